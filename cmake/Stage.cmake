@@ -1,0 +1,38 @@
+# The program folder: <build>/stage is one runnable installation laid out as the
+# programs expect their neighbours (see README "Program folder").
+set(BRIS_STAGE_DIR ${CMAKE_BINARY_DIR}/stage)
+set(BRIS_STAGE_BIN ${BRIS_STAGE_DIR}/Bin)
+set(BRIS_STAGE_INCLUDE ${BRIS_STAGE_DIR}/Include)
+set(BRIS_STAGE_LIB ${BRIS_STAGE_DIR}/Lib)
+file(MAKE_DIRECTORY ${BRIS_STAGE_DIR} ${BRIS_STAGE_BIN} ${BRIS_STAGE_INCLUDE} ${BRIS_STAGE_LIB})
+
+# bris_stage(<target> [BIN]) puts a program or shared library into the program
+# folder (or its Bin folder) and lets it find its neighbours there.
+function(bris_stage target)
+  cmake_parse_arguments(ARG "BIN" "" "" ${ARGN})
+  if(ARG_BIN)
+    set(dir ${BRIS_STAGE_BIN})
+  else()
+    set(dir ${BRIS_STAGE_DIR})
+  endif()
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${dir}
+    LIBRARY_OUTPUT_DIRECTORY ${dir}
+    BUILD_RPATH "$ORIGIN;$ORIGIN/..;${BRIS_STAGE_DIR}")
+endfunction()
+
+# bris_test(<name> SOURCES ... LIBS ...) builds one GoogleTest binary and
+# registers its cases with CTest. Every case gets a time-out.
+function(bris_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 60)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "${BRIS_STAGE_DIR};${BRIS_STAGE_BIN}")
+  gtest_discover_tests(${name}
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "BRIS_STAGE=${BRIS_STAGE_DIR};BRIS_SOURCE=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 30)
+endfunction()

@@ -1,0 +1,69 @@
+// Little-endian readers and writers. Readers never read past their data: a
+// short read sets a sticky failure flag and yields zeros.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class LeReader {
+ public:
+  explicit LeReader(std::span<const std::uint8_t> data) : data_(data) {}
+  std::uint8_t U8();
+  std::uint16_t U16();
+  std::uint32_t U32();
+  std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+  // Copies n bytes; fails (and copies nothing) when fewer remain.
+  bool Bytes(void* out, std::size_t n);
+  bool Skip(std::size_t n);
+  std::size_t Offset() const { return pos_; }
+  std::size_t Remaining() const { return ok_ ? data_.size() - pos_ : 0; }
+  bool Ok() const { return ok_; }
+
+ private:
+  bool Take(std::size_t n);
+  std::span<const std::uint8_t> data_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+class LeWriter {
+ public:
+  void U8(std::uint8_t v) { buf_.push_back(v); }
+  void U16(std::uint16_t v);
+  void U32(std::uint32_t v);
+  void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
+  void Bytes(const void* p, std::size_t n);
+  void Zeros(std::size_t n) { buf_.insert(buf_.end(), n, 0); }
+  // Overwrites bytes already written (for lengths known only afterwards).
+  void PatchU16(std::size_t at, std::uint16_t v);
+  void PatchU32(std::size_t at, std::uint32_t v);
+  std::size_t Size() const { return buf_.size(); }
+  const std::vector<std::uint8_t>& Data() const { return buf_; }
+  std::vector<std::uint8_t>& Data() { return buf_; }
+
+ private:
+  std::vector<std::uint8_t> buf_;
+};
+
+// Stream forms over a FILE*: false on a short read or write.
+bool ReadU8(std::FILE* f, std::uint8_t& v);
+bool ReadU16(std::FILE* f, std::uint16_t& v);
+bool ReadU32(std::FILE* f, std::uint32_t& v);
+bool WriteU8(std::FILE* f, std::uint8_t v);
+bool WriteU16(std::FILE* f, std::uint16_t v);
+bool WriteU32(std::FILE* f, std::uint32_t v);
+
+// Whole files. ReadFile fails on a missing or unreadable file.
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out);
+bool ReadTextFile(const std::string& path, std::string& out);
+// Writes to a temporary sibling and renames it into place, so a failed write
+// never leaves a half-written file under the final name.
+bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data);
+bool WriteFileAtomic(const std::string& path, std::string_view text);
+
+}  // namespace plat

@@ -1,0 +1,35 @@
+// INI files with the behaviour of the Windows profile functions
+// (GetPrivateProfileString / GetPrivateProfileInt / WritePrivateProfileString):
+// case-insensitive sections and keys, first match wins, new keys at the end of
+// their section, new sections at the end of the file, CR LF line ends, values
+// trimmed and unquoted on read. Every write replaces the file atomically.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::ini {
+
+// Reads a value. Missing file, section or key gives `defaultValue` with its
+// trailing blanks removed.
+std::string ReadString(const std::string& file, std::string_view section, std::string_view key,
+                       std::string_view defaultValue = {});
+// The exact buffer form of GetPrivateProfileString (for callers that rely on
+// its cut rules): section or key may be null to list sections or keys as
+// "a\0b\0\0". Writes at most `size` bytes to `buf`, returns the count.
+std::uint32_t ReadStringBuffer(const std::string& file, const char* section, const char* key,
+                               const char* defaultValue, char* buf, std::uint32_t size);
+std::uint32_t ReadInt(const std::string& file, std::string_view section, std::string_view key,
+                      std::int32_t defaultValue);
+std::vector<std::string> ListSections(const std::string& file);
+std::vector<std::string> ListKeys(const std::string& file, std::string_view section);
+
+// Writes or replaces a value. Returns false when the file cannot be written.
+bool WriteString(const std::string& file, std::string_view section, std::string_view key,
+                 std::string_view value);
+bool DeleteKey(const std::string& file, std::string_view section, std::string_view key);
+bool DeleteSection(const std::string& file, std::string_view section);
+
+}  // namespace plat::ini

@@ -1,0 +1,74 @@
+// The message layer: windows (endpoints) with 16-bit handles, class and title,
+// FindWindow, synchronous SendMessage, PostMessage and WM_COPYDATA, between
+// processes of the same user over Unix-domain sockets in a 0700 folder.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat::msg {
+
+using Handle = std::uint16_t;  // 0 is no window
+
+constexpr std::uint32_t WM_COPYDATA = 0x004A;
+
+struct Message {
+  std::uint32_t id = 0;          // message number (WM_COPYDATA, 0x662, ...)
+  std::uint32_t wParam = 0;
+  std::uint32_t lParam = 0;       // plain messages only
+  std::uint32_t dataWord = 0;     // WM_COPYDATA: dwData
+  std::vector<std::uint8_t> data; // WM_COPYDATA: the bytes
+  Handle to = 0;                  // the receiving window
+};
+
+// The handler's return value is the result of SendMessage.
+using Handler = std::function<std::uint32_t(const Message&)>;
+
+// An endpoint owned by this process. Messages are dispatched to its handler
+// by Pump() (or by the Qt adapter) on the thread that pumps.
+class Window {
+ public:
+  // Creates the endpoint; nullptr when the per-user folder is unusable
+  // (owned by another user, not creatable) or no handle is free.
+  static std::unique_ptr<Window> Create(std::string className, std::string title, Handler handler);
+  ~Window();
+  Handle GetHandle() const;
+  const std::string& ClassName() const;
+  const std::string& Title() const;
+  void SetTitle(std::string title);
+  void SetHandler(Handler handler);
+
+  struct Impl;
+ private:
+  explicit Window(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Finds a live window by class and title; an empty text matches any.
+Handle FindWindow(std::string_view className, std::string_view title);
+bool IsWindow(Handle h);
+
+// Synchronous send. nullopt when the handle has no live endpoint (fails at
+// once) or the receiver died before answering. While waiting, messages sent
+// to this process's own windows are served. `timeout` bounds the wait
+// (std::nullopt: wait as long as the receiver lives).
+std::optional<std::uint32_t> SendMessage(Handle to, std::uint32_t id, std::uint32_t wParam,
+                                         std::uint32_t lParam,
+                                         std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+std::optional<std::uint32_t> SendCopyData(Handle to, std::uint32_t wParam, std::uint32_t dataWord,
+                                          const void* data, std::size_t size,
+                                          std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+bool PostMessage(Handle to, std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam);
+
+// Waits up to `timeout` for messages to this process's windows and dispatches
+// every one that has arrived. Returns the number dispatched.
+int Pump(std::chrono::milliseconds timeout);
+
+// The per-user folder of the endpoints ($XDG_RUNTIME_DIR/brisvane or /tmp/brisvane-<uid>).
+std::string EndpointFolder();
+
+}  // namespace plat::msg

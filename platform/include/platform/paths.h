@@ -1,0 +1,53 @@
+// Folders and file names, with the Windows naming rules the tools rely on.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// The folder of the running program (from /proc/self/exe), ending in '/'.
+std::string ProgramFolder();
+// The folder of the shared library that holds `addressInLibrary` (dladdr), ending in '/'.
+std::string LibraryFolder(const void* addressInLibrary);
+
+// The folder named by TMP when it exists; otherwise `fallback` when given and
+// existing; otherwise "/tmp/". Always ends in '/'.
+std::string TempFolder(std::string_view fallback = {});
+
+// Appends '/' unless the text already ends in '/' or '\\' (or is empty).
+std::string WithTrailingSlash(std::string_view folder);
+// Joins a folder and a relative name that may use '\\' as its separator.
+std::string JoinPath(std::string_view folder, std::string_view relative);
+
+bool FileExists(const std::string& path);       // a regular file
+bool DirectoryExists(const std::string& path);  // a folder
+
+// Looks up a fixed relative name ("Def", "Lib\\debug.tmp", "KSM1.cor") under
+// `folder`, matching each path component without regard to case and
+// preferring the exact spelling. Accepts '/' and '\\'. Returns the existing
+// path, or nullopt when nothing matches.
+std::optional<std::string> FindFixedName(std::string_view folder, std::string_view relative);
+// The path to use for a fixed name: the existing match, else the name as given
+// (for files about to be created).
+std::string ResolveFixedName(std::string_view folder, std::string_view relative);
+
+// "FERRULE32.EXE" -> "FERRULE32"; other names unchanged.
+std::string StripExeSuffix(std::string_view name);
+// Searches a program or file along a ';'-separated folder list (VKBIN, PATH
+// style; ':' is not a separator). ".EXE" endings are dropped first; each
+// folder is searched with FindFixedName. Returns the full path when found.
+std::optional<std::string> SearchAlong(std::string_view folderList, std::string_view name);
+
+// Creates a new file exclusively (O_EXCL) and returns its path. `makeName`
+// turns a counter into a candidate file name; names that already exist are
+// skipped, never reused. Fails after `maxTries` candidates or when the folder
+// cannot be written.
+std::optional<std::string> CreateUniqueFile(std::string_view folder,
+                                            std::string (*makeName)(unsigned counter, void* ctx),
+                                            void* ctx, unsigned maxTries = 65535);
+// Convenience form: "<prefix><hex counter><suffix>" (as GetTempFileName names files).
+std::optional<std::string> CreateUniqueTempFile(std::string_view folder, std::string_view prefix,
+                                                std::string_view suffix = ".tmp");
+
+}  // namespace plat
