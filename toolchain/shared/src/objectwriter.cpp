@@ -157,6 +157,51 @@ ObjectModuleWriter& ObjectModuleWriter::LeData(std::uint16_t section, std::uint1
   return Record(kLeDataRecord, RecordBody().Index(section).Word(offset).Bytes(data));
 }
 
+ObjectModuleWriter& ObjectModuleWriter::LinNum(const LineNumbers& lines) {
+  return LinNum(lines.sourceFile, lines.section, lines.kept, lines.linesAndOffsets);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::LeData(const DataRecord& data) {
+  return LeData(data.section, data.offset, data.data);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::SrcFile(const std::vector<std::string>& names) {
+  RecordBody body;
+  for (const std::string& name : names) body.Name(name);
+  return Record(kSrcFileRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::DbgSym(const DebugSymbols& symbols) {
+  RecordBody body;
+  body.Index(symbols.sourceFile).Index(symbols.section).Byte(symbols.kind);
+  for (const DebugSymbolEntry& e : symbols.entries) body.Name(e.name).Word(e.offset).Byte(e.type);
+  return Record(kDbgSymRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::BlkDef(const BlockDefinition& block) {
+  RecordBody body;
+  body.Word(block.block).Word(block.parent).Index(block.firstLine).Index(block.lastLine);
+  for (const auto& [first, second] : block.symbolPairs) body.Index(first).Index(second);
+  return Record(kBlkDefRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::FixMth(const FixupTemplate& fixupTemplate) {
+  RecordBody body;
+  body.Byte(fixupTemplate.number).Byte(fixupTemplate.kind).Word(fixupTemplate.unused1).Word(fixupTemplate.unused2);
+  for (const FixupItem& item : fixupTemplate.items)
+    body.Byte(item.byteOffset).Byte(item.sourceBit).Byte(item.destinationBit).Word(item.mask);
+  return Record(kFixMthRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::FixUpp(const std::vector<Fixup>& fixups) {
+  RecordBody body;
+  for (const Fixup& f : fixups) {
+    body.Word(f.offset).Byte(f.templateNumber).Byte(f.resultKind).Byte(f.targetKind).Index(f.index);
+    if (Fixup::HasDisplacement(f.targetKind)) body.Word(f.displacement);
+  }
+  return Record(kFixuppRecord, body);
+}
+
 ObjectModuleWriter& ObjectModuleWriter::ModEnd() { return Record(kModEndRecord, RecordBody()); }
 
 bool ObjectModuleWriter::Save(const std::string& path) const {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace toolshared {
@@ -71,6 +72,75 @@ struct TypeDefinition {
 
   static bool HasCount(std::uint8_t kind) { return kind == 1 || kind == 5; }
   static bool HasMembers(std::uint8_t kind) { return kind == 2 || kind == 3; }
+};
+
+// The records that pass 2 and the debug file read.
+
+struct DebugSymbolEntry {
+  std::string name;
+  std::uint16_t offset = 0;  // ROM words for code, bytes for data, bits for type 2
+  std::uint8_t type = 0;
+  bool operator==(const DebugSymbolEntry&) const = default;
+};
+
+struct DebugSymbols {  // DBGSYM
+  std::uint16_t sourceFile = 0;
+  std::uint16_t section = 0;
+  std::uint8_t kind = 0;  // 1: code, else data
+  std::vector<DebugSymbolEntry> entries;
+  bool operator==(const DebugSymbols&) const = default;
+};
+
+struct LineNumbers {  // LINNUM
+  std::uint16_t sourceFile = 0;
+  std::uint16_t section = 0;
+  std::uint8_t kept = 0;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> linesAndOffsets;
+  bool operator==(const LineNumbers&) const = default;
+};
+
+struct BlockDefinition {  // BLKDEF
+  std::uint16_t block = 0;
+  std::uint16_t parent = 0;
+  std::uint16_t firstLine = 0;  // line entries counted from 1
+  std::uint16_t lastLine = 0;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> symbolPairs;  // DBGSYM entries counted from 1
+  bool operator==(const BlockDefinition&) const = default;
+};
+
+struct FixupItem {
+  std::uint8_t byteOffset = 0;
+  std::uint8_t sourceBit = 0;
+  std::uint8_t destinationBit = 0;
+  std::uint16_t mask = 0;
+  bool operator==(const FixupItem&) const = default;
+};
+
+struct FixupTemplate {  // FIXMTH
+  std::uint8_t number = 0;
+  std::uint8_t kind = 0;  // 5: bit address, 3: bank number, other: plain address
+  std::uint16_t unused1 = 0;
+  std::uint16_t unused2 = 0;
+  std::vector<FixupItem> items;
+  bool operator==(const FixupTemplate&) const = default;
+};
+
+struct Fixup {  // one entry of FIXUPP
+  std::uint16_t offset = 0;
+  std::uint8_t templateNumber = 0;
+  std::uint8_t resultKind = 0;  // 1 to 7
+  std::uint8_t targetKind = 0;  // 0/8: a section of the module, 1/9: an external; 8 and 9 carry a displacement
+  std::uint16_t index = 0;
+  std::uint16_t displacement = 0;
+  static bool HasDisplacement(std::uint8_t targetKind) { return targetKind == 8 || targetKind == 9; }
+  bool operator==(const Fixup&) const = default;
+};
+
+struct DataRecord {  // LEDATA
+  std::uint16_t section = 0;
+  std::uint16_t offset = 0;
+  std::vector<std::uint8_t> data;
+  bool operator==(const DataRecord&) const = default;
 };
 
 }  // namespace toolshared

@@ -69,7 +69,14 @@ class ObjectModuleWriter {
   ObjectModuleWriter& TypDef(const TypeDefinition& type);
   ObjectModuleWriter& LinNum(std::uint16_t sourceFile, std::uint16_t section, std::uint8_t kept,
                              const std::vector<std::pair<std::uint16_t, std::uint16_t>>& linesAndOffsets);
+  ObjectModuleWriter& LinNum(const LineNumbers& lines);
   ObjectModuleWriter& LeData(std::uint16_t section, std::uint16_t offset, const std::vector<std::uint8_t>& data);
+  ObjectModuleWriter& LeData(const DataRecord& data);
+  ObjectModuleWriter& SrcFile(const std::vector<std::string>& names);
+  ObjectModuleWriter& DbgSym(const DebugSymbols& symbols);
+  ObjectModuleWriter& BlkDef(const BlockDefinition& block);
+  ObjectModuleWriter& FixMth(const FixupTemplate& fixupTemplate);
+  ObjectModuleWriter& FixUpp(const std::vector<Fixup>& fixups);
   ObjectModuleWriter& ModEnd();
 
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
