@@ -173,6 +173,19 @@ TEST_F(BuilderRun, RejectedCommandLineEndsWithoutAnyReport) {
   EXPECT_EQ(run.exitStatus, 2);
 }
 
+TEST_F(BuilderRun, NoFrameWindowFinishesWithTwo) {
+  // A runtime folder that is a plain file leaves no room for any window.
+  std::ofstream(Path("not-a-folder")) << "x";
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  std::string previous = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", Path("not-a-folder").c_str(), 1);
+  tooltesting::ToolRun run = tooltesting::RunToolCapturingStderr(FERRULE32_PATH, "\"" + WriteMakeFile("# x\n") + "\"");
+  if (saved) setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(run.standardError, "FERRULE(0x0001,0x0000)\nFERRULE(0x8000,0x0002)\n");
+  EXPECT_EQ(run.exitStatus, 2);
+}
+
 TEST_F(BuilderRun, ProgramThatCannotBeStarted) {
   std::ofstream(Path("bin/BROKEN")) << "not a program";
   fs::permissions(Path("bin/BROKEN"), fs::perms::owner_read | fs::perms::owner_write);
