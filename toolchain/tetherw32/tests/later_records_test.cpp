@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <type_traits>
 
 #include "later_records.h"
 #include "toolshared/objectwriter.h"
@@ -39,53 +40,22 @@ TEST(LaterRecords, ReadBackAsWritten) {
   w.SrcFile(sources).DbgSym(symbols).LinNum(lines).BlkDef(block).FixMth(fixupTemplate).FixUpp(fixups).LeData(data);
   RecordFile file(w.Bytes());
   ObjectRecordReader in(file.get());
-  auto next = [&](std::uint8_t type) {
+  // Reads the next record of `type` with `read` and compares it with `expected`.
+  auto check = [&](std::uint8_t type, auto read, const auto& expected) {
+    std::remove_cvref_t<decltype(expected)> value{};
     ASSERT_EQ(in.Begin(), ObjectRecordReader::Next::kRecord);
     ASSERT_EQ(in.Type(), type);
+    EXPECT_TRUE(read(in, value)) << int(type);
+    EXPECT_EQ(in.Finish(), ObjectRecordReader::End::kSound) << int(type);
+    EXPECT_EQ(value, expected) << int(type);
   };
-
-  std::vector<std::string> readSources;
-  next(kSrcFileRecord);
-  EXPECT_TRUE(ReadSourceFiles(in, readSources));
-  EXPECT_EQ(in.Finish(), ObjectRecordReader::End::kSound);
-  EXPECT_EQ(readSources, sources);
-
-  DebugSymbols readSymbols;
-  next(kDbgSymRecord);
-  EXPECT_TRUE(ReadDebugSymbols(in, readSymbols));
-  EXPECT_EQ(in.Finish(), ObjectRecordReader::End::kSound);
-  EXPECT_EQ(readSymbols, symbols);
-
-  LineNumbers readLines;
-  next(kLinNumRecord);
-  EXPECT_TRUE(ReadLineNumbers(in, readLines));
-  EXPECT_EQ(in.Finish(), ObjectRecordReader::End::kSound);
-  EXPECT_EQ(readLines, lines);
-
-  BlockDefinition readBlock;
-  next(kBlkDefRecord);
-  EXPECT_TRUE(ReadBlockDefinition(in, readBlock));
-  EXPECT_EQ(in.Finish(), ObjectRecordReader::End::kSound);
-  EXPECT_EQ(readBlock, block);
-
-  FixupTemplate readTemplate;
-  next(kFixMthRecord);
-  EXPECT_TRUE(ReadFixupTemplate(in, readTemplate));
-  EXPECT_EQ(in.Finish(), ObjectRecordReader::End::kSound);
-  EXPECT_EQ(readTemplate, fixupTemplate);
-
-  std::vector<Fixup> readFixups;
-  next(kFixuppRecord);
-  EXPECT_TRUE(ReadFixups(in, readFixups));
-  EXPECT_EQ(in.Finish(), ObjectRecordReader::End::kSound);
-  EXPECT_EQ(readFixups, fixups);
-
-  DataRecord readData;
-  next(kLeDataRecord);
-  EXPECT_TRUE(ReadDataRecord(in, readData));
-  EXPECT_EQ(in.Finish(), ObjectRecordReader::End::kSound);
-  EXPECT_EQ(readData, data);
-
+  check(kSrcFileRecord, ReadSourceFiles, sources);
+  check(kDbgSymRecord, ReadDebugSymbols, symbols);
+  check(kLinNumRecord, ReadLineNumbers, lines);
+  check(kBlkDefRecord, ReadBlockDefinition, block);
+  check(kFixMthRecord, ReadFixupTemplate, fixupTemplate);
+  check(kFixuppRecord, ReadFixups, fixups);
+  check(kLeDataRecord, ReadDataRecord, data);
   EXPECT_EQ(in.Begin(), ObjectRecordReader::Next::kEnd);
 }
 
