@@ -1,5 +1,7 @@
 #include "catalog/string_parser.h"
 
+#include "catalog/wide_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -136,12 +138,6 @@ std::string NarrowCopy(std::u16string_view text, int maximum) {
   return out;
 }
 
-std::u16string WidenCopy(const char* text) {
-  std::u16string out;
-  if (!text) return out;
-  for (; *text; ++text)
-    out.push_back(static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(*text))));
-  return out;
-}
+std::u16string WidenCopy(const char* text) { return text ? FieldToWide(text) : std::u16string(); }
 
 }  // namespace catalog

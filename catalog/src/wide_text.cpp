@@ -44,8 +44,28 @@ std::int32_t DecimalValue(std::u16string_view text) {
 
 std::u16string FieldToWide(std::string_view field) {
   std::u16string out(field.size(), u'\0');
-  for (std::size_t i = 0; i < field.size(); ++i) out[i] = static_cast<unsigned char>(field[i]);
+  for (std::size_t i = 0; i < field.size(); ++i)
+    out[i] = static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(field[i])));
   return out;
+}
+
+std::string WideToField(std::u16string_view text) {
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i] & 0xFF);
+  return out;
+}
+
+std::size_t FindNoCase(std::u16string_view text, std::u16string_view needle, std::size_t from) {
+  if (needle.size() > text.size()) return std::u16string_view::npos;
+  for (std::size_t i = from; i + needle.size() <= text.size(); ++i)
+    if (EqualsNoCase(text.substr(i, needle.size()), needle)) return i;
+  return std::u16string_view::npos;
+}
+
+void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
+  if (from.empty()) return;
+  for (std::size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
 }
 
 }  // namespace catalog

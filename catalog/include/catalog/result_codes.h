@@ -19,6 +19,8 @@ inline constexpr std::uint32_t kMethodRecordFailed = 2017;
 inline constexpr std::uint32_t kListFileMissing = 2019;
 inline constexpr std::uint32_t kListRecordFailed = 2020;
 inline constexpr std::uint32_t kIncorrectArg = 2021;
+// A result text longer than the caller's buffer holds is refused with this code.
+inline constexpr std::uint32_t kTextTooLong = kIncorrectArg;
 inline constexpr std::uint32_t kArgDefineRecordFailed = 2022;
 inline constexpr std::uint32_t kNoSystemMethod = 2023;
 inline constexpr std::uint32_t kOtherFunctionRecordFailed = 2024;
