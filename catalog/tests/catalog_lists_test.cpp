@@ -125,11 +125,12 @@ TEST(CatalogLists, SystemLookUps) {
   std::u16string text = u"stale";
   EXPECT_EQ(GetVariableDefine(u"TIMER", text), 2000);  // no System archive yet
   EXPECT_EQ(text, u"");
-  def.AddModule("System", kSystem);
+  def.AddModule("System", kSystem + std::string("[Return Type]\nHUGE=") + std::string(1024, 't') + "\n");
   def.AddModule("Servo", "[Method]\nDELAY=_d();\n[Arg Define]\nDELAY=INT\n");
 
   const std::tuple<std::u16string, std::int32_t, std::u16string> variables[] = {
-      {u"timer", 1, u"word"}, {u"PortA", 1, u"byte"}, {u"PORTB", 2034, u""}};
+      {u"timer", 1, u"word"}, {u"PortA", 1, u"byte"}, {u"PORTB", 2034, u""},
+      {u"HUGE", 2021, u""}};  // the compiler reads the type into 1,024 bytes
   for (const auto& [name, result, type] : variables) {
     EXPECT_EQ(GetVariableDefine(name, text), result);
     EXPECT_EQ(text, type);

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "catalog/ex_ptr_list.h"
 #include "catalog/module.h"
 #include "catalog/result_codes.h"
+#include "drive.h"
 #include "dump.h"
 #include "platform/paths.h"
 
@@ -15,7 +17,14 @@ namespace {
 int Usage() {
   std::cerr << "usage: modcat build <definition.txt> [<archive.arf>]\n"
                "       modcat dump <archive.arf>\n"
-               "       modcat list <list file> [<list type 0-7>]\n";
+               "       modcat list <list file> [<list type 0-7>]\n"
+               "       modcat call <module or -> <call text> [<target or ->] [<module id>] [<types>]\n"
+               "       modcat event <module> <instance> <event> <module id>\n"
+               "       modcat var <system variable>\n"
+               "       modcat argdef <module> <call text>\n"
+               "       modcat debug-create <folder> <id> <kind> <command text> <data types>\n"
+               "       modcat debug-load <path in the folder of debug.tmp> <id>...\n"
+               "The call, event, var, argdef and debug commands use libmodcatalog.so and its Def folder.\n";
   return 2;
 }
 
@@ -74,10 +83,16 @@ int List(const std::string& path, const std::string& typeText) {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
-  const std::string arg = argv[2];
-  const std::string extra = argc > 3 ? argv[3] : "";
-  if (command == "build") return Build(arg, extra);
-  if (command == "dump") return Dump(arg);
-  if (command == "list") return List(arg, extra);
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  const std::string extra = args.size() > 1 ? args[1] : "";
+  if (command == "build") return Build(args[0], extra);
+  if (command == "dump") return Dump(args[0]);
+  if (command == "list") return List(args[0], extra);
+  if (command == "call") return modcat::CallCommand(args);
+  if (command == "event") return modcat::EventCommand(args);
+  if (command == "var") return modcat::VariableCommand(args);
+  if (command == "argdef") return modcat::ArgDefineCommand(args);
+  if (command == "debug-create") return modcat::DebugCreateCommand(args);
+  if (command == "debug-load") return modcat::DebugLoadCommand(args);
   return Usage();
 }
