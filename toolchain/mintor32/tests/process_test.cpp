@@ -1,0 +1,149 @@
+// Mintor32 run as a process from the program folder, its debugger output
+// (standard error, as it runs without "/HIDE=") captured.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "fixtures.h"
+#include "platform/process.h"
+#include "scratch_folder.h"
+
+namespace mintor {
+namespace {
+
+using plat::testing::ScratchFolder;
+using test::Bytes;
+
+void Put(const std::string& path, const Bytes& bytes) {
+  plat::testing::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+struct RunResult {
+  int exitStatus = -1;
+  std::string debugOutput;
+};
+
+RunResult RunMintor32(const std::string& commandText) {
+  RunResult result;
+  std::FILE* capture = std::tmpfile();
+  const int saved = ::dup(2);
+  ::dup2(::fileno(capture), 2);
+  auto child = plat::ChildProcess::Start(MINTOR32_PATH, commandText);
+  ::dup2(saved, 2);
+  ::close(saved);
+  if (child) {
+    const auto status = child->Wait(std::chrono::seconds(20));
+    if (!status) child->Kill();
+    result.exitStatus = status.value_or(-1);
+  }
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;) result.debugOutput += static_cast<char>(c);
+  std::fclose(capture);
+  return result;
+}
+
+class MintorProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    task_ = dir_ / "p.TSK";
+    image_ = test::Pattern(0x4000);
+    Put(task_, test::TaskFile("VK58G21", image_));
+  }
+  // The argument file as the IDE writes it for an EEDATA state of 0.
+  std::string IdeArguments(const std::string& cod = "", const std::string& userData = "") const {
+    return "[Mintor]\r\nToolName=BrisBASIC Studio\r\nToolVer=6.61\r\n"
+           "InputFile=\"\"" + task_ + "\" \"" + kOption + "\"\"\r\nToolInfo=\r\n"
+           "OutputCOD=" + (cod.empty() ? "" : "\"\"" + cod + "\"\"") + "\r\n"
+           "OutputCV=\"\"" + dir_ / "p.CV" + "\"\"\r\nOutputOTP=\r\n"
+           "OutputMTP=0x00EE0005 \"" + dir_ / "p.MTP" + "\"\r\nUserData=" + userData + "\r\n";
+  }
+  std::string WriteArguments(const std::string& text) const {
+    plat::testing::WriteBytes(dir_ / "p.KKK", text);
+    return dir_ / "p.KKK";
+  }
+  bool Exists(const char* name) const { return std::filesystem::exists(dir_ / name); }
+
+  const std::string kOption = BRIS_STAGE_BIN "/vk58g21.OPT";
+  ScratchFolder dir_;
+  std::string task_;
+  Bytes image_;
+};
+
+TEST_F(MintorProcessTest, IdeArgumentFileGivesBinCvAndTargetImage) {
+  const std::string kkk = WriteArguments(IdeArguments());
+  const RunResult run = RunMintor32("@\"" + kkk + "\"");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.debugOutput, "MINTOR(0x0001,0x0000)\n"
+                             "Generating '" + dir_ / "p.CV" + "'...\n"
+                             "Generating '" + dir_ / "p.MTP" + "'...\n"
+                             "MINTOR(0x8000,0x0000)\n");
+  EXPECT_FALSE(Exists("p.KKK"));
+  EXPECT_EQ(plat::testing::ReadBytes(dir_ / "p.bin"), std::string(image_.begin(), image_.end()));
+  // Five directory entries (code, body option, misc, identification, one socket): end 82.
+  EXPECT_EQ(plat::testing::ReadBytes(dir_ / "p.CV").substr(0, 4), std::string("CD\x52\x00", 4));
+  const std::string mtp = plat::testing::ReadBytes(dir_ / "p.MTP");
+  ASSERT_GE(mtp.size(), 55u + 0x4000);
+  EXPECT_EQ(mtp.substr(55, 0x4000), std::string(image_.begin(), image_.end()));
+}
+
+TEST_F(MintorProcessTest, FailedStepsAreReportedAndTheirOutputsRemoved) {
+  struct Case {
+    const char* name;
+    Bytes task;
+    std::string cod;
+    std::string lines;  // between the started and the finished line
+  };
+  const std::string cv = dir_ / "p.CV", mtp = dir_ / "p.MTP";
+  const std::string badCod = dir_ / "no/p.COD";
+  const std::string mismatch =
+      "Error(C0010) : MCU mismatch: '" + kOption + "'(VK58G21), '" + task_ + "'(VK99X)\n\n\n";
+  const Case cases[] = {
+      {"other chip", test::TaskFile("VK99X", image_), "",
+       "Generating '" + cv + "'...\n" + mismatch + "Generating '" + mtp + "'...\n" + mismatch},
+      {"empty image", test::TaskFile("VK58G21", {}, 0), "",
+       "Generating '" + cv + "'...\nError(C0017) : The size of binary data is zero.\n\n\n"
+       "Generating '" + mtp + "'...\nError(C0017) : The size of binary data is zero.\n\n\n"},
+      {"code file cannot be created", test::TaskFile("VK58G21", image_), badCod,
+       "Generating '" + badCod + "'...\nError(C0002) : Unable to create '" + badCod + "'\n\n\n"
+       "Generating '" + cv + "'...\nGenerating '" + mtp + "'...\n"},
+  };
+  for (const Case& c : cases) {
+    Put(task_, c.task);
+    std::filesystem::remove(cv);
+    std::filesystem::remove(mtp);
+    const RunResult run = RunMintor32("@\"" + WriteArguments(IdeArguments(c.cod)) + "\"");
+    EXPECT_EQ(run.exitStatus, 1) << c.name;
+    EXPECT_EQ(run.debugOutput, "MINTOR(0x0001,0x0000)\n" + c.lines + "MINTOR(0x8000,0x0001)\n") << c.name;
+    const bool outputsKept = std::string(c.name) == "code file cannot be created";
+    EXPECT_EQ(Exists("p.CV"), outputsKept) << c.name;
+    EXPECT_EQ(Exists("p.MTP"), outputsKept) << c.name;
+    EXPECT_FALSE(Exists("p.KKK")) << c.name;
+  }
+}
+
+TEST_F(MintorProcessTest, RejectedCommandLineReportsNothing) {
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::string commandPrefix;
+  };
+  const Case cases[] = {
+      {"no ToolVer", "[Mintor]\r\nToolName=T\r\nInputFile=\"\"" + task_ + "\" \"" + kOption + "\"\"\r\n", ""},
+      {"unreadable window handle", IdeArguments(), "/HIDE=zz "},
+      {"too much user data", IdeArguments("", "21"), ""},
+  };
+  for (const Case& c : cases) {
+    const std::string kkk = WriteArguments(c.arguments);
+    const RunResult run = RunMintor32(c.commandPrefix + "@\"" + kkk + "\"");
+    EXPECT_EQ(run.exitStatus, 2) << c.name;
+    EXPECT_EQ(run.debugOutput, "") << c.name;
+    EXPECT_FALSE(Exists("p.KKK")) << c.name;
+    EXPECT_FALSE(Exists("p.bin")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace mintor
