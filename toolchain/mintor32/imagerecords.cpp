@@ -39,6 +39,16 @@ int ImageRecordWriter::Information(std::uint32_t formatId) {
   return Record(kInformation, body);
 }
 
+int ImageRecordWriter::Head(std::uint32_t formatId, const TaskImage& task, OidInfo& oid) {
+  if (int r = Information(formatId)) return r;
+  oid = OidInfo{};
+  if (!GetOIDINFO(formatId, &oid)) {
+    errorLine_ = ErrorLine(kNoOtpSupport, {task.chipName, Hex8(formatId)});
+    return kNoOtpSupport;
+  }
+  return Image(oid, task);
+}
+
 int ImageRecordWriter::Load(std::uint32_t address, std::span<const std::uint8_t> bytes) {
   plat::LeWriter body;
   body.U32(address);

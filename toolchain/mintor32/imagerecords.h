@@ -26,8 +26,9 @@ class ImageRecordWriter {
   ImageRecordWriter(std::FILE* file, std::string output, std::string& errorLine)
       : file_(file), output_(std::move(output)), errorLine_(errorLine) {}
 
-  // C0H when the format has an information block.
-  int Information(std::uint32_t formatId);
+  // C0H when the format has an information block, the format's layout
+  // (C0012 when the project library does not know it), the image records.
+  int Head(std::uint32_t formatId, const TaskImage& task, OidInfo& oid);
   // The task image from the format's image address, zero past its end.
   int Image(const OidInfo& oid, const TaskImage& task);
   int Load(std::uint32_t address, std::span<const std::uint8_t> bytes);
@@ -36,6 +37,7 @@ class ImageRecordWriter {
   int Trailer(std::uint16_t cfgVersion);
 
  private:
+  int Information(std::uint32_t formatId);
   int Record(std::uint8_t type, std::span<const std::uint8_t> body);
 
   std::FILE* file_;

@@ -16,13 +16,8 @@ int WriteRecords(const WriterContext& context, const std::string& output, std::F
                  const OptionInfo& info, std::string& errorLine) {
   const MintorArguments& args = context.args;
   ImageRecordWriter records(file, output, errorLine);
-  if (int r = records.Information(args.formatId)) return r;
   OidInfo oid{};
-  if (!GetOIDINFO(args.formatId, &oid)) {
-    errorLine = ErrorLine(kNoOtpSupport, {task.chipName, Hex8(args.formatId)});
-    return kNoOtpSupport;
-  }
-  if (int r = records.Image(oid, task)) return r;
+  if (int r = records.Head(args.formatId, task, oid)) return r;
   if (!info.bodyOption.empty())
     if (int r = records.Load(oid.optionAddress, MoveOddBytes(info.bodyOption))) return r;
   if (!args.dataFile.empty()) {

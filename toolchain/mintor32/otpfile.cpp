@@ -72,13 +72,8 @@ int WriteRecords(const WriterContext& context, const std::string& output, std::F
                  std::string& errorLine) {
   const MintorArguments& args = context.args;
   ImageRecordWriter records(file, output, errorLine);
-  if (int r = records.Information(args.formatId)) return r;
   OidInfo oid{};
-  if (!GetOIDINFO(args.formatId, &oid)) {
-    errorLine = ErrorLine(kNoOtpSupport, {task.chipName, Hex8(args.formatId)});
-    return kNoOtpSupport;
-  }
-  if (int r = records.Image(oid, task)) return r;
+  if (int r = records.Head(args.formatId, task, oid)) return r;
 
   if (!library) {
     if (!info.bodyOption.empty())

@@ -8,19 +8,7 @@ namespace mintor {
 namespace {
 
 using plat::testing::ScratchFolder;
-using test::Bytes;
-using test::Concat;
-using test::Framed;
-using test::Le16;
-using test::Le32;
-
-void Put(const std::string& path, const Bytes& bytes) {
-  plat::testing::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-Bytes Get(const std::string& path) {
-  const std::string s = plat::testing::ReadBytes(path);
-  return Bytes(s.begin(), s.end());
-}
+using namespace test;
 
 // The checksum at offset 16: the 16-bit sum of every other byte of the file.
 Bytes WithChecksum(Bytes file) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framing.h"
+#include "scratch_folder.h"
 
 namespace mintor::test {
 
@@ -58,6 +59,14 @@ inline Bytes DataFile(const Bytes& data) {
   std::uint32_t sum = 0;
   for (std::uint8_t b : data) sum += b;
   return Concat({data, Le16(sum & 0xFFFF)});
+}
+
+inline void Put(const std::string& path, const Bytes& bytes) {
+  plat::testing::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+inline Bytes Get(const std::string& path) {
+  const std::string s = plat::testing::ReadBytes(path);
+  return Bytes(s.begin(), s.end());
 }
 
 inline Bytes Pattern(std::size_t n) {

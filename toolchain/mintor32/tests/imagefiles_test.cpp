@@ -11,19 +11,7 @@ namespace mintor {
 namespace {
 
 using plat::testing::ScratchFolder;
-using test::Bytes;
-using test::Concat;
-using test::Framed;
-using test::Le16;
-using test::Le32;
-
-void Put(const std::string& path, const Bytes& bytes) {
-  plat::testing::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-Bytes Get(const std::string& path) {
-  const std::string s = plat::testing::ReadBytes(path);
-  return Bytes(s.begin(), s.end());
-}
+using namespace test;
 
 // The stand-in project library's information blocks: 16-byte title, format
 // id, image address 0, image length 4000H, zeros to 42 bytes.

@@ -9,15 +9,7 @@ namespace mintor {
 namespace {
 
 using plat::testing::ScratchFolder;
-using test::Bytes;
-using test::Concat;
-using test::Framed;
-using test::Le16;
-using test::Le32;
-
-void Put(const std::string& path, const Bytes& bytes) {
-  plat::testing::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
-}
+using namespace test;
 
 TEST(TaskFileTest, ReadsHeaderAndImage) {
   ScratchFolder dir;

@@ -15,11 +15,7 @@ namespace mintor {
 namespace {
 
 using plat::testing::ScratchFolder;
-using test::Bytes;
-
-void Put(const std::string& path, const Bytes& bytes) {
-  plat::testing::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
-}
+using namespace test;
 
 struct RunResult {
   int exitStatus = -1;

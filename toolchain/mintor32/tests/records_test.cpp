@@ -8,10 +8,7 @@
 namespace mintor {
 namespace {
 
-using test::Bytes;
-using test::Concat;
-using test::Framed;
-using test::Le32;
+using namespace test;
 
 TEST(OddByteMoveTest, MovesOddBytesUpAndClearsTheLast) {
   struct Case {
