@@ -127,5 +127,23 @@ TEST(InputsTest, ChipNamesMustAgreeWithoutRegardToCase) {
   EXPECT_EQ(line, "Error(C0010) : MCU mismatch: '" + dir / "o.OPT" + "'(VK58G21), '" + dir / "b.TSK" + "'(VK58G22)");
 }
 
+// The option file the build ships for the default chip.
+TEST(OptionFileTest, ShippedFileOfTheDefaultChip) {
+  const std::string path = BRIS_STAGE_BIN "/vk58g21.OPT";
+  const Bytes file = Get(path);
+  ASSERT_GT(file.size(), 12u);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 12), Concat({{0x48, 0x09, 0x00, 0x07}, Text("TRELLIS"), {0x89}}));
+  OptionInfo info;
+  std::string line;
+  ASSERT_EQ(ReadOptionFile(path, info, line), 0) << line;
+  EXPECT_EQ(info.chipName, "VK58G21");
+  EXPECT_EQ(info.cfgVersion, 0x0001);
+  EXPECT_EQ(info.binaryOffset, 0x100u);
+  EXPECT_EQ(info.binarySize, 0x4000u);
+  EXPECT_EQ(info.bodyOptionOffset, 0x4100u);
+  EXPECT_EQ(info.bodyOption.size(), 4u);
+  EXPECT_EQ(info.sockets.size(), 1u);
+}
+
 }  // namespace
 }  // namespace mintor

@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "fixtures.h"
+#include "platform/message.h"
 #include "platform/process.h"
+#include "platform/toolreport.h"
 #include "scratch_folder.h"
 
 namespace mintor {
@@ -22,7 +25,9 @@ struct RunResult {
   std::string debugOutput;
 };
 
-RunResult RunMintor32(const std::string& commandText) {
+// Starts Mintor32 with its debugger output captured; `whileRunning` runs
+// before the wait for its end.
+RunResult RunMintor32(const std::string& commandText, const std::function<void()>& whileRunning = {}) {
   RunResult result;
   std::FILE* capture = std::tmpfile();
   const int saved = ::dup(2);
@@ -31,6 +36,7 @@ RunResult RunMintor32(const std::string& commandText) {
   ::dup2(saved, 2);
   ::close(saved);
   if (child) {
+    if (whileRunning) whileRunning();
     const auto status = child->Wait(std::chrono::seconds(20));
     if (!status) child->Kill();
     result.exitStatus = status.value_or(-1);
@@ -138,6 +144,39 @@ TEST_F(MintorProcessTest, RejectedCommandLineReportsNothing) {
     EXPECT_EQ(run.debugOutput, "") << c.name;
     EXPECT_FALSE(Exists("p.KKK")) << c.name;
     EXPECT_FALSE(Exists("p.bin")) << c.name;
+  }
+}
+
+TEST_F(MintorProcessTest, ReportsToTheWindowGivenByHide) {
+  std::vector<plat::report::Decoded> reports;
+  std::vector<std::uint32_t> wParams;
+  auto window = plat::msg::Window::Create("", "mintor test", [&](const plat::msg::Message& m) {
+    reports.push_back(plat::report::Decode(m));
+    wParams.push_back(m.wParam);
+    return 1u;
+  });
+  ASSERT_TRUE(window);
+  const plat::msg::Handle handle = window->GetHandle();
+  const std::string kkk = WriteArguments(IdeArguments());
+  auto finished = [&] { return !reports.empty() && reports.back().type == plat::report::kFinished; };
+  const RunResult run = RunMintor32(plat::report::FormatHideSwitch(handle) + "@\"" + kkk + "\"", [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!finished() && std::chrono::steady_clock::now() < deadline) plat::msg::Pump(std::chrono::milliseconds(100));
+  });
+  EXPECT_EQ(run.exitStatus, 0);
+  char hwnd[64];
+  std::snprintf(hwnd, sizeof hwnd, "MINTOR32.EXE : hWnd = %x\n", handle);
+  EXPECT_EQ(run.debugOutput, hwnd);
+  ASSERT_EQ(reports.size(), 4u);
+  const std::string texts[] = {"", "Generating '" + dir_ / "p.CV" + "'...", "Generating '" + dir_ / "p.MTP" + "'...", ""};
+  const std::uint16_t types[] = {plat::report::kStarted, plat::report::kText, plat::report::kText,
+                                 plat::report::kFinished};
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].sender, 64) << i;
+    EXPECT_EQ(reports[i].type, types[i]) << i;
+    EXPECT_EQ(reports[i].text, texts[i]) << i;
+    EXPECT_EQ(reports[i].value, 0) << i;
+    EXPECT_EQ(wParams[i], handle) << i;
   }
 }
 

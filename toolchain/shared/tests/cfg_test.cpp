@@ -88,6 +88,12 @@ TEST_F(CfgContainerTest, ResultsNameWhatFailed) {
   EXPECT_EQ(ReadText(Path("t.txt")).substr(0, 3), "[A]");
 }
 
+// The build packs the default chip's plain configuration with cfgpack.
+TEST_F(CfgContainerTest, ShippedConfigurationUnpacksToItsSource) {
+  EXPECT_EQ(DescrambleCfgFile(BRIS_STAGE_BIN "/VK58G21.CFG", Path("plain.txt")), kCfgOk);
+  EXPECT_EQ(ReadText(Path("plain.txt")), ReadText(BRIS_CHIP_SOURCES "/VK58G21.txt"));
+}
+
 TEST(CfgSectionTest, ParsesHeaderForms) {
   struct Case {
     const char* line;
