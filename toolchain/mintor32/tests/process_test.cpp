@@ -126,6 +126,18 @@ TEST_F(MintorProcessTest, FailedStepsAreReportedAndTheirOutputsRemoved) {
   }
 }
 
+TEST_F(MintorProcessTest, FailedBinIsReportedAndFails) {
+  std::filesystem::create_directory(dir_ / "p.bin");  // cannot become a file
+  const RunResult run = RunMintor32("@\"" + WriteArguments(IdeArguments()) + "\"");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.debugOutput, "MINTOR(0x0001,0x0000)\n"
+                             "Error(C0006) : Unable to write '" + dir_ / "p.bin" + "'\n\n\n"
+                             "Generating '" + dir_ / "p.CV" + "'...\n"
+                             "Generating '" + dir_ / "p.MTP" + "'...\n"
+                             "MINTOR(0x8000,0x0001)\n");
+  EXPECT_TRUE(Exists("p.MTP"));
+}
+
 TEST_F(MintorProcessTest, RejectedCommandLineReportsNothing) {
   struct Case {
     const char* name;
