@@ -21,4 +21,6 @@ std::int32_t WriteGlobalDefine(const std::string& text);
 
 namespace brisbc::catalog {
 std::int32_t WriteFunctionName(const std::string& name);
+// 1 with the argument definition of a System function (possibly empty); a catalog code otherwise.
+std::int32_t GetArgDefine(const std::string& moduleName, const std::string& callText, std::string& definition);
 }  // namespace brisbc::catalog

@@ -13,6 +13,28 @@
 
 namespace brisbc {
 
+// What an expression level delivers: type code, signedness (negative when
+// signed), expression kind and C text.
+struct Operand {
+  int type = 0;
+  int sign = 0;
+  int kind = 0;
+  std::string text;
+  int stringLength = 0;  // characters of a string literal, as just read
+};
+
+// Expression kinds.
+enum ExprKind : int {
+  kExprCompound = 0, kExprConstant = 1, kExprVariable = 2, kExprCall = 3, kExprGroup = 4,
+  kExprLabel = 5, kExprNamedConstant = 6,
+};
+
+struct NamedConstant {
+  std::string name;
+  std::string sourceText;
+  std::int64_t value = 0;
+};
+
 class CParser {
  public:
   CParser(CScanner& scanner, CErrorReporter& errors, const PreScan& preScan)
@@ -32,7 +54,48 @@ class CParser {
   // program.cpp
   void ParseProgram();
   void InitParserConstants();
+  void ParseGlobalDeclaration();
   void ParseUnsupportedItem();
+
+  // directives.cpp
+  void ParseDirective(bool programLevel);
+
+  // constants.cpp
+  void ParseIntegerConstant(std::int64_t& value, std::string& cText, bool& notInteger);
+  void ParseCharConstant(std::string& cText);
+  void ParseStringConstant(std::string& cText);
+
+  // expressions.cpp
+  enum class Level { kLogic, kEquality, kRelation, kShift, kSum, kTerm };
+  void ParseExpression(int& signedness, int& type, int inArguments);
+  Operand ParseLevel(Level level, int inArguments);
+  Operand ParseOperandOf(Level level, int inArguments);
+  Operand ParseUnary(int inArguments);
+  void ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
+                         const Operand& left, const Operand& right, Operand& result, int inArguments);
+  bool ApplyFloatRules(Level level, const std::string& op, const Operand& left, const Operand& right,
+                       Operand& result);
+  void ConcatenateStrings(const std::string& op, Operand left, Operand right, bool firstOperation,
+                          Operand& result);
+  void CompareStrings(const std::string& op, const Operand& left, const Operand& right, Operand& result);
+
+  // primaries.cpp
+  Operand ParsePrimary(int inArguments);
+  Operand ParseMemberAccess();
+  Operand ParseIdentifierOperand(int inArguments);
+  Operand ParseVariableOperand(const CSymbol& symbol, const std::string& name);
+  Operand ParseGroup(int inArguments);
+  void ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
+                       std::vector<std::string>* indexTexts = nullptr);
+
+  // semantic.cpp
+  std::int64_t ConstantValueOf(const std::string& name) const;
+  std::string ConstantStringLength(const std::string& name, int& length) const;
+  std::string PersistentSizeSuffix(std::size_t firstDimension, const CSymbol& symbol) const;
+  void ConvertFloatLiteral(const std::string& literal, std::uint8_t* out);
+  void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
+  std::string StringInitializer(const std::string& literal, int size);
+  std::string ArgumentTypeTag(int code);
 
   // procedures.cpp
   void ParseSub();
@@ -85,6 +148,19 @@ class CParser {
   int selectDepth_ = 0;
   std::vector<int> blockKinds_;
   std::vector<int> conditionalStack_;
+
+  // The expression compiler's state.
+  std::string lastExprText_;
+  int lastExprKind_ = 0;
+  std::int64_t lastConstValue_ = 0;
+  int lastStringLength_ = 0;
+  int groupCounter_ = 0;
+  std::vector<int> openGroups_;
+  std::string lastVarName_;
+  std::string lastVarAccess_;
+  int lastVarIndexCount_ = 0;
+  bool inDebugStatement_ = false;
+  std::vector<NamedConstant> namedConstants_;
 };
 
 }  // namespace brisbc

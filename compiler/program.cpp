@@ -19,13 +19,15 @@ void CParser::ParseProgram() {
   catalog::InitialGlobalList();
   if (LookaheadIsStatementEnd()) ParseStatementEnd();
   symbols_->OpenScope();
-  while (InTokenSet(8)) ParseUnsupportedItem();
+  while (InTokenSet(8)) ParseGlobalDeclaration();
   frontPart_ = false;
   while (InTokenSet(17)) {
     if (LookaheadIs(kIdentifier) || LookaheadIs(kSub))
       ParseSub();
-    else
+    else if (LookaheadIs(kFunction) || LookaheadIs(kEvent))
       ParseUnsupportedItem();
+    else
+      ParseGlobalDeclaration();
   }
   symbols_->CloseScope();
   // The lists are saved whatever the compile reported.
@@ -36,8 +38,19 @@ void CParser::ParseProgram() {
   if (LookaheadIsStatementEnd()) ParseStatementEnd();
 }
 
-// Declarations, functions and event procedures are not compiled yet: each is
-// refused as a syntax error and its line skipped, so the compile goes on.
+// GlobalDeclaration = (Directive | Enum | Peripheral | Const | Dim) StatementEnd
+void CParser::ParseGlobalDeclaration() {
+  if (InTokenSet(10)) {
+    ParseDirective(true);
+    ParseStatementEnd();
+  } else {
+    ParseUnsupportedItem();
+  }
+}
+
+// Declarations other than directives, functions and event procedures are not
+// compiled yet: each is refused as a syntax error and its line skipped, so
+// the compile goes on.
 void CParser::ParseUnsupportedItem() {
   ReportSyntaxError(168);
   do {

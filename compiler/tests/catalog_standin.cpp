@@ -41,6 +41,12 @@ std::int32_t WriteFunctionName(const char* name) {
   return 1;
 }
 
+std::int32_t GetArgDefine(const char* moduleName, const char* callText, char* definition) {
+  Log(std::string("GetArgDefine ") + moduleName + " " + callText);
+  definition[0] = '\0';
+  return 2012;
+}
+
 std::int32_t GetVariableDefine(const char* name, char* typeText) {
   Log(std::string("GetVariableDefine ") + name);
   typeText[0] = '\0';
