@@ -36,6 +36,8 @@ struct NamedConstant {
 };
 
 class CParser {
+  friend struct ParserProbe;  // tests drive single productions
+
  public:
   CParser(CScanner& scanner, CErrorReporter& errors, const PreScan& preScan)
       : scanner_(scanner), errors_(errors), preScan_(preScan) {}
@@ -87,6 +89,11 @@ class CParser {
   Operand ParseGroup(int inArguments);
   void ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
                        std::vector<std::string>* indexTexts = nullptr);
+
+  // debug_items.cpp
+  void DebugFormatter(std::string& formatterText, int& expectedType, bool questionAllowed, bool validate);
+  void DisplayWordItem(std::string& itemText, std::string& typeText);
+  void DisplayWordArgument(std::string& itemText, std::string& typeText, bool first);
 
   // semantic.cpp
   std::int64_t ConstantValueOf(const std::string& name) const;

@@ -163,6 +163,26 @@ TEST(SymbolTable, ADuplicateIsReportedAndTheFirstIsFound) {
   EXPECT_EQ(b.symbols->Find("count", false)->type, 6);
 }
 
+TEST(CodeGenerator, IndentsFourBlanksPerScopeLevel) {
+  SymbolBench b;
+  CCodeGenerator code;
+  code.SetSymbolTable(b.symbols.get());
+  code.EmitLine("before", true, 1);  // no scope open yet: level -1
+  b.symbols->OpenScope();
+  code.EmitLine("global", true, 2);
+  b.symbols->OpenScope();
+  b.symbols->OpenScope();
+  code.EmitText("x", true);
+  code.EmitText("y", true);
+  code.EmitLine("z", false, 3);
+  code.EmitLine("flat", false, 4);
+  ASSERT_EQ(code.Lines().size(), 4u);
+  EXPECT_EQ(code.Lines()[0].text, "before");
+  EXPECT_EQ(code.Lines()[1].text, "global");
+  EXPECT_EQ(code.Lines()[2].text, "        x        yz");
+  EXPECT_EQ(code.Lines()[3].text, "flat");
+}
+
 TEST(SymbolTable, PeripheralObjectsAloneKeepTheirText) {
   SymbolBench b;
   b.symbols->OpenScope();
