@@ -29,6 +29,33 @@ enum ExprKind : int {
   kExprLabel = 5, kExprNamedConstant = 6,
 };
 
+// One level of a brace initializer: its values and its nested levels.
+struct InitializerGroup {
+  std::vector<std::int64_t> values;
+  std::vector<double> floatValues;
+  std::vector<InitializerGroup> groups;
+};
+
+// What a call passes for one argument: its type, expression kind and byte size.
+struct ArgumentRecord {
+  int type = 0;
+  int kind = 0;
+  int size = 0;
+};
+
+// A declared peripheral object.
+struct PeripheralRecord {
+  bool used = false;
+  bool hasEventProcedures = false;
+  std::string moduleType;
+  std::string name;
+  std::vector<std::string> eventNames;
+  int id = 0;
+};
+
+// Argument type lists hold this many codes; unused entries are 255.
+constexpr std::size_t kArgumentListSize = 15;
+
 struct NamedConstant {
   std::string name;
   std::string sourceText;
@@ -103,6 +130,16 @@ class CParser {
   void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
   std::string StringInitializer(const std::string& literal, int size);
   std::string ArgumentTypeTag(int code);
+  bool CheckInitializerCounts(const std::vector<InitializerGroup>& groups, const CSymbol& symbol,
+                              std::size_t depth);
+  void BuildArgumentTypeList(std::int32_t (&out)[kArgumentListSize]);
+  void BuildArgumentKindList(std::int32_t (&out)[kArgumentListSize]) const;
+  int SizeOfLastVariable(int code) const;
+  int BitIndexOf(const std::string& name) const;
+  CSymbol* ByRefName(std::string& name, bool report);
+  void MarkPeripheralUsed(const std::string& name);
+  bool AddEventName(const std::string& objectName, const std::string& eventName);
+  void AddPeripheralRecord(const std::string& moduleType, const std::string& objectName, int id);
 
   // procedures.cpp
   void ParseSub();
@@ -168,6 +205,10 @@ class CParser {
   int lastVarIndexCount_ = 0;
   bool inDebugStatement_ = false;
   std::vector<NamedConstant> namedConstants_;
+  std::vector<std::string> bitVariables_;
+  std::vector<PeripheralRecord> peripheralRecords_;
+  std::vector<ArgumentRecord> arguments_;
+  std::vector<std::string> argumentTexts_;
 };
 
 }  // namespace brisbc

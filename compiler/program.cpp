@@ -34,6 +34,8 @@ void CParser::ParseProgram() {
   catalog::SaveRunTimeList();
   catalog::FreeRunTimeEventList();
   if (!conditionalStack_.empty()) ReportSemanticError("Unterminated #if/#ifdef/#ifndef");
+  namedConstants_.clear();
+  bitVariables_.clear();
   if (!code_->mainDefined) ReportSemanticError("Main function is missing!");
   if (LookaheadIsStatementEnd()) ParseStatementEnd();
 }

@@ -18,6 +18,7 @@ struct CSymbol {
   int kind = 0;
   int level = 0;
   std::vector<std::int32_t> dimensions;
+  int stringLength = 0;  // the declared length of a string
   int eepromAddress = 0;
   int elementSize = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "number_text.h"
 #include "platform/text.h"
@@ -221,6 +222,37 @@ std::string StringInitializerText(const std::string& literal, int size, bool& to
   }
   for (; count < size; ++count) out += "\\0";
   return out + "\"";
+}
+
+}  // namespace brisbc
+
+namespace brisbc {
+
+namespace {
+std::vector<std::string> CommaItems(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::size_t b = item.find_first_not_of(' ');
+    const std::size_t e = item.find_last_not_of(' ');
+    items.push_back(b == std::string::npos ? std::string() : item.substr(b, e - b + 1));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+}  // namespace
+
+std::string MergeListItems(const std::string& values, const std::string& pattern) {
+  const std::vector<std::string> given = CommaItems(values);
+  std::size_t next = 0;
+  std::string out;
+  for (const std::string& item : CommaItems(pattern)) {
+    if (!item.empty() && next < given.size()) out += given[next++];
+    out += ",";
+  }
+  return out;
 }
 
 }  // namespace brisbc

@@ -51,6 +51,9 @@ const char* FloatLiteralToTarget(const std::string& literal, int size, std::uint
 // characters (an escape pair counting as one), then "\0" up to the size.
 // `tooLong` when the literal does not leave room for its end.
 std::string StringInitializerText(const std::string& literal, int size, bool& tooLong);
+// Takes the next item of `values` for every non-empty item of `pattern`,
+// each followed by ","; an empty pattern item gives "," alone.
+std::string MergeListItems(const std::string& values, const std::string& pattern);
 // Byte size of one element of a type in argument sizes; 0 for types without one.
 int ElementSize(int code);
 

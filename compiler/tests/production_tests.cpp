@@ -3,49 +3,13 @@
 // do without a window.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "compiler_process.h"
-#include "parser.h"
+#include "parser_probe.h"
 #include "types.h"
 
 namespace brisbc {
-
-struct ParserProbe {
-  brisbc_test::Scratch scratch;
-  IdeChannel channel;
-  CErrorReporter errors{channel, "/P.BRB"};
-  PreScan preScan;
-  CCodeGenerator code;
-  std::unique_ptr<CScanner> scanner;
-  std::unique_ptr<CParser> parser;
-  std::unique_ptr<CSymbolTable> symbols;
-
-  explicit ParserProbe(const std::string& source) {
-    scratch.Write("p.brb", source);
-    scanner = std::make_unique<CScanner>(scratch.Path("p.brb"));
-    parser = std::make_unique<CParser>(*scanner, errors, preScan);
-    symbols = std::make_unique<CSymbolTable>(*parser);
-    parser->Attach(*symbols, code);
-    code.SetSymbolTable(symbols.get());
-    symbols->OpenScope();
-    parser->Get();  // the first token becomes the lookahead
-  }
-  CSymbol* Declare(const std::string& name, int type) { return symbols->NewObj(name, kKindVariable, type); }
-  void Formatter(std::string& text, int& type, bool question, bool validate) {
-    parser->DebugFormatter(text, type, question, validate);
-  }
-  void DisplayWord(std::string& item, std::string& types) { parser->DisplayWordItem(item, types); }
-  void ExpectIdentifier() { parser->Expect(kIdentifier); }
-  int LookaheadKind() const { return parser->lookahead_.kind; }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const COutputLine& l : code.Lines()) lines.push_back(l.text);
-    return lines;
-  }
-};
 
 namespace {
 
