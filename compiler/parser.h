@@ -117,6 +117,10 @@ class CParser {
   void ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
                        std::vector<std::string>* indexTexts = nullptr);
 
+  // calls.cpp
+  void ParseActualParameters(const std::string& calledName, std::string& args, bool& ok);
+  Operand ParseCallOperand(const std::string& name, int type, bool quietLookup);
+
   // debug_items.cpp
   void DebugFormatter(std::string& formatterText, int& expectedType, bool questionAllowed, bool validate);
   void DisplayWordItem(std::string& itemText, std::string& typeText);

@@ -111,8 +111,7 @@ Operand CParser::ParseIdentifierOperand(int inArguments) {
     r.kind = kExprLabel;
     return r;
   }
-  // Calls of user and System functions are compiled by the call productions,
-  // which this compiler does not have yet: such a name is refused as well.
+  if (InTokenSet(7)) return ParseCallOperand(name, r.type, function || label || systemFunction);
   ReportSyntaxError(150);
   return r;
 }

@@ -30,6 +30,8 @@ struct ParserProbe {
     symbols->OpenScope();
     parser->Get();  // the first token becomes the lookahead
   }
+  // Reads the heads of subs and functions from the probe's own source.
+  void PreScanSource() { preScan.ScanFunctions(scratch.Path("p.brb")); }
   CSymbol* Declare(const std::string& name, int type) { return symbols->NewObj(name, kKindVariable, type); }
   void Formatter(std::string& text, int& type, bool question, bool validate) {
     parser->DebugFormatter(text, type, question, validate);

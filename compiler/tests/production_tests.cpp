@@ -121,5 +121,41 @@ TEST(Productions, DisplayWordsStandForIdentifiersButClreolDoesNot) {
   EXPECT_EQ(probe.LookaheadKind(), kClreol);
 }
 
+TEST(Productions, UserFunctionCalls) {
+  struct Case {
+    const char* call;
+    const char* text;
+    int type;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"Twice(n, 3)", "twice(&n,3)", kTypeWord, ""},
+      {"twice(n, 3) + 1", "twice(&n,3)+1", kTypeInteger, ""},
+      // A by-reference position takes a variable; the address is written anyway.
+      {"Twice(5, n)", "twice(&5,n)", kTypeWord,
+       Error("'5' Parameters called by reference cannot be a constant or an expression")},
+      {"Twice(n + 1, 2)", "twice(&n+1,2)", kTypeWord,
+       Error("'n+1' Parameters called by reference cannot be a constant or an expression")},
+      {"Show", "show()", kUndefined, ""},
+      {"Show()", "show()", kUndefined, ""},
+      {"Pair(s, n)", "pair(s,&n)", kTypeArray, ""},
+      {"Twice(n", "twice(&n)", kTypeWord, Error("syntax error; '(' and ')' expected")},
+      {"Twice(byval)", "twice()", kTypeWord, Error("invalid parameter list")},
+  };
+  for (const Case& c : cases) {
+    ParserProbe probe(std::string(c.call) +
+                      "\nfunction Twice(byref a as word, b as word) as word\nsub Show\n"
+                      "function Pair(byref t as string * 4, byref v as long) as byte()\n");
+    probe.PreScanSource();
+    probe.Declare("n", kTypeInteger);
+    probe.Declare("s", kTypeString);
+    int type, kind;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(probe.Expression(type, kind), c.text) << c.call;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error) << c.call;
+    EXPECT_EQ(type, c.type) << c.call;
+  }
+}
+
 }  // namespace
 }  // namespace brisbc
