@@ -46,6 +46,17 @@ struct ParserProbe {
     kind = parser->lastExprKind_;
     return parser->lastExprText_;
   }
+  int Signedness() {
+    int sign, type;
+    parser->ParseExpression(sign, type, 0);
+    return sign;
+  }
+  std::string Tag(int code) { return parser->ArgumentTypeTag(code); }
+  void CheckRange(const std::string& name, const CSymbol& s, const std::string& literal) {
+    parser->ReportIfOutOfRange(name, s, literal);
+  }
+  void PreScanLabels() { preScan.ScanLabels(scratch.Path("p.brb")); }
+  CSymbol* DeclareKind(const std::string& name, int kind) { return symbols->NewObj(name, kind, 0); }
   const std::string& LastVarAccess() const { return parser->lastVarAccess_; }
   int SizeOfLastVariable(int code) const { return parser->SizeOfLastVariable(code); }
   bool CheckCounts(const std::vector<InitializerGroup>& groups, const CSymbol& symbol) {

@@ -155,5 +155,90 @@ TEST(Semantics, MergeListItems) {
   EXPECT_EQ(MergeListItems("", ""), ",");
 }
 
+TEST(Semantics, SignednessFollowsTheFirstAndTheLastOperand) {
+  struct Case {
+    const char* expression;
+    bool isSigned;
+  };
+  const Case cases[] = {
+      {"i", true},          {"w", false},         {"i + n", true},       {"w + w2", false},
+      {"w + i", true},      {"i + w", true},      {"w * i", true},       {"w * w2 * i", true},
+      {"w + w2 + i", true}, {"i + w + w2", true}, {"(i) + w", true},    {"w < i", true},
+      {"l", true},          {"w * l", true},      {"w2 << w", false},
+  };
+  for (const Case& c : cases) {
+    ParserProbe probe(c.expression);
+    probe.Declare("i", kTypeInteger);
+    probe.Declare("n", kTypeInteger);
+    probe.Declare("w", kTypeWord);
+    probe.Declare("w2", kTypeWord);
+    probe.Declare("l", kTypeLong);
+    EXPECT_EQ(probe.Signedness() < 0, c.isSigned) << c.expression;
+  }
+}
+
+TEST(Semantics, ArgumentTagsAndRanges) {
+  ParserProbe probe("");
+  const std::pair<int, const char*> tags[] = {
+      {kTypeFloatConstant, "FLOAT"}, {kTypeFloat, "FLOAT"}, {kTypeInteger, "INT"}, {kTypeShort, "INT"},
+      {kTypeCharLiteral, "INT"},     {kTypeByte, "INT"},    {kTypeWord, "INT"},    {kTypeDword, "INT"},
+      {kTypeLong, "INT"},            {kTypeString, "STRING"}, {kTypeArray, "ARRAY"}, {kTypeLabel, "LABEL"},
+  };
+  for (const auto& [code, tag] : tags) EXPECT_EQ(probe.Tag(code), tag) << code;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(probe.Tag(kTypeBoolean), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error /P.BRB 0 : Function not supported!\n");
+
+  ParserProbe ranges("");
+  CSymbol* b = ranges.Declare("b", kTypeByte);
+  CSymbol* f = ranges.Declare("f", kTypeFloat);
+  CSymbol* s = ranges.Declare("s", kTypeString);
+  testing::internal::CaptureStderr();
+  ranges.CheckRange("b", *b, "255");
+  ranges.CheckRange("f", *f, "0.0");
+  ranges.CheckRange("s", *s, "12");
+  ranges.CheckRange("b", *b, "256");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error /P.BRB 0 : b is out of range (256)\n");
+  ParserProbe floats("");
+  CSymbol* g = floats.Declare("g", kTypeFloat);
+  testing::internal::CaptureStderr();
+  floats.CheckRange("g", *g, "1e-39");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error /P.BRB 0 : g is out of range (1e-39)\n");
+}
+
+TEST(Semantics, MembersLabelsAndNamedConstants) {
+  struct Case {
+    const char* source;
+    const char* text;
+    int type;
+    int kind;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"Color.Red", "color_red", kTypeInteger, kExprNamedConstant, ""},
+      {"Color.1", "", kUndefined, kExprCompound, "Error /P.BRB 1 : invalid item\n"},
+      {"v.x", "v_x", kTypeInteger, kExprNamedConstant, "Error /P.BRB 1 : syntax error; found '.'\n"},
+      {"Again", "again", kTypeLabel, kExprLabel, ""},
+      {"fc", "fc", kTypeFloatConstant, kExprNamedConstant, ""},
+      {"-fc", "-fc", kTypeFloatConstant, kExprNamedConstant, ""},
+      {"(v + 1)", "(v+1)", kTypeInteger, kExprGroup, ""},
+      // No operand: reported, and the operator still takes the next one.
+      {"* 2", "*2", kTypeInteger, kExprCompound, "Error /P.BRB 1 : invalid item\n"},
+  };
+  for (const Case& c : cases) {
+    ParserProbe probe(std::string(c.source) + "\nAgain: v = 1\n");
+    probe.PreScanLabels();
+    probe.DeclareKind("color", kKindEnum);
+    probe.Declare("v", kTypeInteger);
+    probe.Declare("fc", kTypeFloatConstant + 50);
+    int type, kind;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(probe.Expression(type, kind), c.text) << c.source;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error) << c.source;
+    EXPECT_EQ(type, c.type) << c.source;
+    EXPECT_EQ(kind, c.kind) << c.source;
+  }
+}
+
 }  // namespace
 }  // namespace brisbc
