@@ -100,4 +100,10 @@ void Compile(Compiled& c, const std::string& source, const std::vector<std::stri
   c.run = c.scratch.Run("/BAS=" + c.scratch.Path("prog.brb"), env);
 }
 
+std::string ErrorTrace(const Compiled& c, const std::vector<std::pair<int, std::string>>& errors) {
+  std::vector<std::string> lines;
+  for (const auto& [line, text] : errors) lines.push_back(ErrorLine(c.sourceUpper(), line, text));
+  return Trace(lines, errors.empty() ? 0 : 1);
+}
+
 }  // namespace brisbc_test

@@ -49,5 +49,7 @@ struct Compiled {
   std::string sourceUpper() const;
 };
 void Compile(Compiled& c, const std::string& source, const std::vector<std::string>& env = {});
+// The debugger output of that compile with these errors (line, text): finished 1, or 0 without any.
+std::string ErrorTrace(const Compiled& c, const std::vector<std::pair<int, std::string>>& errors);
 
 }  // namespace brisbc_test

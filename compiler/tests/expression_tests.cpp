@@ -253,9 +253,7 @@ TEST(Directives, NestingAndNames) {
   for (const Case& k : cases) {
     Compiled c;
     Compile(c, k.source + kMain, kSystemVariables);
-    std::vector<std::string> lines;
-    for (const auto& [line, text] : k.errors) lines.push_back(ErrorLine(c.sourceUpper(), line, text));
-    EXPECT_EQ(c.run.err, Trace(lines, 1)) << k.source;
+    EXPECT_EQ(c.run.err, ErrorTrace(c, k.errors)) << k.source;
   }
 }
 

@@ -138,9 +138,7 @@ TEST(Program, ErrorLinesAndTheErrorDistance) {
   for (const Case& k : cases) {
     Compiled c;
     Compile(c, k.source);
-    std::vector<std::string> lines;
-    for (const auto& [line, text] : k.errors) lines.push_back(ErrorLine(c.sourceUpper(), line, text));
-    EXPECT_EQ(c.run.err, Trace(lines, 1)) << k.source;
+    EXPECT_EQ(c.run.err, ErrorTrace(c, k.errors)) << k.source;
     EXPECT_EQ(c.run.exitCode, 1) << k.source;
     EXPECT_TRUE(c.scratch.Exists("prog.C")) << k.source;
     EXPECT_TRUE(c.scratch.Exists("prog.map")) << k.source;
@@ -166,9 +164,7 @@ TEST(Program, IdentifiersReachCLowerCasedOrEscaped) {
   for (const Case& k : cases) {
     Compiled c;
     Compile(c, k.source);
-    std::vector<std::string> lines;
-    for (const auto& [line, text] : k.errors) lines.push_back(ErrorLine(c.sourceUpper(), line, text));
-    EXPECT_EQ(c.run.err, Trace(lines, k.errors.empty() ? 0 : 1)) << k.source;
+    EXPECT_EQ(c.run.err, ErrorTrace(c, k.errors)) << k.source;
     EXPECT_EQ(c.cText(), k.c) << k.source;
   }
 }
