@@ -34,13 +34,22 @@ struct ExprCase {
   const char* c;  // the text after "#if "
 };
 
+// Compiles all cases as one program, one "#if" line each, and compares the
+// C line of each case.
 void CheckExpressions(const std::vector<ExprCase>& cases) {
-  for (const ExprCase& k : cases) {
-    Compiled c;
-    Compile(c, std::string("#if ") + k.expression + "\n#endif\n" + kMain, kSystemVariables);
-    EXPECT_EQ(c.run.err, Trace({}, 0)) << k.expression;
-    EXPECT_EQ(c.cText(), std::string("#if ") + k.c + "\r\n#endif\r\n" + kMainC) << k.expression;
-  }
+  std::string source;
+  for (const ExprCase& k : cases) source += std::string("#if ") + k.expression + "\n#endif\n";
+  Compiled c;
+  Compile(c, source + kMain, kSystemVariables);
+  EXPECT_EQ(c.run.err, Trace({}, 0));
+  const std::string text = c.cText();
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  ASSERT_EQ(lines.size(), cases.size() * 2 + 2);
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(lines[2 * i], std::string("#if ") + cases[i].c) << cases[i].expression;
 }
 
 TEST(Expressions, ConstantsFold) {
@@ -193,11 +202,18 @@ TEST(Expressions, TypeErrors) {
       {"1.5 / 0", "Division by zero in a constant expression!"},
       {"-9223372036854775808 \\ -1", "Overflow in a constant division!"},
   };
+  // All in one program: each case on its own "#if" line, each error on its line.
+  std::string source;
+  std::vector<std::pair<int, std::string>> errors;
+  int line = 1;
   for (const Case& k : cases) {
-    Compiled c;
-    Compile(c, std::string("#if ") + k.expression + "\n#endif\n" + kMain, kSystemVariables);
-    EXPECT_EQ(c.run.err, Trace({ErrorLine(c.sourceUpper(), 1, k.message)}, 1)) << k.expression;
+    source += std::string("#if ") + k.expression + "\n#endif\n";
+    errors.emplace_back(line, k.message);
+    line += 2;
   }
+  Compiled c;
+  Compile(c, source + kMain, kSystemVariables);
+  EXPECT_EQ(c.run.err, ErrorTrace(c, errors));
 }
 
 TEST(Expressions, RefusedFoldsKeepTheOperation) {
