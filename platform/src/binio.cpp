@@ -1,0 +1,212 @@
+#include "platform/binio.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "unique_file.h"
+
+namespace plat {
+
+bool LeReader::Take(std::size_t n) {
+  if (!ok_ || n > data_.size() - pos_) {
+    ok_ = false;
+    return false;
+  }
+  return true;
+}
+
+std::uint8_t LeReader::U8() {
+  if (!Take(1)) return 0;
+  return data_[pos_++];
+}
+
+std::uint16_t LeReader::U16() {
+  if (!Take(2)) return 0;
+  std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+  pos_ += 2;
+  return v;
+}
+
+std::uint32_t LeReader::U32() {
+  if (!Take(4)) return 0;
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
+  pos_ += 4;
+  return v;
+}
+
+bool LeReader::Bytes(void* out, std::size_t n) {
+  if (!Take(n)) return false;
+  if (n) std::memcpy(out, data_.data() + pos_, n);
+  pos_ += n;
+  return true;
+}
+
+bool LeReader::Skip(std::size_t n) {
+  if (!Take(n)) return false;
+  pos_ += n;
+  return true;
+}
+
+void LeWriter::U16(std::uint16_t v) {
+  buf_.push_back(static_cast<std::uint8_t>(v));
+  buf_.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void LeWriter::U32(std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void LeWriter::Bytes(const void* p, std::size_t n) {
+  const auto* b = static_cast<const std::uint8_t*>(p);
+  buf_.insert(buf_.end(), b, b + n);
+}
+
+// A patch outside what was written is a caller's mistake; it must not write out of bounds.
+void LeWriter::PatchU16(std::size_t at, std::uint16_t v) {
+  if (at > buf_.size() || buf_.size() - at < 2) return;
+  buf_[at] = static_cast<std::uint8_t>(v);
+  buf_[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void LeWriter::PatchU32(std::size_t at, std::uint32_t v) {
+  if (at > buf_.size() || buf_.size() - at < 4) return;
+  for (int i = 0; i < 4; ++i) buf_[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+namespace {
+
+bool ReadLe(std::FILE* f, std::uint32_t& v, std::size_t n) {
+  std::uint8_t b[4];
+  if (std::fread(b, 1, n, f) != n) return false;
+  v = 0;
+  for (std::size_t i = n; i-- > 0;) v = (v << 8) | b[i];
+  return true;
+}
+
+bool WriteLe(std::FILE* f, std::uint32_t v, std::size_t n) {
+  std::uint8_t b[4];
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  return std::fwrite(b, 1, n, f) == n;
+}
+
+template <typename Buffer>
+bool ReadWhole(const std::string& path, Buffer& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  Buffer data;
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return false;
+    }
+    if (got == 0) break;
+    data.insert(data.end(), chunk, chunk + got);
+  }
+  ::close(fd);
+  out = std::move(data);
+  return true;
+}
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t put = ::write(fd, p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+std::string SiblingName(unsigned counter, void* base) {
+  return "." + *static_cast<const std::string*>(base) + "." + std::to_string(counter) + ".new";
+}
+
+// A write through a symbolic link replaces the file it points to and keeps the link.
+std::string LinkTarget(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
+}  // namespace
+
+bool ReadU8(std::FILE* f, std::uint8_t& v) {
+  std::uint32_t w;
+  if (!ReadLe(f, w, 1)) return false;
+  v = static_cast<std::uint8_t>(w);
+  return true;
+}
+
+bool ReadU16(std::FILE* f, std::uint16_t& v) {
+  std::uint32_t w;
+  if (!ReadLe(f, w, 2)) return false;
+  v = static_cast<std::uint16_t>(w);
+  return true;
+}
+
+bool ReadU32(std::FILE* f, std::uint32_t& v) { return ReadLe(f, v, 4); }
+bool WriteU8(std::FILE* f, std::uint8_t v) { return WriteLe(f, v, 1); }
+bool WriteU16(std::FILE* f, std::uint16_t v) { return WriteLe(f, v, 2); }
+bool WriteU32(std::FILE* f, std::uint32_t v) { return WriteLe(f, v, 4); }
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) { return ReadWhole(path, out); }
+bool ReadTextFile(const std::string& path, std::string& out) { return ReadWhole(path, out); }
+
+bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data) {
+  const std::string target = LinkTarget(path);
+  struct stat old;
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed) {
+    if (!S_ISREG(old.st_mode)) {
+      errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    // A read-only file stays as it is, although its folder would allow the rename.
+    if (::access(target.c_str(), W_OK) != 0) return false;
+  }
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp;
+  int fd = detail::OpenUniqueFile(folder, SiblingName, &base, 1000, temp);
+  if (fd < 0) return false;
+  bool ok = true;
+  if (existed) {
+    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Only the owner may give a file away; keeping our own ownership is fine.
+    }
+  }
+  ok = ok && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    int saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+  }
+  return ok;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view text) {
+  return WriteFileAtomic(path, std::span<const std::uint8_t>(
+                                   reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace plat

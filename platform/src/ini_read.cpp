@@ -1,0 +1,129 @@
+// Reading INI files: values, numbers and the lists of sections and keys.
+#include <algorithm>
+#include <cstring>
+
+#include "ini_document.h"
+#include "platform/ini.h"
+
+namespace plat::ini {
+
+using namespace detail;
+
+namespace {
+
+// The unquoted value of section/key; nullopt when the file, section or key is missing.
+std::optional<std::string> LookUp(const std::string& file, std::string_view section,
+                                  std::string_view key) {
+  Document doc;
+  if (Load(file, doc) != LoadStatus::Loaded) return std::nullopt;
+  const std::size_t header = FindSection(doc, TrimBlanks(section));
+  if (header == kNone) return std::nullopt;
+  const std::size_t line = FindKey(doc, header, TrimBlanks(key));
+  if (line == kNone) return std::nullopt;
+  return std::string(Unquote(doc.lines[line].value));
+}
+
+// A text that does not fit is cut to size-1 bytes; the zero always fits.
+std::uint32_t CopyText(std::string_view text, char* buf, std::uint32_t size) {
+  const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+  if (n) std::memcpy(buf, text.data(), n);
+  buf[n] = '\0';
+  return static_cast<std::uint32_t>(n);
+}
+
+// "a\0b\0\0"; an empty name would end it early, so lists skip "[]" and "=v".
+// A list that does not fit with room to spare is cut to size-2 bytes and
+// closed with two zeros, so the caller always finds the double zero.
+std::uint32_t CopyList(const std::vector<std::string>& names, char* buf, std::uint32_t size) {
+  std::string list;
+  for (const std::string& name : names) {
+    list += name;
+    list += '\0';
+  }
+  if (list.size() + 2 <= size) {
+    std::memcpy(buf, list.data(), list.size());
+    buf[list.size()] = '\0';
+    return static_cast<std::uint32_t>(list.size());
+  }
+  if (size == 1) {
+    buf[0] = '\0';
+    return 0;
+  }
+  const std::uint32_t n = size - 2;
+  std::memcpy(buf, list.data(), n);
+  buf[n] = '\0';
+  buf[n + 1] = '\0';
+  return n;
+}
+
+// Decimal, or hexadecimal after "0x", with an optional sign; stops at the first
+// character that is not a digit and wraps modulo 2^32.
+std::uint32_t ParseNumber(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::uint32_t value = 0;
+  if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    for (i += 2; i < text.size(); ++i) {
+      const char c = text[i];
+      std::uint32_t digit;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      else break;
+      value = value * 16 + digit;
+    }
+  } else {
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  }
+  return negative ? 0u - value : value;
+}
+
+}  // namespace
+
+std::string ReadString(const std::string& file, std::string_view section, std::string_view key,
+                       std::string_view defaultValue) {
+  if (auto value = LookUp(file, section, key)) return *value;
+  return std::string(TrimTrailingBlanks(defaultValue));
+}
+
+std::uint32_t ReadStringBuffer(const std::string& file, const char* section, const char* key,
+                               const char* defaultValue, char* buf, std::uint32_t size) {
+  if (!buf || size == 0) return 0;
+  if (!section) return CopyList(ListSections(file), buf, size);
+  if (!key) return CopyList(ListKeys(file, section), buf, size);
+  if (auto value = LookUp(file, section, key)) return CopyText(*value, buf, size);
+  return CopyText(defaultValue ? TrimTrailingBlanks(defaultValue) : std::string_view(), buf, size);
+}
+
+std::uint32_t ReadInt(const std::string& file, std::string_view section, std::string_view key,
+                      std::int32_t defaultValue) {
+  auto value = LookUp(file, section, key);
+  if (!value || value->empty()) return static_cast<std::uint32_t>(defaultValue);
+  return ParseNumber(*value);
+}
+
+std::vector<std::string> ListSections(const std::string& file) {
+  std::vector<std::string> names;
+  Document doc;
+  if (Load(file, doc) != LoadStatus::Loaded) return names;
+  for (const Line& line : doc.lines)
+    if (line.kind == LineKind::Section && !line.name.empty()) names.push_back(line.name);
+  return names;
+}
+
+std::vector<std::string> ListKeys(const std::string& file, std::string_view section) {
+  std::vector<std::string> names;
+  Document doc;
+  if (Load(file, doc) != LoadStatus::Loaded) return names;
+  const std::size_t header = FindSection(doc, TrimBlanks(section));
+  if (header == kNone) return names;
+  const std::size_t end = SectionEnd(doc, header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    if (doc.lines[i].kind == LineKind::Key && !doc.lines[i].name.empty())
+      names.push_back(doc.lines[i].name);
+  }
+  return names;
+}
+
+}  // namespace plat::ini

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "platform/binio.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using plat::testing::ReadBytes;
+using plat::testing::ScratchFolder;
+using plat::testing::WriteBytes;
+
+TEST(LeReader, ReadsLittleEndianAndFailsStickyAtTheEnd) {
+  const std::uint8_t data[] = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0xAA};
+  plat::LeReader r(data);
+  EXPECT_EQ(0x01, r.U8());
+  EXPECT_EQ(0x1234, r.U16());
+  EXPECT_EQ(0x12345678u, r.U32());
+  EXPECT_EQ(-2, r.I32());
+  EXPECT_EQ(11u, r.Offset());
+  EXPECT_EQ(0u, r.U16()) << "one byte left: a short read yields zero";
+  EXPECT_FALSE(r.Ok());
+  EXPECT_EQ(0u, r.U8()) << "the failure sticks although a byte remains";
+  EXPECT_EQ(0u, r.Remaining());
+  EXPECT_EQ(11u, r.Offset());
+}
+
+TEST(LeReader, BytesAndSkipCopyNothingWhenShort) {
+  const std::uint8_t data[] = {1, 2, 3};
+  plat::LeReader r(data);
+  std::uint8_t out[4] = {9, 9, 9, 9};
+  EXPECT_TRUE(r.Skip(1));
+  EXPECT_FALSE(r.Bytes(out, 3));
+  EXPECT_EQ(9, out[0]);
+  EXPECT_FALSE(r.Ok());
+
+  plat::LeReader s(data);
+  EXPECT_TRUE(s.Bytes(out, 3));
+  EXPECT_EQ(3, out[2]);
+  EXPECT_FALSE(s.Skip(1));
+}
+
+TEST(LeWriter, WritesAndPatchesLittleEndian) {
+  plat::LeWriter w;
+  w.U8(0xAB);
+  w.U16(0);  // patched below
+  w.U32(0x11223344);
+  w.I32(-1);
+  w.Bytes("hi", 2);
+  w.Zeros(2);
+  w.PatchU16(1, 0xBEEF);
+  w.PatchU32(w.Size() - 2, 0x01020304);  // would run past the end: ignored
+  const std::vector<std::uint8_t> expected = {0xAB, 0xEF, 0xBE, 0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 'h',  'i',  0,    0};
+  EXPECT_EQ(expected, w.Data());
+  w.PatchU32(3, 0xA0B0C0D0);
+  EXPECT_EQ(0xD0, w.Data()[3]);
+  EXPECT_EQ(0xA0, w.Data()[6]);
+}
+
+TEST(StreamForms, RoundTripAndShortRead) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(nullptr, f);
+  EXPECT_TRUE(plat::WriteU8(f, 0x7F));
+  EXPECT_TRUE(plat::WriteU16(f, 0x1234));
+  EXPECT_TRUE(plat::WriteU32(f, 0xCAFEBABE));
+  EXPECT_TRUE(plat::WriteU16(f, 0x5678));
+  std::rewind(f);
+  std::uint8_t raw[9];
+  ASSERT_EQ(9u, std::fread(raw, 1, 9, f));
+  const std::uint8_t expected[9] = {0x7F, 0x34, 0x12, 0xBE, 0xBA, 0xFE, 0xCA, 0x78, 0x56};
+  EXPECT_EQ(0, std::memcmp(expected, raw, 9));
+  std::rewind(f);
+  std::uint8_t b;
+  std::uint16_t h;
+  std::uint32_t w;
+  EXPECT_TRUE(plat::ReadU8(f, b));
+  EXPECT_TRUE(plat::ReadU16(f, h));
+  EXPECT_TRUE(plat::ReadU32(f, w));
+  EXPECT_EQ(0x7F, b);
+  EXPECT_EQ(0x1234, h);
+  EXPECT_EQ(0xCAFEBABEu, w);
+  EXPECT_FALSE(plat::ReadU32(f, w)) << "two bytes left";
+  std::fclose(f);
+}
+
+TEST(WholeFiles, ReadFailsOnMissingFileAndFolder) {
+  ScratchFolder dir;
+  std::vector<std::uint8_t> bytes = {1};
+  std::string text = "keep";
+  EXPECT_FALSE(plat::ReadFile(dir / "missing", bytes));
+  EXPECT_FALSE(plat::ReadTextFile(dir.Path(), text));
+  EXPECT_EQ("keep", text);
+  WriteBytes(dir / "f", std::string("a\0b\r\n", 5));
+  EXPECT_TRUE(plat::ReadTextFile(dir / "f", text));
+  EXPECT_EQ(std::string("a\0b\r\n", 5), text);
+  EXPECT_TRUE(plat::ReadFile(dir / "f", bytes));
+  EXPECT_EQ(5u, bytes.size());
+}
+
+TEST(WriteFileAtomic, ReplacesContentKeepingModeAndLinks) {
+  ScratchFolder dir;
+  const std::string file = dir / "data.bin";
+  WriteBytes(file, "old contents");
+  ::chmod(file.c_str(), 0640);
+  std::filesystem::create_symlink("data.bin", dir / "link");
+
+  ASSERT_TRUE(plat::WriteFileAtomic(dir / "link", std::string_view("new")));
+  EXPECT_EQ("new", ReadBytes(file));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  struct stat st;
+  ASSERT_EQ(0, ::stat(file.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "no temporary sibling may stay";
+
+  const std::uint8_t bytes[] = {0, 1, 2};
+  ASSERT_TRUE(plat::WriteFileAtomic(dir / "fresh.bin", std::span<const std::uint8_t>(bytes)));
+  EXPECT_EQ(std::string("\0\1\2", 3), ReadBytes(dir / "fresh.bin"));
+}
+
+TEST(WriteFileAtomic, FailsCleanlyWhereNothingCanBeWritten) {
+  ScratchFolder dir;
+  EXPECT_FALSE(plat::WriteFileAtomic(dir / "no/such/file", std::string_view("x")));
+  std::filesystem::create_directory(dir / "sub");
+  EXPECT_FALSE(plat::WriteFileAtomic(dir / "sub", std::string_view("x")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "sub"));
+  EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+  if (plat::testing::RunningAsRoot()) return;  // permission bits do not bind root
+  WriteBytes(dir / "ro", "keep");
+  ::chmod((dir / "ro").c_str(), 0444);
+  EXPECT_FALSE(plat::WriteFileAtomic(dir / "ro", std::string_view("x")));
+  EXPECT_EQ("keep", ReadBytes(dir / "ro"));
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <gnu/libc-version.h>
+#include <sys/stat.h>
+
+#include "platform/paths.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using plat::testing::ScratchFolder;
+using plat::testing::WriteBytes;
+
+TEST(Paths, ProgramAndLibraryFolders) {
+  const std::string program = plat::ProgramFolder();
+  ASSERT_EQ('/', program.back());
+  EXPECT_TRUE(plat::FileExists(program + program_invocation_short_name));
+  // Code linked into the program lies in the program's folder; libc lies beside libc.
+  EXPECT_EQ(program, plat::LibraryFolder(reinterpret_cast<const void*>(&plat::ProgramFolder)));
+  const std::string libc = plat::LibraryFolder(reinterpret_cast<const void*>(&gnu_get_libc_version));
+  EXPECT_NE(program, libc);
+  EXPECT_TRUE(plat::FileExists(libc + "libc.so.6")) << libc;
+}
+
+// Sets or clears TMP for one test and puts the old value back.
+class TmpVariable {
+ public:
+  TmpVariable() {
+    if (const char* old = std::getenv("TMP")) old_ = old;
+  }
+  ~TmpVariable() {
+    if (old_) ::setenv("TMP", old_->c_str(), 1);
+    else ::unsetenv("TMP");
+  }
+  void Set(const char* value) {
+    if (value) ::setenv("TMP", value, 1);
+    else ::unsetenv("TMP");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(Paths, TempFolderRule) {
+  ScratchFolder dir;
+  std::filesystem::create_directory(dir / "tmp");
+  std::filesystem::create_directory(dir / "fallback");
+  const std::string tmp = dir / "tmp";
+  const std::string tmpWithSlash = tmp + "/";
+  const std::string fallback = dir / "fallback";
+  const std::string missing = dir / "missing";
+  WriteBytes(dir / "file", "x");
+  const std::string file = dir / "file";
+  struct Case {
+    const char* tmp;
+    std::string fallback;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {tmp.c_str(), fallback, tmp + "/"},
+      {tmpWithSlash.c_str(), "", tmpWithSlash},
+      {missing.c_str(), fallback, fallback + "/"},
+      {file.c_str(), "", "/tmp/"},
+      {nullptr, fallback, fallback + "/"},
+      {"", missing, "/tmp/"},
+      {nullptr, "", "/tmp/"},
+  };
+  TmpVariable variable;
+  for (const auto& c : cases) {
+    variable.Set(c.tmp);
+    EXPECT_EQ(c.expected, plat::TempFolder(c.fallback)) << (c.tmp ? c.tmp : "(unset)");
+  }
+}
+
+TEST(Paths, JoiningAcceptsBothSeparators) {
+  EXPECT_EQ("", plat::WithTrailingSlash(""));
+  EXPECT_EQ("a/", plat::WithTrailingSlash("a"));
+  EXPECT_EQ("a/", plat::WithTrailingSlash("a/"));
+  EXPECT_EQ("a\\", plat::WithTrailingSlash("a\\"));
+  EXPECT_EQ("/p/Lib/debug.tmp", plat::JoinPath("/p", "Lib\\debug.tmp"));
+  EXPECT_EQ("/p/Lib/debug.tmp", plat::JoinPath("/p/", "Lib/debug.tmp"));
+  EXPECT_EQ("/p/x", plat::JoinPath("/p\\", "x"));
+  EXPECT_EQ("Def/a.arf", plat::JoinPath("", "Def\\a.arf"));
+  EXPECT_EQ("/abs/x", plat::JoinPath("/p", "/abs/x"));
+}
+
+TEST(Paths, ExistenceTellsFilesFromFolders) {
+  ScratchFolder dir;
+  WriteBytes(dir / "f", "");
+  EXPECT_TRUE(plat::FileExists(dir / "f"));
+  EXPECT_FALSE(plat::FileExists(dir.Path()));
+  EXPECT_TRUE(plat::DirectoryExists(dir.Path()));
+  EXPECT_FALSE(plat::DirectoryExists(dir / "f"));
+  EXPECT_FALSE(plat::FileExists(dir / "none"));
+}
+
+class FixedNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir / "Lib");
+    std::filesystem::create_directories(dir / "Def");
+    WriteBytes(dir / "Lib/debug.tmp", "");
+    WriteBytes(dir / "Lib/Debug.tmp", "");
+    WriteBytes(dir / "Lib/KSM1.cor", "");
+    WriteBytes(dir / "plain", "");
+  }
+  ScratchFolder dir;
+};
+
+TEST_F(FixedNames, MatchEachComponentWithoutCase) {
+  struct Case {
+    const char* relative;
+    const char* expected;  // below the folder; nullptr: not found
+  };
+  const Case cases[] = {
+      {"Lib\\debug.tmp", "Lib/debug.tmp"},
+      {"lib/Debug.tmp", "Lib/Debug.tmp"},
+      {"LIB\\DEBUG.TMP", "Lib/Debug.tmp"},  // no exact spelling: the first by name order
+      {"lib\\ksm1.COR", "Lib/KSM1.cor"},
+      {"lib\\\\ksm1.cor", "Lib/KSM1.cor"},
+      {"DEF", "Def"},
+      {"Lib\\KSM2.cor", nullptr},
+      {"plain\\x", nullptr},
+      {"Nothing", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto found = plat::FindFixedName(dir.Path(), c.relative);
+    if (c.expected) {
+      EXPECT_EQ(dir / c.expected, found.value_or("(none)")) << c.relative;
+    } else {
+      EXPECT_FALSE(found) << c.relative << " gave " << *found;
+    }
+  }
+}
+
+TEST_F(FixedNames, ResolveKeepsTheGivenSpellingForWhatIsMissing) {
+  EXPECT_EQ(dir / "Lib/KSM1.cor", plat::ResolveFixedName(dir.Path(), "LIB\\ksm1.cor"));
+  EXPECT_EQ(dir / "Lib/New.tmp", plat::ResolveFixedName(dir.Path(), "lib\\New.tmp"));
+  EXPECT_EQ(dir / "Out/x.tmp", plat::ResolveFixedName(dir.Path(), "Out\\x.tmp"));
+}
+
+TEST(Paths, ExeSuffix) {
+  EXPECT_EQ("FERRULE32", plat::StripExeSuffix("FERRULE32.EXE"));
+  EXPECT_EQ("KinemoraIII", plat::StripExeSuffix("KinemoraIII.exe"));
+  EXPECT_EQ("/p/brisbc", plat::StripExeSuffix("/p/brisbc.Exe"));
+  EXPECT_EQ("brisbc", plat::StripExeSuffix("brisbc"));
+  EXPECT_EQ("a.exe.bak", plat::StripExeSuffix("a.exe.bak"));
+  EXPECT_EQ(".exe", plat::StripExeSuffix(".exe"));
+}
+
+TEST(Paths, SearchAlongAFolderList) {
+  ScratchFolder dir;
+  for (const char* sub : {"a", "b", "c", "a:b"}) std::filesystem::create_directory(dir / sub);
+  std::filesystem::create_directory(dir / "a/ferrule32");  // a folder is no program
+  WriteBytes(dir / "b/Ferrule32", "");
+  WriteBytes(dir / "c/FERRULE32", "");
+  WriteBytes(dir / "a:b/Tool", "");
+  const std::string list = ";" + dir / "missing" + ";;" + dir / "a" + ";" + dir / "b" + ";" + dir / "c";
+  EXPECT_EQ(dir / "b/Ferrule32", plat::SearchAlong(list, "FERRULE32.EXE").value_or("(none)"));
+  EXPECT_EQ(dir / "a:b/Tool", plat::SearchAlong(dir / "a:b", "tool.exe").value_or("(none)"))
+      << "':' belongs to the folder name";
+  EXPECT_FALSE(plat::SearchAlong(list, "Mintor32.exe"));
+  EXPECT_FALSE(plat::SearchAlong("", "Ferrule32"));
+}
+
+std::string Numbered(unsigned counter, void* ctx) {
+  return *static_cast<std::string*>(ctx) + std::to_string(counter);
+}
+
+TEST(Paths, UniqueFilesSkipTakenNames) {
+  ScratchFolder dir;
+  WriteBytes(dir / "brs0001.tmp", "taken");
+  auto first = plat::CreateUniqueTempFile(dir.Path(), "brs");
+  auto second = plat::CreateUniqueTempFile(dir.Path(), "brs", ".c");
+  auto third = plat::CreateUniqueTempFile(dir.Path(), "brs");
+  EXPECT_EQ(dir / "brs0002.tmp", first.value_or("(none)"));
+  EXPECT_EQ(dir / "brs0001.c", second.value_or("(none)"));
+  EXPECT_EQ(dir / "brs0003.tmp", third.value_or("(none)"));
+  EXPECT_EQ("taken", plat::testing::ReadBytes(dir / "brs0001.tmp"));
+  EXPECT_TRUE(plat::FileExists(*first));
+
+  std::string stem = "ListObject";
+  WriteBytes(dir / "ListObject1", "");
+  WriteBytes(dir / "ListObject2", "");
+  errno = 0;
+  EXPECT_FALSE(plat::CreateUniqueFile(dir.Path(), Numbered, &stem, 2));
+  EXPECT_EQ(EEXIST, errno);
+  EXPECT_EQ(dir / "ListObject3", plat::CreateUniqueFile(dir.Path(), Numbered, &stem, 3).value_or("(none)"));
+}
+
+TEST(Paths, UniqueFilesFailCleanlyWhereNothingCanBeCreated) {
+  ScratchFolder dir;
+  errno = 0;
+  EXPECT_FALSE(plat::CreateUniqueTempFile(dir / "missing", "brs"));
+  EXPECT_EQ(ENOENT, errno);
+  // /proc takes no new files even from root; an ordinary user also meets a read-only folder.
+  errno = 0;
+  EXPECT_FALSE(plat::CreateUniqueTempFile("/proc/", "brs"));
+  EXPECT_NE(EEXIST, errno);
+  if (plat::testing::RunningAsRoot()) return;
+  std::filesystem::create_directory(dir / "ro");
+  ::chmod((dir / "ro").c_str(), 0555);
+  errno = 0;
+  EXPECT_FALSE(plat::CreateUniqueTempFile(dir / "ro", "brs"));
+  EXPECT_EQ(EACCES, errno);
+}
+
+}  // namespace
