@@ -89,6 +89,9 @@ void CbrbView::CreateActions() {
   AddAction(kEnableOutlining, tr("Enable Outlining"));
   AddAction(kStopOutlining, tr("Stop Outlining"));
   AddAction(kToggleAllOutlining, tr("Toggle All Outlining"));
+  AddAction(kClose, tr("&Close"));
+  AddAction(kSave, tr("&Save\tCtrl+S"), QKeySequence(QStringLiteral("Ctrl+S")));
+  AddAction(kSaveAs, tr("Save &As..."));
   AddAction(kUndo, tr("&Undo"));
   AddAction(kRedo, tr("&Redo"));
   AddAction(kCopy, tr("&Copy"));
@@ -103,6 +106,7 @@ void CbrbView::UpdateCommandUi() {
   const bool outlining = control_->OutliningEnabled();
   const bool editable = !control_->isReadOnly();
   actions_[kFindNext]->setEnabled(!lastSearch_.isEmpty());
+  actions_[kSave]->setEnabled(document_ && document_->IsModified());
   actions_[kClearAllBookmarks]->setEnabled(control_->HasBookmarks());
   actions_[kLineNumber]->setChecked(control_->LineNumbersShown());
   actions_[kIncreaseIndent]->setEnabled(editable);
@@ -133,6 +137,15 @@ void CbrbView::Run(int command) {
     case kEnableOutlining: SetOutlining(true); break;
     case kStopOutlining: SetOutlining(false); break;
     case kToggleAllOutlining: control_->ToggleAllOutlining(); break;
+    case kClose:
+      if (document_) document_->OnFileClose();
+      break;
+    case kSave:
+      if (document_) document_->OnFileSave();
+      break;
+    case kSaveAs:
+      if (document_) document_->OnFileSaveAs();
+      break;
     case kUndo: control_->Undo(); break;
     case kRedo: control_->Redo(); break;
     case kCopy: control_->copy(); break;
@@ -149,6 +162,7 @@ void CbrbView::SyncModifiedState() {
   if (!document_) return;
   document_->SetModifiedFlag(control_->isModified());
   if (document_->IsModified() != document_->MarkShown()) document_->SetTitle(document_->Title());
+  if (actions_.contains(kSave)) actions_[kSave]->setEnabled(document_->IsModified());
 }
 
 void CbrbView::BuildEditorSettings() {

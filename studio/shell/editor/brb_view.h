@@ -42,6 +42,10 @@ class CbrbView : public QWidget {
     kEnableOutlining = 32849,
     kStopOutlining = 32859,
     kToggleAllOutlining = 32860,
+    // Document commands, handed to the document.
+    kClose = 57602,
+    kSave = 57603,
+    kSaveAs = 57604,
     // Edit commands of the context menu.
     kUndo = 57643,
     kRedo = 57644,

@@ -46,6 +46,9 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   connect(this, &QsciScintillaBase::SCN_MODIFYATTEMPTRO, this,
           [this] { ReportFailedOperation(0x40000000u); });
   connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { OnCaretMoved(); });
+  connect(this, &QsciScintillaBase::SCN_HOTSPOTCLICK, this, [this](int position, int modifiers) {
+    if (modifiers & SCMOD_CTRL) FollowHyperlink(position);
+  });
   outlineTimer_.setSingleShot(true);
   outlineTimer_.setInterval(0);
   connect(&outlineTimer_, &QTimer::timeout, this, &CCustomEditCtrl::ReparseOutline);
@@ -112,6 +115,10 @@ void CCustomEditCtrl::ApplyColours() {
     }
     lexer_->setColor(fore, SourceLexer::kFirstBlockStyle + b);
   }
+  // Hyperlinks: underlined, and in the link colour when the settings ask for it.
+  lexer_->setColor(settings_.highlightHyperlinks && !paper ? QColor(Qt::blue) : plainFore, SourceLexer::kHyperlinkStyle);
+  SendScintilla(SCI_STYLESETUNDERLINE, SourceLexer::kHyperlinkStyle, true);
+  SendScintilla(SCI_STYLESETHOTSPOT, SourceLexer::kHyperlinkStyle, !paper);
   setPaper(back);
   setColor(plainFore);
   setMarginsBackgroundColor(QApplication::palette().color(QPalette::Window));
@@ -130,6 +137,7 @@ void CCustomEditCtrl::ApplySelectionColours(bool focused) {
 void CCustomEditCtrl::LoadEditorSettings(const QString& settingsText) {
   settings_ = ReadEditorSettings(settingsText);
   lexer_->SetColourBlocks(settings_.colourBlocks);
+  lexer_->SetUrlPrefixes(settings_.hyperlinks ? settings_.urlPrefixes : QStringList());
   QByteArray wordChars;
   for (char c = 33; c < 127; ++c) {
     if (!settings_.wordDelimiters.contains(QLatin1Char(c))) wordChars.append(c);
@@ -138,6 +146,13 @@ void CCustomEditCtrl::LoadEditorSettings(const QString& settingsText) {
   ApplyColours();
   recolor();
   ReparseOutline();
+}
+
+QString CCustomEditCtrl::HyperlinkAt(int position) const { return lexer_->HyperlinkAt(position); }
+
+void CCustomEditCtrl::FollowHyperlink(int position) {
+  const QString url = HyperlinkAt(position);
+  if (!url.isEmpty()) services_.prompts.OpenLink(url);
 }
 
 void CCustomEditCtrl::SetBrisBasic(bool on) {

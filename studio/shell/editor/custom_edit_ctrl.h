@@ -37,6 +37,9 @@ class CCustomEditCtrl : public QsciScintilla {
   // Loads the editor settings text (delimiters, colour blocks, outline rules).
   void LoadEditorSettings(const QString& settingsText);
   const EditorSettings& Settings() const { return settings_; }
+  // The hyperlink at a position, and Ctrl+click on it.
+  QString HyperlinkAt(int position) const;
+  void FollowHyperlink(int position);
 
   // Load and save in the source file format. The path forms return false
   // without a message when the file does not open; read and write errors

@@ -58,6 +58,8 @@ class EditorPrompts {
   virtual int AskGoToLine(int lineCount) = 0;
   // The print dialog; false when cancelled.
   virtual bool ChoosePrinter(QPrinter& printer) = 0;
+  // Follows a hyperlink of the text.
+  virtual void OpenLink(const QString& url) = 0;
   // Print preview: `paint` draws the pages on the printer it is given.
   virtual void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
 };

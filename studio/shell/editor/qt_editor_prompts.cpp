@@ -1,6 +1,8 @@
 #include "qt_editor_prompts.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -70,6 +72,8 @@ bool QtEditorPrompts::ChoosePrinter(QPrinter& printer) {
   QPrintDialog dialog(&printer, parent_);
   return dialog.exec() == QDialog::Accepted;
 }
+
+void QtEditorPrompts::OpenLink(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
 
 void QtEditorPrompts::RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
   QPrintPreviewDialog dialog(&printer, parent_);

@@ -16,6 +16,7 @@ class QtEditorPrompts : public EditorPrompts {
   QString AskSaveFileName(const QString& proposedPath) override;
   int AskGoToLine(int lineCount) override;
   bool ChoosePrinter(QPrinter& printer) override;
+  void OpenLink(const QString& url) override;
   void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
 
  private:

@@ -14,10 +14,15 @@ class SourceLexer : public QsciLexerCustom {
  public:
   static constexpr int kPlainStyle = 0;
   static constexpr int kFirstBlockStyle = 1;  // colour block n has style n + 1
+  static constexpr int kHyperlinkStyle = 30;
 
   explicit SourceLexer(QObject* parent = nullptr);
 
   void SetColourBlocks(const QList<ColourBlock>& blocks);
+  // Text from one of these prefixes to the next blank is a hyperlink.
+  void SetUrlPrefixes(const QStringList& prefixes);
+  // The hyperlink around a byte position, or an empty text.
+  QString HyperlinkAt(int position) const;
   const QList<ColourBlock>& ColourBlocks() const { return blocks_; }
 
   const char* language() const override;
@@ -28,6 +33,7 @@ class SourceLexer : public QsciLexerCustom {
   QList<ColourBlock> blocks_;
   QList<QByteArray> starts_;
   QList<QByteArray> ends_;
+  QList<QByteArray> urlPrefixes_;
 };
 
 }  // namespace editor

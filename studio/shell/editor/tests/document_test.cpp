@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -80,9 +81,13 @@ TEST(SourceDocument, OpensEditsAndSavesTheBytes) {
   Workspace::Control(doc)->Undo();
   EXPECT_EQ(doc->Title(), "prog.brb");  // back to the saved text: the mark goes
 
+  QAction* save = doc->Views().first()->Action(CbrbView::kSave);
+  EXPECT_FALSE(save->isEnabled());
   Workspace::TypeAtEnd(doc, "y = 2\n");
+  EXPECT_TRUE(save->isEnabled());
   EXPECT_EQ(CChildFrame::FrameOf(doc->Views().first())->windowTitle(), "prog.brb *");
-  doc->OnFileSave();
+  save->trigger();
+  EXPECT_FALSE(save->isEnabled());
   EXPECT_EQ(Workspace::Read(path), QByteArray("Sub Main()\r\n  x = 1\r\nEND Sub\r\ny = 2\r\n"));
   EXPECT_EQ(doc->Title(), "prog.brb");
   EXPECT_FALSE(doc->IsModified());

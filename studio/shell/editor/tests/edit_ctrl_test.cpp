@@ -209,6 +209,23 @@ TEST(EditControlColours, StringsAndCommentsOnPaperAreDarkGreenOnWhite) {
   EXPECT_EQ(styleAt(9), 2);
 }
 
+TEST(EditControlLinks, PrefixedLinksAreStyledAndFollowedWithCtrl) {
+  LoneView v("' see http://example.org/a?b=1 or FTP://host/f\nx = \"mailto:me\"\nhttpx://no\n");
+  v.control->recolor();
+  const QString text = v.control->text();
+  const auto at = [&](const char* piece) { return static_cast<int>(text.indexOf(piece)) + 2; };
+  EXPECT_EQ(v.control->HyperlinkAt(at("http://")), "http://example.org/a?b=1");
+  EXPECT_EQ(v.control->HyperlinkAt(at("FTP://")), "FTP://host/f");
+  EXPECT_EQ(v.control->HyperlinkAt(at("mailto:")), "mailto:me");
+  EXPECT_EQ(v.control->HyperlinkAt(at("httpx")), "");
+  EXPECT_EQ(v.control->HyperlinkAt(at("see")), "");
+
+  emit v.control->SCN_HOTSPOTCLICK(at("http://"), 0);
+  EXPECT_TRUE(v.fake.prompts.openedLinks.isEmpty());
+  emit v.control->SCN_HOTSPOTCLICK(at("http://"), QsciScintillaBase::SCMOD_CTRL);
+  EXPECT_EQ(v.fake.prompts.openedLinks, QStringList({"http://example.org/a?b=1"}));
+}
+
 TEST(EditControlFiles, PathFormsFailQuietlyWhenTheFileDoesNotOpen) {
   LoneView v("text");
   QTemporaryDir dir;

@@ -55,6 +55,8 @@ class FakePrompts : public EditorPrompts {
     goToLineCount = lineCount;
     return goToLine;
   }
+  QStringList openedLinks;
+  void OpenLink(const QString& url) override { openedLinks << url; }
   bool ChoosePrinter(QPrinter& printer) override { return choosePrinter && choosePrinter(printer); }
   void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override {
     if (preview) preview(printer, paint);
