@@ -212,6 +212,16 @@ TEST(SourceDocument, CancelledSaveOfAnUntitledDocumentKeepsItUntitled) {
   EXPECT_EQ(doc->PathName(), path);
 }
 
+TEST(SourceDocument, UntitledTitleEndingInBrbIsProposedUnchanged) {
+  Workspace w;
+  CbrbDoc* doc = w.docs.OpenNewDocument();
+  doc->SetTitle("mine.BRB");
+  Workspace::TypeAtEnd(doc, "x");
+  w.fake.prompts.saveNames = {""};
+  EXPECT_FALSE(doc->SaveDocument());
+  EXPECT_EQ(w.fake.prompts.proposedNames, QStringList({"mine.BRB"}));
+}
+
 TEST(SourceDocument, FailedSaveKeepsThePathAndTheMark) {
   Workspace w;
   const QString path = w.Write("gone.brb", "x\r\n");

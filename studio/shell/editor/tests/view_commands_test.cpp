@@ -215,6 +215,21 @@ TEST(ViewSettings, StringAndCommentColoursComeFromThePalette) {
   }
 }
 
+TEST(ViewCommands, FindNextAndPreviousRepeatTheLastSearch) {
+  LoneView v("ab x ab y ab\n");
+  EXPECT_FALSE(v.view->Action(CbrbView::kFindNext)->isEnabled());
+  v.view->SetLastSearch("AB", false, true);
+  EXPECT_TRUE(v.view->Action(CbrbView::kFindNext)->isEnabled());
+  v.control->SetCaretPosition(1);
+  v.view->Run(CbrbView::kFindNext);
+  EXPECT_EQ(v.Anchor(), 5);
+  v.view->Run(CbrbView::kFindNext);
+  EXPECT_EQ(v.Anchor(), 10);
+  v.view->Run(CbrbView::kFindPrevious);
+  EXPECT_EQ(std::min(v.Anchor(), v.Caret()), 5);
+  EXPECT_TRUE(v.view->Action(CbrbView::kFindPrevious)->text().contains("Find Previous"));
+}
+
 TEST(ViewStatus, CaretPositionText) {
   LoneView v("abc\ndefg\n");
   v.control->setCursorPosition(1, 2);
