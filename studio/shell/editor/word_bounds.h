@@ -4,8 +4,8 @@
 
 namespace editor {
 
-// The delimiters of the edit control's own word search (wider than the
-// settings' word delimiters: it also splits at ".", "%", "&" and "\\" is kept).
+// The delimiters of the edit control's own word search: unlike the settings'
+// word delimiters they split at ".", "%" and "&", and not at a backslash.
 const QString& OwnWordDelimiters();
 
 struct WordBounds {
