@@ -52,7 +52,10 @@ CbrbView::CbrbView(EditorServices services, CbrbDoc* document, QWidget* parent, 
 }
 
 CbrbView::~CbrbView() {
-  services_.settings.WriteInt(kPreference, QStringLiteral("Outlining"), control_->OutliningEnabled() ? 1 : 0);
+  // A view that never showed a source (its file failed to open) leaves the preference alone.
+  if (shown_) {
+    services_.settings.WriteInt(kPreference, QStringLiteral("Outlining"), control_->OutliningEnabled() ? 1 : 0);
+  }
   if (document_) document_->RemoveView(this);
 }
 
@@ -175,6 +178,7 @@ void CbrbView::BuildEditorSettings() {
 }
 
 void CbrbView::OnInitialUpdate() {
+  shown_ = true;
   control_->SetBrisBasic(document_ && document_->IsCompilable());
   control_->SetReady(true);
   BuildEditorSettings();

@@ -115,6 +115,7 @@ class CbrbView : public QWidget {
   CCustomEditCtrl* control_;
   QHash<int, QAction*> actions_;
   bool printPreviewActive_ = false;
+  bool shown_ = false;  // the first update has run
   QString lastSearch_;
   bool searchMatchCase_ = false;
   bool searchWholeWord_ = false;

@@ -31,7 +31,6 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   setUtf8(true);
   setEolMode(EolUnix);
   setLexer(lexer_);
-  SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
 
   setMarginType(kSelectionMargin, SymbolMargin);
   setMarginMarkerMask(kSelectionMargin, 1 << kBookmarkMarker);

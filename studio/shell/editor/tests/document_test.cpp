@@ -152,11 +152,13 @@ TEST(SourceDocument, FailedRemovalOfTheProtectionIsReported) {
 
 TEST(SourceDocument, MissingFileIsReportedAndOpensNothing) {
   Workspace w;
+  w.fake.settings.Set("Preference", "Outlining", 1);
   EXPECT_EQ(w.docs.OpenDocumentFile(w.dir.filePath("none.brb")), nullptr);
   ASSERT_EQ(w.fake.prompts.messages.size(), 1);
   EXPECT_EQ(w.fake.prompts.messages[0].text, "Cannot open the file " + w.dir.filePath("none.brb") + ".");
   EXPECT_EQ(w.OpenWindows(), 0);
   EXPECT_TRUE(w.docs.Documents().isEmpty());
+  EXPECT_EQ(w.fake.settings.Value("Preference", "Outlining"), 1);  // the stored preference is left alone
 }
 
 TEST(SourceDocument, CompilableFollowsTheFileName) {
