@@ -84,7 +84,9 @@ TEST(EditControlFailures, RefusedOperationsAreReportedByCode) {
     control.ReportFailedOperation(c.code);
     EXPECT_EQ(fake.prompts.beeps, c.beeps) << std::hex << c.code;
     ASSERT_EQ(fake.prompts.messages.size(), c.message ? 1 : 0) << std::hex << c.code;
-    if (c.message) EXPECT_EQ(fake.prompts.messages[0].text, c.message);
+    if (c.message) {
+      EXPECT_EQ(fake.prompts.messages[0].text, c.message);
+    }
   }
 }
 
