@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -152,6 +154,13 @@ QString CCustomEditCtrl::HyperlinkAt(int position) const { return lexer_->Hyperl
 void CCustomEditCtrl::FollowHyperlink(int position) {
   const QString url = HyperlinkAt(position);
   if (!url.isEmpty()) services_.prompts.OpenLink(url);
+}
+
+QString CCustomEditCtrl::ToolTipAt(const QPoint& point) const {
+  const long position = SendScintilla(SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(point.x()),
+                                      static_cast<long>(point.y()));
+  const QString link = position >= 0 ? HyperlinkAt(static_cast<int>(position)) : QString();
+  return link.isEmpty() ? QString() : link + QStringLiteral("\nCTRL + click to follow link");
 }
 
 void CCustomEditCtrl::SetBrisBasic(bool on) {
@@ -531,6 +540,20 @@ void CCustomEditCtrl::wheelEvent(QWheelEvent* e) {
   }
   if (distance != 0) SendScintilla(SCI_LINESCROLL, 0UL, step);
   e->accept();
+}
+
+bool CCustomEditCtrl::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QString tip = ToolTipAt(help->pos());
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, viewport());
+    }
+    return true;
+  }
+  return QsciScintilla::viewportEvent(e);
 }
 
 void CCustomEditCtrl::focusInEvent(QFocusEvent* e) {

@@ -40,6 +40,8 @@ class CCustomEditCtrl : public QsciScintilla {
   // The hyperlink at a position, and Ctrl+click on it.
   QString HyperlinkAt(int position) const;
   void FollowHyperlink(int position);
+  // The tool tip for a point of the text area: a hyperlink's, or none.
+  QString ToolTipAt(const QPoint& point) const;
 
   // Load and save in the source file format. The path forms return false
   // without a message when the file does not open; read and write errors
@@ -117,6 +119,7 @@ class CCustomEditCtrl : public QsciScintilla {
   void wheelEvent(QWheelEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
 
  private:
   void ApplyColours();

@@ -222,6 +222,13 @@ TEST(EditControlLinks, PrefixedLinksAreStyledAndFollowedWithCtrl) {
   EXPECT_EQ(v.control->HyperlinkAt(at("httpx")), "");
   EXPECT_EQ(v.control->HyperlinkAt(at("see")), "");
 
+  const auto pointOf = [&](int pos) {
+    return QPoint(int(v.control->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, long(pos))) + 2,
+                  int(v.control->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, long(pos))) + 4);
+  };
+  EXPECT_EQ(v.control->ToolTipAt(pointOf(at("http://"))), "http://example.org/a?b=1\nCTRL + click to follow link");
+  EXPECT_EQ(v.control->ToolTipAt(pointOf(at("see"))), "");
+
   emit v.control->SCN_HOTSPOTCLICK(at("http://"), 0);
   EXPECT_TRUE(v.fake.prompts.openedLinks.isEmpty());
   emit v.control->SCN_HOTSPOTCLICK(at("http://"), QsciScintillaBase::SCMOD_CTRL);
