@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -154,6 +155,14 @@ TEST(ViewCommands, ContextMenuDependsOnTheSelectionMargin) {
   v.fake.settings.Set("Preference", "Selection Margin", 0);
   v.control->ApplyEditorPreferences(false);
   EXPECT_EQ(v.view->ContextMenuAt(inMargin), CbrbView::kEditMenu);
+
+  // A right click in the text pops up the edit menu.
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(200, 5), v.control->viewport()->mapToGlobal(QPoint(200, 5)));
+  QApplication::sendEvent(v.control->viewport(), &click);
+  QMenu* shown = v.view->findChild<QMenu*>("149");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->actions().size(), 9);
+  shown->close();
 
   std::unique_ptr<QMenu> menu(v.view->CreateContextMenu(CbrbView::kBookmarkMenu, nullptr));
   QStringList ids;
