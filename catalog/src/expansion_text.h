@@ -1,0 +1,39 @@
+// Text helpers of the bus, System and option expansions.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/string_parser.h"
+
+namespace catalog {
+
+inline bool Holds(std::u16string_view text, char16_t c) { return text.find(c) != std::u16string_view::npos; }
+
+// Removes `front` characters from the start and `back` characters from the end.
+inline std::u16string TrimEnds(std::u16string_view text, std::u16string_view front, std::u16string_view back) {
+  const auto first = text.find_first_not_of(front);
+  if (first == std::u16string_view::npos) return {};
+  text.remove_prefix(first);
+  const auto last = text.find_last_not_of(back);
+  return last == std::u16string_view::npos ? std::u16string() : std::u16string(text.substr(0, last + 1));
+}
+
+// The lists are split with repeated delimiters collapsed and no empty item at the end.
+inline std::vector<std::u16string> SplitItems(std::u16string_view text, char16_t delimiter, char16_t quote,
+                                              bool keepQuotes = false) {
+  ParserOptions options;
+  options.delimiter = delimiter;
+  options.quote = quote;
+  options.collapseRepeats = 1;
+  options.noTrailingEmpty = 1;
+  options.keepQuotes = keepQuotes ? 1 : 0;
+  CStringParser parser;
+  const int count = parser.Parse(std::u16string(text), options);
+  std::vector<std::u16string> items;
+  items.reserve(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) items.emplace_back(parser.Item(k));
+  return items;
+}
+
+}  // namespace catalog
