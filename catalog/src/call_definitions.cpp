@@ -75,7 +75,7 @@ std::uint32_t ParseBusCallDef(const EntryRecord& entry, BusFamily family, BusCal
   const auto items = SplitItems(UpperAscii(FieldToWide(entry.text)), u',', u'"');
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::u16string& item = items[i];
-    if (Holds(item, u'[') && Holds(item, u']')) {
+    if (IsBracketed(item)) {
       const auto pieces = SplitItems(TrimEnds(item, u"\t [", u"\t ]"), u'#', u'"');
       if (pieces.size() > kCallDefSlots) return kNoPeripheralName;
       for (std::size_t j = 0; j < pieces.size(); ++j) def.formatters[j] = ParseFormatterPiece(pieces[j], family);

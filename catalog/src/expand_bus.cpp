@@ -39,8 +39,9 @@ Conditional ReadConditional(std::u16string_view statement) {
   Conditional c;
   c.formatterList = statement.find(u"?MARG") != std::u16string_view::npos;
   const auto space = statement.find(u' ');
-  const std::u16string_view head = space == std::u16string_view::npos ? std::u16string_view() : statement.substr(0, space);
-  c.rest = std::u16string(space == std::u16string_view::npos ? statement : statement.substr(space));
+  const bool spaced = space != std::u16string_view::npos;
+  const std::u16string_view head = spaced ? statement.substr(0, space) : std::u16string_view();
+  c.rest = std::u16string(spaced ? statement.substr(space) : statement);
   const std::size_t skip = c.formatterList ? 5 : 4;
   c.n = (head.size() > skip ? DecimalValue(head.substr(skip)) : 0) - 1;
   return c;

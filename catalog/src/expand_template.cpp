@@ -11,7 +11,6 @@
 namespace catalog {
 namespace {
 
-bool IsBracketed(std::u16string_view text) { return Holds(text, u'[') && Holds(text, u']'); }
 
 // The tokens of a template in order of appearance: each run from one "%" to
 // the next, both included.
@@ -100,7 +99,8 @@ std::u16string ExpandBusArguments(bool serial, std::int32_t& indexShiftFlag, con
 
     // Positions past the record's slots are positions the definition does not list.
     static const BusParamSlot kUnlisted;
-    const BusParamSlot& slot = index < static_cast<std::int64_t>(kCallDefSlots) ? def.params[static_cast<std::size_t>(index)] : kUnlisted;
+    const bool inRecord = index < static_cast<std::int64_t>(kCallDefSlots);
+    const BusParamSlot& slot = inRecord ? def.params[static_cast<std::size_t>(index)] : kUnlisted;
     if (slot.isDefined == 0) {
       const std::u16string value = Unbracketed(*argument);
       std::int32_t checked = 0;

@@ -9,6 +9,7 @@
 namespace catalog {
 
 inline bool Holds(std::u16string_view text, char16_t c) { return text.find(c) != std::u16string_view::npos; }
+inline bool IsBracketed(std::u16string_view text) { return Holds(text, u'[') && Holds(text, u']'); }
 
 // Removes `front` characters from the start and `back` characters from the end.
 inline std::u16string TrimEnds(std::u16string_view text, std::u16string_view front, std::u16string_view back) {

@@ -95,6 +95,24 @@ struct ItemScan {
   std::u16string marker;  // set: the whole expansion ends with it
 };
 
+// The entry gives the item its expansion.
+void Take(const EntryRecord& entry, ItemScan& scan) {
+  scan.tmpl = FieldToWide(entry.text);
+  scan.produced = true;
+}
+
+// A "%SKIP" or "%REP" item fills the entry with its operand; false (and the
+// marker set) when the operand is missing.
+bool TakeOperand(const EntryRecord& entry, const Item& item, std::u16string_view missing, ItemScan& scan) {
+  if (item.operand.empty()) {
+    scan.marker = missing;
+    return false;
+  }
+  Take(entry, scan);
+  ReplaceAll(scan.tmpl, u"%DATA1%", item.operand);
+  return true;
+}
+
 void InputScan(const StatementKind& kind, const Item& item, const FormatterSlot& slot, std::int32_t t,
                ItemScan& scan) {
   for (const EntryRecord& entry : *kind.entries) {
@@ -104,20 +122,12 @@ void InputScan(const StatementKind& kind, const Item& item, const FormatterSlot&
       return;
     }
     if (EqualsNoCase(key, u"%SKIP")) {
-      if (EqualsNoCase(item.item, u"%SKIP")) {
-        if (item.operand.empty()) {
-          scan.marker = kMarkIncorrectSkipArg;
-          return;
-        }
-        scan.tmpl = FieldToWide(entry.text);
-        scan.produced = true;
-        ReplaceAll(scan.tmpl, u"%DATA1%", item.operand);
-      }
+      // The last "%SKIP" entry gives a skip item its expansion.
+      if (EqualsNoCase(item.item, u"%SKIP") && !TakeOperand(entry, item, kMarkIncorrectSkipArg, scan)) return;
       continue;
     }
     if (!EqualsNoCase(key, slot.typeName) || EqualsNoCase(item.item, u"%SKIP") || !PassesTypeFilter(t, key)) continue;
-    scan.tmpl = FieldToWide(entry.text);
-    scan.produced = true;
+    Take(entry, scan);
     ReplaceAll(scan.tmpl, u"%DATA1%", item.item);
     if (EqualsNoCase(key, u"STRING") || EqualsNoCase(key, u"ARRAY")) {
       if (kind.i2c) FillI2CInCounts(scan.tmpl, item.count);
@@ -148,27 +158,16 @@ void OutputScan(const StatementKind& kind, const Item& item, const FormatterSlot
     }
     if (EqualsNoCase(key, u"%REP") && IsIntegerKind(t)) {
       if (EqualsNoCase(item.item, u"%REP")) {
-        if (item.operand.empty()) {
-          scan.marker = kMarkIncorrectRepArg;
-          return;
-        }
-        scan.tmpl = FieldToWide(entry.text);
-        scan.produced = true;
-        ReplaceAll(scan.tmpl, u"%DATA1%", item.operand);
+        if (!TakeOperand(entry, item, kMarkIncorrectRepArg, scan)) return;
         ReplaceAll(scan.tmpl, u"%FLAG%", CountOrZero(item.count));
       }
       continue;
     }
     if (!EqualsNoCase(key, slot.typeName) || EqualsNoCase(item.item, u"%REP") || !PassesTypeFilter(t, key)) continue;
-    scan.tmpl = FieldToWide(entry.text);
-    scan.produced = true;
     if (StartsWithNoCase(item.item, u"%REP")) {
-      if (item.operand.empty()) {
-        scan.marker = kMarkIncorrectRepArg;
-        return;
-      }
-      ReplaceAll(scan.tmpl, u"%DATA1%", item.operand);
+      if (!TakeOperand(entry, item, kMarkIncorrectRepArg, scan)) return;
     } else {
+      Take(entry, scan);
       ReplaceAll(scan.tmpl, u"%DATA1%", item.item);
     }
     ReplaceAll(scan.tmpl, u"%FLAG%", SlotCount(slot, item));
