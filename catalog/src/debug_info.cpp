@@ -1,5 +1,6 @@
 #include "catalog/debug_info.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,8 +82,11 @@ std::int32_t LoadDebugInfoEx(bool freeRecords, const std::string& path) {
   if (path.empty()) {
     folder = plat::TempFolder(GetModuleFolder());
   } else {
-    const auto slash = path.find_last_of("/\\");
-    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // "Lib\\debug.tmp" after a program folder names the Lib folder here too.
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    const auto slash = native.find_last_of('/');
+    folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
   }
   return Load(freeRecords, folder, 0);
 }

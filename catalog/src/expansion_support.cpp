@@ -15,16 +15,6 @@ bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsIdentifierChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_'; }
 
-// The options of the [Param Check] split: comma, double quote, repeats collapsed.
-ParserOptions CommaListOptions() {
-  ParserOptions o;
-  o.delimiter = u',';
-  o.quote = u'"';
-  o.collapseRepeats = 1;
-  o.noTrailingEmpty = 1;
-  return o;
-}
-
 std::u16string Format(const char* format, int a, int b = 0) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, format, a, b);
@@ -81,8 +71,7 @@ bool ParamCheckType(int index, const CModule& module, std::u16string_view method
   for (const auto& r : module.paramChecks) {
     if (!EqualsNoCase(FieldToWide(r.name), methodName)) continue;
     CStringParser parser;
-    const ParserOptions options = CommaListOptions();
-    parser.Parse(FieldToWide(r.checkText), options);
+    parser.Parse(FieldToWide(r.checkText), CatalogListOptions());
     code = TypeOfCode(parser.Item(index));
     return true;
   }
@@ -133,7 +122,7 @@ std::u16string CheckBracketArgument(std::u16string_view text) {
     return std::u16string(kIncorrect);
   const std::u16string rest = Trim(text, u" \t[]");
   CStringParser parser;
-  const int items = parser.Parse(rest, CommaListOptions());
+  const int items = parser.Parse(rest, CatalogListOptions());
   int commas = 0;
   for (char16_t c : rest) commas += c == u',';
   // An empty item, a final comma or a comma inside quotes all break the count.

@@ -46,6 +46,19 @@ const MethodRecord* FindMethod(const CModule& module, std::u16string_view name, 
   return nullptr;
 }
 
+// Loads the module and finds the method that the call names; null with
+// `failure` set when either is missing.
+const MethodRecord* LoadAndFindMethod(CModule& module, std::string_view moduleName, std::u16string_view name,
+                                      bool dropUnderscores, CallText& failure) {
+  if (LoadModuleArchive(moduleName, module) != kResultOk) {
+    failure = Done(kArchiveMissing, u"");
+    return nullptr;
+  }
+  const MethodRecord* method = FindMethod(module, name, dropUnderscores);
+  if (!method) failure = Done(kNoSuchMethod, u"");
+  return method;
+}
+
 std::u16string Placeholder(std::size_t n) { return u"%ARG" + FieldToWide(std::to_string(n)) + u"%"; }
 
 // Every argument needs its placeholder, in an unbroken run from 1.
@@ -105,11 +118,10 @@ CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view
   if (StartsWithNoCase(call, u"I2C")) return ExpandI2CCall(typeList, returnType, module, call, target);
   if (StartsWithNoCase(call, u"SER")) return ExpandSerialCall(typeList, returnType, module, call, target);
   if (moduleName.empty()) return ExpandSystemCall(target, returnType, module, call);
-  if (LoadModuleArchive(moduleName, module) != kResultOk) return Done(kArchiveMissing, u"");
-
+  CallText failure;
   const SplitCall split = SplitNameAndArguments(call);
-  const MethodRecord* method = FindMethod(module, split.name, true);
-  if (!method) return Done(kNoSuchMethod, u"");
+  const MethodRecord* method = LoadAndFindMethod(module, moduleName, split.name, true, failure);
+  if (!method) return failure;
   if (returnType) *returnType = method->returnTypeId;
 
   std::u16string text = FieldToWide(method->templateText);
@@ -138,11 +150,10 @@ CallText TranslateMethodCallEx(std::string_view moduleName, std::u16string_view 
                                std::int32_t moduleId, std::int32_t* returnType) {
   CModule module;
   if (moduleName.empty()) return ExpandSystemCall(target, returnType, module, call);
-  if (LoadModuleArchive(moduleName, module) != kResultOk) return Done(kArchiveMissing, u"");
-
+  CallText failure;
   const SplitCall split = SplitNameAndArguments(call);
-  const MethodRecord* method = FindMethod(module, split.name, false);
-  if (!method) return Done(kNoSuchMethod, u"");
+  const MethodRecord* method = LoadAndFindMethod(module, moduleName, split.name, false, failure);
+  if (!method) return failure;
   if (returnType) *returnType = method->returnTypeId;
 
   std::u16string text = FieldToWide(method->templateText);
@@ -174,13 +185,8 @@ CallText TranslateMethodCall(std::string_view moduleName, std::u16string_view ca
   std::u16string argumentText(call.substr(paren));
   argumentText.erase(argumentText.find_last_not_of(u')') + 1);
   argumentText.erase(0, std::min(argumentText.size(), argumentText.find_first_not_of(u'(')));
-  ParserOptions options;
-  options.delimiter = u',';
-  options.quote = u'"';
-  options.collapseRepeats = 1;
-  options.noTrailingEmpty = 1;
   CStringParser parser;
-  const int count = parser.Parse(argumentText, options);
+  const int count = parser.Parse(argumentText, CatalogListOptions());
 
   if (!PlaceholdersMatch(text, static_cast<std::size_t>(count))) return Done(kIncorrectArg, u"");
   for (int n = 1; n <= count; ++n) ReplaceAll(text, Placeholder(static_cast<std::size_t>(n)), parser.Item(n - 1));

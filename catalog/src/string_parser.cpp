@@ -130,6 +130,15 @@ void CStringParser::Scan(const char16_t* text, char16_t* output, const ParserOpt
   finish();
 }
 
+ParserOptions CatalogListOptions(char16_t delimiter) {
+  ParserOptions o;
+  o.delimiter = delimiter;
+  o.quote = u'"';
+  o.collapseRepeats = 1;
+  o.noTrailingEmpty = 1;
+  return o;
+}
+
 std::string NarrowCopy(std::u16string_view text, int maximum) {
   if (maximum <= 0) return {};
   const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(maximum));

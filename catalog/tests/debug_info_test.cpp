@@ -61,7 +61,7 @@ TEST(DebugInfo, LoadingFromAPathAndFreeingRecords) {
 
   WriteDebugFile(def, {{10, 3, u"new", u"LONG"}, {11, 6, u"k2", u"BYTE"}});
   const char16_t* before = GetDebugDataType(12);
-  ASSERT_EQ(LoadDebugInfoEx(false, def.File("Lib/debug.tmp")), 1);
+  ASSERT_EQ(LoadDebugInfoEx(false, def.Folder() + "Lib\\debug.tmp"), 1);
   EXPECT_EQ(GlobalList(kDebugInfoList)->Count(), 2u);
   std::int32_t kind = 0;
   EXPECT_EQ(Command(10, &kind), u"new");

@@ -3,6 +3,7 @@
 #include "catalog/ex_ptr_list.h"
 #include "catalog/global_lists.h"
 #include "catalog/module_folder.h"
+#include "platform/paths.h"
 #include "temp_folder.h"
 
 using namespace catalog;
@@ -280,4 +281,15 @@ TEST(ListFile, WithoutTmpTheFilesLandInTheModuleFolder) {
   EXPECT_EQ(GlobalList(6)->path, moduleFolder.File("ListObject5.tmp"));
   EXPECT_EQ(GlobalList(7), nullptr);
   SetModuleFolder({});
+}
+
+TEST(ModuleFolder, DefaultsToTheBinaryAndCanBeSet) {
+  EXPECT_EQ(GetModuleFolder(), plat::ProgramFolder());  // this code is built into the test program
+  TempFolder tmp;
+  std::filesystem::create_directory(tmp.File("def"));
+  SetModuleFolder(tmp.Folder().substr(0, tmp.Folder().size() - 1));
+  EXPECT_EQ(GetModuleFolder(), tmp.Folder());
+  EXPECT_EQ(GetDefFolder(), tmp.File("def/"));  // "Def" found without regard to case
+  SetModuleFolder({});
+  EXPECT_EQ(GetModuleFolder(), plat::ProgramFolder());
 }

@@ -19,12 +19,8 @@ std::vector<std::u16string> Split(const char16_t* text, const ParserOptions& opt
 }
 
 ParserOptions Catalog(char16_t escape = 0) {
-  ParserOptions o;
-  o.delimiter = u',';
-  o.quote = u'"';
+  ParserOptions o = CatalogListOptions();
   o.escape = escape;
-  o.collapseRepeats = 1;
-  o.noTrailingEmpty = 1;
   return o;
 }
 

@@ -26,7 +26,7 @@ std::optional<std::string> LookUp(const std::string& file, std::string_view sect
 // A text that does not fit is cut to size-1 bytes; the zero always fits.
 std::uint32_t CopyText(std::string_view text, char* buf, std::uint32_t size) {
   const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
-  std::memcpy(buf, text.data(), n);
+  if (n) std::memcpy(buf, text.data(), n);
   buf[n] = '\0';
   return static_cast<std::uint32_t>(n);
 }

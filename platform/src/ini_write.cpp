@@ -1,6 +1,8 @@
 // Writing INI files. A write edits the file's bytes in place: it changes,
 // adds or removes only the lines it is about and keeps every other byte (blank
 // lines, spacing, comments, LF-only line ends) as it was. New lines end in CR LF.
+#include <optional>
+
 #include "ini_document.h"
 #include "platform/binio.h"
 #include "platform/ini.h"
@@ -71,8 +73,27 @@ void EraseLines(Document& doc, std::size_t first, std::size_t stop) {
   doc.bytes.erase(from, to - from);
 }
 
-// Deleting in a missing file leaves an empty file, as the profile functions do.
-bool DeleteInMissingFile(const std::string& file) { return WriteFileAtomic(file, std::string_view()); }
+// Removes the key's line, or without a key the whole section from its header
+// to the next one. What is not there counts as deleted.
+bool Delete(const std::string& file, std::string_view section, std::optional<std::string_view> key) {
+  section = TrimBlanks(section);
+  if (section.empty()) return false;
+  Document doc;
+  bool existed = false;
+  if (!LoadForEdit(file, doc, existed)) return false;
+  // A delete in a missing file leaves an empty file, as the profile functions do.
+  if (!existed) return WriteFileAtomic(file, std::string_view());
+  const std::size_t header = FindSection(doc, section);
+  if (header == kNone) return true;
+  if (!key) {
+    EraseLines(doc, header, SectionEnd(doc, header));
+  } else if (const std::size_t line = FindKey(doc, header, *key); line != kNone) {
+    EraseLines(doc, line, line + 1);
+  } else {
+    return true;
+  }
+  return Store(file, doc);
+}
 
 }  // namespace
 
@@ -100,32 +121,13 @@ bool WriteString(const std::string& file, std::string_view section, std::string_
 }
 
 bool DeleteKey(const std::string& file, std::string_view section, std::string_view key) {
-  section = TrimBlanks(section);
   key = TrimBlanks(key);
-  if (section.empty() || key.empty()) return false;
-  Document doc;
-  bool existed = false;
-  if (!LoadForEdit(file, doc, existed)) return false;
-  if (!existed) return DeleteInMissingFile(file);
-  const std::size_t header = FindSection(doc, section);
-  if (header == kNone) return true;
-  const std::size_t line = FindKey(doc, header, key);
-  if (line == kNone) return true;
-  EraseLines(doc, line, line + 1);
-  return Store(file, doc);
+  if (key.empty()) return false;
+  return Delete(file, section, key);
 }
 
 bool DeleteSection(const std::string& file, std::string_view section) {
-  section = TrimBlanks(section);
-  if (section.empty()) return false;
-  Document doc;
-  bool existed = false;
-  if (!LoadForEdit(file, doc, existed)) return false;
-  if (!existed) return DeleteInMissingFile(file);
-  const std::size_t header = FindSection(doc, section);
-  if (header == kNone) return true;
-  EraseLines(doc, header, SectionEnd(doc, header));
-  return Store(file, doc);
+  return Delete(file, section, std::nullopt);
 }
 
 }  // namespace plat::ini

@@ -129,7 +129,7 @@ TEST(WriteFileAtomic, FailsCleanlyWhereNothingCanBeWritten) {
   EXPECT_FALSE(plat::WriteFileAtomic(dir / "sub", std::string_view("x")));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "sub"));
   EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
-  if (plat::testing::RunningAsRoot()) GTEST_SKIP() << "permission bits do not bind root";
+  if (plat::testing::RunningAsRoot()) return;  // permission bits do not bind root
   WriteBytes(dir / "ro", "keep");
   ::chmod((dir / "ro").c_str(), 0444);
   EXPECT_FALSE(plat::WriteFileAtomic(dir / "ro", std::string_view("x")));

@@ -49,6 +49,11 @@ class CStringParser {
   int count_ = 0;
 };
 
+// The options the catalog splits its lists with: the delimiter, the double
+// quote as quote character, no escape, repeats collapsed, no trailing empty
+// item, quotes removed.
+ParserOptions CatalogListOptions(char16_t delimiter = u',');
+
 // The low byte of each unit, at most `maximum` characters; maximum <= 0 gives "".
 std::string NarrowCopy(std::u16string_view text, int maximum);
 // Each byte taken as a signed value: 0x80..0xFF become 0xFF80..0xFFFF. Null gives "".

@@ -58,11 +58,12 @@ bool WriteU8(std::FILE* f, std::uint8_t v);
 bool WriteU16(std::FILE* f, std::uint16_t v);
 bool WriteU32(std::FILE* f, std::uint32_t v);
 
-// Whole files. ReadFile fails on a missing or unreadable file.
+// Whole files. ReadFile fails on a missing or unreadable file; errno tells which.
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out);
 bool ReadTextFile(const std::string& path, std::string& out);
 // Writes to a temporary sibling and renames it into place, so a failed write
-// never leaves a half-written file under the final name.
+// never leaves a half-written file under the final name. An existing file
+// keeps its mode; a read-only one is not replaced; a symbolic link stays a link.
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data);
 bool WriteFileAtomic(const std::string& path, std::string_view text);
 

@@ -26,9 +26,13 @@ std::uint32_t ReadInt(const std::string& file, std::string_view section, std::st
 std::vector<std::string> ListSections(const std::string& file);
 std::vector<std::string> ListKeys(const std::string& file, std::string_view section);
 
-// Writes or replaces a value. Returns false when the file cannot be written.
+// Writes or replaces a value, editing the file in place: every line the call
+// does not change keeps its bytes. Returns false when the file cannot be read
+// or written (it is then left as it was), and for an empty section or key name
+// or a line end in a name or value.
 bool WriteString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
+// Deleting what is not there succeeds; in a missing file it leaves an empty file.
 bool DeleteKey(const std::string& file, std::string_view section, std::string_view key);
 bool DeleteSection(const std::string& file, std::string_view section);
 

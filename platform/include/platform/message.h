@@ -29,7 +29,9 @@ struct Message {
 using Handler = std::function<std::uint32_t(const Message&)>;
 
 // An endpoint owned by this process. Messages are dispatched to its handler
-// by Pump() (or by the Qt adapter) on the thread that pumps.
+// by Pump() (or by the Qt adapter) on the thread that pumps. A window belongs
+// to the thread that created it: only that thread dispatches its messages,
+// and it is destroyed on that thread.
 class Window {
  public:
   // Creates the endpoint; nullptr when the per-user folder is unusable
@@ -67,6 +69,11 @@ bool PostMessage(Handle to, std::uint32_t id, std::uint32_t wParam, std::uint32_
 // Waits up to `timeout` for messages to this process's windows and dispatches
 // every one that has arrived. Returns the number dispatched.
 int Pump(std::chrono::milliseconds timeout);
+
+// A descriptor that becomes readable when a message for the calling thread's
+// windows is waiting; an event loop watches it (QSocketNotifier) and calls
+// Pump(0ms) when it fires. Stays the same for the life of the thread.
+int WatchFd();
 
 // The per-user folder of the endpoints ($XDG_RUNTIME_DIR/brisvane or /tmp/brisvane-<uid>).
 std::string EndpointFolder();

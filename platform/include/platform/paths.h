@@ -40,13 +40,14 @@ std::string StripExeSuffix(std::string_view name);
 std::optional<std::string> SearchAlong(std::string_view folderList, std::string_view name);
 
 // Creates a new file exclusively (O_EXCL) and returns its path. `makeName`
-// turns a counter into a candidate file name; names that already exist are
-// skipped, never reused. Fails after `maxTries` candidates or when the folder
-// cannot be written.
+// turns a counter (1, 2, ...) into a candidate file name; names that already
+// exist are skipped, never reused. Fails after `maxTries` candidates (errno
+// EEXIST) or when the folder cannot be written (errno from the system).
 std::optional<std::string> CreateUniqueFile(std::string_view folder,
                                             std::string (*makeName)(unsigned counter, void* ctx),
                                             void* ctx, unsigned maxTries = 65535);
-// Convenience form: "<prefix><hex counter><suffix>" (as GetTempFileName names files).
+// Convenience form: "<prefix><counter as 4 upper-case hex digits><suffix>"
+// (as GetTempFileName names files).
 std::optional<std::string> CreateUniqueTempFile(std::string_view folder, std::string_view prefix,
                                                 std::string_view suffix = ".tmp");
 
