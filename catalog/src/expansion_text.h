@@ -20,14 +20,11 @@ inline std::u16string TrimEnds(std::u16string_view text, std::u16string_view fro
   return last == std::u16string_view::npos ? std::u16string() : std::u16string(text.substr(0, last + 1));
 }
 
-// The lists are split with repeated delimiters collapsed and no empty item at the end.
+// The catalog's list split, with the quote character (0 for none) and quote keeping chosen.
 inline std::vector<std::u16string> SplitItems(std::u16string_view text, char16_t delimiter, char16_t quote,
                                               bool keepQuotes = false) {
-  ParserOptions options;
-  options.delimiter = delimiter;
+  ParserOptions options = CatalogListOptions(delimiter);
   options.quote = quote;
-  options.collapseRepeats = 1;
-  options.noTrailingEmpty = 1;
   options.keepQuotes = keepQuotes ? 1 : 0;
   CStringParser parser;
   const int count = parser.Parse(std::u16string(text), options);
