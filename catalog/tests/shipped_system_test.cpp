@@ -39,6 +39,9 @@ TEST_F(ShippedSystem, ExpandsCallsOfEveryKind) {
     std::u16string_view out;
   } cases[] = {
       {u"PAUSE(100)", {}, u"_PAUSE(100);"},
+      {u"DELAY(5)", {}, u"_DELAY(5);"},
+      {u"ABS(-5)", {}, u"_ABS(-5);"},
+      {u"RANDOMIZE(7)", {}, u"_RANDOMIZE(7);"},
       {u"SEROUT(1,BAUD9600,[x, \"hi\", %REP c\\5, buf\\3])", {0, 2, 0, 6, 0, 10},
        u"_SER_OUT_BEGIN(1,BAUD9600);_SER_OUT_BYTE(x);_SER_OUT_BYTE('h');_SER_OUT_BYTE('i');"
        u"_SER_OUT_REPEAT(c,5);_SER_OUT_ARRAY(buf,3);_SER_OUT_END(1);"},
