@@ -2,11 +2,13 @@
 
 #include <optional>
 
+#include "call_driver.h"
 #include "catalog/expand_call.h"
 #include "def_folder.h"
 
 using namespace catalog;
 using catalog_test::DefFolder;
+using catalog_test::ExpandCall;
 
 namespace {
 
@@ -60,19 +62,8 @@ struct Case {
   std::optional<std::u16string_view> out;  // none: left unchanged
 };
 
-CallText Expand(std::u16string_view call, const std::vector<std::int32_t>& typeCodes, std::u16string_view target = {},
-                std::int32_t* returnType = nullptr) {
-  std::int32_t types[15];
-  std::fill(std::begin(types), std::end(types), 255);
-  std::copy(typeCodes.begin(), typeCodes.end(), types);
-  CModule module;
-  if (call.starts_with(u"I2C")) return ExpandI2CCall(types, returnType, module, call, target);
-  if (call.starts_with(u"SER")) return ExpandSerialCall(types, returnType, module, call, target);
-  return ExpandSystemCall(target, returnType, module, call);
-}
-
 void Check(const Case& c) {
-  const CallText r = Expand(c.call, c.types);
+  const CallText r = ExpandCall(c.call, c.types);
   EXPECT_EQ(r.result, c.result) << c.what;
   EXPECT_EQ(r.out.has_value(), c.out.has_value()) << c.what;
   if (r.out && c.out) {
@@ -140,7 +131,7 @@ TEST(SystemCall, FunctionsAndConditionals) {
   for (const auto& c : cases) Check(c);
 
   std::int32_t returnType = 99;
-  const CallText r = Expand(u"ABS(x)", {}, u"y", &returnType);
+  const CallText r = ExpandCall(u"ABS(x)", {}, u"y", &returnType);
   EXPECT_EQ(r.out, u"y=_ABS(x);");
   EXPECT_EQ(returnType, 5);
 }
@@ -148,27 +139,27 @@ TEST(SystemCall, FunctionsAndConditionals) {
 TEST(SystemCall, MissingSystemAndBrokenDefinitions) {
   DefFolder def;
   for (const auto* call : {u"PAUSE(1)", u"I2COUT(1, 2, [x])", u"SEROUT(1, 2, [x])"}) {
-    const CallText r = Expand(call, {});
+    const CallText r = ExpandCall(call, {});
     EXPECT_EQ(r.result, 2000);
     EXPECT_EQ(r.out, u"");
   }
   // Every entry is read on every call: one two-word choice breaks every System function.
   def.AddModule("System", "[Method]\nPAUSE=_PAUSE(%ARG1%);\n[Arg Define]\nPAUSE=INT\nMODE=[FAST|VERY SLOW]\n");
-  EXPECT_EQ(Expand(u"PAUSE(1)", {}).result, 2027);
+  EXPECT_EQ(ExpandCall(u"PAUSE(1)", {}).result, 2027);
   // A bus definition with more parameters than a record holds is refused.
   def.AddModule("System", "[Method]\nSEROUT=_B(%ARG1%);\n[Arg Define]\nSEROUT=A,B,C,D,E,F,G,H,I,J,K\n");
-  EXPECT_EQ(Expand(u"SEROUT(1)", {}).result, 2014);
+  EXPECT_EQ(ExpandCall(u"SEROUT(1)", {}).result, 2014);
 }
 
 TEST(SystemCall, TextLongerThanTheBufferIsRefused) {
   DefFolder def;
   def.AddModule("System", kSystem);
   const std::u16string fits(4095 - std::u16string_view(u"_PAUSE();").size(), u'x');
-  EXPECT_EQ(Expand(u"PAUSE(" + fits + u")", {}).result, 1);
-  const CallText r = Expand(u"PAUSE(" + fits + u"x)", {});
+  EXPECT_EQ(ExpandCall(u"PAUSE(" + fits + u")", {}).result, 1);
+  const CallText r = ExpandCall(u"PAUSE(" + fits + u"x)", {});
   EXPECT_EQ(r.result, 2021);
   EXPECT_EQ(r.out, u"");
-  EXPECT_EQ(Expand(u"SEROUT(1, " + fits + u")", {0, 2}).result, 2021);
+  EXPECT_EQ(ExpandCall(u"SEROUT(1, " + fits + u")", {0, 2}).result, 2021);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <optional>
 
+#include "call_driver.h"
 #include "catalog/expand_call.h"
 #include "catalog/module.h"
 #include "def_folder.h"
 
 using namespace catalog;
 using catalog_test::DefFolder;
+using catalog_test::ExpandCall;
 
 namespace {
 
@@ -21,16 +23,6 @@ class ShippedSystem : public ::testing::Test {
   }
   DefFolder def_;
 };
-
-CallText Expand(std::u16string_view call, const std::vector<std::int32_t>& typeCodes) {
-  std::int32_t types[15];
-  std::fill(std::begin(types), std::end(types), 255);
-  std::copy(typeCodes.begin(), typeCodes.end(), types);
-  CModule module;
-  if (call.starts_with(u"I2C")) return ExpandI2CCall(types, nullptr, module, call, {});
-  if (call.starts_with(u"SER")) return ExpandSerialCall(types, nullptr, module, call, {});
-  return ExpandSystemCall({}, nullptr, module, call);
-}
 
 TEST_F(ShippedSystem, ExpandsCallsOfEveryKind) {
   const struct {
@@ -64,7 +56,7 @@ TEST_F(ShippedSystem, ExpandsCallsOfEveryKind) {
       {u"BEEP(440)", {}, u"_BEEP(440);"},
   };
   for (const auto& c : cases) {
-    const CallText r = Expand(c.call, c.types);
+    const CallText r = ExpandCall(c.call, c.types);
     EXPECT_EQ(r.result, 1) << std::string(c.call.begin(), c.call.end());
     EXPECT_EQ(r.out, std::optional<std::u16string>(c.out)) << std::string(c.call.begin(), c.call.end());
   }
@@ -88,7 +80,7 @@ TEST_F(ShippedSystem, MalformedCallsGiveTheirCodes) {
       {u"FLY(1)", {}, 2023},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Expand(c.call, c.types).result, c.result) << std::string(c.call.begin(), c.call.end());
+    EXPECT_EQ(ExpandCall(c.call, c.types).result, c.result) << std::string(c.call.begin(), c.call.end());
 }
 
 }  // namespace
