@@ -47,11 +47,6 @@ Conditional ReadConditional(std::u16string_view statement) {
   return c;
 }
 
-const std::u16string* ArgumentAt(const std::vector<std::u16string>& arguments, std::int32_t index) {
-  return index >= 0 && static_cast<std::size_t>(index) < arguments.size() ? &arguments[static_cast<std::size_t>(index)]
-                                                                          : nullptr;
-}
-
 // The state of one bus call's expansion.
 class BusCall {
  public:

@@ -53,8 +53,9 @@ CallText ExpandSystemCall(std::u16string_view target, std::int32_t* returnType, 
       const std::u16string head = statement.substr(0, space);
       const std::u16string rest = space == std::u16string::npos ? std::u16string() : statement.substr(space + 1);
       const std::int32_t n = (head.size() > 4 ? DecimalValue(std::u16string_view(head).substr(4)) : 0) - 1;
-      if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) continue;
-      const auto filled = ConditionalText(rest, arguments[static_cast<std::size_t>(n)]);
+      const std::u16string* argument = ArgumentAt(arguments, n);
+      if (!argument) continue;
+      const auto filled = ConditionalText(rest, *argument);
       if (!filled) continue;
       expansion = filled->find(u"OPTION") != std::u16string::npos
                       ? ExpandOptionFormatters(static_cast<std::size_t>(n), arguments, module, parts.name, lists.params)

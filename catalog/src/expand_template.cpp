@@ -11,7 +11,6 @@
 namespace catalog {
 namespace {
 
-
 // The tokens of a template in order of appearance: each run from one "%" to
 // the next, both included.
 std::vector<std::u16string> TemplateTokens(std::u16string_view text) {
@@ -41,11 +40,6 @@ std::vector<std::u16string> DistinctTokens(std::u16string_view text) {
 // The number after a token's first four characters ("%ARG5%" gives 5).
 std::int32_t TokenNumber(std::u16string_view token) {
   return token.size() > 4 ? DecimalValue(token.substr(4)) : 0;
-}
-
-const std::u16string* ArgumentAt(const std::vector<std::u16string>& arguments, std::int64_t index) {
-  if (index < 0 || index >= static_cast<std::int64_t>(arguments.size())) return nullptr;
-  return &arguments[static_cast<std::size_t>(index)];
 }
 
 // Trimmed, then one leading "[" and, in that case only, one final "]" removed.

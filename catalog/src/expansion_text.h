@@ -1,5 +1,6 @@
 // Text helpers of the bus, System and option expansions.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,12 @@ namespace catalog {
 
 inline bool Holds(std::u16string_view text, char16_t c) { return text.find(c) != std::u16string_view::npos; }
 inline bool IsBracketed(std::u16string_view text) { return Holds(text, u'[') && Holds(text, u']'); }
+
+// The argument at a position counted from 0; null when the call has none there.
+inline const std::u16string* ArgumentAt(const std::vector<std::u16string>& arguments, std::int64_t index) {
+  if (index < 0 || index >= static_cast<std::int64_t>(arguments.size())) return nullptr;
+  return &arguments[static_cast<std::size_t>(index)];
+}
 
 // Removes `front` characters from the start and `back` characters from the end.
 inline std::u16string TrimEnds(std::u16string_view text, std::u16string_view front, std::u16string_view back) {
