@@ -4,6 +4,7 @@
 
 #include "call_driver.h"
 #include "catalog/expand_call.h"
+#include "catalog/method_call.h"
 #include "def_folder.h"
 
 using namespace catalog;
@@ -160,6 +161,18 @@ TEST(SystemCall, TextLongerThanTheBufferIsRefused) {
   EXPECT_EQ(r.result, 2021);
   EXPECT_EQ(r.out, u"");
   EXPECT_EQ(ExpandCall(u"SEROUT(1, " + fits + u")", {0, 2}).result, 2021);
+}
+
+TEST(SystemCall, MethodCallsDispatchToTheExpansions) {
+  DefFolder def;
+  def.AddModule("System", kSystem);
+  const std::int32_t types[15] = {0, 0, 3, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  // The module name plays no part for bus statements, in any letter case.
+  EXPECT_EQ(TranslateMethodCallEx2("Servo", u"i2cout(1, 2, [x])", u"", types, 1, nullptr).out,
+            u"_S(1);_A(2,0);_IW(x);_E(1);");
+  EXPECT_EQ(TranslateMethodCallEx2("Servo", u"SEROUT(1,2,[x])", u"", types, 1, nullptr).out, u"_B(1,2);_SW(x);_E(1);");
+  EXPECT_EQ(TranslateMethodCallEx2("", u"ABS(n)", u"y", nullptr, -1, nullptr).out, u"y=_ABS(n);");
+  EXPECT_EQ(TranslateMethodCallEx("", u"PAUSE(5)", u"", -1, nullptr).out, u"_PAUSE(5);");
 }
 
 }  // namespace
