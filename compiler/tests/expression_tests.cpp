@@ -13,7 +13,6 @@
 namespace brisbc_test {
 namespace {
 
-#if BRISBC_CATALOG_STANDIN
 const std::vector<std::string> kSystemVariables = {
     "BRISBC_STANDIN_VARIABLES=f=float;g=float;i=integer;n=integer;a=string;b=string;"
     "b1=boolean;b2=boolean"};
@@ -283,7 +282,6 @@ TEST(Directives, SystemVariablesAreAskedOnceAndNamedConstantsFold) {
   const std::string log = c.scratch.Read("calls.log");
   EXPECT_EQ(log.find("GetVariableDefine i"), log.rfind("GetVariableDefine i"));
 }
-#endif
 
 }  // namespace
 }  // namespace brisbc_test

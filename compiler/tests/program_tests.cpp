@@ -197,7 +197,6 @@ TEST(Program, OutputThatCannotBeCreatedFails) {
   EXPECT_EQ(r.exitCode, 1);
 }
 
-#if BRISBC_CATALOG_STANDIN
 TEST(Catalog, CallOrderOfOneCompileAndListsSavedDespiteErrors) {
   struct Case {
     const char* source;
@@ -222,7 +221,6 @@ TEST(Catalog, AListSaveThatFailedFailsTheCompile) {
   EXPECT_EQ(c.run.exitCode, 1);
   EXPECT_EQ(c.cText(), kSmallC);
 }
-#endif
 
 }  // namespace
 }  // namespace brisbc_test

@@ -1,9 +1,10 @@
-// With "/HIDE=" the compiler reports to the IDE window as tool messages of
+// The installed compiler: with "/HIDE=" it reports to the IDE window as tool messages of
 // sender kind 0x400, one per text line, and then "finished".
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ Received CompileToWindow(const Scratch& s, const std::string& switches) {
   std::snprintf(hide, sizeof hide, "/HIDE=%08x ", window->GetHandle());
   plat::StartOptions options;
   options.workingFolder = s.Dir();
-  auto child = plat::ChildProcess::Start(BRISBC_PATH, hide + switches, options);
+  // The program as installed: whatever catalog it links keeps its lists here.
+  setenv("TMP", s.Dir().c_str(), 1);
+  auto child = plat::ChildProcess::Start(BRISBC_DELIVERABLE, hide + switches, options);
   if (!child) {
     ADD_FAILURE() << "brisbc did not start";
     return got;
