@@ -73,6 +73,8 @@ TEST(Expressions, ConstantsFold) {
       {"not 0", "1"},
       {"not 5", "0"},
       {"not 1 < 2", "0"},
+      // "not" reads the 64-bit register, not the 32-bit text "0".
+      {"not 4294967296 + 0", "0"},
       {"-5", "-5"},
       {"- -5 + 1", "6"},
       {"~0 + 1", "0"},

@@ -61,6 +61,7 @@ struct ParserProbe {
     }
     return op;
   }
+  std::int64_t LastConstant() const { return parser->lastConstValue_; }
   int Signedness() {
     int sign, type;
     parser->ParseExpression(sign, type, 0);

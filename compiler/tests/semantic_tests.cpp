@@ -206,6 +206,32 @@ TEST(Semantics, ArgumentTagsAndRanges) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error /P.BRB 0 : g is out of range (1e-39)\n");
 }
 
+TEST(Semantics, FoldsKeepSixtyFourBitsInTheRegister) {
+  struct Case {
+    const char* expression;
+    const char* text;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {"3000000000 + 0", "-1294967296", 3000000000LL},
+      {"2 * 3 * 4", "24", 24},
+      {"-5", "-5", -5},
+      {"~0", "~0", -1},
+      {"!7", "!7", 0},
+      {"1 < 2", "1", 1},
+      {"1 << 40", "0", 1LL << 40},
+      {"&hFFFFFFFF or 0", "4294967295", 4294967295LL},
+      {"not 0", "1", 1},
+  };
+  for (const Case& c : cases) {
+    ParserProbe probe(c.expression);
+    int type, kind;
+    EXPECT_EQ(probe.Expression(type, kind), c.text) << c.expression;
+    EXPECT_EQ(kind, kExprConstant) << c.expression;
+    EXPECT_EQ(probe.LastConstant(), c.value) << c.expression;
+  }
+}
+
 TEST(Semantics, PersistentOperandsAreRefusedByEveryLevel) {
   struct Case {
     const char* expression;
