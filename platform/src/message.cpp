@@ -1,5 +1,6 @@
 #include "platform/message.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -84,7 +85,7 @@ std::optional<std::uint32_t> Exchange(int fd, const std::vector<std::uint8_t>& r
     pollfd p{fd, static_cast<short>(POLLIN | (sent < request.size() ? POLLOUT : 0)), 0};
     const int wait = RemainingMs(deadline);
     if (ThreadLoop* loop = ThreadLoop::Existing()) {
-      loop->RunOnce(wait, &p);
+      loop->RunOnce(wait, &p, true);
     } else if (poll(&p, 1, wait) < 0) {
       p.revents = 0;
     }
@@ -245,17 +246,17 @@ int Pump(std::chrono::milliseconds timeout) {
   int dispatched = 0;
   // Wait for the first message, then take whatever else has already arrived.
   while (dispatched == 0) {
-    dispatched += loop->RunOnce(RemainingMs(deadline), nullptr);
+    dispatched += loop->RunOnce(RemainingMs(deadline), nullptr, false);
     if (Clock::now() >= deadline) break;
   }
   while (dispatched > 0) {
-    const int more = loop->RunOnce(0, nullptr);
+    const int more = loop->RunOnce(0, nullptr, false);
     if (more == 0) break;
     dispatched += more;
   }
   return dispatched;
 }
 
-int WatchFd() { return ThreadLoop::Current()->Fd(); }
+int WatchFd() { return ThreadLoop::Current()->WatchFd(); }
 
 }  // namespace plat::msg

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,11 +20,24 @@ std::shared_ptr<ThreadLoop> ThreadLoop::Current() {
 
 ThreadLoop* ThreadLoop::Existing() { return tCurrent.get(); }
 
-ThreadLoop::ThreadLoop() : epollFd_(epoll_create1(EPOLL_CLOEXEC)) {}
+ThreadLoop::ThreadLoop()
+    : epollFd_(epoll_create1(EPOLL_CLOEXEC)),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      watchFd_(epoll_create1(EPOLL_CLOEXEC)) {
+  // The watched descriptor covers both new arrivals and posts kept back.
+  for (const int fd : {epollFd_, wakeFd_}) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    epoll_ctl(watchFd_, EPOLL_CTL_ADD, fd, &ev);
+  }
+}
 
 ThreadLoop::~ThreadLoop() {
   for (auto& [id, source] : sources_) close(source.fd);
-  if (epollFd_ >= 0) close(epollFd_);
+  for (Arrived& a : deferred_)
+    if (a.fd >= 0) close(a.fd);
+  for (const int fd : {watchFd_, wakeFd_, epollFd_})
+    if (fd >= 0) close(fd);
 }
 
 std::uint64_t ThreadLoop::Watch(Source source) {
@@ -102,7 +116,7 @@ void ThreadLoop::Collect(std::uint64_t id, std::vector<Arrived>& arrived) {
 
 void ThreadLoop::Dispatch(Arrived& a) {
   const bool wantsReply = a.frame.kind == wire::Kind::kSend;
-  if (!wantsReply) close(a.fd);
+  if (!wantsReply && a.fd >= 0) close(a.fd);
   // A copy, so that a handler may replace or destroy its own window.
   const Handler handler = a.ep->handler;
   const std::uint32_t result = handler ? handler(a.frame.message) : 0;
@@ -114,7 +128,30 @@ void ThreadLoop::Dispatch(Arrived& a) {
   }
 }
 
-int ThreadLoop::RunOnce(int timeoutMs, pollfd* extra) {
+int ThreadLoop::DispatchAll(std::vector<Arrived>& arrived) {
+  int dispatched = 0;
+  for (Arrived& a : arrived) {
+    if (a.ep->closed) {
+      if (a.fd >= 0) close(a.fd);  // its window went away in an earlier handler: no answer
+      continue;
+    }
+    Dispatch(a);
+    ++dispatched;
+  }
+  return dispatched;
+}
+
+int ThreadLoop::RunOnce(int timeoutMs, pollfd* extra, bool sentOnly) {
+  int dispatched = 0;
+  if (!sentOnly && !deferred_.empty()) {
+    std::vector<Arrived> kept = std::move(deferred_);
+    deferred_.clear();
+    std::uint64_t count;
+    (void)read(wakeFd_, &count, sizeof count);
+    dispatched += DispatchAll(kept);
+    timeoutMs = 0;
+  }
+
   pollfd fds[2] = {{epollFd_, POLLIN, 0}, {}};
   nfds_t count = 1;
   if (extra) {
@@ -124,7 +161,7 @@ int ThreadLoop::RunOnce(int timeoutMs, pollfd* extra) {
   }
   const int ready = poll(fds, count, timeoutMs);
   if (extra) extra->revents = ready > 0 ? fds[1].revents : 0;
-  if (ready <= 0 || !(fds[0].revents & POLLIN)) return 0;
+  if (ready <= 0 || !(fds[0].revents & POLLIN)) return dispatched;
 
   epoll_event events[64];
   const int n = epoll_wait(epollFd_, events, 64, 0);
@@ -138,16 +175,21 @@ int ThreadLoop::RunOnce(int timeoutMs, pollfd* extra) {
       Collect(it->first, arrived);
   }
   std::sort(arrived.begin(), arrived.end(), [](const Arrived& a, const Arrived& b) { return a.id < b.id; });
-  int dispatched = 0;
-  for (Arrived& a : arrived) {
-    if (a.ep->closed) {
-      close(a.fd);  // its window went away in an earlier handler: the sender gets no answer
-      continue;
+  if (sentOnly) {
+    const auto posted = std::stable_partition(arrived.begin(), arrived.end(),
+                                              [](const Arrived& a) { return a.frame.kind == wire::Kind::kSend; });
+    for (auto it = posted; it != arrived.end(); ++it) {
+      close(it->fd);  // a post needs no answer
+      it->fd = -1;
+      deferred_.push_back(std::move(*it));
     }
-    Dispatch(a);
-    ++dispatched;
+    if (posted != arrived.end()) {
+      const std::uint64_t one = 1;
+      (void)write(wakeFd_, &one, sizeof one);
+    }
+    arrived.erase(posted, arrived.end());
   }
-  return dispatched;
+  return dispatched + DispatchAll(arrived);
 }
 
 }  // namespace plat::msg

@@ -37,7 +37,8 @@ class ThreadLoop {
   ThreadLoop(const ThreadLoop&) = delete;
   ThreadLoop& operator=(const ThreadLoop&) = delete;
 
-  int Fd() const { return epollFd_; }
+  // Readable while anything waits for this thread's Pump.
+  int WatchFd() const { return watchFd_; }
   bool Add(const std::shared_ptr<Endpoint>& ep);
   // Stops listening and drops the endpoint's unanswered connections.
   void Remove(const Endpoint* ep);
@@ -45,7 +46,9 @@ class ThreadLoop {
   // Waits up to `timeoutMs` (-1: no limit) for messages to this thread's
   // windows or for `extra`, and dispatches what has arrived. Returns the
   // number dispatched; `extra->revents` tells what happened to `extra`.
-  int RunOnce(int timeoutMs, pollfd* extra);
+  // With `sentOnly` (a thread waiting in SendMessage) posted messages are
+  // kept for the next pump, as on the system the programs were written for.
+  int RunOnce(int timeoutMs, pollfd* extra, bool sentOnly);
 
  private:
   struct Source {
@@ -65,8 +68,12 @@ class ThreadLoop {
   void AcceptAll(const Source& listener, std::vector<Arrived>& arrived);
   void Collect(std::uint64_t id, std::vector<Arrived>& arrived);
   static void Dispatch(Arrived& a);
+  int DispatchAll(std::vector<Arrived>& arrived);
 
-  int epollFd_ = -1;
+  int epollFd_ = -1;  // the listening sockets and connections
+  int wakeFd_ = -1;   // readable while posted messages are kept back
+  int watchFd_ = -1;
+  std::vector<Arrived> deferred_;
   std::uint64_t nextId_ = 1;  // ids grow with arrival, so sorting by id keeps order
   std::map<std::uint64_t, Source> sources_;
 };

@@ -140,6 +140,28 @@ TEST_F(MessageTest, SendToOwnWindowIsServedWhileWaiting) {
   EXPECT_EQ(msg::SendMessage(w->GetHandle(), 0x400, 40, 2, kWait), 42u);
 }
 
+TEST_F(MessageTest, PostsWaitForThePumpWhileASendIsPending) {
+  std::vector<std::uint32_t> order;
+  std::unique_ptr<msg::Window> w;
+  w = MakeWindow("test", "", [&](const msg::Message& m) {
+    order.push_back(m.id);
+    if (m.id == 1) {
+      msg::PostMessage(w->GetHandle(), 2, 0, 0);
+      msg::SendMessage(w->GetHandle(), 3, 0, 0, kWait);
+      order.push_back(100 + m.id);
+    }
+    return 0u;
+  });
+  ASSERT_TRUE(w);
+  ASSERT_EQ(msg::SendMessage(w->GetHandle(), 1, 0, 0, kWait), 0u);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 3, 101}));
+  pollfd p{msg::WatchFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 1) << "the kept post still wakes an event loop";
+  EXPECT_EQ(msg::Pump(0ms), 1);
+  EXPECT_EQ(order.back(), 2u);
+  EXPECT_EQ(poll(&p, 1, 0), 0);
+}
+
 TEST_F(MessageTest, SendFromWorkerRunsHandlerOnPumpingThread) {
   const auto self = std::this_thread::get_id();
   std::atomic<bool> onPumpingThread{false};

@@ -22,7 +22,9 @@ namespace {
 // end of file once every process holding the write end has ended.
 class ProbeChannel {
  public:
-  ProbeChannel() {
+  // `act` is what the probe does after reporting (see proc_probe.cpp).
+  explicit ProbeChannel(const std::string& act = "") {
+    setenv("PROBE_ACT", act.c_str(), 1);
     pipe2(fds_, 0);
     fcntl(fds_[0], F_SETFD, FD_CLOEXEC);
     setenv("PROBE_FD", std::to_string(fds_[1]).c_str(), 1);
@@ -126,16 +128,14 @@ TEST(ChildProcess, InheritsEnvironmentAndHonoursOptions) {
 
 TEST(ChildProcess, ReportsExitStatusTimeOutAndKill) {
   for (const int code : {0, 1, 2, 77}) {
-    ProbeChannel channel;
-    setenv("PROBE_ACT", ("exit:" + std::to_string(code)).c_str(), 1);
+    ProbeChannel channel("exit:" + std::to_string(code));
     auto child = channel.Start("x");
     ASSERT_TRUE(child);
     EXPECT_EQ(child->Wait(kWait), code);
     EXPECT_FALSE(child->Running());
     EXPECT_EQ(child->WaitForever(), code) << "the status stays once reaped";
   }
-  ProbeChannel channel;
-  setenv("PROBE_ACT", "block", 1);
+  ProbeChannel channel("block");
   auto child = channel.Start("x");
   ASSERT_TRUE(child);
   channel.Read();
@@ -147,8 +147,7 @@ TEST(ChildProcess, ReportsExitStatusTimeOutAndKill) {
 }
 
 TEST(ChildProcess, KillEndsTheWholeNewProcessGroup) {
-  ProbeChannel channel;
-  setenv("PROBE_ACT", "spawn", 1);
+  ProbeChannel channel("spawn");
   plat::StartOptions options;
   options.newProcessGroup = true;
   auto child = channel.Start("x", options);

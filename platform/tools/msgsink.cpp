@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   }
   plat::StartOptions options;
   options.hidden = false;
-  auto child = plat::ChildProcess::Start(Substituted(command[0], digits), text, options);
+  auto child = plat::ChildProcess::Start(command[0], text, options);
   if (!child) {
     std::fprintf(stderr, "msgsink: cannot start \"%s\"\n", command[0].c_str());
     return 127;
