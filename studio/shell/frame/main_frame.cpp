@@ -262,14 +262,7 @@ void CMainFrame::ConnectCommands() {
   on(kCascade, [this] { mdi_->cascadeSubWindows(); });
   on(kTileHorizontally, [this] { mdi_->tileSubWindows(); });
   on(kTileVertically, [this] { mdi_->tileSubWindows(); });
-  const std::pair<int, QWidget*> toggles[] = {
-      {kMainToolBar, toolBars_.value(kStandardBarId)}, {kEditorBar, toolBars_.value(kEditBarId)},
-      {kBuildToolBar, toolBars_.value(kBuildBarId)},   {kBookmarkToolBar, toolBars_.value(kBookmarkBarId)},
-      {kStatusBar, statusBar()},                       {kTerminalWindow, panes_.value(kTerminalPaneId)},
-      {kFileViewWindow, panes_.value(kFileViewPaneId)}, {kOutputViewWindow, panes_.value(kOutputPaneId)},
-      {kFunctionViewWindow, panes_.value(kFunctionListPaneId)},
-  };
-  for (const auto& [id, widget] : toggles) {
+  for (const auto& [id, widget] : ToggledWidgets()) {
     QWidget* w = widget;
     on(id, [this, w] { ToggleWidget(w); });
   }
@@ -278,6 +271,16 @@ void CMainFrame::ConnectCommands() {
     UpdateMenuBar();
     UpdateCommandUI();
   });
+}
+
+std::vector<std::pair<int, QWidget*>> CMainFrame::ToggledWidgets() const {
+  return {
+      {kMainToolBar, toolBars_.value(kStandardBarId)}, {kEditorBar, toolBars_.value(kEditBarId)},
+      {kBuildToolBar, toolBars_.value(kBuildBarId)},   {kBookmarkToolBar, toolBars_.value(kBookmarkBarId)},
+      {kStatusBar, statusBar()},                       {kTerminalWindow, panes_.value(kTerminalPaneId)},
+      {kFileViewWindow, panes_.value(kFileViewPaneId)}, {kOutputViewWindow, panes_.value(kOutputPaneId)},
+      {kFunctionViewWindow, panes_.value(kFunctionListPaneId)},
+  };
 }
 
 void CMainFrame::ToggleWidget(QWidget* widget) {
@@ -301,14 +304,7 @@ void CMainFrame::UpdateMenuBar() {
 
 void CMainFrame::UpdateCommandUI() {
   if (destroying_) return;
-  const std::pair<int, const QWidget*> shown[] = {
-      {kMainToolBar, toolBars_.value(kStandardBarId)}, {kEditorBar, toolBars_.value(kEditBarId)},
-      {kBuildToolBar, toolBars_.value(kBuildBarId)},   {kBookmarkToolBar, toolBars_.value(kBookmarkBarId)},
-      {kStatusBar, statusBar()},                       {kTerminalWindow, panes_.value(kTerminalPaneId)},
-      {kFileViewWindow, panes_.value(kFileViewPaneId)}, {kOutputViewWindow, panes_.value(kOutputPaneId)},
-      {kFunctionViewWindow, panes_.value(kFunctionListPaneId)},
-  };
-  for (const auto& [id, widget] : shown) actions_.value(id)->setChecked(!widget->isHidden());
+  for (const auto& [id, widget] : ToggledWidgets()) actions_.value(id)->setChecked(!widget->isHidden());
   actions_.value(kTabbedMdi)->setChecked(tabbedMdi_);
   for (int id : {kCascade, kTileHorizontally, kTileVertically}) actions_.value(id)->setEnabled(!tabbedMdi_);
   actions_.value(kClose)->setEnabled(mdi_->activeSubWindow() != nullptr);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "frame/document_host.h"
 #include "platform/message.h"
@@ -102,6 +104,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void ConnectCommands();
   void UpdateMenuBar();
   void UpdateCommandUI();
+  // The bars and panes that View commands show and hide, by command.
+  std::vector<std::pair<int, QWidget*>> ToggledWidgets() const;
   void ToggleWidget(QWidget* widget);
   void OpenWithDialog();
   void ShowWindowsDialog();

@@ -17,17 +17,12 @@
 #include "app/single_instance.h"
 #include "frame/main_frame.h"
 #include "recording_prompts.h"
+#include "source_files.h"
 
 namespace studio {
 namespace {
 
-QString MakeSource(const QTemporaryDir& dir, const QString& name) {
-  const QString path = dir.filePath(name);
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write("PRINT 1\r\n");
-  return path;
-}
+using test::MakeSource;
 
 QStringList OpenPaths(const CBrisStudioApp& app) {
   QStringList paths;

@@ -21,10 +21,13 @@
 #include "panes/output_wnd.h"
 #include "platform/toolreport.h"
 #include "qstring_printer.h"
+#include "source_files.h"
 #include "settings/profile_store.h"
 
 namespace studio {
 namespace {
+
+using test::MakeSource;
 
 // A menu's entries: command numbers, 0 for a separator, -1 for a sub-menu.
 std::vector<int> Ids(const QList<QAction*>& actions) {
@@ -43,14 +46,6 @@ QMenu* MenuNamed(const CMainFrame& f, const QString& title) {
   for (QAction* a : f.menuBar()->actions())
     if (a->text() == title) return a->menu();
   return nullptr;
-}
-
-QString MakeSource(const QTemporaryDir& dir, const QString& name) {
-  const QString path = dir.filePath(name);
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write("PRINT 1\r\n");
-  return path;
 }
 
 class FrameTest : public ::testing::Test {
