@@ -1,5 +1,7 @@
 #include "app/brisstudio_app.h"
 
+#include <QFileInfo>
+
 #include "app/about_dialog.h"
 #include "app/dde_command.h"
 #include "app/motion_editor_link.h"
@@ -74,7 +76,10 @@ void CBrisStudioApp::LoadColourSettings() { studio::LoadColourSettings(Colours()
 
 QWidget* CBrisStudioApp::OpenDocumentFile(const QString& path) {
   if (!frame_) return nullptr;
-  return frame_->OpenDocument(StripOpenQuotes(path));
+  const QString file = StripOpenQuotes(path);
+  QWidget* document = frame_->OpenDocument(file);
+  if (document) frame_->RecentFiles().Add(QFileInfo(file).absoluteFilePath());
+  return document;
 }
 
 void CBrisStudioApp::OnDDECommand(const QString& command) {

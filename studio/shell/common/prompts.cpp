@@ -5,6 +5,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <mutex>
 
@@ -42,12 +43,24 @@ Button FromQtButton(int button) {
   }
 }
 
+// The window a box belongs to: the active one, unless that is a passing
+// splash or tool window.
+QWidget* BoxOwner() {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->windowType() != Qt::SplashScreen) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits("QMainWindow")) return w;
+  return nullptr;
+}
+
 Button ShowQtBox(const MessageBoxRequest& r) {
   if (r.beep != Beep::None) QApplication::beep();
-  QMessageBox box(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons),
-                  QApplication::activeWindow());
-  box.setWindowModality(r.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
-  return FromQtButton(box.exec());
+  // On the heap: the owner may go away while the box waits for the user.
+  QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons), BoxOwner());
+  box->setWindowModality(r.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
+  const int pressed = box->exec();
+  delete box.data();
+  return FromQtButton(pressed);
 }
 
 class QtPrompts : public Prompts {

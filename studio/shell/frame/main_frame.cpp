@@ -178,6 +178,33 @@ void CMainFrame::CreateMenus() {
   menuBar()->setObjectName(QString::number(kMenuBarId));
   for (const MenuEntry& e : NoDocumentMenu()) noDocumentMenus_ << BuildMenu(e);
   for (const MenuEntry& e : DocumentMenu()) documentMenus_ << BuildMenu(e);
+  recentFiles_.Load();
+  for (QMenu* file : {noDocumentMenus_.first(), documentMenus_.first()})
+    connect(file, &QMenu::aboutToShow, this, [this, file] { ShowRecentFiles(file); });
+}
+
+// The recent files stand in place of the "Recent File" item, which shows
+// grayed while the list is empty.
+void CMainFrame::ShowRecentFiles(QMenu* file) {
+  for (QAction* a : file->actions()) {
+    if (a->property("recent").toBool()) {
+      file->removeAction(a);
+      a->deleteLater();
+    }
+  }
+  QAction* placeholder = actions_.value(kRecentFile);
+  const QStringList entries = recentFiles_.Entries();
+  placeholder->setVisible(entries.isEmpty());
+  for (int i = 0; i < entries.size(); ++i) {
+    auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(entries[i]), file);
+    a->setObjectName(QString::number(kRecentFile + i));
+    a->setProperty("recent", true);
+    file->insertAction(placeholder, a);
+    const QString path = entries[i];
+    connect(a, &QAction::triggered, this, [this, path] {
+      if (!openDocument || !openDocument(path)) recentFiles_.Remove(path);
+    });
+  }
 }
 
 void CMainFrame::CreateToolBars() {

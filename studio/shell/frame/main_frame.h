@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/recent_files.h"
 #include "frame/document_host.h"
 #include "platform/message.h"
 #include "settings/log_font.h"
@@ -53,6 +54,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   QToolBar* ToolBar(int controlId) const;
   COutputWnd* Output() const { return output_; }
   QTimer* FrameTimer() const { return timer_; }
+  RecentFileList& RecentFiles() { return recentFiles_; }
 
   bool TabbedMdi() const { return tabbedMdi_; }
   void SetTabbedMdi(bool on);
@@ -103,6 +105,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void CreatePanes();
   void ConnectCommands();
   void UpdateMenuBar();
+  void ShowRecentFiles(QMenu* file);
   void UpdateCommandUI();
   // The bars and panes that View commands show and hide, by command.
   std::vector<std::pair<int, QWidget*>> ToggledWidgets() const;
@@ -125,6 +128,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   QHash<int, QDockWidget*> panes_;
   COutputWnd* output_ = nullptr;
   QTimer* timer_ = nullptr;
+  RecentFileList recentFiles_;
   LogFont editorFont_;
   LogFont printerFont_;
   int printerFontSize_ = 100;

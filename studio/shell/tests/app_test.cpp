@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QSignalSpy>
@@ -17,6 +19,7 @@
 #include "app/single_instance.h"
 #include "frame/main_frame.h"
 #include "recording_prompts.h"
+#include "settings/profile_store.h"
 #include "source_files.h"
 
 namespace studio {
@@ -103,6 +106,37 @@ TEST(StartUp, TwoPathsAreOneMissingPath) {
   ASSERT_EQ(scope.prompts->shown.size(), 1u);
   EXPECT_EQ(scope.prompts->shown[0].text, "Failed to open document.");
   EXPECT_TRUE(app.Started());  // the program runs on
+}
+
+TEST(RecentFiles, OpenedDocumentsJoinTheFileMenu) {
+  QFile::remove(CProfileStore::UserSettingsFile());
+  QTemporaryDir dir;
+  QStringList paths;
+  for (const char* name : {"1.brb", "2.brb", "3.brb", "4.brb", "5.brb"}) paths << MakeSource(dir, name);
+  {
+    CBrisStudioApp app(QString{});
+    ASSERT_TRUE(app.InitInstance());
+    QMenu* file = app.MainFrame()->menuBar()->actions()[0]->menu();
+    emit file->aboutToShow();
+    EXPECT_TRUE(app.MainFrame()->Command(57616)->isVisible());
+    EXPECT_FALSE(app.MainFrame()->Command(57616)->isEnabled());  // "Recent File", grayed
+    for (const QString& p : paths) app.OpenDocumentFile(p);
+    app.OpenDocumentFile(paths[2]);  // opened again: moves to the top
+  }
+  CBrisStudioApp app(QString{});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.MainFrame()->RecentFiles().Entries(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
+  QMenu* file = app.MainFrame()->menuBar()->actions()[0]->menu();
+  emit file->aboutToShow();
+  QAction* first = file->findChild<QAction*>("57616");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->text(), "&1 " + paths[2]);
+  QFile::remove(paths[4]);
+  test::ScopedPrompts scope;
+  file->findChild<QAction*>("57617")->trigger();  // a file that is gone leaves the list
+  EXPECT_EQ(app.MainFrame()->RecentFiles().Entries(), (QStringList{paths[2], paths[3], paths[1]}));
+  EXPECT_EQ(scope.prompts->shown.size(), 1u);
+  QFile::remove(CProfileStore::UserSettingsFile());
 }
 
 TEST(SingleInstance, ASecondStartHandsItsFileToTheFirst) {
