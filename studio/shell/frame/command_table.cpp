@@ -28,6 +28,7 @@ const std::map<int, const char*>& Texts() {
       {kCompile, "Compile"}, {kBuild, "Build\tCtrl+F7"}, {kNewWindow, "&New Window"}, {kCascade, "&Cascade"},
       {kTileHorizontally, "Tile &Horizontally"}, {kTileVertically, "&Title Vertically"},
       {kArrangeIcons, "&Arrange Icons"}, {kTabbedMdi, "Tabbed MDI"}, {kCloseAll, "Close All Documents"},
+      {kCloseAllButThis, "Close All But This"},
       // Commands on no menu: the accelerator table and the toolbars name them.
       {kFindNext, "Find Next"}, {kFindPrevious, "Find Previous"}, {kSelectAll, "Select All"},
       {kNextPane, "Next Pane"}, {kPrevPane, "Previous Pane"},
@@ -101,6 +102,8 @@ const std::vector<ToolBarSpec>& ToolBars() {
   };
   return bars;
 }
+
+std::vector<int> DocumentTabMenu() { return {kSave, kClose, kCloseAllButThis}; }
 
 namespace {
 const std::map<int, QList<QKeySequence>>& AcceleratorTable() {

@@ -23,7 +23,7 @@ enum : int {
   kFindResultsWindow = 32835, kOutputViewWindow = 32838, kCompile = 32840, kClearBookmarks = 32841,
   kBookmarkToolBar = 32847, kToggleBookmark = 32850, kNextBookmark = 32851, kPrevBookmark = 32852,
   kSaveAll = 32858, kBuildToolBar = 32865, kBuild = 32867, kExampleModule = 32877, kExampleBasic = 32878,
-  kCommentSelection = 32915, kUncommentSelection = 32919, kFindPrevious = 37126,
+  kCommentSelection = 32915, kUncommentSelection = 32919, kFindPrevious = 37126, kCloseAllButThis = 32794,
 };
 
 // Control numbers of the frame's bars and panes.
@@ -57,6 +57,10 @@ struct ToolBarSpec {
 };
 // The four toolbars in their creation order.
 const std::vector<ToolBarSpec>& ToolBars();
+
+// Menu 311, the context menu of a document tab, with the items a tab may
+// offer here (no tab groups, no floating documents).
+std::vector<int> DocumentTabMenu();
 
 // Accelerator table 128.
 QList<QKeySequence> Accelerators(int id);

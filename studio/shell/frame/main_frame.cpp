@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -93,6 +94,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   mdi_->setViewMode(tabbedMdi_ ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
 
   CreateCommands();
+  InstallTabMenu();
   CreateMenus();
   CreateToolBars();
   CreateStatusBar();
@@ -145,6 +147,7 @@ void CMainFrame::CreateCommands() {
     a->setShortcuts(Accelerators(id));
     a->setShortcutContext(Qt::WindowShortcut);
     a->setToolTip(a->text().section(u'\t', 0, 0).remove(u'&'));
+    a->setStatusTip(a->toolTip());
     addAction(a);  // accelerators work whichever menu is shown
     actions_.insert(id, a);
   };
@@ -160,6 +163,7 @@ void CMainFrame::CreateCommands() {
     for (int id : bar.buttons)
       if (id) add(id);
   for (int id : AcceleratedCommands()) add(id);
+  for (int id : DocumentTabMenu()) add(id);
   add(kWindows);
 }
 
@@ -340,7 +344,24 @@ void CMainFrame::UpdateCommandUI() {
 void CMainFrame::SetTabbedMdi(bool on) {
   tabbedMdi_ = on;
   mdi_->setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+  InstallTabMenu();
   UpdateCommandUI();
+}
+
+// A right click on a document tab activates it and offers menu 311.
+void CMainFrame::InstallTabMenu() {
+  QTabBar* tabs = mdi_->findChild<QTabBar*>();
+  if (!tabs || tabs->contextMenuPolicy() == Qt::CustomContextMenu) return;
+  tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& at) {
+    const int tab = tabs->tabAt(at);
+    if (tab < 0) return;
+    tabs->setCurrentIndex(tab);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("311"));
+    for (int id : DocumentTabMenu()) menu.addAction(actions_.value(id));
+    menu.exec(tabs->mapToGlobal(at));
+  });
 }
 
 QDockWidget* CMainFrame::Pane(int controlId) const { return panes_.value(controlId); }

@@ -104,6 +104,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void CreateStatusBar();
   void CreatePanes();
   void ConnectCommands();
+  void InstallTabMenu();
   void UpdateMenuBar();
   void ShowRecentFiles(QMenu* file);
   void UpdateCommandUI();
