@@ -1,0 +1,61 @@
+// A list of records of one list type that saves itself to and loads itself
+// from its file (a 32-bit record count, then the records).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/list_records.h"
+
+namespace catalog {
+
+class CExPtrList {
+ public:
+  CExPtrList() = default;
+  virtual ~CExPtrList() = default;
+
+  // Native path of the list's file; empty until set.
+  std::string path;
+  std::int32_t listType = 0;
+
+  // Appends at the tail; a record of the wrong kind for the list type is refused.
+  bool Append(ListRecord record);
+  std::size_t Count() const { return records_.size(); }
+  bool IsEmpty() const { return records_.empty(); }
+  ListRecord& At(std::size_t i) { return records_[i]; }
+  const ListRecord& At(std::size_t i) const { return records_[i]; }
+  // Typed access: null when record i is not a T.
+  template <class T>
+  const T* Get(std::size_t i) const { return std::get_if<T>(&records_[i]); }
+  template <class T>
+  T* Get(std::size_t i) { return std::get_if<T>(&records_[i]); }
+  // Frees every record and empties the list (path and type stay).
+  void RemoveAll() { records_.clear(); }
+
+  auto begin() const { return records_.begin(); }
+  auto end() const { return records_.end(); }
+
+ private:
+  std::vector<ListRecord> records_;
+};
+
+// The file name of a list type. `forLoad` gives type 4 as "debug.tmp", as
+// LoadListFile spells it; InitListPath writes "Debug.tmp".
+std::string_view ListFileName(std::int32_t listType, bool forLoad = false);
+
+// Stores the type and sets the path to the temporary folder (TMP, else the
+// module folder) plus the type's file name; type 7 gets the module folder
+// plus "Keyword.bin".
+void InitListPath(CExPtrList& list, std::int32_t listType);
+
+// Sets the path from `folder` unless it is kept, then appends the file's
+// records after those the list holds. Returns 1 when the whole file was read,
+// 0 when it cannot be opened or ends before its records do (complete records stay).
+int LoadListFile(CExPtrList& list, std::int32_t listType, std::string_view folder, int keepPath);
+
+// Writes the list to its path. Returns 1, or 0 when the file cannot be created.
+int SaveListFile(const CExPtrList& list);
+
+}  // namespace catalog

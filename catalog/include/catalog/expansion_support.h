@@ -1,0 +1,51 @@
+// Small operations shared by the call and event expansions and the look-ups.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "catalog/module.h"
+
+namespace catalog {
+
+// The compiler's argument type list holds this many codes; 255 marks none.
+inline constexpr int kArgumentTypeCount = 15;
+inline constexpr std::int32_t kNoArgumentType = 255;
+inline constexpr std::int32_t kFloatArgument = 0x44;
+
+// A module type name that may name an archive: letters, digits, "_" and "$".
+bool IsModuleName(std::string_view name);
+bool ModuleFileExists(const std::string& path);
+// Loads "<module folder>/Def/<name>.arf" into `module`: 1, or 2000 when the
+// name is not a module name, the archive is missing or cannot be read.
+std::uint32_t LoadModuleArchive(std::string_view name, CModule& module);
+
+std::int32_t TypeOfCode(std::u16string_view word);
+// Entry `index` of the argument type list; outside the list (or no list) 255.
+std::int32_t ArgumentType(const std::int32_t* typeList, int index);
+bool IsStringArgument(std::int32_t code);
+bool IsArrayArgument(std::int32_t code);
+
+// The typeof code of the index-th type of the method's [Param Check] entry;
+// false when the module has no such entry.
+bool ParamCheckType(int index, const CModule& module, std::u16string_view methodName, std::int32_t& code);
+
+struct EventGroupSummary {
+  std::uint16_t highestNumber = 0;
+  std::uint16_t groupMask = 0;
+};
+EventGroupSummary EventGroupInfo(const CModule& module);
+
+bool IsIdentifierText(std::u16string_view text, bool allowComma, bool allowLeadingDigit, bool allowOperators);
+bool IsDecimalText(std::u16string_view text);
+std::u16string TrailingNumericText(std::u16string_view text);
+std::u16string CheckBracketArgument(std::u16string_view text);
+std::u16string BracketIndexedCalls(std::u16string_view text);
+void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list);
+int SplitFormatterArguments(char16_t separator, std::u16string_view argumentText, std::vector<std::u16string>& list,
+                            bool keepQuotes);
+std::u16string TypeOfConversionText(const std::int32_t* argumentTypes, int index, std::u16string_view word);
+
+}  // namespace catalog

@@ -1,0 +1,21 @@
+// Look-ups in the pseudo-module "System": system variables and the argument
+// definitions of system functions.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace catalog {
+
+// The compiler reads a variable's type into 1,024 bytes.
+inline constexpr std::size_t kMaxVariableTypeText = 1023;
+
+// 1 with the type text; 2034 when "System" has no such variable; 2000 when its
+// archive is missing; 2021 when the type text would not fit the caller's buffer.
+std::int32_t GetVariableDefine(std::u16string_view name, std::u16string& typeText);
+
+// 1 with the definition (empty for a method without one); 2012 when the module
+// is not "System" or has no such function; 2000 when its archive is missing.
+std::int32_t GetArgDefine(std::string_view moduleName, std::u16string_view callText, std::u16string& definition);
+
+}  // namespace catalog

@@ -1,0 +1,113 @@
+#include "catalog/debug_info.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "catalog/global_lists.h"
+#include "catalog/module_folder.h"
+#include "catalog/result_codes.h"
+#include "platform/paths.h"
+
+namespace catalog {
+namespace {
+
+using Text = std::shared_ptr<const std::u16string>;
+
+struct DebugEntry {
+  std::int32_t kind = 0;
+  Text command;
+  Text dataType;
+};
+
+// The tables are read from a worker thread while another thread loads: every
+// access holds the lock, and a replaced text is kept (never freed) so that a
+// pointer handed out earlier stays valid.
+struct DebugTables {
+  std::mutex mutex;
+  std::map<std::uint16_t, DebugEntry> entries;
+  std::vector<Text> retired;
+};
+
+DebugTables& Tables() {
+  static DebugTables tables;
+  return tables;
+}
+
+const char16_t* EmptyText() {
+  static const char16_t empty[1] = {0};
+  return empty;
+}
+
+void EnterRecords(CExPtrList& list, bool freeRecords) {
+  DebugTables& t = Tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  for (const auto& record : list) {
+    const auto* r = std::get_if<DebugInfoRecord>(&record);
+    if (!r) continue;
+    DebugEntry& e = t.entries[r->debugId];
+    if (e.command) t.retired.push_back(std::move(e.command));
+    if (e.dataType) t.retired.push_back(std::move(e.dataType));
+    e.kind = r->kind;
+    e.command = std::make_shared<const std::u16string>(r->command);
+    e.dataType = std::make_shared<const std::u16string>(r->dataType);
+  }
+  if (freeRecords) list.RemoveAll();
+}
+
+std::int32_t Load(bool freeRecords, const std::string& folder, int keepPath) {
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  CExPtrList& list = *GlobalList(kDebugInfoList);
+  list.RemoveAll();
+  const int whole = LoadListFile(list, kDebugInfoList, folder, keepPath);
+  EnterRecords(list, freeRecords);
+  return whole ? static_cast<std::int32_t>(kResultOk) : static_cast<std::int32_t>(kListFileMissing);
+}
+
+}  // namespace
+
+std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, std::u16string_view command,
+                             std::u16string_view dataType) {
+  if (command.size() > kDebugTextMaxUnits || dataType.size() > kDebugTextMaxUnits)
+    return static_cast<std::int32_t>(kListRecordFailed);
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  GlobalList(kDebugInfoList)->Append(DebugInfoRecord{id, kind, std::u16string(command), std::u16string(dataType)});
+  return static_cast<std::int32_t>(kResultOk);
+}
+
+std::int32_t LoadDebugInfoEx(bool freeRecords, const std::string& path) {
+  std::string folder;
+  if (path.empty()) {
+    folder = plat::TempFolder(GetModuleFolder());
+  } else {
+    // "Lib\\debug.tmp" after a program folder names the Lib folder here too.
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    const auto slash = native.find_last_of('/');
+    folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  }
+  return Load(freeRecords, folder, 0);
+}
+
+std::int32_t LoadDebugInfoFromTemp(bool freeRecords) {
+  return Load(freeRecords, plat::TempFolder(GetModuleFolder()), 1);
+}
+
+const char16_t* GetDebugCommand(std::uint16_t id, std::int32_t* kind) {
+  DebugTables& t = Tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  const auto found = t.entries.find(id);  // a look-up never inserts
+  if (kind) *kind = found == t.entries.end() ? 0 : found->second.kind;
+  return found == t.entries.end() ? EmptyText() : found->second.command->c_str();
+}
+
+const char16_t* GetDebugDataType(std::uint16_t id) {
+  DebugTables& t = Tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  const auto found = t.entries.find(id);
+  return found == t.entries.end() ? EmptyText() : found->second.dataType->c_str();
+}
+
+}  // namespace catalog

@@ -1,0 +1,255 @@
+#include "catalog/expansion_support.h"
+
+#include <cstdio>
+
+#include "catalog/module_folder.h"
+#include "catalog/result_codes.h"
+#include "catalog/string_parser.h"
+#include "catalog/wide_text.h"
+#include "platform/paths.h"
+
+namespace catalog {
+namespace {
+
+bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsIdentifierChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_'; }
+
+std::u16string Format(const char* format, int a, int b = 0) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, a, b);
+  return FieldToWide(buffer);
+}
+
+}  // namespace
+
+bool IsModuleName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!IsIdentifierChar(static_cast<unsigned char>(c)) && c != '$') return false;
+  return true;
+}
+
+bool ModuleFileExists(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+std::uint32_t LoadModuleArchive(std::string_view name, CModule& module) {
+  // The name becomes a file name: only plain names, never a path.
+  if (!IsModuleName(name)) return kArchiveMissing;
+  const std::string fileName = std::string(name) + ".arf";
+  const std::string folder = GetDefFolder();
+  const auto found = plat::FindFixedName(folder, fileName);
+  const std::string path = found ? *found : folder + fileName;
+  if (!ModuleFileExists(path)) return kArchiveMissing;
+  return module.ReadDefinitionFileObject(path);
+}
+
+std::int32_t TypeOfCode(std::u16string_view word) {
+  static constexpr std::pair<std::u16string_view, std::int32_t> kCodes[] = {
+      {u"typeofboolean", 8}, {u"typeofbit", 8},  {u"typeofbyte", 0},   {u"typeofshort", 1},
+      {u"typeofword", 2},    {u"typeofinteger", 3}, {u"typeofdword", 4}, {u"typeoflong", 5},
+      {u"typeofstring", 6},  {u"typeoffloat", 68},  {u"typeofarray", 10},
+  };
+  for (const auto& [text, code] : kCodes)
+    if (EqualsNoCase(text, word)) return code;
+  return kNoArgumentType;
+}
+
+std::int32_t ArgumentType(const std::int32_t* typeList, int index) {
+  if (!typeList || index < 0 || index >= kArgumentTypeCount) return kNoArgumentType;
+  return typeList[index];
+}
+
+bool IsStringArgument(std::int32_t code) { return code >= 0x60 && code <= 0x7F; }
+bool IsArrayArgument(std::int32_t code) { return code >= 0xA0 && code <= 0xBF; }
+
+bool ParamCheckType(int index, const CModule& module, std::u16string_view methodName, std::int32_t& code) {
+  for (const auto& r : module.paramChecks) {
+    if (!EqualsNoCase(FieldToWide(r.name), methodName)) continue;
+    CStringParser parser;
+    parser.Parse(FieldToWide(r.checkText), CatalogListOptions());
+    code = TypeOfCode(parser.Item(index));
+    return true;
+  }
+  return false;
+}
+
+EventGroupSummary EventGroupInfo(const CModule& module) {
+  EventGroupSummary s;
+  for (const auto& e : module.events) {
+    if (e.eventNumber > s.highestNumber) s.highestNumber = e.eventNumber;
+    if (e.eventGroup < 8) s.groupMask = static_cast<std::uint16_t>(s.groupMask | (1u << e.eventGroup));
+  }
+  return s;
+}
+
+bool IsIdentifierText(std::u16string_view text, bool allowComma, bool allowLeadingDigit, bool allowOperators) {
+  if (!allowLeadingDigit && !text.empty() && IsDigit(text[0])) return false;
+  for (char16_t c : text) {
+    if (IsIdentifierChar(c)) continue;
+    if (allowComma && c == u',') continue;
+    if (allowOperators && (c == u'*' || c == u'+' || c == u'-' || c == u'/')) continue;
+    return false;
+  }
+  return true;
+}
+
+bool IsDecimalText(std::u16string_view text) {
+  int points = 0, minus = 0;
+  for (char16_t c : text) {
+    if (c == u'.') ++points;
+    else if (c == u'-') ++minus;
+    else if (!IsDigit(c)) return false;
+  }
+  return points <= 1 && minus <= 1;
+}
+
+std::u16string TrailingNumericText(std::u16string_view text) {
+  const auto numeric = [](char16_t c) { return IsDigit(c) || (c >= u'&' && c <= u'/'); };
+  std::size_t start = text.size();
+  while (start > 0 && numeric(text[start - 1])) --start;
+  if (start == text.size()) return u"-1";
+  return std::u16string(text.substr(start));
+}
+
+std::u16string CheckBracketArgument(std::u16string_view text) {
+  static constexpr std::u16string_view kIncorrect = u"~~Incorrect Arg";
+  if (text.empty() || text.find(u'[') == std::u16string_view::npos || text.find(u']') == std::u16string_view::npos)
+    return std::u16string(kIncorrect);
+  const std::u16string rest = Trim(text, u" \t[]");
+  CStringParser parser;
+  const int items = parser.Parse(rest, CatalogListOptions());
+  int commas = 0;
+  for (char16_t c : rest) commas += c == u',';
+  // An empty item, a final comma or a comma inside quotes all break the count.
+  return items == commas + 1 ? std::u16string() : std::u16string(kIncorrect);
+}
+
+std::u16string BracketIndexedCalls(std::u16string_view text) {
+  std::u16string out(text);
+  for (std::size_t k = out.find(u'('); k != std::u16string::npos; k = out.find(u'(', k + 1)) {
+    const char16_t before = k == 0 ? u' ' : out[k - 1];
+    if (!IsIdentifierChar(before)) continue;
+    int depth = 0;
+    std::size_t partner = std::u16string::npos;
+    for (std::size_t i = k + 1; i < out.size(); ++i) {
+      if (out[i] == u'(') ++depth;
+      else if (out[i] == u')') {
+        if (depth == 0) { partner = i; break; }
+        --depth;
+      }
+    }
+    // A "(" without its partner stays as it is: no half-converted text.
+    if (partner == std::u16string::npos) continue;
+    out[k] = u'[';
+    out[partner] = u']';
+  }
+  return out;
+}
+
+void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list) {
+  const std::u16string text = Trim(argumentText, u"\t \"");
+  std::u16string item;
+  bool inDouble = false, inSingle = false, escaped = false, endedByComma = false;
+  for (char16_t c : text) {
+    endedByComma = false;
+    if (inDouble) {
+      item.push_back(c);
+      if (c == u'"') inDouble = false;
+    } else if (inSingle) {
+      item.push_back(c);
+      if (c == u'\'') {
+        if (escaped) escaped = false;
+        else inSingle = false;
+      } else {
+        escaped = c == u'\\';
+      }
+    } else if (c == u',') {
+      if (EqualsNoCase(item, u"'\\,'")) item = u"0x2c";
+      list.push_back(std::move(item));
+      item.clear();
+      endedByComma = true;
+    } else {
+      if (c == u'\'') inSingle = true;
+      else if (c == u'"') inDouble = true;
+      item.push_back(c);
+    }
+  }
+  // A trailing comma leaves an empty last argument, which the count check refuses.
+  if (!item.empty() || endedByComma) list.push_back(BracketIndexedCalls(item));
+}
+
+int SplitFormatterArguments(char16_t separator, std::u16string_view argumentText, std::vector<std::u16string>& list,
+                            bool keepQuotes) {
+  const std::u16string text = Trim(argumentText, keepQuotes ? u" \t" : u" \t\"");
+  const bool semicolon = separator == u';';
+  std::u16string item;
+  int depth = 0, nested = 0;
+  bool inGroup = false, groupClosed = false;
+  const auto endWithSemicolon = [&] {
+    if (semicolon && (item.empty() || item.back() != u';')) item.push_back(u';');
+  };
+  for (char16_t unit : text) {
+    const char16_t c = unit & 0xFF;
+    if (c == separator && !inGroup && depth == 0) {
+      if (semicolon) {
+        endWithSemicolon();
+        list.push_back(item);
+      } else {
+        if (item.empty()) item = u" ";
+        if (!groupClosed) list.push_back(item);
+      }
+      groupClosed = false;
+      item.clear();
+    } else if (c == u'[' && !inGroup) {
+      inGroup = true;
+      if (!semicolon) item.push_back(c);
+    } else if (c == u'[') {
+      ++nested;
+      item.push_back(c);
+    } else if (c == u']' && nested > 0) {
+      --nested;
+      item.push_back(c);
+    } else if (c == u']' && inGroup) {
+      inGroup = false;
+      if (semicolon) endWithSemicolon();
+      else item.push_back(c);
+      list.push_back(item);
+      item.clear();
+      groupClosed = !semicolon;
+    } else if (c == u']') {
+      // a "]" outside any group is dropped
+    } else {
+      if (c == u'(') ++depth;
+      else if (c == u')') --depth;
+      item.push_back(c);
+    }
+  }
+  if (!item.empty()) {
+    endWithSemicolon();
+    list.push_back(item);
+  } else if (!text.empty() && text.back() == u',') {
+    list.push_back(u" ");
+  }
+  return 1;
+}
+
+std::u16string TypeOfConversionText(const std::int32_t* argumentTypes, int index, std::u16string_view word) {
+  const std::int32_t requested = TypeOfCode(word);
+  const std::int32_t actual = ArgumentType(argumentTypes, index);
+  const std::int32_t kind = actual == kFloatArgument                                  ? 4
+                            : (IsArrayArgument(actual) || IsStringArgument(actual)) ? 0
+                                                                                    : (actual & 0x0F);
+  switch (requested) {
+    case kFloatArgument: return kind == 4 ? std::u16string(u"0x44") : std::u16string();
+    case 6: return IsStringArgument(actual) ? Format("0x%x", actual) : std::u16string();
+    case 10: return IsArrayArgument(actual) ? Format("0x%x", actual) : std::u16string();
+    default: return Format("0x%d%d", requested, kind);
+  }
+}
+
+}  // namespace catalog

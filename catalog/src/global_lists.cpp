@@ -1,0 +1,113 @@
+#include "catalog/global_lists.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "catalog/module_folder.h"
+#include "catalog/result_codes.h"
+#include "platform/paths.h"
+
+namespace catalog {
+namespace {
+
+std::array<CExPtrList, 7>& Lists() {
+  static std::array<CExPtrList, 7> lists = [] {
+    std::array<CExPtrList, 7> made;
+    for (std::size_t type = 0; type < made.size(); ++type) made[type].listType = static_cast<std::int32_t>(type);
+    return made;
+  }();
+  return lists;
+}
+
+int SaveOne(std::int32_t listType) {
+  errno = 0;
+  if (SaveListFile(*GlobalList(listType))) return 0;
+  return errno ? errno : EIO;
+}
+
+std::int32_t AppendText(std::int32_t listType, std::u16string_view text) {
+  // A text record holds 2047 units; a longer text is refused, not cut.
+  if (text.size() >= kTextRecordUnits) return static_cast<std::int32_t>(kListRecordFailed);
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  GlobalList(listType)->Append(TextRecord{std::u16string(text)});
+  return static_cast<std::int32_t>(kResultOk);
+}
+
+}  // namespace
+
+CExPtrList* GlobalList(std::int32_t listType) {
+  if (listType < 0 || listType > 6) return nullptr;
+  return &Lists()[static_cast<std::size_t>(listType)];
+}
+
+std::mutex& GlobalListsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void InitialGlobalLists() {
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  for (auto type : kGlobalListOrder) InitListPath(*GlobalList(type), type);
+}
+
+std::int32_t WriteGlobalDefine(std::u16string_view text) { return AppendText(kGlobalDefineList, text); }
+std::int32_t WriteFunctionName(std::u16string_view name) { return AppendText(kFunctionNameList, name); }
+
+std::int32_t WritePeripheralName(std::string_view typeName, std::string_view name, std::int32_t nameLength,
+                                 std::uint16_t id) {
+  const std::size_t take = nameLength <= 0 ? 0 : std::min<std::size_t>(name.size(), static_cast<std::size_t>(nameLength));
+  if (take >= kPeripheralNameWidth || typeName.size() >= kModuleTypeNameWidth)
+    return static_cast<std::int32_t>(kListRecordFailed);
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  GlobalList(kPeripheralNameList)->Append(PeripheralNameRecord{std::string(name.substr(0, take)), std::string(typeName), id});
+  return static_cast<std::int32_t>(kResultOk);
+}
+
+std::int32_t WriteROMData(std::uint8_t address, const std::uint8_t* data, std::uint8_t length) {
+  if (length > 0 && !data) return static_cast<std::int32_t>(kListRecordFailed);
+  RomDataRecord record;
+  record.address = address;
+  record.length = length;
+  std::copy(data, data + length, record.data.begin());
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  GlobalList(kRomDataList)->Append(std::move(record));
+  return static_cast<std::int32_t>(kResultOk);
+}
+
+std::int32_t LoadROMData() {
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  CExPtrList& list = *GlobalList(kRomDataList);
+  list.RemoveAll();
+  const std::string folder = plat::TempFolder(GetModuleFolder());
+  return LoadListFile(list, kRomDataList, folder, 1) ? static_cast<std::int32_t>(kResultOk)
+                                                     : static_cast<std::int32_t>(kListFileMissing);
+}
+
+int SaveRunTimeLists() { return SaveGlobalList(-1); }
+
+int SaveGlobalList(std::int32_t listType) {
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  if (listType >= 0 && listType <= 6) return SaveOne(listType);
+  if (listType != -1) return 0;
+  int status = 0;
+  // A list that cannot be written is skipped; the others are still saved.
+  for (auto type : kGlobalListOrder)
+    if (const int failed = SaveOne(type); failed && !status) status = failed;
+  return status;
+}
+
+void FreeGlobalList(std::int32_t listType) {
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  if (listType >= 0 && listType <= 5) {
+    GlobalList(listType)->RemoveAll();
+  } else if (listType == -1) {
+    for (std::int32_t type = 0; type <= 5; ++type) GlobalList(type)->RemoveAll();
+  }
+}
+
+void FreeRunTimeEventLists() {
+  std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  for (std::int32_t type : {0, 1, 2, 6, 3, 4, 5}) GlobalList(type)->RemoveAll();
+}
+
+}  // namespace catalog

@@ -1,0 +1,200 @@
+#include "catalog/method_call.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "catalog/expansion_support.h"
+#include "catalog/module.h"
+#include "catalog/result_codes.h"
+#include "catalog/string_parser.h"
+#include "catalog/wide_text.h"
+
+namespace catalog {
+namespace {
+
+CallText Done(std::int32_t result, std::optional<std::u16string> out = std::nullopt) {
+  return {result, std::move(out)};
+}
+
+// The text handed back must fit the caller's buffer; a longer one is refused
+// rather than cut.
+CallText Finish(std::u16string text) {
+  if (text.size() > kMaxCallText) return Done(kTextTooLong, u"");
+  return Done(kResultOk, std::move(text));
+}
+
+// Bus statements and system functions are expanded from "System": while that
+// expansion is not built, a present "System" has no definition for them.
+CallText SystemExpansion() {
+  CModule system;
+  if (LoadModuleArchive("System", system) != kResultOk) return Done(kArchiveMissing, u"");
+  return Done(kNoSystemMethod, u"");
+}
+
+struct SplitCall {
+  std::u16string name;
+  std::u16string arguments;  // begins with the "(" or space it was cut at
+};
+
+// At the first "(", else at the first space; the name is not trimmed.
+SplitCall SplitNameAndArguments(std::u16string_view call) {
+  auto cut = call.find(u'(');
+  if (cut == std::u16string_view::npos) cut = call.find(u' ');
+  if (cut == std::u16string_view::npos) return {std::u16string(call), {}};
+  return {std::u16string(call.substr(0, cut)), std::u16string(call.substr(cut))};
+}
+
+const MethodRecord* FindMethod(const CModule& module, std::u16string_view name, bool dropUnderscores) {
+  for (const auto& r : module.methods) {
+    std::u16string head = FieldToWide(r.head);
+    if (dropUnderscores && !head.empty() && head[0] == u'_') head.erase(0, head.find_first_not_of(u'_'));
+    if (EqualsNoCase(head, name)) return &r;
+  }
+  return nullptr;
+}
+
+// Loads the module and finds the method that the call names; null with
+// `failure` set when either is missing.
+const MethodRecord* LoadAndFindMethod(CModule& module, std::string_view moduleName, std::u16string_view name,
+                                      bool dropUnderscores, CallText& failure) {
+  if (LoadModuleArchive(moduleName, module) != kResultOk) {
+    failure = Done(kArchiveMissing, u"");
+    return nullptr;
+  }
+  const MethodRecord* method = FindMethod(module, name, dropUnderscores);
+  if (!method) failure = Done(kNoSuchMethod, u"");
+  return method;
+}
+
+std::u16string Placeholder(std::size_t n) { return u"%ARG" + FieldToWide(std::to_string(n)) + u"%"; }
+
+// Every argument needs its placeholder, in an unbroken run from 1.
+bool PlaceholdersMatch(const std::u16string& text, std::size_t argumentCount) {
+  std::size_t found = 0;
+  while (found < argumentCount && text.find(Placeholder(found + 1)) != std::u16string::npos) ++found;
+  return found == argumentCount;
+}
+
+void FillModuleIdAndTarget(std::u16string& text, std::int32_t moduleId, std::u16string_view target) {
+  if (moduleId != -1) ReplaceAll(text, u"%MID%", FieldToWide(std::to_string(moduleId)));
+  if (!target.empty()) ReplaceAll(text, u"%FUNC%", target);
+  else ReplaceAll(text, u"%FUNC%=", u"");
+}
+
+// Replaces each "typeof<kind> %ARGn%" expression by the constant that encodes
+// the requested and the actual type. False when a type does not fit.
+bool ReplaceTypeOfExpressions(std::u16string& text, const std::u16string& original, const std::int32_t* typeList) {
+  std::size_t searchFrom = 0;
+  std::ptrdiff_t originalPos = 0;
+  for (;;) {
+    const auto at = FindNoCase(text, u"TYPEOF", searchFrom);
+    if (at == std::u16string::npos) return true;
+    std::u16string expression = text.substr(at);
+    if (const auto comma = expression.find(u','); comma != std::u16string::npos) {
+      expression.resize(comma);
+    } else {
+      expression.erase(expression.find_last_not_of(u"; \t") + 1);
+      if (expression.size() >= 2 && expression.ends_with(u"))")) expression.pop_back();
+    }
+    const auto space = expression.find(u' ');
+    const std::u16string word = space == std::u16string::npos ? std::u16string() : expression.substr(0, space);
+
+    const std::size_t from = static_cast<std::size_t>(std::max<std::ptrdiff_t>(originalPos, 0));
+    const auto found = word.empty() ? from : original.find(word, from);
+    const std::ptrdiff_t j = found == std::u16string::npos ? -1 : static_cast<std::ptrdiff_t>(found);
+    std::u16string rest = j < 0 ? original : original.substr(static_cast<std::size_t>(j));
+    const auto restComma = rest.find(u',');
+    originalPos = restComma == std::u16string::npos ? j - 1 : j + static_cast<std::ptrdiff_t>(restComma);
+    if (const auto restSpace = rest.find(u' '); restSpace != std::u16string::npos) rest.erase(0, restSpace);
+    rest = Trim(rest, u"%); \t");
+    const std::int32_t number = rest.size() > 3 ? DecimalValue(std::u16string_view(rest).substr(3)) : 0;
+
+    const std::u16string value = TypeOfConversionText(typeList, number - 1, word);
+    if (value.empty()) return false;
+    ReplaceAll(text, expression, value);
+    ++searchFrom;
+  }
+}
+
+}  // namespace
+
+CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view call, std::u16string_view target,
+                                const std::int32_t* typeList, std::int32_t moduleId, std::int32_t* returnType) {
+  if (StartsWithNoCase(call, u"I2C") || StartsWithNoCase(call, u"SER") || moduleName.empty()) return SystemExpansion();
+  CModule module;
+  CallText failure;
+  const SplitCall split = SplitNameAndArguments(call);
+  const MethodRecord* method = LoadAndFindMethod(module, moduleName, split.name, true, failure);
+  if (!method) return failure;
+  if (returnType) *returnType = method->returnTypeId;
+
+  std::u16string text = FieldToWide(method->templateText);
+  const std::u16string original = text;
+  FillModuleIdAndTarget(text, moduleId, target);
+
+  std::u16string argumentText = split.arguments;
+  argumentText.erase(argumentText.find_last_not_of(u") ;\t") + 1);
+  if (!argumentText.empty() && argumentText[0] == u'(') argumentText.erase(0, 1);
+  std::vector<std::u16string> arguments;
+  SplitCallArguments(argumentText, arguments);
+
+  if (!PlaceholdersMatch(text, arguments.size())) return Done(kIncorrectArg);
+  for (std::size_t n = 1; n <= arguments.size(); ++n) {
+    const std::u16string key = Placeholder(n);
+    if (ArgumentType(typeList, static_cast<int>(n - 1)) == kNoArgumentType || text.find(key) == std::u16string::npos)
+      continue;
+    ReplaceAll(text, key, u"(" + Trim(arguments[n - 1]) + u")");
+  }
+  if (!ReplaceTypeOfExpressions(text, original, typeList)) return Done(kTypeOfMismatch);
+  if (text.find(u"%ARG") != std::u16string::npos) return Done(kIncorrectArg, u"");
+  return Finish(std::move(text));
+}
+
+CallText TranslateMethodCallEx(std::string_view moduleName, std::u16string_view call, std::u16string_view target,
+                               std::int32_t moduleId, std::int32_t* returnType) {
+  if (moduleName.empty()) return SystemExpansion();
+  CModule module;
+  CallText failure;
+  const SplitCall split = SplitNameAndArguments(call);
+  const MethodRecord* method = LoadAndFindMethod(module, moduleName, split.name, false, failure);
+  if (!method) return failure;
+  if (returnType) *returnType = method->returnTypeId;
+
+  std::u16string text = FieldToWide(method->templateText);
+  FillModuleIdAndTarget(text, moduleId, target);
+
+  std::u16string argumentText = split.arguments;
+  if (!argumentText.empty() && argumentText.front() == u'(') argumentText.erase(0, 1);
+  if (!argumentText.empty() && argumentText.back() == u')') argumentText.pop_back();
+  std::vector<std::u16string> arguments;
+  SplitCallArguments(argumentText, arguments);
+
+  if (!PlaceholdersMatch(text, arguments.size())) return Done(kIncorrectArg);
+  for (std::size_t n = 1; n <= arguments.size(); ++n) ReplaceAll(text, Placeholder(n), arguments[n - 1]);
+  if (text.find(u"%ARG") != std::u16string::npos) return Done(kIncorrectArg, u"");
+  return Finish(std::move(text));
+}
+
+CallText TranslateMethodCall(std::string_view moduleName, std::u16string_view call, std::int32_t moduleId) {
+  CModule module;
+  if (LoadModuleArchive(moduleName, module) != kResultOk) return Done(kArchiveMissing, u"");
+  const auto paren = call.find(u'(');
+  if (paren == std::u16string_view::npos) return Done(kNoParenthesis, u"");
+  const MethodRecord* method = FindMethod(module, call.substr(0, paren), false);
+  if (!method) return Done(kNoSuchMethod, u"");
+
+  std::u16string text = FieldToWide(method->templateText);
+  ReplaceAll(text, u"%MID%", FieldToWide(std::to_string(moduleId)));
+
+  std::u16string argumentText(call.substr(paren));
+  argumentText.erase(argumentText.find_last_not_of(u')') + 1);
+  argumentText.erase(0, std::min(argumentText.size(), argumentText.find_first_not_of(u'(')));
+  CStringParser parser;
+  const int count = parser.Parse(argumentText, CatalogListOptions());
+
+  if (!PlaceholdersMatch(text, static_cast<std::size_t>(count))) return Done(kIncorrectArg, u"");
+  for (int n = 1; n <= count; ++n) ReplaceAll(text, Placeholder(static_cast<std::size_t>(n)), parser.Item(n - 1));
+  return Finish(std::move(text));
+}
+
+}  // namespace catalog

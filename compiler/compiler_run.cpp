@@ -1,0 +1,87 @@
+#include "compiler_run.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "catalog_bridge.h"
+#include "codegen.h"
+#include "command_line.h"
+#include "errors.h"
+#include "ide_channel.h"
+#include "parser.h"
+#include "prescan.h"
+#include "platform/text.h"
+#include "scanner.h"
+#include "symbols.h"
+#include "target_float.h"
+
+namespace brisbc {
+
+int g_floatSize = 4;
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+
+int Finish(const IdeChannel& channel, int result) {
+  channel.SendStatus(IdeChannel::kFinished, static_cast<std::uint16_t>(result));
+  return result;
+}
+
+}  // namespace
+
+int RunCompiler(const std::string& commandText) {
+  IdeChannel channel;
+  // No window is known before the command text is read.
+  channel.SendStatus(IdeChannel::kStarted, 0);
+
+  CommandLine cl = ParseCommandLine(commandText);
+  channel.SetWindow(cl.window);
+  g_floatSize = cl.floatSize;
+  if (cl.sourcePath.empty()) {
+    channel.SendText("No source file!\n");
+    return Finish(channel, kFailure);
+  }
+  if (cl.cPath.empty()) cl.cPath = DefaultOutputName(cl.sourcePath, ".C");
+  if (cl.mapPath.empty()) cl.mapPath = DefaultOutputName(cl.sourcePath, ".map");
+  struct stat st {};
+  if (stat(cl.sourcePath.c_str(), &st) != 0) {
+    channel.SendText("Failed to open '" + cl.sourcePath + "'!\n");
+    return Finish(channel, kFailure);
+  }
+
+  CErrorReporter errors(channel, plat::ToUpperAscii(cl.sourcePath));
+  PreScan preScan;
+  preScan.ScanFunctions(cl.sourcePath);
+  preScan.ScanLabels(cl.sourcePath);
+  CCodeGenerator code;
+  try {
+    CScanner scanner(cl.sourcePath);
+    CParser parser(scanner, errors, preScan);
+    CSymbolTable symbols(parser);
+    parser.Attach(symbols, code);
+    code.SetSymbolTable(&symbols);
+    parser.Parse();
+  } catch (const FatalScanStop& stop) {
+    // The compile ends here, but the IDE still hears that it finished.
+    std::fputs(stop.what(), stdout);
+    std::fflush(stdout);
+    return Finish(channel, kFailure);
+  }
+
+  int result = errors.Count() == 0 ? kSuccess : kFailure;
+  const CCodeGenerator::WriteResult written = code.Write(cl.cPath, cl.mapPath);
+  if (!written.ok) {
+    channel.SendText("Failed to create '" + written.failedPath + "'!\n");
+    result = kFailure;
+  }
+  if (!catalog::ListsSaved()) {
+    channel.SendText("Failed to save the list files!\n");
+    result = kFailure;
+  }
+  return Finish(channel, result);
+}
+
+}  // namespace brisbc

@@ -1,0 +1,129 @@
+#include "number_text.h"
+#include "parser.h"
+#include "platform/text.h"
+
+namespace brisbc {
+
+namespace {
+
+std::uint64_t DigitsValue(const std::string& digits, unsigned base) {
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    const char l = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const unsigned d = l >= 'a' ? static_cast<unsigned>(l - 'a' + 10) : static_cast<unsigned>(l - '0');
+    value = value * base + d;  // wraps in 64 bits like the target's own reading
+  }
+  return value;
+}
+
+// "101" -> 5: each "1" adds one after doubling, any other character adds 0.
+std::uint64_t BinaryTextToValue(const std::string& digits) {
+  std::uint64_t value = 0;
+  for (char c : digits) value = value * 2 + (c == '1' ? 1 : 0);
+  return value;
+}
+
+}  // namespace
+
+// IntegerConstant = ["+" | "-" | "!" | "~"] (number | chexNum | hexNum | octNum | binNum | "null")
+void CParser::ParseIntegerConstant(std::int64_t& value, std::string& cText, bool& notInteger) {
+  value = 0;
+  cText.clear();
+  notInteger = false;
+  std::string sign;
+  if (LookaheadIs(kPlus) || LookaheadIs(kMinus) || LookaheadIs(kBang) || LookaheadIs(kTilde)) {
+    sign = lookahead_.text;
+    Get();
+  }
+  std::uint64_t v = 0;
+  const std::string token = lookahead_.text;
+  switch (lookahead_.kind) {
+    case kNumber:
+      cText = plat::ToUpperAscii(token);
+      if (cText.find('.') != std::string::npos || cText.find('E') != std::string::npos)
+        notInteger = true;
+      else
+        v = static_cast<std::uint64_t>(ParseIntegerText(cText));
+      break;
+    case kChexNum:
+    case kHexNum:
+      cText = "0x" + token.substr(2);
+      v = DigitsValue(token.substr(2), 16);
+      break;
+    case kOctNum:
+      cText = "0" + token.substr(2);
+      v = DigitsValue(token.substr(2), 8);
+      break;
+    case kBinNum:
+      cText = "0b" + token.substr(2);
+      v = BinaryTextToValue(token.substr(2));
+      break;
+    case kNull:
+      cText = "0";
+      break;
+    default:
+      ReportSyntaxError(136);
+      return;
+  }
+  Get();
+  if (LookaheadIs(kIdentifier)) {
+    ReportSemanticError("'" + token + lookahead_.text + "' is a preprocessing number but an invalid integer constant");
+    Get();
+  }
+  if (sign == "-") {
+    v = 0 - v;
+    cText = "-" + cText;
+  } else if (sign == "!") {
+    v = v == 0 ? 1 : 0;
+    cText = "!" + cText;
+  } else if (sign == "~") {
+    v = ~v;
+    cText = "~" + cText;
+  }
+  value = static_cast<std::int64_t>(v);
+}
+
+// CharConstant = conChar
+void CParser::ParseCharConstant(std::string& cText) {
+  Expect(kConChar);
+  const std::string& token = lastToken_.text;
+  const std::string ch = token.size() >= 3 ? token.substr(1, token.size() - 3) : std::string();
+  std::string inner;
+  if (ch == "\\") inner = "\\\\";
+  else if (ch == "'") inner = "\\'";
+  else if (ch == "\"\"") inner = "\\\"";
+  else inner = ch;
+  cText = "'" + inner + "'";
+}
+
+// StringConstant = conString
+void CParser::ParseStringConstant(std::string& cText) {
+  Expect(kConString);
+  const std::string& token = lastToken_.text;
+  cText = "\"";
+  int count = 0;
+  const std::size_t end = token.size() >= 1 ? token.size() - 1 : 0;
+  for (std::size_t i = 1; i < end; ++i) {
+    const unsigned char c = static_cast<unsigned char>(token[i]);
+    if (c >= 0x80) {
+      // A double-byte character: its second byte comes along uncounted.
+      cText += token[i];
+      if (i + 1 < end) cText += token[++i];
+      count += 2;
+    } else if (c == '\\') {
+      cText += "\\\\";
+      ++count;
+    } else if (c == '"') {
+      cText += "\\\"";
+      ++i;  // the source doubles a quote inside a string
+      ++count;
+    } else {
+      cText += token[i];
+      ++count;
+    }
+  }
+  cText += "\"";
+  lastStringLength_ = count;
+}
+
+}  // namespace brisbc

@@ -1,0 +1,104 @@
+#include "catalog_bridge.h"
+#include "parser.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+constexpr int kOpenedBlock = 1;  // by #if, #ifdef or #ifndef
+constexpr int kElseSeen = 2;     // pushed by its #else
+// A directive line at program level is handed on in a buffer of this size.
+constexpr std::size_t kMaxGlobalDirective = 2047;
+}  // namespace
+
+// Directive = "#define" Identifier [Value] | "#undef" Identifier | "#if" Expression
+//           | "#else" | "#endif" | "#ifdef" Identifier | "#ifndef" Identifier | "#elif" Expression
+void CParser::ParseDirective(bool programLevel) {
+  std::string line, name, source;
+  int sign, type;
+  switch (lookahead_.kind) {
+    case kHashDefine: {
+      Get();
+      ParseIdentifier(name, source);
+      line = "#define " + name;
+      std::string value;
+      if (LookaheadIs(kConString)) {
+        ParseStringConstant(value);
+        symbols_->NewObj(name, kKindVariable, kTypeString + 50);
+        namedConstants_.push_back({name, value, 0});
+      } else if (LookaheadIs(kConChar)) {
+        ParseCharConstant(value);
+        symbols_->NewObj(name, kKindVariable, kTypeCharLiteral + 50);
+      } else if (InTokenSet(16)) {
+        std::int64_t number;
+        bool notInteger;
+        ParseIntegerConstant(number, value, notInteger);
+        if (notInteger) {
+          symbols_->NewObj(name, kKindVariable, kTypeFloatConstant + 50);
+        } else {
+          symbols_->NewObj(name, kKindVariable, kTypeInteger + 50);
+          namedConstants_.push_back({name, "", number});
+        }
+      }
+      if (!value.empty()) line += " " + value;
+      break;
+    }
+    case kHashUndef:
+      Get();
+      ParseIdentifier(name, source);
+      symbols_->Remove(name);
+      line = "#undef " + name;
+      break;
+    case kHashIf:
+      Get();
+      ParseExpression(sign, type, 0);
+      line = "#if " + lastExprText_;
+      conditionalStack_.push_back(kOpenedBlock);
+      break;
+    case kHashIfdef:
+    case kHashIfndef:
+      line = LookaheadIs(kHashIfdef) ? "#ifdef " : "#ifndef ";
+      Get();
+      ParseIdentifier(name, source);
+      line += name;
+      conditionalStack_.push_back(kOpenedBlock);
+      break;
+    case kHashElse:
+      Get();
+      line = "#else";
+      if (conditionalStack_.empty()) ReportSemanticError("#else with no #if/#ifdef/#ifndef");
+      else if (conditionalStack_.back() == kElseSeen) ReportSemanticError("#else after #else");
+      else conditionalStack_.push_back(kElseSeen);
+      break;
+    case kHashEndif: {
+      Get();
+      line = "#endif";
+      bool closed = false;
+      while (!conditionalStack_.empty() && !closed) {
+        closed = conditionalStack_.back() == kOpenedBlock;
+        conditionalStack_.pop_back();
+      }
+      if (!closed) ReportSemanticError("#endif with no #if/#ifdef/#ifndef");
+      break;
+    }
+    case kHashElif:
+      Get();
+      ParseExpression(sign, type, 0);
+      line = "#elif " + lastExprText_;
+      if (conditionalStack_.empty() || conditionalStack_.back() != kOpenedBlock)
+        ReportSemanticError("#elif with no #if/#ifdef/#ifndef");
+      break;
+    default:
+      ReportSyntaxError(167);
+      break;
+  }
+  code_->EmitLine(line, true, lastToken_.line);
+  if (!programLevel) return;
+  if (line.size() > kMaxGlobalDirective) {
+    ReportSemanticError("Directive line is too long!");
+    return;
+  }
+  catalog::WriteGlobalDefine(line);
+}
+
+}  // namespace brisbc

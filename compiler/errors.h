@@ -1,0 +1,31 @@
+// CErrorReporter: every error of a compile becomes one text line for the IDE
+// and adds to the count; nothing here stops the compile.
+#pragma once
+#include <string>
+#include "ide_channel.h"
+#include "token.h"
+
+namespace brisbc {
+
+// The message of syntax error n: expected tokens, then the grammar's own numbers.
+std::string SyntaxErrorMessage(int n);
+
+class CErrorReporter {
+ public:
+  CErrorReporter(const IdeChannel& channel, std::string sourcePathUpper)
+      : channel_(channel), path_(std::move(sourcePathUpper)) {}
+
+  // "Error <PATH> <line> : <text>"; the column is not printed.
+  void Error(int line, int column, const std::string& text);
+  // The same line with " but '<token>' found" where the token is worth naming.
+  void SyntaxError(const CToken& token, int n);
+  int Count() const { return count_; }
+
+ private:
+  void Send(const std::string& line);
+  const IdeChannel& channel_;
+  std::string path_;
+  int count_ = 0;
+};
+
+}  // namespace brisbc

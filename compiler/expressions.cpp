@@ -1,0 +1,461 @@
+#include <limits>
+
+#include "number_text.h"
+#include "parser.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+
+bool Holds(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+
+// Signedness contribution of a type code or of a level's signedness.
+int SignOf(int x) { return (x < 0 || x == kTypeInteger || x == kTypeLong) ? -1 : 0; }
+
+bool IsIntegerConstant(const Operand& o) { return o.kind == kExprConstant && IsIntegerType(o.type); }
+bool IsFloatConstant(const Operand& o) { return o.kind == kExprConstant && o.type == kTypeFloatConstant; }
+bool IsLiteralOrNamed(const Operand& o) { return o.kind == kExprConstant || o.kind == kExprNamedConstant; }
+
+std::string AsFloatText(const Operand& o) { return IsIntegerConstant(o) ? o.text + ".0" : o.text; }
+
+float ConstantAsFloat(const Operand& o) {
+  return o.type == kTypeFloatConstant ? ParseFloatText(o.text)
+                                      : static_cast<float>(ConstantTextValue(o.text));
+}
+
+// Float folds take two float constants, or a float constant and an integer constant.
+bool FloatFoldable(const Operand& l, const Operand& r) {
+  return (IsFloatConstant(l) && (IsFloatConstant(r) || IsIntegerConstant(r))) ||
+         (IsIntegerConstant(l) && IsFloatConstant(r));
+}
+
+struct LevelRules {
+  const char* boolean;  // nullptr: no boolean check
+  const char* persistent;
+  const char* arrayString;
+  bool refusesStrings;
+  int defaultType;
+};
+
+constexpr const char* kModuleFunction = "Elements of expression cannot be a module function.";
+constexpr const char* kDivisionByZero = "Division by zero in a constant expression!";
+constexpr const char* kDivisionOverflow = "Overflow in a constant division!";
+
+}  // namespace
+
+namespace {
+const LevelRules& RulesOf(int level) {
+  static const LevelRules kRules[] = {
+      // logic
+      {nullptr, "Persistent type doesn't support logic operation!",
+       "array/string doesn't support logic operation!", true, kTypeInteger},
+      // equality
+      {nullptr, "Persistent type doesn't support relative operation!",
+       "array doesn't support relative operation!", false, kTypeBoolean},
+      // relation
+      {"illegal operation for bit variable", "Persistent type doesn't support relative operation!",
+       "array/string doesn't support relative operation!", true, kTypeBoolean},
+      // shift
+      {"boolean type doesn't support shift operation!", "Persistent type doesn't support shift operation!",
+       "array/string doesn't support shift operation!", true, kTypeInteger},
+      // sum
+      {"illegal operation for bit variable", "Persistent type doesn't support add/sub operation!",
+       "array doesn't support add/sub operation!", false, kTypeFloat},
+      // term
+      {"illegal operation for bit variable", "Persistent type doesn't support Mul/Div/Mod operation!",
+       "array/string doesn't support Mul/Div/Mod operation!", true, kTypeFloat},
+  };
+  return kRules[level];
+}
+}  // namespace
+
+// Expression = ["not"] Equality {("and" | "or" | "xor") Equality}
+void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
+  lastExprText_.clear();
+  lastExprKind_ = kExprCompound;
+  const bool negate = LookaheadIs(kNot);
+  if (negate) Get();
+  Operand r = ParseLevel(Level::kLogic, inArguments);
+  if (negate) {
+    if (r.kind == kExprConstant) {
+      lastConstValue_ = lastConstValue_ == 0 ? 1 : 0;
+      r.text = lastConstValue_ ? "1" : "0";
+    } else {
+      r.text = "!(" + r.text + ")";
+      r.kind = kExprCompound;
+    }
+  }
+  lastExprText_ = r.text;
+  lastExprKind_ = r.kind;
+  type = r.type;
+  signedness = r.sign;
+}
+
+Operand CParser::ParseOperandOf(Level level, int inArguments) {
+  switch (level) {
+    case Level::kLogic: return ParseLevel(Level::kEquality, inArguments);
+    case Level::kEquality: return ParseLevel(Level::kRelation, inArguments);
+    case Level::kRelation: return ParseLevel(Level::kShift, inArguments);
+    case Level::kShift: return ParseLevel(Level::kSum, inArguments);
+    case Level::kSum: return ParseLevel(Level::kTerm, inArguments);
+    case Level::kTerm: break;
+  }
+  return ParseUnary(inArguments);
+}
+
+// Equality = Relation {("=" | "<>") Relation}
+// Relation = Shift {("<" | ">" | ">=" | "<=") Shift}
+// Shift = Sum {(">>" | "<<") Sum}
+// Sum = Term {("+" | "-") Term}
+// Term = Unary {("*" | "\" | "/" | "mod") Unary}
+Operand CParser::ParseLevel(Level level, int inArguments) {
+  const LevelRules& rules = RulesOf(static_cast<int>(level));
+  const bool term = level == Level::kTerm;
+  Operand result = ParseOperandOf(level, inArguments);
+  const int firstType = result.type;
+  const int firstSign = term ? (firstType == 1 || firstType == 9 || firstType == -1 || firstType == -9 ||
+                                        firstType == kCallWithoutValue
+                                    ? -1
+                                    : 0)
+                             : SignOf(result.sign);
+  result.sign = firstSign;
+  if (result.type == kCallFailed) return result;
+
+  auto atOperator = [&] {
+    switch (level) {
+      case Level::kLogic: return LookaheadIs(kAnd) || LookaheadIs(kOr) || LookaheadIs(kXor);
+      case Level::kEquality: return LookaheadIs(kEqual) || LookaheadIs(kNotEqual);
+      case Level::kRelation: return InTokenSet(5);
+      case Level::kShift: return LookaheadIs(kShiftRight) || LookaheadIs(kShiftLeft);
+      case Level::kSum: return LookaheadIs(kPlus) || LookaheadIs(kMinus);
+      case Level::kTerm: return InTokenSet(6);
+    }
+    return false;
+  };
+
+  bool firstOperation = true;
+  bool floatRulesTaken = false;
+  while (atOperator()) {
+    std::string op, logical;
+    switch (level) {
+      case Level::kLogic: ParseLogicOperator(op, logical); break;
+      case Level::kEquality: ParseEqualityOperator(op); break;
+      case Level::kRelation: ParseRelationalOperator(op); break;
+      case Level::kShift: ParseShiftOperator(op); break;
+      case Level::kSum: ParseAddOperator(op); break;
+      case Level::kTerm:
+        if (inArguments) ParseMulOperator2(op);
+        else ParseMulOperator(op);
+        break;
+    }
+    Operand left = result;
+    result.kind = kExprCompound;
+    Operand right = ParseOperandOf(level, inArguments);
+    result.type = rules.defaultType;
+    if (term) {
+      const int f = firstOperation ? firstType : floatRulesTaken ? kTypeFloat : (firstType < 0 ? -firstType : firstType);
+      result.sign = SignOf(f) + SignOf(right.type);
+    } else {
+      result.sign = firstSign + SignOf(right.sign);
+    }
+
+    if (rules.boolean && (left.type == kTypeBoolean || right.type == kTypeBoolean)) {
+      ReportSemanticError(rules.boolean);
+    } else {
+      auto moduleCall = [](const Operand& o) {
+        return (o.type <= -1 && Holds(o.text, ';')) || o.type == kCallWithoutValue;
+      };
+      if (moduleCall(left) || moduleCall(right)) {
+        ReportSemanticError(kModuleFunction);
+        return result;
+      }
+      // A failed call was reported where it stood; nothing sound follows it.
+      if (right.type == kCallFailed) return result;
+      if (left.type < 0) left.type = -left.type;
+      if (right.type < 0) right.type = -right.type;
+    }
+    if (left.type >= kTypePersistentByte || right.type >= kTypePersistentByte) {
+      ReportSemanticError(rules.persistent);
+      if (level == Level::kTerm || level == Level::kSum) result.type = kTypePersistentByte;
+      firstOperation = false;
+      continue;
+    }
+    const bool array = left.type == kTypeArray || right.type == kTypeArray;
+    const bool string = left.type == kTypeString || right.type == kTypeString;
+    if (array || (rules.refusesStrings && string)) {
+      result.type = array ? kTypeArray : kTypeString;
+      ReportSemanticError(rules.arrayString);
+      firstOperation = false;
+      continue;
+    }
+    if (left.type == kTypeString && right.type == kTypeString) {
+      if (level == Level::kSum) ConcatenateStrings(op, left, right, firstOperation, result);
+      else CompareStrings(op, left, right, result);
+    } else if (IsFloatType(left.type) || IsFloatType(right.type)) {
+      if (ApplyFloatRules(level, op, left, right, result)) floatRulesTaken = true;
+    } else {
+      ApplyIntegerRules(level, op, logical, left, right, result, inArguments);
+    }
+    firstOperation = false;
+  }
+  return result;
+}
+
+void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
+                                const Operand& left, const Operand& right, Operand& result,
+                                int inArguments) {
+  std::string cOp = op;
+  bool logical = false;
+  switch (level) {
+    case Level::kTerm:
+      result.type = kTypeInteger;
+      if (op == "\\") {
+        if (!inArguments) {
+          ReportSemanticError("integer doesn't support '/' operation");
+          return;
+        }
+        cOp = "/";
+      }
+      break;
+    case Level::kSum: result.type = kTypeInteger; break;
+    case Level::kLogic:
+      logical = left.type == kTypeBoolean || left.type == kTypeBit || right.type == kTypeBoolean ||
+                right.type == kTypeBit;
+      if (logical) {
+        cOp = logicalOp;
+        result.type = kTypeBoolean;
+      }
+      break;
+    default: break;
+  }
+
+  if (left.kind == kExprConstant && right.kind == kExprConstant) {
+    const std::int64_t a = ConstantTextValue(left.text);
+    const std::int64_t b = ConstantTextValue(right.text);
+    const auto ua = static_cast<std::uint64_t>(a), ub = static_cast<std::uint64_t>(b);
+    std::int64_t v = 0;
+    bool fold = true;
+    std::string text;
+    switch (level) {
+      case Level::kTerm:
+        if (cOp == "*") {
+          v = static_cast<std::int64_t>(ua * ub);
+        } else if (b == 0) {
+          ReportSemanticError(kDivisionByZero);
+          fold = false;
+        } else if (a == std::numeric_limits<std::int64_t>::min() && b == -1) {
+          ReportSemanticError(kDivisionOverflow);
+          fold = false;
+        } else {
+          v = cOp == "%" ? a % b : a / b;
+        }
+        text = FormatLow32(v);
+        break;
+      case Level::kSum:
+        v = static_cast<std::int64_t>(op == "+" ? ua + ub : ua - ub);
+        text = FormatLow32(v);
+        break;
+      case Level::kShift: {
+        const unsigned count = static_cast<unsigned>(ub & 0xFF);
+        if (op == ">>") v = count >= 64 ? (a < 0 ? -1 : 0) : a >> count;
+        else v = count >= 64 ? 0 : static_cast<std::int64_t>(ua << count);
+        text = FormatLow32(v);
+        break;
+      }
+      case Level::kRelation:
+        v = op == "<" ? a < b : op == ">" ? a > b : op == ">=" ? a >= b : a <= b;
+        text = v ? "1" : "0";
+        break;
+      case Level::kEquality:
+        v = op == "==" ? a == b : a != b;
+        text = v ? "1" : "0";
+        break;
+      case Level::kLogic:
+        if (logical) {
+          const bool x = a != 0, y = b != 0;
+          v = cOp == "&&" ? (x && y) : cOp == "||" ? (x || y) : (x != y);
+        } else {
+          v = static_cast<std::int64_t>(op == "&" ? (ua & ub) : op == "|" ? (ua | ub) : (ua ^ ub));
+        }
+        text = FormatInt64(v);
+        break;
+    }
+    if (fold) {
+      lastConstValue_ = v;
+      result.text = text;
+      result.kind = kExprConstant;
+      return;
+    }
+  }
+  result.text = left.text + cOp + right.text;
+}
+
+// Returns true when the operation became a run-time call instead of a fold.
+bool CParser::ApplyFloatRules(Level level, const std::string& op, const Operand& left,
+                              const Operand& right, Operand& result) {
+  switch (level) {
+    case Level::kShift:
+      ReportSemanticError("float type doesn't support shift operation!");
+      return false;
+    case Level::kLogic:
+      ReportSemanticError("float type doesn't support logic operation!");
+      return false;
+    case Level::kTerm:
+    case Level::kSum: {
+      if (op == "/") {
+        ReportSemanticError("float doesn't support '\\' operation");
+        return false;
+      }
+      if (op == "%") {
+        ReportSemanticError("float type doesn't support mod operation");
+        return false;
+      }
+      if (FloatFoldable(left, right)) {
+        const float a = ConstantAsFloat(left), b = ConstantAsFloat(right);
+        if (op == "\\" && b == 0) {
+          ReportSemanticError(kDivisionByZero);
+        } else {
+          const float v = op == "*" ? a * b : op == "\\" ? a / b : op == "+" ? a + b : a - b;
+          result.text = level == Level::kTerm ? FormatFloat6(v) : FormatFloatTrimmed(v);
+          result.type = kTypeFloatConstant;
+          result.kind = kExprConstant;
+          return false;
+        }
+      }
+      const char* call = op == "*" ? "_MUL(" : op == "\\" ? "_DIV(" : op == "+" ? "_ADD(" : "_SUB(";
+      const std::string l = left.type == kTypeFloat ? left.text : AsFloatText(left);
+      result.text = call + l + "," + AsFloatText(right) + ")";
+      result.type = kTypeFloat;
+      return true;
+    }
+    case Level::kRelation:
+    case Level::kEquality: {
+      const bool relation = level == Level::kRelation;
+      int leftType = left.type;
+      std::string text = left.text;
+      bool leftFloat = left.type == kTypeFloat;
+      if (left.type == kTypeFloatConstant || IsIntegerConstant(left)) {
+        if (relation) text = AsFloatText(left);
+        leftType = kTypeFloat;
+        leftFloat = true;
+      }
+      if (leftFloat) {
+        const char* prefix = op == "<"    ? "_FLT("
+                             : op == ">"  ? "_FGT("
+                             : op == ">=" ? "_FGE("
+                             : op == "<=" ? "_FLE("
+                             : op == "==" ? "_FEQ("
+                                          : "_FNE(";
+        text = prefix + text + ",";
+      }
+      result.type = kTypeBoolean;
+      if (!IsIntegerConstant(right) && !TypesCompatible(leftType, right.type)) {
+        result.type = kUndefined;
+        ReportSemanticError("Operand type of expression are mismatched!");
+      }
+      result.text = text + (relation ? AsFloatText(right) : right.text) + ")";
+      return false;
+    }
+  }
+  return false;
+}
+
+// String concatenation builds the value in the group buffers _tmpS<id>.
+void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand right,
+                                 bool firstOperation, Operand& result) {
+  result.type = kTypeString;
+  if (op == "-") ReportSemanticError("minus operation not support yet");
+  for (Operand* o : {&left, &right})
+    if (o->kind == kExprNamedConstant) o->text = ConstantStringLength(o->text, o->stringLength);
+  const int t = openGroups_.empty() ? 0 : openGroups_.back();
+  const int p = groupCounter_;
+  const std::string target = "_tmpS" + std::to_string(t);
+  auto fromGroup = [&](int id) {
+    return "_CONCATE(" + target + ",_tmpS" + std::to_string(id) + ",sizeof(" + target + "));";
+  };
+  auto fromText = [&](const std::string& s) { return "_CONCATE(" + target + "," + s + ",sizeof(" + target + "));"; };
+
+  std::string text = firstOperation && left.kind != kExprGroup ? std::string() : result.text;
+  const bool block = IsLiteralOrNamed(left) || IsLiteralOrNamed(right);
+  if (block) text += "\n{\n";
+  if (IsLiteralOrNamed(left)) {
+    text += "unsigned char _tmpSS0[" + std::to_string(left.stringLength + 1) + "]=" + left.text + ";\n";
+    left.text = "_tmpSS0";
+  }
+  if (IsLiteralOrNamed(right)) {
+    text += "unsigned char _tmpSS1[" + std::to_string(right.stringLength + 1) + "]=" + right.text + ";\n";
+    right.text = "_tmpSS1";
+  }
+  const bool leftGroup = left.kind == kExprGroup, rightGroup = right.kind == kExprGroup;
+  if (rightGroup) text += right.text;
+  if (leftGroup && rightGroup) {
+    text += fromGroup(p - 1) + fromGroup(p);
+  } else if (leftGroup) {
+    text += fromGroup(p) + fromText(right.text);
+  } else if (rightGroup) {
+    if (firstOperation) text += fromText(left.text);
+    text += fromGroup(p);
+  } else {
+    if (firstOperation) text += fromText(left.text);
+    text += fromText(right.text);
+  }
+  if (block) text += "\n}\n";
+  result.text = text;
+}
+
+void CParser::CompareStrings(const std::string& op, const Operand& left, const Operand& right,
+                             Operand& result) {
+  result.type = kTypeString;
+  if (IsLiteralOrNamed(left) || IsLiteralOrNamed(right)) {
+    ReportSemanticError("Constant string doesn't support relative operation!");
+  } else if (left.kind == kExprVariable && right.kind == kExprVariable) {
+    result.text = std::string(op == "==" ? "" : "!") + "_COMPARE(" + left.text + "," + right.text + ")";
+  } else {
+    ReportSemanticError("string expression doesn't support relative operation!");
+  }
+}
+
+// Unary = ["+" | "-" | "!" | "~"] Primary
+Operand CParser::ParseUnary(int inArguments) {
+  std::string op;
+  if (InTokenSet(2)) {
+    op = lookahead_.text;
+    Get();
+  }
+  Operand p = ParsePrimary(inArguments);
+  if (op.empty()) return p;
+  if (p.type < -1 && Holds(p.text, ';')) {
+    ReportSemanticError("Elements of Expression cannot be a module function.");
+    return p;
+  }
+  if (p.type == kTypeString || p.type == kTypeArray) {
+    ReportSemanticError("string/array doesn't support '" + op + "'");
+    return p;
+  }
+  if (IsFloatType(p.type) && p.type > 0) {
+    if (op == "-") {
+      if (p.type == kTypeFloatConstant) {
+        p.text = "-" + p.text;
+      } else {
+        p.text = "_NEGATE(" + p.text + ")";
+        p.kind = kExprCall;
+      }
+    } else if (op != "+") {
+      ReportSemanticError("float type doesn't support '" + op + "'!");
+    }
+    return p;
+  }
+  p.text = op + p.text;
+  if (p.kind != kExprConstant) {
+    p.kind = kExprCompound;
+  } else if (IsIntegerType(p.type)) {
+    const auto v = static_cast<std::uint64_t>(lastConstValue_);
+    if (op == "-") lastConstValue_ = static_cast<std::int64_t>(0 - v);
+    else if (op == "!") lastConstValue_ = v == 0 ? 1 : 0;
+    else if (op == "~") lastConstValue_ = static_cast<std::int64_t>(~v);
+  }
+  return p;
+}
+
+}  // namespace brisbc

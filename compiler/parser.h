@@ -1,0 +1,218 @@
+// CParser: the state every grammar production shares, the token machinery
+// (Get, Expect, start sets, the error distance) and the productions.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codegen.h"
+#include "errors.h"
+#include "prescan.h"
+#include "scanner.h"
+#include "symbols.h"
+
+namespace brisbc {
+
+// What an expression level delivers: type code, signedness (negative when
+// signed), expression kind and C text.
+struct Operand {
+  int type = 0;
+  int sign = 0;
+  int kind = 0;
+  std::string text;
+  int stringLength = 0;  // characters of a string literal, as just read
+};
+
+// Expression kinds.
+enum ExprKind : int {
+  kExprCompound = 0, kExprConstant = 1, kExprVariable = 2, kExprCall = 3, kExprGroup = 4,
+  kExprLabel = 5, kExprNamedConstant = 6,
+};
+
+// One level of a brace initializer: its values and its nested levels.
+struct InitializerGroup {
+  std::vector<std::int64_t> values;
+  std::vector<double> floatValues;
+  std::vector<InitializerGroup> groups;
+};
+
+// What a call passes for one argument: its type, expression kind and byte size.
+struct ArgumentRecord {
+  int type = 0;
+  int kind = 0;
+  int size = 0;
+};
+
+// A declared peripheral object.
+struct PeripheralRecord {
+  bool used = false;
+  bool hasEventProcedures = false;
+  std::string moduleType;
+  std::string name;
+  std::vector<std::string> eventNames;
+  int id = 0;
+};
+
+// Argument type lists hold this many codes; unused entries are 255.
+constexpr std::size_t kArgumentListSize = 15;
+
+struct NamedConstant {
+  std::string name;
+  std::string sourceText;
+  std::int64_t value = 0;
+};
+
+class CParser {
+  friend struct ParserProbe;  // tests drive single productions
+
+ public:
+  CParser(CScanner& scanner, CErrorReporter& errors, const PreScan& preScan)
+      : scanner_(scanner), errors_(errors), preScan_(preScan) {}
+  void Attach(CSymbolTable& symbols, CCodeGenerator& codeGenerator) {
+    symbols_ = &symbols;
+    code_ = &codeGenerator;
+  }
+
+  // The whole source: the program production, then the end of the file.
+  void Parse();
+
+  void ReportSyntaxError(int n);
+  void ReportSemanticError(const std::string& text);
+
+ private:
+  // program.cpp
+  void ParseProgram();
+  void InitParserConstants();
+  void ParseGlobalDeclaration();
+  void ParseUnsupportedItem();
+
+  // directives.cpp
+  void ParseDirective(bool programLevel);
+
+  // constants.cpp
+  void ParseIntegerConstant(std::int64_t& value, std::string& cText, bool& notInteger);
+  void ParseCharConstant(std::string& cText);
+  void ParseStringConstant(std::string& cText);
+
+  // expressions.cpp
+  enum class Level { kLogic, kEquality, kRelation, kShift, kSum, kTerm };
+  void ParseExpression(int& signedness, int& type, int inArguments);
+  Operand ParseLevel(Level level, int inArguments);
+  Operand ParseOperandOf(Level level, int inArguments);
+  Operand ParseUnary(int inArguments);
+  void ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
+                         const Operand& left, const Operand& right, Operand& result, int inArguments);
+  bool ApplyFloatRules(Level level, const std::string& op, const Operand& left, const Operand& right,
+                       Operand& result);
+  void ConcatenateStrings(const std::string& op, Operand left, Operand right, bool firstOperation,
+                          Operand& result);
+  void CompareStrings(const std::string& op, const Operand& left, const Operand& right, Operand& result);
+
+  // primaries.cpp
+  Operand ParsePrimary(int inArguments);
+  Operand ParseMemberAccess();
+  Operand ParseIdentifierOperand(int inArguments);
+  Operand ParseVariableOperand(const CSymbol& symbol, const std::string& name);
+  Operand ParseGroup(int inArguments);
+  void ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
+                       std::vector<std::string>* indexTexts = nullptr);
+
+  // calls.cpp
+  void ParseActualParameters(const std::string& calledName, std::string& args, bool& ok);
+  Operand ParseCallOperand(const std::string& name, int type, bool quietLookup);
+
+  // debug_items.cpp
+  void DebugFormatter(std::string& formatterText, int& expectedType, bool questionAllowed, bool validate);
+  void DisplayWordItem(std::string& itemText, std::string& typeText);
+  void DisplayWordArgument(std::string& itemText, std::string& typeText, bool first);
+
+  // semantic.cpp
+  std::int64_t ConstantValueOf(const std::string& name) const;
+  std::string ConstantStringLength(const std::string& name, int& length) const;
+  std::string PersistentSizeSuffix(std::size_t firstDimension, const CSymbol& symbol) const;
+  void ConvertFloatLiteral(const std::string& literal, std::uint8_t* out);
+  void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
+  std::string StringInitializer(const std::string& literal, int size);
+  std::string ArgumentTypeTag(int code);
+  bool CheckInitializerCounts(const std::vector<InitializerGroup>& groups, const CSymbol& symbol,
+                              std::size_t depth);
+  void BuildArgumentTypeList(std::int32_t (&out)[kArgumentListSize]);
+  void BuildArgumentKindList(std::int32_t (&out)[kArgumentListSize]) const;
+  int SizeOfLastVariable(int code) const;
+  int BitIndexOf(const std::string& name) const;
+  CSymbol* ByRefName(std::string& name, bool report);
+  void MarkPeripheralUsed(const std::string& name);
+  bool AddEventName(const std::string& objectName, const std::string& eventName);
+  void AddPeripheralRecord(const std::string& moduleType, const std::string& objectName, int id);
+
+  // procedures.cpp
+  void ParseSub();
+  void ParseIdentifier(std::string& name, std::string& sourceText);
+
+  // operators.cpp
+  void ParseLogicOperator(std::string& bitwise, std::string& logical);
+  void ParseEqualityOperator(std::string& op);
+  void ParseRelationalOperator(std::string& op);
+  void ParseShiftOperator(std::string& op);
+  void ParseAddOperator(std::string& op);
+  void ParseMulOperator(std::string& op);
+  void ParseMulOperator2(std::string& op);
+  void ParseAssignOperator(std::string& op);
+  void ParseStatementEnd(bool& sawLineEnd);
+  void ParseStatementEnd() {
+    bool sawLineEnd;
+    ParseStatementEnd(sawLineEnd);
+  }
+
+  // parser.cpp
+  void Get();
+  void Expect(int kind);
+  bool InTokenSet(int n) const;
+  bool LookaheadIs(int kind) const { return lookahead_.kind == kind; }
+  bool LookaheadIsStatementEnd() const {
+    return LookaheadIs(kCr) || LookaheadIs(kLf) || LookaheadIs(kColon);
+  }
+
+  CScanner& scanner_;
+  CErrorReporter& errors_;
+  const PreScan& preScan_;
+  CSymbolTable* symbols_ = nullptr;
+  CCodeGenerator* code_ = nullptr;
+
+  CToken lookahead_;
+  CToken lastToken_;
+  int tokensSinceError_ = 1;
+  static constexpr int kMinTokensSinceError = 1;
+
+  // Working state of the productions; InitParserConstants sets the start values.
+  bool frontPart_ = true;
+  bool inEvent_ = false;
+  bool inMain_ = false;
+  bool missingReturnValue_ = true;
+  bool lastWasLabel_ = false;
+  int currentReturnType_ = 0;
+  int eepromNext_ = 0;
+  int debugId_ = 1;
+  int selectDepth_ = 0;
+  std::vector<int> blockKinds_;
+  std::vector<int> conditionalStack_;
+
+  // The expression compiler's state.
+  std::string lastExprText_;
+  int lastExprKind_ = 0;
+  std::int64_t lastConstValue_ = 0;
+  int lastStringLength_ = 0;
+  int groupCounter_ = 0;
+  std::vector<int> openGroups_;
+  std::string lastVarName_;
+  std::string lastVarAccess_;
+  int lastVarIndexCount_ = 0;
+  bool inDebugStatement_ = false;
+  std::vector<NamedConstant> namedConstants_;
+  std::vector<std::string> bitVariables_;
+  std::vector<PeripheralRecord> peripheralRecords_;
+  std::vector<ArgumentRecord> arguments_;
+  std::vector<std::string> argumentTexts_;
+};
+
+}  // namespace brisbc

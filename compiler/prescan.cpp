@@ -1,0 +1,153 @@
+#include "prescan.h"
+
+#include <cstdio>
+
+#include "platform/lines.h"
+#include "platform/text.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void TrimWhite(std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsWhite(s[b])) ++b;
+  while (e > b && IsWhite(s[e - 1])) --e;
+  s = s.substr(b, e - b);
+}
+
+void TrimBlanks(std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  s = s.substr(b, e - b);
+}
+
+// Reads the source as text lines; the scans say nothing when it cannot be read.
+class LineSource {
+ public:
+  explicit LineSource(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+  ~LineSource() {
+    if (file_) std::fclose(file_);
+  }
+  LineSource(const LineSource&) = delete;
+  LineSource& operator=(const LineSource&) = delete;
+  bool Next(std::string& line) { return file_ && plat::ReadLine(file_, line); }
+
+ private:
+  std::FILE* file_;
+};
+
+// The return type of a function head: the text after the last "AS ".
+int ReturnTypeOf(const std::string& rest) {
+  std::string copy = plat::ToUpperAscii(rest);
+  bool found = false;
+  for (std::size_t at; (at = copy.find("AS ")) != std::string::npos;) {
+    copy = copy.substr(at + 3);
+    found = true;
+  }
+  if (!found) return kUndefined;
+  if (copy.find('(') != std::string::npos && copy.find(')') != std::string::npos) return kTypeArray;
+  std::string word;
+  SplitFirst(word, copy, ' ');
+  return TypeCodeOfName(word);
+}
+
+}  // namespace
+
+void SplitFirst(std::string& word, std::string& rest, char separator) {
+  TrimWhite(rest);
+  const std::size_t at = rest.find(separator);
+  if (at == std::string::npos) {
+    word = rest;
+    rest.clear();
+    return;
+  }
+  word = rest.substr(0, at);
+  while (!word.empty() && IsWhite(word.back())) word.pop_back();
+  rest = rest.substr(at + 1);
+  std::size_t b = 0;
+  while (b < rest.size() && IsWhite(rest[b])) ++b;
+  rest.erase(0, b);
+}
+
+void PreScan::ScanFunctions(const std::string& path) {
+  LineSource source(path);
+  std::string line;
+  while (source.Next(line)) {
+    TrimBlanks(line);
+    for (char& c : line)
+      if (c == '\t') c = ' ';
+    std::string word, rest = line;
+    SplitFirst(word, rest, ' ');
+    const bool isFunction = plat::EqualsNoCase(word, "function");
+    if (!isFunction && !plat::EqualsNoCase(word, "sub")) continue;
+
+    CFunctionSignature signature;
+    if (isFunction) signature.returnType = ReturnTypeOf(rest);
+    SplitFirst(signature.name, rest, '(');
+    signatures_.push_back(signature);
+    CFunctionSignature& head = signatures_.back();
+
+    while (!rest.empty()) {
+      std::string item;
+      SplitFirst(item, rest, ',');
+      item = plat::ToUpperAscii(item);
+      if (item == "_") {
+        // The head goes on at the next line that holds anything.
+        rest.clear();
+        while (rest.empty()) {
+          if (!source.Next(rest)) return;
+          TrimWhite(rest);
+        }
+        continue;
+      }
+      if (item == ")") break;
+      head.byRef.push_back(item.find("BYREF") != std::string::npos ? 1 : 0);
+      if (item.find(')') != std::string::npos) break;
+    }
+  }
+}
+
+void PreScan::ScanLabels(const std::string& path) {
+  LineSource source(path);
+  std::string line;
+  while (source.Next(line)) {
+    TrimBlanks(line);
+    while (!line.empty()) {
+      std::string word;
+      SplitFirst(word, line, ' ');
+      const std::size_t colon = word.find(':');
+      if (colon != std::string::npos) labels_.push_back(word.substr(0, colon));
+    }
+  }
+}
+
+const CFunctionSignature* PreScan::First(const std::string& name) const {
+  for (const CFunctionSignature& s : signatures_)
+    if (plat::EqualsNoCase(s.name, name)) return &s;
+  return nullptr;
+}
+
+bool PreScan::IsFunctionName(const std::string& name) const { return First(name) != nullptr; }
+
+int PreScan::GetFunctionReturnType(const std::string& name) const {
+  const CFunctionSignature* s = First(name);
+  return s ? s->returnType : 0;
+}
+
+int PreScan::IsByRefParameter(const std::string& name, std::size_t index) const {
+  const CFunctionSignature* s = First(name);
+  return s && index < s->byRef.size() ? s->byRef[index] : 0;
+}
+
+bool PreScan::IsLabelName(const std::string& name) const {
+  for (const std::string& label : labels_)
+    if (plat::EqualsNoCase(label, name)) return true;
+  return false;
+}
+
+}  // namespace brisbc

@@ -1,0 +1,39 @@
+// The source pre-scan: heads of subs and functions and label names, read as
+// plain text lines before the parse so that calls and jumps may come first.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace brisbc {
+
+struct CFunctionSignature {
+  int returnType = 0;
+  std::string name;
+  std::vector<int> byRef;  // one flag per parameter
+};
+
+// Removes white space at both ends of `rest`; when it holds `separator`,
+// `word` is the text before it and `rest` the text after it, both trimmed
+// where they meet it; otherwise `word` takes all of `rest`.
+void SplitFirst(std::string& word, std::string& rest, char separator);
+
+class PreScan {
+ public:
+  void ScanFunctions(const std::string& path);
+  void ScanLabels(const std::string& path);
+
+  bool IsFunctionName(const std::string& name) const;
+  int GetFunctionReturnType(const std::string& name) const;
+  int IsByRefParameter(const std::string& name, std::size_t index) const;
+  bool IsLabelName(const std::string& name) const;
+
+  const std::vector<CFunctionSignature>& Signatures() const { return signatures_; }
+  const std::vector<std::string>& Labels() const { return labels_; }
+
+ private:
+  const CFunctionSignature* First(const std::string& name) const;
+  std::vector<CFunctionSignature> signatures_;
+  std::vector<std::string> labels_;
+};
+
+}  // namespace brisbc

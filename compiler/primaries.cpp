@@ -1,0 +1,206 @@
+#include "catalog_bridge.h"
+#include "number_text.h"
+#include "parser.h"
+#include "target_float.h"
+#include "types.h"
+
+namespace brisbc {
+
+// Primary = MemberAccess | Identifier... | IntegerConstant | "true" | "false" | "(" Expression ")"
+//         | CharConstant | StringConstant | "pi"
+Operand CParser::ParsePrimary(int inArguments) {
+  scanner_.ResetPeek();
+  if (scanner_.Peek().text == ".") return ParseMemberAccess();
+
+  Operand r;
+  if (LookaheadIs(kIdentifier)) return ParseIdentifierOperand(inArguments);
+  if (InTokenSet(1)) {
+    std::int64_t value;
+    bool notInteger;
+    ParseIntegerConstant(value, r.text, notInteger);
+    r.kind = kExprConstant;
+    if (notInteger) {
+      r.type = kTypeFloatConstant;
+    } else {
+      r.type = kTypeInteger;
+      r.text = FormatInt64(value);
+      lastConstValue_ = value;
+    }
+    return r;
+  }
+  switch (lookahead_.kind) {
+    case kTrue:
+    case kFalse:
+      lastConstValue_ = LookaheadIs(kTrue) ? 1 : 0;
+      Get();
+      r.type = kTypeBoolean;
+      r.text = lastConstValue_ ? "1" : "0";
+      r.kind = kExprConstant;
+      return r;
+    case kLParen:
+      return ParseGroup(inArguments);
+    case kConChar:
+      ParseCharConstant(r.text);
+      r.type = kTypeCharLiteral;
+      r.kind = kExprConstant;
+      return r;
+    case kConString:
+      ParseStringConstant(r.text);
+      r.type = kTypeString;
+      r.kind = kExprConstant;
+      r.stringLength = lastStringLength_;
+      return r;
+    case kPi:
+      Get();
+      r.type = kTypeFloatConstant;
+      r.text = "3.14159265";
+      r.kind = kExprConstant;
+      return r;
+    default:
+      ReportSyntaxError(151);
+      return r;
+  }
+}
+
+// MemberAccess = Identifier "." Identifier
+Operand CParser::ParseMemberAccess() {
+  Operand r;
+  std::string name, source;
+  ParseIdentifier(name, source);
+  Expect(kDot);
+  const CSymbol* symbol = symbols_->Find(name, true);
+  if (symbol->kind != kKindEnum) ReportSemanticError("syntax error; found '.'");
+  if (!LookaheadIs(kIdentifier)) {
+    ReportSyntaxError(149);
+    return r;
+  }
+  std::string member;
+  ParseIdentifier(member, source);
+  r.type = kTypeInteger;
+  r.text = name + "_" + member;
+  r.kind = kExprNamedConstant;
+  return r;
+}
+
+Operand CParser::ParseIdentifierOperand(int inArguments) {
+  Operand r;
+  std::string name, source;
+  ParseIdentifier(name, source);
+  const bool function = preScan_.IsFunctionName(name);
+  const bool label = !function && preScan_.IsLabelName(name);
+  bool systemFunction = false;
+  if (!function && !label) {
+    std::string definition;
+    systemFunction = catalog::GetArgDefine("System", name, definition) == catalog::kDone;
+  }
+  const CSymbol* symbol = symbols_->Find(name, !(function || label || systemFunction));
+  const bool undefined = symbol == symbols_->Undefined();
+
+  if (function) {
+    if (inDebugStatement_) ReportSemanticError("user function in debug command not supported yet");
+    if (inEvent_) ReportSemanticError("The user function can't be called in EVENT command");
+  }
+  if (function && undefined) r.type = preScan_.GetFunctionReturnType(name);
+  else if (preScan_.IsLabelName(name) && undefined) r.type = kTypeLabel;
+  else r.type = symbol->type;
+
+  if (symbol->kind == kKindVariable) return ParseVariableOperand(*symbol, name);
+  if (symbol->kind == kKindLabel || r.type == kTypeLabel) {
+    r.text = name;
+    r.type = kTypeLabel;
+    r.kind = kExprLabel;
+    return r;
+  }
+  if (InTokenSet(7)) return ParseCallOperand(name, r.type, function || label || systemFunction);
+  ReportSyntaxError(150);
+  return r;
+}
+
+Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& name) {
+  Operand r;
+  std::string access;
+  int count = 0;
+  std::vector<std::string> indices;
+  ParseSubscripts(access, count, symbol, true, &indices);
+  const int t = symbol.type;
+  r.kind = kExprVariable;
+  r.text = name;
+  r.type = t;
+  if (t > 100) {
+    r.type = t - 100;
+    r.text = "(*" + name + ")";
+  } else if (t > 50) {
+    r.type = t - 50;
+    r.kind = kExprNamedConstant;
+    if (IsIntegerType(r.type) && r.type != kTypeCharLiteral && symbol.dimensions.empty()) {
+      lastConstValue_ = ConstantValueOf(name);
+      r.text = FormatInt64(lastConstValue_);
+      r.kind = kExprConstant;
+    }
+  }
+  if (r.type >= kTypePersistentByte && r.type <= kTypePersistentDword) r.text = access;
+  else r.text += access;
+  if (count < static_cast<int>(symbol.dimensions.size()) && r.type != kTypeString) r.type = kTypeArray;
+  lastVarName_ = name;
+  lastVarAccess_ = name;
+  lastVarIndexCount_ = count;
+  if (!indices.empty()) {
+    lastVarAccess_ += "(";
+    for (std::size_t i = 0; i < indices.size(); ++i) lastVarAccess_ += (i ? "," : "") + indices[i];
+    lastVarAccess_ += ")";
+  }
+  return r;
+}
+
+// Group = "(" Expression ")"
+Operand CParser::ParseGroup(int inArguments) {
+  Operand r;
+  Get();
+  openGroups_.push_back(++groupCounter_);
+  ParseExpression(r.sign, r.type, inArguments);
+  Expect(kRParen);
+  if (!openGroups_.empty()) openGroups_.pop_back();
+  const bool bare = r.type == kTypeFloatConstant || r.type == kTypeFloat || r.type == kTypeString ||
+                    lastExprKind_ == kExprConstant;
+  r.text = bare ? lastExprText_ : "(" + lastExprText_ + ")";
+  r.kind = lastExprKind_ == kExprCompound ? kExprGroup : lastExprKind_;
+  return r;
+}
+
+// Subscripts = ["(" Expression {"," Expression} ")"]
+void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
+                              std::vector<std::string>* indexTexts) {
+  const int b = NormaliseType(symbol.type);
+  const bool persistent = b >= kTypePersistentByte && b <= kTypePersistentDword;
+  out.clear();
+  count = 0;
+  if (LookaheadIs(kLParen)) {
+    Get();
+    for (;;) {
+      ++count;
+      if (persistent && count > 1) out += "+";
+      const std::string factor = persistent ? PersistentSizeSuffix(static_cast<std::size_t>(count), symbol) : "";
+      int sign, type;
+      ParseExpression(sign, type, 0);
+      if (!IsIntegerType(type)) ReportSemanticError("Integer expected!");
+      out += persistent ? "(" + lastExprText_ + ")" + factor : "[" + lastExprText_ + "]";
+      if (indexTexts) indexTexts->push_back(lastExprText_);
+      if (!LookaheadIs(kComma)) break;
+      Get();
+    }
+    Expect(kRParen);
+  }
+  if (!persistent) return;
+  const std::string address = std::to_string(symbol.eepromAddress) + (out.empty() ? "" : "+" + out);
+  if (!read) {
+    out = address;
+    return;
+  }
+  const char* peek = "_PEEKBYTE";
+  if (b == kTypePersistentInteger || b == kTypePersistentWord) peek = "_PEEKWORD";
+  else if (b == kTypePersistentLong || b == kTypePersistentDword) peek = "_PEEKDWORD";
+  else if (b == kTypePersistentFloat) peek = "_PEEKFLOAT";
+  out = std::string(peek) + "(" + address + ")";
+}
+
+}  // namespace brisbc

@@ -1,0 +1,64 @@
+#include "catalog_bridge.h"
+#include "parser.h"
+
+namespace brisbc {
+
+void CParser::InitParserConstants() {
+  eepromNext_ = 0;
+  debugId_ = 1;
+  frontPart_ = true;
+  inEvent_ = false;
+  missingReturnValue_ = true;
+  currentReturnType_ = 0;
+  selectDepth_ = 0;
+}
+
+// Program = [StatementEnd] {GlobalDeclaration} {Sub | Function | Event | GlobalDeclaration} [StatementEnd]
+void CParser::ParseProgram() {
+  InitParserConstants();
+  catalog::InitialGlobalList();
+  if (LookaheadIsStatementEnd()) ParseStatementEnd();
+  symbols_->OpenScope();
+  while (InTokenSet(8)) ParseGlobalDeclaration();
+  frontPart_ = false;
+  while (InTokenSet(17)) {
+    if (LookaheadIs(kIdentifier) || LookaheadIs(kSub))
+      ParseSub();
+    else if (LookaheadIs(kFunction) || LookaheadIs(kEvent))
+      ParseUnsupportedItem();
+    else
+      ParseGlobalDeclaration();
+  }
+  symbols_->CloseScope();
+  // The lists are saved whatever the compile reported.
+  catalog::SaveRunTimeList();
+  catalog::FreeRunTimeEventList();
+  if (!conditionalStack_.empty()) ReportSemanticError("Unterminated #if/#ifdef/#ifndef");
+  namedConstants_.clear();
+  bitVariables_.clear();
+  if (!code_->mainDefined) ReportSemanticError("Main function is missing!");
+  if (LookaheadIsStatementEnd()) ParseStatementEnd();
+}
+
+// GlobalDeclaration = (Directive | Enum | Peripheral | Const | Dim) StatementEnd
+void CParser::ParseGlobalDeclaration() {
+  if (InTokenSet(10)) {
+    ParseDirective(true);
+    ParseStatementEnd();
+  } else {
+    ParseUnsupportedItem();
+  }
+}
+
+// Declarations other than directives, functions and event procedures are not
+// compiled yet: each is refused as a syntax error and its line skipped, so
+// the compile goes on.
+void CParser::ParseUnsupportedItem() {
+  ReportSyntaxError(168);
+  do {
+    Get();
+  } while (!LookaheadIsStatementEnd() && !LookaheadIs(kEof));
+  ParseStatementEnd();
+}
+
+}  // namespace brisbc

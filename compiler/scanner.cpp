@@ -1,0 +1,317 @@
+#include "scanner.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <iterator>
+
+namespace brisbc {
+
+namespace {
+
+// Keywords are scanned as identifiers and then looked up.
+constexpr int kKeywords[] = {
+    kCls, kHome, kCsrl, kCsrr, kCsru, kCsrd, kBksp, kTab, kCrWord, kClreol, kClreos, kCsrxy,
+    kCsrx, kCsry, kBell, kByval, kByref, kAs, kAnd, kOr, kXor, kMod, kNot,
+    kTrue, kFalse, kPi, kNull, kShort, kDword, kInteger, kBoolean, kBit, kByte, kWord, kLong,
+    kFloat, kPersistentShort, kPersistentDword, kPersistentInteger, kPersistentByte,
+    kPersistentWord, kPersistentLong, kPersistentFloat, kString, kSub, kEnd, kEvent, kFunction,
+    kCall, kDebugin, kDebugout, kDebugKeyword, kDebuginfile, kDebugfile, kKeyin, kKeyscan, kGoto,
+    kIf, kThen, kElseif, kElse, kDo, kWhile, kUntil, kLoop, kSelect, kCase, kFor, kTo, kStep,
+    kNext, kExit, kContinue, kReturn, kEnum, kPeripheral, kConst, kDim,
+};
+static_assert(std::size(kKeywords) == 78);
+
+int LookUpKeyword(const std::string& text) {
+  for (int kind : kKeywords) {
+    const char* word = TokenSpelling(kind);
+    if (std::strlen(word) != text.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < text.size() && same; ++i) {
+      char c = text[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      same = c == word[i];
+    }
+    if (same) return kind;
+  }
+  return kIdentifier;
+}
+
+constexpr const char* kDebugNames[] = {"asc", "chr", "skip", "num", "ary", "str", "dec",
+                                       "bin", "hex", "ihex", "ibin", "float", "real", "rep"};
+constexpr const char* kDirectiveNames[] = {"define", "undef", "if",   "ifdef",
+                                           "ifndef", "else",  "elif", "endif"};
+constexpr int kDirectiveKinds[] = {kHashDefine, kHashUndef, kHashIf,   kHashIfdef,
+                                   kHashIfndef, kHashElse,  kHashElif, kHashEndif};
+
+int IndexOf(const std::string& word, const char* const* names, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (word == names[i]) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+CScanner::CScanner(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "rb");
+  struct stat st {};
+  if (file_ && (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode))) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!file_) throw FatalScanStop("--- Cannot open file " + path + "\n");
+  ReadChar();
+}
+
+CScanner::~CScanner() {
+  if (file_) std::fclose(file_);
+}
+
+void CScanner::ReadChar() {
+  int c = std::getc(file_);
+  if (c == EOF) {
+    c = kEofChar;
+  } else {
+    ++pos_;
+    if (c == '\r') {
+      // A carriage return without a line feed after it ends the line itself.
+      int next = std::getc(file_);
+      if (next != '\n') c = '\n';
+      if (next != EOF) std::ungetc(next, file_);
+    }
+    if (c == '\n') {
+      ++line_;
+      lineStart_ = pos_ + 1;
+    }
+  }
+  rawChar_ = c;
+  ch_ = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
+
+void CScanner::AppendChar() {
+  text_.push_back(static_cast<char>(rawChar_));
+  ReadChar();
+}
+
+CToken CScanner::Scan() {
+  peekPos_ = 0;
+  if (!ahead_.empty()) {
+    CToken t = std::move(ahead_.front());
+    ahead_.pop_front();
+    return t;
+  }
+  return NextToken();
+}
+
+const CToken& CScanner::Peek() {
+  if (peekPos_ >= ahead_.size()) ahead_.push_back(NextToken());
+  return ahead_[peekPos_++];
+}
+
+bool CScanner::AppendDigits() {
+  if (!ChIsDigit()) return false;
+  while (ChIsDigit()) AppendChar();
+  return true;
+}
+
+std::string CScanner::AppendNamePrefix(const char* const* names, std::size_t count) {
+  std::string word;
+  while (ChIsLetter()) {
+    std::string longer = word + static_cast<char>(ch_);
+    bool prefix = false;
+    for (std::size_t i = 0; i < count && !prefix; ++i)
+      prefix = std::strncmp(names[i], longer.c_str(), longer.size()) == 0;
+    if (!prefix) break;
+    word = std::move(longer);
+    AppendChar();
+  }
+  return word;
+}
+
+CToken CScanner::NextToken() {
+  for (;;) {
+    while (ch_ == ' ' || ch_ == '\t') ReadChar();
+    if (ch_ != '\'') break;
+    // A comment runs to the line feed, which is still delivered as a token.
+    while (ch_ != '\n' && ch_ != kEofChar) ReadChar();
+  }
+
+  CToken t;
+  t.pos = static_cast<int>(pos_);
+  t.line = line_;
+  t.col = static_cast<int>(pos_ - lineStart_ + 1);
+  if (ch_ == kEofChar) {
+    t.kind = kEof;
+    return t;
+  }
+
+  text_.clear();
+  if (ChIsLetter() || ch_ == '_' || ch_ == '$') {
+    while (ChIsIdentPart()) AppendChar();
+    t.kind = LookUpKeyword(text_);
+    t.text = text_;
+    return t;
+  }
+
+  if (ChIsDigit()) t.kind = ScanNumber();
+  else if (ch_ == '&') t.kind = ScanAmpersandNumber();
+  else if (ch_ == '%') t.kind = ScanDebugWord();
+  else if (ch_ == '"') t.kind = ScanString();
+  else if (ch_ == '#') t.kind = ScanDirective();
+  else t.kind = ScanOperator();
+
+  if (text_.size() >= kMaxTokenText) throw FatalScanStop("--- Too long token value\n");
+  t.text = text_;
+  return t;
+}
+
+// number: digits ["." digits] ["e" ["+"|"-"] digits]; chexNum: "0x" hexdigits.
+int CScanner::ScanNumber() {
+  if (ch_ == '0') {
+    AppendChar();
+    if (ch_ == 'x') {
+      AppendChar();
+      if (!ChIsHexDigit()) return kNoSymbol;
+      while (ChIsHexDigit()) AppendChar();
+      return kChexNum;
+    }
+  }
+  AppendDigits();
+  if (ch_ == '.') {
+    AppendChar();
+    if (!AppendDigits()) return kNoSymbol;
+  }
+  if (ch_ == 'e') {
+    AppendChar();
+    if (ch_ == '+' || ch_ == '-') AppendChar();
+    if (!AppendDigits()) return kNoSymbol;
+  }
+  return kNumber;
+}
+
+// hexNum "&h", octNum "&o", binNum "&b", each with at least one digit.
+int CScanner::ScanAmpersandNumber() {
+  AppendChar();
+  const int letter = ch_;
+  if (letter != 'h' && letter != 'o' && letter != 'b') return kNoSymbol;
+  AppendChar();
+  auto fits = [&] {
+    if (letter == 'h') return ChIsHexDigit();
+    if (letter == 'o') return ch_ >= '0' && ch_ <= '7';
+    return ch_ == '0' || ch_ == '1';
+  };
+  if (!fits()) return kNoSymbol;
+  while (fits()) AppendChar();
+  return letter == 'h' ? kHexNum : letter == 'o' ? kOctNum : kBinNum;
+}
+
+// The debug formatter words: "%" and a name, with widths and "l"/"r" where allowed.
+int CScanner::ScanDebugWord() {
+  AppendChar();
+  const std::string name = AppendNamePrefix(kDebugNames, std::size(kDebugNames));
+  const int which = IndexOf(name, kDebugNames, std::size(kDebugNames));
+  if (which < 0) return kNoSymbol;
+  auto alignment = [&] {
+    if (ch_ == 'l' || ch_ == 'r') AppendChar();
+  };
+  if (name == "asc" || name == "chr" || name == "skip" || name == "num") return kDebugWord;
+  if (name == "rep") {
+    AppendDigits();
+    return kDebugWord;
+  }
+  if (name == "float" || name == "real") {
+    if (AppendDigits()) {
+      if (ch_ != '.') return kNoSymbol;
+      AppendChar();
+      if (!AppendDigits()) return kNoSymbol;
+    }
+    alignment();
+    return kDebugWord;
+  }
+  AppendDigits();
+  alignment();
+  return kDebugWord;
+}
+
+// conString: quoted, a doubled quote standing for one; conChar: exactly one
+// character (or a doubled quote) between the quotes, followed by "c".
+int CScanner::ScanString() {
+  AppendChar();
+  int inside = 0;
+  for (;;) {
+    if (ch_ == '"') {
+      AppendChar();
+      if (ch_ == '"') {  // a doubled quote stands for one character
+        AppendChar();
+        ++inside;
+        continue;
+      }
+      if (inside == 1 && ch_ == 'c') {
+        AppendChar();
+        return kConChar;
+      }
+      return kConString;
+    }
+    if (ch_ == '\r' || ch_ == '\n' || ch_ == kEofChar) return kNoSymbol;
+    AppendChar();
+    ++inside;
+  }
+}
+
+int CScanner::ScanDirective() {
+  AppendChar();
+  const std::string name = AppendNamePrefix(kDirectiveNames, std::size(kDirectiveNames));
+  const int which = IndexOf(name, kDirectiveNames, std::size(kDirectiveNames));
+  return which < 0 ? kNoSymbol : kDirectiveKinds[which];
+}
+
+int CScanner::ScanOperator() {
+  const int first = ch_;
+  AppendChar();
+  auto followedBy = [&](int c, int kind, int otherwise) {
+    if (ch_ != c) return otherwise;
+    AppendChar();
+    return kind;
+  };
+  switch (first) {
+    case '\r': return kCr;
+    case '\n': return kLf;
+    case ',': return kComma;
+    case '?': return kQuestion;
+    case '(': return kLParen;
+    case ')': return kRParen;
+    case ':': return kColon;
+    case '|': return kBar;
+    case '[': return kLBracket;
+    case ']': return kRBracket;
+    case '!': return kBang;
+    case '~': return kTilde;
+    case '.': return kDot;
+    case '{': return kLBrace;
+    case '}': return kRBrace;
+    case '@': return kAt;
+    case '=': return kEqual;
+    case '<':
+      if (ch_ == '>' || ch_ == '=' || ch_ == '<') {
+        const int second = ch_;
+        AppendChar();
+        return second == '>' ? kNotEqual : second == '=' ? kLessEqual : kShiftLeft;
+      }
+      return kLess;
+    case '>':
+      if (ch_ == '=' || ch_ == '>') {
+        const int second = ch_;
+        AppendChar();
+        return second == '=' ? kGreaterEqual : kShiftRight;
+      }
+      return kGreater;
+    case '+': return followedBy('=', kPlusAssign, kPlus);
+    case '-': return followedBy('=', kMinusAssign, kMinus);
+    case '*': return followedBy('=', kStarAssign, kStar);
+    case '\\': return followedBy('=', kBackslashAssign, kBackslash);
+    case '/': return followedBy('=', kSlashAssign, kSlash);
+    default: return kNoSymbol;  // also every byte of 0x80 and above
+  }
+}
+
+}  // namespace brisbc

@@ -1,0 +1,66 @@
+// CScanner: the bytes of one BrisBASIC source become tokens. Lines end in
+// tokens of their own; keywords and letters in numbers ignore case.
+#pragma once
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include "token.h"
+
+namespace brisbc {
+
+// The scanner's two fatal stops ("--- Cannot open file", "--- Too long token
+// value"); the program reports the text and ends the compile.
+struct FatalScanStop : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class CScanner {
+ public:
+  // Throws FatalScanStop when the file cannot be opened for reading.
+  explicit CScanner(const std::string& path);
+  ~CScanner();
+  CScanner(const CScanner&) = delete;
+  CScanner& operator=(const CScanner&) = delete;
+
+  // The next token; peeked tokens are handed out first.
+  CToken Scan();
+  // The token after the peek position; repeated calls look further ahead.
+  const CToken& Peek();
+  void ResetPeek() { peekPos_ = 0; }
+
+ private:
+  static constexpr int kEofChar = 256;
+  static constexpr std::size_t kMaxTokenText = 65536;
+
+  void ReadChar();
+  void AppendChar();
+  CToken NextToken();
+  int ScanNumber();
+  int ScanAmpersandNumber();
+  int ScanDebugWord();
+  int ScanString();
+  int ScanDirective();
+  int ScanOperator();
+  bool ChIsLetter() const { return ch_ >= 'a' && ch_ <= 'z'; }
+  bool ChIsDigit() const { return ch_ >= '0' && ch_ <= '9'; }
+  bool ChIsHexDigit() const { return ChIsDigit() || (ch_ >= 'a' && ch_ <= 'f'); }
+  bool ChIsIdentPart() const { return ChIsLetter() || ChIsDigit() || ch_ == '_' || ch_ == '$'; }
+  // Appends the longest run of letters that stays a prefix of one of `names`.
+  std::string AppendNamePrefix(const char* const* names, std::size_t count);
+  bool AppendDigits();  // false when there was none
+
+  std::FILE* file_ = nullptr;
+  int ch_ = 0;       // current character, A..Z folded; 256 at the end
+  int rawChar_ = 0;  // the same as read
+  long pos_ = -1;
+  int line_ = 1;
+  long lineStart_ = 0;
+  std::string text_;  // text of the token being built
+
+  std::deque<CToken> ahead_;  // scanned but not yet handed out by Scan
+  std::size_t peekPos_ = 0;
+};
+
+}  // namespace brisbc

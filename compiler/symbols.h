@@ -1,0 +1,49 @@
+// CSymbolTable: the names a program declares, in nested scopes, compared
+// without regard to case; undeclared names may be System variables.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brisbc {
+
+class CParser;
+
+struct CSymbol {
+  std::string name;  // lower case
+  std::string text;  // module type name of a peripheral object
+  int type = 0;      // type code; the peripheral id for a peripheral object
+  int kind = 0;
+  int level = 0;
+  std::vector<std::int32_t> dimensions;
+  int stringLength = 0;  // the declared length of a string
+  int eepromAddress = 0;
+  int elementSize = 0;
+};
+
+class CSymbolTable {
+ public:
+  explicit CSymbolTable(CParser& parser);
+
+  void OpenScope();
+  void CloseScope();
+  CSymbol* NewObj(const std::string& name, int kind, int type, const std::string& text = {});
+  // With `report`, an unknown name is asked of the catalog as a System
+  // variable and declared on the spot, or reported as undeclared.
+  CSymbol* Find(const std::string& name, bool report);
+  void Remove(const std::string& name);
+  int CurLevel() const { return curLevel_; }
+  const CSymbol* Undefined() const { return &undefObj_; }
+
+ private:
+  CParser& parser_;
+  CSymbol undefObj_;
+  int curLevel_ = -1;
+  // Innermost scope last; symbols of a scope in declaration order. A list
+  // keeps every symbol at its address while its scope is open.
+  std::vector<std::list<CSymbol>> scopes_;
+};
+
+}  // namespace brisbc

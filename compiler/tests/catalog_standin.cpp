@@ -1,0 +1,70 @@
+// Stand-in for the module catalog while it is not part of the tree. It keeps
+// no lists: it appends the name of every call (and its text argument) to the
+// file named by BRISBC_STANDIN_LOG, knows the System variables listed in
+// BRISBC_STANDIN_VARIABLES ("name=type;name=type"), and reports a failed list
+// save when BRISBC_STANDIN_SAVE_FAILS is set.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+void Log(const std::string& line) {
+  const char* path = std::getenv("BRISBC_STANDIN_LOG");
+  if (!path) return;
+  if (std::FILE* f = std::fopen(path, "ab")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void InitialGlobalList(void) { Log("InitialGlobalList"); }
+void SaveRunTimeList(void) { Log("SaveRunTimeList"); }
+void FreeRunTimeEventList(void) { Log("FreeRunTimeEventList"); }
+
+std::int32_t GetSaveListResult(void) { return std::getenv("BRISBC_STANDIN_SAVE_FAILS") ? 2019 : 1; }
+
+std::int32_t WriteGlobalDefine(const char* text) {
+  Log(std::string("WriteGlobalDefine ") + text);
+  return 1;
+}
+
+std::int32_t WriteFunctionName(const char* name) {
+  Log(std::string("WriteFunctionName ") + name);
+  return 1;
+}
+
+std::int32_t GetArgDefine(const char* moduleName, const char* callText, char* definition) {
+  Log(std::string("GetArgDefine ") + moduleName + " " + callText);
+  definition[0] = '\0';
+  return 2012;
+}
+
+std::int32_t GetVariableDefine(const char* name, char* typeText) {
+  Log(std::string("GetVariableDefine ") + name);
+  typeText[0] = '\0';
+  const char* list = std::getenv("BRISBC_STANDIN_VARIABLES");
+  std::string entries = list ? list : "";
+  std::size_t start = 0;
+  while (start <= entries.size()) {
+    std::size_t end = entries.find(';', start);
+    if (end == std::string::npos) end = entries.size();
+    const std::string entry = entries.substr(start, end - start);
+    const std::size_t eq = entry.find('=');
+    if (eq != std::string::npos && strcasecmp(entry.substr(0, eq).c_str(), name) == 0) {
+      std::strcpy(typeText, entry.substr(eq + 1).c_str());
+      return 1;
+    }
+    start = end + 1;
+  }
+  return 2034;
+}
+
+}  // extern "C"

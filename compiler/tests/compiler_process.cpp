@@ -1,0 +1,109 @@
+#include "compiler_process.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace brisbc_test {
+
+namespace {
+
+std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
+}
+
+}  // namespace
+
+Scratch::Scratch() {
+  std::string templ = std::filesystem::temp_directory_path().string() + "/brisbc-XXXXXX";
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = templ;
+}
+
+Scratch::~Scratch() {
+  std::error_code ec;
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void Scratch::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream f(Path(name), std::ios::binary);
+  f << bytes;
+}
+
+std::string Scratch::Read(const std::string& name) const {
+  std::ifstream f(Path(name), std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Scratch::Exists(const std::string& name) const {
+  struct stat st {};
+  return stat(Path(name).c_str(), &st) == 0;
+}
+
+RunResult Scratch::Run(const std::string& commandText, const std::vector<std::string>& env) const {
+  std::string cmd = "cd " + ShellQuote(dir_) + " && env";
+  for (const std::string& e : env) cmd += " " + ShellQuote(e);
+  // `timeout` bounds every run, so a hanging compiler fails the test instead.
+  cmd += " timeout 20 " + ShellQuote(BRISBC_PATH) + " " + ShellQuote(commandText) +
+         " >.stdout 2>.stderr";
+  const int status = std::system(cmd.c_str());
+  RunResult r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Read(".stdout");
+  r.err = Read(".stderr");
+  return r;
+}
+
+std::string ErrorLine(const std::string& source, int line, const std::string& text) {
+  std::string upper = source;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return "Error " + upper + " " + std::to_string(line) + " : " + text + "\n";
+}
+
+std::string Trace(const std::vector<std::string>& lines, int finished) {
+  std::string s = "QUILL(0x0001,0x0000)\n";
+  for (const std::string& l : lines) s += l;
+  return s + "QUILL(0x8000,0x000" + std::to_string(finished) + ")\n";
+}
+
+std::string MapBytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& records) {
+  std::string bytes;
+  auto put = [&](std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+  };
+  for (auto [basic, c] : records) {
+    put(basic);
+    put(c);
+  }
+  return bytes;
+}
+
+std::string Compiled::sourceUpper() const { return scratch.Path("prog.brb"); }
+
+void Compile(Compiled& c, const std::string& source, const std::vector<std::string>& env) {
+  c.scratch.Write("prog.brb", source);
+  c.run = c.scratch.Run("/BAS=" + c.scratch.Path("prog.brb"), env);
+}
+
+std::string ErrorTrace(const Compiled& c, const std::vector<std::pair<int, std::string>>& errors) {
+  std::vector<std::string> lines;
+  for (const auto& [line, text] : errors) lines.push_back(ErrorLine(c.sourceUpper(), line, text));
+  return Trace(lines, errors.empty() ? 0 : 1);
+}
+
+}  // namespace brisbc_test

@@ -1,0 +1,55 @@
+// Runs brisbc as a process in a scratch folder of its own and collects what
+// it reported and wrote.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brisbc_test {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;  // standard output (the scanner's fatal stops)
+  std::string err;  // standard error: the debugger output
+};
+
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  const std::string& Dir() const { return dir_; }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;  // empty when missing
+  bool Exists(const std::string& name) const;
+
+  // Runs brisbc with `commandText` as its one argument, in this folder, with
+  // the extra environment settings given ("NAME=value").
+  RunResult Run(const std::string& commandText, const std::vector<std::string>& env = {}) const;
+
+ private:
+  std::string dir_;
+};
+
+// The error line a compile of `source` (upper-cased) reports.
+std::string ErrorLine(const std::string& source, int line, const std::string& text);
+// The debugger output of a compile: started, the lines, finished.
+std::string Trace(const std::vector<std::string>& lines, int finished);
+// Line-map bytes for (BrisBASIC line, C line) records, little-endian.
+std::string MapBytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& records);
+
+// Compiles `source` text as "prog.brb" in a fresh scratch folder with
+// default output names and returns the run; the C file and map stay readable.
+struct Compiled {
+  Scratch scratch;
+  RunResult run;
+  std::string cText() const { return scratch.Read("prog.C"); }
+  std::string map() const { return scratch.Read("prog.map"); }
+  std::string sourceUpper() const;
+};
+void Compile(Compiled& c, const std::string& source, const std::vector<std::string>& env = {});
+// The debugger output of that compile with these errors (line, text): finished 1, or 0 without any.
+std::string ErrorTrace(const Compiled& c, const std::vector<std::pair<int, std::string>>& errors);
+
+}  // namespace brisbc_test

@@ -1,0 +1,83 @@
+// Heads of subs and functions and label names, read before the parse.
+#include <gtest/gtest.h>
+
+#include "compiler_process.h"
+#include "prescan.h"
+
+namespace brisbc {
+namespace {
+
+PreScan Scan(const std::string& source) {
+  brisbc_test::Scratch scratch;
+  scratch.Write("s.brb", source);
+  PreScan p;
+  p.ScanFunctions(scratch.Path("s.brb"));
+  p.ScanLabels(scratch.Path("s.brb"));
+  return p;
+}
+
+struct HeadCase {
+  const char* line;
+  const char* name;
+  int returnType;
+  std::vector<int> byRef;
+};
+
+class Heads : public ::testing::TestWithParam<HeadCase> {};
+
+TEST_P(Heads, Signature) {
+  const PreScan p = Scan(GetParam().line);
+  ASSERT_EQ(p.Signatures().size(), 1u);
+  const CFunctionSignature& s = p.Signatures()[0];
+  EXPECT_EQ(s.name, GetParam().name);
+  EXPECT_EQ(s.returnType, GetParam().returnType);
+  EXPECT_EQ(s.byRef, GetParam().byRef);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PreScan, Heads,
+    ::testing::Values(
+        HeadCase{"function Sum(a as integer, byref b as long) as long", "Sum", 9, {0, 1}},
+        HeadCase{"sub Show()", "Show", 0, {}},
+        HeadCase{"sub Show", "Show", 0, {}},
+        HeadCase{"function Pick(v as integer)", "Pick", 0, {0}},
+        HeadCase{"  FUNCTION\tTable(n as byte) as integer(4)", "Table", 12, {0}},
+        // The text after "(" is one item holding ")", which still gives a flag.
+        HeadCase{"Function Name() As String", "Name", 13, {0}},
+        HeadCase{"sub Many(a as byte, _\r\n\r\n   byref b as word, c as long)\r\n", "Many", 0, {0, 1, 0}},
+        HeadCase{"sub Cut(a as byte, _", "Cut", 0, {0}}));
+
+TEST(PreScan, LookupsAnswerFromTheFirstHeadOfAName) {
+  const PreScan p = Scan("sub Twice(byref a as byte, b as byte)\nfunction twice() as long\n");
+  EXPECT_TRUE(p.IsFunctionName("TWICE"));
+  EXPECT_FALSE(p.IsFunctionName("Once"));
+  EXPECT_EQ(p.GetFunctionReturnType("twice"), 0);
+  EXPECT_EQ(p.GetFunctionReturnType("once"), 0);
+  EXPECT_EQ(p.IsByRefParameter("twice", 0), 1);
+  EXPECT_EQ(p.IsByRefParameter("twice", 1), 0);
+  EXPECT_EQ(p.IsByRefParameter("twice", 2), 0);
+  EXPECT_EQ(p.IsByRefParameter("once", 0), 0);
+}
+
+TEST(PreScan, LabelsAreTheWordsBeforeAColon) {
+  const PreScan p = Scan("Start: x = 1\na = b : c = d\n  ' note: here\n\"s:t\"\n");
+  // Plain text: comments and strings are not recognised.
+  EXPECT_EQ(p.Labels(), (std::vector<std::string>{"Start", "", "note", "\"s"}));
+  EXPECT_TRUE(p.IsLabelName("START"));
+  EXPECT_TRUE(p.IsLabelName(""));
+  EXPECT_FALSE(p.IsLabelName("x"));
+}
+
+TEST(PreScan, SplitFirst) {
+  std::string word, rest = "  a  ,  b , c \t";
+  SplitFirst(word, rest, ',');
+  EXPECT_EQ(word, "a");
+  EXPECT_EQ(rest, "b , c");
+  rest = "\tlast\r\n";
+  SplitFirst(word, rest, ',');
+  EXPECT_EQ(word, "last");
+  EXPECT_EQ(rest, "");
+}
+
+}  // namespace
+}  // namespace brisbc

@@ -1,0 +1,228 @@
+// brisbc as the IDE and a shell start it: command text, texts on the
+// debugger output, finished values, exit status and the files it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+#include "compiler_process.h"
+
+namespace brisbc_test {
+namespace {
+
+const std::string kSmall = "Sub Main()\r\nEnd Sub\r\n";
+const std::string kSmallC = "void main() {\r\n}\r\n";
+
+TEST(CommandLine, EarlyFailuresWriteNothingAndFinishWithOne) {
+  struct Case {
+    const char* command;
+    std::string text;
+  };
+  Scratch s;
+  const Case cases[] = {
+      {"", "No source file!\n"},
+      {"prog.brb", "No source file!\n"},
+      {"/C=prog.C /MAP=prog.map", "No source file!\n"},
+      {"/BAS=missing.brb", "Failed to open 'missing.brb'!\n"},
+      {"/bas=\"missing.brb\"", "Failed to open '\"missing.brb\"'!\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = s.Run(c.command);
+    EXPECT_EQ(r.err, Trace({c.text}, 1)) << c.command;
+    EXPECT_EQ(r.exitCode, 1) << c.command;
+    EXPECT_FALSE(s.Exists("missing.C"));
+    EXPECT_FALSE(s.Exists("prog.C"));
+  }
+}
+
+TEST(CommandLine, SwitchesInAnyCaseAndDefaultNames) {
+  struct Case {
+    const char* source;   // written into the scratch folder
+    std::string command;  // relative names: brisbc runs in the scratch folder
+    const char* cFile;
+    const char* mapFile;
+  };
+  const Case cases[] = {
+      {"x.brb", "/bas=x.brb /c=", "x.C", "x.map"},
+      {"x.brb", "/Bas=x.brb /C=out.c /Map=out.m", "out.c", "out.m"},
+      {"x.brb", "/MAP=m.bin /BAS=x.brb  ", "x.C", "m.bin"},
+      {"x.brb", "/BAS=first.brb /BAS=x.brb", "x.C", "x.map"},
+      {"x.brb", "/BAS=x.brb /unknown=1 /FLOAT=5", "x.C", "x.map"},
+      {"two.dots.brb", "/BAS=two.dots.brb", "two.dots.C", "two.dots.map"},
+      {"noext", "/BAS=noext", "noext.C", "noext.map"},
+      // The last dot of the file name counts, not a dot of its folder.
+      {"dir.old/prog", "/BAS=dir.old/prog", "dir.old/prog.C", "dir.old/prog.map"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    std::filesystem::create_directories(s.Path("dir.old"));
+    s.Write(c.source, kSmall);
+    const RunResult r = s.Run(c.command);
+    EXPECT_EQ(r.err, Trace({}, 0)) << c.command;
+    EXPECT_EQ(r.exitCode, 0) << c.command;
+    EXPECT_EQ(s.Read(c.cFile), kSmallC) << c.command;
+    EXPECT_EQ(s.Read(c.mapFile), MapBytes({{1, 1}, {2, 2}})) << c.command;
+  }
+}
+
+TEST(Program, EmptySourceReportsTheMissingMainAndWritesEmptyFiles) {
+  Compiled c;
+  Compile(c, "");
+  EXPECT_EQ(c.run.err, Trace({ErrorLine(c.sourceUpper(), 0, "Main function is missing!")}, 1));
+  EXPECT_EQ(c.run.exitCode, 1);
+  EXPECT_TRUE(c.scratch.Exists("prog.C"));
+  EXPECT_EQ(c.cText(), "");
+  EXPECT_TRUE(c.scratch.Exists("prog.map"));
+  EXPECT_EQ(c.map(), "");
+}
+
+TEST(Program, SmallProgramCompilesToItsCAndLineMap) {
+  Compiled c;
+  Compile(c, "\r\n\r\nsub main()\r\n\r\nEND SUB");
+  EXPECT_EQ(c.run.err, Trace({}, 0));
+  EXPECT_EQ(c.run.exitCode, 0);
+  EXPECT_EQ(c.run.out, "");
+  EXPECT_EQ(c.cText(), kSmallC);
+  // Written by hand: records (3, 1) and (5, 2), little-endian.
+  EXPECT_EQ(c.map(), std::string("\x03\0\0\0\x01\0\0\0\x05\0\0\0\x02\0\0\0", 16));
+}
+
+TEST(Program, StatementEndsAndLineContinuation) {
+  struct Case {
+    const char* source;
+    std::vector<std::pair<int, int>> map;
+  };
+  const Case cases[] = {
+      {"Sub Main() : End Sub", {{1, 1}, {1, 2}}},
+      {"Sub Main()\n\n\n\nEnd Sub\n\n\n", {{1, 1}, {5, 2}}},
+      // A "_" before the line end continues on the next line that holds anything.
+      {"Sub Main( _\r\n\r\n)\r\nEnd Sub\r\n", {{3, 1}, {4, 2}}},
+      {"Sub Main( _ ' a comment\n)\nEnd Sub\n", {{2, 1}, {3, 2}}},
+  };
+  for (const Case& k : cases) {
+    Compiled c;
+    Compile(c, k.source);
+    EXPECT_EQ(c.run.err, Trace({}, 0)) << k.source;
+    EXPECT_EQ(c.cText(), kSmallC) << k.source;
+    std::vector<std::pair<std::int32_t, std::int32_t>> records(k.map.begin(), k.map.end());
+    EXPECT_EQ(c.map(), MapBytes(records)) << k.source;
+  }
+}
+
+TEST(Program, ErrorLinesAndTheErrorDistance) {
+  struct Case {
+    const char* source;
+    std::vector<std::pair<int, std::string>> errors;  // line, text
+  };
+  const Case cases[] = {
+      // Before a line feed the found part is left out; the lf names the next line.
+      {"Sub Main(\nEnd Sub\n", {{2, "\")\" expected"}}},
+      // A CR LF line end: the cr token still names its own line.
+      {"Sub Main(\r\n)\r\nEnd Sub\r\n", {{1, "\")\" expected"}, {2, "\"end\" expected but ')' found"}}},
+      // Several errors at one token give one line.
+      {"Sub Main(+)\nEnd Sub\n", {{1, "\")\" expected but '+' found"}}},
+      // An error after the next consumed token is reported again.
+      {"Sub Main() x\nEnd Sub\n", {{1, "syntax error"}, {1, "'sub' is missing!"}}},
+      {"Sub Main()\nEnd Sub\n+ -\n", {{3, "EOF expected but '+' found"}}},
+      {"Sub Main()\nEnd Function\n", {{2, "\"sub\" expected but 'Function' found"}}},
+      {"Sub Main()\nEnd Sub\nSub Other()\nEnd Sub\nOther2()\nEnd Sub\n",
+       {{5, "'sub' is missing!"}}},
+      {"Sub Show()\nEnd Sub\n", {{3, "Main function is missing!"}}},
+      {"Sub Main()\n\"open\nEnd Sub\n", {{2, "\"end\" expected but '\"open' found"}}},
+      {"Sub Main()\nEnd Sub\n\xff\n", {{3, "EOF expected but '\xff' found"}}},
+      // The end of the file is found as two quotes with nothing between.
+      {"Sub Main()", {{1, "\"end\" expected but '' found"}}},
+  };
+  for (const Case& k : cases) {
+    Compiled c;
+    Compile(c, k.source);
+    EXPECT_EQ(c.run.err, ErrorTrace(c, k.errors)) << k.source;
+    EXPECT_EQ(c.run.exitCode, 1) << k.source;
+    EXPECT_TRUE(c.scratch.Exists("prog.C")) << k.source;
+    EXPECT_TRUE(c.scratch.Exists("prog.map")) << k.source;
+  }
+}
+
+TEST(Program, IdentifiersReachCLowerCasedOrEscaped) {
+  struct Case {
+    const char* source;
+    const char* c;
+    std::vector<std::pair<int, std::string>> errors;
+  };
+  const Case cases[] = {
+      {"Sub Main()\nEnd Sub\nSub Static()\nEnd Sub\n", "void main() {\r\n}\r\nvoid _Static() {\r\n}\r\n", {}},
+      {"Sub Main()\nEnd Sub\nSub Home()\nEnd Sub\n", "void main() {\r\n}\r\nvoid home() {\r\n}\r\n", {}},
+      {"Sub Main()\nEnd Sub\nSub Struct()\nEnd Sub\n", "void main() {\r\n}\r\nvoid struct() {\r\n}\r\n",
+       {{3, "'Struct' reserved word!"}}},
+      {"Sub Main()\nEnd Sub\nSub _x()\nEnd Sub\n", "void main() {\r\n}\r\nvoid _x() {\r\n}\r\n",
+       {{3, "_x : illegal identifier!"}}},
+      {"Sub Main()\nEnd Sub\nSub abcdefghijabcdefghijabcdefghijkl()\nEnd Sub\n",
+       "void main() {\r\n}\r\nvoid abcdefghijabcdefghijabcdefghijkl() {\r\n}\r\n", {{3, "too many characters!"}}},
+  };
+  for (const Case& k : cases) {
+    Compiled c;
+    Compile(c, k.source);
+    EXPECT_EQ(c.run.err, ErrorTrace(c, k.errors)) << k.source;
+    EXPECT_EQ(c.cText(), k.c) << k.source;
+  }
+}
+
+TEST(Program, FatalScannerStopsStillFinish) {
+  Scratch s;
+  s.Write("long.brb", "Sub Main()\n\"" + std::string(70000, 'a') + "\"\nEnd Sub\n");
+  RunResult r = s.Run("/BAS=long.brb");
+  EXPECT_EQ(r.out, "--- Too long token value\n");
+  EXPECT_EQ(r.err, Trace({}, 1));
+  EXPECT_EQ(r.exitCode, 1);
+
+  // A folder passes the existence test but cannot be read as a source.
+  std::filesystem::create_directories(s.Path("folder.brb"));
+  r = s.Run("/BAS=folder.brb");
+  EXPECT_EQ(r.out, "--- Cannot open file folder.brb\n");
+  EXPECT_EQ(r.err, Trace({}, 1));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_FALSE(s.Exists("folder.C"));
+}
+
+TEST(Program, OutputThatCannotBeCreatedFails) {
+  Scratch s;
+  s.Write("x.brb", kSmall);
+  RunResult r = s.Run("/BAS=x.brb /C=nowhere/x.C");
+  EXPECT_EQ(r.err, Trace({"Failed to create 'nowhere/x.C'!\n"}, 1));
+  EXPECT_EQ(r.exitCode, 1);
+  r = s.Run("/BAS=x.brb /MAP=nowhere/x.map");
+  EXPECT_EQ(r.err, Trace({"Failed to create 'nowhere/x.map'!\n"}, 1));
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+#if BRISBC_CATALOG_STANDIN
+TEST(Catalog, CallOrderOfOneCompileAndListsSavedDespiteErrors) {
+  struct Case {
+    const char* source;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"", "InitialGlobalList\nSaveRunTimeList\nFreeRunTimeEventList\n"},
+      {"Sub Main()\nEnd Sub\nSub Show()\nEnd Sub\n",
+       "InitialGlobalList\nWriteFunctionName void show()\nSaveRunTimeList\nFreeRunTimeEventList\n"},
+  };
+  for (const Case& k : cases) {
+    Compiled c;
+    Compile(c, k.source, {"BRISBC_STANDIN_LOG=" + c.scratch.Path("calls.log")});
+    EXPECT_EQ(c.scratch.Read("calls.log"), k.calls) << k.source;
+  }
+}
+
+TEST(Catalog, AListSaveThatFailedFailsTheCompile) {
+  Compiled c;
+  Compile(c, kSmall, {"BRISBC_STANDIN_SAVE_FAILS=1"});
+  EXPECT_EQ(c.run.err, Trace({"Failed to save the list files!\n"}, 1));
+  EXPECT_EQ(c.run.exitCode, 1);
+  EXPECT_EQ(c.cText(), kSmallC);
+}
+#endif
+
+}  // namespace
+}  // namespace brisbc_test

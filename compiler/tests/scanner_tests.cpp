@@ -1,0 +1,147 @@
+// Token forms, keywords, line counting and comments of the scanner.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler_process.h"
+#include "scanner.h"
+
+namespace brisbc {
+namespace {
+
+struct Tok {
+  int kind;
+  std::string text;
+  bool operator==(const Tok&) const = default;
+};
+
+void PrintTo(const Tok& t, std::ostream* os) { *os << "{" << t.kind << ", \"" << t.text << "\"}"; }
+
+std::vector<CToken> Scan(const std::string& source) {
+  brisbc_test::Scratch scratch;
+  scratch.Write("s.brb", source);
+  CScanner scanner(scratch.Path("s.brb"));
+  std::vector<CToken> tokens;
+  for (;;) {
+    CToken t = scanner.Scan();
+    if (t.kind == kEof) break;
+    tokens.push_back(t);
+  }
+  return tokens;
+}
+
+std::vector<Tok> Kinds(const std::string& source) {
+  std::vector<Tok> out;
+  for (const CToken& t : Scan(source)) out.push_back({t.kind, t.text});
+  return out;
+}
+
+struct FormCase {
+  const char* source;
+  std::vector<Tok> tokens;
+};
+
+class TokenForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(TokenForms, ScanAsWritten) { EXPECT_EQ(Kinds(GetParam().source), GetParam().tokens); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, TokenForms,
+    ::testing::Values(
+        // Keywords ignore case and keep their text.
+        FormCase{"SUB Sub sub", {{kSub, "SUB"}, {kSub, "Sub"}, {kSub, "sub"}}},
+        FormCase{"PersistentFloat clreol", {{kPersistentFloat, "PersistentFloat"}, {kClreol, "clreol"}}},
+        FormCase{"x$ _a1 $b", {{kIdentifier, "x$"}, {kIdentifier, "_a1"}, {kIdentifier, "$b"}}},
+        // Numbers in their four bases.
+        FormCase{"&HFF 0X1f &o17 &b102",
+                 {{kHexNum, "&HFF"}, {kChexNum, "0X1f"}, {kOctNum, "&o17"}, {kBinNum, "&b10"}, {kNumber, "2"}}},
+        FormCase{"007 1.5E-3 2e+7", {{kNumber, "007"}, {kNumber, "1.5E-3"}, {kNumber, "2e+7"}}},
+        FormCase{"1.e5", {{kNoSymbol, "1."}, {kIdentifier, "e5"}}},
+        FormCase{".5", {{kDot, "."}, {kNumber, "5"}}},
+        FormCase{"1e+ 0x &x & &h", {{kNoSymbol, "1e+"}, {kNoSymbol, "0x"}, {kNoSymbol, "&"},
+                                   {kIdentifier, "x"}, {kNoSymbol, "&"}, {kNoSymbol, "&h"}}},
+        // Debug formatter words.
+        FormCase{"%DEC5L %float8.2r %asc %ihex4 %rep12 %reall %strr",
+                 {{kDebugWord, "%DEC5L"}, {kDebugWord, "%float8.2r"}, {kDebugWord, "%asc"},
+                  {kDebugWord, "%ihex4"}, {kDebugWord, "%rep12"}, {kDebugWord, "%reall"},
+                  {kDebugWord, "%strr"}}},
+        FormCase{"%float5 %float5. %xyz %", {{kNoSymbol, "%float5"}, {kNoSymbol, "%float5."},
+                                             {kNoSymbol, "%"}, {kIdentifier, "xyz"}, {kNoSymbol, "%"}}},
+        FormCase{"%ascii", {{kDebugWord, "%asc"}, {kIdentifier, "ii"}}},
+        // Character and string constants.
+        FormCase{"\"a\"c", {{kConChar, "\"a\"c"}}},
+        FormCase{"\"ab\"c", {{kConString, "\"ab\""}, {kIdentifier, "c"}}},
+        FormCase{"\"\"\"\"", {{kConString, "\"\"\"\""}}},
+        FormCase{"\"\"\"\"C", {{kConChar, "\"\"\"\"C"}}},
+        FormCase{"\"\"c", {{kConString, "\"\""}, {kIdentifier, "c"}}},
+        FormCase{"\"open\nx", {{kNoSymbol, "\"open"}, {kLf, "\n"}, {kIdentifier, "x"}}},
+        FormCase{"\"open", {{kNoSymbol, "\"open"}}},
+        FormCase{"\"\xe9t\xe9\"", {{kConString, "\"\xe9t\xe9\""}}},
+        // Directive names.
+        FormCase{"#definex #IfDef #ifndef #elif #endif #undef #else #if",
+                 {{kHashDefine, "#define"}, {kIdentifier, "x"}, {kHashIfdef, "#IfDef"},
+                  {kHashIfndef, "#ifndef"}, {kHashElif, "#elif"}, {kHashEndif, "#endif"},
+                  {kHashUndef, "#undef"}, {kHashElse, "#else"}, {kHashIf, "#if"}}},
+        FormCase{"# #ifdx #elx #ifx", {{kNoSymbol, "#"}, {kNoSymbol, "#ifd"}, {kIdentifier, "x"},
+                                        {kNoSymbol, "#el"}, {kIdentifier, "x"}, {kHashIf, "#if"},
+                                        {kIdentifier, "x"}}},
+        // Operators and punctuation.
+        FormCase{"<> <= << < >= >> > += -= *= \\= /= =",
+                 {{kNotEqual, "<>"}, {kLessEqual, "<="}, {kShiftLeft, "<<"}, {kLess, "<"},
+                  {kGreaterEqual, ">="}, {kShiftRight, ">>"}, {kGreater, ">"}, {kPlusAssign, "+="},
+                  {kMinusAssign, "-="}, {kStarAssign, "*="}, {kBackslashAssign, "\\="},
+                  {kSlashAssign, "/="}, {kEqual, "="}}},
+        FormCase{"==", {{kEqual, "="}, {kEqual, "="}}},
+        FormCase{"?()|[]!~.{}@,:", {{kQuestion, "?"}, {kLParen, "("}, {kRParen, ")"}, {kBar, "|"},
+                                    {kLBracket, "["}, {kRBracket, "]"}, {kBang, "!"}, {kTilde, "~"},
+                                    {kDot, "."}, {kLBrace, "{"}, {kRBrace, "}"}, {kAt, "@"},
+                                    {kComma, ","}, {kColon, ":"}}},
+        // Text that forms no token, bytes above 0x7F among them.
+        FormCase{"; ^ \x80\xff\x01", {{kNoSymbol, ";"}, {kNoSymbol, "^"}, {kNoSymbol, "\x80"},
+                                      {kNoSymbol, "\xff"}, {kNoSymbol, "\x01"}}},
+        FormCase{"a\xc3\xa9", {{kIdentifier, "a"}, {kNoSymbol, "\xc3"}, {kNoSymbol, "\xa9"}}},
+        // Line ends and comments.
+        FormCase{"a\r\nb\nc\rd", {{kIdentifier, "a"}, {kCr, "\r"}, {kLf, "\n"}, {kIdentifier, "b"},
+                                  {kLf, "\n"}, {kIdentifier, "c"}, {kLf, "\n"}, {kIdentifier, "d"}}},
+        FormCase{"x = 1 ' note \xe9\r\ny", {{kIdentifier, "x"}, {kEqual, "="}, {kNumber, "1"},
+                                             {kLf, "\n"}, {kIdentifier, "y"}}},
+        FormCase{"x ' to the end", {{kIdentifier, "x"}}}));
+
+TEST(Scanner, LinesCountLineFeedsAndLoneReturns) {
+  // An lf token carries the line after it; a cr token its own line.
+  const std::vector<CToken> t = Scan("a\r\nb\rc\n\n  d");
+  ASSERT_EQ(t.size(), 9u);
+  const int lines[] = {1, 1, 2, 2, 3, 3, 4, 5, 5};
+  for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].line, lines[i]) << i;
+  EXPECT_EQ(t[8].text, "d");
+  EXPECT_EQ(t[8].col, 3);
+  EXPECT_EQ(t[8].pos, 10);
+}
+
+TEST(Scanner, PeekLooksAheadAndScanHandsPeekedTokensOut) {
+  brisbc_test::Scratch scratch;
+  scratch.Write("s.brb", "a b c");
+  CScanner scanner(scratch.Path("s.brb"));
+  EXPECT_EQ(scanner.Scan().text, "a");
+  EXPECT_EQ(scanner.Peek().text, "b");
+  EXPECT_EQ(scanner.Peek().text, "c");
+  scanner.ResetPeek();
+  EXPECT_EQ(scanner.Peek().text, "b");
+  EXPECT_EQ(scanner.Scan().text, "b");
+  EXPECT_EQ(scanner.Peek().text, "c");
+  EXPECT_EQ(scanner.Scan().text, "c");
+  EXPECT_EQ(scanner.Scan().kind, kEof);
+  EXPECT_EQ(scanner.Scan().kind, kEof);
+}
+
+TEST(Scanner, TokenTextLimit) {
+  const std::string digits(65535, '7');
+  EXPECT_EQ(Kinds(digits).at(0).text.size(), 65535u);
+  EXPECT_THROW(Kinds("\"" + std::string(65535, 'a') + "\""), FatalScanStop);
+  // Identifiers have no limit.
+  EXPECT_EQ(Kinds(std::string(70000, 'a')).at(0).kind, kIdentifier);
+}
+
+}  // namespace
+}  // namespace brisbc

@@ -1,0 +1,82 @@
+// With "/HIDE=" the compiler reports to the IDE window as tool messages of
+// sender kind 0x400, one per text line, and then "finished".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "compiler_process.h"
+#include "platform/message.h"
+#include "platform/process.h"
+#include "platform/toolreport.h"
+
+namespace brisbc_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Received {
+  std::vector<plat::report::Decoded> reports;
+  bool finished = false;
+};
+
+Received CompileToWindow(const Scratch& s, const std::string& switches) {
+  Received got;
+  auto window = plat::msg::Window::Create("", "brisbc test", [&](const plat::msg::Message& m) {
+    if (m.id != plat::msg::WM_COPYDATA) return 0u;
+    got.reports.push_back(plat::report::Decode(m));
+    if (got.reports.back().type == plat::report::kFinished) got.finished = true;
+    return 1u;
+  });
+  if (!window) {
+    ADD_FAILURE() << "no window";
+    return got;
+  }
+  char hide[32];
+  std::snprintf(hide, sizeof hide, "/HIDE=%08x ", window->GetHandle());
+  plat::StartOptions options;
+  options.workingFolder = s.Dir();
+  auto child = plat::ChildProcess::Start(BRISBC_PATH, hide + switches, options);
+  if (!child) {
+    ADD_FAILURE() << "brisbc did not start";
+    return got;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!got.finished && std::chrono::steady_clock::now() < deadline) plat::msg::Pump(200ms);
+  const auto status = child->Wait(20s);
+  EXPECT_EQ(status, std::optional<int>(got.finished ? static_cast<int>(got.reports.back().value) : -1));
+  return got;
+}
+
+TEST(Window, LinesAndFinishedArriveAsToolReports) {
+  Scratch s;
+  s.Write("w.brb", "Sub Main(+)\nEnd Sub\n");
+  const Received got = CompileToWindow(s, "/BAS=w.brb");
+  ASSERT_TRUE(got.finished);
+  ASSERT_EQ(got.reports.size(), 2u);
+  EXPECT_EQ(got.reports[0].type, plat::report::kText);
+  EXPECT_EQ(got.reports[0].sender, 0x400);
+  EXPECT_EQ(got.reports[0].text, "Error W.BRB 1 : \")\" expected but '+' found\n");
+  EXPECT_EQ(got.reports[1].type, plat::report::kFinished);
+  EXPECT_EQ(got.reports[1].sender, 0x400);
+  EXPECT_EQ(got.reports[1].value, 1);
+}
+
+TEST(Window, EarlyFailuresAndSuccessReachTheWindowToo) {
+  Scratch s;
+  s.Write("ok.brb", "Sub Main()\nEnd Sub\n");
+  Received got = CompileToWindow(s, "/bas=ok.brb");
+  ASSERT_EQ(got.reports.size(), 1u);
+  EXPECT_EQ(got.reports[0].value, 0);
+
+  got = CompileToWindow(s, "/BAS=none.brb");
+  ASSERT_EQ(got.reports.size(), 2u);
+  EXPECT_EQ(got.reports[0].text, "Failed to open 'none.brb'!\n");
+  EXPECT_EQ(got.reports[1].type, plat::report::kFinished);
+  EXPECT_EQ(got.reports[1].value, 1);
+}
+
+}  // namespace
+}  // namespace brisbc_test

@@ -1,0 +1,258 @@
+#include "types.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "number_text.h"
+#include "platform/text.h"
+#include "target_float.h"
+
+namespace brisbc {
+
+int TypeCodeOfName(std::string_view name) {
+  struct Named {
+    const char* name;
+    int code;
+  };
+  static constexpr Named kNames[] = {
+      {"integer", kTypeInteger}, {"boolean", kTypeBoolean}, {"bit", kTypeBit},
+      {"short", kTypeShort},     {"char", kTypeShort},      {"byte", kTypeByte},
+      {"word", kTypeWord},       {"dword", kTypeDword},     {"long", kTypeLong},
+      {"float", kTypeFloat},     {"string", kTypeString},
+  };
+  for (const Named& n : kNames)
+    if (plat::EqualsNoCase(name, n.name)) return n.code;
+  return kUndefined;
+}
+
+}  // namespace brisbc
+
+namespace brisbc {
+
+namespace {
+bool IsOneOf(std::string_view name, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (plat::EqualsNoCase(name, w)) return true;
+  return false;
+}
+}  // namespace
+
+bool IsCKeyword(std::string_view name) {
+  return IsOneOf(name, {"auto", "default", "int", "short", "signed", "static", "switch", "typedef",
+                        "unsigned", "double", "register", "break", "continue"});
+}
+
+bool IsRefusedWord(std::string_view name) {
+  return IsOneOf(name, {"union", "struct", "extern", "bit", "null"});
+}
+
+}  // namespace brisbc
+
+namespace brisbc {
+
+namespace {
+
+struct TypeInfo {
+  const char* basicName;
+  const char* cName;
+  bool hasRange;
+  long long min, max;
+  int elementSize;
+};
+
+// By type code 0..21.
+constexpr TypeInfo kTypes[] = {
+    {"undef", "long", false, 0, 0, 0},
+    {"integer", "short", true, -32768, 32767, 2},
+    {"boolean", "unsigned char", false, 0, 0, 0},
+    {"bit", "unsigned char", false, 0, 0, 0},
+    {"short", "char", true, -128, 127, 1},
+    {"short", "char", true, -128, 127, 1},
+    {"byte", "unsigned char", true, 0, 255, 1},
+    {"word", "unsigned int", true, 0, 65535, 2},
+    {"dword", "unsigned long", true, 0, 4294967295LL, 4},
+    {"long", "long", true, -2147483648LL, 2147483647LL, 4},
+    {"float", "float", false, 0, 0, 4},
+    {"float", "float", false, 0, 0, 4},
+    {"array", "long", false, 0, 0, 0},
+    {"string", "unsigned char *", false, 0, 0, 0},
+    {"undef", "long", false, 0, 0, 0},
+    {"byte", "unsigned char", true, 0, 255, 1},
+    {"word", "unsigned int", true, 0, 65535, 2},
+    {"long", "long", true, -2147483648LL, 2147483647LL, 4},
+    {"float", "float", false, 0, 0, 0},
+    {"integer", "short", true, -32768, 32767, 2},
+    {"short", "char", true, -128, 127, 1},
+    {"dword", "unsigned long", true, 0, 4294967295LL, 4},
+};
+
+const TypeInfo* InfoOf(int code) {
+  const int n = NormaliseType(code);
+  return n >= 0 && n <= kTypePersistentDword ? &kTypes[n] : nullptr;
+}
+
+// The compatibility class of a code: integers, booleans and bits together,
+// the floats together, string and array together.
+int CompatibilityClass(int code) {
+  switch (code) {
+    case kTypeFloatConstant: case kTypePersistentFloat: return kTypeFloat;
+    case kTypeBoolean: case kTypeBit: return kTypeInteger;
+    case kTypeString: return kTypeArray;
+    case kTypeShort: case kTypeCharLiteral: case kTypeByte: case kTypeWord: case kTypeDword:
+    case kTypeLong: case kTypePersistentByte: case kTypePersistentWord: case kTypePersistentLong:
+    case kTypePersistentInteger: case kTypePersistentShort: case kTypePersistentDword:
+      return kTypeInteger;
+    default: return code;
+  }
+}
+
+}  // namespace
+
+int NormaliseType(int code) {
+  // Negated codes of call results are not negative enough to overflow.
+  int n = code < 0 ? -code : code;
+  if (n > 100) n -= 100;
+  else if (n > 50) n -= 50;
+  return n;
+}
+
+bool IsFloatType(int code) {
+  const int n = NormaliseType(code);
+  return n == kTypeFloatConstant || n == kTypeFloat || n == kTypePersistentFloat;
+}
+
+bool IsIntegerType(int code) {
+  switch (NormaliseType(code)) {
+    case kTypeBoolean: case kTypeBit: case kTypeFloatConstant: case kTypeFloat: case kTypeArray:
+    case kTypeString: case kTypePersistentFloat:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool TypesCompatible(int a, int b) { return CompatibilityClass(a) == CompatibilityClass(b); }
+
+const char* CTypeName(int code) {
+  const TypeInfo* t = InfoOf(code);
+  return t ? t->cName : "long";
+}
+
+const char* BasicTypeName(int code) {
+  const TypeInfo* t = InfoOf(code);
+  return t ? t->basicName : "undef";
+}
+
+int ElementSize(int code) {
+  const TypeInfo* t = InfoOf(code);
+  return t ? t->elementSize : 0;
+}
+
+bool ConstantHasRange(int code) {
+  const TypeInfo* t = InfoOf(code);
+  return t && t->hasRange;
+}
+
+int EscapedLength(std::string_view text) {
+  int n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i, ++n)
+    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+  return n;
+}
+
+bool FloatInRange(double v) {
+  // -3.40283e38 lies beyond the largest float, so the test is made on the
+  // decimal value, not on its nearest float.
+  return v == 0 || (v >= 1.17549e-38 && v <= 3.402821e38) || (v >= -3.40283e38 && v <= -1.17549e-38);
+}
+
+bool ConstantFitsType(int code, std::string_view literal) {
+  if (IsFloatType(code)) return FloatInRange(ParseDoubleText(literal));
+  const TypeInfo* t = InfoOf(code);
+  if (!t || !t->hasRange) return false;
+  long long value;
+  if (!literal.empty() && literal[0] == '\'')
+    value = literal.size() > 1 ? static_cast<unsigned char>(literal[1]) : 0;
+  else
+    value = ParseIntegerText(literal);
+  return value >= t->min && value <= t->max;
+}
+
+}  // namespace brisbc
+
+namespace brisbc {
+
+const char* FloatLiteralToTarget(const std::string& literal, int size, std::uint8_t* out) {
+  float value;
+  const std::size_t e = literal.find('E');
+  if (e == std::string::npos) {
+    value = ParseFloatText(literal);
+  } else {
+    const float mantissa = ParseFloatText(literal.substr(0, e));
+    std::string exponent = literal.substr(e + 1);
+    bool negative = false;
+    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) {
+      negative = exponent[0] == '-';
+      exponent.erase(0, 1);
+    }
+    // Exponents far outside the float range saturate instead of overflowing.
+    std::int64_t n = ParseIntegerText(exponent);
+    if (n > 1000) n = 1000;
+    value = mantissa * ToFloat32(std::pow(10.0, static_cast<double>(negative ? -n : n)));
+  }
+  const auto bytes = DoubleToTargetFloat(value, size);
+  for (int i = 0; i < size && i < 4; ++i) out[i] = bytes[static_cast<std::size_t>(i)];
+  if (FloatInRange(value)) return nullptr;
+  if (value > 0) return "float value is out of range(1.17549E-38~3.402821E38)";
+  return "float value is out of range(-3.40283E38~-1.17549E-38)";
+}
+
+std::string StringInitializerText(const std::string& literal, int size, bool& tooLong) {
+  int n = static_cast<int>(literal.size()) - 2;
+  tooLong = n >= size;
+  if (tooLong) n = size - 1;
+  std::string out = "\"";
+  int count = 0;
+  const int last = static_cast<int>(literal.size()) - 1;
+  for (int i = 1; i <= n && i < last; ++i) {
+    out += literal[static_cast<std::size_t>(i)];
+    if (literal[static_cast<std::size_t>(i)] == '\\' && i + 1 < last) out += literal[static_cast<std::size_t>(++i)];
+    ++count;
+  }
+  for (; count < size; ++count) out += "\\0";
+  return out + "\"";
+}
+
+}  // namespace brisbc
+
+namespace brisbc {
+
+namespace {
+std::vector<std::string> CommaItems(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::size_t b = item.find_first_not_of(' ');
+    const std::size_t e = item.find_last_not_of(' ');
+    items.push_back(b == std::string::npos ? std::string() : item.substr(b, e - b + 1));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+}  // namespace
+
+std::string MergeListItems(const std::string& values, const std::string& pattern) {
+  const std::vector<std::string> given = CommaItems(values);
+  std::size_t next = 0;
+  std::string out;
+  for (const std::string& item : CommaItems(pattern)) {
+    if (!item.empty() && next < given.size()) out += given[next++];
+    out += ",";
+  }
+  return out;
+}
+
+}  // namespace brisbc

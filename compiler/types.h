@@ -1,0 +1,67 @@
+// Type codes: every symbol, literal and expression result carries one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brisbc {
+
+enum TypeCode : int {
+  kUndefined = 0, kTypeInteger = 1, kTypeBoolean = 2, kTypeBit = 3, kTypeShort = 4,
+  kTypeCharLiteral = 5, kTypeByte = 6, kTypeWord = 7, kTypeDword = 8, kTypeLong = 9,
+  kTypeFloatConstant = 10, kTypeFloat = 11, kTypeArray = 12, kTypeString = 13, kTypeLabel = 14,
+  kTypePersistentByte = 15, kTypePersistentWord = 16, kTypePersistentLong = 17,
+  kTypePersistentFloat = 18, kTypePersistentInteger = 19, kTypePersistentShort = 20,
+  kTypePersistentDword = 21,
+};
+
+// Symbol kinds the symbol table stores.
+enum ObjectKind : int {
+  kKindVariable = 1, kKindProcedure = 2, kKindLabel = 4, kKindEnum = 5, kKindPeripheral = 6,
+};
+
+// Call results carry negative codes; these two mean no value and a failed translation.
+constexpr int kCallWithoutValue = -99;
+constexpr int kCallFailed = -999;
+
+// "integer" 1 ... "string" 13, as signatures and the catalog name types; 0 otherwise.
+int TypeCodeOfName(std::string_view name);
+
+// Drops the sign of a call result and the named-constant (+50) or
+// by-reference (+100) modifier.
+int NormaliseType(int code);
+bool IsIntegerType(int code);
+bool IsFloatType(int code);
+// Assignment and comparison compatibility; codes are not normalised.
+bool TypesCompatible(int a, int b);
+const char* CTypeName(int code);
+const char* BasicTypeName(int code);
+// Zero, 1.17549e-38 to 3.402821e38, or -3.40283e38 to -1.17549e-38.
+bool FloatInRange(double v);
+// Whether a constant's text fits the value range of the type.
+bool ConstantFitsType(int code, std::string_view literal);
+// Whether the type has a value range that constants are checked against.
+bool ConstantHasRange(int code);
+// Characters of a text, a backslash and the character after it counting as one.
+int EscapedLength(std::string_view text);
+// A float literal in the target's float bytes (`size` of them). Returns the
+// range message when the value lies outside the float range; converted anyway.
+const char* FloatLiteralToTarget(const std::string& literal, int size, std::uint8_t* out);
+// The C initializer of a string of `size` characters: the literal's
+// characters (an escape pair counting as one), then "\0" up to the size.
+// `tooLong` when the literal does not leave room for its end.
+std::string StringInitializerText(const std::string& literal, int size, bool& tooLong);
+// Takes the next item of `values` for every non-empty item of `pattern`,
+// each followed by ","; an empty pattern item gives "," alone.
+std::string MergeListItems(const std::string& values, const std::string& pattern);
+// Byte size of one element of a type in argument sizes; 0 for types without one.
+int ElementSize(int code);
+
+}  // namespace brisbc
+
+namespace brisbc {
+// The thirteen C words that reach C as "_" and the name as written.
+bool IsCKeyword(std::string_view name);
+// Words refused as identifiers ("'%s' reserved word!").
+bool IsRefusedWord(std::string_view name);
+}  // namespace brisbc

@@ -1,0 +1,35 @@
+#include "binfile.h"
+
+#include <span>
+#include <vector>
+
+#include "messages.h"
+#include "platform/binio.h"
+
+namespace mintor {
+
+inline constexpr std::size_t kTaskHeaderSize = 32;
+
+std::string BinFileName(const std::string& taskFile) {
+  const std::size_t slash = taskFile.find_last_of("/\\");
+  const std::size_t dot = taskFile.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? taskFile.substr(0, dot) : taskFile) + ".bin";
+}
+
+int WriteBinFile(const std::string& taskFile, std::string& errorLine) {
+  std::vector<std::uint8_t> task;
+  if (!plat::ReadFile(taskFile, task)) return 0;
+  const std::string output = BinFileName(taskFile);
+  const std::span<const std::uint8_t> image =
+      task.size() > kTaskHeaderSize ? std::span<const std::uint8_t>(task).subspan(kTaskHeaderSize)
+                                    : std::span<const std::uint8_t>{};
+  // The atomic write leaves no half-written file behind.
+  if (!plat::WriteFileAtomic(output, image)) {
+    errorLine = ErrorLine(kCannotWrite, {output});
+    return kCannotWrite;
+  }
+  return 0;
+}
+
+}  // namespace mintor

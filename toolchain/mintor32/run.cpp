@@ -1,0 +1,73 @@
+#include "run.h"
+
+#include <cstdio>
+
+#include "arguments.h"
+#include "binfile.h"
+#include "messages.h"
+#include "report.h"
+#include "writers.h"
+
+namespace mintor {
+namespace {
+
+constexpr int kRejected = 2;
+
+using Writer = int (*)(const WriterContext&, const std::string&, std::string&);
+
+void ReportFailure(const std::string& errorLine) {
+  if (!errorLine.empty()) ReportText(errorLine);
+  ReportText("\n");
+}
+
+}  // namespace
+
+int RunMintor(const std::string& commandText, const std::string& programFolder) {
+  std::string argumentFile;
+  const auto line = ParseCommandLine(commandText, &argumentFile);
+  MintorArguments args;
+  const bool read = line && ReadArgumentFile(line->argumentFile, args);
+  if (!argumentFile.empty()) std::remove(argumentFile.c_str());
+  if (!read) return kRejected;
+
+  SetReportWindow(line->window);
+  if (line->window) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s : hWnd = %x\n", "MINTOR32.EXE", *line->window);
+    DebugOutput(text);
+  }
+  ReportStatus(kStarted, 0);
+
+  bool failed = false;
+  std::string errorLine;
+  if (WriteBinFile(args.taskFile, errorLine) != 0) {
+    ReportFailure(errorLine);
+    failed = true;
+  }
+
+  const WriterContext context{args, programFolder};
+  const struct {
+    const std::string& output;
+    Writer writer;
+  } steps[] = {
+      {args.codFile, WriteCodFile},
+      {args.cvFile, WriteCodFile},
+      {args.otpFile, WriteOtpFile},
+      {args.mtpFile, WriteMtpFile},
+  };
+  for (const auto& step : steps) {
+    if (step.output.empty()) continue;
+    ReportText(FormatText(MessageText(kGenerating), {step.output}));
+    errorLine.clear();
+    if (step.writer(context, step.output, errorLine) != 0) {
+      ReportFailure(errorLine);
+      std::remove(step.output.c_str());
+      failed = true;
+    }
+  }
+  const int finished = failed ? 1 : 0;
+  ReportStatus(kFinished, static_cast<std::uint16_t>(finished));
+  return finished;
+}
+
+}  // namespace mintor
