@@ -129,8 +129,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
 
 CMainFrame::~CMainFrame() {
   destroying_ = true;
-  for (QDockWidget* dock : panes_) dock->disconnect(this);
-  mdi_->disconnect(this);
+  // Children die after this object stops being a CMainFrame: no signal of theirs may reach it.
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   if (!stateWritten_) WriteState();
   window_.reset();
 }
