@@ -1,7 +1,6 @@
 #include "app/single_instance.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -30,9 +29,10 @@ bool SingleInstance::CheckAndHandOver(const QString& command) {
       return true;
     }
   }
-  // Nobody answers: a server file left by a crashed instance is stale.
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QLocalServer::removeServer(path);
+  // Nobody answers: this is the first instance. The server lives in the
+  // user's private endpoint folder; without one the program runs unguarded.
+  if (!plat::msg::UsableEndpointFolder()) return false;
+  QLocalServer::removeServer(path);  // a server file left by a crashed instance
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_->listen(path)) {

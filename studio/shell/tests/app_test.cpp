@@ -82,6 +82,8 @@ TEST(StartUp, CommandLineFileIsOpenedLast) {
   EXPECT_TRUE(app.Started());
   EXPECT_FALSE(app.ResourceLibraryLoaded());
   EXPECT_EQ(app.MainFrame()->windowTitle(), "BrisBASIC Studio");
+  // The instance server shares the endpoint folder with the frame's window.
+  EXPECT_NE(app.MainFrame()->WindowHandle(), 0);
   EXPECT_EQ(OpenPaths(app), QStringList{path});
   // Opening it again activates the open document.
   EXPECT_NE(app.OpenDocumentFile(path), nullptr);
