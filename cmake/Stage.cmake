@@ -33,6 +33,6 @@ function(bris_test name)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${BRIS_STAGE_DIR};${BRIS_STAGE_BIN}")
   gtest_discover_tests(${name}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "BRIS_STAGE=${BRIS_STAGE_DIR};BRIS_SOURCE=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT "BRIS_STAGE=${BRIS_STAGE_DIR}"
     DISCOVERY_TIMEOUT 30)
 endfunction()

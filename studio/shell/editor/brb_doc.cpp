@@ -1,0 +1,266 @@
+#include "brb_doc.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "brb_view.h"
+#include "child_frame.h"
+#include "custom_edit_ctrl.h"
+#include "file_status.h"
+#include "source_doc_template.h"
+
+namespace editor {
+namespace {
+
+const QString kMark = QStringLiteral(" *");
+const QString kExtension = QStringLiteral(".brb");
+
+bool EndsWithNoCase(const QString& text, const QString& end) { return text.endsWith(end, Qt::CaseInsensitive); }
+
+}  // namespace
+
+CbrbDoc::CbrbDoc(EditorServices services, SourceDocTemplate* docTemplate)
+    : services_(services), template_(docTemplate) {}
+
+QString CbrbDoc::StripMark(const QString& title) {
+  QString stripped = title;
+  while (!stripped.isEmpty() && (stripped.back() == QLatin1Char(' ') || stripped.back() == QLatin1Char('*'))) {
+    stripped.chop(1);
+  }
+  return stripped;
+}
+
+void CbrbDoc::SetTitleText(const QString& title) {
+  title_ = title;
+  emit titleChanged(title_);
+}
+
+void CbrbDoc::SetTitle(const QString& title) {
+  QString text = title;
+  if (modified_ && !markShown_) {
+    text += kMark;
+    markShown_ = true;
+  } else if (!modified_ && markShown_) {
+    text.chop(2);
+    markShown_ = false;
+  }
+  SetTitleText(text);
+}
+
+void CbrbDoc::SetPathName(const QString& path) {
+  path_ = path;
+  SetTitleText(QFileInfo(path).fileName());
+  emit pathChanged(path_);
+}
+
+void CbrbDoc::CheckFileType(const QString& path) {
+  if (!EndsWithNoCase(path, kExtension) && !EndsWithNoCase(path, QStringLiteral(".c"))) compilable_ = false;
+}
+
+bool CbrbDoc::RecordFileStatus(std::uint8_t& attribute, std::int64_t& time, const QString& path) const {
+  FileStatus status;
+  if (!ReadFileStatus(path.isEmpty() ? path_ : path, status)) return false;
+  attribute = status.attribute;
+  time = status.modified;
+  return true;
+}
+
+bool CbrbDoc::RecordOwnFileStatus(const QString& path) { return RecordFileStatus(fileAttr_, fileTime_, path); }
+
+void CbrbDoc::AddView(CbrbView* view) { views_.append(view); }
+
+void CbrbDoc::RemoveView(CbrbView* view) { views_.removeAll(view); }
+
+void CbrbDoc::UpdateAllViews() {
+  for (CbrbView* view : views_) {
+    view->SyncModifiedState();
+    view->EditControl()->viewport()->update();
+  }
+}
+
+void CbrbDoc::SyncFromViews() {
+  if (!views_.isEmpty()) views_.first()->SyncModifiedState();
+}
+
+// ---- open, save, close --------------------------------------------------------
+
+bool CbrbDoc::OnNewDocument() {
+  compilable_ = true;
+  modified_ = false;
+  return true;
+}
+
+bool CbrbDoc::OnOpenDocument(const QString& path) {
+  compilable_ = true;
+  CheckFileType(path);
+  if (IsReadOnlyFile(path)) {
+    const QString question =
+        QStringLiteral("The file %1 cannot be savedbecause it is write-protected. "
+                       "Do you want to remove the write-protected?")
+            .arg(path);
+    const PromptAnswer answer = services_.prompts.ShowMessage(QStringLiteral("Overwrite Confirm Dialog"), question,
+                                                              PromptButtons::YesNo, PromptIcon::Question);
+    if (answer != PromptAnswer::Yes) {
+      keepReadOnly_ = true;
+    } else if (!RemoveReadOnly(path)) {
+      // The file stays protected, so the document opens read-only.
+      services_.prompts.ShowMessage(QString(),
+                                    QStringLiteral("The write protection of %1 could not be removed.").arg(path),
+                                    PromptButtons::Ok, PromptIcon::Error);
+      keepReadOnly_ = true;
+    }
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    services_.prompts.ShowMessage(QString(), QStringLiteral("Cannot open the file %1.").arg(path), PromptButtons::Ok,
+                                  PromptIcon::Error);
+    return false;
+  }
+  // Every view of a document shows one shared text, so one load fills them all.
+  if (!views_.isEmpty() && !views_.first()->EditControl()->LoadFromFile(file)) return false;
+  modified_ = false;
+  RecordOwnFileStatus(path);
+  return true;
+}
+
+bool CbrbDoc::OnSaveDocument(const QString& path) {
+  CheckFileType(path);
+  if (views_.isEmpty()) return true;
+  bool notOpened = false;
+  if (!views_.first()->EditControl()->SaveToPath(path, &notOpened)) {
+    // Said aloud, so that a save that wrote nothing never passes unnoticed.
+    if (notOpened) {
+      services_.prompts.ShowMessage(QString(), QStringLiteral("Cannot save the file %1.").arg(path),
+                                    PromptButtons::Ok, PromptIcon::Error);
+    }
+    return false;
+  }
+  RecordOwnFileStatus();
+  return true;
+}
+
+QString CbrbDoc::ProposedName(const QString& title) const {
+  QString name = StripMark(title);
+  const qsizetype bad = name.indexOf(QLatin1Char('/'));
+  if (bad >= 0) name.truncate(bad);
+  return EndsWithNoCase(name, kExtension) ? name : name + kExtension;
+}
+
+bool CbrbDoc::DoSave(const QString& path, const QString& proposal) {
+  QString newName = path;
+  if (newName.isEmpty()) {
+    newName = services_.prompts.AskSaveFileName(proposal);
+    if (newName.isEmpty()) return false;
+  }
+  if (!OnSaveDocument(newName)) return false;
+  // The path changes only once the file has been written.
+  SetPathName(newName);
+  return true;
+}
+
+bool CbrbDoc::DoFileSave() {
+  if (path_.isEmpty() || IsReadOnlyFile(path_)) {
+    return DoSave(QString(), path_.isEmpty() ? ProposedName(title_) : path_);
+  }
+  return DoSave(path_, QString());
+}
+
+bool CbrbDoc::SaveDocument() {
+  QString copy = title_;
+  QString proposal = path_.isEmpty() ? ProposedName(title_) : path_;
+  if (path_.isEmpty() && markShown_) {
+    copy = StripMark(copy);
+    SetTitleText(copy);
+    proposal = ProposedName(copy);
+    modified_ = false;
+  }
+  const bool saved = DoSave(path_, proposal);
+  if (saved) {
+    markShown_ = false;
+    modified_ = false;
+    SetTitle(QFileInfo(path_).fileName());
+  } else {
+    if (!copy.contains(kMark)) copy += kMark;
+    SetTitleText(copy);
+    markShown_ = true;
+    modified_ = true;
+  }
+  UpdateAllViews();
+  RecordOwnFileStatus();
+  return saved;
+}
+
+void CbrbDoc::OnFileSave() {
+  SyncFromViews();
+  SaveDocument();
+}
+
+void CbrbDoc::OnFileSaveAs() {
+  SyncFromViews();
+  QString proposal = path_.isEmpty() ? ProposedName(title_) : path_;
+  if (path_.isEmpty() && markShown_) {
+    const QString copy = StripMark(title_);
+    SetTitle(copy);
+    proposal = ProposedName(copy);
+    markShown_ = false;
+    modified_ = false;
+  }
+  if (DoSave(QString(), proposal)) {
+    markShown_ = false;
+    modified_ = false;
+    UpdateAllViews();
+    RecordOwnFileStatus();
+    return;
+  }
+  modified_ = true;
+  if (markShown_) {
+    QString title = title_;
+    if (!title.contains(kMark)) title += kMark;
+    SetTitle(title);
+  }
+  UpdateAllViews();
+}
+
+bool CbrbDoc::SaveModified() {
+  if (!modified_) return true;
+  const QString name = path_.isEmpty() ? title_ : path_;
+  const PromptAnswer answer = services_.prompts.ShowMessage(
+      QString(), QStringLiteral("Save changes to %1?").arg(name), PromptButtons::YesNoCancel, PromptIcon::Warning);
+  if (answer == PromptAnswer::Cancel) return false;
+  if (answer == PromptAnswer::Yes) return DoFileSave();
+  return true;
+}
+
+bool CbrbDoc::CanCloseFrame(CChildFrame* frame) {
+  for (CbrbView* view : views_) {
+    if (CChildFrame::FrameOf(view) != frame) return true;  // another window stays open
+  }
+  return SaveModified();
+}
+
+void CbrbDoc::OnFileClose() {
+  SyncFromViews();
+  const QString copy = title_;
+  const bool stripped = copy.endsWith(QLatin1Char('*'));
+  if (stripped) SetTitle(StripMark(copy));
+  if (SaveModified()) {
+    OnCloseDocument();
+  } else if (stripped) {
+    SetTitle(title_ + kMark);
+  }
+}
+
+void CbrbDoc::OnCloseDocument() {
+  for (CbrbView* view : views_) {
+    if (CChildFrame* frame = CChildFrame::FrameOf(view)) frame->Destroy();
+  }
+  emit closed();
+}
+
+void CbrbDoc::ReloadFromFile(const QString& path) {
+  // The views share one text: loading it through the first fills them all.
+  if (!views_.isEmpty()) views_.first()->EditControl()->LoadFromPath(path);
+  RecordOwnFileStatus();
+}
+
+}  // namespace editor

@@ -1,0 +1,92 @@
+// A BrisBASIC source document. It holds no text of its own: its views' edit
+// controls hold it, and it loads and saves through them.
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+#include "editor_services.h"
+
+namespace editor {
+
+class CbrbView;
+class CChildFrame;
+class SourceDocTemplate;
+
+class CbrbDoc : public QObject {
+  Q_OBJECT
+ public:
+  CbrbDoc(EditorServices services, SourceDocTemplate* docTemplate);
+
+  // Title with the modified mark " *" following the modified state.
+  void SetTitle(const QString& title);
+  const QString& Title() const { return title_; }
+  const QString& PathName() const { return path_; }
+  // The framework's path setting: the title becomes the file name.
+  void SetPathName(const QString& path);
+  bool IsModified() const { return modified_; }
+  void SetModifiedFlag(bool modified) { modified_ = modified; }
+
+  bool IsCompilable() const { return compilable_; }
+  bool MarkShown() const { return markShown_; }
+  bool KeepReadOnly() const { return keepReadOnly_; }
+  std::int64_t FileTime() const { return fileTime_; }
+  std::uint8_t FileAttribute() const { return fileAttr_; }
+
+  bool OnNewDocument();
+  bool OnOpenDocument(const QString& path);
+  bool OnSaveDocument(const QString& path);
+  void OnCloseDocument();
+
+  void CheckFileType(const QString& path);
+  void ReloadFromFile(const QString& path);
+  // Records the file's time and attribute (the document's own path when
+  // `path` is empty) into the outputs; false when the file does not open.
+  bool RecordFileStatus(std::uint8_t& attribute, std::int64_t& time, const QString& path = {}) const;
+  bool RecordOwnFileStatus(const QString& path = {});
+
+  bool SaveDocument();
+  void OnFileSave();
+  void OnFileSaveAs();
+  void OnFileClose();
+
+  // The framework's question "Save changes to %1?"; false when cancelled.
+  bool SaveModified();
+  bool CanCloseFrame(CChildFrame* frame);
+
+  void AddView(CbrbView* view);
+  void RemoveView(CbrbView* view);
+  const QList<CbrbView*>& Views() const { return views_; }
+  void UpdateAllViews();
+
+  // Removes trailing blanks and asterisks.
+  static QString StripMark(const QString& title);
+
+ signals:
+  void titleChanged(const QString& title);
+  void pathChanged(const QString& path);
+  void closed();
+
+ private:
+  void SetTitleText(const QString& title);
+  bool DoSave(const QString& path, const QString& proposal);
+  bool DoFileSave();
+  QString ProposedName(const QString& title) const;
+  void SyncFromViews();
+
+  EditorServices services_;
+  SourceDocTemplate* template_;
+  QList<CbrbView*> views_;
+  QString title_;
+  QString path_;
+  bool modified_ = false;
+
+  bool compilable_ = true;
+  bool markShown_ = false;
+  std::int64_t fileTime_ = 0;
+  std::uint8_t fileAttr_ = 0;
+  bool keepReadOnly_ = false;
+};
+
+}  // namespace editor

@@ -1,0 +1,124 @@
+// The view of a source document: hosts the edit control and owns the editing
+// commands of a source window.
+#pragma once
+#include <QHash>
+#include <QPointer>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include "brb_doc.h"
+#include "editor_services.h"
+
+class QAction;
+class QMenu;
+class QPrinter;
+class QsciPrinter;
+
+namespace editor {
+
+class CCustomEditCtrl;
+
+class CbrbView : public QWidget {
+  Q_OBJECT
+ public:
+  // Commands, by the ids that name their actions.
+  enum Command {
+    kPrint = 57607,
+    kQuickPrint = 57608,
+    kPrintPreview = 57609,
+    kGoToLine = 32782,
+    kFindNext = 57640,
+    kFindPrevious = 37126,
+    kToggleBookmark = 32850,
+    kNextBookmark = 32851,
+    kPreviousBookmark = 32852,
+    kClearAllBookmarks = 32841,
+    kLineNumber = 32784,
+    kIncreaseIndent = 32798,
+    kDecreaseIndent = 32799,
+    kCommentSelection = 32915,
+    kUncommentSelection = 32919,
+    kEnableOutlining = 32849,
+    kStopOutlining = 32859,
+    kToggleAllOutlining = 32860,
+    // Document commands, handed to the document.
+    kClose = 57602,
+    kSave = 57603,
+    kSaveAs = 57604,
+    // Edit commands of the context menu.
+    kUndo = 57643,
+    kRedo = 57644,
+    kCopy = 57634,
+    kCut = 57635,
+    kPaste = 57637,
+    kClear = 57632,
+    kSelectAll = 57642,
+  };
+  static constexpr int kBookmarkMenu = 166;
+  static constexpr int kEditMenu = 149;
+
+  // A view shows `shareWith`'s text when given (a further window on a document).
+  CbrbView(EditorServices services, CbrbDoc* document, QWidget* parent = nullptr,
+           CbrbView* shareWith = nullptr);
+  ~CbrbView() override;
+
+  CCustomEditCtrl* EditControl() const { return control_; }
+  CbrbDoc* Document() const { return document_.data(); }
+
+  void OnInitialUpdate();
+  // Before each command: the document's modified flag and title mark follow the control.
+  void SyncModifiedState();
+
+  QAction* Action(int command) const { return actions_.value(command); }
+  void UpdateCommandUi();
+  void Run(int command);
+
+  void GoToLine(int line);
+  void SetOutlining(bool on);
+  bool UncommentLine(int lineStart, int line, bool chain);
+
+  // The menu for a right click at a point in the view's co-ordinates.
+  int ContextMenuAt(const QPoint& point) const;
+  QMenu* CreateContextMenu(int menu, QWidget* parent);
+
+  void Print(QsciPrinter& printer);
+  bool PrintPreviewActive() const { return printPreviewActive_; }
+
+  QString CaretPositionText() const;
+  // The search that find next and find previous repeat.
+  void SetLastSearch(const QString& text, bool matchCase, bool wholeWord);
+
+ signals:
+  void caretPositionChanged(const QString& text);
+  void printPreviewStarted();
+  void printPreviewEnded();
+
+ private:
+  void CreateActions();
+  QAction* AddAction(int command, const QString& text, const QKeySequence& key = {});
+  void BuildEditorSettings();
+  void OnGoToLine();
+  void OnLineNumber();
+  void OnCommentSelection();
+  void OnUncommentSelection();
+  void OnIndent(bool forward);
+  void OnFilePrint();
+  void OnBeginPrinting(QPrinter& printer);
+  void OnFilePrintPreview();
+  void OnEndPrintPreview();
+  void OnFind(bool forward);
+  void OnContextMenu(const QPoint& point);
+
+  EditorServices services_;
+  QPointer<CbrbDoc> document_;
+  CCustomEditCtrl* control_;
+  QHash<int, QAction*> actions_;
+  bool printPreviewActive_ = false;
+  bool shown_ = false;  // the first update has run
+  QString lastSearch_;
+  bool searchMatchCase_ = false;
+  bool searchWholeWord_ = false;
+};
+
+}  // namespace editor

@@ -1,0 +1,569 @@
+#include "custom_edit_ctrl.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+
+#include "outline_parser.h"
+#include "source_file_format.h"
+#include "source_lexer.h"
+
+namespace editor {
+namespace {
+
+const QString kPreference = QStringLiteral("Preference");
+// Selection background while the control has no keyboard focus.
+const QColor kInactiveSelection(212, 214, 186);
+// Strings and comments on paper and in print preview.
+const QColor kPrintBlockColour(0, 128, 0);
+
+int InRangeOr(int value, int low, int high, int fallback) {
+  return value < low || value > high ? fallback : value;
+}
+
+}  // namespace
+
+CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
+    : QsciScintilla(parent), services_(services), lexer_(new SourceLexer(this)) {
+  setUtf8(true);
+  setEolMode(EolUnix);
+  setLexer(lexer_);
+
+  setMarginType(kSelectionMargin, SymbolMargin);
+  setMarginMarkerMask(kSelectionMargin, 1 << kBookmarkMarker);
+  setMarginSensitivity(kSelectionMargin, false);
+  setMarginType(kLineNumberMargin, NumberMargin);
+  setMarginMarkerMask(kLineNumberMargin, 0);
+  setMarginWidth(kOutlineMargin, 0);
+  markerDefine(Bookmark, kBookmarkMarker);
+  markerDefine(Background, kCurrentLineMarker);
+  SendScintilla(SCI_FOLDDISPLAYTEXTSETSTYLE, SC_FOLDDISPLAYTEXT_BOXED);
+
+  connect(this, &QsciScintillaBase::SCN_MODIFYATTEMPTRO, this,
+          [this] { ReportFailedOperation(0x40000000u); });
+  connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { OnCaretMoved(); });
+  connect(this, &QsciScintillaBase::SCN_HOTSPOTCLICK, this, [this](int position, int modifiers) {
+    if (modifiers & SCMOD_CTRL) FollowHyperlink(position);
+  });
+  outlineTimer_.setSingleShot(true);
+  outlineTimer_.setInterval(0);
+  connect(&outlineTimer_, &QTimer::timeout, this, &CCustomEditCtrl::ReparseOutline);
+  connect(this, &QsciScintilla::textChanged, &outlineTimer_, qOverload<>(&QTimer::start));
+
+  ApplyEditorPreferences(false);
+  SetOutliningEnabled(false);  // the view switches it on
+}
+
+CCustomEditCtrl::~CCustomEditCtrl() = default;
+
+void CCustomEditCtrl::ApplyEditorPreferences(bool repaint) {
+  EditorSettingsSource& s = services_.settings;
+  textColour_ = s.Foreground(kColourText);
+  textBackground_ = s.Background(kColourText);
+  numberColour_ = s.Foreground(kColourNumber);
+  selectionForeground_ = s.Foreground(kColourTextSelection);
+  selectionBackground_ = s.Background(kColourTextSelection);
+  cursorLineForeground_ = s.Foreground(kColourForegroundCursorLine);
+  cursorLineBackground_ = s.Background(kColourBackgroundCursorLine);
+
+  parser_ = s.GetInt(kPreference, "QL Parser", 1) != 0;
+  highlight_ = s.GetInt(kPreference, "Highlight Current Line", 0) != 0;
+  const int tabSize = InRangeOr(s.GetInt(kPreference, "Tab Size", 4), 0, 11, 4);
+  // A tab width of 0 would make the editor divide by zero; such tabs are one column wide.
+  setTabWidth(std::max(tabSize, 1));
+  setIndentationWidth(InRangeOr(s.GetInt(kPreference, "Indent Size", 4), 0, 10, 4));
+  setIndentationsUseTabs(s.GetInt(kPreference, "Keep Tabs", 1) != 0);
+
+  setMarkerForegroundColor(cursorLineForeground_, kCurrentLineMarker);
+  setMarkerBackgroundColor(cursorLineBackground_, kCurrentLineMarker);
+  if (highlight_) {
+    highlightedLine_ = -1;
+    UpdateCurrentLineHighlight();
+  } else {
+    markerDeleteAll(kCurrentLineMarker);
+    highlightedLine_ = -1;
+  }
+
+  setMarginWidth(kSelectionMargin, s.GetInt(kPreference, "Selection Margin", 1) != 0 ? kSelectionMarginWidth : 0);
+  SetLineNumbersShown(s.GetInt(kPreference, "Line Count", 0) == 1);
+  ApplyColours();
+  ApplySelectionColours(hasFocus());
+  if (repaint) viewport()->update();
+}
+
+void CCustomEditCtrl::ApplyColours() {
+  const bool paper = printing_ || printPreview_;
+  const QColor plainFore = paper && printPreview_ ? QColor(Qt::black) : textColour_;
+  const QColor back = paper ? QColor(Qt::white) : textBackground_;
+  lexer_->setDefaultColor(plainFore);
+  lexer_->setDefaultPaper(back);
+  lexer_->setColor(plainFore, SourceLexer::kPlainStyle);
+  lexer_->setPaper(back, -1);
+  const QList<ColourBlock>& blocks = lexer_->ColourBlocks();
+  for (int b = 0; b < blocks.size(); ++b) {
+    QColor fore;
+    if (paper) {
+      fore = kPrintBlockColour;
+    } else if (brisBasic_ && ready_) {
+      fore = blocks[b].colour.isValid() ? blocks[b].colour : textColour_;
+    } else {
+      fore = textColour_;
+    }
+    lexer_->setColor(fore, SourceLexer::kFirstBlockStyle + b);
+  }
+  // Hyperlinks: underlined, and in the link colour when the settings ask for it.
+  lexer_->setColor(settings_.highlightHyperlinks && !paper ? QColor(Qt::blue) : plainFore, SourceLexer::kHyperlinkStyle);
+  SendScintilla(SCI_STYLESETUNDERLINE, SourceLexer::kHyperlinkStyle, true);
+  SendScintilla(SCI_STYLESETHOTSPOT, SourceLexer::kHyperlinkStyle, !paper);
+  setPaper(back);
+  setColor(plainFore);
+  setMarginsBackgroundColor(QApplication::palette().color(QPalette::Window));
+}
+
+void CCustomEditCtrl::ApplySelectionColours(bool focused) {
+  if (focused) {
+    setSelectionBackgroundColor(selectionBackground_);
+    setSelectionForegroundColor(selectionForeground_);
+  } else {
+    setSelectionBackgroundColor(kInactiveSelection);
+    resetSelectionForegroundColor();
+  }
+}
+
+void CCustomEditCtrl::LoadEditorSettings(const QString& settingsText) {
+  settings_ = ReadEditorSettings(settingsText);
+  lexer_->SetColourBlocks(settings_.colourBlocks);
+  lexer_->SetUrlPrefixes(settings_.hyperlinks ? settings_.urlPrefixes : QStringList());
+  QByteArray wordChars;
+  for (char c = 33; c < 127; ++c) {
+    if (!settings_.wordDelimiters.contains(QLatin1Char(c))) wordChars.append(c);
+  }
+  SendScintilla(SCI_SETWORDCHARS, 0UL, wordChars.constData());
+  ApplyColours();
+  recolor();
+  ReparseOutline();
+}
+
+QString CCustomEditCtrl::HyperlinkAt(int position) const { return lexer_->HyperlinkAt(position); }
+
+void CCustomEditCtrl::FollowHyperlink(int position) {
+  const QString url = HyperlinkAt(position);
+  if (!url.isEmpty()) services_.prompts.OpenLink(url);
+}
+
+QString CCustomEditCtrl::ToolTipAt(const QPoint& point) const {
+  const long position = SendScintilla(SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(point.x()),
+                                      static_cast<long>(point.y()));
+  const QString link = position >= 0 ? HyperlinkAt(static_cast<int>(position)) : QString();
+  return link.isEmpty() ? QString() : link + QStringLiteral("\nCTRL + click to follow link");
+}
+
+void CCustomEditCtrl::SetBrisBasic(bool on) {
+  brisBasic_ = on;
+  ApplyColours();
+}
+
+void CCustomEditCtrl::SetReady(bool on) {
+  ready_ = on;
+  ApplyColours();
+}
+
+void CCustomEditCtrl::SetPrintPreview(bool on) {
+  printPreview_ = on;
+  ApplyColours();
+}
+
+void CCustomEditCtrl::SetPrinting(bool on) {
+  printing_ = on;
+  ApplyColours();
+  const QFont font = on ? printerFont_ : screenFont_;
+  lexer_->setFont(font, -1);
+  lexer_->setDefaultFont(font);
+}
+
+void CCustomEditCtrl::SetScreenFont(const QFont& font) {
+  screenFont_ = font;
+  lexer_->setDefaultFont(font);
+  lexer_->setFont(font, -1);
+  setMarginsFont(font);
+}
+
+// ---- file format -----------------------------------------------------------
+
+void CCustomEditCtrl::ReportFileError(const QString& path, bool writing) {
+  const QString text = writing ? QStringLiteral("An error occurred while writing %1.")
+                               : QStringLiteral("An error occurred while reading %1.");
+  services_.prompts.ShowMessage(QString(), text.arg(path), PromptButtons::Ok, PromptIcon::Error);
+}
+
+bool CCustomEditCtrl::LoadFromFile(QFile& file) {
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    ReportFileError(file.fileName(), false);
+    return false;
+  }
+  const bool readOnly = isReadOnly();
+  setReadOnly(false);
+  setText(DecodeSourceText(bytes));
+  setReadOnly(readOnly);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  setModified(false);
+  SetCaretPosition(0);
+  ReparseOutline();
+  return true;
+}
+
+bool CCustomEditCtrl::LoadFromPath(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return LoadFromFile(file);
+}
+
+bool CCustomEditCtrl::SaveToFile(QFile& file) {
+  const QByteArray bytes = EncodeSourceText(text());
+  if (file.write(bytes) != bytes.size() || !file.flush()) {
+    ReportFileError(file.fileName(), true);
+    return false;
+  }
+  setModified(false);
+  return true;
+}
+
+bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
+  QFile file(path);
+  const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  if (notOpened) *notOpened = !opened;
+  if (!opened) return false;
+  return SaveToFile(file);
+}
+
+void CCustomEditCtrl::ShareTextOf(CCustomEditCtrl& other) {
+  setDocument(other.document());
+  ReparseOutline();
+}
+
+// ---- edits -------------------------------------------------------------------
+
+WordBounds CCustomEditCtrl::FindWordBounds(int offset, const QString& text, bool keepDelimiters) const {
+  return FindWordBoundsIn(text, offset, keepDelimiters ? settings_.wordDelimiters : OwnWordDelimiters());
+}
+
+void CCustomEditCtrl::BeginChainedEdit() {
+  if (!chainOpen_) beginUndoAction();
+  chainOpen_ = true;
+}
+
+void CCustomEditCtrl::EndChainedEdit(bool chain) {
+  if (!chain) EndUndoChain();
+}
+
+void CCustomEditCtrl::EndUndoChain() {
+  if (chainOpen_) endUndoAction();
+  chainOpen_ = false;
+}
+
+bool CCustomEditCtrl::DeleteTextUndoable(int start, int end, bool deferCaret, bool redraw, bool chain) {
+  if (start > end) std::swap(start, end);
+  const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+  start = std::clamp(start, 0, length);
+  end = std::clamp(end, 0, length);
+  if (start == end) return false;
+  BeginChainedEdit();
+  SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start), static_cast<long>(end - start));
+  EndChainedEdit(chain);
+  const bool deleted = SendScintilla(SCI_GETLENGTH) < length;
+  if (deferCaret) {
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(start));
+  } else {
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start));
+  }
+  if (redraw) viewport()->update();
+  return deleted;
+}
+
+void CCustomEditCtrl::InsertCommentMark(bool chain) {
+  const int pos = CaretPosition();
+  BeginChainedEdit();
+  if (overwriteMode() && pos < SendScintilla(SCI_GETLENGTH) && SendScintilla(SCI_GETCHARAT, pos) != '\n') {
+    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(pos), 1L);
+  }
+  const int before = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+  SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), "'");
+  EndChainedEdit(chain);
+  if (SendScintilla(SCI_GETLENGTH) > before) SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos + 1));
+}
+
+void CCustomEditCtrl::Undo() {
+  afterUndo_ = true;
+  if (!isUndoAvailable()) {
+    ReportFailedOperation(1);
+    return;
+  }
+  undo();
+}
+
+void CCustomEditCtrl::Redo() {
+  afterRedo_ = true;
+  if (!isRedoAvailable()) {
+    ReportFailedOperation(2);
+    return;
+  }
+  redo();
+}
+
+void CCustomEditCtrl::ReportFailedOperation(unsigned code) {
+  EditorPrompts& prompts = services_.prompts;
+  if ((code & 0xF0000000u) == 0) {
+    switch (code) {
+      case 0x100:
+        prompts.ShowMessage(QString(), QStringLiteral("PgUp is failed!"), PromptButtons::Ok, PromptIcon::None);
+        break;
+      case 0x10000:
+      case 0x20000:
+      case 0x40000:
+      case 0x80000:
+        prompts.ShowMessage(QString(), QStringLiteral("You can not edit the document!"), PromptButtons::Ok,
+                            PromptIcon::None);
+        break;
+      case 0x100000:
+      case 0x400000:
+      case 0x800000:
+        return;
+      default:
+        break;
+    }
+  }
+  prompts.Beep();
+}
+
+// ---- caret, lines, markers -------------------------------------------------
+
+int CCustomEditCtrl::CaretPosition() const {
+  return static_cast<int>(SendScintilla(SCI_GETCURRENTPOS));
+}
+
+int CCustomEditCtrl::LineStartPosition(int line) const {
+  return static_cast<int>(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+}
+
+int CCustomEditCtrl::LineOfPosition(int position) const {
+  return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+}
+
+void CCustomEditCtrl::SetCaretPosition(int position) {
+  SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(position));
+}
+
+void CCustomEditCtrl::OnCaretMoved() {
+  UpdateCurrentLineHighlight();
+  emit caretMoved();
+}
+
+void CCustomEditCtrl::UpdateCurrentLineHighlight() {
+  if (!highlight_) return;
+  const int line = LineOfPosition(CaretPosition());
+  if (line == highlightedLine_ && (markersAtLine(line) & (1 << kCurrentLineMarker))) return;
+  // Markers travel with edited lines, so the old one is found by number, not by line.
+  markerDeleteAll(kCurrentLineMarker);
+  markerAdd(line, kCurrentLineMarker);
+  highlightedLine_ = line;
+}
+
+void CCustomEditCtrl::GoToLine(int line) {
+  const int index = std::clamp(line - 1, 0, std::max(lines() - 1, 0));
+  ensureLineVisible(index);
+  const int start = LineStartPosition(index);
+  const int end = static_cast<int>(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(index)));
+  SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+  viewport()->update();
+}
+
+void CCustomEditCtrl::ToggleBookmark() {
+  const int line = LineOfPosition(CaretPosition());
+  if (markersAtLine(line) & (1 << kBookmarkMarker)) {
+    markerDelete(line, kBookmarkMarker);
+  } else {
+    markerAdd(line, kBookmarkMarker);
+  }
+}
+
+void CCustomEditCtrl::NextBookmark() {
+  const int line = LineOfPosition(CaretPosition());
+  int found = markerFindNext(line + 1, 1 << kBookmarkMarker);
+  if (found < 0) found = markerFindNext(0, 1 << kBookmarkMarker);
+  if (found < 0) return;
+  ensureLineVisible(found);
+  SetCaretPosition(LineStartPosition(found));
+}
+
+void CCustomEditCtrl::PreviousBookmark() {
+  const int line = LineOfPosition(CaretPosition());
+  int found = line > 0 ? markerFindPrevious(line - 1, 1 << kBookmarkMarker) : -1;
+  if (found < 0) found = markerFindPrevious(std::max(lines() - 1, 0), 1 << kBookmarkMarker);
+  if (found < 0) return;
+  ensureLineVisible(found);
+  SetCaretPosition(LineStartPosition(found));
+}
+
+void CCustomEditCtrl::ClearAllBookmarks() {
+  markerDeleteAll(kBookmarkMarker);
+  viewport()->update();
+}
+
+bool CCustomEditCtrl::HasBookmarks() {
+  return markerFindNext(0, 1 << kBookmarkMarker) >= 0;
+}
+
+void CCustomEditCtrl::SetLineNumbersShown(bool shown) {
+  setMarginWidth(kLineNumberMargin, shown ? kLineNumberMarginWidth : 0);
+}
+
+// ---- outlining -----------------------------------------------------------------
+
+void CCustomEditCtrl::SetOutliningEnabled(bool on) {
+  outlining_ = on;
+  if (on) {
+    setFolding(BoxedTreeFoldStyle, kOutlineMargin);
+    setMarginWidth(kOutlineMargin, kOutlineMarginWidth);
+  } else {
+    SendScintilla(SCI_FOLDALL, SC_FOLDACTION_EXPAND);
+    setFolding(NoFoldStyle, kOutlineMargin);
+    setMarginWidth(kOutlineMargin, 0);
+  }
+  ReparseOutline();
+}
+
+void CCustomEditCtrl::ReparseOutline() {
+  outlineTimer_.stop();
+  const int lineCount = lines();
+  std::vector<int> depth(static_cast<size_t>(lineCount) + 1, 0);
+  std::vector<int> header(static_cast<size_t>(lineCount), -1);
+  if (outlining_) {
+    for (const OutlineBlock& block : FindOutlineBlocks(text(), settings_.outline, settings_.wordDelimiters)) {
+      if (block.startLine >= lineCount || block.endLine <= block.startLine) continue;
+      const int last = std::min(block.endLine, lineCount - 1);
+      if (header[block.startLine] >= 0) {
+        // One fold per line: the first block that starts on it.
+        continue;
+      }
+      header[block.startLine] = block.rule;
+      depth[block.startLine + 1] += 1;
+      depth[last + 1] -= 1;
+    }
+  }
+  int level = 0;
+  for (int line = 0; line < lineCount; ++line) {
+    level += depth[line];
+    int value = SC_FOLDLEVELBASE + level;
+    if (header[line] >= 0) value |= SC_FOLDLEVELHEADERFLAG;
+    if (SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != value) {
+      SendScintilla(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), static_cast<long>(value));
+    }
+  }
+  // The text shown in place of a collapsed block is kept per line and set by
+  // toggling the fold twice; a fold holding the caret is left alone, since
+  // folding it would scroll the window.
+  const int caretLine = LineOfPosition(CaretPosition());
+  for (int line = 0; line < lineCount; ++line) {
+    if (header[line] < 0) continue;
+    const int lastChild = static_cast<int>(SendScintilla(SCI_GETLASTCHILD, static_cast<unsigned long>(line), -1L));
+    if (caretLine > line && caretLine <= lastChild) continue;
+    const QByteArray replace = settings_.outline.blocks[header[line]].replaceString.toUtf8();
+    SendScintilla(SCI_TOGGLEFOLDSHOWTEXT, static_cast<unsigned long>(line), replace.constData());
+    SendScintilla(SCI_TOGGLEFOLDSHOWTEXT, static_cast<unsigned long>(line), replace.constData());
+  }
+}
+
+void CCustomEditCtrl::ToggleAllOutlining() {
+  if (!outlining_) return;
+  foldAll(true);
+}
+
+// ---- keyboard and mouse ---------------------------------------------------------
+
+void CCustomEditCtrl::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Shift && !shiftDown_) {
+    shiftDown_ = true;
+    shiftAnchor_ = CaretPosition();
+  }
+  if (e->matches(QKeySequence::Undo)) {
+    Undo();
+    return;
+  }
+  if (e->matches(QKeySequence::Redo)) {
+    Redo();
+    return;
+  }
+  QsciScintilla::keyPressEvent(e);
+}
+
+void CCustomEditCtrl::keyReleaseEvent(QKeyEvent* e) {
+  shiftDown_ = false;
+  shiftAnchor_ = -1;
+  QsciScintilla::keyReleaseEvent(e);
+}
+
+void CCustomEditCtrl::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier)) {
+    const QPoint p = e->position().toPoint();
+    const int target = static_cast<int>(SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(p.x()),
+                                                      static_cast<long>(p.y())));
+    const int anchor = static_cast<int>(SendScintilla(SCI_GETANCHOR));
+    const int caret = CaretPosition();
+    int from = std::min(anchor, caret);
+    if (anchor == caret) from = shiftAnchor_ >= 0 ? shiftAnchor_ : caret;
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(from), static_cast<long>(target));
+    setFocus();
+    return;
+  }
+  QsciScintilla::mousePressEvent(e);
+}
+
+void CCustomEditCtrl::mouseReleaseEvent(QMouseEvent* e) {
+  UpdateCurrentLineHighlight();
+  QsciScintilla::mouseReleaseEvent(e);
+}
+
+void CCustomEditCtrl::wheelEvent(QWheelEvent* e) {
+  const int distance = e->angleDelta().y();
+  const int count = std::abs(distance) / 120 * QApplication::wheelScrollLines();
+  long step;
+  if (count < 2) {
+    step = distance > 0 ? -1 : 1;
+  } else {
+    step = distance < 0 ? count : -count;
+  }
+  if (distance != 0) SendScintilla(SCI_LINESCROLL, 0UL, step);
+  e->accept();
+}
+
+bool CCustomEditCtrl::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QString tip = ToolTipAt(help->pos());
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, viewport());
+    }
+    return true;
+  }
+  return QsciScintilla::viewportEvent(e);
+}
+
+void CCustomEditCtrl::focusInEvent(QFocusEvent* e) {
+  ApplySelectionColours(true);
+  QsciScintilla::focusInEvent(e);
+}
+
+void CCustomEditCtrl::focusOutEvent(QFocusEvent* e) {
+  ApplySelectionColours(false);
+  QsciScintilla::focusOutEvent(e);
+}
+
+}  // namespace editor

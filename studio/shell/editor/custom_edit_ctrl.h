@@ -1,0 +1,158 @@
+// The edit control of every source window.
+#pragma once
+#include <Qsci/qsciscintilla.h>
+
+#include <QColor>
+#include <QFile>
+#include <QFont>
+#include <QTimer>
+
+#include "editor_services.h"
+#include "editor_settings.h"
+#include "word_bounds.h"
+
+namespace editor {
+
+class SourceLexer;
+
+class CCustomEditCtrl : public QsciScintilla {
+  Q_OBJECT
+ public:
+  // Marker numbers: the bookmark (kit marker type 1) and the current-line colour (type 0x20000).
+  static constexpr int kBookmarkMarker = 1;
+  static constexpr int kCurrentLineMarker = 2;
+  // Margins, left to right.
+  static constexpr int kSelectionMargin = 0;
+  static constexpr int kLineNumberMargin = 1;
+  static constexpr int kOutlineMargin = 2;
+  static constexpr int kSelectionMarginWidth = 20;
+  static constexpr int kLineNumberMarginWidth = 30;
+  static constexpr int kOutlineMarginWidth = 20;
+
+  CCustomEditCtrl(EditorServices services, QWidget* parent = nullptr);
+  ~CCustomEditCtrl() override;
+
+  // Colours and preferences from the settings; with `repaint` the window is redrawn.
+  void ApplyEditorPreferences(bool repaint);
+  // Loads the editor settings text (delimiters, colour blocks, outline rules).
+  void LoadEditorSettings(const QString& settingsText);
+  const EditorSettings& Settings() const { return settings_; }
+  // The hyperlink at a position, and Ctrl+click on it.
+  QString HyperlinkAt(int position) const;
+  void FollowHyperlink(int position);
+  // The tool tip for a point of the text area: a hyperlink's, or none.
+  QString ToolTipAt(const QPoint& point) const;
+
+  // Load and save in the source file format. The path forms return false
+  // without a message when the file does not open; read and write errors
+  // are reported to the user.
+  bool LoadFromFile(QFile& file);
+  bool LoadFromPath(const QString& path);
+  bool SaveToFile(QFile& file);
+  // `notOpened` tells a file that did not open from a failed write.
+  bool SaveToPath(const QString& path, bool* notOpened = nullptr);
+
+  // Shows the text of another control (a further window on one document).
+  void ShareTextOf(CCustomEditCtrl& other);
+
+  WordBounds FindWordBounds(int offset, const QString& text, bool keepDelimiters) const;
+  bool DeleteTextUndoable(int start, int end, bool deferCaret, bool redraw, bool chain);
+  void InsertCommentMark(bool chain);
+  // Closes an undo record left open by a chained edit.
+  void EndUndoChain();
+
+  void Undo();
+  void Redo();
+  void ReportFailedOperation(unsigned code);
+
+  void UpdateCurrentLineHighlight();
+  void GoToLine(int line);  // line counted from 1; the line is selected
+
+  // Outlining.
+  void SetOutliningEnabled(bool on);
+  bool OutliningEnabled() const { return outlining_; }
+  void ReparseOutline();
+  void ToggleAllOutlining();
+
+  // Bookmarks on the caret's line and moves between them.
+  void ToggleBookmark();
+  void NextBookmark();
+  void PreviousBookmark();
+  void ClearAllBookmarks();
+  bool HasBookmarks();
+
+  void SetLineNumbersShown(bool shown);
+  bool LineNumbersShown() const { return marginWidth(kLineNumberMargin) > 0; }
+  int SelectionMarginWidth() const { return marginWidth(kSelectionMargin); }
+
+  // Scintilla positions of the caret, a line start and a line.
+  int CaretPosition() const;
+  int LineStartPosition(int line) const;
+  int LineOfPosition(int position) const;
+  void SetCaretPosition(int position);
+
+  void SetScreenFont(const QFont& font);
+  void SetPrinterFont(const QFont& font) { printerFont_ = font; }
+  const QFont& PrinterFontInUse() const { return printerFont_; }
+
+  // Flags the view sets.
+  void SetBrisBasic(bool on);
+  void SetReady(bool on);
+  bool IsBrisBasic() const { return brisBasic_; }
+  bool IsReady() const { return ready_; }
+  void SetPrintPreview(bool on);
+  bool IsPrintPreview() const { return printPreview_; }
+  // Styles for a printer device while a print job runs.
+  void SetPrinting(bool on);
+
+  bool ParserOn() const { return parser_; }
+  bool HighlightOn() const { return highlight_; }
+
+ signals:
+  void caretMoved();
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
+
+ private:
+  void ApplyColours();
+  void ApplySelectionColours(bool focused);
+  void OnCaretMoved();
+  void ReportFileError(const QString& path, bool writing);
+  void BeginChainedEdit();
+  void EndChainedEdit(bool chain);
+
+  EditorServices services_;
+  SourceLexer* lexer_;
+  EditorSettings settings_;
+  QTimer outlineTimer_;
+
+  bool brisBasic_ = false;
+  bool ready_ = false;
+  bool parser_ = true;
+  bool highlight_ = false;
+  int highlightedLine_ = -1;
+  bool printPreview_ = false;
+  bool printing_ = false;
+  bool afterUndo_ = false;
+  bool afterRedo_ = false;
+  bool shiftDown_ = false;
+  int shiftAnchor_ = -1;
+  bool outlining_ = false;
+  bool chainOpen_ = false;
+
+  QColor textColour_, textBackground_, numberColour_;
+  QColor selectionForeground_, selectionBackground_;
+  QColor cursorLineForeground_, cursorLineBackground_;
+  QFont screenFont_;
+  QFont printerFont_;
+};
+
+}  // namespace editor

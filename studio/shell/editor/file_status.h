@@ -1,0 +1,22 @@
+// A file's modification time and attribute byte, as kept for the changed-file check.
+#pragma once
+#include <QString>
+#include <cstdint>
+
+namespace editor {
+
+// Attribute byte: the read-only bit (no write permission for the owner).
+constexpr std::uint8_t kReadOnlyAttribute = 0x01;
+
+struct FileStatus {
+  std::int64_t modified = 0;  // nanoseconds since the epoch
+  std::uint8_t attribute = 0;
+};
+
+// Reads the status of a file that opens for reading; false when it does not.
+bool ReadFileStatus(const QString& path, FileStatus& status);
+bool IsReadOnlyFile(const QString& path);
+// Gives the owner write permission; false when that fails.
+bool RemoveReadOnly(const QString& path);
+
+}  // namespace editor

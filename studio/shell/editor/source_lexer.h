@@ -1,0 +1,39 @@
+// Styles a source text: plain text, and the colour blocks (strings and
+// comments) of the editor settings.
+#pragma once
+#include <Qsci/qscilexercustom.h>
+
+#include <QList>
+
+#include "editor_settings.h"
+
+namespace editor {
+
+class SourceLexer : public QsciLexerCustom {
+  Q_OBJECT
+ public:
+  static constexpr int kPlainStyle = 0;
+  static constexpr int kFirstBlockStyle = 1;  // colour block n has style n + 1
+  static constexpr int kHyperlinkStyle = 30;
+
+  explicit SourceLexer(QObject* parent = nullptr);
+
+  void SetColourBlocks(const QList<ColourBlock>& blocks);
+  // Text from one of these prefixes to the next blank is a hyperlink.
+  void SetUrlPrefixes(const QStringList& prefixes);
+  // The hyperlink around a byte position, or an empty text.
+  QString HyperlinkAt(int position) const;
+  const QList<ColourBlock>& ColourBlocks() const { return blocks_; }
+
+  const char* language() const override;
+  QString description(int style) const override;
+  void styleText(int start, int end) override;
+
+ private:
+  QList<ColourBlock> blocks_;
+  QList<QByteArray> starts_;
+  QList<QByteArray> ends_;
+  QList<QByteArray> urlPrefixes_;
+};
+
+}  // namespace editor

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "brb_doc.h"
+#include "brb_view.h"
+#include "child_frame.h"
+#include "custom_edit_ctrl.h"
+#include "fake_services.h"
+#include "file_status.h"
+#include "source_doc_template.h"
+
+namespace editor {
+namespace {
+
+using testing::FakeServices;
+
+struct Workspace {
+  FakeServices fake;
+  QMdiArea area;
+  SourceDocTemplate docs{fake.services, &area};
+  QTemporaryDir dir;
+
+  Workspace() {
+    area.resize(800, 600);
+    area.show();
+  }
+
+  QString Write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+    return path;
+  }
+
+  static QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+
+  static CCustomEditCtrl* Control(CbrbDoc* doc, int view = 0) { return doc->Views().at(view)->EditControl(); }
+
+  // Types at the end of the text, as the user would.
+  static void TypeAtEnd(CbrbDoc* doc, const QString& keys, int view = 0) {
+    CCustomEditCtrl* c = Control(doc, view);
+    c->setFocus();
+    c->SetCaretPosition(static_cast<int>(c->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
+    for (QChar ch : keys) {
+      if (ch == QLatin1Char('\n')) {
+        QTest::keyClick(c, Qt::Key_Return);
+      } else {
+        QTest::keyClicks(c, QString(ch));
+      }
+    }
+  }
+
+  int OpenWindows() {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return static_cast<int>(area.subWindowList().size());
+  }
+};
+
+TEST(SourceDocument, OpensEditsAndSavesTheBytes) {
+  Workspace w;
+  const QString path = w.Write("prog.brb", "Sub Main()\r\n  x = 1\r\nEND Sub\r\n");
+  CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->Title(), "prog.brb");
+  EXPECT_NE(doc->FileTime(), 0);
+  EXPECT_TRUE(doc->IsCompilable());
+
+  Workspace::TypeAtEnd(doc, "y = 2");
+  EXPECT_EQ(doc->Title(), "prog.brb *");
+  Workspace::Control(doc)->Undo();
+  EXPECT_EQ(doc->Title(), "prog.brb");  // back to the saved text: the mark goes
+
+  QAction* save = doc->Views().first()->Action(CbrbView::kSave);
+  EXPECT_FALSE(save->isEnabled());
+  Workspace::TypeAtEnd(doc, "y = 2\n");
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_EQ(CChildFrame::FrameOf(doc->Views().first())->windowTitle(), "prog.brb *");
+  save->trigger();
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_EQ(Workspace::Read(path), QByteArray("Sub Main()\r\n  x = 1\r\nEND Sub\r\ny = 2\r\n"));
+  EXPECT_EQ(doc->Title(), "prog.brb");
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(w.fake.prompts.messages.isEmpty());
+}
+
+TEST(SourceDocument, SavesNarrowTextWithCrLfWhateverWasRead) {
+  struct Case {
+    const char* what;
+    QByteArray in, out;
+  } cases[] = {
+      {"utf-16 with mark", QByteArray("\xFF\xFE" "D\0i\0m\0 \0a\0\r\0\n\0", 16), "Dim a\r\n"},
+      {"line feeds only", "a\nb\n", "a\r\nb\r\n"},
+      {"utf-8 mark", "\xEF\xBB\xBFx\r\n", "x\r\n"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    const QString path = w.Write("in.brb", c.in);
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc) << c.what;
+    ASSERT_TRUE(doc->SaveDocument()) << c.what;
+    EXPECT_EQ(Workspace::Read(path), c.out) << c.what;
+  }
+}
+
+TEST(SourceDocument, ReadOnlyFileAsksWhetherToRemoveTheProtection) {
+  for (bool yes : {false, true}) {
+    Workspace w;
+    const QString path = w.Write("locked.brb", "x = 1\r\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    w.fake.prompts.answers = {yes ? PromptAnswer::Yes : PromptAnswer::No};
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+    EXPECT_EQ(w.fake.prompts.messages[0].caption, "Overwrite Confirm Dialog");
+    EXPECT_EQ(w.fake.prompts.messages[0].text,
+              "The file " + path +
+                  " cannot be savedbecause it is write-protected. Do you want to remove the write-protected?");
+    EXPECT_EQ(doc->KeepReadOnly(), !yes);
+    EXPECT_EQ(IsReadOnlyFile(path), !yes);
+    EXPECT_EQ(Workspace::Control(doc)->isReadOnly(), !yes);
+    Workspace::TypeAtEnd(doc, "z");
+    EXPECT_EQ(Workspace::Control(doc)->text() == "x = 1\n", !yes);
+    EXPECT_EQ(w.fake.prompts.beeps > 0, !yes);
+  }
+}
+
+TEST(SourceDocument, FailedRemovalOfTheProtectionIsReported) {
+  // The kernel refuses mode changes of its own process files, even to root.
+  const QString path = "/proc/self/stat";
+  if (!IsReadOnlyFile(path) || RemoveReadOnly(path)) GTEST_SKIP() << "no file refuses a mode change here";
+  Workspace w;
+  w.fake.prompts.answers = {PromptAnswer::Yes};
+  CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(w.fake.prompts.messages.size(), 2);
+  EXPECT_EQ(w.fake.prompts.messages[1].text, "The write protection of /proc/self/stat could not be removed.");
+  EXPECT_TRUE(doc->KeepReadOnly());
+  EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+}
+
+TEST(SourceDocument, MissingFileIsReportedAndOpensNothing) {
+  Workspace w;
+  w.fake.settings.Set("Preference", "Outlining", 1);
+  EXPECT_EQ(w.docs.OpenDocumentFile(w.dir.filePath("none.brb")), nullptr);
+  ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+  EXPECT_EQ(w.fake.prompts.messages[0].text, "Cannot open the file " + w.dir.filePath("none.brb") + ".");
+  EXPECT_EQ(w.OpenWindows(), 0);
+  EXPECT_TRUE(w.docs.Documents().isEmpty());
+  EXPECT_EQ(w.fake.settings.Value("Preference", "Outlining"), 1);  // the stored preference is left alone
+}
+
+TEST(SourceDocument, CompilableFollowsTheFileName) {
+  Workspace w;
+  struct Case {
+    const char* name;
+    bool compilable;
+  } cases[] = {{"a.txt", false}, {"b.C", true}, {"c.brb", true}, {"d.BRB", true}, {"e.cpp", false}};
+  for (const Case& c : cases) {
+    CbrbDoc* doc = w.docs.OpenDocumentFile(w.Write(c.name, "x\r\n"));
+    ASSERT_TRUE(doc) << c.name;
+    EXPECT_EQ(doc->IsCompilable(), c.compilable) << c.name;
+    EXPECT_EQ(Workspace::Control(doc)->IsBrisBasic(), c.compilable) << c.name;
+  }
+  // Saving under another name can make a document non-compilable, never compilable again.
+  CbrbDoc* doc = w.docs.OpenDocumentFile(w.dir.filePath("c.brb"));
+  w.fake.prompts.saveNames = {w.dir.filePath("c.txt"), w.dir.filePath("c2.brb")};
+  doc->OnFileSaveAs();
+  EXPECT_FALSE(doc->IsCompilable());
+  doc->OnFileSaveAs();
+  EXPECT_FALSE(doc->IsCompilable());
+  EXPECT_EQ(doc->PathName(), w.dir.filePath("c2.brb"));
+}
+
+TEST(SourceDocument, CancelledSaveOfAnUntitledDocumentKeepsItUntitled) {
+  Workspace w;
+  CbrbDoc* doc = w.docs.OpenNewDocument();
+  EXPECT_EQ(doc->Title(), "Untitle1");
+  Workspace::TypeAtEnd(doc, "x = 1");
+  EXPECT_EQ(doc->Title(), "Untitle1 *");
+
+  w.fake.prompts.saveNames = {""};
+  doc->OnFileSaveAs();
+  EXPECT_EQ(w.fake.prompts.proposedNames, QStringList({"Untitle1.brb"}));
+  EXPECT_TRUE(doc->PathName().isEmpty());
+  EXPECT_EQ(doc->Title(), "Untitle1 *");
+  EXPECT_TRUE(doc->IsModified());
+
+  // A later Save asks again rather than writing to a name relative to the current folder.
+  w.fake.prompts.saveNames = {""};
+  EXPECT_FALSE(doc->SaveDocument());
+  EXPECT_EQ(w.fake.prompts.proposedNames.size(), 2);
+  EXPECT_EQ(w.fake.prompts.proposedNames[1], "Untitle1.brb");
+  EXPECT_TRUE(doc->PathName().isEmpty());
+  EXPECT_EQ(doc->Title(), "Untitle1 *");
+  EXPECT_FALSE(QFile::exists(QDir::current().filePath("Untitle1.brb")));
+
+  const QString path = w.dir.filePath("named.brb");
+  w.fake.prompts.saveNames = {path};
+  EXPECT_TRUE(doc->SaveDocument());
+  EXPECT_EQ(Workspace::Read(path), QByteArray("x = 1"));
+  EXPECT_EQ(doc->Title(), "named.brb");
+  EXPECT_EQ(doc->PathName(), path);
+}
+
+TEST(SourceDocument, UntitledTitleEndingInBrbIsProposedUnchanged) {
+  Workspace w;
+  CbrbDoc* doc = w.docs.OpenNewDocument();
+  doc->SetTitle("mine.BRB");
+  Workspace::TypeAtEnd(doc, "x");
+  w.fake.prompts.saveNames = {""};
+  EXPECT_FALSE(doc->SaveDocument());
+  EXPECT_EQ(w.fake.prompts.proposedNames, QStringList({"mine.BRB"}));
+}
+
+TEST(SourceDocument, FailedSaveKeepsThePathAndTheMark) {
+  Workspace w;
+  const QString path = w.Write("gone.brb", "x\r\n");
+  CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+  Workspace::TypeAtEnd(doc, "y");
+  QFile::remove(path);
+  QDir(w.dir.path()).mkdir("gone.brb");  // the name is now a folder: the file cannot be written
+  EXPECT_FALSE(doc->SaveDocument());
+  ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+  EXPECT_EQ(w.fake.prompts.messages[0].text, "Cannot save the file " + path + ".");
+  EXPECT_EQ(doc->PathName(), path);
+  EXPECT_EQ(doc->Title(), "gone.brb *");
+  EXPECT_TRUE(doc->IsModified());
+}
+
+TEST(SourceDocument, CloseAsksAboutChangesAndCancelKeepsTheWindow) {
+  Workspace w;
+  const QString path = w.Write("c.brb", "x\r\n");
+  CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+  Workspace::TypeAtEnd(doc, "y");
+
+  w.fake.prompts.answers = {PromptAnswer::Cancel};
+  doc->OnFileClose();
+  ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+  EXPECT_EQ(w.fake.prompts.messages[0].text, "Save changes to " + path + "?");
+  EXPECT_EQ(w.fake.prompts.messages[0].buttons, PromptButtons::YesNoCancel);
+  EXPECT_EQ(w.OpenWindows(), 1);
+  EXPECT_EQ(doc->Title(), "c.brb *");
+
+  w.fake.prompts.answers = {PromptAnswer::Cancel};
+  CChildFrame::FrameOf(doc->Views().first())->close();  // the window's close box
+  EXPECT_EQ(w.OpenWindows(), 1);
+  EXPECT_EQ(doc->Title(), "c.brb *");
+
+  w.fake.prompts.answers = {PromptAnswer::Yes};
+  doc->OnFileClose();
+  EXPECT_EQ(w.OpenWindows(), 0);
+  EXPECT_EQ(Workspace::Read(path), QByteArray("x\r\ny"));
+  EXPECT_TRUE(w.docs.Documents().isEmpty());
+}
+
+TEST(SourceDocument, SecondWindowSharesTheTextAndOnlyTheLastCloseAsks) {
+  Workspace w;
+  const QString path = w.Write("two.brb", "a\r\n");
+  CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+  CChildFrame* second = w.docs.CreateNewWindow(doc);
+  ASSERT_EQ(doc->Views().size(), 2);
+  Workspace::TypeAtEnd(doc, "b", 1);
+  Workspace::TypeAtEnd(doc, "c", 0);
+  EXPECT_EQ(Workspace::Control(doc, 0)->text(), "a\nbc");
+  EXPECT_EQ(Workspace::Control(doc, 1)->text(), "a\nbc");
+  EXPECT_EQ(doc->Title(), "two.brb *");
+
+  second->close();
+  EXPECT_TRUE(w.fake.prompts.messages.isEmpty());
+  EXPECT_EQ(w.OpenWindows(), 1);
+  ASSERT_EQ(doc->Views().size(), 1);
+
+  w.fake.prompts.answers = {PromptAnswer::Yes};
+  CChildFrame::FrameOf(doc->Views().first())->close();
+  EXPECT_EQ(w.fake.prompts.messages.size(), 1);
+  EXPECT_EQ(w.OpenWindows(), 0);
+  EXPECT_EQ(Workspace::Read(path), QByteArray("a\r\nbc"));
+}
+
+TEST(SourceDocument, SaveAllStopsAtCancelAndKeepsTheMark) {
+  Workspace w;
+  CbrbDoc* clean = w.docs.OpenDocumentFile(w.Write("clean.brb", "a\r\n"));
+  CbrbDoc* dirty = w.docs.OpenDocumentFile(w.Write("dirty.brb", "b\r\n"));
+  Workspace::TypeAtEnd(dirty, "x");
+  w.fake.prompts.answers = {PromptAnswer::Cancel};
+  EXPECT_EQ(w.docs.SaveAllModifiedDocuments(), 0);
+  EXPECT_EQ(w.fake.prompts.messages.size(), 1);  // nothing asked about the clean one
+  EXPECT_EQ(dirty->Title(), "dirty.brb *");
+  EXPECT_EQ(clean->Title(), "clean.brb");
+  w.fake.prompts.answers = {PromptAnswer::No};
+  EXPECT_EQ(w.docs.SaveAllModifiedDocuments(), 1);
+  EXPECT_EQ(Workspace::Read(w.dir.filePath("dirty.brb")), QByteArray("b\r\n"));
+}
+
+TEST(SourceDocument, ReloadReadsTheFileAgainAndRecordsItsStatus) {
+  Workspace w;
+  const QString path = w.Write("r.brb", "old\r\n");
+  CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+  const auto before = doc->FileTime();
+  w.Write("r.brb", "new text\r\n");
+  QFile file(path);
+  file.open(QIODevice::ReadWrite);
+  file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  file.close();
+  doc->ReloadFromFile(path);
+  EXPECT_EQ(Workspace::Control(doc)->text(), "new text\n");
+  EXPECT_NE(doc->FileTime(), before);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(w.docs.OpenDocumentFile(path), doc);  // an open file is not opened twice
+  EXPECT_EQ(w.OpenWindows(), 1);
+}
+
+}  // namespace
+}  // namespace editor

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+#include "view_fixture.h"
+
+namespace editor {
+namespace {
+
+using testing::FakeServices;
+using testing::LoneView;
+
+TEST(EditControlPreferences, OutOfRangeValuesTakeTheirDefaults) {
+  struct Case {
+    const char* name;
+    int value;  // INT_MIN: not stored
+    std::function<int(CCustomEditCtrl&)> read;
+    int want;
+  } cases[] = {
+      {"Tab Size", INT_MIN, [](CCustomEditCtrl& c) { return c.tabWidth(); }, 4},
+      {"Tab Size", 12, [](CCustomEditCtrl& c) { return c.tabWidth(); }, 4},
+      {"Tab Size", -1, [](CCustomEditCtrl& c) { return c.tabWidth(); }, 4},
+      {"Tab Size", 11, [](CCustomEditCtrl& c) { return c.tabWidth(); }, 11},
+      {"Tab Size", 0, [](CCustomEditCtrl& c) { return c.tabWidth(); }, 1},  // a zero width would divide by zero
+      {"Indent Size", INT_MIN, [](CCustomEditCtrl& c) { return c.indentationWidth(); }, 4},
+      {"Indent Size", 11, [](CCustomEditCtrl& c) { return c.indentationWidth(); }, 4},
+      {"Indent Size", 10, [](CCustomEditCtrl& c) { return c.indentationWidth(); }, 10},
+      {"Line Count", INT_MIN, [](CCustomEditCtrl& c) { return c.marginWidth(CCustomEditCtrl::kLineNumberMargin); }, 0},
+      {"Line Count", 2, [](CCustomEditCtrl& c) { return c.marginWidth(CCustomEditCtrl::kLineNumberMargin); }, 0},
+      {"Line Count", 1, [](CCustomEditCtrl& c) { return c.marginWidth(CCustomEditCtrl::kLineNumberMargin); }, 30},
+      {"Selection Margin", INT_MIN, [](CCustomEditCtrl& c) { return c.SelectionMarginWidth(); }, 20},
+      {"Selection Margin", 0, [](CCustomEditCtrl& c) { return c.SelectionMarginWidth(); }, 0},
+      {"Selection Margin", 7, [](CCustomEditCtrl& c) { return c.SelectionMarginWidth(); }, 20},
+      {"Keep Tabs", INT_MIN, [](CCustomEditCtrl& c) { return int(c.indentationsUseTabs()); }, 1},
+      {"Keep Tabs", 0, [](CCustomEditCtrl& c) { return int(c.indentationsUseTabs()); }, 0},
+      {"Keep Tabs", 5, [](CCustomEditCtrl& c) { return int(c.indentationsUseTabs()); }, 1},
+  };
+  for (const Case& c : cases) {
+    FakeServices fake;
+    if (c.value != INT_MIN) fake.settings.Set("Preference", c.name, c.value);
+    CCustomEditCtrl control(fake.services);
+    EXPECT_EQ(c.read(control), c.want) << c.name << " = " << c.value;
+  }
+}
+
+TEST(EditControlPreferences, CurrentLineHighlightFollowsTheCaret) {
+  LoneView v;
+  v.fake.settings.Set("Preference", "Highlight Current Line", 1);
+  v.control->setText("a\nb\nc\n");
+  v.control->ApplyEditorPreferences(true);
+  const int bit = 1 << CCustomEditCtrl::kCurrentLineMarker;
+  EXPECT_TRUE(v.control->markersAtLine(0) & bit);
+  v.control->SetCaretPosition(v.control->LineStartPosition(2));
+  QApplication::processEvents();  // the caret-moved notice comes with the next update
+  EXPECT_FALSE(v.control->markersAtLine(0) & bit);
+  EXPECT_TRUE(v.control->markersAtLine(2) & bit);
+
+  v.fake.settings.Set("Preference", "Highlight Current Line", 0);
+  v.control->ApplyEditorPreferences(true);
+  for (int line = 0; line < 4; ++line) EXPECT_FALSE(v.control->markersAtLine(line) & bit) << line;
+}
+
+TEST(EditControlFailures, RefusedOperationsAreReportedByCode) {
+  struct Case {
+    unsigned code;
+    const char* message;  // nullptr: no message box
+    int beeps;
+  } cases[] = {
+      {0x100, "PgUp is failed!", 1},
+      {0x10000, "You can not edit the document!", 1},
+      {0x80000, "You can not edit the document!", 1},
+      {0x100000, nullptr, 0},
+      {0x800000, nullptr, 0},
+      {1, nullptr, 1},
+      {0x40000000 | 0x10000, nullptr, 1},  // a refused edit of a read-only control only beeps
+      {0x12345, nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    FakeServices fake;
+    CCustomEditCtrl control(fake.services);
+    control.ReportFailedOperation(c.code);
+    EXPECT_EQ(fake.prompts.beeps, c.beeps) << std::hex << c.code;
+    ASSERT_EQ(fake.prompts.messages.size(), c.message ? 1 : 0) << std::hex << c.code;
+    if (c.message) {
+      EXPECT_EQ(fake.prompts.messages[0].text, c.message);
+    }
+  }
+}
+
+TEST(EditControlFailures, UndoWithNothingToUndoBeepsAndReadOnlyRefusesTyping) {
+  LoneView v("x = 1\n");
+  v.control->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+  v.control->Undo();
+  v.control->Redo();
+  EXPECT_EQ(v.fake.prompts.beeps, 2);
+
+  v.control->setReadOnly(true);
+  v.control->setFocus();
+  QTest::keyClicks(v.control, "ab");
+  EXPECT_EQ(v.control->text(), "x = 1\n");
+  EXPECT_GE(v.fake.prompts.beeps, 3);
+  EXPECT_TRUE(v.fake.prompts.messages.isEmpty());
+}
+
+TEST(EditControlWords, FindWordBounds) {
+  LoneView v;  // loads the view's delimiters for the keep-delimiters form
+  struct Case {
+    QString text;
+    int offset;
+    bool keep;
+    int start, end;
+  } cases[] = {
+      {"abc def", 5, false, 4, 7},
+      {"abc def", 3, false, 0, 3},     // a blank at the offset is skipped backwards
+      {"   ", 2, false, 0, 0},         // only blanks before it
+      {"", 0, false, 0, 0},
+      {"port.pin", 6, false, 5, 8},    // own delimiters split at the point
+      {"port.pin", 6, true, 0, 8},     // the settings' delimiters do not
+      {"%DEC5", 3, false, 1, 5},
+      {"%DEC5", 3, true, 0, 5},
+      {"abs(", 4, false, 0, 3},
+      {"abc", -7, false, 0, 3},        // offsets are clamped into the text
+      {"abc", 99, false, 0, 3},
+  };
+  for (const Case& c : cases) {
+    const WordBounds b = v.control->FindWordBounds(c.offset, c.text, c.keep);
+    EXPECT_EQ(b.start, c.start) << c.text.toStdString() << " @" << c.offset;
+    EXPECT_EQ(b.end, c.end) << c.text.toStdString() << " @" << c.offset;
+  }
+}
+
+TEST(EditControlEdits, DeleteTextUndoableSwapsClipsAndUndoes) {
+  LoneView v("abcdef");
+  EXPECT_FALSE(v.control->DeleteTextUndoable(3, 3, false, false, false));
+  EXPECT_TRUE(v.control->DeleteTextUndoable(4, 1, false, true, false));
+  EXPECT_EQ(v.control->text(), "aef");
+  EXPECT_EQ(v.Caret(), 1);
+  EXPECT_TRUE(v.control->DeleteTextUndoable(2, 100, false, false, false));
+  EXPECT_EQ(v.control->text(), "ae");
+  v.control->Undo();
+  v.control->Undo();
+  EXPECT_EQ(v.control->text(), "abcdef");
+}
+
+TEST(EditControlMouse, ShiftClickSelectsFromWhereShiftWentDown) {
+  LoneView v("hello wide world");
+  v.control->setFocus();
+  v.control->SetCaretPosition(2);
+  QTest::keyPress(v.control, Qt::Key_Shift);
+  v.control->SetCaretPosition(12);  // the caret moves without a selection while Shift is held
+  const auto x = v.control->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 8L);
+  const auto y = v.control->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 8L);
+  QTest::mouseClick(v.control->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(int(x) + 1, int(y) + 4));
+  EXPECT_EQ(v.Anchor(), 2);
+  EXPECT_EQ(v.Caret(), 8);
+  QTest::keyRelease(v.control, Qt::Key_Shift);
+}
+
+TEST(EditControlMouse, WheelScrollsByNotchesTimesLinesPerNotch) {
+  LoneView v;
+  QString text;
+  for (int i = 0; i < 200; ++i) text += QString("line %1\n").arg(i);
+  v.control->setText(text);
+  const int savedLines = QApplication::wheelScrollLines();
+  struct Case {
+    int linesPerNotch, distance, firstVisible;
+  } cases[] = {{3, -120, 3}, {3, -240, 6}, {3, 120, 0}, {1, -120, 1}, {1, -60, 1}, {1, 60, 0}};
+  for (const Case& c : cases) {
+    QApplication::setWheelScrollLines(c.linesPerNotch);
+    v.control->setFirstVisibleLine(0);
+    if (c.distance > 0) v.control->setFirstVisibleLine(1);
+    QWheelEvent wheel(QPointF(50, 50), v.control->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, c.distance),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.control->viewport(), &wheel);
+    EXPECT_EQ(v.control->firstVisibleLine(), c.firstVisible) << c.linesPerNotch << " " << c.distance;
+  }
+  QApplication::setWheelScrollLines(savedLines);
+}
+
+TEST(EditControlColours, StringsAndCommentsOnPaperAreDarkGreenOnWhite) {
+  LoneView v("x = \"s\" ' c\n");
+  const auto fore = [&](int style) {
+    return v.control->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, static_cast<unsigned long>(style));
+  };
+  const auto back = [&](int style) {
+    return v.control->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, static_cast<unsigned long>(style));
+  };
+  // Scintilla colours read 0xBBGGRR.
+  v.control->SetBrisBasic(true);
+  EXPECT_EQ(fore(1), 0xFF00FF);  // string: Fuchsia
+  EXPECT_EQ(fore(2), 0x008000);  // comment: DeepGreen
+  v.control->SetBrisBasic(false);
+  EXPECT_EQ(fore(1), 0x000000);  // not a BrisBASIC source: the Text colour
+  v.control->SetPrintPreview(true);
+  EXPECT_EQ(fore(1), 0x008000);
+  EXPECT_EQ(fore(2), 0x008000);
+  EXPECT_EQ(fore(0), 0x000000);
+  EXPECT_EQ(back(1), 0xFFFFFF);
+  v.control->SetPrintPreview(false);
+
+  // The styles really cover the string and the comment.
+  v.control->recolor();
+  const auto styleAt = [&](int pos) {
+    return v.control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
+  };
+  EXPECT_EQ(styleAt(0), 0);
+  EXPECT_EQ(styleAt(5), 1);
+  EXPECT_EQ(styleAt(9), 2);
+}
+
+TEST(EditControlLinks, PrefixedLinksAreStyledAndFollowedWithCtrl) {
+  LoneView v("' see http://example.org/a?b=1 or FTP://host/f\nx = \"mailto:me\"\nhttpx://no\n");
+  v.control->recolor();
+  const QString text = v.control->text();
+  const auto at = [&](const char* piece) { return static_cast<int>(text.indexOf(piece)) + 2; };
+  EXPECT_EQ(v.control->HyperlinkAt(at("http://")), "http://example.org/a?b=1");
+  EXPECT_EQ(v.control->HyperlinkAt(at("FTP://")), "FTP://host/f");
+  EXPECT_EQ(v.control->HyperlinkAt(at("mailto:")), "mailto:me");
+  EXPECT_EQ(v.control->HyperlinkAt(at("httpx")), "");
+  EXPECT_EQ(v.control->HyperlinkAt(at("see")), "");
+
+  const auto pointOf = [&](int pos) {
+    return QPoint(int(v.control->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, long(pos))) + 2,
+                  int(v.control->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, long(pos))) + 4);
+  };
+  EXPECT_EQ(v.control->ToolTipAt(pointOf(at("http://"))), "http://example.org/a?b=1\nCTRL + click to follow link");
+  EXPECT_EQ(v.control->ToolTipAt(pointOf(at("see"))), "");
+
+  emit v.control->SCN_HOTSPOTCLICK(at("http://"), 0);
+  EXPECT_TRUE(v.fake.prompts.openedLinks.isEmpty());
+  emit v.control->SCN_HOTSPOTCLICK(at("http://"), QsciScintillaBase::SCMOD_CTRL);
+  EXPECT_EQ(v.fake.prompts.openedLinks, QStringList({"http://example.org/a?b=1"}));
+}
+
+TEST(EditControlFiles, PathFormsFailQuietlyWhenTheFileDoesNotOpen) {
+  LoneView v("text");
+  QTemporaryDir dir;
+  bool notOpened = false;
+  EXPECT_FALSE(v.control->LoadFromPath(dir.filePath("missing.brb")));
+  EXPECT_FALSE(v.control->SaveToPath(dir.filePath("no/such/folder.brb"), &notOpened));
+  EXPECT_TRUE(notOpened);
+  EXPECT_TRUE(v.fake.prompts.messages.isEmpty());
+  EXPECT_EQ(v.control->text(), "text");
+}
+
+}  // namespace
+}  // namespace editor

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "source_file_format.h"
+
+namespace editor {
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+
+TEST(SourceFileFormat, WritesNarrowTextWithCrLfAndNoMark) {
+  struct Case {
+    QString text;
+    QByteArray bytes;
+  } cases[] = {
+      {"", ""},
+      {"a\nb", "a\r\nb"},
+      {"a\r\nb\n", "a\r\nb\r\n"},
+      {"\tx = 1\n", "\tx = 1\r\n"},
+      {QString::fromUtf8("caf\xC3\xA9"), "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EncodeSourceText(c.text), c.bytes) << c.text.toStdString();
+}
+
+TEST(SourceFileFormat, ReadsWideAndNarrowFiles) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    QString text;
+  } cases[] = {
+      {"utf-16 with mark", Bytes({0xFF, 0xFE, 'A', 0, '\r', 0, '\n', 0, 'B', 0}), "A\nB"},
+      {"utf-16 without mark", Bytes({'D', 0, 'i', 0, 'm', 0, ' ', 0, 'x', 0}), "Dim x"},
+      {"narrow with CR LF", "Dim x\r\nx = 1\r\n", "Dim x\nx = 1\n"},
+      {"narrow with a lone CR", "a\rb", "a\nb"},
+      {"utf-8 mark dropped", "\xEF\xBB\xBFx", "x"},
+      // Even-length narrow text without zero bytes is never taken for UTF-16.
+      {"narrow text of even length", "Bush hid the facts", "Bush hid the facts"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeSourceText(c.bytes), c.text) << c.what;
+}
+
+TEST(SourceFileFormat, WideTextIsRecognisedOnlyInLittleEndianOrder) {
+  EXPECT_TRUE(LooksLikeUtf16Le(Bytes({0xFF, 0xFE})));
+  EXPECT_TRUE(LooksLikeUtf16Le(Bytes({'a', 0, 'b', 0})));
+  EXPECT_FALSE(LooksLikeUtf16Le(Bytes({0, 'a', 0, 'b'})));      // big-endian
+  EXPECT_FALSE(LooksLikeUtf16Le(Bytes({'a', 0, 'b'})));         // odd length
+  EXPECT_FALSE(LooksLikeUtf16Le(QByteArray("abcd")));
+}
+
+}  // namespace
+}  // namespace editor

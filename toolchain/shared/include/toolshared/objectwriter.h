@@ -1,0 +1,90 @@
+// Writing object modules record by record (the stand-in C compiler and the
+// tests' fixture objects).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+#include "toolshared/objectmodule.h"
+
+namespace toolshared {
+
+// The body of one record, built field by field in the object-module encodings.
+class RecordBody {
+ public:
+  RecordBody& Byte(std::uint8_t value);
+  RecordBody& Word(std::uint16_t value);
+  RecordBody& Dword(std::uint32_t value);
+  RecordBody& Index(std::uint16_t value);  // one or two bytes
+  RecordBody& Name(std::string_view name);  // length byte and characters
+  RecordBody& Bytes(const std::vector<std::uint8_t>& bytes);
+  const std::vector<std::uint8_t>& Data() const { return data_; }
+
+ private:
+  std::vector<std::uint8_t> data_;
+};
+
+struct SegmentDefinition {
+  std::uint8_t attributes = 0;  // SegmentAttributes(align, combine)
+  std::uint16_t address = 0;    // written only for alignment code 0
+  std::uint16_t length = 0;
+  std::uint16_t nameIndex = 0;
+  std::uint16_t classIndex = 0;
+};
+
+struct PublicEntry {
+  std::string name;
+  std::uint16_t offset = 0;
+  std::uint8_t type = 0;
+};
+
+struct ExternalEntry {
+  std::string name;
+  std::uint8_t type = 0;
+};
+
+struct Callee {
+  std::uint8_t kind = 0;  // 0: a section of the module, 1: an external
+  std::uint16_t index = 0;
+};
+
+class ObjectModuleWriter {
+ public:
+  // Any record, framed with its length and checksum.
+  ObjectModuleWriter& Record(std::uint8_t type, const RecordBody& body);
+  // A record whose checksum byte is off by `delta` (for readers' error paths).
+  ObjectModuleWriter& RecordWithBadSum(std::uint8_t type, const RecordBody& body, std::uint8_t delta = 1);
+  ObjectModuleWriter& Raw(const std::vector<std::uint8_t>& bytes);
+
+  ObjectModuleWriter& Theadr(std::string_view moduleName);
+  ObjectModuleWriter& McuInfo(const McuInformation& info, bool longRomRange = false);
+  ObjectModuleWriter& Coment(std::uint8_t commentClass, std::string_view text);
+  ObjectModuleWriter& LNames(const std::vector<std::string>& names);
+  ObjectModuleWriter& SegDef(const SegmentDefinition& segment);
+  ObjectModuleWriter& GrpDef(bool rom, std::uint8_t bank, const std::vector<std::uint16_t>& sections);
+  ObjectModuleWriter& PubDef(std::uint16_t section, const std::vector<PublicEntry>& publics);
+  ObjectModuleWriter& ExtDef(const std::vector<ExternalEntry>& externals);
+  ObjectModuleWriter& CallRel(std::uint16_t caller, const std::vector<Callee>& callees);
+  ObjectModuleWriter& TypDef(const TypeDefinition& type);
+  ObjectModuleWriter& LinNum(std::uint16_t sourceFile, std::uint16_t section, std::uint8_t kept,
+                             const std::vector<std::pair<std::uint16_t, std::uint16_t>>& linesAndOffsets);
+  ObjectModuleWriter& LinNum(const LineNumbers& lines);
+  ObjectModuleWriter& LeData(std::uint16_t section, std::uint16_t offset, const std::vector<std::uint8_t>& data);
+  ObjectModuleWriter& LeData(const DataRecord& data);
+  ObjectModuleWriter& SrcFile(const std::vector<std::string>& names);
+  ObjectModuleWriter& DbgSym(const DebugSymbols& symbols);
+  ObjectModuleWriter& BlkDef(const BlockDefinition& block);
+  ObjectModuleWriter& FixMth(const FixupTemplate& fixupTemplate);
+  ObjectModuleWriter& FixUpp(const std::vector<Fixup>& fixups);
+  ObjectModuleWriter& ModEnd();
+
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  // Writes the module to `path` (replacing it). False when the file cannot be written whole.
+  bool Save(const std::string& path) const;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace toolshared

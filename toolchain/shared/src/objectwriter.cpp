@@ -1,0 +1,214 @@
+#include "toolshared/objectwriter.h"
+
+#include <cstdio>
+
+#include "toolshared/record.h"
+#include "toolshared/recordindex.h"
+
+namespace toolshared {
+
+RecordBody& RecordBody::Byte(std::uint8_t value) {
+  data_.push_back(value);
+  return *this;
+}
+
+RecordBody& RecordBody::Word(std::uint16_t value) {
+  data_.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  data_.push_back(static_cast<std::uint8_t>(value >> 8));
+  return *this;
+}
+
+RecordBody& RecordBody::Dword(std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) data_.push_back(static_cast<std::uint8_t>(value >> shift));
+  return *this;
+}
+
+RecordBody& RecordBody::Index(std::uint16_t value) {
+  std::uint8_t coded[2];
+  std::size_t n = EncodeRecordIndex(value, coded);
+  data_.insert(data_.end(), coded, coded + n);
+  return *this;
+}
+
+RecordBody& RecordBody::Name(std::string_view name) {
+  data_.push_back(static_cast<std::uint8_t>(name.size()));
+  data_.insert(data_.end(), name.begin(), name.end());
+  return *this;
+}
+
+RecordBody& RecordBody::Bytes(const std::vector<std::uint8_t>& bytes) {
+  data_.insert(data_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+ObjectModuleWriter& ObjectModuleWriter::Record(std::uint8_t type, const RecordBody& body) {
+  return RecordWithBadSum(type, body, 0);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::RecordWithBadSum(std::uint8_t type, const RecordBody& body,
+                                                         std::uint8_t delta) {
+  const std::size_t start = bytes_.size();
+  const std::size_t length = body.Data().size() + 1;
+  bytes_.push_back(type);
+  bytes_.push_back(static_cast<std::uint8_t>(length & 0xFF));
+  bytes_.push_back(static_cast<std::uint8_t>(length >> 8));
+  bytes_.insert(bytes_.end(), body.Data().begin(), body.Data().end());
+  std::span<const std::uint8_t> framed(bytes_.data() + start, bytes_.size() - start);
+  bytes_.push_back(static_cast<std::uint8_t>(RecordChecksum(framed) + delta));
+  return *this;
+}
+
+ObjectModuleWriter& ObjectModuleWriter::Raw(const std::vector<std::uint8_t>& bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+ObjectModuleWriter& ObjectModuleWriter::Theadr(std::string_view moduleName) {
+  return Record(kTheadrRecord, RecordBody().Name(moduleName));
+}
+
+ObjectModuleWriter& ObjectModuleWriter::McuInfo(const McuInformation& info, bool longRomRange) {
+  RecordBody body;
+  const bool wide = info.widthCode != 0;
+  body.Byte(info.widthCode);
+  wide ? body.Word(info.fill) : body.Byte(static_cast<std::uint8_t>(info.fill));
+  if (longRomRange) {
+    body.Dword(info.romFirst).Dword(info.romLast);
+  } else {
+    body.Word(static_cast<std::uint16_t>(info.romFirst)).Word(static_cast<std::uint16_t>(info.romLast));
+  }
+  wide ? body.Word(info.further) : body.Byte(static_cast<std::uint8_t>(info.further));
+  body.Word(info.mainRam.first).Word(info.mainRam.last).Byte(info.mainRam.flags);
+  for (const RamRange& bank : info.ramBanks) body.Word(bank.first).Word(bank.last).Byte(bank.flags);
+  return Record(longRomRange ? kMcuInfoLongRecord : kMcuInfoRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::Coment(std::uint8_t commentClass, std::string_view text) {
+  return Record(kComentRecord, RecordBody().Byte(0).Byte(commentClass).Name(text));
+}
+
+ObjectModuleWriter& ObjectModuleWriter::LNames(const std::vector<std::string>& names) {
+  RecordBody body;
+  for (const std::string& name : names) body.Name(name);
+  return Record(kLNamesRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::SegDef(const SegmentDefinition& segment) {
+  RecordBody body;
+  body.Byte(segment.attributes);
+  if ((segment.attributes >> 5) == 0) body.Word(segment.address);
+  body.Word(segment.length).Index(segment.nameIndex).Index(segment.classIndex);
+  return Record(kSegDefRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::GrpDef(bool rom, std::uint8_t bank, const std::vector<std::uint16_t>& sections) {
+  RecordBody body;
+  body.Byte(rom ? 1 : 0).Byte(bank);
+  for (std::uint16_t section : sections) body.Index(section);
+  return Record(kGrpDefRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::PubDef(std::uint16_t section, const std::vector<PublicEntry>& publics) {
+  RecordBody body;
+  body.Index(section);
+  for (const PublicEntry& p : publics) body.Name(p.name).Word(p.offset).Byte(p.type);
+  return Record(kPubDefRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::ExtDef(const std::vector<ExternalEntry>& externals) {
+  RecordBody body;
+  for (const ExternalEntry& e : externals) body.Name(e.name).Byte(e.type);
+  return Record(kExtDefRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::CallRel(std::uint16_t caller, const std::vector<Callee>& callees) {
+  RecordBody body;
+  body.Index(caller);
+  for (const Callee& c : callees) body.Byte(c.kind).Index(c.index);
+  return Record(kCallRelRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::TypDef(const TypeDefinition& type) {
+  RecordBody body;
+  body.Byte(type.localNumber).Byte(type.kind).Name(type.name);
+  if (TypeDefinition::HasCount(type.kind)) body.Word(type.count);
+  if (!TypeDefinition::HasMembers(type.kind)) {
+    body.Byte(type.baseType);
+  } else {
+    for (const TypeMember& m : type.members) {
+      body.Byte(m.kind).Name(m.name);
+      if (TypeDefinition::HasCount(m.kind)) body.Word(m.count);
+      body.Byte(m.type);
+    }
+  }
+  return Record(kTypDefRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::LinNum(std::uint16_t sourceFile, std::uint16_t section, std::uint8_t kept,
+                                               const std::vector<std::pair<std::uint16_t, std::uint16_t>>& linesAndOffsets) {
+  RecordBody body;
+  body.Index(sourceFile).Index(section).Byte(kept);
+  for (const auto& [line, offset] : linesAndOffsets) body.Word(line).Word(offset);
+  return Record(kLinNumRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::LeData(std::uint16_t section, std::uint16_t offset,
+                                               const std::vector<std::uint8_t>& data) {
+  return Record(kLeDataRecord, RecordBody().Index(section).Word(offset).Bytes(data));
+}
+
+ObjectModuleWriter& ObjectModuleWriter::LinNum(const LineNumbers& lines) {
+  return LinNum(lines.sourceFile, lines.section, lines.kept, lines.linesAndOffsets);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::LeData(const DataRecord& data) {
+  return LeData(data.section, data.offset, data.data);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::SrcFile(const std::vector<std::string>& names) {
+  RecordBody body;
+  for (const std::string& name : names) body.Name(name);
+  return Record(kSrcFileRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::DbgSym(const DebugSymbols& symbols) {
+  RecordBody body;
+  body.Index(symbols.sourceFile).Index(symbols.section).Byte(symbols.kind);
+  for (const DebugSymbolEntry& e : symbols.entries) body.Name(e.name).Word(e.offset).Byte(e.type);
+  return Record(kDbgSymRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::BlkDef(const BlockDefinition& block) {
+  RecordBody body;
+  body.Word(block.block).Word(block.parent).Index(block.firstLine).Index(block.lastLine);
+  for (const auto& [first, second] : block.symbolPairs) body.Index(first).Index(second);
+  return Record(kBlkDefRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::FixMth(const FixupTemplate& fixupTemplate) {
+  RecordBody body;
+  body.Byte(fixupTemplate.number).Byte(fixupTemplate.kind).Word(fixupTemplate.unused1).Word(fixupTemplate.unused2);
+  for (const FixupItem& item : fixupTemplate.items)
+    body.Byte(item.byteOffset).Byte(item.sourceBit).Byte(item.destinationBit).Word(item.mask);
+  return Record(kFixMthRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::FixUpp(const std::vector<Fixup>& fixups) {
+  RecordBody body;
+  for (const Fixup& f : fixups) {
+    body.Word(f.offset).Byte(f.templateNumber).Byte(f.resultKind).Byte(f.targetKind).Index(f.index);
+    if (Fixup::HasDisplacement(f.targetKind)) body.Word(f.displacement);
+  }
+  return Record(kFixuppRecord, body);
+}
+
+ObjectModuleWriter& ObjectModuleWriter::ModEnd() { return Record(kModEndRecord, RecordBody()); }
+
+bool ObjectModuleWriter::Save(const std::string& path) const {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool whole = std::fwrite(bytes_.data(), 1, bytes_.size(), f) == bytes_.size();
+  return std::fclose(f) == 0 && whole;
+}
+
+}  // namespace toolshared

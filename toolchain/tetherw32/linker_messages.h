@@ -1,0 +1,62 @@
+// The linker's numbered messages: their texts, the error and warning counters
+// and the lists kept for the map file. Every text line goes out through
+// ReportToolText.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tether {
+
+// One argument of a message: a number (for %d, %u, %x, %X) or a text (for %s).
+using MessageArg = std::variant<long long, std::string>;
+
+// Formats `format` with printf-like conversions %d %u %x %X %s, taking the
+// arguments in order; a missing argument formats as 0 or an empty text.
+std::string FormatMessage(const std::string& format, const std::vector<MessageArg>& args);
+
+class LinkerMessages {
+ public:
+  // A class-1 message (1001 to 1064): counts it and prints its line, then one
+  // detail line per entry of `details` for the numbers that have one. The
+  // caller ends the run; this returns false so that it can do so in one line.
+  bool Fatal(int number, std::vector<MessageArg> args = {},
+             const std::vector<std::vector<MessageArg>>& details = {});
+  // Warnings 3001 to 3003: counted, printed and kept; a linker notice follows.
+  void Warning(int number, std::vector<MessageArg> args = {});
+  // 2001: one line per unresolved external (symbol, file), after one notice.
+  void Unresolved(const std::vector<std::pair<std::string, std::string>>& symbolsAndFiles);
+  // 2002: the public (name, file) and the external (name, file) whose types differ.
+  void SymbolTypeMismatch(const std::string& publicName, const std::string& publicFile,
+                          const std::string& externalName, const std::string& externalFile);
+
+  int ErrorTotal() const { return fatalErrors_ + errors_; }
+  int Warnings() const { return warnings_; }
+  const std::vector<std::string>& WarningList() const { return warningList_; }
+  const std::vector<std::string>& ErrorList() const { return errorList_; }
+
+  // "\nTotal %d error(s), Total %d Warning(s)\n".
+  std::string TotalsLine() const;
+
+ private:
+  void InternalError(int internalNumber);
+
+  int fatalErrors_ = 0;
+  int errors_ = 0;
+  int warnings_ = 0;
+  std::vector<std::string> warningList_;
+  std::vector<std::string> errorList_;
+};
+
+// Sends a linker notice (a ToolReport of type 4 with a 2-byte zero).
+void SendLinkerNotice();
+
+// The fixed texts of a run.
+extern const char* const kLinkingText;
+extern const char* const kBannerText;
+extern const char* const kBannerSecondLine;
+extern const char* const kUsageLines[];
+extern const std::size_t kUsageLineCount;
+
+}  // namespace tether
