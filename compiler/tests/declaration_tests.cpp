@@ -197,5 +197,31 @@ TEST(Declarations, TextsBeyondTheCatalogBufferAreRefused) {
   EXPECT_TRUE(p.Texts(2).empty());
 }
 
+TEST(Declarations, AProgramsListFilesHoldItsRecords) {
+  CompiledProgram p(
+      "Peripheral Arm As Servo16 @ 2\n"
+      "Const Limit As Word = 500\n"
+      "Dim Count As Long\n"
+      "Dim Saved As PersistentWord = 513\n"
+      "Enum Mode\n  Idle\nEnd Enum\n"
+      "Sub Reset(ByRef n As Long)\nEnd Sub\n"
+      "Function Half(ByVal x As Word) As Word\nEnd Function\n"
+      "Event Arm.Overload()\nEnd Event\n" +
+      kMain);
+  EXPECT_EQ(p.c.run.err, p.Errors({{11, "missing return value!"}}));
+  EXPECT_EQ(p.Texts(2), (std::vector<std::string>{"#define limit 500", "long count", "#pragma eventfunc __M2E_3_B"}));
+  EXPECT_EQ(p.Texts(3), (std::vector<std::string>{"void reset(long *n)", "unsigned int half(unsigned int x)"}));
+  EXPECT_EQ(p.Peripherals(), (std::vector<catalog::PeripheralNameRecord>{{"arm", "servo16", 2}}));
+  ASSERT_EQ(p.RomData().size(), 1u);
+  EXPECT_EQ(p.RomData()[0].address, 0);
+  EXPECT_EQ(p.RomData()[0].length, 2);
+  EXPECT_EQ(p.RomData()[0].data[0], 0x01);
+  EXPECT_EQ(p.RomData()[0].data[1], 0x02);
+  const std::vector<catalog::RunTimeEventRecord> events = p.Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].eventFunctionName, "_M2E3()");
+  EXPECT_EQ(events[0].instanceName, "arm");
+}
+
 }  // namespace
 }  // namespace brisbc_test
