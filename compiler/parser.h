@@ -174,7 +174,7 @@ class CParser {
   std::string ZeroInitializer(const DeclaratorItem& item, int type, int length);
   void RecordGlobalDefine(const std::string& text);
 
-  // type_specs.cpp
+  // declared_types.cpp
   void ParseType(int& type, std::string& cType, int& length);
   void ParseTypeOrSkip(int& type, std::string& cType, int& length);
   void ParseReturnType(int& type, std::string& cType, int& length);

@@ -72,8 +72,9 @@ void CParser::DeclarePersistent(const DeclaratorItem& item, CSymbol& symbol) {
   symbol.elementSize = ElementSizeOf(type);
   // A bound below 0 would give the array no room and lay the next variable over it.
   if (item.elementCount < 1) return ReportSemanticError("Array count is out of range (1..100).");
-  const std::int64_t next = eepromNext_ + SaturatingMultiply(item.elementCount, symbol.elementSize);
-  eepromNext_ = static_cast<int>(std::min<std::int64_t>(next, std::numeric_limits<int>::max()));
+  const std::int64_t bytes = SaturatingMultiply(item.elementCount, symbol.elementSize);
+  const std::int64_t room = std::numeric_limits<int>::max() - eepromNext_;
+  eepromNext_ = bytes > room ? std::numeric_limits<int>::max() : eepromNext_ + static_cast<int>(bytes);
   if (eepromNext_ > kEepromSize) return ReportSemanticError("EEROM-space limit exceeded!");
   if (item.initText.empty()) return;
   if (item.dimensionCount > 0)
