@@ -165,6 +165,8 @@ TEST(Declarations, Messages) {
       {sub + "Const X As Byte = 1\nEnd Sub\n", {{2, "Const must be declared as global variable!"}}, ""},
       {sub + "Dim p As PersistentByte\nEnd Sub\n", {{2, "Persistent variable must be declared as global"}}, ""},
       {sub + "Dim x As Byte =\nEnd Sub\n", {{3, "invalid variable declaration"}}, ""},
+      {sub + "Dim m(2) As Byte\nDim f As Float\nDim x As Byte = m(f)\nEnd Sub\n", {{4, "Integer expected!"}},
+       "    unsigned char x=m[f];"},
   };
   for (const ErrorCase& k : cases) {
     CompiledProgram p(k.source + kMain);
