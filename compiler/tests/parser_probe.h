@@ -97,6 +97,12 @@ struct ParserProbe {
     parser->ByRefName(name, false);
     return name;
   }
+  std::string FormalParameters() {
+    std::string out;
+    parser->ParseFormalParameters(out);
+    return out;
+  }
+  CSymbol* Find(const std::string& name) { return symbols->Find(name, false); }
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (const COutputLine& l : code.Lines()) lines.push_back(l.text);
