@@ -75,6 +75,30 @@ TEST(DebugInfo, LoadingFromAPathAndFreeingRecords) {
   EXPECT_EQ(Command(10), u"new");
 }
 
+TEST(DebugInfo, TempFolderLoaderKeepsAPathTheListAlreadyHas) {
+  DefFolder def;
+  std::filesystem::create_directory(def.File("Lib"));
+  WriteDebugFile(def, {{1, 1, u"lib", u"BYTE"}});
+  CExPtrList& list = *GlobalList(kDebugInfoList);
+  {
+    CExPtrList temp;
+    temp.listType = kDebugInfoList;
+    temp.path = def.File("Debug.tmp");
+    temp.Append(DebugInfoRecord{1, 2, u"temp", u"WORD"});
+    ASSERT_EQ(SaveListFile(temp), 1);
+  }
+  // A path the list already has stays in force ...
+  list.path = def.File("Lib/Debug.tmp");
+  ASSERT_EQ(LoadDebugInfoFromTemp(false), 1);
+  EXPECT_EQ(Command(1), u"lib");
+  EXPECT_EQ(list.Count(), 1u);
+  // ... and without one the temporary folder's file is read.
+  list.path.clear();
+  ASSERT_EQ(LoadDebugInfoFromTemp(true), 1);
+  EXPECT_EQ(Command(1), u"temp");
+  EXPECT_TRUE(list.IsEmpty());
+}
+
 TEST(DebugInfo, UnknownIdsAnswerEmptyWithoutBeingEntered) {
   DefFolder def;
   const std::uint16_t ids[] = {300, 999, 0};
