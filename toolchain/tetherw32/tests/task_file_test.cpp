@@ -2,48 +2,21 @@
 #include <fstream>
 #include <iterator>
 
-#include "linker_fixture.h"
+#include "link_run.h"
 
 namespace tether::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using toolshared::ObjectModuleWriter;
 using toolshared::SegmentAttributes;
 
-class TaskFile : public LinkerTest {
+class TaskFile : public LinkRun {
  protected:
-  // Links the modules (saved as m0.obj, m1.obj, ...) into "out.tsk"; gives the texts
-  // between "Linking..." and the totals line.
-  Lines LinkModules(std::vector<ObjectModuleWriter> modules, int* status = nullptr, Lines* all = nullptr) {
-    std::string batch;
-    for (std::size_t i = 0; i < modules.size(); ++i)
-      batch += "\"" + Save("m" + std::to_string(i) + ".obj", modules[i].ModEnd()) + "\"" +
-               (i + 1 < modules.size() ? "+\n" : ",\n");
-    WriteText("link.bat", batch + Quoted("out.tsk") + "\n;\n");
-    tooltesting::ToolRun run = Link("/NOLOGO @" + Quoted("link.bat"));
-    if (status) *status = run.exitStatus.value_or(-1);
-    Lines texts = Texts(run);
-    if (all) *all = texts;
-    auto totals = std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("\nTotal", 0) == 0; });
-    if (texts.empty() || totals == texts.end()) return {"<no run>"};
-    return Lines(texts.begin() + 1, totals);
-  }
   Bytes TaskBytes() const {
     std::ifstream in(Path("out.tsk"), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 };
-
-// Names 1 "CODE", 2 "DATA", then `sectionNames` from 3.
-ObjectModuleWriter Module(const std::string& name, const std::vector<std::string>& sectionNames,
-                          const toolshared::McuInformation& chip = TestChip()) {
-  ObjectModuleWriter w;
-  std::vector<std::string> names = {"CODE", "DATA"};
-  names.insert(names.end(), sectionNames.begin(), sectionNames.end());
-  w.Theadr(name).McuInfo(chip).Coment(1, "VK58G21").LNames(names);
-  return w;
-}
 
 TEST_F(TaskFile, HeaderAndImageOfTwoLinkedModules) {
   auto chip = TestChip();
