@@ -163,10 +163,7 @@ bool Allocator::SectionAddresses(const std::vector<SectionAddress>& addresses) {
     const std::uint32_t address = entry.address;
     std::uint32_t b = kRomBankWords;
     if (IsData(*s)) {
-      auto within = [address](const toolshared::RamRange& r) { return address >= r.first && address <= r.last; };
-      bool ok = within(chip.mainRam);
-      for (const toolshared::RamRange& r : chip.ramBanks) ok = ok || within(r);
-      if (!ok) {
+      if (!InRamRanges(chip, address)) {
         messages_.Warning(3003, {static_cast<long long>(address), Name(m, *s)});
         continue;
       }

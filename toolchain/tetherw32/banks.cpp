@@ -44,4 +44,12 @@ Banks BuildBanks(const toolshared::McuInformation& chip) {
   return banks;
 }
 
+bool InRamRanges(const toolshared::McuInformation& chip, std::uint32_t address) {
+  auto within = [address](const toolshared::RamRange& r) { return address >= r.first && address <= r.last; };
+  if (within(chip.mainRam)) return true;
+  for (const toolshared::RamRange& r : chip.ramBanks)
+    if (within(r)) return true;
+  return false;
+}
+
 }  // namespace tether

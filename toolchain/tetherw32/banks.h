@@ -43,4 +43,7 @@ struct Banks {
 
 Banks BuildBanks(const toolshared::McuInformation& chip);
 
+// True when a 16-bit RAM address lies in the main range or in a RAM bank entry.
+bool InRamRanges(const toolshared::McuInformation& chip, std::uint32_t address);
+
 }  // namespace tether

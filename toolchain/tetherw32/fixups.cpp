@@ -11,14 +11,6 @@ constexpr std::uint8_t kBankTemplate = 3;
 constexpr std::uint8_t kBankResult = 7;
 constexpr std::uint8_t kBitPublicType = 2;  // a public whose offset counts bits
 
-bool InRam(const toolshared::McuInformation& chip, std::uint32_t address) {
-  auto within = [address](const toolshared::RamRange& r) { return address >= r.first && address <= r.last; };
-  if (within(chip.mainRam)) return true;
-  for (const toolshared::RamRange& r : chip.ramBanks)
-    if (within(r)) return true;
-  return false;
-}
-
 class FixupValue {
  public:
   FixupValue(const LinkTables& t, std::size_t module, LinkerMessages& messages)
@@ -63,7 +55,7 @@ class FixupValue {
       value = base * 8 + (p ? (bitPublic ? p->offset : p->offset * 8u) : 0u) + displacement;
       address = value / 8;
     }
-    if (data && !InRam(chip, address)) return messages_.Fatal(1026);
+    if (data && !InRamRanges(chip, address)) return messages_.Fatal(1026);
     if (!data && (address < chip.romFirst || address > chip.romLast)) return messages_.Fatal(1025);
     value = Part(value, f.resultKind);
     return true;

@@ -2,11 +2,10 @@
 
 #include <string>
 
+#include "banks.h"
+
 namespace tether {
 namespace {
-
-constexpr std::uint32_t kRomBankWords = 8192;
-constexpr std::uint32_t kRamBankBytes = 256;
 
 struct SectionRef {
   std::size_t module = 0;
