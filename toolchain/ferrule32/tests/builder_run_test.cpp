@@ -32,7 +32,8 @@ class BuilderRun : public testing::Test {
     fs::create_directories(dir_ / "bin");
     for (const char* name : {"FAKE", "TetherW32"}) fs::create_symlink(FAKETOOL_PATH, dir_ / "bin" / name);
     setenv("VKBIN", (dir_ / "bin").c_str(), 1);
-    SetSilenceLimit(5000);
+    // Only the timing tests wait out the limit; the others must never meet it, however slow the machine.
+    SetSilenceLimit(15000);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -218,11 +219,16 @@ TEST_F(BuilderRun, SilentProgramTimesOutAndIsEnded) {
 }
 
 TEST_F(BuilderRun, EveryMessageRearmsTheDeadline) {
-  // Together the pauses outlast the limit; each alone stays well inside it.
+  // Together the pauses outlast the limit; each alone is a small part of it, so a loaded machine keeps inside.
   SetSilenceLimit(3000);
-  tooltesting::ToolRun run = Build("FAKE say=a pause=1000 say=b pause=1000 say=c pause=1000 say=d pause=1000 finish=0\n");
-  EXPECT_EQ(run.Described(), (Lines{"16 started 0", "16 text Building...", "256 text a", "256 text b", "256 text c",
-                                    "256 text d", "256 finished 0", "16 finished 0"}));
+  std::string script = "FAKE";
+  Lines expected = {"16 started 0", "16 text Building..."};
+  for (int i = 0; i < 25; ++i) {
+    script += " say=" + std::to_string(i) + " pause=150";
+    expected.push_back("256 text " + std::to_string(i));
+  }
+  expected.insert(expected.end(), {"256 finished 0", "16 finished 0"});
+  EXPECT_EQ(Build(script + " finish=0\n").Described(), expected);
 }
 
 TEST_F(BuilderRun, WithoutAWindowWritesTheTraceToTheDebuggerOutput) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,7 +90,8 @@ TEST(ToolReport, WithAWindowSendsCopyDataToThatWindow) {
   ReportToolStatus(plat::report::kStarted, 0);
   ReportToolText("Building...");
   ReportToolStatus(plat::report::kFinished, 0x0102);
-  for (int i = 0; i < 50 && received.size() < 3; ++i) plat::msg::Pump(std::chrono::milliseconds(100));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (received.size() < 3 && std::chrono::steady_clock::now() < deadline) plat::msg::Pump(std::chrono::milliseconds(100));
   SetReportTarget(kBuilderProfile, std::nullopt);
 
   ASSERT_EQ(received.size(), 3u);
