@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "catalog/expand_call.h"
 #include "catalog/expansion_support.h"
 #include "catalog/module.h"
 #include "catalog/result_codes.h"
@@ -21,14 +22,6 @@ CallText Done(std::int32_t result, std::optional<std::u16string> out = std::null
 CallText Finish(std::u16string text) {
   if (text.size() > kMaxCallText) return Done(kTextTooLong, u"");
   return Done(kResultOk, std::move(text));
-}
-
-// Bus statements and system functions are expanded from "System": while that
-// expansion is not built, a present "System" has no definition for them.
-CallText SystemExpansion() {
-  CModule system;
-  if (LoadModuleArchive("System", system) != kResultOk) return Done(kArchiveMissing, u"");
-  return Done(kNoSystemMethod, u"");
 }
 
 struct SplitCall {
@@ -120,8 +113,11 @@ bool ReplaceTypeOfExpressions(std::u16string& text, const std::u16string& origin
 
 CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view call, std::u16string_view target,
                                 const std::int32_t* typeList, std::int32_t moduleId, std::int32_t* returnType) {
-  if (StartsWithNoCase(call, u"I2C") || StartsWithNoCase(call, u"SER") || moduleName.empty()) return SystemExpansion();
   CModule module;
+  // Bus statements and system functions are expanded from "System".
+  if (StartsWithNoCase(call, u"I2C")) return ExpandI2CCall(typeList, returnType, module, call, target);
+  if (StartsWithNoCase(call, u"SER")) return ExpandSerialCall(typeList, returnType, module, call, target);
+  if (moduleName.empty()) return ExpandSystemCall(target, returnType, module, call);
   CallText failure;
   const SplitCall split = SplitNameAndArguments(call);
   const MethodRecord* method = LoadAndFindMethod(module, moduleName, split.name, true, failure);
@@ -152,8 +148,8 @@ CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view
 
 CallText TranslateMethodCallEx(std::string_view moduleName, std::u16string_view call, std::u16string_view target,
                                std::int32_t moduleId, std::int32_t* returnType) {
-  if (moduleName.empty()) return SystemExpansion();
   CModule module;
+  if (moduleName.empty()) return ExpandSystemCall(target, returnType, module, call);
   CallText failure;
   const SplitCall split = SplitNameAndArguments(call);
   const MethodRecord* method = LoadAndFindMethod(module, moduleName, split.name, false, failure);

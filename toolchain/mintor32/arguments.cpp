@@ -4,6 +4,8 @@
 
 #include "platform/ini.h"
 #include "platform/text.h"
+#include "toolshared/reportprofile.h"
+#include "toolshared/reportswitch.h"
 
 namespace mintor {
 namespace {
@@ -105,17 +107,11 @@ std::optional<CommandLine> ParseCommandLine(std::string_view text, std::string* 
     if (named) *named = line.argumentFile;
   }
 
-  std::string_view rest = text;
-  if (rest.size() >= 6 && plat::EqualsNoCase(rest.substr(0, 6), "/HIDE=")) {
-    std::size_t pos = 6;
-    std::uint32_t handle = 0;
-    for (int d; pos < rest.size() && (d = DigitValue(rest[pos], 16)) >= 0; ++pos)
-      handle = (handle << 4) | static_cast<std::uint32_t>(d);
-    if (pos == 6) return std::nullopt;
-    line.window = static_cast<std::uint16_t>(handle & 0xFFFF);
-    const std::size_t blank = rest.find(' ', pos);
-    rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
-  }
+  const toolshared::HideSwitch hide =
+      toolshared::RecognizeHideSwitch(text, toolshared::kCodeGeneratorProfile.hide);
+  if (hide.outcome == toolshared::HideOutcome::kRejected) return std::nullopt;
+  if (hide.outcome == toolshared::HideOutcome::kWindow) line.window = hide.handle;
+  const std::string_view rest = hide.rest;
   if (rest.empty() || rest.front() != '@' || line.argumentFile.empty()) return std::nullopt;
   if (line.argumentFile.size() > kMaxNameLength) return std::nullopt;
   return line;

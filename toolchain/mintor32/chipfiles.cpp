@@ -7,7 +7,7 @@
 #include "messages.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "report.h"
+#include "toolshared/report.h"
 #include "toolshared/cfgcontainer.h"
 
 namespace mintor {
@@ -24,7 +24,7 @@ bool IsOtpNoDllLine(const char* line) {
 int ScanPlainCopy(const std::string& plainPath, const std::string& configPath) {
   std::FILE* plain = std::fopen(plainPath.c_str(), "rb");
   if (!plain) {
-    ReportText(FormatText(MessageText(kOpenError), {configPath}));
+    toolshared::ReportToolText(FormatText(MessageText(kOpenError), {configPath}));
     return -1;
   }
   char line[260];
@@ -45,18 +45,18 @@ bool IsSafeChipName(std::string_view chip) {
 
 int OtpNoDllCheck(const std::string& programFolder, const std::string& chip) {
   if (!IsSafeChipName(chip)) {
-    ReportText(MessageText(kInvalidCfg));
+    toolshared::ReportToolText(MessageText(kInvalidCfg));
     return -1;
   }
   const std::string configPath = plat::ResolveFixedName(programFolder, chip + ".CFG");
   const auto plainPath = plat::CreateUniqueTempFile(plat::TempFolder(), "~cfg");
   if (!plainPath) {
-    ReportText(FormatText(MessageText(kOpenError), {configPath}));
+    toolshared::ReportToolText(FormatText(MessageText(kOpenError), {configPath}));
     return -1;
   }
   int result = -1;
   if (toolshared::DescrambleCfgFile(configPath, *plainPath) != toolshared::kCfgOk)
-    ReportText(MessageText(kInvalidCfg));
+    toolshared::ReportToolText(MessageText(kInvalidCfg));
   else
     result = ScanPlainCopy(*plainPath, configPath);
   std::remove(plainPath->c_str());

@@ -6,7 +6,7 @@
 #include "imagerecords.h"
 #include "inputs.h"
 #include "messages.h"
-#include "report.h"
+#include "toolshared/report.h"
 #include "writers.h"
 
 namespace mintor {
@@ -23,7 +23,7 @@ int WriteRecords(const WriterContext& context, const std::string& output, std::F
   if (!args.dataFile.empty()) {
     std::vector<std::uint8_t> memory;
     if (int r = ReadDataFile(args.dataFile, memory, errorLine)) {
-      if (r == kOpenError) ReportText(errorLine);
+      if (r == kOpenError) toolshared::ReportToolText(errorLine);
       return r;
     }
     if (memory.size() != info.memorySize) {

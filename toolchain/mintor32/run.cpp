@@ -5,7 +5,9 @@
 #include "arguments.h"
 #include "binfile.h"
 #include "messages.h"
-#include "report.h"
+#include "platform/toolreport.h"
+#include "toolshared/report.h"
+#include "toolshared/reportprofile.h"
 #include "writers.h"
 
 namespace mintor {
@@ -16,8 +18,8 @@ constexpr int kRejected = 2;
 using Writer = int (*)(const WriterContext&, const std::string&, std::string&);
 
 void ReportFailure(const std::string& errorLine) {
-  if (!errorLine.empty()) ReportText(errorLine);
-  ReportText("\n");
+  if (!errorLine.empty()) toolshared::ReportToolText(errorLine);
+  toolshared::ReportToolText("\n");
 }
 
 }  // namespace
@@ -30,13 +32,10 @@ int RunMintor(const std::string& commandText, const std::string& programFolder) 
   if (!argumentFile.empty()) std::remove(argumentFile.c_str());
   if (!read) return kRejected;
 
-  SetReportWindow(line->window);
-  if (line->window) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s : hWnd = %x\n", "MINTOR32.EXE", *line->window);
-    DebugOutput(text);
-  }
-  ReportStatus(kStarted, 0);
+  toolshared::SetReportTarget(toolshared::kCodeGeneratorProfile, line->window);
+  // Written to the debugger output even when the reports go to the window.
+  if (line->window) std::fprintf(stderr, "%s : hWnd = %x\n", "MINTOR32.EXE", *line->window);
+  toolshared::ReportToolStatus(plat::report::kStarted, 0);
 
   bool failed = false;
   std::string errorLine;
@@ -57,7 +56,7 @@ int RunMintor(const std::string& commandText, const std::string& programFolder) 
   };
   for (const auto& step : steps) {
     if (step.output.empty()) continue;
-    ReportText(FormatText(MessageText(kGenerating), {step.output}));
+    toolshared::ReportToolText(FormatText(MessageText(kGenerating), {step.output}));
     errorLine.clear();
     if (step.writer(context, step.output, errorLine) != 0) {
       ReportFailure(errorLine);
@@ -66,7 +65,7 @@ int RunMintor(const std::string& commandText, const std::string& programFolder) 
     }
   }
   const int finished = failed ? 1 : 0;
-  ReportStatus(kFinished, static_cast<std::uint16_t>(finished));
+  toolshared::ReportToolStatus(plat::report::kFinished, static_cast<std::uint16_t>(finished));
   return finished;
 }
 
