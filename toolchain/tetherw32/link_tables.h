@@ -33,9 +33,26 @@ struct Section {
   std::uint16_t bank = kNoBank;
   bool bankIsRom = false;
   std::uint8_t flags = 0;        // bit 0: its module has line numbers
+
+  // Joining and placement.
+  std::uint16_t globalNumber = 0;  // bit 15: a member of a joined section
+  std::uint16_t memberOffset = 0;  // a member's offset in bytes inside its joined section
+  std::uint16_t joinedLength = 0;  // a leader's length with all its members
+  std::uint8_t treeState = 0;      // call-tree steps: 0, 1 visited, 2 done
+
+  bool IsMember() const { return (globalNumber & kMemberFlag) != 0; }
+  std::uint16_t Group() const { return globalNumber & ~kMemberFlag; }
+  // The space the section takes when placed: a leader takes its joined length.
+  std::uint16_t Extent() const { return IsMember() ? length : joinedLength; }
+
+  static constexpr std::uint16_t kMemberFlag = 0x8000;
 };
 
 inline constexpr std::uint8_t kLineNumbersFlag = 0x01;
+inline constexpr std::uint8_t kTakeFromLeaderFlag = 0x02;  // the offset is taken from the leader at the end
+// Combine codes the linker sets during allocation.
+inline constexpr std::uint8_t kPlacedLocal = 6;
+inline constexpr std::uint8_t kPlacedIndependentLocal = 7;
 
 struct Public {
   std::string name;
@@ -95,6 +112,7 @@ struct LinkTables {
   // How far resolution has come, so that each run handles only new entries.
   std::size_t resolvedModules = 0;
   std::size_t resolvedPublics = 0;
+  std::uint16_t globalSections = 0;  // the last global section number given
 };
 
 inline constexpr std::uint16_t kFirstGlobalType = 32;

@@ -2,11 +2,15 @@
 // object modules, and reports every line to the window given by "/HIDE=".
 #include <cstdio>
 
+#include "allocation.h"
+#include "call_tree.h"
+
 #include "command_line.h"
 #include "file_names.h"
 #include "link_tables.h"
 #include "linker_messages.h"
 #include "pass1.h"
+#include "pass2.h"
 #include "platform/process.h"
 #include "platform/toolreport.h"
 #include "resolution.h"
@@ -17,9 +21,11 @@ namespace {
 using tether::LinkerMessages;
 
 // The end of every run that reaches its totals: the totals line, then the finished report.
-int EndRun(const LinkerMessages& messages) {
+// The entry line is printed only with a report window and without errors.
+int EndRun(const LinkerMessages& messages, const std::string& entryLine = {}) {
   toolshared::ReportToolText(messages.TotalsLine());
   const std::uint16_t result = messages.ErrorTotal() == 0 ? 0 : 1;
+  if (result == 0 && !entryLine.empty() && toolshared::HasReportWindow()) toolshared::ReportToolText(entryLine);
   toolshared::ReportToolStatus(plat::report::kFinished, result);
   return result;
 }
@@ -43,7 +49,15 @@ int Link(tether::LinkSettings& settings, LinkerMessages& messages) {
     std::remove(settings.taskFile.c_str());
   }
   tether::SendLinkerNotice();
-  return EndRun(messages);
+  // Call-tree levels, allocation, then pass 2 and the task file.
+  tether::CallTree tree;
+  tether::Banks banks;
+  if (!tether::BuildCallTree(tables, tree, messages) ||
+      !tether::AllocateSections(tables, settings.sectionAddresses, tree, banks, messages))
+    return EndRun(messages);
+  if (unresolved.empty() && !tether::WriteTaskFile(tables, settings.objects, settings.taskFile, messages))
+    return EndRun(messages);
+  return EndRun(messages, tether::EntryLine(tables, banks));
 }
 
 }  // namespace

@@ -1,8 +1,25 @@
 #include "object_reader.h"
 
+#include "toolshared/objectmodule.h"
 #include "toolshared/recordindex.h"
 
 namespace tether {
+
+bool IsObjectRecordType(std::uint8_t type) {
+  switch (type) {
+    case toolshared::kSrcFileRecord: case toolshared::kDbgSymRecord: case toolshared::kTypDefRecord:
+    case toolshared::kTheadrRecord: case toolshared::kMcuInfoRecord: case toolshared::kMcuInfoLongRecord:
+    case toolshared::kFixMthRecord: case toolshared::kComentRecord: case toolshared::kModEndRecord:
+    case toolshared::kExtDefRecord: case toolshared::kPubDefRecord: case toolshared::kLinNumRecord:
+    case toolshared::kLNamesRecord: case toolshared::kSegDefRecord: case toolshared::kGrpDefRecord:
+    case toolshared::kFixuppRecord: case toolshared::kCallRelRecord: case toolshared::kLeDataRecord:
+    case toolshared::kUnnamedA2Record: case toolshared::kBlkDefRecord:
+      return true;
+    default:
+      return false;
+  }
+}
+
 
 ObjectRecordReader::Next ObjectRecordReader::Begin() {
   illegal_ = false;

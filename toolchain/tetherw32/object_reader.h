@@ -9,6 +9,9 @@
 
 namespace tether {
 
+// True for the record types an object module may hold.
+bool IsObjectRecordType(std::uint8_t type);
+
 class ObjectRecordReader {
  public:
   explicit ObjectRecordReader(std::FILE* file) : stream_(file) {}

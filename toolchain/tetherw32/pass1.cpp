@@ -10,21 +10,6 @@ namespace {
 
 using toolshared::ObjectRecordType;
 
-bool IsKnownRecord(std::uint8_t type) {
-  switch (type) {
-    case toolshared::kSrcFileRecord: case toolshared::kDbgSymRecord: case toolshared::kTypDefRecord:
-    case toolshared::kTheadrRecord: case toolshared::kMcuInfoRecord: case toolshared::kMcuInfoLongRecord:
-    case toolshared::kFixMthRecord: case toolshared::kComentRecord: case toolshared::kModEndRecord:
-    case toolshared::kExtDefRecord: case toolshared::kPubDefRecord: case toolshared::kLinNumRecord:
-    case toolshared::kLNamesRecord: case toolshared::kSegDefRecord: case toolshared::kGrpDefRecord:
-    case toolshared::kFixuppRecord: case toolshared::kCallRelRecord: case toolshared::kLeDataRecord:
-    case toolshared::kUnnamedA2Record: case toolshared::kBlkDefRecord:
-      return true;
-    default:
-      return false;
-  }
-}
-
 RecordStep ReadBody(ObjectRecordReader& in, bool fromLibrary, Pass1Context& cx) {
   switch (in.Type()) {
     case toolshared::kMcuInfoRecord:
@@ -77,7 +62,7 @@ bool ReadFile(const std::string& file, bool fromLibrary, LinkTables& tables, Lin
     if (next != ObjectRecordReader::Next::kRecord) return illegal(next == ObjectRecordReader::Next::kEnd ? lastType : in.Type());
     const std::uint8_t type = in.Type();
     lastType = type;
-    if (!IsKnownRecord(type)) return illegal(type);
+    if (!IsObjectRecordType(type)) return illegal(type);
 
     if (type == toolshared::kTheadrRecord) {
       Module module;

@@ -1,5 +1,6 @@
 #include "resolution.h"
 
+#include "joining.h"
 #include "platform/text.h"
 #include "type_numbers.h"
 
@@ -34,6 +35,7 @@ bool TranslateType(const Module& module, std::uint8_t local, std::uint16_t& glob
 bool ResolveTables(LinkTables& t, LinkerMessages& messages) {
   const std::size_t firstModule = t.resolvedModules;
   for (std::size_t m = firstModule; m < t.modules.size(); ++m) NumberNames(t, t.modules[m]);
+  if (!JoinSections(t, firstModule, messages)) return false;
 
   if (!NumberTypes(t, firstModule)) return messages.Fatal(1033, {std::string("GetGlobalTypeIndex()")});
 

@@ -1,0 +1,17 @@
+// Pass 2: the task file and its image, filled from the code data records of
+// every module after their fixups.
+#pragma once
+#include <string>
+#include <vector>
+#include "link_tables.h"
+#include "linker_messages.h"
+
+namespace tether {
+
+// Creates `taskFile` and writes it whole from `files` (the objects in link
+// order). After a fatal message the task file is removed, so that nothing
+// takes a half-written file for a finished one.
+bool WriteTaskFile(LinkTables& tables, const std::vector<std::string>& files, const std::string& taskFile,
+                   LinkerMessages& messages);
+
+}  // namespace tether
