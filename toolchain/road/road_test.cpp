@@ -56,9 +56,9 @@ class Road : public testing::Test {
     ASSERT_TRUE(fs::exists(Path("~$$tmp1")));
   }
 
-  // The make file, argument file and batch file as the IDE writes them for the
-  // C file, up to the linker's step; the code generator's line follows when asked.
-  std::string WriteRoad(bool withGenerator) const {
+  // The make file and the argument and batch files as the IDE writes them for
+  // the C file, without the loader's two steps.
+  std::string WriteRoad() const {
     const std::string c = Path("~$$tmp1");
     const std::string q = "\"";
     Write("~C1", " /CHIP=VK58G21 /NOLOGO /asm=" + q + c + ".ASM" + q + " " + q + c + q + " " + q + c + ".OBJ" + q);
@@ -71,13 +71,11 @@ class Road : public testing::Test {
                        q + c + ".OBJ" + q + "\r\n" +
                        "TETHERW32.EXE /NOLOGO /ADDR:Master_OS=0000,@_event_os=03e0 @" + q + Path("~LNK1.BAT") + q + "\r\n" +
                        ":CheckBreak\r\n";
-    if (withGenerator) {
-      Write("~$$tmp1.KKK", "[Mintor]\r\nToolName=BrisBASIC Studio\r\nToolVer=6.61\r\n"
-                           "InputFile=\"\"" + c + ".TSK\" \"" + STAGE_BIN + "/vk58g21.OPT\"\"\r\nToolInfo=\r\n"
-                           "OutputCOD=\r\nOutputCV=\"\"" + c + ".CV\"\"\r\nOutputOTP=\r\n"
-                           "OutputMTP=0x00EE0005 \"" + c + ".MTP\"\r\nUserData=\r\n");
-      make += "MINTOR32.EXE @" + q + c + ".KKK" + q + "\r\n";
-    }
+    Write("~$$tmp1.KKK", "[Mintor]\r\nToolName=BrisBASIC Studio\r\nToolVer=6.61\r\n"
+                         "InputFile=\"\"" + c + ".TSK\" \"" + STAGE_BIN + "/vk58g21.OPT\"\"\r\nToolInfo=\r\n"
+                         "OutputCOD=\r\nOutputCV=\"\"" + c + ".CV\"\"\r\nOutputOTP=\r\n"
+                         "OutputMTP=0x00EE0005 \"" + c + ".MTP\"\r\nUserData=\r\n");
+    make += "MINTOR32.EXE @" + q + c + ".KKK" + q + "\r\n";
     Write("~$$tmp1.MAK", make);
     return Path("~$$tmp1.MAK");
   }
@@ -101,25 +99,48 @@ std::vector<std::pair<std::string, Lines>> Stretches(const Lines& described) {
   return stretches;
 }
 
-TEST_F(Road, BasicProgramToLinkedObjectWithEveryReportRelayedInOrder) {
+// The image the IDE downloads: 16,384 bytes from byte 55 of the .MTP file.
+std::string DownloadImage(const std::string& mtp) {
+  EXPECT_GE(mtp.size(), 55u + 16384u);
+  return mtp.size() < 55 ? std::string() : mtp.substr(55, 16384);
+}
+
+TEST_F(Road, BasicProgramToImageWithEveryReportRelayedInOrder) {
   CompileBasic(kProgram);
-  const tooltesting::ToolRun run = Build(WriteRoad(false));
+  const tooltesting::ToolRun run = Build(WriteRoad());
   EXPECT_EQ(run.exitStatus, 0);
   const auto stretches = Stretches(run.Described());
-  ASSERT_EQ(stretches.size(), 4u) << testing::PrintToString(run.Described());
+  ASSERT_EQ(stretches.size(), 5u) << testing::PrintToString(run.Described());
   EXPECT_EQ(stretches[0], (std::pair<std::string, Lines>{"16", {"started 0", "text Building..."}}));
   EXPECT_EQ(stretches[1], (std::pair<std::string, Lines>{
                               "256", {"started 0", "text Compiling " + Path("~$$tmp1"), "finished 0"}}));
+  for (std::size_t i : {2u, 3u}) {
+    EXPECT_EQ(stretches[i].second.front(), "started 0");
+    EXPECT_EQ(stretches[i].second.back(), "finished 0");
+    for (const std::string& line : stretches[i].second) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+  }
   EXPECT_EQ(stretches[2].first, "4");
-  EXPECT_EQ(stretches[2].second.front(), "started 0");
-  EXPECT_EQ(stretches[2].second.back(), "finished 0");
-  for (const std::string& line : stretches[2].second) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
-  EXPECT_EQ(stretches[3], (std::pair<std::string, Lines>{"16", {"finished 0"}}));
+  EXPECT_EQ(stretches[3].first, "64");
+  EXPECT_EQ(stretches[4], (std::pair<std::string, Lines>{"16", {"finished 0"}}));
 
-  // The object holds the program's two procedures as publics.
+  // The object holds the program's two procedures as publics; the image holds code.
   const std::string object = Read("~$$tmp1.OBJ");
   EXPECT_NE(object.find(std::string("\x04main", 5)), std::string::npos);
   EXPECT_NE(object.find(std::string("\x05" "blink", 6)), std::string::npos);
+  const std::string image = DownloadImage(Read("~$$tmp1.MTP"));
+  EXPECT_NE(image, std::string(image.size(), '\xFF'));
+}
+
+TEST_F(Road, TheImageFollowsTheSource) {
+  CompileBasic(kProgram);
+  ASSERT_EQ(Build(WriteRoad()).exitStatus, 0);
+  const std::string first = DownloadImage(Read("~$$tmp1.MTP"));
+  ASSERT_EQ(Build(WriteRoad()).exitStatus, 0);
+  EXPECT_EQ(DownloadImage(Read("~$$tmp1.MTP")), first);
+
+  CompileBasic("Sub Main()\r\nEnd Sub\r\n\r\nSub Blank()\r\nEnd Sub\r\n");
+  ASSERT_EQ(Build(WriteRoad()).exitStatus, 0);
+  EXPECT_NE(DownloadImage(Read("~$$tmp1.MTP")), first);
 }
 
 TEST_F(Road, ACompilerErrorStopsTheRoadAtItsCheckBreak) {
@@ -127,7 +148,7 @@ TEST_F(Road, ACompilerErrorStopsTheRoadAtItsCheckBreak) {
   const std::string c = Read("~$$tmp1");
   const auto errorLine = std::count(c.begin(), c.end(), '\n') + 1;
   std::ofstream(Path("~$$tmp1"), std::ios::binary | std::ios::app) << "#error not for this chip\r\n";
-  const tooltesting::ToolRun run = Build(WriteRoad(false));
+  const tooltesting::ToolRun run = Build(WriteRoad());
   EXPECT_EQ(run.exitStatus, 1);
   const std::string error = "Error " + Path("~$$tmp1") + " " + std::to_string(errorLine) + " : #error not for this chip";
   EXPECT_EQ(run.Described(), (Lines{"16 started 0", "16 text Building...", "256 started 0",
