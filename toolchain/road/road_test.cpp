@@ -1,13 +1,12 @@
 // A BrisBASIC program through brisbc, then the make file the IDE writes, run by
 // Ferrule32 over the staged toolchain, with every tool's reports relayed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
+#include "scratch_folder.h"
 #include "tooltesting/tool_run.h"
 
 namespace {
@@ -24,27 +23,21 @@ constexpr const char* kProgram =
 
 class Road : public testing::Test {
  protected:
+  // TMP points into the folder, so that the tools' temporary files stay there too.
   void SetUp() override {
-    static const fs::path base = fs::temp_directory_path();  // before TMP points into a test folder
-    dir_ = base /
-           ("road-test-" + std::to_string(getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    setenv("TMP", dir_.c_str(), 1);
+    unsetenv("TMP");
+    scratch_.emplace();
+    setenv("TMP", scratch_->Path().c_str(), 1);
     setenv("VKBIN", (std::string(STAGE_BIN) + ";").c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    scratch_.reset();
+    unsetenv("TMP");
+  }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Path(const std::string& name) const { return *scratch_ / name; }
+  void Write(const std::string& name, const std::string& text) const { plat::testing::WriteBytes(Path(name), text); }
+  std::string Read(const std::string& name) const { return plat::testing::ReadBytes(Path(name)); }
 
   // brisbc writes the C file "~$$tmp1" and its line map.
   void CompileBasic(const std::string& program) const {
@@ -84,7 +77,7 @@ class Road : public testing::Test {
     return tooltesting::RunToolWithWindow(FERRULE32_PATH, "/All \"" + makeFile + "\"", std::chrono::seconds(60));
   }
 
-  fs::path dir_;
+  std::optional<plat::testing::ScratchFolder> scratch_;
 };
 
 // The reports grouped by sender as they came; each tool's reports must form
@@ -147,7 +140,7 @@ TEST_F(Road, ACompilerErrorStopsTheRoadAtItsCheckBreak) {
   CompileBasic(kProgram);
   const std::string c = Read("~$$tmp1");
   const auto errorLine = std::count(c.begin(), c.end(), '\n') + 1;
-  std::ofstream(Path("~$$tmp1"), std::ios::binary | std::ios::app) << "#error not for this chip\r\n";
+  Write("~$$tmp1", c + "#error not for this chip\r\n");
   const tooltesting::ToolRun run = Build(WriteRoad());
   EXPECT_EQ(run.exitStatus, 1);
   const std::string error = "Error " + Path("~$$tmp1") + " " + std::to_string(errorLine) + " : #error not for this chip";

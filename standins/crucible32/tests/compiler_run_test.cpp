@@ -1,11 +1,10 @@
 // The compiler program as the make file runs it: reports, object, listing and error log.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
+#include "scratch_folder.h"
 #include "tooltesting/tool_run.h"
 
 namespace {
@@ -15,27 +14,20 @@ using Lines = std::vector<std::string>;
 
 class CompilerRun : public testing::Test {
  protected:
+  // TMP points into the folder, so that the tools' temporary files stay there too.
   void SetUp() override {
-    static const fs::path base = fs::temp_directory_path();  // before TMP points into a test folder
-    dir_ = base /
-           ("crucible-test-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    setenv("TMP", dir_.c_str(), 1);
+    unsetenv("TMP");
+    scratch_.emplace();
+    setenv("TMP", scratch_->Path().c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    scratch_.reset();
+    unsetenv("TMP");
+  }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Path(const std::string& name) const { return *scratch_ / name; }
+  void Write(const std::string& name, const std::string& text) const { plat::testing::WriteBytes(Path(name), text); }
+  std::string Read(const std::string& name) const { return plat::testing::ReadBytes(Path(name)); }
 
   // The command the IDE's make file gives, with the argument file it writes.
   tooltesting::ToolRun Compile(const std::string& source) const {
@@ -46,7 +38,7 @@ class CompilerRun : public testing::Test {
                                           " /errlog=\"" + Path("P.LOG") + "\" @\"" + Path("~C1") + "\"");
   }
 
-  fs::path dir_;
+  std::optional<plat::testing::ScratchFolder> scratch_;
 };
 
 TEST_F(CompilerRun, AGoodFileGivesObjectListingAndAnEmptyLog) {
