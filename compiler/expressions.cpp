@@ -92,33 +92,44 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
   signedness = r.sign;
 }
 
+// Equality = Relation {("=" | "<>") Relation}
+Operand CParser::ParseEquality(int inArguments) { return ParseLevel(Level::kEquality, inArguments); }
+
+// Relation = Shift {("<" | ">" | ">=" | "<=") Shift}
+Operand CParser::ParseRelation(int inArguments) { return ParseLevel(Level::kRelation, inArguments); }
+
+// Shift = Sum {(">>" | "<<") Sum}
+Operand CParser::ParseShift(int inArguments) { return ParseLevel(Level::kShift, inArguments); }
+
+// Sum = Term {("+" | "-") Term}
+Operand CParser::ParseSum(int inArguments) { return ParseLevel(Level::kSum, inArguments); }
+
+// Term = Unary {("*" | "\" | "/" | "mod") Unary}
+Operand CParser::ParseTerm(int inArguments) { return ParseLevel(Level::kTerm, inArguments); }
+
 Operand CParser::ParseOperandOf(Level level, int inArguments) {
   switch (level) {
-    case Level::kLogic: return ParseLevel(Level::kEquality, inArguments);
-    case Level::kEquality: return ParseLevel(Level::kRelation, inArguments);
-    case Level::kRelation: return ParseLevel(Level::kShift, inArguments);
-    case Level::kShift: return ParseLevel(Level::kSum, inArguments);
-    case Level::kSum: return ParseLevel(Level::kTerm, inArguments);
+    case Level::kLogic: return ParseEquality(inArguments);
+    case Level::kEquality: return ParseRelation(inArguments);
+    case Level::kRelation: return ParseShift(inArguments);
+    case Level::kShift: return ParseSum(inArguments);
+    case Level::kSum: return ParseTerm(inArguments);
     case Level::kTerm: break;
   }
   return ParseUnary(inArguments);
 }
 
-// Equality = Relation {("=" | "<>") Relation}
-// Relation = Shift {("<" | ">" | ">=" | "<=") Shift}
-// Shift = Sum {(">>" | "<<") Sum}
-// Sum = Term {("+" | "-") Term}
-// Term = Unary {("*" | "\" | "/" | "mod") Unary}
+// The common shape of the binary levels: operands of the next level joined
+// by this level's operators, each operation checked, folded or written.
 Operand CParser::ParseLevel(Level level, int inArguments) {
   const LevelRules& rules = RulesOf(static_cast<int>(level));
   const bool term = level == Level::kTerm;
   Operand result = ParseOperandOf(level, inArguments);
   const int firstType = result.type;
-  const int firstSign = term ? (firstType == 1 || firstType == 9 || firstType == -1 || firstType == -9 ||
-                                        firstType == kCallWithoutValue
-                                    ? -1
-                                    : 0)
-                             : SignOf(result.sign);
+  // The term level takes the signedness of its first operand from its type.
+  const bool signedFirst = firstType == kTypeInteger || firstType == kTypeLong || firstType == -kTypeInteger ||
+                           firstType == -kTypeLong || firstType == kCallWithoutValue;
+  const int firstSign = term ? (signedFirst ? -1 : 0) : SignOf(result.sign);
   result.sign = firstSign;
   if (result.type == kCallFailed) return result;
 

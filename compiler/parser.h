@@ -97,6 +97,11 @@ class CParser {
   // expressions.cpp
   enum class Level { kLogic, kEquality, kRelation, kShift, kSum, kTerm };
   void ParseExpression(int& signedness, int& type, int inArguments);
+  Operand ParseEquality(int inArguments);
+  Operand ParseRelation(int inArguments);
+  Operand ParseShift(int inArguments);
+  Operand ParseSum(int inArguments);
+  Operand ParseTerm(int inArguments);
   Operand ParseLevel(Level level, int inArguments);
   Operand ParseOperandOf(Level level, int inArguments);
   Operand ParseUnary(int inArguments);

@@ -13,7 +13,6 @@
 namespace brisbc_test {
 namespace {
 
-#if BRISBC_CATALOG_STANDIN
 const std::vector<std::string> kSystemVariables = {
     "BRISBC_STANDIN_VARIABLES=f=float;g=float;i=integer;n=integer;a=string;b=string;"
     "b1=boolean;b2=boolean"};
@@ -74,6 +73,8 @@ TEST(Expressions, ConstantsFold) {
       {"not 0", "1"},
       {"not 5", "0"},
       {"not 1 < 2", "0"},
+      // "not" reads the 64-bit register, not the 32-bit text "0".
+      {"not 4294967296 + 0", "0"},
       {"-5", "-5"},
       {"- -5 + 1", "6"},
       {"~0 + 1", "0"},
@@ -283,7 +284,6 @@ TEST(Directives, SystemVariablesAreAskedOnceAndNamedConstantsFold) {
   const std::string log = c.scratch.Read("calls.log");
   EXPECT_EQ(log.find("GetVariableDefine i"), log.rfind("GetVariableDefine i"));
 }
-#endif
 
 }  // namespace
 }  // namespace brisbc_test

@@ -46,6 +46,22 @@ struct ParserProbe {
     kind = parser->lastExprKind_;
     return parser->lastExprText_;
   }
+  // Runs one operator production; returns its C text ("?" when it gave none).
+  std::string Operator(int production) {
+    std::string op = "?", logical = "?";
+    switch (production) {
+      case 0: parser->ParseLogicOperator(op, logical); return op + " " + logical;
+      case 1: parser->ParseEqualityOperator(op); break;
+      case 2: parser->ParseRelationalOperator(op); break;
+      case 3: parser->ParseShiftOperator(op); break;
+      case 4: parser->ParseAddOperator(op); break;
+      case 5: parser->ParseMulOperator(op); break;
+      case 6: parser->ParseMulOperator2(op); break;
+      default: parser->ParseAssignOperator(op); break;
+    }
+    return op;
+  }
+  std::int64_t LastConstant() const { return parser->lastConstValue_; }
   int Signedness() {
     int sign, type;
     parser->ParseExpression(sign, type, 0);

@@ -121,6 +121,52 @@ TEST(Productions, DisplayWordsStandForIdentifiersButClreolDoesNot) {
   EXPECT_EQ(probe.LookaheadKind(), kClreol);
 }
 
+TEST(Productions, OperatorWords) {
+  enum { kLogic, kEquality, kRelational, kShift, kAdd, kMul, kMul2, kAssign };
+  struct Case {
+    int production;
+    const char* source;
+    const char* text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {kLogic, "and", "& &&", ""},
+      {kLogic, "OR", "| ||", ""},
+      {kLogic, "xor", "^ ^", ""},
+      {kLogic, "+", "? ?", Error("invalid Bit/Logical operator")},
+      {kEquality, "=", "==", ""},
+      {kEquality, "<>", "!=", ""},
+      {kEquality, "<", "?", Error("invalid Equal operator")},
+      {kRelational, ">=", ">=", ""},
+      {kRelational, "<", "<", ""},
+      {kRelational, "=", "?", Error("invalid Relative operator")},
+      {kShift, "<<", "<<", ""},
+      {kShift, ">", "?", Error("invalid Shift operator")},
+      {kAdd, "-", "-", ""},
+      {kAdd, "*", "?", Error("invalid Add/Sub operator")},
+      // The two divisions swap their texts.
+      {kMul, "\\", "/", ""},
+      {kMul, "/", "\\", ""},
+      {kMul, "Mod", "%", ""},
+      {kMul, "*", "*", ""},
+      {kMul, "+", "?", Error("invalid Mul/Div operator")},
+      {kMul2, "+", "?", Error("invalid Mul/Div operator")},
+      {kAssign, "=", "=", ""},
+      {kAssign, "+=", "+=", ""},
+      {kAssign, "*=", "*=", ""},
+      {kAssign, "/=", "\\=", ""},
+      {kAssign, "\\=", "/=", ""},
+      {kAssign, "==", "=", ""},
+      {kAssign, "<", "?", Error("invalid Assign operator")},
+  };
+  for (const Case& c : cases) {
+    ParserProbe probe(c.source);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(probe.Operator(c.production), c.text) << c.source;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error) << c.source;
+  }
+}
+
 TEST(Productions, UserFunctionCalls) {
   struct Case {
     const char* call;

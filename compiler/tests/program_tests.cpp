@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "compiler_process.h"
 
 namespace brisbc_test {
@@ -64,6 +65,36 @@ TEST(CommandLine, SwitchesInAnyCaseAndDefaultNames) {
     EXPECT_EQ(r.exitCode, 0) << c.command;
     EXPECT_EQ(s.Read(c.cFile), kSmallC) << c.command;
     EXPECT_EQ(s.Read(c.mapFile), MapBytes({{1, 1}, {2, 2}})) << c.command;
+  }
+}
+
+TEST(CommandLine, SwitchValues) {
+  struct Case {
+    const char* text;
+    std::uint32_t window;
+    int floatSize;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"/HIDE=0000abcd /BAS=x.brb", 0xabcd, 4, "x.brb"},
+      {"/hide=00001234", 0x1234, 4, ""},
+      {"/HIDE=zz", 0, 4, ""},
+      {"/FLOAT=5", 0, 3, ""},
+      {"/FLOAT=3", 0, 3, ""},
+      {"/float=4", 0, 4, ""},
+      {"/FLOAT=", 0, 4, ""},
+      {"/FLOAT=abc", 0, 4, ""},
+      {"/FLOAT=-4", 0, 3, ""},
+      {"junk /BAS=a b.brb  /X", 0, 4, "a b.brb"},
+      // A slash inside a value or inside quotes starts no switch.
+      {"/BAS=/tmp/a/b.brb", 0, 4, "/tmp/a/b.brb"},
+      {"/BAS=\"c /d.brb\"", 0, 4, "\"c /d.brb\""},
+  };
+  for (const Case& c : cases) {
+    const brisbc::CommandLine cl = brisbc::ParseCommandLine(c.text);
+    EXPECT_EQ(cl.window, c.window) << c.text;
+    EXPECT_EQ(cl.floatSize, c.floatSize) << c.text;
+    EXPECT_EQ(cl.sourcePath, c.source) << c.text;
   }
 }
 
@@ -197,7 +228,6 @@ TEST(Program, OutputThatCannotBeCreatedFails) {
   EXPECT_EQ(r.exitCode, 1);
 }
 
-#if BRISBC_CATALOG_STANDIN
 TEST(Catalog, CallOrderOfOneCompileAndListsSavedDespiteErrors) {
   struct Case {
     const char* source;
@@ -222,7 +252,6 @@ TEST(Catalog, AListSaveThatFailedFailsTheCompile) {
   EXPECT_EQ(c.run.exitCode, 1);
   EXPECT_EQ(c.cText(), kSmallC);
 }
-#endif
 
 }  // namespace
 }  // namespace brisbc_test

@@ -206,6 +206,58 @@ TEST(Semantics, ArgumentTagsAndRanges) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error /P.BRB 0 : g is out of range (1e-39)\n");
 }
 
+TEST(Semantics, FoldsKeepSixtyFourBitsInTheRegister) {
+  struct Case {
+    const char* expression;
+    const char* text;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {"3000000000 + 0", "-1294967296", 3000000000LL},
+      {"2 * 3 * 4", "24", 24},
+      {"-5", "-5", -5},
+      {"~0", "~0", -1},
+      {"!7", "!7", 0},
+      {"1 < 2", "1", 1},
+      {"1 << 40", "0", 1LL << 40},
+      {"&hFFFFFFFF or 0", "4294967295", 4294967295LL},
+      {"not 0", "1", 1},
+  };
+  for (const Case& c : cases) {
+    ParserProbe probe(c.expression);
+    int type, kind;
+    EXPECT_EQ(probe.Expression(type, kind), c.text) << c.expression;
+    EXPECT_EQ(kind, kExprConstant) << c.expression;
+    EXPECT_EQ(probe.LastConstant(), c.value) << c.expression;
+  }
+}
+
+TEST(Semantics, PersistentOperandsAreRefusedByEveryLevel) {
+  struct Case {
+    const char* expression;
+    const char* message;
+    int type;
+  };
+  const Case cases[] = {
+      {"p * 2", "Persistent type doesn't support Mul/Div/Mod operation!", kTypePersistentByte},
+      {"1 + p", "Persistent type doesn't support add/sub operation!", kTypePersistentByte},
+      {"p << 1", "Persistent type doesn't support shift operation!", kTypeInteger},
+      {"p < 1", "Persistent type doesn't support relative operation!", kTypeBoolean},
+      {"p = 1", "Persistent type doesn't support relative operation!", kTypeBoolean},
+      {"p or 1", "Persistent type doesn't support logic operation!", kTypeInteger},
+  };
+  for (const Case& c : cases) {
+    ParserProbe probe(c.expression);
+    probe.Declare("p", kTypePersistentWord)->eepromAddress = 2;
+    int type, kind;
+    testing::internal::CaptureStderr();
+    probe.Expression(type, kind);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("Error /P.BRB 1 : ") + c.message + "\n")
+        << c.expression;
+    EXPECT_EQ(type, c.type) << c.expression;
+  }
+}
+
 TEST(Semantics, MembersLabelsAndNamedConstants) {
   struct Case {
     const char* source;

@@ -259,4 +259,6 @@ int Pump(std::chrono::milliseconds timeout) {
 
 int WatchFd() { return ThreadLoop::Current()->WatchFd(); }
 
+std::optional<std::string> UsableEndpointFolder() { return registry::UsableFolder(); }
+
 }  // namespace plat::msg

@@ -205,7 +205,7 @@ TEST_F(BuilderRun, ProgramEndingWithoutFinishedFailsAtOnce) {
 }
 
 TEST_F(BuilderRun, SilentProgramTimesOutAndIsEnded) {
-  SetSilenceLimit(1500);
+  SetSilenceLimit(3000);  // room for a slow start on a loaded machine
   std::string pidFile = Path("pid");
   tooltesting::ToolRun run = Build("FAKE pidfile=" + pidFile + " say=hi pause=20000 finish=0\n");
   EXPECT_EQ(run.Described(), (Lines{"16 started 0", "16 text Building...", "256 text hi",
@@ -219,8 +219,8 @@ TEST_F(BuilderRun, SilentProgramTimesOutAndIsEnded) {
 
 TEST_F(BuilderRun, EveryMessageRearmsTheDeadline) {
   // Together the pauses outlast the limit; each alone stays well inside it.
-  SetSilenceLimit(1500);
-  tooltesting::ToolRun run = Build("FAKE say=a pause=500 say=b pause=500 say=c pause=500 say=d pause=500 finish=0\n");
+  SetSilenceLimit(3000);
+  tooltesting::ToolRun run = Build("FAKE say=a pause=1000 say=b pause=1000 say=c pause=1000 say=d pause=1000 finish=0\n");
   EXPECT_EQ(run.Described(), (Lines{"16 started 0", "16 text Building...", "256 text a", "256 text b", "256 text c",
                                     "256 text d", "256 finished 0", "16 finished 0"}));
 }

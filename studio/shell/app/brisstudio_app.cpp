@@ -1,0 +1,103 @@
+#include "app/brisstudio_app.h"
+
+#include <QFileInfo>
+
+#include "app/about_dialog.h"
+#include "app/dde_command.h"
+#include "app/motion_editor_link.h"
+#include "app/resource_library.h"
+#include "app/single_instance.h"
+#include "common/file_helpers.h"
+#include "dialogs/splash_wnd.h"
+#include "frame/main_frame.h"
+#include "settings/colour_model.h"
+#include "settings/profile_store.h"
+
+namespace studio {
+namespace {
+CBrisStudioApp* gApp = nullptr;
+
+bool IsDdeSwitch(const QString& text) { return text.compare(QStringLiteral("/DDE"), Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+CBrisStudioApp::CBrisStudioApp(QString commandText, QObject* parent)
+    : QObject(parent), commandText_(std::move(commandText)) {
+  gApp = this;
+}
+
+CBrisStudioApp::~CBrisStudioApp() {
+  frame_.reset();
+  if (gApp == this) gApp = nullptr;
+}
+
+CBrisStudioApp* CBrisStudioApp::Instance() { return gApp; }
+
+bool CBrisStudioApp::CheckSingleInstance() {
+  QString command;
+  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_)) command = MakeDdeOpen(StripOpenQuotes(commandText_));
+  instance_ = std::make_unique<SingleInstance>();
+  if (instance_->CheckAndHandOver(command)) return true;
+  connect(instance_.get(), &SingleInstance::Activated, this, [this](const QString& handed) {
+    BringForward();
+    if (!handed.isEmpty()) OnDDECommand(handed);
+  });
+  return false;
+}
+
+bool CBrisStudioApp::InitInstance() {
+  if (CheckSingleInstance()) return false;
+  started_ = false;
+  resourceLibraryLoaded_ = LoadResourceLibrary(GetProgramFolder());
+  CSplashWnd::EnableSplashScreen(true);
+  template_ = DocumentTemplateTexts::Current();
+
+  frame_ = std::make_unique<CMainFrame>();
+  connect(frame_.get(), &CMainFrame::FilesDropped, this, [this](const QStringList& paths) {
+    for (const QString& p : paths) OpenDocumentFile(p);
+  });
+  connect(frame_.get(), &CMainFrame::AboutRequested, this, &CBrisStudioApp::ShowAbout);
+  frame_->openDocument = [this](const QString& path) { return OpenDocumentFile(path); };
+
+  LoadColourSettings();
+
+  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_)) OpenDocumentFile(commandText_);
+  frame_->RestorePlacement();
+  frame_->show();
+  started_ = true;
+  return true;
+}
+
+int CBrisStudioApp::ExitInstance(int exitCode) {
+  frame_.reset();
+  return exitCode;
+}
+
+void CBrisStudioApp::LoadColourSettings() { studio::LoadColourSettings(Colours(), CProfileStore()); }
+
+QWidget* CBrisStudioApp::OpenDocumentFile(const QString& path) {
+  if (!frame_) return nullptr;
+  const QString file = StripOpenQuotes(path);
+  QWidget* document = frame_->OpenDocument(file);
+  if (document) frame_->RecentFiles().Add(QFileInfo(file).absoluteFilePath());
+  return document;
+}
+
+void CBrisStudioApp::OnDDECommand(const QString& command) {
+  if (auto path = ParseDdeOpen(command)) OpenDocumentFile(*path);
+}
+
+void CBrisStudioApp::NotifyMotionEditor() { studio::NotifyMotionEditor(); }
+
+void CBrisStudioApp::ShowAbout() {
+  CAboutDlg dialog(frame_.get());
+  dialog.exec();
+}
+
+void CBrisStudioApp::BringForward() {
+  if (!frame_) return;
+  if (frame_->isMinimized()) frame_->showNormal();
+  frame_->raise();
+  frame_->activateWindow();
+}
+
+}  // namespace studio

@@ -1,0 +1,15 @@
+// The shell's open command, "[open(\"path\")]", as the IDE understands it.
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace studio {
+
+QString MakeDdeOpen(const QString& path);
+// The path of an open command; nullopt for any other command.
+std::optional<QString> ParseDdeOpen(const QString& command);
+// The command-line text as the document open takes it: a leading double quote
+// dropped and the text cut at its last double quote.
+QString StripOpenQuotes(const QString& text);
+
+}  // namespace studio

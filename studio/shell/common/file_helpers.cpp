@@ -1,0 +1,94 @@
+#include "common/file_helpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+
+#include "platform/paths.h"
+
+namespace studio {
+namespace {
+
+bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+
+qsizetype LastSeparator(const QString& path) {
+  for (qsizetype i = path.size() - 1; i >= 0; --i)
+    if (IsSeparator(path[i])) return i;
+  return -1;
+}
+
+std::string Native(const QString& path) { return path.toStdString(); }
+
+}  // namespace
+
+QString GetProgramFolder() { return QString::fromStdString(plat::ProgramFolder()); }
+
+bool GetPathComponent(int n, const QString& path, QString& out) {
+  qsizetype start = 0;
+  for (int found = 0; found < n; ++found) {
+    qsizetype i = start;
+    while (i < path.size() && !IsSeparator(path[i])) ++i;
+    if (i >= path.size()) return false;
+    start = i + 1;
+  }
+  qsizetype end = start;
+  while (end < path.size() && !IsSeparator(path[end])) ++end;
+  out = path.mid(start, end - start);
+  return true;
+}
+
+void SplitPath(const QString& path, QString& folder, QString& name) {
+  if (path.isEmpty()) return;
+  const qsizetype cut = LastSeparator(path) + 1;
+  folder = path.left(cut);
+  name = path.mid(cut);
+}
+
+void SplitPathParts(const QString& path, QString& drive, QString& folder, QString& title,
+                    QString& extension) {
+  drive.clear();
+  const qsizetype cut = LastSeparator(path) + 1;
+  folder = path.left(cut);
+  const QString name = path.mid(cut);
+  const qsizetype dot = name.lastIndexOf(u'.');
+  title = dot < 0 ? name : name.left(dot);
+  extension = dot < 0 ? QString() : name.mid(dot);
+}
+
+bool FileExists(const QString& path) {
+  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+bool FileExistsEx(const QString& path) { return FileExists(path); }
+
+bool IsReadOnlyFile(const QString& path) {
+  struct stat st {};
+  if (::stat(Native(path).c_str(), &st) != 0) return false;
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
+std::int64_t GetFileSize64(const QString& path) {
+  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  const std::int64_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+  ::close(fd);
+  return size;
+}
+
+bool CanWriteFolder(const QString& folder) {
+  auto probe = plat::CreateUniqueTempFile(Native(folder), "$$", ".tmp");
+  if (!probe) return false;
+  ::unlink(probe->c_str());
+  return true;
+}
+
+bool DeleteFileQuiet(const QString& path) { return ::unlink(Native(path).c_str()) == 0; }
+
+}  // namespace studio

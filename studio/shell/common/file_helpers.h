@@ -1,0 +1,36 @@
+// The program folder, path splitting and small file tests shared by the IDE.
+// Paths use '/' here; the splitters also take '\\' as a separator.
+#pragma once
+#include <QString>
+#include <cstdint>
+
+namespace studio {
+
+// The folder of the program file, ending in '/'.
+QString GetProgramFolder();
+
+// The text after the n-th separator (n = 0: from the start) up to the next
+// one or the end; false, with `out` unchanged, when there are fewer than n.
+bool GetPathComponent(int n, const QString& path, QString& out);
+// folder = up to and including the last separator, name = the rest; an empty
+// path changes nothing.
+void SplitPath(const QString& path, QString& folder, QString& name);
+// drive (always empty here), folder (with its final separator), title and
+// extension (with its dot).
+void SplitPathParts(const QString& path, QString& drive, QString& folder, QString& title,
+                    QString& extension);
+
+// True when the file opens for reading (a folder does not count).
+bool FileExists(const QString& path);
+bool FileExistsEx(const QString& path);
+// True when the file's status can be read and its owner may not write it.
+bool IsReadOnlyFile(const QString& path);
+// The file's length; 0 when it does not open for reading.
+std::int64_t GetFileSize64(const QString& path);
+// Whether a file can be created in `folder`: creates a file of its own there
+// (never an existing one) and removes it again.
+bool CanWriteFolder(const QString& folder);
+// Deletes the file; false when that fails.
+bool DeleteFileQuiet(const QString& path);
+
+}  // namespace studio

@@ -1,0 +1,121 @@
+#include "common/prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <mutex>
+
+namespace studio {
+namespace {
+
+QMessageBox::Icon ToQtIcon(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::Warning: return QMessageBox::Warning;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::Error: return QMessageBox::Critical;
+    case BoxIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQtButtons(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::Ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
+Button FromQtButton(int button) {
+  switch (button) {
+    case QMessageBox::Ok: return Button::Ok;
+    case QMessageBox::Cancel: return Button::Cancel;
+    case QMessageBox::Yes: return Button::Yes;
+    case QMessageBox::No: return Button::No;
+    default: return Button::None;
+  }
+}
+
+// The window a box belongs to: the active one, unless that is a passing
+// splash or tool window.
+QWidget* BoxOwner() {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->windowType() != Qt::SplashScreen) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits("QMainWindow")) return w;
+  return nullptr;
+}
+
+Button ShowQtBox(const MessageBoxRequest& r) {
+  if (r.beep != Beep::None) QApplication::beep();
+  // On the heap: the owner may go away while the box waits for the user.
+  QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons), BoxOwner());
+  box->setWindowModality(r.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
+  const int pressed = box->exec();
+  delete box.data();
+  return FromQtButton(pressed);
+}
+
+class QtPrompts : public Prompts {
+ public:
+  Button ShowMessageBox(const MessageBoxRequest& request) override {
+    // A worker thread never waits on the user interface: its box is shown
+    // later by the GUI thread and the worker goes on.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [request] { ShowQtBox(request); },
+                                Qt::QueuedConnection);
+      return Button::None;
+    }
+    return ShowQtBox(request);
+  }
+
+  QString OpenFileName(const QString& caption, const QString& filter) override {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, QString(), filter);
+  }
+
+  FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
+    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
+    if (folder.isEmpty()) return {Button::Cancel, QString()};
+    return {Button::Ok, folder};
+  }
+
+  std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) override {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(
+        &ok, initial, QApplication::activeWindow(), caption,
+        fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
+    if (!ok) return std::nullopt;
+    return font;
+  }
+};
+
+std::mutex gLock;
+std::shared_ptr<Prompts>& Installed() {
+  static std::shared_ptr<Prompts> prompts;
+  return prompts;
+}
+
+}  // namespace
+
+Prompts& CurrentPrompts() {
+  static QtPrompts qtPrompts;
+  std::lock_guard<std::mutex> lock(gLock);
+  if (auto& p = Installed()) return *p;
+  return qtPrompts;
+}
+
+std::shared_ptr<Prompts> InstallPrompts(std::shared_ptr<Prompts> prompts) {
+  std::lock_guard<std::mutex> lock(gLock);
+  auto previous = Installed();
+  Installed() = std::move(prompts);
+  return previous;
+}
+
+}  // namespace studio

@@ -1,0 +1,40 @@
+// The folder browser and the font dialog, shown through the prompts so that
+// tests can answer them.
+#pragma once
+#include <QString>
+
+#include "settings/log_font.h"
+
+namespace studio {
+
+class CFolderDialog {
+ public:
+  CFolderDialog(const QString& title, const QString& initialFolder) : title_(title), initial_(initialFolder) {}
+  // 1 (OK) with a folder, 2 (Cancel), or -1 for a choice without a file-system path.
+  int DoModal();
+  const QString& Folder() const { return folder_; }
+
+ private:
+  QString title_;
+  QString initial_;
+  QString folder_;
+};
+
+class CFontSelDlg {
+ public:
+  explicit CFontSelDlg(const LogFont& initial) : font_(initial) {}
+  void SetCaption(const QString& caption) { caption_ = caption; }
+  void SetFixedPitchOnly(bool only) { fixedPitchOnly_ = only; }
+  // 1 (OK) or 2 (Cancel); on OK Font() and PointSizeTenths() hold the choice.
+  int DoModal();
+  const LogFont& Font() const { return font_; }
+  int PointSizeTenths() const { return pointSizeTenths_; }
+
+ private:
+  LogFont font_;
+  QString caption_ = QStringLiteral("Font");
+  bool fixedPitchOnly_ = false;
+  int pointSizeTenths_ = 0;
+};
+
+}  // namespace studio

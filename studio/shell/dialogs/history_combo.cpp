@@ -1,0 +1,83 @@
+#include "dialogs/history_combo.h"
+
+#include <QLineEdit>
+
+#include "settings/profile_store.h"
+
+namespace studio {
+namespace {
+QString TrimSpaces(const QString& text) {
+  qsizetype start = 0, end = text.size();
+  while (start < end && text[start] == u' ') ++start;
+  while (end > start && text[end - 1] == u' ') --end;
+  return text.mid(start, end - start);
+}
+}  // namespace
+
+CHistoryComboEx::CHistoryComboEx(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  connect(lineEdit(), &QLineEdit::returnPressed, this, &CHistoryComboEx::Entered);
+}
+
+QString CHistoryComboEx::CurrentTextName() const {
+  if (!currentNameOverride_.isEmpty()) return currentNameOverride_;
+  return prefix_.isEmpty() ? QStringLiteral("Last") : prefix_;
+}
+
+QString CHistoryComboEx::LoadHistory(const QString& prefix, const QString& section) {
+  if (section.isEmpty() || prefix.isEmpty()) return QString();
+  section_ = section;
+  prefix_ = prefix;
+  currentNameOverride_.clear();
+  saveCurrentText_ = true;
+  const CProfileStore store;
+  for (int n = 0;; ++n) {
+    const QString entry = store.GetString(section_, prefix_ + QString::number(n));
+    if (entry.isEmpty()) break;
+    insertItem(keepOrder_ ? n : 0, entry);
+  }
+  const QString current = store.GetString(section_, CurrentTextName());
+  if (!current.isEmpty()) {
+    const int found = findText(current, Qt::MatchFixedString);
+    if (found >= 0) setCurrentIndex(found);
+    else if (isEditable()) setEditText(current);
+  }
+  return current;
+}
+
+void CHistoryComboEx::SaveHistory() {
+  if (section_.isEmpty()) return;
+  const QString typed = currentText().trimmed();
+  if (!typed.isEmpty()) AddToTop(typed);
+  const CProfileStore store;
+  for (int i = 0; i < count() && i <= limit_; ++i) store.WriteString(section_, prefix_ + QString::number(i), itemText(i));
+  if (saveCurrentText_) store.WriteString(section_, CurrentTextName(), currentText());
+}
+
+int CHistoryComboEx::AddToTop(const QString& item) {
+  if (section_.isEmpty() || prefix_.isEmpty()) {
+    addItem(item);
+    return count() - 1;
+  }
+  const QString text = TrimSpaces(item);
+  insertItem(0, text);
+  for (int i = 1; i < count(); ++i) {
+    if (itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+      removeItem(i);
+      break;
+    }
+  }
+  setCurrentIndex(0);
+  return 0;
+}
+
+void CHistoryComboEx::ClearHistory(bool deleteStored) {
+  clear();
+  if (!deleteStored || section_.isEmpty()) return;
+  const CProfileStore store;
+  for (int i = 0; i <= limit_; ++i) store.WriteString(section_, prefix_ + QString::number(i), std::nullopt);
+  store.WriteString(section_, CurrentTextName(), std::nullopt);
+}
+
+}  // namespace studio

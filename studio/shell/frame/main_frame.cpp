@@ -1,0 +1,489 @@
+#include "frame/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/document_template.h"
+#include "common/file_helpers.h"
+#include "common/message_box.h"
+#include "common/prompts.h"
+#include "common/string_table.h"
+#include "dialogs/output_msg_dialog.h"
+#include "dialogs/splash_wnd.h"
+#include "frame/command_icons.h"
+#include "frame/command_table.h"
+#include "panes/output_wnd.h"
+#include "platform_qt/message_pump.h"
+#include "settings/profile_store.h"
+
+namespace studio {
+
+using namespace commands;
+
+namespace {
+
+constexpr char kWorkspaceSection[] = "Workspace";
+constexpr char kFrameStateValue[] = "Frame State";
+constexpr char kFrameGeometryValue[] = "Frame Geometry";
+
+// The commands this frame carries out; every other command of its menus and
+// toolbars belongs to a part of the program still to come and stays disabled.
+bool HandledHere(int id) {
+  switch (id) {
+    case kOpen: case kClose: case kExit: case kAbout: case kMainToolBar: case kStatusBar: case kEditorBar:
+    case kBuildToolBar: case kBookmarkToolBar: case kTerminalWindow: case kFileViewWindow:
+    case kOutputViewWindow: case kFunctionViewWindow: case kTabbedMdi: case kCascade: case kTileHorizontally:
+    case kTileVertically: case kWindows:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Checkable(int id) {
+  switch (id) {
+    case kMainToolBar: case kStatusBar: case kEditorBar: case kBuildToolBar: case kBookmarkToolBar:
+    case kTerminalWindow: case kFileViewWindow: case kOutputViewWindow: case kFunctionViewWindow:
+    case kTabbedMdi:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QWidget* PanePlaceholder(const QString& name) {
+  auto* w = new QWidget;
+  w->setObjectName(name);
+  return w;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+  setObjectName(QStringLiteral("128"));
+  setWindowTitle(LoadString(ids::kMainTitle));
+  setCentralWidget(mdi_);
+  setAcceptDrops(true);
+  setDockNestingEnabled(true);
+  resize(1024, 720);
+
+  const CProfileStore store;
+  tabbedMdi_ = store.Get(settings::kTabbedMdi) != 0;
+  mdi_->setTabsClosable(true);
+  mdi_->setTabsMovable(true);
+  mdi_->setDocumentMode(true);
+  mdi_->setViewMode(tabbedMdi_ ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+
+  CreateCommands();
+  InstallTabMenu();
+  CreateMenus();
+  CreateToolBars();
+  CreateStatusBar();
+  CreatePanes();
+  ConnectCommands();
+
+  editorFont_ = store.GetFont(1);
+  printerFont_ = store.GetFont(0);
+  printerFontSize_ = store.GetPrinterFontSize();
+
+  const QByteArray state = QByteArray::fromBase64(
+      store.GetString(kWorkspaceSection, kFrameStateValue).toLatin1());
+  if (!state.isEmpty()) restoreState(state);
+
+  created_ = true;
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
+  CSplashWnd::ShowSplash(this);
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QString::number(kFrameTimerId));
+  timer_->setInterval(kTimerPeriodMs);
+  connect(timer_, &QTimer::timeout, this, &CMainFrame::FileViewRefreshDue);
+  timer_->start();
+
+  pump_ = std::make_unique<plat::qt::MessagePump>();
+  window_ = plat::msg::Window::Create(kFrameWindowClass, windowTitle().toStdString(),
+                                     [](const plat::msg::Message&) -> std::uint32_t { return 0; });
+
+  UpdateMenuBar();
+  UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame() {
+  destroying_ = true;
+  // Children die after this object stops being a CMainFrame: no signal of theirs may reach it.
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+  if (!stateWritten_) WriteState();
+  window_.reset();
+}
+
+void CMainFrame::CreateCommands() {
+  auto add = [this](int id) {
+    if (actions_.contains(id)) return;
+    auto* a = new QAction(id == kWindows ? LoadString(133) : CommandText(id), this);
+    a->setObjectName(QString::number(id));
+    a->setIcon(CommandIcon(id, style()));
+    a->setIconVisibleInMenu(false);
+    a->setCheckable(Checkable(id));
+    a->setEnabled(HandledHere(id));
+    a->setShortcuts(Accelerators(id));
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setToolTip(a->text().section(u'\t', 0, 0).remove(u'&'));
+    a->setStatusTip(a->toolTip());
+    addAction(a);  // accelerators work whichever menu is shown
+    actions_.insert(id, a);
+  };
+  std::function<void(const std::vector<MenuEntry>&)> collect = [&](const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& e : entries) {
+      if (e.IsSubMenu()) collect(e.entries);
+      else if (!e.IsSeparator()) add(e.id);
+    }
+  };
+  collect(NoDocumentMenu());
+  collect(DocumentMenu());
+  for (const ToolBarSpec& bar : ToolBars())
+    for (int id : bar.buttons)
+      if (id) add(id);
+  for (int id : AcceleratedCommands()) add(id);
+  for (int id : DocumentTabMenu()) add(id);
+  add(kWindows);
+}
+
+QMenu* CMainFrame::BuildMenu(const MenuEntry& entry) {
+  auto* menu = new QMenu(entry.title, this);
+  menu->setObjectName(entry.title);
+  for (const MenuEntry& e : entry.entries) {
+    if (e.IsSeparator()) menu->addSeparator();
+    else if (e.IsSubMenu()) menu->addMenu(BuildMenu(e));
+    else menu->addAction(actions_.value(e.id));
+  }
+  return menu;
+}
+
+void CMainFrame::CreateMenus() {
+  menuBar()->setObjectName(QString::number(kMenuBarId));
+  for (const MenuEntry& e : NoDocumentMenu()) noDocumentMenus_ << BuildMenu(e);
+  for (const MenuEntry& e : DocumentMenu()) documentMenus_ << BuildMenu(e);
+  recentFiles_.Load();
+  for (QMenu* file : {noDocumentMenus_.first(), documentMenus_.first()})
+    connect(file, &QMenu::aboutToShow, this, [this, file] { ShowRecentFiles(file); });
+}
+
+// The recent files stand in place of the "Recent File" item, which shows
+// grayed while the list is empty.
+void CMainFrame::ShowRecentFiles(QMenu* file) {
+  for (QAction* a : file->actions()) {
+    if (a->property("recent").toBool()) {
+      file->removeAction(a);
+      a->deleteLater();
+    }
+  }
+  QAction* placeholder = actions_.value(kRecentFile);
+  const QStringList entries = recentFiles_.Entries();
+  placeholder->setVisible(entries.isEmpty());
+  for (int i = 0; i < entries.size(); ++i) {
+    auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(entries[i]), file);
+    a->setObjectName(QString::number(kRecentFile + i));
+    a->setProperty("recent", true);
+    file->insertAction(placeholder, a);
+    const QString path = entries[i];
+    connect(a, &QAction::triggered, this, [this, path] {
+      if (!openDocument || !openDocument(path)) recentFiles_.Remove(path);
+    });
+  }
+}
+
+void CMainFrame::CreateToolBars() {
+  for (const ToolBarSpec& spec : ToolBars()) {
+    auto* bar = new QToolBar(LoadString(spec.titleString), this);
+    bar->setObjectName(QString::number(spec.controlId));
+    bar->setIconSize(QSize(16, 16));
+    for (int id : spec.buttons) {
+      if (id == 0) bar->addSeparator();
+      else bar->addAction(actions_.value(id));
+    }
+    toolBars_.insert(spec.controlId, bar);
+  }
+  // Standard beside Build on the first row, Edit beside Bookmark on the second.
+  addToolBar(Qt::TopToolBarArea, toolBars_.value(kStandardBarId));
+  addToolBar(Qt::TopToolBarArea, toolBars_.value(kBuildBarId));
+  addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, toolBars_.value(kEditBarId));
+  addToolBar(Qt::TopToolBarArea, toolBars_.value(kBookmarkBarId));
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QString::number(kStatusBarId));
+  auto pane = [bar](unsigned id, int minWidth) {
+    auto* label = new QLabel(LoadString(id), bar);
+    label->setObjectName(QString::number(id));
+    label->setAlignment(Qt::AlignCenter);
+    if (minWidth > 0) label->setMinimumWidth(minWidth);
+    bar->addPermanentWidget(label);
+    return label;
+  };
+  pane(59143, 200);
+  pane(59142, 0);
+  for (unsigned id : {59137u, 59138u, 59139u}) pane(id, 0)->setEnabled(false);  // lock states are not shown
+}
+
+void CMainFrame::CreatePanes() {
+  auto make = [this](int id, unsigned caption, QWidget* content) {
+    auto* dock = new QDockWidget(LoadString(caption), this);
+    dock->setObjectName(QString::number(id));
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                      QDockWidget::DockWidgetFloatable);
+    dock->setWidget(content);
+    panes_.insert(id, dock);
+    return dock;
+  };
+  QDockWidget* terminal = make(kTerminalPaneId, 156, PanePlaceholder(QStringLiteral("CDebugView")));
+  QDockWidget* fileView = make(kFileViewPaneId, 155, PanePlaceholder(QStringLiteral("CFileView")));
+  output_ = new COutputWnd;
+  QDockWidget* output = make(kOutputPaneId, 157, output_);
+  QDockWidget* functions = make(kFunctionListPaneId, 159, PanePlaceholder(QStringLiteral("CFunctionListView")));
+
+  addDockWidget(Qt::LeftDockWidgetArea, fileView);
+  addDockWidget(Qt::RightDockWidgetArea, terminal);
+  addDockWidget(Qt::BottomDockWidgetArea, output);
+  addDockWidget(Qt::RightDockWidgetArea, functions);
+  tabifyDockWidget(terminal, functions);
+  functions->raise();
+  resizeDocks({fileView, terminal}, {200, 200}, Qt::Horizontal);
+  resizeDocks({output}, {100}, Qt::Vertical);
+
+  COutputMsgDlg* list = output_->MessageList();
+  list->toolErrorLines = [this] { return toolErrorLines; };
+  list->isBuildSource = [this](const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (const QString& s : buildSources)
+      if (QFileInfo(s).absoluteFilePath() == full) return true;
+    return false;
+  };
+  connect(list, &COutputMsgDlg::OpenSourceLine, this, &CMainFrame::OpenSourceLine);
+}
+
+void CMainFrame::ConnectCommands() {
+  auto on = [this](int id, auto&& slot) { connect(actions_.value(id), &QAction::triggered, this, slot); };
+  on(kOpen, [this] { OpenWithDialog(); });
+  on(kClose, [this] { mdi_->closeActiveSubWindow(); });
+  on(kExit, [this] { close(); });
+  on(kAbout, [this] { emit AboutRequested(); });
+  on(kWindows, [this] { ShowWindowsDialog(); });
+  on(kTabbedMdi, [this] { SetTabbedMdi(!tabbedMdi_); });
+  on(kCascade, [this] { mdi_->cascadeSubWindows(); });
+  on(kTileHorizontally, [this] { mdi_->tileSubWindows(); });
+  on(kTileVertically, [this] { mdi_->tileSubWindows(); });
+  for (const auto& [id, widget] : ToggledWidgets()) {
+    QWidget* w = widget;
+    on(id, [this, w] { ToggleWidget(w); });
+  }
+  for (QDockWidget* dock : panes_) connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+    UpdateMenuBar();
+    UpdateCommandUI();
+  });
+}
+
+std::vector<std::pair<int, QWidget*>> CMainFrame::ToggledWidgets() const {
+  return {
+      {kMainToolBar, toolBars_.value(kStandardBarId)}, {kEditorBar, toolBars_.value(kEditBarId)},
+      {kBuildToolBar, toolBars_.value(kBuildBarId)},   {kBookmarkToolBar, toolBars_.value(kBookmarkBarId)},
+      {kStatusBar, statusBar()},                       {kTerminalWindow, panes_.value(kTerminalPaneId)},
+      {kFileViewWindow, panes_.value(kFileViewPaneId)}, {kOutputViewWindow, panes_.value(kOutputPaneId)},
+      {kFunctionViewWindow, panes_.value(kFunctionListPaneId)},
+  };
+}
+
+void CMainFrame::ToggleWidget(QWidget* widget) {
+  if (widget->isHidden()) {
+    widget->show();
+    if (auto* dock = qobject_cast<QDockWidget*>(widget)) dock->raise();
+  } else {
+    widget->hide();
+  }
+  UpdateCommandUI();
+}
+
+void CMainFrame::UpdateMenuBar() {
+  if (destroying_) return;
+  const bool document = !mdi_->subWindowList().isEmpty();
+  if (document == documentMenuShown_ && !menuBar()->actions().isEmpty()) return;
+  documentMenuShown_ = document;
+  menuBar()->clear();
+  for (QMenu* m : document ? documentMenus_ : noDocumentMenus_) menuBar()->addMenu(m);
+}
+
+void CMainFrame::UpdateCommandUI() {
+  if (destroying_) return;
+  for (const auto& [id, widget] : ToggledWidgets()) actions_.value(id)->setChecked(!widget->isHidden());
+  actions_.value(kTabbedMdi)->setChecked(tabbedMdi_);
+  for (int id : {kCascade, kTileHorizontally, kTileVertically}) actions_.value(id)->setEnabled(!tabbedMdi_);
+  actions_.value(kClose)->setEnabled(mdi_->activeSubWindow() != nullptr);
+}
+
+void CMainFrame::SetTabbedMdi(bool on) {
+  tabbedMdi_ = on;
+  mdi_->setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+  InstallTabMenu();
+  UpdateCommandUI();
+}
+
+// A right click on a document tab activates it and offers menu 311.
+void CMainFrame::InstallTabMenu() {
+  QTabBar* tabs = mdi_->findChild<QTabBar*>();
+  if (!tabs || tabs->contextMenuPolicy() == Qt::CustomContextMenu) return;
+  tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& at) {
+    const int tab = tabs->tabAt(at);
+    if (tab < 0) return;
+    tabs->setCurrentIndex(tab);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("311"));
+    for (int id : DocumentTabMenu()) menu.addAction(actions_.value(id));
+    menu.exec(tabs->mapToGlobal(at));
+  });
+}
+
+QDockWidget* CMainFrame::Pane(int controlId) const { return panes_.value(controlId); }
+QToolBar* CMainFrame::ToolBar(int controlId) const { return toolBars_.value(controlId); }
+
+plat::msg::Handle CMainFrame::WindowHandle() const { return window_ ? window_->GetHandle() : 0; }
+
+void CMainFrame::SetMessageHandler(plat::msg::Handler handler) {
+  if (window_) window_->SetHandler(std::move(handler));
+}
+
+QWidget* CMainFrame::OpenDocument(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  for (QMdiSubWindow* child : mdi_->subWindowList()) {
+    if (child->property("path").toString() == full) {
+      mdi_->setActiveSubWindow(child);
+      return child;
+    }
+  }
+  if (!FileExists(full)) {
+    MessageBoxKind(1, QString::fromUtf8(kFailedToOpenDocument));
+    return nullptr;
+  }
+  // Until the source editor is hosted here, a document is an empty child.
+  auto* page = new QWidget;
+  QMdiSubWindow* child = mdi_->addSubWindow(page);
+  child->setAttribute(Qt::WA_DeleteOnClose);
+  child->setProperty("path", full);
+  child->setWindowTitle(QFileInfo(full).fileName());
+  connect(child, &QObject::destroyed, this, [this] {
+    UpdateMenuBar();
+    UpdateCommandUI();
+  });
+  if (tabbedMdi_) child->showMaximized();
+  else child->show();
+  mdi_->setActiveSubWindow(child);
+  UpdateMenuBar();
+  UpdateCommandUI();
+  return child;
+}
+
+void CMainFrame::OpenWithDialog() {
+  const DocumentTemplateTexts t = DocumentTemplateTexts::Current();
+  const QString path = CurrentPrompts().OpenFileName(QStringLiteral("Open"), t.filterName);
+  if (!path.isEmpty() && openDocument) openDocument(path);
+}
+
+void CMainFrame::OpenSourceLine(const QString& path, int line) {
+  if (!openDocument || !openDocument(path)) return;
+  if (line >= 0 && mdi_->activeSubWindow()) emit GoToLineRequested(line);
+}
+
+// The nearest form of the kit's Windows dialog: the open windows, to activate or close.
+void CMainFrame::ShowWindowsDialog() {
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("131"));
+  dialog.setWindowTitle(QStringLiteral("Windows"));
+  auto* list = new QListWidget(&dialog);
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  for (QMdiSubWindow* w : windows) list->addItem(w->windowTitle());
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  QPushButton* activate = buttons->addButton(QStringLiteral("&Activate"), QDialogButtonBox::AcceptRole);
+  QPushButton* closeWindow = buttons->addButton(QStringLiteral("&Close Window(s)"), QDialogButtonBox::ActionRole);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  connect(activate, &QPushButton::clicked, &dialog, [&] {
+    if (list->currentRow() >= 0) mdi_->setActiveSubWindow(windows.value(list->currentRow()));
+    dialog.accept();
+  });
+  connect(closeWindow, &QPushButton::clicked, &dialog, [&] {
+    const int row = list->currentRow();
+    if (row < 0) return;
+    windows.value(row)->close();
+    dialog.accept();
+  });
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  dialog.exec();
+}
+
+bool CMainFrame::RestorePlacement() {
+  const QByteArray geometry = QByteArray::fromBase64(
+      CProfileStore().GetString(kWorkspaceSection, kFrameGeometryValue).toLatin1());
+  return !geometry.isEmpty() && restoreGeometry(geometry);
+}
+
+void CMainFrame::WriteState() {
+  const CProfileStore store;
+  store.WriteFont(1, editorFont_);
+  store.WriteInt(QString::fromUtf8(settings::kPreference), QString::fromUtf8(settings::kTabbedMdi.name),
+                 tabbedMdi_ ? 1 : 0);
+  store.WriteString(kWorkspaceSection, QString::fromUtf8(kFrameStateValue), QString::fromLatin1(saveState().toBase64()));
+  store.WriteString(kWorkspaceSection, QString::fromUtf8(kFrameGeometryValue),
+                    QString::fromLatin1(saveGeometry().toBase64()));
+  stateWritten_ = true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (saveAllModified && !saveAllModified()) {
+    event->ignore();
+    return;
+  }
+  mdi_->closeAllSubWindows();
+  if (!mdi_->subWindowList().isEmpty()) {
+    event->ignore();
+    return;
+  }
+  timer_->stop();
+  WriteState();
+  event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (!paths.isEmpty()) emit FilesDropped(paths);
+  event->acceptProposedAction();
+}
+
+}  // namespace studio

@@ -1,0 +1,181 @@
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/about_dialog.h"
+#include "app/brisstudio_app.h"
+#include "app/dde_command.h"
+#include "app/document_template.h"
+#include "app/resource_library.h"
+#include "common/string_table.h"
+#include "app/single_instance.h"
+#include "frame/main_frame.h"
+#include "recording_prompts.h"
+#include "settings/profile_store.h"
+#include "source_files.h"
+
+namespace studio {
+namespace {
+
+using test::MakeSource;
+
+QStringList OpenPaths(const CBrisStudioApp& app) {
+  QStringList paths;
+  for (QMdiSubWindow* w : app.MainFrame()->MdiArea()->subWindowList()) paths << w->property("path").toString();
+  return paths;
+}
+
+TEST(DdeCommand, OpenCommandsAndQuotes) {
+  EXPECT_EQ(MakeDdeOpen("/a b/c.brb"), "[open(\"/a b/c.brb\")]");
+  EXPECT_EQ(ParseDdeOpen("[open(\"/a b/c.brb\")]"), QString("/a b/c.brb"));
+  EXPECT_EQ(ParseDdeOpen("[OPEN(\"x\")]"), QString("x"));
+  EXPECT_EQ(ParseDdeOpen("[print(\"x\")]"), std::nullopt);
+  EXPECT_EQ(ParseDdeOpen("[open(\"x\""), std::nullopt);
+  EXPECT_EQ(StripOpenQuotes("\"/a b/c.brb\""), "/a b/c.brb");
+  EXPECT_EQ(StripOpenQuotes("\"/a.brb\" \"/b.brb\""), "/a.brb\" \"/b.brb");
+  EXPECT_EQ(StripOpenQuotes("/plain.brb"), "/plain.brb");
+}
+
+TEST(DocumentTemplate, SplitsTheTemplateString) {
+  const DocumentTemplateTexts t = DocumentTemplateTexts::Current();
+  EXPECT_EQ(t.windowTitle, "");
+  EXPECT_EQ(t.docName, "Untitle");
+  EXPECT_EQ(t.UntitledName(3), "Untitle3");
+  EXPECT_EQ(t.fileNewName, "BrisBasic File");
+  EXPECT_EQ(t.filterName, "BrisBasic Files (*.brb)");
+  EXPECT_EQ(t.filterExt, ".brb");
+  EXPECT_EQ(t.regFileTypeId, "BrisBasicType");
+  EXPECT_EQ(t.regFileTypeName, "BrisBASIC.Document");
+}
+
+TEST(AboutBox, ShowsVersionNoticeAndBitmap) {
+  CAboutDlg about;
+  EXPECT_EQ(about.objectName(), "8606");
+  EXPECT_EQ(about.findChild<QLabel*>("1021")->text(), "BrisBASIC Studio2 Version 2.0");
+  EXPECT_FALSE(about.findChild<QLabel*>("1018")->text().isEmpty());
+  EXPECT_FALSE(about.findChild<QLabel*>("1065")->pixmap().isNull());
+}
+
+TEST(ResourceLibrary, ItsTextsReplaceTheBuiltInOnes) {
+  EXPECT_FALSE(LoadResourceLibrary(QStringLiteral("/no/such/folder/")));
+  EXPECT_EQ(LoadString(ids::kAppName), "BrisBASIC Studio2");
+  ASSERT_TRUE(LoadResourceLibrary(QStringLiteral(UIRES_SAMPLE_FOLDER)));
+  EXPECT_EQ(LoadString(ids::kAppName), "BrisBASIC Studio2 (fr)");
+  EXPECT_EQ(LoadString(160), "Texte");
+  EXPECT_EQ(LoadString(ids::kMainTitle), "BrisBASIC Studio");  // what it lacks stays built in
+  SetResourceStrings(nullptr);
+}
+
+TEST(StartUp, CommandLineFileIsOpenedLast) {
+  QTemporaryDir dir;
+  const QString path = MakeSource(dir, "my prog.brb");
+  CBrisStudioApp app("\"" + path + "\"");
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_TRUE(app.Started());
+  EXPECT_FALSE(app.ResourceLibraryLoaded());
+  EXPECT_EQ(app.MainFrame()->windowTitle(), "BrisBASIC Studio");
+  // The instance server shares the endpoint folder with the frame's window.
+  EXPECT_NE(app.MainFrame()->WindowHandle(), 0);
+  EXPECT_EQ(OpenPaths(app), QStringList{path});
+  // Opening it again activates the open document.
+  EXPECT_NE(app.OpenDocumentFile(path), nullptr);
+  EXPECT_EQ(OpenPaths(app).size(), 1);
+}
+
+TEST(StartUp, DdeSwitchOpensNothing) {
+  for (const char* switchText : {"/dde", "/DDE"}) {
+    CBrisStudioApp app(switchText);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(OpenPaths(app).isEmpty());
+  }
+}
+
+TEST(StartUp, TwoPathsAreOneMissingPath) {
+  QTemporaryDir dir;
+  const QString a = MakeSource(dir, "a.brb"), b = MakeSource(dir, "b.brb");
+  test::ScopedPrompts scope;
+  CBrisStudioApp app("\"" + a + "\" \"" + b + "\"");
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_TRUE(OpenPaths(app).isEmpty());
+  ASSERT_EQ(scope.prompts->shown.size(), 1u);
+  EXPECT_EQ(scope.prompts->shown[0].text, "Failed to open document.");
+  EXPECT_TRUE(app.Started());  // the program runs on
+}
+
+TEST(RecentFiles, OpenedDocumentsJoinTheFileMenu) {
+  QFile::remove(CProfileStore::UserSettingsFile());
+  QTemporaryDir dir;
+  QStringList paths;
+  for (const char* name : {"1.brb", "2.brb", "3.brb", "4.brb", "5.brb"}) paths << MakeSource(dir, name);
+  {
+    CBrisStudioApp app(QString{});
+    ASSERT_TRUE(app.InitInstance());
+    QMenu* file = app.MainFrame()->menuBar()->actions()[0]->menu();
+    emit file->aboutToShow();
+    EXPECT_TRUE(app.MainFrame()->Command(57616)->isVisible());
+    EXPECT_FALSE(app.MainFrame()->Command(57616)->isEnabled());  // "Recent File", grayed
+    for (const QString& p : paths) app.OpenDocumentFile(p);
+    app.OpenDocumentFile(paths[2]);  // opened again: moves to the top
+  }
+  CBrisStudioApp app(QString{});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.MainFrame()->RecentFiles().Entries(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
+  QMenu* file = app.MainFrame()->menuBar()->actions()[0]->menu();
+  emit file->aboutToShow();
+  QAction* first = file->findChild<QAction*>("57616");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->text(), "&1 " + paths[2]);
+  QFile::remove(paths[4]);
+  test::ScopedPrompts scope;
+  file->findChild<QAction*>("57617")->trigger();  // a file that is gone leaves the list
+  EXPECT_EQ(app.MainFrame()->RecentFiles().Entries(), (QStringList{paths[2], paths[3], paths[1]}));
+  EXPECT_EQ(scope.prompts->shown.size(), 1u);
+  QFile::remove(CProfileStore::UserSettingsFile());
+}
+
+TEST(SingleInstance, ASecondStartHandsItsFileToTheFirst) {
+  QTemporaryDir dir;
+  const QString path = MakeSource(dir, "second.brb");
+  CBrisStudioApp first(QString{});
+  ASSERT_TRUE(first.InitInstance());
+  {
+    CBrisStudioApp second(path);
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(second.MainFrame(), nullptr);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPaths(first).size() == 1; }, 5000));
+  EXPECT_EQ(OpenPaths(first), QStringList{path});
+}
+
+TEST(SingleInstance, TheProgramHandsOverAndEnds) {
+  QTemporaryDir dir;
+  const QString path = MakeSource(dir, "with blank.brb");
+  SingleInstance first;
+  ASSERT_FALSE(first.CheckAndHandOver(QString()));
+  QSignalSpy activated(&first, &SingleInstance::Activated);
+
+  QProcess second;
+  second.start(qEnvironmentVariable("BRIS_STAGE") + "/BrisStudio2", {path});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  ASSERT_TRUE(activated.wait(10000) || activated.size() == 1);
+  EXPECT_EQ(activated[0][0].toString(), MakeDdeOpen(path));
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 0);
+
+  // Started without a file it only brings the first forward.
+  second.start(qEnvironmentVariable("BRIS_STAGE") + "/BrisStudio2", {"/DDE"});
+  ASSERT_TRUE(activated.wait(10000) || activated.size() == 2);
+  EXPECT_EQ(activated[1][0].toString(), "");
+  ASSERT_TRUE(second.waitForFinished(10000));
+}
+
+}  // namespace
+}  // namespace studio

@@ -1,0 +1,207 @@
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "controls/custom_edit.h"
+#include "dialogs/folder_font_dialogs.h"
+#include "dialogs/history_combo.h"
+#include "dialogs/small_dialogs.h"
+#include "dialogs/splash_wnd.h"
+#include "recording_prompts.h"
+#include "settings/profile_store.h"
+
+namespace studio {
+namespace {
+
+class HistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QFile::remove(CProfileStore::UserSettingsFile()); }
+  void TearDown() override { QFile::remove(CProfileStore::UserSettingsFile()); }
+  QStringList Items(const CHistoryComboEx& box) {
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+    return items;
+  }
+  CProfileStore store;
+};
+
+TEST_F(HistoryTest, LoadsStoredEntriesInReverseAndSelectsTheCurrentText) {
+  store.WriteString("Preference", QStringLiteral("ExtName0"), QStringLiteral("*.brb"));
+  store.WriteString("Preference", QStringLiteral("ExtName1"), QStringLiteral("*.txt"));
+  store.WriteString("Preference", QStringLiteral("ExtName2"), QStringLiteral("*.*"));
+  store.WriteString("Preference", QStringLiteral("ExtName"), QStringLiteral("*.TXT"));
+  CHistoryComboEx box;
+  EXPECT_EQ(box.LoadHistory("ExtName", "Preference"), "*.TXT");
+  EXPECT_EQ(Items(box), (QStringList{"*.*", "*.txt", "*.brb"}));
+  EXPECT_EQ(box.currentIndex(), 1);  // found without regard to case
+
+  CHistoryComboEx missingPrefix;
+  EXPECT_EQ(missingPrefix.LoadHistory("", "Preference"), "");
+  EXPECT_EQ(missingPrefix.count(), 0);
+}
+
+TEST_F(HistoryTest, AnEmptyFirstEntryLoadsNothing) {
+  store.WriteString("Preference", QStringLiteral("ExtName0"), QString());
+  store.WriteString("Preference", QStringLiteral("ExtName1"), QStringLiteral("*.brb"));
+  CHistoryComboEx box;
+  box.LoadHistory("ExtName", "Preference");
+  EXPECT_EQ(box.count(), 0);
+}
+
+TEST_F(HistoryTest, AddToTopTrimsAndDropsAnOlderEqualEntry) {
+  CHistoryComboEx box;
+  box.LoadHistory("Command", "Input History");
+  box.AddToTop("print");
+  box.AddToTop("run");
+  EXPECT_EQ(box.AddToTop("  PRINT  "), 0);
+  EXPECT_EQ(Items(box), (QStringList{"PRINT", "run"}));
+
+  CHistoryComboEx plain;  // before loading: inserted as given
+  plain.AddToTop(" a ");
+  EXPECT_EQ(Items(plain), QStringList{" a "});
+}
+
+TEST_F(HistoryTest, SavesElevenEntriesAndTheCurrentText) {
+  CHistoryComboEx box;
+  box.LoadHistory("Command", "Input History");
+  for (int i = 0; i < 12; ++i) box.AddToTop(QString("cmd%1").arg(i));
+  box.setEditText("  typed  ");
+  box.SaveHistory();
+  EXPECT_EQ(box.count(), 13);
+  EXPECT_EQ(store.GetString("Input History", "Command0"), "typed");
+  EXPECT_EQ(store.GetString("Input History", "Command10"), "cmd2");
+  EXPECT_EQ(store.GetString("Input History", "Command11", "none"), "none");
+  EXPECT_EQ(store.GetString("Input History", "Command"), "typed");
+
+  box.ClearHistory(true);
+  EXPECT_EQ(box.count(), 0);
+  EXPECT_EQ(store.GetString("Input History", "Command0", "none"), "none");
+  EXPECT_EQ(store.GetString("Input History", "Command", "none"), "none");
+}
+
+TEST(ReloadConfirmDlg, EachWayOutHasItsAnswer) {
+  struct Case {
+    const char* button;
+    ReloadChoice choice;
+    QDialog::DialogCode code;
+  } cases[] = {
+      {"6", ReloadChoice::Yes, QDialog::Accepted},
+      {"1024", ReloadChoice::YesAll, QDialog::Accepted},
+      {"7", ReloadChoice::No, QDialog::Rejected},
+      {"2", ReloadChoice::NoToAll, QDialog::Rejected},
+  };
+  for (const Case& c : cases) {
+    CReloadConfirmDlg dlg("/src/a.brb");
+    EXPECT_EQ(dlg.Result(), ReloadChoice::Yes);
+    dlg.show();
+    QTest::mouseClick(dlg.findChild<QPushButton*>(c.button), Qt::LeftButton);
+    EXPECT_EQ(dlg.Result(), c.choice) << c.button;
+    EXPECT_EQ(dlg.result(), c.code) << c.button;
+  }
+  CReloadConfirmDlg escaped("/src/a.brb");
+  escaped.show();
+  EXPECT_EQ(escaped.findChild<QLabel*>("1023")->text(), "/src/a.brb");
+  QTest::keyClick(&escaped, Qt::Key_Escape);
+  EXPECT_EQ(escaped.Result(), ReloadChoice::NoToAll);
+}
+
+TEST(GoToDlg, TheLineStaysInRangeWhicheverWayItLeaves) {
+  {
+    CGoToDlg dlg(10);
+    EXPECT_EQ(dlg.findChild<QLabel*>("1003")->text(), "10");
+    EXPECT_EQ(dlg.Edit()->text(), "1");  // the empty edit shows 1
+  }
+  struct Case {
+    const char* typed;
+    bool enter;
+    int line;
+  } cases[] = {
+      {"0", false, 1}, {"0", true, 1}, {"25", true, 10}, {"25", false, 10}, {"7", true, 7},
+  };
+  for (const Case& c : cases) {
+    CGoToDlg dlg(10);
+    dlg.show();
+    dlg.activateWindow();
+    dlg.Edit()->setFocus();
+    dlg.Edit()->clear();
+    QTest::keyClicks(dlg.Edit(), c.typed);
+    if (c.enter) QTest::keyClick(dlg.Edit(), Qt::Key_Return);
+    else QTest::mouseClick(dlg.findChild<QPushButton*>("1"), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.typed;
+    EXPECT_EQ(dlg.Line(), c.line) << c.typed << (c.enter ? " Enter" : " OK");
+  }
+}
+
+TEST(OverwriteAndInfo, ShowTheirTexts) {
+  COverwriteDlg overwrite("/src/locked.brb");
+  EXPECT_EQ(overwrite.windowTitle(), "Overwrite Confirm Dialog");
+  EXPECT_EQ(overwrite.findChild<QLabel*>("1023")->text(),
+            "The file /src/locked.brb cannot be savedbecause it is write-protected. "
+            "Do you want to remove the write-protected?");
+  overwrite.show();
+  QTest::mouseClick(overwrite.findChild<QPushButton*>("1018"), Qt::LeftButton);
+  EXPECT_EQ(overwrite.result(), QDialog::Accepted);
+  COverwriteDlg refused("/x");
+  refused.show();
+  QTest::keyClick(&refused, Qt::Key_Escape);
+  EXPECT_EQ(refused.result(), QDialog::Rejected);
+
+  CInfoDlg info("Waiting for the board...");
+  EXPECT_FALSE(info.isModal());
+  EXPECT_EQ(info.findChild<QLabel*>("1017")->text(), "Waiting for the board...");
+}
+
+TEST(FolderAndFontDialogs, AnswerThroughThePrompts) {
+  test::ScopedPrompts scope;
+  scope.prompts->nextFolder = {Button::Ok, "/home/u/out"};
+  CFolderDialog folder("Output folder", "/home/u");
+  EXPECT_EQ(folder.DoModal(), 1);
+  EXPECT_EQ(folder.Folder(), "/home/u/out");
+  EXPECT_EQ(scope.prompts->lastInitialFolder, "/home/u");
+  scope.prompts->nextFolder = {Button::Cancel, {}};
+  EXPECT_EQ(CFolderDialog("t", {}).DoModal(), 2);
+  scope.prompts->nextFolder = {Button::None, {}};
+  EXPECT_EQ(CFolderDialog("t", {}).DoModal(), -1);
+
+  LogFont initial = CProfileStore().GetFont(0);
+  CFontSelDlg font(initial);
+  EXPECT_EQ(font.DoModal(), 2);  // cancelled
+  EXPECT_EQ(scope.prompts->captions.back(), "Font");
+  EXPECT_EQ(font.Font(), initial);
+  QFont chosen("Monospace");
+  chosen.setPointSize(12);
+  chosen.setWeight(QFont::Bold);
+  scope.prompts->nextFont = chosen;
+  font.SetCaption("Printer Font Setup");
+  font.SetFixedPitchOnly(true);
+  EXPECT_EQ(font.DoModal(), 1);
+  EXPECT_EQ(scope.prompts->captions.back(), "Printer Font Setup");
+  EXPECT_TRUE(scope.prompts->lastFixedPitchOnly);
+  EXPECT_EQ(scope.prompts->lastFont.family(), "Courier New");
+  EXPECT_EQ(font.Font().lfFaceName, "Monospace");
+  EXPECT_EQ(font.Font().lfWeight, 700);
+  EXPECT_EQ(font.PointSizeTenths(), 120);
+  EXPECT_EQ(font.Font().lfCharSet, initial.lfCharSet);
+}
+
+TEST(SplashWnd, ShowsOnceWhenEnabledAndGoes) {
+  QWidget frame;
+  CSplashWnd::ShowSplash(&frame);
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);  // not enabled
+  CSplashWnd::EnableSplashScreen(true);
+  CSplashWnd::lifetime = std::chrono::milliseconds(50);
+  CSplashWnd::ShowSplash(&frame);
+  CSplashWnd* splash = CSplashWnd::Current();
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(splash->width(), 200);  // no logo beside the program: a blank window
+  CSplashWnd::ShowSplash(&frame);
+  EXPECT_EQ(CSplashWnd::Current(), splash);
+  EXPECT_TRUE(QTest::qWaitFor([] { return CSplashWnd::Current() == nullptr; }, 5000));
+  CSplashWnd::EnableSplashScreen(false);
+}
+
+}  // namespace
+}  // namespace studio

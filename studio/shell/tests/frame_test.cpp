@@ -1,0 +1,339 @@
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "dialogs/output_msg_dialog.h"
+#include "frame/main_frame.h"
+#include "panes/output_wnd.h"
+#include "platform/toolreport.h"
+#include "qstring_printer.h"
+#include "source_files.h"
+#include "settings/profile_store.h"
+
+namespace studio {
+namespace {
+
+using test::MakeSource;
+
+// A menu's entries: command numbers, 0 for a separator, -1 for a sub-menu.
+std::vector<int> Ids(const QList<QAction*>& actions) {
+  std::vector<int> ids;
+  for (QAction* a : actions) ids.push_back(a->isSeparator() ? 0 : a->menu() ? -1 : a->objectName().toInt());
+  return ids;
+}
+
+QStringList MenuTitles(const CMainFrame& f) {
+  QStringList titles;
+  for (QAction* a : f.menuBar()->actions()) titles << a->text();
+  return titles;
+}
+
+QMenu* MenuNamed(const CMainFrame& f, const QString& title) {
+  for (QAction* a : f.menuBar()->actions())
+    if (a->text() == title) return a->menu();
+  return nullptr;
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QFile::remove(CProfileStore::UserSettingsFile()); }
+  void TearDown() override { QFile::remove(CProfileStore::UserSettingsFile()); }
+};
+
+TEST_F(FrameTest, MenusFollowWhetherADocumentIsOpen) {
+  CMainFrame frame;
+  EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&View", "Tools", "&Help"}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "&File")->actions()),
+            (std::vector<int>{57600, 57601, 57602, 0, -1, 0, 57606, 0, 57616, 0, 57665}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "&View")->actions()),
+            (std::vector<int>{59392, 32786, 32865, 32847, 0, 32949, 32802, 32832, 32838, 32835, 0, 59393}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "Tools")->actions()), (std::vector<int>{32769, 32770, 0, 32775}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "&Help")->actions()), (std::vector<int>{57670, 0, 57664}));
+
+  QTemporaryDir dir;
+  frame.show();
+  ASSERT_NE(frame.OpenDocument(MakeSource(dir, "a.brb")), nullptr);
+  EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Edit", "&View", "Build", "&Tools", "&Window", "&Help"}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "&File")->actions()),
+            (std::vector<int>{57600, 57601, 57602, 57603, 57604, 32858, 0, -1, 0, 57607, 57609, 57605, 57606, 0,
+                              57616, 0, 57665}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "&Edit")->actions()),
+            (std::vector<int>{57643, 57644, 0, 57635, 57634, 57637, 0, 32850, 32851, 32852, 32841, 0, 32798, 32799,
+                              32915, 32919, 0, 57636, 57641, 0, 32782, 32784}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "Build")->actions()), (std::vector<int>{32840, 32867}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "&Window")->actions()),
+            (std::vector<int>{57648, 0, 57650, 57651, 57652, 57649, 32829, 0, 32808, 131}));
+  QMenu* example = MenuNamed(frame, "&File")->actions()[7]->menu();
+  EXPECT_EQ(example->title(), "&Example");
+  EXPECT_EQ(example->actions()[0]->menu()->actions()[0]->text(), "{ Basic Dynamic Items}");
+  EXPECT_EQ(example->actions()[1]->menu()->actions()[0]->text(), "{ Module Dynamic Items}");
+
+  const std::pair<int, const char*> texts[] = {
+      {57644, "&Redo\tCtrl+R"}, {32867, "Build\tCtrl+F7"}, {32852, "Pre&vious Bookmark\tShft+F2"},
+      {57652, "&Title Vertically"}, {131, "&Windows..."}, {57664, "&About BrisStudio..."},
+  };
+  for (const auto& [id, text] : texts) EXPECT_EQ(frame.Command(id)->text(), text);
+
+  frame.MdiArea()->closeAllSubWindows();
+  EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&View", "Tools", "&Help"}));
+}
+
+TEST_F(FrameTest, ToolbarsCarryTheirButtons) {
+  CMainFrame frame;
+  struct Bar {
+    int id;
+    const char* title;
+    std::vector<int> buttons;
+  } bars[] = {
+      {0xE800, "Standard",
+       {57600, 57601, 57602, 57603, 32858, 0, 57635, 57634, 57637, 0, 57643, 57644, 0, 57607, 57609, 57664}},
+      {32839, "Edit Toolbar",
+       {57636, 57640, 57641, 32782, 32784, 0, 32799, 32798, 32915, 32919, 0, 32770, 0, 32775, 32949, 32802, 32838,
+        32832, 32835, 0, 32829, 57651, 57652, 57650}},
+      {32865, "Build Toolbar", {32840, 32867}},
+      {32847, "Bookmark Toolbar", {32850, 32851, 32852, 32841}},
+  };
+  for (const Bar& b : bars) {
+    QToolBar* bar = frame.ToolBar(b.id);
+    ASSERT_NE(bar, nullptr) << b.title;
+    EXPECT_EQ(bar->windowTitle(), b.title);
+    EXPECT_EQ(Ids(bar->actions()), b.buttons) << b.title;
+    EXPECT_EQ(frame.toolBarArea(bar), Qt::TopToolBarArea);
+  }
+  EXPECT_EQ(frame.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+  // Standard beside Build on the first row; Edit and Bookmark on the second.
+  EXPECT_FALSE(frame.toolBarBreak(frame.ToolBar(32865)));
+  EXPECT_TRUE(frame.toolBarBreak(frame.ToolBar(32839)));
+}
+
+TEST_F(FrameTest, AcceleratorsAndCommandStates) {
+  CMainFrame frame;
+  using K = QKeySequence;
+  const std::pair<int, QList<K>> keys[] = {
+      {57634, {K("Ctrl+C"), K("Ctrl+Ins")}},
+      {57635, {K("Shift+Del"), K("Ctrl+X")}},
+      {57643, {K("Alt+Backspace"), K("Ctrl+Z")}},
+      {57644, {K("Ctrl+Y")}},
+      {37126, {K("Shift+F3")}},
+      {57680, {K("F6")}},
+      {32858, {K("Ctrl+Shift+S")}},
+      {32867, {}},  // the menu names Ctrl+F7, the table has no entry
+  };
+  for (const auto& [id, expected] : keys) EXPECT_EQ(frame.Command(id)->shortcuts(), expected) << id;
+
+  for (int later : {57600, 57603, 32840, 32867, 32770, 32775, 57670, 57643, 32835, 57616})
+    EXPECT_FALSE(frame.Command(later)->isEnabled()) << later;
+  for (int here : {57601, 57665, 57664, 59392, 32949, 32829, 131}) EXPECT_TRUE(frame.Command(here)->isEnabled()) << here;
+  EXPECT_FALSE(frame.Command(57602)->isEnabled());  // no child window yet
+
+  frame.show();
+  EXPECT_TRUE(frame.Command(32838)->isChecked());
+  frame.Command(32838)->trigger();
+  EXPECT_TRUE(frame.Pane(32838)->isHidden());
+  EXPECT_FALSE(frame.Command(32838)->isChecked());
+  frame.Command(32838)->trigger();
+  EXPECT_FALSE(frame.Pane(32838)->isHidden());
+  frame.Command(32865)->trigger();
+  EXPECT_TRUE(frame.ToolBar(32865)->isHidden());
+  EXPECT_FALSE(frame.Command(32865)->isChecked());
+  frame.Command(59393)->trigger();
+  EXPECT_TRUE(frame.statusBar()->isHidden());
+}
+
+TEST_F(FrameTest, StatusBarPanesAndDockingPanes) {
+  CMainFrame frame;
+  frame.show();
+  EXPECT_EQ(frame.statusBar()->objectName(), QString::number(0xE801));
+  EXPECT_EQ(frame.findChild<QLabel*>("59142")->text(), "Ln 00000, Col 00000");
+  EXPECT_EQ(frame.findChild<QLabel*>("59143")->minimumWidth(), 200);
+  for (const char* lock : {"59137", "59138", "59139"}) EXPECT_NE(frame.findChild<QLabel*>(lock), nullptr);
+  EXPECT_EQ(frame.findChild<QLabel*>("59137")->text(), "CAP");
+
+  struct Pane {
+    int id;
+    const char* caption;
+    Qt::DockWidgetArea area;
+  } panes[] = {
+      {32949, "Terminal Window", Qt::RightDockWidgetArea},
+      {32802, "File View", Qt::LeftDockWidgetArea},
+      {32838, "Output Window", Qt::BottomDockWidgetArea},
+      {32832, "Function List Window", Qt::RightDockWidgetArea},
+  };
+  for (const Pane& p : panes) {
+    QDockWidget* dock = frame.Pane(p.id);
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->windowTitle(), p.caption);
+    EXPECT_EQ(frame.dockWidgetArea(dock), p.area) << p.caption;
+  }
+  EXPECT_EQ(frame.tabifiedDockWidgets(frame.Pane(32949)), QList<QDockWidget*>{frame.Pane(32832)});
+  EXPECT_EQ(frame.Pane(32838)->widget(), frame.Output());
+
+  EXPECT_EQ(frame.minimumSize(), QSize(780, 550));
+  QTimer* timer = frame.FrameTimer();
+  EXPECT_EQ(timer->objectName(), "10");
+  EXPECT_EQ(timer->interval(), 3000);
+  EXPECT_TRUE(timer->isActive());
+}
+
+TEST_F(FrameTest, TabbedMdiSettingIsReadAndWrittenBack) {
+  CProfileStore().WriteInt("Preference", "Tabbed MDI", 0);
+  {
+    CMainFrame frame;
+    EXPECT_EQ(frame.MdiArea()->viewMode(), QMdiArea::SubWindowView);
+    EXPECT_FALSE(frame.Command(32829)->isChecked());
+    for (int id : {57650, 57651, 57652}) EXPECT_TRUE(frame.Command(id)->isEnabled());
+    frame.Command(32829)->trigger();
+    EXPECT_EQ(frame.MdiArea()->viewMode(), QMdiArea::TabbedView);
+    for (int id : {57650, 57651, 57652}) EXPECT_FALSE(frame.Command(id)->isEnabled());
+    frame.show();
+    frame.close();
+  }
+  EXPECT_EQ(CProfileStore().GetInt("Preference", "Tabbed MDI", -1), 1);
+  EXPECT_EQ(CProfileStore().GetFont(1).lfFaceName, "FixedSys");  // the editor font is written on exit
+  EXPECT_EQ(CProfileStore().GetInt("Font", "lfHeight", 0), -16);
+}
+
+TEST_F(FrameTest, PanesMovedBeforeClosingComeBackOnReopening) {
+  {
+    CMainFrame frame;
+    frame.show();
+    frame.addDockWidget(Qt::RightDockWidgetArea, frame.Pane(32802));
+    frame.Pane(32838)->hide();
+    frame.ToolBar(32847)->hide();
+    frame.close();
+  }
+  CMainFrame reopened;
+  reopened.show();
+  EXPECT_EQ(reopened.dockWidgetArea(reopened.Pane(32802)), Qt::RightDockWidgetArea);
+  EXPECT_TRUE(reopened.Pane(32838)->isHidden());
+  EXPECT_FALSE(reopened.Command(32838)->isChecked());
+  EXPECT_TRUE(reopened.ToolBar(32847)->isHidden());
+  EXPECT_FALSE(reopened.Pane(32949)->isHidden());
+}
+
+TEST_F(FrameTest, OtherProgramsFindTheFrameAndReachIt) {
+  CMainFrame frame;
+  ASSERT_NE(frame.WindowHandle(), 0);
+  EXPECT_EQ(plat::msg::FindWindow("BRIS-ST", ""), frame.WindowHandle());
+  QString received;
+  frame.SetMessageHandler([&](const plat::msg::Message& m) -> std::uint32_t {
+    received = QString::fromStdString(plat::report::Decode(m).text);
+    return 7;
+  });
+  std::atomic<std::uint32_t> result{0};
+  std::thread sender([&] {
+    result = plat::report::SendText(frame.WindowHandle(), plat::report::kBuilder, "Building...").value_or(0);
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return result == 7; }, 5000));
+  sender.join();
+  EXPECT_EQ(received, "Building...");
+}
+
+TEST_F(FrameTest, ClosingCanBeRefused) {
+  CMainFrame frame;
+  frame.show();
+  frame.saveAllModified = [] { return false; };
+  EXPECT_FALSE(frame.close());
+  EXPECT_TRUE(frame.isVisible());
+  frame.saveAllModified = [] { return true; };
+  EXPECT_TRUE(frame.close());
+}
+
+TEST(OutputPane, LinesAppendScrollAndClear) {
+  COutputWnd pane;
+  QListWidget* list = pane.MessageList()->List();
+  pane.AppendLine("first");  // while the pane is hidden
+  pane.AppendLine("");
+  pane.AppendMessageFailure();
+  pane.show();
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->item(0)->text(), "first");
+  EXPECT_EQ(list->item(1)->text(), "");
+  EXPECT_EQ(list->item(2)->text(), "Process income message failed");
+  for (int i = 0; i < 200; ++i) pane.AppendLine(QString("line %1").arg(i));
+  const QRect last = list->visualItemRect(list->item(list->count() - 1));
+  EXPECT_TRUE(list->viewport()->rect().contains(last));  // the last line is in view, whole
+
+  QAction* clear = pane.ToolBar()->findChild<QAction*>("32817");
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(clear->toolTip(), "Clear all message");
+  clear->trigger();
+  EXPECT_EQ(list->count(), 0);
+}
+
+TEST(OutputPane, ErrorLinesGiveTheirPathAndLine) {
+  struct Case {
+    const char* line;
+    bool found;
+    const char* path;
+    int number;
+  } cases[] = {
+      {"Error /home/u/prog.brb 12 : Undefined variable", true, "/home/u/prog.brb", 12},
+      {"Error /home/u/my prog.brb 7 : ';' expected but 'x' found", true, "/home/u/my prog.brb", 7},
+      {"Error C:\\src\\a.brb 3 : text", true, "C:\\src\\a.brb", 3},
+      {"Error /a.brb 9 without a colon", false, "", 0},
+      {"Error", false, "", 0},
+      {"Error /a.brb : no line number", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseToolErrorLine(c.line);
+    ASSERT_EQ(parsed.has_value(), c.found) << c.line;
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->path, c.path) << c.line;
+    EXPECT_EQ(parsed->line, c.number) << c.line;
+  }
+}
+
+TEST_F(FrameTest, DoubleClickOpensOnlyASourceOfTheBuild) {
+  QTemporaryDir dir;
+  const QString source = MakeSource(dir, "prog.brb");
+  const QString stranger = MakeSource(dir, "other.brb");
+  CMainFrame frame;
+  frame.show();
+  QStringList opened;
+  frame.openDocument = [&](const QString& p) { opened << p; return frame.OpenDocument(p); };
+  QSignalSpy goTo(&frame, &CMainFrame::GoToLineRequested);
+  COutputWnd* out = frame.Output();
+  const QString good = "Error " + source + " 12 : Undefined variable";
+  const QString outside = "Error " + stranger + " 3 : Undefined variable";
+  const QString missing = "Error " + dir.filePath("gone.brb") + " 4 : Undefined variable";
+  frame.toolErrorLines = {good, outside, missing};
+  frame.buildSources = {source, dir.filePath("gone.brb")};
+  for (const QString& l : {QString("Build start"), QString(""), QString("Compiling..."), good, outside, missing})
+    out->AppendLine(l);
+
+  QListWidget* list = out->MessageList()->List();
+  auto doubleClick = [&](int row) {
+    list->setCurrentRow(row);
+    out->MessageList()->OnDblClkMessage();
+  };
+  doubleClick(4);  // not a source of the build
+  doubleClick(5);  // no such file
+  EXPECT_TRUE(opened.isEmpty());
+  doubleClick(3);
+  EXPECT_EQ(opened, QStringList{source});
+  ASSERT_EQ(goTo.size(), 1);
+  EXPECT_EQ(goTo[0][0].toInt(), 12);
+
+  list->item(2)->setText("Linking...");  // not a compile's output: nothing opens
+  opened.clear();
+  doubleClick(3);
+  EXPECT_TRUE(opened.isEmpty());
+}
+
+}  // namespace
+}  // namespace studio
