@@ -18,13 +18,16 @@ class LinkerCommand : public LinkerTest {
     w.ModEnd();
     Save("a.obj", w);
   }
+  std::string EntryLine() const {
+    return "\nTETHER: Program entry point at section 'code_a' (address 0) of file '" + Path("a.obj") + "'\n";
+  }
 };
 
 TEST_F(LinkerCommand, BatchWithOneObjectLinksQuietly) {
   WriteText("one.bat", Quoted("a.obj") + "\r\n;\r\n");
   tooltesting::ToolRun run = Link("/NOLOGO @" + Quoted("one"));
   EXPECT_EQ(run.Described(), (Lines{"4 started 0", "4 text Linking...\n", "4 notice 0", "4 notice 0",
-                                    "4 text " + kTotalsClean, "4 finished 0"}));
+                                    "4 text " + kTotalsClean, "4 text " + EntryLine(), "4 finished 0"}));
   EXPECT_EQ(run.exitStatus, 0);
   for (const auto& m : run.messages) EXPECT_EQ(m.wParam, run.window);
 }
@@ -120,7 +123,7 @@ TEST_F(LinkerCommand, LibrariesAlongVklib) {
   WriteText("ide.bat", Quoted("a.obj") + ",\r\n,\r\n,\r\n,\r\n\"MYLIB\"+\r\n" + Quoted("own.lib") + "+\r\n;\r\n");
   tooltesting::ToolRun run = Link("/NOLOGO @" + Quoted("ide.bat"));
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(Texts(run), (Lines{"Linking...\n", kTotalsClean}));
+  EXPECT_EQ(Texts(run), (Lines{"Linking...\n", kTotalsClean, EntryLine()}));
 }
 
 }  // namespace
@@ -138,9 +141,13 @@ TEST_F(LinkerCommand, RunByTheBuilderAsTheIdesMakeFileSaysIt) {
                          "\nTETHERW32.EXE /NOLOGO /ADDR:Master_OS=0000,@_event_os=03e0 @" + Quoted("link.bat") +
                          "\n:CheckBreak\n");
   tooltesting::ToolRun run = tooltesting::RunToolWithWindow(FERRULE32_PATH, "/All " + Quoted("p.mak"));
-  EXPECT_EQ(run.Described(), (Lines{"16 started 0", "16 text Building...", "4 started 0", "4 text Linking...\n",
-                                    "4 notice 0", "4 notice 0", "4 text " + kTotalsClean, "4 finished 0",
-                                    "16 finished 0"}));
+  // The fixture object has neither of the sections that the IDE places.
+  EXPECT_EQ(run.Described(),
+            (Lines{"16 started 0", "16 text Building...", "4 started 0", "4 text Linking...\n", "4 notice 0",
+                   "4 notice 0", "4 text Warning(L3001) : Specified section 'Master_OS' does not exist\n",
+                   "4 notice 0", "4 text Warning(L3001) : Specified section '@_event_os' does not exist\n",
+                   "4 notice 0", "4 text \nTotal 0 error(s), Total 2 Warning(s)\n", "4 text " + EntryLine(),
+                   "4 finished 0", "16 finished 0"}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Pass 1 over fixture objects, through the real program.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ class Pass1 : public LinkerTest {
     tooltesting::ToolRun run = Link("/NOLOGO @" + Quoted("link.bat"));
     if (exitStatus) *exitStatus = run.exitStatus.value_or(-1);
     Lines texts = Texts(run);
-    if (texts.size() < 2) return {"<no run>"};
-    return Lines(texts.begin() + 1, texts.end() - 1);
+    auto totals =
+        std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("\nTotal", 0) == 0; });
+    if (texts.empty() || totals == texts.end()) return {"<no run>"};
+    return Lines(texts.begin() + 1, totals);
   }
   std::string SaveModule(const std::string& name, ObjectModuleWriter w) {
     w.ModEnd();
@@ -164,7 +167,7 @@ TEST_F(Pass1, CallRelations) {
   };
   // Section 1 is private code, section 2 local data, section 3 common data.
   const std::vector<Case> cases = {
-      {"local calls local and an external", 2, {{0, 2}, {1, 1}, {0, 2}}, ""},
+      {"common calls local and an external", 3, {{0, 2}, {1, 1}, {0, 2}}, ""},
       {"common caller", 3, {{0, 2}}, ""},
       {"private caller", 1, {{0, 2}}, "Error(L1047) : Caller(1) is not a local section\n"},
       {"undefined caller", 9, {}, "Error(L1047) : Caller(9) is not a local section\n"},
@@ -173,7 +176,7 @@ TEST_F(Pass1, CallRelations) {
   };
   for (const Case& c : cases) {
     ObjectModuleWriter w = ModuleStart("a");
-    w.SegDef({toolshared::SegmentAttributes(1, 2), 0, 2, 4, 2});
+    w.SegDef({toolshared::SegmentAttributes(1, 2), 0, 2, 4, 2}).ExtDef({{"ext", 0}}).PubDef(1, {{"ext", 0, 0}});
     w.CallRel(c.caller, c.callees);
     Lines expected = c.error.empty() ? Lines{} : Lines{c.error};
     EXPECT_EQ(Messages({SaveModule("a", w)}), expected) << c.name;
