@@ -1,0 +1,34 @@
+// What the compiler takes from a C file: its top-level function and global
+// definitions. Function bodies are not looked into; any other top-level
+// construct, or an "#error" line, is an error at its line.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crucible {
+
+struct CDefinition {
+  enum Kind { kFunction, kGlobal } kind = kFunction;
+  std::string name;
+  bool isStatic = false;  // defined here but not public
+  int firstLine = 0;      // a function: its head's first line to its closing brace
+  int lastLine = 0;
+  unsigned size = 0;      // a global: its bytes
+};
+
+struct CSourceError {
+  int line = 0;  // counted from 1
+  std::string text;
+};
+
+struct CSource {
+  std::vector<std::string> lines;  // the file's lines, without their ends
+  std::vector<CDefinition> definitions;
+  std::optional<CSourceError> error;
+};
+
+CSource ReadCSource(std::string_view text);
+
+}  // namespace crucible

@@ -1,0 +1,114 @@
+#include "compile_run.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "arguments.h"
+#include "c_source.h"
+#include "chip_layout.h"
+#include "object_module.h"
+#include "platform/toolreport.h"
+#include "toolshared/report.h"
+#include "toolshared/reportswitch.h"
+
+namespace crucible {
+namespace {
+
+constexpr int kRejectedExit = 2;
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+class Compilation {
+ public:
+  explicit Compilation(const std::string& chipFolder) : chipFolder_(chipFolder) {}
+  // False after any error line.
+  bool Run(std::string_view argumentText);
+  void WriteLog() const;
+
+ private:
+  bool Fail(const std::string& text);
+  bool FailAtLine(int line, const std::string& text);
+  bool Compile();
+
+  const std::string& chipFolder_;
+  CompileArguments arguments_;
+  std::vector<std::string> errorLines_;
+};
+
+// Errors that belong to a line name the source and the line the way the IDE
+// maps back to its own source: "Error <path> <line> : <text>".
+bool Compilation::FailAtLine(int line, const std::string& text) {
+  return Fail("Error " + arguments_.source + " " + std::to_string(line) + " : " + text);
+}
+
+bool Compilation::Fail(const std::string& text) {
+  toolshared::ReportToolText(text);
+  errorLines_.push_back(text);
+  return false;
+}
+
+bool Compilation::Run(std::string_view argumentText) {
+  ArgumentResult read = ReadCompileArguments(argumentText);
+  arguments_ = read.arguments;
+  if (!read.ok) return Fail("Error : " + read.error);
+  // A failed run must not leave an older object behind for the linker.
+  std::remove(arguments_.object.c_str());
+  toolshared::ReportToolText("Compiling " + arguments_.source);
+  if (Compile()) return true;
+  std::remove(arguments_.object.c_str());
+  return false;
+}
+
+bool Compilation::Compile() {
+  std::ifstream in(arguments_.source, std::ios::binary);
+  if (!in) return Fail("Error : Unable to open '" + arguments_.source + "'");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const CSource source = ReadCSource(text);
+  if (source.error) return FailAtLine(source.error->line, source.error->text);
+
+  const auto chip = LoadChipLayout(chipFolder_, arguments_.chip);
+  if (!chip) return Fail("Error : Unable to read the configuration of chip '" + arguments_.chip + "'");
+  if (!BuildObjectModule(FileName(arguments_.source), arguments_.chip, *chip, source).Save(arguments_.object))
+    return Fail("Error : Unable to write '" + arguments_.object + "'");
+  if (!arguments_.assembly.empty() &&
+      !WriteText(arguments_.assembly, AssemblyListing(FileName(arguments_.source), *chip, source)))
+    return Fail("Error : Unable to write '" + arguments_.assembly + "'");
+  return true;
+}
+
+void Compilation::WriteLog() const {
+  if (arguments_.errorLog.empty()) return;
+  std::string text;
+  for (const std::string& line : errorLines_) text += line + "\r\n";
+  WriteText(arguments_.errorLog, text);
+}
+
+}  // namespace
+
+int RunCompiler(std::string_view commandText, const std::string& chipFolder) {
+  const toolshared::HideSwitch hide = toolshared::RecognizeHideSwitch(commandText, kCompilerProfile.hide);
+  if (hide.outcome == toolshared::HideOutcome::kRejected) return kRejectedExit;
+  toolshared::SetReportTarget(kCompilerProfile,
+                              hide.outcome == toolshared::HideOutcome::kWindow
+                                  ? std::optional<plat::msg::Handle>(hide.handle)
+                                  : std::nullopt);
+  toolshared::ReportToolStatus(plat::report::kStarted, 0);
+  Compilation compilation(chipFolder);
+  const std::uint16_t result = compilation.Run(hide.rest) ? 0 : 1;
+  compilation.WriteLog();
+  toolshared::ReportToolStatus(plat::report::kFinished, result);
+  return result;
+}
+
+}  // namespace crucible

@@ -1,0 +1,96 @@
+// The compiler program as the make file runs it: reports, object, listing and error log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "scratch_folder.h"
+#include "tooltesting/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class CompilerRun : public testing::Test {
+ protected:
+  // TMP points into the folder, so that the tools' temporary files stay there too.
+  void SetUp() override {
+    unsetenv("TMP");
+    scratch_.emplace();
+    setenv("TMP", scratch_->Path().c_str(), 1);
+  }
+  void TearDown() override {
+    scratch_.reset();
+    unsetenv("TMP");
+  }
+
+  std::string Path(const std::string& name) const { return *scratch_ / name; }
+  void Write(const std::string& name, const std::string& text) const { plat::testing::WriteBytes(Path(name), text); }
+  std::string Read(const std::string& name) const { return plat::testing::ReadBytes(Path(name)); }
+
+  // The command the IDE's make file gives, with the argument file it writes.
+  tooltesting::ToolRun Compile(const std::string& source) const {
+    Write("P", source);
+    Write("~C1", " /CHIP=VK58G21 /NOLOGO /asm=\"" + Path("P.ASM") + "\" \"" + Path("P") + "\" \"" + Path("P.OBJ") +
+                     "\"");
+    return tooltesting::RunToolWithWindow(CRUCIBLE32_PATH,
+                                          " /errlog=\"" + Path("P.LOG") + "\" @\"" + Path("~C1") + "\"");
+  }
+
+  std::optional<plat::testing::ScratchFolder> scratch_;
+};
+
+TEST_F(CompilerRun, AGoodFileGivesObjectListingAndAnEmptyLog) {
+  const tooltesting::ToolRun run = Compile("short count;\r\nvoid main() {\r\n}\r\n");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.Described(), (Lines{"256 started 0", "256 text Compiling " + Path("P"), "256 finished 0"}));
+  const std::string object = Read("P.OBJ");
+  ASSERT_GE(object.size(), 4u);
+  EXPECT_EQ(static_cast<unsigned char>(object[0]), 0x80);
+  EXPECT_EQ(object.substr(object.size() - 4), std::string("\x8A\x01\x00\x75", 4));
+  EXPECT_NE(Read("P.ASM").find("@main:"), std::string::npos);
+  EXPECT_TRUE(fs::exists(Path("P.LOG")));
+  EXPECT_EQ(Read("P.LOG"), "");
+}
+
+TEST_F(CompilerRun, AnErrorLineNamesSourceAndLineAndLeavesNoObject) {
+  Write("P.OBJ", "an older object");
+  const tooltesting::ToolRun run = Compile("short count;\r\n\r\n#error no target yet\r\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  const std::string error = "Error " + Path("P") + " 3 : #error no target yet";
+  EXPECT_EQ(run.Described(), (Lines{"256 started 0", "256 text Compiling " + Path("P"), "256 text " + error,
+                                    "256 finished 1"}));
+  EXPECT_FALSE(fs::exists(Path("P.OBJ")));
+  EXPECT_EQ(Read("P.LOG"), error + "\r\n");
+}
+
+TEST_F(CompilerRun, ArgumentsAndChipProblemsEndWithFailure) {
+  Write("~C2", "/CHIP=VK99 \"" + Path("Q") + "\" \"" + Path("Q.OBJ") + "\"");
+  Write("Q", "int a;\n");
+  const tooltesting::ToolRun chip = tooltesting::RunToolWithWindow(CRUCIBLE32_PATH, "@\"" + Path("~C2") + "\"");
+  EXPECT_EQ(chip.Described(), (Lines{"256 started 0", "256 text Compiling " + Path("Q"),
+                                     "256 text Error : Unable to read the configuration of chip 'VK99'",
+                                     "256 finished 1"}));
+  EXPECT_FALSE(fs::exists(Path("Q.OBJ")));
+
+  const tooltesting::ToolRun missing = tooltesting::RunToolWithWindow(CRUCIBLE32_PATH, "@\"" + Path("none") + "\"");
+  EXPECT_EQ(missing.Described(), (Lines{"256 started 0", "256 text Error : Unable to open '" + Path("none") + "'",
+                                        "256 finished 1"}));
+}
+
+TEST_F(CompilerRun, WithoutAWindowTheStatusGoesToStandardError) {
+  Write("~C3", "/CHIP=VK58G21 \"" + Path("R") + "\" \"" + Path("R.OBJ") + "\"");
+  Write("R", "int a;\n");
+  const tooltesting::ToolRun run = tooltesting::RunToolCapturingStderr(CRUCIBLE32_PATH, "@\"" + Path("~C3") + "\"");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.standardError,
+            "CRUCIBLE(0x0001,0x0000)\nCompiling " + Path("R") + "\nCRUCIBLE(0x8000,0x0000)\n");
+  EXPECT_TRUE(fs::exists(Path("R.OBJ")));
+
+  const tooltesting::ToolRun rejected = tooltesting::RunToolCapturingStderr(CRUCIBLE32_PATH, "/HIDE=zz @x");
+  EXPECT_EQ(rejected.exitStatus, 2);
+  EXPECT_EQ(rejected.standardError, "");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The object module as the linker reads it: records and bodies written out by hand.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "object_module.h"
+
+namespace crucible {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Record = std::pair<std::uint8_t, Bytes>;  // type and body
+
+toolshared::McuInformation Chip(std::uint8_t widthCode = 1) {
+  toolshared::McuInformation chip;
+  chip.widthCode = widthCode;
+  chip.fill = 0xFFFF;
+  chip.romLast = 0x1FFF;
+  chip.further = 8;
+  chip.mainRam = {0x0080, 0x00FF, 0};
+  chip.ramBanks = {{0x0100, 0x01FF, 0}};
+  return chip;
+}
+
+// Splits framed records, checking each length and byte sum.
+std::vector<Record> Records(const Bytes& bytes) {
+  std::vector<Record> records;
+  for (std::size_t at = 0; at < bytes.size();) {
+    EXPECT_LE(at + 3, bytes.size());
+    const std::size_t length = bytes[at + 1] | (bytes[at + 2] << 8);
+    EXPECT_LE(at + 3 + length, bytes.size());
+    std::uint8_t sum = 0;
+    for (std::size_t i = at; i < at + 3 + length; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
+    EXPECT_EQ(sum, 0) << "record at " << at;
+    records.emplace_back(bytes[at], Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                                          bytes.begin() + static_cast<std::ptrdiff_t>(at + 2 + length)));
+    at += 3 + length;
+  }
+  return records;
+}
+
+std::vector<Record> Compiled(const std::string& text, const toolshared::McuInformation& chip = Chip()) {
+  const CSource source = ReadCSource(text);
+  return Records(BuildObjectModule("m.c", "VK58G21", chip, source).Bytes());
+}
+
+TEST(ObjectModule, GlobalsGiveDataSectionsAndPublicsOfTheNonStaticOnes) {
+  const std::vector<Record> expected = {
+      {0x80, {3, 'm', '.', 'c'}},
+      {0x82, {0x01, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x1F, 0x08, 0x00, 0x80, 0x00, 0xFF, 0x00, 0x00,
+              0x00, 0x01, 0xFF, 0x01, 0x00}},
+      {0x88, {0x00, 0x01, 7, 'V', 'K', '5', '8', 'G', '2', '1'}},
+      {0x96, {4, 'C', 'O', 'D', 'E', 4, 'D', 'A', 'T', 'A', 2, '@', 'g', 2, '@', 's'}},
+      {0x98, {0x20, 0x01, 0x00, 0x03, 0x02}},  // no alignment, private, 1 byte, "@g", class DATA
+      {0x98, {0x20, 0x02, 0x00, 0x04, 0x02}},
+      {0x90, {0x01, 1, 'g', 0x00, 0x00, 0x00}},
+      {0x8A, {}},
+  };
+  EXPECT_EQ(Compiled("unsigned char g;\nstatic short s;\n"), expected);
+}
+
+TEST(ObjectModule, AFunctionIsACodeSectionWithOneWordPerLine) {
+  const std::vector<Record> records = Compiled("int g;\nvoid main()\n{\n}\n");
+  ASSERT_EQ(records.size(), 10u);
+  EXPECT_EQ(records[5], (Record{0x98, {0x20, 0x06, 0x00, 0x04, 0x01}}));  // "@main", 3 words, class CODE
+  EXPECT_EQ(records[7], (Record{0x90, {0x02, 4, 'm', 'a', 'i', 'n', 0x00, 0x00, 0x00}}));
+  ASSERT_EQ(records[8].first, 0xA0);
+  EXPECT_EQ(Bytes(records[8].second.begin(), records[8].second.begin() + 3), (Bytes{0x02, 0x00, 0x00}));
+  EXPECT_EQ(records[8].second.size(), 3u + 6u);
+
+  const std::vector<Record> narrow = Compiled("void main()\n{\n}\n", Chip(0));
+  EXPECT_EQ(narrow[4], (Record{0x98, {0x20, 0x03, 0x00, 0x03, 0x01}}));
+}
+
+TEST(ObjectModule, CodeFollowsTheTextLineByLine) {
+  const auto code = [](const char* text) { return Compiled(text)[6].second; };
+  const Bytes base = code("void f() {\n  a();\n}\n");
+  EXPECT_EQ(code("void f() {\n  a();\n}\n"), base);
+  const Bytes changed = code("void f() {\n  b();\n}\n");
+  ASSERT_EQ(changed.size(), base.size());
+  EXPECT_EQ(Bytes(changed.begin(), changed.begin() + 5), Bytes(base.begin(), base.begin() + 5));
+  EXPECT_NE(Bytes(changed.begin() + 5, changed.begin() + 7), Bytes(base.begin() + 5, base.begin() + 7));
+  EXPECT_EQ(Bytes(changed.begin() + 7, changed.end()), Bytes(base.begin() + 7, base.end()));
+  // The same lines in another function give other words.
+  EXPECT_NE(Compiled("void g() {\n  a();\n}\n")[6].second, base);
+}
+
+TEST(ObjectModule, LongFunctionsSpreadOverDataRecordsOfOneKilobyte) {
+  std::string text = "void f() {\n";
+  for (int i = 0; i < 600; ++i) text += "  x" + std::to_string(i) + "();\n";
+  const std::vector<Record> records = Compiled(text + "}\n");
+  ASSERT_EQ(records.size(), 9u);
+  EXPECT_EQ(Bytes(records[6].second.begin(), records[6].second.begin() + 3), (Bytes{0x01, 0x00, 0x00}));
+  EXPECT_EQ(records[6].second.size(), 3u + 1024u);
+  EXPECT_EQ(Bytes(records[7].second.begin(), records[7].second.begin() + 3), (Bytes{0x01, 0x00, 0x04}));
+  EXPECT_EQ(records[7].second.size(), 3u + 2u * 602u - 1024u);
+}
+
+}  // namespace
+}  // namespace crucible
