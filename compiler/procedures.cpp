@@ -53,6 +53,7 @@ void CParser::ParseSub() {
   if (!inMain_) catalog::WriteFunctionName(header);
 
   ParseStatementEnd();
+  ParseBlockBody(false);
   Expect(kEnd);
   Expect(kSub);
   if (!missingReturnValue_) ReportSemanticError("extraneous return value!");

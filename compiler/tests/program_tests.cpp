@@ -155,7 +155,7 @@ TEST(Program, ErrorLinesAndTheErrorDistance) {
       // Several errors at one token give one line.
       {"Sub Main(+)\nEnd Sub\n", {{1, "\")\" expected but '+' found"}}},
       // An error after the next consumed token is reported again.
-      {"Sub Main() x\nEnd Sub\n", {{1, "syntax error"}, {1, "'sub' is missing!"}}},
+      {"Sub Main() x\nEnd Sub\n", {{1, "syntax error"}, {1, "x is undeclared"}}},
       {"Sub Main()\nEnd Sub\n+ -\n", {{3, "EOF expected but '+' found"}}},
       {"Sub Main()\nEnd Function\n", {{2, "\"sub\" expected but 'Function' found"}}},
       {"Sub Main()\nEnd Sub\nSub Other()\nEnd Sub\nOther2()\nEnd Sub\n",
