@@ -1,36 +1,31 @@
 #include "catalog_bridge.h"
 
+#include <cerrno>
 #include <vector>
 
-// The exports of modcatalog as it declares them.
-extern "C" {
-void InitialGlobalList(void);
-void SaveRunTimeList(void);
-void FreeRunTimeEventList(void);
-std::int32_t GetVariableDefine(const char* name, char* typeText);
-std::int32_t WriteGlobalDefine(const char* text);
-std::int32_t WriteFunctionName(const char* name);
-std::int32_t GetArgDefine(const char* moduleName, const char* callText, char* definition);
-// Status of the last SaveRunTimeList: 1 when every list file was written.
-// Optional: a catalog without it is taken to have saved its lists.
-std::int32_t GetSaveListResult(void) __attribute__((weak));
-}
+#include "catalog/modcatalog.h"
 
 namespace brisbc::catalog {
 
 namespace {
-// The catalog copies a System variable's type text into the caller's buffer;
-// type texts are short words, the buffer leaves ample room.
-constexpr std::size_t kTypeTextBuffer = 1024;
-// An argument definition holds at most 4095 characters.
+// The catalog writes its texts into caller buffers of 4096 bytes.
+constexpr std::size_t kTypeTextBuffer = 4096;
 constexpr std::size_t kDefinitionBuffer = 4096;
+bool g_listsSaved = true;
 }  // namespace
 
 void InitialGlobalList() { ::InitialGlobalList(); }
-void SaveRunTimeList() { ::SaveRunTimeList(); }
+
+void SaveRunTimeList() {
+  // The export has no result; errno tells whether every list was written.
+  errno = 0;
+  ::SaveRunTimeList();
+  g_listsSaved = errno == 0;
+}
+
 void FreeRunTimeEventList() { ::FreeRunTimeEventList(); }
 
-bool ListsSaved() { return ::GetSaveListResult == nullptr || ::GetSaveListResult() == kDone; }
+bool ListsSaved() { return g_listsSaved; }
 
 std::int32_t GetVariableDefine(const std::string& name, std::string& typeText) {
   std::vector<char> buffer(kTypeTextBuffer, '\0');

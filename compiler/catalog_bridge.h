@@ -10,7 +10,7 @@ constexpr std::int32_t kDone = 1;
 
 void InitialGlobalList();
 void SaveRunTimeList();
-// False when the catalog tells that a list file of the last save was not written.
+// False when the catalog told that a list file of the last save was not written.
 bool ListsSaved();
 void FreeRunTimeEventList();
 // 1 with the type name of a System variable in `typeText`; a catalog code otherwise.

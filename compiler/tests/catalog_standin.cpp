@@ -3,12 +3,15 @@
 // file named by BRISBC_STANDIN_LOG, knows the System variables listed in
 // BRISBC_STANDIN_VARIABLES ("name=type;name=type"), and reports a failed list
 // save when BRISBC_STANDIN_SAVE_FAILS is set.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
+
+#include "catalog/modcatalog.h"
 
 namespace {
 
@@ -26,10 +29,12 @@ void Log(const std::string& line) {
 extern "C" {
 
 void InitialGlobalList(void) { Log("InitialGlobalList"); }
-void SaveRunTimeList(void) { Log("SaveRunTimeList"); }
+void SaveRunTimeList(void) {
+  Log("SaveRunTimeList");
+  // As the catalog does: errno is 0 when every list file was written.
+  errno = std::getenv("BRISBC_STANDIN_SAVE_FAILS") ? EACCES : 0;
+}
 void FreeRunTimeEventList(void) { Log("FreeRunTimeEventList"); }
-
-std::int32_t GetSaveListResult(void) { return std::getenv("BRISBC_STANDIN_SAVE_FAILS") ? 2019 : 1; }
 
 std::int32_t WriteGlobalDefine(const char* text) {
   Log(std::string("WriteGlobalDefine ") + text);

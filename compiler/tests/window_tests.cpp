@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,12 @@ Received CompileToWindow(const Scratch& s, const std::string& switches) {
   plat::StartOptions options;
   options.workingFolder = s.Dir();
   // The program as installed: whatever catalog it links keeps its lists here.
+  const char* tmp = std::getenv("TMP");
+  const std::string oldTmp = tmp ? tmp : "";
   setenv("TMP", s.Dir().c_str(), 1);
   auto child = plat::ChildProcess::Start(BRISBC_DELIVERABLE, hide + switches, options);
+  if (tmp) setenv("TMP", oldTmp.c_str(), 1);
+  else unsetenv("TMP");
   if (!child) {
     ADD_FAILURE() << "brisbc did not start";
     return got;
@@ -80,6 +85,27 @@ TEST(Window, EarlyFailuresAndSuccessReachTheWindowToo) {
   EXPECT_EQ(got.reports[1].type, plat::report::kFinished);
   EXPECT_EQ(got.reports[1].value, 1);
 }
+
+#if BRISBC_WITH_CATALOG
+TEST(Window, ListsTheCatalogCouldNotSaveFailTheCompile) {
+  Scratch s;
+  s.Write("ok.brb", "Sub Main()\nEnd Sub\n");
+  Received got = CompileToWindow(s, "/BAS=ok.brb");
+  ASSERT_EQ(got.reports.size(), 1u);
+  EXPECT_EQ(got.reports[0].value, 0);
+  EXPECT_TRUE(s.Exists("ListObject1.tmp"));
+
+  // A folder where a list file belongs: that list cannot be written.
+  Scratch blocked;
+  blocked.Write("ok.brb", "Sub Main()\nEnd Sub\n");
+  std::filesystem::create_directories(blocked.Path("ListObject1.tmp"));
+  got = CompileToWindow(blocked, "/BAS=ok.brb");
+  ASSERT_EQ(got.reports.size(), 2u);
+  EXPECT_EQ(got.reports[0].text, "Failed to save the list files!\n");
+  EXPECT_EQ(got.reports[1].value, 1);
+  EXPECT_EQ(blocked.Read("ok.C"), "void main() {\r\n}\r\n");
+}
+#endif
 
 }  // namespace
 }  // namespace brisbc_test
