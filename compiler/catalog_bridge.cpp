@@ -51,3 +51,31 @@ std::int32_t GetArgDefine(const std::string& moduleName, const std::string& call
 }
 
 }  // namespace brisbc::catalog
+
+namespace brisbc::catalog {
+
+namespace {
+// The C name of an event function is short ("__M31E_8_H()"); the buffer is
+// the one the event procedure keeps for it.
+constexpr std::size_t kEventNameBuffer = 4096;
+}  // namespace
+
+std::int32_t WritePeripheralName(const std::string& typeName, const std::string& name, std::uint16_t id) {
+  return ::WritePeripheralName(typeName.c_str(), name.c_str(), static_cast<std::int32_t>(name.size()), id);
+}
+
+std::int32_t WriteROMData(std::uint8_t address, const std::uint8_t* data, std::uint8_t length) {
+  return ::WriteROMData(address, data, length);
+}
+
+std::int32_t GetEventFunction(const std::string& typeName, const std::string& instanceName,
+                              const std::string* eventName, std::int32_t id, std::string& functionName) {
+  std::vector<char> buffer(kEventNameBuffer, '\0');
+  const std::int32_t result = ::GetEventFunction(typeName.c_str(), instanceName.c_str(),
+                                                 eventName ? eventName->c_str() : nullptr, id, buffer.data());
+  buffer.back() = '\0';
+  functionName = result == kDone ? std::string(buffer.data()) : std::string();
+  return result;
+}
+
+}  // namespace brisbc::catalog

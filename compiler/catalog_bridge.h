@@ -24,3 +24,12 @@ std::int32_t WriteFunctionName(const std::string& name);
 // 1 with the argument definition of a System function (possibly empty); a catalog code otherwise.
 std::int32_t GetArgDefine(const std::string& moduleName, const std::string& callText, std::string& definition);
 }  // namespace brisbc::catalog
+
+namespace brisbc::catalog {
+std::int32_t WritePeripheralName(const std::string& typeName, const std::string& name, std::uint16_t id);
+std::int32_t WriteROMData(std::uint8_t address, const std::uint8_t* data, std::uint8_t length);
+// 1 with the C function name of an event procedure; a catalog code and an empty name otherwise.
+// A null `eventName` asks without an event name.
+std::int32_t GetEventFunction(const std::string& typeName, const std::string& instanceName,
+                              const std::string* eventName, std::int32_t id, std::string& functionName);
+}  // namespace brisbc::catalog

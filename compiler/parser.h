@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codegen.h"
+#include "declarator.h"
 #include "errors.h"
 #include "prescan.h"
 #include "scanner.h"
@@ -83,8 +84,6 @@ class CParser {
   // program.cpp
   void ParseProgram();
   void InitParserConstants();
-  void ParseGlobalDeclaration();
-  void ParseUnsupportedItem();
 
   // directives.cpp
   void ParseDirective(bool programLevel);
@@ -152,6 +151,12 @@ class CParser {
 
   // procedures.cpp
   void ParseSub();
+  void ParseFunction();
+  void ParseEventProcedure();
+  void ParseProcedureBody();
+  void EndProcedure();
+  void RecordFunctionName(const std::string& header);
+  void ParseFormalParameters(std::string& out);
   void ParseIdentifier(std::string& name, std::string& sourceText);
 
   // statements.cpp
@@ -190,6 +195,48 @@ class CParser {
   void ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
                        bool callStatement);
   void WriteStringConstantCopy(std::string literal, const std::string& target, int size);
+  // declarations.cpp
+  void ParseGlobalDeclaration();
+  void ParseLocalDeclaration();
+  void ParseDeclaration(bool global);
+  void ParseConstStatement(bool global);
+  void ParseDimStatement(bool global);
+  void ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string& cType, int& length);
+  void ParseDeclarationInitializer(std::vector<DeclaratorItem>& items, int type, int syntaxError);
+
+  // declare_variable.cpp
+  void DeclareVariable(DeclaratorItem& item, int type, const std::string& cType, int length, bool global,
+                       bool constant);
+  std::string ZeroInitializer(const DeclaratorItem& item, int type, int length);
+  void RecordGlobalDefine(const std::string& text);
+
+  // declared_types.cpp
+  void ParseType(int& type, std::string& cType, int& length);
+  void ParseTypeOrSkip(int& type, std::string& cType, int& length);
+  void ParseReturnType(int& type, std::string& cType, int& length);
+  void ParseDimensions(DeclaratorItem& item);
+
+  // initializers.cpp
+  void ParseInitializerValue(std::string& cText, InitializerGroup& group, int type);
+  void ParseInitializerList(std::string& cText, std::vector<InitializerGroup>& groups, int type);
+
+  // enumerations.cpp
+  void ParseEnum();
+
+  // peripherals.cpp
+  void ParsePeripheralDeclaration();
+
+  // peripheral_events.cpp
+  void TranslatePeripheralEvent(const std::string& moduleType, const std::string& instanceName,
+                                const std::string* eventName, int peripheralId, std::string& functionName);
+
+  // persistent.cpp
+  void DeclarePersistent(const DeclaratorItem& item, CSymbol& symbol);
+  void WritePersistentScalar(const DeclaratorItem& item, const CSymbol& symbol);
+  void WritePersistentArray(const CSymbol& symbol);
+  void EmitRomInitialiser(const std::vector<InitializerGroup>& groups, const CSymbol& symbol, std::size_t level,
+                          std::int64_t firstIndex = 0);
+  void WriteRomBytes(std::int64_t address, const std::vector<std::uint8_t>& bytes);
 
   // operators.cpp
   void ParseLogicOperator(std::string& bitwise, std::string& logical);
@@ -263,7 +310,10 @@ class CParser {
   };
   std::vector<int> constructMarks_;
   std::vector<ForVariable> forVariables_;
+  // The declarations' state.
   std::string assignTarget_;
+  std::vector<InitializerGroup> initializerGroups_;  // of the current declaration statement
+  std::vector<std::int64_t> peripheralIds_;
 };
 
 }  // namespace brisbc

@@ -7,6 +7,15 @@ namespace brisbc {
 
 namespace {
 constexpr int kBlockSub = 1;
+constexpr int kBlockFunction = 2;
+constexpr int kBlockEvent = 5;
+constexpr int kByRefOffset = 100;
+// A string parameter holds at most this many characters.
+constexpr int kMaxStringParameter = 100;
+// The event's global definition is built in a buffer of this size.
+constexpr std::size_t kEventPragmaBuffer = 260;
+// The catalog keeps a function name in a record of 2048 units.
+constexpr std::size_t kMaxFunctionName = 2047;
 constexpr std::size_t kMaxIdentifierLength = 31;
 }  // namespace
 
@@ -25,7 +34,7 @@ void CParser::ParseIdentifier(std::string& name, std::string& sourceText) {
     ReportSemanticError("'" + sourceText + "' reserved word!");
 }
 
-// Sub = ["sub"] Identifier "(" ")" StatementEnd "end" "sub" [StatementEnd]
+// Sub = ["sub"] Identifier "(" FormalParameters ")" ProcedureBody "end" "sub" [StatementEnd]
 void CParser::ParseSub() {
   const bool keyword = LookaheadIs(kSub);
   if (keyword) Get();
@@ -45,23 +54,183 @@ void CParser::ParseSub() {
   header += "(";
   symbols_->NewObj(name, kKindProcedure, 0);
   symbols_->OpenScope();
+  std::string parameters;
+  ParseFormalParameters(parameters);
+  code_->EmitText(parameters, false);
+  header += parameters;
   const int closeLine = lookahead_.line;
   Expect(kRParen);
   code_->EmitLine(") {", false, closeLine);
   header += ")";
   missingReturnValue_ = true;
-  if (!inMain_) catalog::WriteFunctionName(header);
+  if (!inMain_) RecordFunctionName(header);
 
-  ParseStatementEnd();
-  ParseBlockBody(false);
+  ParseProcedureBody();
   Expect(kEnd);
   Expect(kSub);
   if (!missingReturnValue_) ReportSemanticError("extraneous return value!");
+  EndProcedure();
+}
+
+// Function = "function" Identifier "(" FormalParameters ")" "as" ReturnType ProcedureBody
+//            "end" "function" [StatementEnd]
+void CParser::ParseFunction() {
+  Expect(kFunction);
+  blockKinds_.push_back(kBlockFunction);
+  inMain_ = false;
+  std::string name, sourceText;
+  ParseIdentifier(name, sourceText);
+  Expect(kLParen);
+  code_->EmitText("", true);
+  CSymbol* symbol = symbols_->NewObj(name, kKindProcedure, 0);
+  symbols_->OpenScope();
+  std::string parameters;
+  ParseFormalParameters(parameters);
+  Expect(kRParen);
+  Expect(kAs);
+  std::string cType;
+  int length;
+  ParseReturnType(currentReturnType_, cType, length);
+  symbol->type = currentReturnType_;
+  if (currentReturnType_ >= kTypePersistentByte) ReportSemanticError("Return type cannot be Persistent Type");
+  // Strings and arrays come back as a pointer to their elements.
+  const bool pointer = currentReturnType_ == kTypeString || currentReturnType_ == kTypeArray;
+  const std::string header = cType + (pointer ? " *" : " ") + name + "(" + parameters + ")";
+  code_->EmitLine(header + " {", false, lastToken_.line);
+  RecordFunctionName(header);
+  missingReturnValue_ = true;
+
+  ParseProcedureBody();
+  Expect(kEnd);
+  Expect(kFunction);
+  if (missingReturnValue_ && currentReturnType_ != kUndefined) ReportSemanticError("missing return value!");
+  EndProcedure();
+}
+
+// Event = "event" Identifier "." Identifier "(" ")" ProcedureBody "end" "event" [StatementEnd]
+void CParser::ParseEventProcedure() {
+  Expect(kEvent);
+  code_->EmitText("void ", true);
+  inMain_ = false;
+  inEvent_ = true;
+  std::string object, objectSource;
+  ParseIdentifier(object, objectSource);
+  const CSymbol* symbol = symbols_->Find(object, true);
+  const bool peripheral = symbol->kind == kKindPeripheral;
+  if (!peripheral) ReportSemanticError("Event function must be a method of module!");
+  missingReturnValue_ = true;
+  Expect(kDot);
+  std::string event, eventSource;
+  ParseIdentifier(event, eventSource);
+  Expect(kLParen);
+  Expect(kRParen);
+  const std::string eventText = event + "()";
+
+  std::string cName;
+  if (peripheral) {
+    TranslatePeripheralEvent(symbol->text, object, &eventText, symbol->type, cName);
+    if (!AddEventName(object, eventText)) ReportSemanticError("event name declared twice");
+  }
+  // Without a C name the procedure has been refused already; there is nothing to announce.
+  if (cName.size() > 2) {
+    const std::string pragma = "#pragma eventfunc " + cName.substr(0, cName.size() - 2);
+    if (pragma.size() >= kEventPragmaBuffer)
+      ReportSemanticError("event function name is too long!");
+    else
+      catalog::WriteGlobalDefine(pragma);
+  }
+  code_->EmitText(cName, false);
+  code_->EmitLine(" {", false, lastToken_.line);
+
+  symbols_->OpenScope();
+  blockKinds_.push_back(kBlockEvent);
+  ParseProcedureBody();
+  Expect(kEnd);
+  Expect(kEvent);
+  if (!missingReturnValue_) ReportSemanticError("extraneous return value!");
+  EndProcedure();
+  inEvent_ = false;
+}
+
+// ProcedureBody = StatementEnd {LocalDeclaration} {Statement}
+void CParser::ParseProcedureBody() {
+  lastWasLabel_ = false;
+  ParseStatementEnd();
+  ParseBlockBody(false);
+}
+
+// The close of every procedure: a statement after a trailing label, the
+// scope and the closing brace.
+void CParser::EndProcedure() {
   if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
   blockKinds_.pop_back();
   symbols_->CloseScope();
   code_->EmitLine("}", true, lastToken_.line);
   if (LookaheadIsStatementEnd()) ParseStatementEnd();
+}
+
+// FormalParameters = [Parameter {"," Parameter}]
+// Parameter = ["byval" | "byref"] Identifier ["(" ")"] "as" Type
+void CParser::ParseFormalParameters(std::string& out) {
+  out.clear();
+  if (!LookaheadIs(kByval) && !LookaheadIs(kByref) && !LookaheadIs(kIdentifier)) return;
+  for (std::size_t position = 0;; ++position) {
+    bool byRef = false;
+    if (LookaheadIs(kByval) || LookaheadIs(kByref)) {
+      byRef = LookaheadIs(kByref);
+      Get();
+    }
+    std::string name, sourceText;
+    ParseIdentifier(name, sourceText);
+    bool array = false;
+    if (LookaheadIs(kLParen)) {
+      Get();
+      Expect(kRParen);
+      array = true;
+    }
+    Expect(kAs);
+    int type, length;
+    std::string cType;
+    ParseType(type, cType, length);
+    const bool string = type == kTypeString;
+    CSymbol* symbol =
+        symbols_->NewObj(name, kKindVariable, byRef && !array && !string ? type + kByRefOffset : type);
+
+    // Only the first of two messages without a token between shows, so the
+    // order of the two checks decides which one a position reports.
+    auto checkSize = [&] {
+      if (!string) return;
+      symbol->stringLength = length;
+      symbol->dimensions.push_back(length + 1);
+      if (length == 0 || length > kMaxStringParameter) ReportSemanticError("Array count is out of range (1..100).");
+    };
+    auto checkByValue = [&] {
+      if ((string || array) && !byRef) ReportSemanticError("parameters of String/Array type are not supported");
+    };
+    if (position == 0) {
+      checkSize();
+      checkByValue();
+    } else {
+      checkByValue();
+      checkSize();
+    }
+
+    if (type >= kTypePersistentByte) {
+      ReportSemanticError("Type of parameters cannot be Persistent.");
+    } else {
+      if (!out.empty()) out += ",";
+      out += cType + (string || byRef || array ? " *" : " ") + name;
+    }
+    if (!LookaheadIs(kComma)) break;
+    Get();
+  }
+}
+
+void CParser::RecordFunctionName(const std::string& header) {
+  if (header.size() > kMaxFunctionName)
+    ReportSemanticError("procedure header is too long for the function names!");
+  else
+    catalog::WriteFunctionName(header);
 }
 
 }  // namespace brisbc

@@ -24,8 +24,10 @@ void CParser::ParseProgram() {
   while (InTokenSet(17)) {
     if (LookaheadIs(kIdentifier) || LookaheadIs(kSub))
       ParseSub();
-    else if (LookaheadIs(kFunction) || LookaheadIs(kEvent))
-      ParseUnsupportedItem();
+    else if (LookaheadIs(kFunction))
+      ParseFunction();
+    else if (LookaheadIs(kEvent))
+      ParseEventProcedure();
     else
       ParseGlobalDeclaration();
   }
@@ -38,27 +40,6 @@ void CParser::ParseProgram() {
   bitVariables_.clear();
   if (!code_->mainDefined) ReportSemanticError("Main function is missing!");
   if (LookaheadIsStatementEnd()) ParseStatementEnd();
-}
-
-// GlobalDeclaration = (Directive | Enum | Peripheral | Const | Dim) StatementEnd
-void CParser::ParseGlobalDeclaration() {
-  if (InTokenSet(10)) {
-    ParseDirective(true);
-    ParseStatementEnd();
-  } else {
-    ParseUnsupportedItem();
-  }
-}
-
-// Declarations other than directives, functions and event procedures are not
-// compiled yet: each is refused as a syntax error and its line skipped, so
-// the compile goes on.
-void CParser::ParseUnsupportedItem() {
-  ReportSyntaxError(168);
-  do {
-    Get();
-  } while (!LookaheadIsStatementEnd() && !LookaheadIs(kEof));
-  ParseStatementEnd();
 }
 
 }  // namespace brisbc

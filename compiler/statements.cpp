@@ -48,10 +48,9 @@ void CParser::Statement(bool& endedByNewline) {
   }
 }
 
-// The declarations a block may open with. Only directives are compiled here
-// until local declarations have a production of their own.
+// The declarations a block opens with.
 void CParser::ParseLocalDeclarations() {
-  while (InTokenSet(kSetLocalDeclarationStart)) ParseGlobalDeclaration();
+  while (InTokenSet(kSetLocalDeclarationStart)) ParseLocalDeclaration();
 }
 
 // BlockBody = {LocalDeclaration} {Statement}

@@ -2,7 +2,8 @@
 // no lists: it appends the name of every call (and its text argument) to the
 // file named by BRISBC_STANDIN_LOG, knows the System variables listed in
 // BRISBC_STANDIN_VARIABLES ("name=type;name=type"), and reports a failed list
-// save when BRISBC_STANDIN_SAVE_FAILS is set.
+// save when BRISBC_STANDIN_SAVE_FAILS is set. It knows no module: an event
+// asked of it is missing (2013).
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +51,31 @@ std::int32_t GetArgDefine(const char* moduleName, const char* callText, char* de
   Log(std::string("GetArgDefine ") + moduleName + " " + callText);
   definition[0] = '\0';
   return 2012;
+}
+
+std::int32_t WritePeripheralName(const char* typeName, const char* name, std::int32_t nameLength, std::uint16_t id) {
+  Log(std::string("WritePeripheralName ") + typeName + " " + std::string(name, static_cast<std::size_t>(nameLength)) +
+      " " + std::to_string(id));
+  return 1;
+}
+
+std::int32_t WriteROMData(std::uint8_t address, const std::uint8_t* data, std::uint8_t length) {
+  std::string line = "WriteROMData " + std::to_string(address);
+  char hex[4];
+  for (int i = 0; i < length; ++i) {
+    std::snprintf(hex, sizeof hex, " %02X", data[i]);
+    line += hex;
+  }
+  Log(line);
+  return 1;
+}
+
+std::int32_t GetEventFunction(const char* typeName, const char* instanceName, const char* eventName, std::int32_t id,
+                              char* functionName) {
+  Log(std::string("GetEventFunction ") + typeName + " " + instanceName + " " + (eventName ? eventName : "(null)") +
+      " " + std::to_string(id));
+  functionName[0] = '\0';
+  return 2013;
 }
 
 std::int32_t GetVariableDefine(const char* name, char* typeText) {

@@ -157,7 +157,9 @@ TEST(Program, ErrorLinesAndTheErrorDistance) {
       // An error after the next consumed token is reported again.
       {"Sub Main() x\nEnd Sub\n", {{1, "syntax error"}, {1, "x is undeclared"}}},
       {"Sub Main()\nEnd Sub\n+ -\n", {{3, "EOF expected but '+' found"}}},
-      {"Sub Main()\nEnd Function\n", {{2, "\"sub\" expected but 'Function' found"}}},
+      // The word after the failed end starts a Function of its own.
+      {"Sub Main()\nEnd Function\n",
+       {{2, "\"sub\" expected but 'Function' found"}, {3, "Identifier expected"}, {3, "\"end\" expected but '' found"}}},
       {"Sub Main()\nEnd Sub\nSub Other()\nEnd Sub\nOther2()\nEnd Sub\n",
        {{5, "'sub' is missing!"}}},
       {"Sub Show()\nEnd Sub\n", {{3, "Main function is missing!"}}},

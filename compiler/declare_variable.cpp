@@ -1,0 +1,115 @@
+#include "catalog_bridge.h"
+#include "parser.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+constexpr std::int64_t kMaxArrayElements = 100;
+// The catalog takes a global definition through a buffer of 2048 bytes.
+constexpr std::size_t kMaxGlobalDefine = 2047;
+
+bool IsPersistent(int type) { return type >= kTypePersistentByte; }
+}  // namespace
+
+// Declares one name of a Dim or Const statement: its symbol, its C line and,
+// at program level, its global definition.
+void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string& cType, int length, bool global,
+                              bool constant) {
+  const int u = item.initType;
+  const bool hasDimensions = item.dimensionCount > 0;
+  if (u != kUndefined) {
+    const bool accepted = TypesCompatible(type, u) || ((u == kTypeString || u == kTypeArray) && hasDimensions) ||
+                          ((type == kTypeFloat || type == kTypePersistentFloat) && IsIntegerType(u) &&
+                           item.initKind != kInitOther);
+    if (!accepted) return ReportSemanticError("'" + item.name + "':Incompatible types");
+    if (type == kTypeString && u == kTypeArray)
+      return ReportSemanticError("String cannot be initialized with array list.");
+  }
+  // A persistent array takes its initial values only from a brace list.
+  if (!item.initText.empty() && hasDimensions && IsPersistent(type) && u != kTypeArray)
+    return ReportSemanticError("Failed to initialize EEROM-space");
+
+  CSymbol* symbol = symbols_->NewObj(item.name, kKindVariable, constant ? type + 50 : type);
+  const bool countInRange = item.elementCount >= 1 && item.elementCount <= kMaxArrayElements;
+  if (!IsPersistent(type) && !countInRange) ReportSemanticError("Array count is out of range (1..100).");
+
+  std::string d = item.name;
+  for (const DimensionRecord& dim : item.dimensions) {
+    d += "[" + std::to_string(dim.size) + "]";
+    symbol->dimensions.push_back(static_cast<std::int32_t>(dim.size));
+  }
+  if (hasDimensions) CheckInitializerCounts(initializerGroups_, *symbol, 0);
+  if (type == kTypeString) {
+    // The declared length stays with the symbol; C needs room for the end mark.
+    symbol->stringLength = length;
+    symbol->dimensions.push_back(length + 1);
+    d += "[" + std::to_string(length + 1) + "]";
+  }
+
+  std::string init = item.initText;
+  if (!init.empty()) {
+    if (type == kTypeString && u == kTypeString) {
+      int unused;
+      if (item.initKind == kInitNamedConstant) init = ConstantStringLength(init, unused);
+      d += "=" + StringInitializer(init, length + 1);
+    } else if (u == kTypeFloatConstant || (type == kTypeFloat && IsIntegerType(u) && item.initKind != kInitOther)) {
+      if (IsIntegerType(u)) init += ".0";
+      d += "=" + init;
+    } else if (u == kTypeFloat) {
+      ReportSemanticError("Inital value of float type variable must be constant!");
+    } else {
+      d += "=" + init;
+    }
+  } else if (!global && !constant && !inMain_ && countInRange) {
+    d += ZeroInitializer(item, type, length);
+  }
+
+  std::string x;
+  bool preprocessorLine = false;
+  if (constant && !hasDimensions && (IsIntegerType(type) || IsFloatType(type))) {
+    preprocessorLine = true;
+    if (item.initKind == kInitOther) {
+      ReportSemanticError("initializer must be constant");
+    } else {
+      int unused;
+      x = "#define " + item.name + " " +
+          (item.initKind == kInitConstant ? init : ConstantStringLength(init, unused));
+    }
+    ReportIfOutOfRange(item.name, *symbol, init);
+    if (IsIntegerType(type)) namedConstants_.push_back({item.name, "", item.initValue});
+  } else if (constant && !hasDimensions && type == kTypeString) {
+    x = "//const " + cType + " " + d;
+    namedConstants_.push_back({item.name, init, 0});
+  } else if (constant) {
+    x = "const " + cType + " " + d;
+  } else {
+    x = cType + " " + d;
+    if (!init.empty() && !hasDimensions && item.initKind != kInitOther) ReportIfOutOfRange(item.name, *symbol, init);
+  }
+
+  if (IsPersistent(type)) return DeclarePersistent(item, *symbol);
+  code_->EmitLine(preprocessorLine ? x : x + ";", true, lastToken_.line);
+  if (global) RecordGlobalDefine(x);
+}
+
+// The zero values of a local variable of a procedure other than Main.
+std::string CParser::ZeroInitializer(const DeclaratorItem& item, int type, int length) {
+  std::string one;
+  if (type == kTypeString) one = StringInitializer("", length + 1);
+  else if (type == kTypeFloat) one = "0.0";
+  else one = "0";
+  if (item.dimensionCount == 0) return "=" + one;
+  std::string list = "={";
+  for (std::int64_t i = 0; i < item.elementCount; ++i) list += (i ? "," : "") + one;
+  return list + "}";
+}
+
+void CParser::RecordGlobalDefine(const std::string& text) {
+  if (text.size() > kMaxGlobalDefine)
+    ReportSemanticError("declaration is too long for the global definitions!");
+  else
+    catalog::WriteGlobalDefine(text);
+}
+
+}  // namespace brisbc

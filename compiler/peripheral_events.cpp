@@ -1,0 +1,34 @@
+#include "catalog_bridge.h"
+#include "module_definition.h"
+#include "parser.h"
+
+namespace brisbc {
+
+namespace {
+constexpr std::int32_t kUnknownEvent = 2013;
+constexpr std::int32_t kIncorrectArgument = 2021;
+bool IsArgumentCode(std::int32_t r) { return (r >= 2003 && r <= 2010) || r == kIncorrectArgument; }
+}  // namespace
+
+// The C name of an event procedure, from the catalog. A module type without
+// its archive has been reported by its declaration; the name stays untouched.
+void CParser::TranslatePeripheralEvent(const std::string& moduleType, const std::string& instanceName,
+                                       const std::string* eventName, int peripheralId, std::string& functionName) {
+  if (!ModuleDefinitionExists(moduleType)) return;
+  std::string name;
+  const std::int32_t r = catalog::GetEventFunction(moduleType, instanceName, eventName, peripheralId, name);
+  if (r == catalog::kDone) {
+    functionName = name;
+    return;
+  }
+  functionName.clear();
+  if (!eventName) return;
+  if (r == kUnknownEvent)
+    ReportSemanticError("Unknown peripheral event name");
+  else if (IsArgumentCode(r))
+    ReportSemanticError("Incorrect arguments(m2c)");
+  else
+    ReportSemanticError("Failed to translate peripheral event");
+}
+
+}  // namespace brisbc

@@ -1,0 +1,60 @@
+#include "compiled_program.h"
+
+#include "catalog/ex_ptr_list.h"
+
+namespace brisbc_test {
+
+namespace {
+
+template <class T>
+std::vector<T> Records(const Compiled& c, int listType) {
+  catalog::CExPtrList list;
+  catalog::LoadListFile(list, listType, c.scratch.Dir() + "/", 0);
+  std::vector<T> out;
+  for (std::size_t i = 0; i < list.Count(); ++i)
+    if (const T* r = list.Get<T>(i)) out.push_back(*r);
+  return out;
+}
+
+}  // namespace
+
+CompiledProgram::CompiledProgram(const std::string& source, const std::vector<std::string>& switches) {
+  c.scratch.Write("prog.brb", source);
+  std::string command = "/BAS=" + c.scratch.Path("prog.brb");
+  for (const std::string& s : switches) command += " " + s;
+  // The catalog writes its lists into the temporary folder.
+  c.run = c.scratch.Run(command, {"TMP=" + c.scratch.Dir()});
+}
+
+std::vector<std::string> CompiledProgram::CLines() const {
+  const std::string text = c.cText();
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+std::vector<std::string> CompiledProgram::Texts(int listType) const {
+  std::vector<std::string> texts;
+  for (const catalog::TextRecord& r : Records<catalog::TextRecord>(c, listType)) {
+    std::string narrow;
+    for (char16_t u : r.text) narrow += static_cast<char>(u & 0xFF);
+    texts.push_back(narrow);
+  }
+  return texts;
+}
+
+std::vector<catalog::RomDataRecord> CompiledProgram::RomData() const {
+  return Records<catalog::RomDataRecord>(c, catalog::kRomDataList);
+}
+
+std::vector<catalog::PeripheralNameRecord> CompiledProgram::Peripherals() const {
+  return Records<catalog::PeripheralNameRecord>(c, catalog::kPeripheralNameList);
+}
+
+std::vector<catalog::RunTimeEventRecord> CompiledProgram::Events() const {
+  return Records<catalog::RunTimeEventRecord>(c, catalog::kRunTimeEventList);
+}
+
+}  // namespace brisbc_test

@@ -1,0 +1,133 @@
+// Subs, Functions and event procedures through the compiler: their C
+// headers, the function names and event definitions they record, and the
+// messages of their parameters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compiled_program.h"
+
+namespace brisbc_test {
+namespace {
+
+using Errors = std::vector<std::pair<int, std::string>>;
+
+const std::string kMain = "Sub Main()\nEnd Sub\n";
+
+TEST(Procedures, HeadersAndRecordedFunctionNames) {
+  CompiledProgram q(
+      "Sub Blink(ByVal n As Integer)\nEnd Sub\n"
+      "Main()\nEnd Sub\n"
+      "Sub Mix(ByVal a As Integer, ByRef b As Byte, ByRef s As String * 8, ByRef t() As Word)\nEnd Sub\n"
+      "Function Twice(ByVal x As Word) As Word\nEnd Function\n"
+      "Function Name() As String\nEnd Function\n"
+      "Function Table() As Byte()\nEnd Function\n");
+  EXPECT_EQ(q.c.run.err, q.Errors({{8, "missing return value!"}, {10, "missing return value!"},
+                                   {12, "missing return value!"}}));
+  const std::vector<std::string> c = {
+      "void blink(int n) {",
+      "}",
+      "void main() {",
+      "}",
+      "void mix(int a,unsigned char *b,unsigned char *s,unsigned int *t) {",
+      "}",
+      "unsigned int twice(unsigned int x) {",
+      "}",
+      "unsigned char *name() {",
+      "}",
+      "unsigned char *table() {",
+      "}",
+  };
+  EXPECT_EQ(q.CLines(), c);
+  const std::vector<std::string> names = {
+      "void blink(int n)", "void mix(int a,unsigned char *b,unsigned char *s,unsigned int *t)",
+      "unsigned int twice(unsigned int x)", "unsigned char *name()", "unsigned char *table()"};
+  EXPECT_EQ(q.Texts(3), names);
+}
+
+TEST(Procedures, ByReferenceArgumentsPassTheAddress) {
+  CompiledProgram p(
+      "Function Inc(ByRef v As Byte) As Byte\nEnd Function\n"
+      "Sub Work()\n  Dim n As Byte\n  Dim a As Byte = Inc(n)\n  Dim b As Byte = Inc(5)\n"
+      "  Dim c As Byte = Inc(n + 1)\nEnd Sub\n" +
+      kMain);
+  EXPECT_EQ(p.c.run.err,
+            p.Errors({{2, "missing return value!"},
+                      {6, "'5' Parameters called by reference cannot be a constant or an expression"},
+                      {7, "'n+1' Parameters called by reference cannot be a constant or an expression"}}));
+  const std::vector<std::string> lines = p.CLines();
+  for (const char* line : {"    unsigned char a=inc(&n);", "    unsigned char b=inc(&5);", "    unsigned char c=inc(&n+1);"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
+TEST(Procedures, EventProceduresAndTheirDefinitions) {
+  CompiledProgram p(
+      "Peripheral Arm As Servo16 @ 3\nDim Plain As Byte\n"
+      "Event Arm.Arrived()\nEnd Event\n"
+      "Event Arm.Stalled()\nEnd Event\n"
+      "Event Arm.Arrived()\nEnd Event\n"
+      "Event Plain.Arrived()\nEnd Event\n"
+      "Event Arm.Jumped()\nEnd Event\n" +
+      kMain);
+  EXPECT_EQ(p.c.run.err, p.Errors({{7, "event name declared twice"},
+                                   {9, "Event function must be a method of module!"},
+                                   {11, "Unknown peripheral event name"}}));
+  const std::vector<std::string> c = {
+      "unsigned char plain;",
+      "void __M3E_1_A() {", "}",
+      "void __M3E_2_B() {", "}",
+      "void __M3E_1_A() {", "}",
+      "void  {", "}",
+      "void  {", "}",
+      "void main() {", "}",
+  };
+  EXPECT_EQ(p.CLines(), c);
+  // A procedure without a C name leaves no definition behind.
+  const std::vector<std::string> definitions = {"unsigned char plain", "#pragma eventfunc __M3E_1_A",
+                                                "#pragma eventfunc __M3E_2_B", "#pragma eventfunc __M3E_1_A"};
+  EXPECT_EQ(p.Texts(2), definitions);
+  EXPECT_EQ(p.Events().size(), 3u);
+}
+
+TEST(Procedures, Messages) {
+  struct Case {
+    std::string source;
+    Errors errors;
+  };
+  const Case cases[] = {
+      {"Foo()\nEnd Sub\n", {{1, "'sub' is missing!"}}},
+      {"Sub F(ByVal s As String * 8)\nEnd Sub\n", {{1, "parameters of String/Array type are not supported"}}},
+      {"Sub F(ByVal t() As Byte)\nEnd Sub\n", {{1, "parameters of String/Array type are not supported"}}},
+      {"Sub F(ByRef s As String * 101)\nEnd Sub\n", {{1, "Array count is out of range (1..100)."}}},
+      // Of the two checks the first position runs the size first, later ones the other.
+      {"Sub F(ByVal s As String * 101)\nEnd Sub\n", {{1, "Array count is out of range (1..100)."}}},
+      {"Sub F(ByVal n As Byte, ByVal s As String * 101)\nEnd Sub\n",
+       {{1, "parameters of String/Array type are not supported"}}},
+      {"Sub F(ByVal p As PersistentByte)\nEnd Sub\n", {{1, "Type of parameters cannot be Persistent."}}},
+      {"Function F() As PersistentWord\nEnd Function\n",
+       {{1, "Return type cannot be Persistent Type"}, {2, "missing return value!"}}},
+  };
+  for (const Case& k : cases) {
+    CompiledProgram p(k.source + kMain);
+    EXPECT_EQ(p.c.run.err, p.Errors(k.errors)) << k.source;
+  }
+}
+
+TEST(Procedures, APersistentParameterIsLeftOutOfTheList) {
+  CompiledProgram p("Sub F(ByVal a As Byte, ByVal p As PersistentByte, ByRef b As Long)\nEnd Sub\n" + kMain);
+  EXPECT_EQ(p.CLines().front(), "void f(unsigned char a,long *b) {");
+}
+
+TEST(Procedures, HeadersBeyondTheCatalogBufferAreRefused) {
+  std::string parameters;
+  for (int i = 0; i < 60; ++i)
+    parameters += std::string(i ? ", " : "") + "ByRef parameter_number_" + std::to_string(100 + i) + " As DWord";
+  CompiledProgram p("Sub Wide(" + parameters + ")\nEnd Sub\nSub Narrow()\nEnd Sub\n" + kMain);
+  EXPECT_EQ(p.c.run.err, p.Errors({{1, "procedure header is too long for the function names!"}}));
+  EXPECT_EQ(p.Texts(3), std::vector<std::string>{"void narrow()"});
+}
+
+}  // namespace
+}  // namespace brisbc_test
