@@ -97,6 +97,62 @@ TEST(SamplePrograms, ControlFlowAndAssignments) {
   EXPECT_EQ(CSyntaxErrors(kVariableDeclarations, c.cText()), "");
 }
 
+TEST(SamplePrograms, StringsArraysAndPersistentData) {
+  const std::string source = CrLf({
+      "Dim s As String * 5",           // 1
+      "Dim t As String * 5",           // 2
+      "Dim a(4) As Byte",              // 3
+      "Dim c(4) As Byte",              // 4
+      "Dim p As PersistentByte",       // 5
+      "Dim q(3) As PersistentWord",    // 6
+      "Sub Main()",                    // 7
+      "    Dim n As Integer",          // 8
+      "    s = \"A'B\"",              // 9
+      "    t = s + \"!\"",            // 10
+      "    a = c",                     // 11
+      "    p = 3",                     // 12
+      "    q(2) = n",                  // 13
+      "End Sub",                       // 14
+  });
+  // p takes EEPROM byte 0, q the words from byte 1.
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"unsigned char s[6];", 1},
+      {"unsigned char t[6];", 2},
+      {"unsigned char a[5];", 3},
+      {"unsigned char c[5];", 4},
+      {"void main() {", 7},
+      {"    int n;", 8},
+      {"    _EIDI(); s[0]='A'; s[1]='\\''; s[2]='B'; s[3]='\\0'; s[4]='\\0'; ", 9},
+      {"    {", 10},
+      {"    unsigned char _tmpS0[5];", 10},
+      {"    _tmpS0[0]=0;", 10},
+      {"    _EIDI(); ", 10},
+      {"{", 10},
+      {"unsigned char _tmpSS1[2]=\"!\";", 10},
+      {"_CONCATE(_tmpS0,s,sizeof(_tmpS0));_CONCATE(_tmpS0,_tmpSS1,sizeof(_tmpS0));", 10},
+      {"}", 10},
+      {" _COPY_S(_tmpS0,t,5);", 10},
+      {"    }", 10},
+      {"    _EIDI(); _COPY_A(c,a,5);", 11},
+      {"    _EIDI(); _POKEBYTE(0,3);", 12},
+      {"    _EIDI(); _POKEWORD(1+(2)*2,n);", 13},
+      {"}", 14},
+  };
+  std::string cText;
+  std::vector<std::pair<std::int32_t, std::int32_t>> map;
+  for (const auto& [line, basic] : expected) {
+    cText += line + "\r\n";
+    map.push_back({basic, static_cast<std::int32_t>(map.size() + 1)});
+  }
+
+  Compiled c;
+  Compile(c, source);
+  EXPECT_EQ(c.run.err, ErrorTrace(c, {}));
+  EXPECT_EQ(c.cText(), cText);
+  EXPECT_EQ(c.map(), MapBytes(map));
+  EXPECT_EQ(CSyntaxErrors("", c.cText()), "");
+}
+
 TEST(SamplePrograms, ErrorsLeaveTheRestOfTheProgramCompiled) {
   const std::string source = CrLf({
       "Sub Main()",            // 1
