@@ -8,6 +8,15 @@ constexpr int kSetExpressionStart = 3;
 constexpr int kMarkSelect = 0;
 }  // namespace
 
+// Opens the block of one branch; a line break after its head makes the if a block.
+void CParser::OpenIfBlock(bool& blockForm) {
+  symbols_->OpenScope();
+  if (!LookaheadIsStatementEnd()) return;
+  bool sawLineEnd;
+  ParseStatementEnd(sawLineEnd);
+  blockForm = blockForm || sawLineEnd;
+}
+
 // If = "if" Condition "then" (Statements | StatementEnd Statements {ElseIf} [Else] "end" "if")
 // ElseIf = "elseif" Condition "then" Statements
 // Else = "else" Statements
@@ -22,12 +31,7 @@ void CParser::ParseIf(bool& endedByNewline) {
   Expect(kThen);
   code_->EmitLine("){", false, lastToken_.line);
 
-  symbols_->OpenScope();
-  if (LookaheadIsStatementEnd()) {
-    bool sawLineEnd;
-    ParseStatementEnd(sawLineEnd);
-    blockForm = blockForm || sawLineEnd;
-  }
+  OpenIfBlock(blockForm);
   BodyResult body = ParseBlockBody(!blockForm);
   symbols_->CloseScope();
   if (!blockForm && body.lastEndedByNewline) {
@@ -44,12 +48,7 @@ void CParser::ParseIf(bool& endedByNewline) {
     code_->EmitText(condition, false);
     Expect(kThen);
     code_->EmitLine(") {", false, lastToken_.line);
-    symbols_->OpenScope();
-    if (LookaheadIsStatementEnd()) {
-      bool sawLineEnd;
-      ParseStatementEnd(sawLineEnd);
-      blockForm = blockForm || sawLineEnd;
-    }
+    OpenIfBlock(blockForm);
     body = ParseBlockBody(false);
     blockForm = blockForm || body.anyEndedByNewline;
     symbols_->CloseScope();
@@ -59,12 +58,7 @@ void CParser::ParseIf(bool& endedByNewline) {
     Get();
     if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
     code_->EmitLine("} else {", true, lastToken_.line);
-    symbols_->OpenScope();
-    if (LookaheadIsStatementEnd()) {
-      bool sawLineEnd;
-      ParseStatementEnd(sawLineEnd);
-      blockForm = blockForm || sawLineEnd;
-    }
+    OpenIfBlock(blockForm);
     body = ParseBlockBody(!blockForm);
     symbols_->CloseScope();
     if (!blockForm && body.lastEndedByNewline) {

@@ -180,6 +180,7 @@ class CParser {
 
   // control_flow.cpp
   void ParseIf(bool& endedByNewline);
+  void OpenIfBlock(bool& blockForm);
   void ParseSelect();
 
   // loops.cpp

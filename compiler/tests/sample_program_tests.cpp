@@ -20,6 +20,17 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The C file and the line map of (C line, BrisBASIC line) pairs.
+std::pair<std::string, std::string> ExpectedFiles(const std::vector<std::pair<std::string, int>>& lines) {
+  std::string cText;
+  std::vector<std::pair<std::int32_t, std::int32_t>> map;
+  for (const auto& [line, basic] : lines) {
+    cText += line + "\r\n";
+    map.push_back({basic, static_cast<std::int32_t>(map.size() + 1)});
+  }
+  return {cText, MapBytes(map)};
+}
+
 TEST(SamplePrograms, ControlFlowAndAssignments) {
   const std::string source = CrLf({
       "Sub Main()",           // 1
@@ -82,18 +93,12 @@ TEST(SamplePrograms, ControlFlowAndAssignments) {
       {"    ;", 23},
       {"}", 23},
   };
-  std::string cText;
-  std::vector<std::pair<std::int32_t, std::int32_t>> map;
-  for (const auto& [line, basic] : expected) {
-    cText += line + "\r\n";
-    map.push_back({basic, static_cast<std::int32_t>(map.size() + 1)});
-  }
-
+  const auto [cText, map] = ExpectedFiles(expected);
   Compiled c;
   Compile(c, source, kVariables);
   EXPECT_EQ(c.run.err, ErrorTrace(c, {}));
   EXPECT_EQ(c.cText(), cText);
-  EXPECT_EQ(c.map(), MapBytes(map));
+  EXPECT_EQ(c.map(), map);
   EXPECT_EQ(CSyntaxErrors(kVariableDeclarations, c.cText()), "");
 }
 
@@ -138,18 +143,12 @@ TEST(SamplePrograms, StringsArraysAndPersistentData) {
       {"    _EIDI(); _POKEWORD(1+(2)*2,n);", 13},
       {"}", 14},
   };
-  std::string cText;
-  std::vector<std::pair<std::int32_t, std::int32_t>> map;
-  for (const auto& [line, basic] : expected) {
-    cText += line + "\r\n";
-    map.push_back({basic, static_cast<std::int32_t>(map.size() + 1)});
-  }
-
+  const auto [cText, map] = ExpectedFiles(expected);
   Compiled c;
   Compile(c, source);
   EXPECT_EQ(c.run.err, ErrorTrace(c, {}));
   EXPECT_EQ(c.cText(), cText);
-  EXPECT_EQ(c.map(), MapBytes(map));
+  EXPECT_EQ(c.map(), map);
   EXPECT_EQ(CSyntaxErrors("", c.cText()), "");
 }
 
