@@ -121,9 +121,19 @@ struct ErrorCase {
   std::string cLine;  // a line the C file must still hold; empty: none to check
 };
 
-TEST(Declarations, Messages) {
-  const std::string sub = "Sub Work()\n";
-  const ErrorCase cases[] = {
+void CheckMessages(const std::vector<ErrorCase>& cases) {
+  for (const ErrorCase& k : cases) {
+    CompiledProgram p(k.source + kMain);
+    EXPECT_EQ(p.c.run.err, p.Errors(k.errors)) << k.source;
+    if (!k.cLine.empty()) {
+      const std::vector<std::string> lines = p.CLines();
+      EXPECT_NE(std::find(lines.begin(), lines.end(), k.cLine), lines.end()) << k.source;
+    }
+  }
+}
+
+TEST(Declarations, MessagesAtProgramLevel) {
+  CheckMessages({
       {"Dim a(10, 9) As Byte\n", {{1, "Array count is out of range (1..100)."}}, "unsigned char a[11][10];"},
       {"Dim x(1.5) As Byte\n", {{1, "Integer expected!"}}, ""},
       {"Const Big As Byte = 300\n", {{1, "big is out of range (300)"}}, "#define big 300"},
@@ -149,6 +159,12 @@ TEST(Declarations, Messages) {
        "#define late 1"},
       {"Sub Other()\nEnd Sub\nDim Late As Bit\n", {{3, "bit or boolean declaration must be in front of the program"}},
        "unsigned char late;"},
+  });
+}
+
+TEST(Declarations, MessagesInsideProcedures) {
+  const std::string sub = "Sub Work()\n";
+  CheckMessages({
       {sub + "Dim g As Float\nDim f As Float = g\nEnd Sub\n",
        {{3, "Inital value of float type variable must be constant!"}}, "    float f;"},
       {sub + "Dim a(2) As Byte = {1, 2}\nEnd Sub\n", {{2, "number of initializers not matched"}},
@@ -167,15 +183,7 @@ TEST(Declarations, Messages) {
       {sub + "Dim x As Byte =\nEnd Sub\n", {{3, "invalid variable declaration"}}, ""},
       {sub + "Dim m(2) As Byte\nDim f As Float\nDim x As Byte = m(f)\nEnd Sub\n", {{4, "Integer expected!"}},
        "    unsigned char x=m[f];"},
-  };
-  for (const ErrorCase& k : cases) {
-    CompiledProgram p(k.source + kMain);
-    EXPECT_EQ(p.c.run.err, p.Errors(k.errors)) << k.source;
-    if (!k.cLine.empty()) {
-      const std::vector<std::string> lines = p.CLines();
-      EXPECT_NE(std::find(lines.begin(), lines.end(), k.cLine), lines.end()) << k.source;
-    }
-  }
+  });
 }
 
 TEST(Declarations, PeripheralsAreRecordedAndWriteNoC) {

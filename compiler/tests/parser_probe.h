@@ -110,6 +110,12 @@ struct ParserProbe {
     return parser->blockKinds_.size() + parser->constructMarks_.size() + parser->forVariables_.size() +
            static_cast<std::size_t>(parser->selectDepth_);
   }
+  std::string FormalParameters() {
+    std::string out;
+    parser->ParseFormalParameters(out);
+    return out;
+  }
+  CSymbol* Find(const std::string& name) { return symbols->Find(name, false); }
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (const COutputLine& l : code.Lines()) lines.push_back(l.text);
