@@ -159,6 +159,43 @@ class CParser {
   void ParseFormalParameters(std::string& out);
   void ParseIdentifier(std::string& name, std::string& sourceText);
 
+  // statements.cpp
+  void Statement(bool& endedByNewline);
+  struct BodyResult {
+    int statements = 0;
+    bool lastEndedByNewline = false;
+    bool anyEndedByNewline = false;
+  };
+  BodyResult ParseBlockBody(bool singleLine);
+  void ParseLocalDeclarations();
+  void ParseSimpleStatement();
+  void ParseLabel(const std::string& name, bool callStatement);
+  void ParseGoto();
+  void ParseExit(bool& endedByNewline);
+  void ParseContinue();
+  void ParseReturn();
+  void SkipUnsupportedStatement();
+  void CloseBlockLine(const std::string& text);
+  void ParseCondition(std::string& text, bool checkModuleCall, bool checkType);
+
+  // control_flow.cpp
+  void ParseIf(bool& endedByNewline);
+  void OpenIfBlock(bool& blockForm);
+  void ParseSelect();
+
+  // loops.cpp
+  void ParseDo(bool& endedByNewline);
+  void ParseDoBody(bool& endedByNewline);
+  void ParseFor();
+  CSymbol* ParseLoopVariable(std::string& cText, std::string& sourceText);
+  void CloseForLoop(const std::string& nextName, const std::string& nextSource, bool bodyEmpty);
+  std::string ParseForValue(const CSymbol& variable, const std::string& variableSource, int variableType,
+                            bool typeCheck, bool namedConstantGetsPoint);
+
+  // assignments.cpp
+  void ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
+                       bool callStatement);
+  void WriteStringConstantCopy(std::string literal, const std::string& target, int size);
   // declarations.cpp
   void ParseGlobalDeclaration();
   void ParseLocalDeclaration();
@@ -267,6 +304,13 @@ class CParser {
   std::vector<ArgumentRecord> arguments_;
   std::vector<std::string> argumentTexts_;
 
+  // The statement compiler's state.
+  struct ForVariable {
+    std::string cText;
+    std::string sourceText;
+  };
+  std::vector<int> constructMarks_;
+  std::vector<ForVariable> forVariables_;
   // The declarations' state.
   std::string assignTarget_;
   std::vector<InitializerGroup> initializerGroups_;  // of the current declaration statement

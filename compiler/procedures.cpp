@@ -156,7 +156,7 @@ void CParser::ParseEventProcedure() {
 void CParser::ParseProcedureBody() {
   lastWasLabel_ = false;
   ParseStatementEnd();
-  while (InTokenSet(8)) ParseLocalDeclaration();
+  ParseBlockBody(false);
 }
 
 // The close of every procedure: a statement after a trailing label, the

@@ -107,3 +107,19 @@ std::string ErrorTrace(const Compiled& c, const std::vector<std::pair<int, std::
 }
 
 }  // namespace brisbc_test
+
+namespace brisbc_test {
+
+std::string CSyntaxErrors(const std::string& declarations, const std::string& cText) {
+  Scratch s;
+  s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n" + declarations + "\n" + cText);
+  const std::string cmd = "cd " + ShellQuote(s.Dir()) + " && timeout 20 " + ShellQuote(BRISBC_HOST_CC) +
+                          " -x c -std=c99 -fsyntax-only -Wno-main prog.c >.out 2>&1";
+  const int status = std::system(cmd.c_str());
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string diagnostics = s.Read(".out");
+  if (code != 0 && diagnostics.empty()) diagnostics = "exit " + std::to_string(code);
+  return code == 0 ? std::string() : diagnostics;
+}
+
+}  // namespace brisbc_test

@@ -53,3 +53,10 @@ void Compile(Compiled& c, const std::string& source, const std::vector<std::stri
 std::string ErrorTrace(const Compiled& c, const std::vector<std::pair<int, std::string>>& errors);
 
 }  // namespace brisbc_test
+
+namespace brisbc_test {
+// Runs the host C compiler's syntax check over `cText` with the run-time stub
+// header and `declarations` in front; returns its diagnostics, empty when the
+// C is accepted ("exit N" is added when it fails without a message).
+std::string CSyntaxErrors(const std::string& declarations, const std::string& cText);
+}  // namespace brisbc_test

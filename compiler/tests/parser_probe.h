@@ -97,6 +97,19 @@ struct ParserProbe {
     parser->ByRefName(name, false);
     return name;
   }
+  // Compiles statements while the lookahead starts one, as a block body does.
+  void Statements() { parser->ParseBlockBody(false); }
+  bool Statement() {
+    bool ended;
+    parser->Statement(ended);
+    return ended;
+  }
+  void SetReturnType(int code) { parser->currentReturnType_ = code; }
+  void PushBlockKind(int kind) { parser->blockKinds_.push_back(kind); }
+  std::size_t OpenConstructs() const {
+    return parser->blockKinds_.size() + parser->constructMarks_.size() + parser->forVariables_.size() +
+           static_cast<std::size_t>(parser->selectDepth_);
+  }
   std::string FormalParameters() {
     std::string out;
     parser->ParseFormalParameters(out);

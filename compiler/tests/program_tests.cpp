@@ -155,7 +155,7 @@ TEST(Program, ErrorLinesAndTheErrorDistance) {
       // Several errors at one token give one line.
       {"Sub Main(+)\nEnd Sub\n", {{1, "\")\" expected but '+' found"}}},
       // An error after the next consumed token is reported again.
-      {"Sub Main() x\nEnd Sub\n", {{1, "syntax error"}, {1, "'sub' is missing!"}}},
+      {"Sub Main() x\nEnd Sub\n", {{1, "syntax error"}, {1, "x is undeclared"}}},
       {"Sub Main()\nEnd Sub\n+ -\n", {{3, "EOF expected but '+' found"}}},
       // The word after the failed end starts a Function of its own.
       {"Sub Main()\nEnd Function\n",

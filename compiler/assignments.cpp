@@ -1,0 +1,157 @@
+#include <cstdlib>
+
+#include "parser.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+
+bool IsPersistent(int code) { return code >= kTypePersistentByte && code <= kTypePersistentDword; }
+
+const char* PokeRoutine(int code) {
+  switch (code) {
+    case kTypePersistentWord: case kTypePersistentInteger: return "_POKEWORD";
+    case kTypePersistentDword: case kTypePersistentLong: return "_POKEDWORD";
+    case kTypePersistentFloat: return "_POKEFLOAT";
+    default: return "_POKEBYTE";
+  }
+}
+
+// The float routine of a compound operator (the BrisBASIC "/=" arrives as "\=").
+const char* FloatRoutine(const std::string& op) {
+  if (op == "+=") return "_ADD";
+  if (op == "-=") return "_SUB";
+  if (op == "*=") return "_MUL";
+  if (op == "\\=") return "_DIV";
+  return nullptr;
+}
+
+// One character of a string constant as the body of a C character constant.
+std::string CharacterConstantBody(char c) {
+  if (c == '\'' || c == '\\') return std::string("\\") + c;
+  return std::string(1, c);
+}
+
+}  // namespace
+
+// Assignment = Subscripts AssignOperator Expression
+void CParser::ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
+                              bool callStatement) {
+  if (callStatement) ReportSemanticError("'call' sytax error!");
+  std::string access;
+  int count = 0;
+  ParseSubscripts(access, count, symbol, false);
+  const int target = NormaliseType(symbol.type);
+  const bool persistent = IsPersistent(target);
+  const std::string targetText = persistent ? access : name + access;
+  assignTarget_ = persistent ? "'ee-rom'" : targetText;
+
+  std::string op;
+  ParseAssignOperator(op);
+  groupCounter_ = 0;
+  openGroups_.push_back(0);
+  int sign, type;
+  ParseExpression(sign, type, 0);
+  openGroups_.pop_back();
+  const int e = std::abs(type);
+  std::string text = lastExprText_;
+  const int kind = lastExprKind_;
+  if (kind == kExprConstant) ReportIfOutOfRange(sourceText, symbol, text);
+  const bool integerConstant = IsIntegerType(e) && (kind == kExprConstant || kind == kExprNamedConstant);
+  const int line = lastToken_.line;
+
+  if (persistent) {
+    if (op != "=") return ReportSemanticError("Persistent type variable doesn't support operands of " + op);
+    if (target == kTypePersistentFloat && !IsFloatType(e) && !integerConstant)
+      return ReportSemanticError("Type mismatched!");
+    code_->EmitLine("_EIDI(); " + std::string(PokeRoutine(target)) + "(" + targetText + "," + text + ");", true,
+                    line);
+    return;
+  }
+
+  if (e == kTypeArray || e == kTypeString) {
+    if (op != "=") return ReportSemanticError("array/string doesn't support operands of " + op);
+    if (symbol.dimensions.size() != static_cast<std::size_t>(count) + 1)
+      return ReportSemanticError("operands of " + op + " have illegal types");
+    // A string's size is its declared length, an array's its last dimension.
+    const int size = target == kTypeString && symbol.stringLength > 0 ? symbol.stringLength
+                                                                      : symbol.dimensions.back();
+    if (e == kTypeArray) {
+      code_->EmitLine("_EIDI(); _COPY_A(" + text + "," + targetText + "," + std::to_string(size) + ");", true,
+                      line);
+    } else if (kind == kExprConstant || kind == kExprNamedConstant) {
+      int length;
+      if (kind == kExprNamedConstant) text = ConstantStringLength(text, length);
+      WriteStringConstantCopy(text, targetText, size);
+    } else if (kind == kExprVariable || kind == kExprCall) {
+      code_->EmitLine("_EIDI(); _COPY_S(" + text + "," + targetText + "," + std::to_string(size) + ");", true,
+                      line);
+    } else {
+      // The concatenation builds its result in _tmpS0.
+      std::string buffers = "unsigned char ", clears;
+      for (int i = 0; i <= groupCounter_; ++i) {
+        const std::string buffer = "_tmpS" + std::to_string(i);
+        buffers += (i ? "," : "") + buffer + "[" + std::to_string(size) + "]";
+        clears += buffer + "[0]=0;";
+      }
+      code_->EmitLine("{", true, line);
+      code_->EmitLine(buffers + ";", true, line);
+      code_->EmitLine(clears, true, line);
+      code_->EmitLine("_EIDI(); " + text + " _COPY_S(_tmpS0," + targetText + "," + std::to_string(size) + ");",
+                      true, line);
+      code_->EmitLine("}", true, line);
+    }
+    return;
+  }
+
+  if (target == kTypeFloat && (IsFloatType(e) || integerConstant)) {
+    if (integerConstant) text += ".0";
+    if (op == "/=") {
+      ReportSemanticError("float doesn't support '\\=' operation");
+      code_->EmitLine("_EIDI(); ", true, line);
+    } else if (op == "=") {
+      code_->EmitLine("_EIDI(); " + targetText + "=" + text + ";", true, line);
+    } else {
+      code_->EmitLine("_EIDI(); " + targetText + "=" + FloatRoutine(op) + "(" + targetText + "," + text + ");",
+                      true, line);
+    }
+    return;
+  }
+  if (op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
+  code_->EmitLine("_EIDI(); " + targetText + op + text + ";", true, line);
+}
+
+// Fills a string from a constant character by character, up to the size;
+// the last position always ends the string.
+void CParser::WriteStringConstantCopy(std::string literal, const std::string& target, int size) {
+  std::string line = "_EIDI(); ";
+  std::size_t i = 1;
+  const std::size_t closing = literal.size() > 0 ? literal.size() - 1 : 0;
+  bool tooLong = false;
+  for (int p = 0; p < size; ++p) {
+    std::string body = "\\0";
+    if (p < size - 1 && i < closing) {
+      char c = literal[i++];
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ReportSemanticError("double byte character is not supported yet");
+        if (i < closing) ++i;
+        --p;
+        continue;
+      }
+      if (c == '\\' && i < closing) {
+        // The literal is C text already: a backslash pair is one escaped character.
+        body = std::string("\\") + literal[i++];
+      } else {
+        body = CharacterConstantBody(c);
+      }
+    } else if (p == size - 1 && i < closing) {
+      tooLong = true;
+    }
+    line += target + "[" + std::to_string(p) + "]='" + body + "'; ";
+  }
+  if (tooLong) ReportSemanticError("String size is unmatched!");
+  code_->EmitLine(line, true, lastToken_.line);
+}
+
+}  // namespace brisbc

@@ -1,0 +1,137 @@
+#include "parser.h"
+#include "platform/text.h"
+
+namespace brisbc {
+
+namespace {
+constexpr int kSetExpressionStart = 3;
+constexpr int kMarkSelect = 0;
+}  // namespace
+
+// Opens the block of one branch; a line break after its head makes the if a block.
+void CParser::OpenIfBlock(bool& blockForm) {
+  symbols_->OpenScope();
+  if (!LookaheadIsStatementEnd()) return;
+  bool sawLineEnd;
+  ParseStatementEnd(sawLineEnd);
+  blockForm = blockForm || sawLineEnd;
+}
+
+// If = "if" Condition "then" (Statements | StatementEnd Statements {ElseIf} [Else] "end" "if")
+// ElseIf = "elseif" Condition "then" Statements
+// Else = "else" Statements
+void CParser::ParseIf(bool& endedByNewline) {
+  Get();
+  code_->EmitText("_EIDI(); if(", true);
+  bool blockForm = false;
+  if (LookaheadIsStatementEnd()) ParseStatementEnd(blockForm);
+  std::string condition;
+  ParseCondition(condition, true, false);
+  code_->EmitText(condition, false);
+  Expect(kThen);
+  code_->EmitLine("){", false, lastToken_.line);
+
+  OpenIfBlock(blockForm);
+  BodyResult body = ParseBlockBody(!blockForm);
+  symbols_->CloseScope();
+  if (!blockForm && body.lastEndedByNewline) {
+    CloseBlockLine("}");
+    endedByNewline = true;
+    return;
+  }
+
+  while (LookaheadIs(kElseif)) {
+    Get();
+    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
+    code_->EmitText("} else if(", true);
+    ParseCondition(condition, true, false);
+    code_->EmitText(condition, false);
+    Expect(kThen);
+    code_->EmitLine(") {", false, lastToken_.line);
+    OpenIfBlock(blockForm);
+    body = ParseBlockBody(false);
+    blockForm = blockForm || body.anyEndedByNewline;
+    symbols_->CloseScope();
+  }
+
+  if (LookaheadIs(kElse)) {
+    Get();
+    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
+    code_->EmitLine("} else {", true, lastToken_.line);
+    OpenIfBlock(blockForm);
+    body = ParseBlockBody(!blockForm);
+    symbols_->CloseScope();
+    if (!blockForm && body.lastEndedByNewline) {
+      CloseBlockLine("}");
+      endedByNewline = true;
+      return;
+    }
+  }
+
+  if (!blockForm) {
+    if (LookaheadIs(kEnd) && plat::EqualsNoCase(scanner_.Peek().text, "if"))
+      ReportSemanticError("Block IF statement error!");
+    CloseBlockLine("}");
+    return;
+  }
+  if (LookaheadIs(kEnd)) {
+    Get();
+    Expect(kIf);
+    ParseStatementEnd(endedByNewline);
+  } else {
+    ReportSemanticError("Block IF without END IF!");
+  }
+  CloseBlockLine("}");
+}
+
+// Select = "select" ["case"] Expression StatementEnd {Case} "end" "select"
+// Case = "case" (Expression {"," Expression} | "else") StatementEnd Statements
+void CParser::ParseSelect() {
+  Get();
+  if (LookaheadIs(kCase)) Get();
+  code_->EmitLine("", true, lastToken_.line);
+  code_->EmitText("_EIDI(); switch(", true);
+  ++selectDepth_;
+  constructMarks_.push_back(kMarkSelect);
+  int sign, type;
+  ParseExpression(sign, type, 0);
+  code_->EmitLine(lastExprText_ + ") {", false, lastToken_.line);
+  symbols_->OpenScope();
+  ParseStatementEnd();
+
+  bool sawElse = false;
+  while (LookaheadIs(kCase)) {
+    Get();
+    if (sawElse) ReportSemanticError("illegal statement");
+    if (InTokenSet(kSetExpressionStart)) {
+      for (;;) {
+        ParseExpression(sign, type, 0);
+        code_->EmitLine("case " + lastExprText_ + ": ", true, lastToken_.line);
+        if (!LookaheadIs(kComma)) break;
+        Get();
+      }
+    } else if (LookaheadIs(kElse)) {
+      Get();
+      sawElse = true;
+      code_->EmitLine("default: ", true, lastToken_.line);
+    } else {
+      ReportSyntaxError(164);
+    }
+    ParseStatementEnd();
+    code_->EmitLine("{ ", true, lastToken_.line);
+    symbols_->OpenScope();
+    ParseBlockBody(false);
+    // The line before the next "case" or "end": the last line of this body.
+    code_->EmitLine("break; ", true, lastToken_.line - 1);
+    symbols_->CloseScope();
+    code_->EmitLine("}", true, lastToken_.line - 1);
+  }
+  Expect(kEnd);
+  Expect(kSelect);
+  symbols_->CloseScope();
+  CloseBlockLine("}");
+  --selectDepth_;
+  constructMarks_.pop_back();
+}
+
+}  // namespace brisbc

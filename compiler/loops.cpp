@@ -1,0 +1,192 @@
+#include "parser.h"
+#include "platform/text.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+constexpr int kBlockDo = 3;
+constexpr int kBlockFor = 4;
+constexpr int kMarkDo = 1;
+constexpr int kMarkFor = 2;
+
+// Loop variables may be of the integer types or a float constant; everything
+// with storage the loop cannot step (float, string, bit, persistent data,
+// by-reference parameters) is refused.
+bool LoopVariableTypeRefused(int code) {
+  return code == kTypeFloat || code == kTypeString || code == kTypeBit || code == kTypeBoolean ||
+         code == kTypeLabel || code >= kTypePersistentByte;
+}
+}  // namespace
+
+// Do = "do" ("while" | "until") Condition StatementEnd Statements "loop"
+//    | "do" StatementEnd Statements "loop" [("while" | "until") Condition]
+void CParser::ParseDo(bool& endedByNewline) {
+  Get();
+  if (!LookaheadIs(kWhile) && !LookaheadIs(kUntil) && !LookaheadIsStatementEnd()) {
+    ReportSyntaxError(163);
+    return;
+  }
+  blockKinds_.push_back(kBlockDo);
+  constructMarks_.push_back(kMarkDo);
+  ParseDoBody(endedByNewline);
+  blockKinds_.pop_back();
+  constructMarks_.pop_back();
+}
+
+// The body and its "loop"; the stacks are kept by ParseDo.
+void CParser::ParseDoBody(bool& endedByNewline) {
+  const bool pretest = !LookaheadIsStatementEnd();
+  const bool until = LookaheadIs(kUntil);
+  std::string condition;
+  if (pretest) {
+    Get();
+    code_->EmitText(until ? "_EIDI(); while(!(" : "_EIDI(); while(", true);
+    ParseCondition(condition, false, true);
+    code_->EmitLine(condition + (until ? ")) {" : ") {"), false, lastToken_.line);
+  } else {
+    code_->EmitLine("do {", true, lastToken_.line);
+  }
+  symbols_->OpenScope();
+  ParseStatementEnd();
+  const BodyResult body = ParseBlockBody(false);
+  bool sawLineEnd = false;
+  if (LookaheadIsStatementEnd()) ParseStatementEnd(sawLineEnd);
+  Expect(kLoop);
+  // "loop" must begin a line of its own.
+  if (body.statements > 0 && !body.lastEndedByNewline && !sawLineEnd) ReportSemanticError("syntax error");
+  symbols_->CloseScope();
+
+  if (pretest) {
+    CloseBlockLine("_EIDI(); }");
+    ParseStatementEnd(endedByNewline);
+    return;
+  }
+  if (LookaheadIs(kWhile) || LookaheadIs(kUntil)) {
+    const bool loopUntil = LookaheadIs(kUntil);
+    Get();
+    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
+    code_->EmitText(loopUntil ? "_EIDI(); } while(!(" : "_EIDI(); } while(", true);
+    ParseCondition(condition, false, true);
+    code_->EmitLine(condition + (loopUntil ? "));" : ");"), false, lastToken_.line);
+    ParseStatementEnd(endedByNewline);
+    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
+    return;
+  }
+  ParseStatementEnd(endedByNewline);
+  CloseBlockLine("_EIDI(); } while(1);");
+}
+
+// LoopVariable = Identifier Subscripts
+CSymbol* CParser::ParseLoopVariable(std::string& cText, std::string& sourceText) {
+  ParseIdentifier(cText, sourceText);
+  CSymbol* symbol = ByRefName(cText, true);
+  if (symbol->kind != kKindVariable) ReportSemanticError("variable expected!");
+  return symbol;
+}
+
+// ForValue = Expression   (start, end or step of a for loop)
+std::string CParser::ParseForValue(const CSymbol& variable, const std::string& variableSource,
+                                   int variableType, bool typeCheck, bool namedConstantGetsPoint) {
+  int sign, type;
+  ParseExpression(sign, type, 0);
+  std::string text = lastExprText_;
+  const int kind = lastExprKind_;
+  const bool integerConstant =
+      IsIntegerType(type) && (kind == kExprConstant || kind == kExprNamedConstant);
+  if (typeCheck && !TypesCompatible(type, variableType) && !integerConstant)
+    ReportSemanticError("type mismatched");
+  if (kind == kExprConstant) ReportIfOutOfRange(variableSource, variable, text);
+  const bool pointRuleApplies = kind == kExprConstant || (namedConstantGetsPoint && kind == kExprNamedConstant);
+  if (IsFloatType(variableType) && IsIntegerType(type) && pointRuleApplies) text += ".0";
+  return text;
+}
+
+// For = "for" LoopVariable "=" ForValue "to" ForValue ["step" ForValue] StatementEnd
+//       Statements ["next" [LoopVariable {"," LoopVariable}]]
+void CParser::ParseFor() {
+  Get();
+  blockKinds_.push_back(kBlockFor);
+  constructMarks_.push_back(kMarkFor);
+
+  std::string v, source;
+  CSymbol* symbol = ParseLoopVariable(v, source);
+  if (LoopVariableTypeRefused(symbol->type)) ReportSemanticError("function not support yet");
+  std::string index;
+  int count = 0;
+  ParseSubscripts(index, count, *symbol, true);
+  v += index;
+  int type = NormaliseType(symbol->type);
+  if (count < static_cast<int>(symbol->dimensions.size())) type = kTypeArray;
+
+  std::string header = "_EIDI(); for(" + v;
+  forVariables_.push_back({v, source});
+  const std::size_t depth = forVariables_.size();
+  Expect(kEqual);
+  const std::string start = ParseForValue(*symbol, source, type, true, true);
+  header += "=" + start + ";";
+  Expect(kTo);
+  const std::string end = ParseForValue(*symbol, source, type, false, true);
+  std::string step;
+  if (LookaheadIs(kStep)) {
+    Get();
+    step = ParseForValue(*symbol, source, type, true, false);
+  }
+  if (IsFloatType(type)) {
+    if (step.empty()) step = "1.0";
+    header += "_FORLOOP(" + v + "," + end + "," + step + ");" + v + "=_ADD(" + v + "," + step + ")) {";
+  } else if (step.empty()) {
+    header += "(" + v + ">=" + start + " && " + v + "<=" + end + ");" + v + "++) {";
+  } else {
+    header += "(" + step + ">=0 && " + v + ">=" + start + " && " + v + "<=" + end + ") ||(" + step +
+              "<=0 && " + v + "<=" + start + " && " + v + ">=" + end + ");" + v + "+=" + step + ") {";
+  }
+  code_->EmitLine(header, true, lastToken_.line);
+  symbols_->OpenScope();
+  ParseStatementEnd();
+  const BodyResult body = ParseBlockBody(false);
+
+  // A "next" with several variables already closed this loop.
+  if (forVariables_.size() < depth) return;
+  if (!LookaheadIs(kNext)) {
+    // Nothing closes the C block; the stacks are still left as they were.
+    ReportSemanticError("Missing 'next'");
+    forVariables_.pop_back();
+    symbols_->CloseScope();
+    blockKinds_.pop_back();
+    constructMarks_.pop_back();
+    return;
+  }
+  Get();
+  if (!LookaheadIs(kIdentifier)) {
+    CloseForLoop("", "", body.statements == 0);
+    return;
+  }
+  bool first = true;
+  do {
+    if (!first) Get();
+    std::string name, nextSource;
+    ParseLoopVariable(name, nextSource);
+    if (forVariables_.empty()) {
+      ReportSemanticError("Extraneous next identifier");
+    } else {
+      CloseForLoop(name, nextSource, first && body.statements == 0);
+    }
+    first = false;
+  } while (LookaheadIs(kComma));
+}
+
+// Closes the innermost open for loop; with a next variable, it must be the
+// loop's own.
+void CParser::CloseForLoop(const std::string& nextName, const std::string& nextSource, bool bodyEmpty) {
+  const ForVariable loop = forVariables_.back();
+  forVariables_.pop_back();
+  if (!nextName.empty() && !plat::EqualsNoCase(loop.cText, nextName)) ReportSemanticError(loop.sourceText + " expected but " + nextSource + " found");
+  if (bodyEmpty) code_->EmitLine("_EIDI();", true, lastToken_.line);
+  symbols_->CloseScope();
+  CloseBlockLine("}");
+  blockKinds_.pop_back();
+  constructMarks_.pop_back();
+}
+
+}  // namespace brisbc

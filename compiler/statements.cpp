@@ -1,0 +1,198 @@
+#include "catalog_bridge.h"
+#include "parser.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+constexpr int kSetStatementStart = 9;
+constexpr int kSetLocalDeclarationStart = 8;
+constexpr int kSetExpressionStart = 3;
+constexpr int kSetNameFollow = 14;
+constexpr int kSetAssignmentStart = 15;
+constexpr int kSetDirective = 10;
+constexpr int kBlockDo = 3;
+constexpr int kBlockFor = 4;
+constexpr int kMarkSelect = 0;
+
+bool IsDebugKeyword(int kind) { return kind >= kDebugin && kind <= kKeyscan; }
+}  // namespace
+
+// Statement = SimpleStatement | Goto | If | Do | Select | For | Exit | Continue | Return | Directive
+void CParser::Statement(bool& endedByNewline) {
+  endedByNewline = false;
+  lastWasLabel_ = false;
+  inDebugStatement_ = false;
+  assignTarget_.clear();
+  switch (lookahead_.kind) {
+    case kGoto: ParseGoto(); break;
+    case kIf: ParseIf(endedByNewline); return;
+    case kDo: ParseDo(endedByNewline); break;
+    case kSelect: ParseSelect(); break;
+    case kFor: ParseFor(); break;
+    case kExit: ParseExit(endedByNewline); break;
+    case kContinue: ParseContinue(); break;
+    case kReturn: ParseReturn(); break;
+    default:
+      if (InTokenSet(kSetDirective))
+        ParseDirective(false);
+      else if (InTokenSet(kSetStatementStart))
+        ParseSimpleStatement();
+      else
+        ReportSyntaxError(166);
+  }
+  if (LookaheadIsStatementEnd()) {
+    bool sawLineEnd;
+    ParseStatementEnd(sawLineEnd);
+    if (sawLineEnd) endedByNewline = true;
+  }
+}
+
+// The declarations a block opens with.
+void CParser::ParseLocalDeclarations() {
+  while (InTokenSet(kSetLocalDeclarationStart)) ParseLocalDeclaration();
+}
+
+// BlockBody = {LocalDeclaration} {Statement}
+// The caller opens and closes the scope; a single-line body ends with the
+// first statement that ends at a line break.
+CParser::BodyResult CParser::ParseBlockBody(bool singleLine) {
+  BodyResult r;
+  ParseLocalDeclarations();
+  while (InTokenSet(kSetStatementStart)) {
+    bool ended;
+    Statement(ended);
+    ++r.statements;
+    r.lastEndedByNewline = ended;
+    r.anyEndedByNewline = r.anyEndedByNewline || ended;
+    if (singleLine && ended) break;
+  }
+  return r;
+}
+
+// Closes an open block: a label may not be the last thing in a C block.
+void CParser::CloseBlockLine(const std::string& text) {
+  if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
+  code_->EmitLine(text, true, lastToken_.line);
+}
+
+// Condition = Expression   (of if, elseif and the do loops)
+void CParser::ParseCondition(std::string& text, bool checkModuleCall, bool checkType) {
+  int sign, type;
+  ParseExpression(sign, type, 0);
+  text = lastExprText_;
+  if (checkModuleCall && text.find(';') != std::string::npos)
+    ReportSemanticError("Elements of expression cannot be a module function");
+  if (checkType) {
+    const int t = NormaliseType(type);
+    if (!IsIntegerType(t) && t != kTypeBoolean && t != kTypeBit) ReportSemanticError("type mismatched");
+  }
+}
+
+// SimpleStatement = ["call"] (DebugStatement | DisplayWord | Identifier (Label | MethodCall | Call | Assignment))
+void CParser::ParseSimpleStatement() {
+  bool callStatement = false;
+  if (LookaheadIs(kCall)) {
+    Get();
+    callStatement = true;
+  }
+  if (IsDebugKeyword(lookahead_.kind)) return SkipUnsupportedStatement();
+  if (lookahead_.kind >= kCls && lookahead_.kind <= kBell && lookahead_.kind != kLParen &&
+      lookahead_.kind != kRParen) {
+    std::string item, types;
+    DisplayWordItem(item, types);
+    ReportSemanticError(item + " must be used with DEBUG command");
+    return;
+  }
+  if (!LookaheadIs(kIdentifier)) return ReportSyntaxError(162);
+  std::string name, sourceText;
+  ParseIdentifier(name, sourceText);
+  if (LookaheadIs(kColon)) return ParseLabel(name, callStatement);
+  if (LookaheadIs(kDot)) return SkipUnsupportedStatement();
+  if (!InTokenSet(kSetNameFollow)) return ReportSyntaxError(161);
+
+  std::string definition;
+  const bool mayCall = preScan_.IsFunctionName(name) ||
+                       catalog::GetArgDefine("System", name, definition) == catalog::kDone;
+  if (!mayCall) assignTarget_ = name;
+  CSymbol* symbol = ByRefName(name, !mayCall);
+  if (symbol->kind != kKindVariable) return SkipUnsupportedStatement();
+  if (!InTokenSet(kSetAssignmentStart)) return ReportSyntaxError(160);
+  ParseAssignment(name, sourceText, *symbol, callStatement);
+}
+
+// Statements whose productions this compiler does not have yet (calls,
+// method calls, debug statements) are refused and skipped to their end.
+void CParser::SkipUnsupportedStatement() {
+  ReportSyntaxError(158);
+  while (!LookaheadIsStatementEnd() && !LookaheadIs(kEof)) Get();
+}
+
+// Label = Identifier ":"
+void CParser::ParseLabel(const std::string& name, bool callStatement) {
+  Get();
+  if (callStatement) ReportSemanticError("'call' sytax error!");
+  symbols_->NewObj(name, kKindLabel, 0);
+  code_->EmitLine(name + ":", false, lastToken_.line);
+  lastWasLabel_ = true;
+}
+
+// Goto = "goto" Identifier
+// The label is not looked up: the pre-scan collected the labels, and an
+// unknown one surfaces in the C compiler.
+void CParser::ParseGoto() {
+  Get();
+  std::string name, sourceText;
+  ParseIdentifier(name, sourceText);
+  code_->EmitLine("_EIDI(); goto " + name + ";", true, lastToken_.line);
+}
+
+// Exit = "exit" ["do" | "for"]
+void CParser::ParseExit(bool& endedByNewline) {
+  Get();
+  if (LookaheadIs(kDo) || LookaheadIs(kFor)) {
+    const bool isDo = LookaheadIs(kDo);
+    Get();
+    const int wanted = isDo ? kBlockDo : kBlockFor;
+    if (!blockKinds_.empty() && blockKinds_.back() == wanted)
+      code_->EmitLine("break;", true, lastToken_.line);
+    else
+      ReportSemanticError(isDo ? "illegal EXIT DO" : "illegal EXIT FOR");
+    if (selectDepth_ > 0 && !constructMarks_.empty() && constructMarks_.back() == kMarkSelect)
+      ReportSemanticError("EXIT in SELECT CASE not supported yet");
+  } else if (!LookaheadIsStatementEnd()) {
+    ReportSyntaxError(165);
+  }
+  ParseStatementEnd(endedByNewline);
+}
+
+// Continue = "continue"
+void CParser::ParseContinue() {
+  Get();
+  if (blockKinds_.empty() || (blockKinds_.back() != kBlockDo && blockKinds_.back() != kBlockFor))
+    ReportSemanticError("illegal continue statement");
+  else
+    code_->EmitLine("_EIDI(); continue;", true, lastToken_.line);
+}
+
+// Return = "return" [Expression]
+void CParser::ParseReturn() {
+  Get();
+  code_->EmitText("_EIDI(); return ", true);
+  std::string text;
+  if (InTokenSet(kSetExpressionStart)) {
+    int sign, type;
+    ParseExpression(sign, type, 0);
+    text = lastExprText_;
+  }
+  // Only a value clears the flag: a bare return in a sub is no extraneous value.
+  if (!text.empty()) {
+    if (currentReturnType_ == 0)
+      ReportSemanticError("extraneous return value");
+    else
+      missingReturnValue_ = false;
+  }
+  code_->EmitLine(text + ";", false, lastToken_.line);
+}
+
+}  // namespace brisbc

@@ -1,0 +1,132 @@
+// Assignments to every kind of target: the C line each writes, its errors,
+// and a host C compiler's acceptance of every line written without error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler_process.h"
+#include "parser_probe.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+
+std::string Error(int line, const std::string& text) {
+  return "Error /P.BRB " + std::to_string(line) + " : " + text + "\n";
+}
+
+struct AssignmentCase {
+  const char* source;
+  std::vector<std::string> lines;
+  std::string errors;
+};
+
+// The C declarations of the probe's variables, for the syntax check.
+const char* kDeclarations =
+    "int n; unsigned char b; float f; unsigned char s[6], t[6], a[4], c[4], m[2][4]; int* r;\n";
+
+void RunCases(const std::vector<AssignmentCase>& cases) {
+  std::string accepted;
+  int index = 0;
+  for (const AssignmentCase& c : cases) {
+    ParserProbe probe(c.source);
+    probe.Declare("n", kTypeInteger);
+    probe.Declare("b", kTypeByte);
+    probe.Declare("f", kTypeFloat);
+    for (const char* name : {"s", "t"}) {
+      CSymbol* s = probe.Declare(name, kTypeString);
+      s->dimensions = {6};
+      s->stringLength = 5;
+    }
+    probe.Declare("a", kTypeByte)->dimensions = {4};
+    probe.Declare("c", kTypeByte)->dimensions = {4};
+    probe.Declare("m", kTypeByte)->dimensions = {2, 4};
+    probe.Declare("p", kTypePersistentByte)->eepromAddress = 4;
+    probe.Declare("q", kTypePersistentFloat)->eepromAddress = 8;
+    CSymbol* w = probe.Declare("w", kTypePersistentWord);
+    w->eepromAddress = 10;
+    w->dimensions = {3};
+    probe.Declare("r", kTypeInteger + 100);
+    testing::internal::CaptureStderr();
+    probe.Statements();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.source;
+    EXPECT_EQ(probe.Lines(), c.lines) << c.source;
+    if (!c.errors.empty()) continue;
+    accepted += "void case" + std::to_string(index++) + "(void) {\n";
+    for (const std::string& line : c.lines) accepted += line + "\n";
+    accepted += "}\n";
+  }
+  EXPECT_EQ(brisbc_test::CSyntaxErrors(kDeclarations, accepted), "");
+}
+
+}  // namespace
+
+TEST(Assignments, Scalars) {
+  RunCases({
+      {"n = 1\nn \\= 4\nn += b\nn -= 2 : n *= 3\n",
+       {"_EIDI(); n=1;", "_EIDI(); n/=4;", "_EIDI(); n+=b;", "_EIDI(); n-=2;", "_EIDI(); n*=3;"}, ""},
+      {"n /= 2\n", {}, Error(1, "integer doesn't support '/=' operation")},
+      {"b = 300\n", {"_EIDI(); b=300;"}, Error(1, "b is out of range (300)")},
+      {"r = 1\n", {"_EIDI(); (*r)=1;"}, ""},
+      {"call n = 1\n", {"_EIDI(); n=1;"}, Error(1, "'call' sytax error!")},
+      {"n(1) ? 1\n", {"_EIDI(); n[1];"}, Error(1, "invalid Assign operator")},
+  });
+}
+
+TEST(Assignments, Floats) {
+  RunCases({
+      {"f = 2\nf += 1.5\nf -= 2\nf *= f\nf /= 2.5\n",
+       {"_EIDI(); f=2.0;", "_EIDI(); f=_ADD(f,1.5);", "_EIDI(); f=_SUB(f,2.0);", "_EIDI(); f=_MUL(f,f);",
+        "_EIDI(); f=_DIV(f,2.5);"},
+       ""},
+      // An integer variable is no constant: C converts it.
+      {"f = n\nf += n\n", {"_EIDI(); f=n;", "_EIDI(); f+=n;"}, ""},
+      {"f \\= 2\n", {"_EIDI(); "}, Error(1, "float doesn't support '\\=' operation")},
+  });
+}
+
+TEST(Assignments, PersistentTargets) {
+  RunCases({
+      {"p = 3\n", {"_EIDI(); _POKEBYTE(4,3);"}, ""},
+      {"q = 2\nq = f\n", {"_EIDI(); _POKEFLOAT(8,2);", "_EIDI(); _POKEFLOAT(8,f);"}, ""},
+      {"w(2) = n\n", {"_EIDI(); _POKEWORD(10+(2)*2,n);"}, ""},
+      {"p += 3\n", {}, Error(1, "Persistent type variable doesn't support operands of +=")},
+      {"q = n\n", {}, Error(1, "Type mismatched!")},
+  });
+}
+
+TEST(Assignments, ArraysAndStringCopies) {
+  RunCases({
+      {"a = c\nm(1) = a\n", {"_EIDI(); _COPY_A(c,a,4);", "_EIDI(); _COPY_A(a,m[1],4);"}, ""},
+      {"s = t\n", {"_EIDI(); _COPY_S(t,s,5);"}, ""},
+      // The concatenation builds in _tmpS0; the copy moves it into the target.
+      {"s = t + \"AB\"\n",
+       {"{", "unsigned char _tmpS0[5];", "_tmpS0[0]=0;",
+        "_EIDI(); \n{\nunsigned char _tmpSS1[3]=\"AB\";\n_CONCATE(_tmpS0,t,sizeof(_tmpS0));"
+        "_CONCATE(_tmpS0,_tmpSS1,sizeof(_tmpS0));\n}\n _COPY_S(_tmpS0,s,5);",
+        "}"},
+       ""},
+      {"a += c\n", {}, Error(1, "array/string doesn't support operands of +=")},
+      {"s -= t\n", {}, Error(1, "array/string doesn't support operands of -=")},
+      {"m = a\n", {}, Error(1, "operands of = have illegal types")},
+  });
+}
+
+TEST(Assignments, StringConstantsFillTheTarget) {
+  RunCases({
+      {"s = \"AB\"\n", {"_EIDI(); s[0]='A'; s[1]='B'; s[2]='\\0'; s[3]='\\0'; s[4]='\\0'; "}, ""},
+      {"s = \"\"\n", {"_EIDI(); s[0]='\\0'; s[1]='\\0'; s[2]='\\0'; s[3]='\\0'; s[4]='\\0'; "}, ""},
+      {"s = \"A'\\\"\n", {"_EIDI(); s[0]='A'; s[1]='\\''; s[2]='\\\\'; s[3]='\\0'; s[4]='\\0'; "}, ""},
+      // A backslash is a character of its own; a doubled quote is one quote.
+      {"s = \"\\x\"\"1\"\n", {"_EIDI(); s[0]='\\\\'; s[1]='x'; s[2]='\\\"'; s[3]='1'; s[4]='\\0'; "}, ""},
+      {"s = \"ABCD\"\n", {"_EIDI(); s[0]='A'; s[1]='B'; s[2]='C'; s[3]='D'; s[4]='\\0'; "}, ""},
+      {"s = \"ABCDEFG\"\n", {"_EIDI(); s[0]='A'; s[1]='B'; s[2]='C'; s[3]='D'; s[4]='\\0'; "},
+       Error(1, "String size is unmatched!")},
+      {"s = \"A\xC4\xB1Z\"\n", {"_EIDI(); s[0]='A'; s[1]='Z'; s[2]='\\0'; s[3]='\\0'; s[4]='\\0'; "},
+       Error(1, "double byte character is not supported yet")},
+  });
+}
+
+}  // namespace brisbc

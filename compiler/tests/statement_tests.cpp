@@ -1,0 +1,191 @@
+// Statements compiled one block body at a time: the C lines they write and
+// the errors they report.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler_process.h"
+#include "parser_probe.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+
+std::string Error(int line, const std::string& text) {
+  return "Error /P.BRB " + std::to_string(line) + " : " + text + "\n";
+}
+
+struct StatementCase {
+  const char* source;
+  std::vector<std::string> lines;
+  std::string errors;
+};
+
+// Compiles every case as a body with a few integer variables and a string;
+// what compiled without errors must be C that a host C compiler accepts.
+void RunCases(const std::vector<StatementCase>& cases, int blockKind = 0) {
+  std::string accepted;
+  int index = 0;
+  for (const StatementCase& c : cases) {
+    ParserProbe probe(c.source);
+    for (const char* name : {"n", "i", "j", "b"}) probe.Declare(name, kTypeInteger);
+    probe.Declare("k", kTypeWord);
+    probe.Declare("s", kTypeString)->dimensions = {6};
+    probe.Declare("p", kTypePersistentByte)->eepromAddress = 4;
+    probe.Declare("r", kTypeInteger + 100);
+    probe.Declare("x", kTypeFloatConstant);
+    if (blockKind) probe.PushBlockKind(blockKind);
+    const std::size_t open = probe.OpenConstructs();
+    testing::internal::CaptureStderr();
+    probe.Statements();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.source;
+    EXPECT_EQ(probe.Lines(), c.lines) << c.source;
+    EXPECT_EQ(probe.OpenConstructs(), open) << c.source;
+    if (!c.errors.empty()) continue;
+    accepted += "void case" + std::to_string(index++) + "(void) {\n";
+    for (const std::string& line : c.lines) accepted += line + "\n";
+    accepted += "}\n";
+  }
+  EXPECT_EQ(brisbc_test::CSyntaxErrors("int n, i, j, b, *r; unsigned short k; unsigned char s[6]; float x;", accepted),
+            "");
+}
+
+}  // namespace
+
+TEST(Statements, IfForms) {
+  RunCases({
+      {"if n > 1 then b = 2\n", {"_EIDI(); if(n>1){", "    _EIDI(); b=2;", "}"}, ""},
+      {"if n then b = 1 : k = 2\n", {"_EIDI(); if(n){", "    _EIDI(); b=1;", "    _EIDI(); k=2;", "}"}, ""},
+      {"if n then b = 1 else b = 2\n",
+       {"_EIDI(); if(n){", "    _EIDI(); b=1;", "} else {", "    _EIDI(); b=2;", "}"}, ""},
+      {"if n then\nb = 1\nelseif k then\nb = 2\nelse\nb = 3\nend if\n",
+       {"_EIDI(); if(n){", "    _EIDI(); b=1;", "} else if(k) {", "    _EIDI(); b=2;", "} else {",
+        "    _EIDI(); b=3;", "}"},
+       ""},
+      {"if n then b = 1 : end if\n", {"_EIDI(); if(n){", "    _EIDI(); b=1;", "}"},
+       Error(1, "Block IF statement error!")},
+      {"if n then\nb = 1\n", {"_EIDI(); if(n){", "    _EIDI(); b=1;", "}"},
+       Error(3, "Block IF without END IF!")},
+      // A label may not end a C block.
+      {"if n then\nl1:\nend if\n", {"_EIDI(); if(n){", "l1:", ";", "}"}, ""},
+  });
+}
+
+TEST(Statements, DoForms) {
+  RunCases({
+      {"do\nb = 1\nloop\n", {"do {", "    _EIDI(); b=1;", "_EIDI(); } while(1);"}, ""},
+      {"do\nb = 1\nloop while n < 3\n", {"do {", "    _EIDI(); b=1;", "_EIDI(); } while(n<3);"}, ""},
+      {"do\nb = 1\nloop until n\n", {"do {", "    _EIDI(); b=1;", "_EIDI(); } while(!(n));"}, ""},
+      {"do while n\nb = 1\nloop\n", {"_EIDI(); while(n) {", "    _EIDI(); b=1;", "_EIDI(); }"}, ""},
+      {"do until k = 0\nb = 1\nloop\n", {"_EIDI(); while(!(k==0)) {", "    _EIDI(); b=1;", "_EIDI(); }"}, ""},
+      {"do : loop\n", {"do {", "_EIDI(); } while(1);"}, ""},
+      // "loop" must begin its own line.
+      {"do : b = 1 : loop\n", {"do {", "    _EIDI(); b=1;", "_EIDI(); } while(1);"}, Error(1, "syntax error")},
+      {"do while s\nloop\n", {"_EIDI(); while(s) {", "_EIDI(); }"}, Error(1, "type mismatched")},
+      {"do b\n", {}, Error(1, "invalid statement") + Error(2, "invalid statement")},
+      {"do\nl1:\nloop until n\n", {"do {", "l1:", ";", "_EIDI(); } while(!(n));", ";"}, ""},
+  });
+}
+
+TEST(Statements, SelectCase) {
+  RunCases({
+      {"select case n\ncase 1, 2\nb = 3\ncase else\nb = 4\nend select\n",
+       {"", "_EIDI(); switch(n) {", "    case 1: ", "    case 2: ", "    { ", "        _EIDI(); b=3;",
+        "        break; ", "    }", "    default: ", "    { ", "        _EIDI(); b=4;", "        break; ", "    }",
+        "}"},
+       ""},
+      // A case after "case else" is reported and still compiled.
+      {"select n\ncase else\ncase 1\nend select\n",
+       {"", "_EIDI(); switch(n) {", "    default: ", "    { ", "        break; ", "    }", "    case 1: ",
+        "    { ", "        break; ", "    }", "}"},
+       Error(3, "illegal statement")},
+      {"select n\ncase ,\nend select\n",
+       {"", "_EIDI(); switch(n) {", "    { ", "        break; ", "    }", "}"},
+       Error(2, "invalid statement")},
+  });
+}
+
+TEST(Statements, ForHeadersAndNext) {
+  RunCases({
+      {"for i = 1 to 10\nb = i\nnext\n",
+       {"_EIDI(); for(i=1;(i>=1 && i<=10);i++) {", "    _EIDI(); b=i;", "}"}, ""},
+      {"for i = 10 to 0 step -2\nnext i\n",
+       {"_EIDI(); for(i=10;(-2>=0 && i>=10 && i<=0) ||(-2<=0 && i<=10 && i>=0);i+=-2) {", "    _EIDI();", "}"},
+       ""},
+      {"for x = 1 to 3\nnext\n",
+       {"_EIDI(); for(x=1.0;_FORLOOP(x,3.0,1.0);x=_ADD(x,1.0)) {", "    _EIDI();", "}"}, ""},
+      {"for i = 1 to 2\nfor j = 1 to 3\nb = j\nnext j, i\n",
+       {"_EIDI(); for(i=1;(i>=1 && i<=2);i++) {", "    _EIDI(); for(j=1;(j>=1 && j<=3);j++) {",
+        "        _EIDI(); b=j;", "    }", "}"},
+       ""},
+      {"for j = 1 to 3\nb = j\nnext i\n", {"_EIDI(); for(j=1;(j>=1 && j<=3);j++) {", "    _EIDI(); b=j;", "}"},
+       Error(3, "j expected but i found")},
+      {"for i = 1 to 2\nnext i, j\n", {"_EIDI(); for(i=1;(i>=1 && i<=2);i++) {", "    _EIDI();", "}"},
+       Error(2, "Extraneous next identifier")},
+      {"for i = 1 to 2\nb = 1\n", {"_EIDI(); for(i=1;(i>=1 && i<=2);i++) {", "    _EIDI(); b=1;"},
+       Error(3, "Missing 'next'")},
+      {"for i = 1 to s\nnext\n", {"_EIDI(); for(i=1;(i>=1 && i<=s);i++) {", "    _EIDI();", "}"}, ""},
+      {"for i = s to 2\nnext\n", {"_EIDI(); for(i=s;(i>=s && i<=2);i++) {", "    _EIDI();", "}"},
+       Error(1, "type mismatched")},
+      {"for k = 1 to 70000\nnext\n", {"_EIDI(); for(k=1;(k>=1 && k<=70000);k++) {", "    _EIDI();", "}"},
+       Error(1, "k is out of range (70000)")},
+  });
+}
+
+TEST(Statements, ForRefusesLoopVariablesItCannotStep) {
+  for (const char* source : {"for s = 1 to 2\nnext\n", "for p = 1 to 2\nnext\n", "for r = 1 to 2\nnext\n"}) {
+    ParserProbe probe(source);
+    probe.Declare("s", kTypeString)->dimensions = {6};
+    probe.Declare("p", kTypePersistentByte);
+    probe.Declare("r", kTypeInteger + 100);
+    testing::internal::CaptureStderr();
+    probe.Statements();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), Error(1, "function not support yet")) << source;
+  }
+}
+
+TEST(Statements, ExitAndContinue) {
+  RunCases({
+      {"do\nexit do\nloop\n", {"do {", "    break;", "_EIDI(); } while(1);"}, ""},
+      {"do\nselect n\ncase 1\nexit do\nend select\nloop\n",
+       {"do {", "    ", "    _EIDI(); switch(n) {", "        case 1: ", "        { ", "            break;",
+        "            break; ", "        }", "    }", "_EIDI(); } while(1);"},
+       Error(4, "EXIT in SELECT CASE not supported yet")},
+      {"select n\ncase 1\ndo\nexit do\nloop\nend select\n",
+       {"", "_EIDI(); switch(n) {", "    case 1: ", "    { ", "        do {", "            break;",
+        "        _EIDI(); } while(1);", "        break; ", "    }", "}"},
+       ""},
+      {"for i = 1 to 2\ndo\nexit for\nloop\nnext\n",
+       {"_EIDI(); for(i=1;(i>=1 && i<=2);i++) {", "    do {", "    _EIDI(); } while(1);", "}"},
+       Error(3, "illegal EXIT FOR")},
+      {"exit\n", {}, ""},
+      {"exit sub\n", {}, Error(1, "invalid statement")},
+      {"for i = 1 to 2\ncontinue\nnext\n",
+       {"_EIDI(); for(i=1;(i>=1 && i<=2);i++) {", "    _EIDI(); continue;", "}"}, ""},
+      {"continue\n", {}, Error(1, "illegal continue statement")},
+  }, 1);
+}
+
+TEST(Statements, LabelsGotoReturnAndRefusedStarts) {
+  RunCases({
+      {"again:\ngoto again\n", {"again:", "_EIDI(); goto again;"}, ""},
+      {"call again:\n", {"again:"}, Error(1, "'call' sytax error!")},
+      {"again:\nagain:\n", {"again:", "again:"}, Error(2, "name declared twice")},
+      {"return\n", {"_EIDI(); return ;"}, ""},
+      {"return n + 1\n", {"_EIDI(); return n+1;"}, Error(1, "extraneous return value")},
+      {"home\n", {}, Error(1, "home must be used with DEBUG command")},
+      {"b\n", {}, Error(2, "invalid statement")},
+      {"b ]\n", {}, Error(1, "invalid statement")},
+  });
+  ParserProbe probe("return 5\nwhile\n");
+  probe.SetReturnType(kTypeInteger);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(probe.Statement());
+  EXPECT_FALSE(probe.Statement());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), Error(2, "invalid statement"));
+  EXPECT_EQ(probe.Lines(), std::vector<std::string>{"_EIDI(); return 5;"});
+}
+
+}  // namespace brisbc
