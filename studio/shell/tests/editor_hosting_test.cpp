@@ -100,5 +100,18 @@ TEST(EditorHosting, NewAndCloseAskThroughTheShellPrompts) {
   EXPECT_EQ(ReadFile(path), "PRINT 1\r\n");
 }
 
+// Set STUDIO_SCREENSHOT=/path.png to keep a picture of the main window with an example program.
+TEST(EditorHosting, ExampleProgramShowsInTheMainWindow) {
+  CBrisStudioApp app(QStringLiteral("\"" EXAMPLE_PROGRAM "\""));
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_NE(app.MainFrame()->ActiveView(), nullptr);
+  EXPECT_TRUE(app.MainFrame()->ActiveView()->EditControl()->text().startsWith(
+      QString::fromUtf8(ReadFile(EXAMPLE_PROGRAM)).left(10)));
+  const QString shot = qEnvironmentVariable("STUDIO_SCREENSHOT");
+  if (!shot.isEmpty()) {
+    EXPECT_TRUE(app.MainFrame()->grab().save(shot));
+  }
+}
+
 }  // namespace
 }  // namespace studio
