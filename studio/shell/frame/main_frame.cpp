@@ -1,5 +1,7 @@
 #include "frame/main_frame.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
@@ -23,6 +25,10 @@
 #include <QVBoxLayout>
 
 #include "app/document_template.h"
+#include "brb_doc.h"
+#include "brb_view.h"
+#include "child_frame.h"
+#include "source_doc_template.h"
 #include "common/file_helpers.h"
 #include "common/message_box.h"
 #include "common/prompts.h"
@@ -31,6 +37,7 @@
 #include "dialogs/splash_wnd.h"
 #include "frame/command_icons.h"
 #include "frame/command_table.h"
+#include "frame/editor_services_adapter.h"
 #include "panes/output_wnd.h"
 #include "platform_qt/message_pump.h"
 #include "settings/profile_store.h"
@@ -49,7 +56,7 @@ constexpr char kFrameGeometryValue[] = "Frame Geometry";
 // toolbars belongs to a part of the program still to come and stays disabled.
 bool HandledHere(int id) {
   switch (id) {
-    case kOpen: case kClose: case kExit: case kAbout: case kMainToolBar: case kStatusBar: case kEditorBar:
+    case kNew: case kOpen: case kClose: case kSave: case kSaveAs: case kExit: case kAbout: case kMainToolBar: case kStatusBar: case kEditorBar:
     case kBuildToolBar: case kBookmarkToolBar: case kTerminalWindow: case kFileViewWindow:
     case kOutputViewWindow: case kFunctionViewWindow: case kTabbedMdi: case kCascade: case kTileHorizontally:
     case kTileVertically: case kWindows:
@@ -93,6 +100,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   mdi_->setDocumentMode(true);
   mdi_->setViewMode(tabbedMdi_ ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
 
+  editorSettings_ = std::make_unique<ShellEditorSettings>(*this);
+  editorPrompts_ = std::make_unique<ShellEditorPrompts>(this);
+  docTemplate_ = new editor::SourceDocTemplate({*editorSettings_, *editorPrompts_}, mdi_, this);
+  saveAllModified = [this] { return docTemplate_->SaveAllModifiedDocuments() != 0; };
+
   CreateCommands();
   InstallTabMenu();
   CreateMenus();
@@ -132,6 +144,8 @@ CMainFrame::~CMainFrame() {
   // Children die after this object stops being a CMainFrame: no signal of theirs may reach it.
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   if (!stateWritten_) WriteState();
+  // Source windows (also closed ones awaiting deletion) use the editor services, which die with this object.
+  qDeleteAll(mdi_->findChildren<editor::CChildFrame*>());
   window_.reset();
 }
 
@@ -285,7 +299,10 @@ void CMainFrame::CreatePanes() {
 void CMainFrame::ConnectCommands() {
   auto on = [this](int id, auto&& slot) { connect(actions_.value(id), &QAction::triggered, this, slot); };
   on(kOpen, [this] { OpenWithDialog(); });
-  on(kClose, [this] { mdi_->closeActiveSubWindow(); });
+  on(kNew, [this] { NewDocument(); });
+  on(kClose, [this] { RunInActiveView(kClose); });
+  on(kSave, [this] { RunInActiveView(kSave); });
+  on(kSaveAs, [this] { RunInActiveView(kSaveAs); });
   on(kExit, [this] { close(); });
   on(kAbout, [this] { emit AboutRequested(); });
   on(kWindows, [this] { ShowWindowsDialog(); });
@@ -326,7 +343,9 @@ void CMainFrame::ToggleWidget(QWidget* widget) {
 
 void CMainFrame::UpdateMenuBar() {
   if (destroying_) return;
-  const bool document = !mdi_->subWindowList().isEmpty();
+  // A closed window leaves the list only when it is deleted, later.
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  const bool document = std::any_of(windows.begin(), windows.end(), [](QMdiSubWindow* w) { return !w->isHidden(); });
   if (document == documentMenuShown_ && !menuBar()->actions().isEmpty()) return;
   documentMenuShown_ = document;
   menuBar()->clear();
@@ -338,7 +357,7 @@ void CMainFrame::UpdateCommandUI() {
   for (const auto& [id, widget] : ToggledWidgets()) actions_.value(id)->setChecked(!widget->isHidden());
   actions_.value(kTabbedMdi)->setChecked(tabbedMdi_);
   for (int id : {kCascade, kTileHorizontally, kTileVertically}) actions_.value(id)->setEnabled(!tabbedMdi_);
-  actions_.value(kClose)->setEnabled(mdi_->activeSubWindow() != nullptr);
+  for (int id : {kClose, kSave, kSaveAs}) actions_.value(id)->setEnabled(mdi_->currentSubWindow() != nullptr);
 }
 
 void CMainFrame::SetTabbedMdi(bool on) {
@@ -375,26 +394,46 @@ void CMainFrame::SetMessageHandler(plat::msg::Handler handler) {
 
 QWidget* CMainFrame::OpenDocument(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
-  for (QMdiSubWindow* child : mdi_->subWindowList()) {
-    if (child->property("path").toString() == full) {
-      mdi_->setActiveSubWindow(child);
-      return child;
-    }
-  }
   if (!FileExists(full)) {
     MessageBoxKind(1, QString::fromUtf8(kFailedToOpenDocument));
     return nullptr;
   }
-  // Until the source editor is hosted here, a document is an empty child.
-  auto* page = new QWidget;
-  QMdiSubWindow* child = mdi_->addSubWindow(page);
-  child->setAttribute(Qt::WA_DeleteOnClose);
-  child->setProperty("path", full);
-  child->setWindowTitle(QFileInfo(full).fileName());
-  connect(child, &QObject::destroyed, this, [this] {
-    UpdateMenuBar();
-    UpdateCommandUI();
-  });
+  editor::CbrbDoc* doc = docTemplate_->OpenDocumentFile(full);
+  return doc ? ShowDocument(doc) : nullptr;
+}
+
+QWidget* CMainFrame::NewDocument() { return ShowDocument(docTemplate_->OpenNewDocument()); }
+
+editor::CbrbView* CMainFrame::ActiveView() const {
+  auto* child = qobject_cast<editor::CChildFrame*>(mdi_->currentSubWindow());
+  return child ? child->View() : nullptr;
+}
+
+void CMainFrame::RunInActiveView(int command) {
+  if (editor::CbrbView* view = ActiveView()) view->Run(command);
+  else mdi_->closeActiveSubWindow();
+}
+
+QWidget* CMainFrame::ShowDocument(editor::CbrbDoc* doc) {
+  editor::CbrbView* view = doc->Views().value(0);
+  editor::CChildFrame* child = editor::CChildFrame::FrameOf(view);
+  if (!child) return nullptr;
+  if (!child->property("path").isValid()) {
+    // First time this window is shown here: tie it to the frame.
+    child->setProperty("path", doc->PathName().isEmpty() ? QString() : QFileInfo(doc->PathName()).absoluteFilePath());
+    connect(doc, &editor::CbrbDoc::pathChanged, child, [child](const QString& p) {
+      child->setProperty("path", QFileInfo(p).absoluteFilePath());
+    });
+    QLabel* caret = statusBar()->findChild<QLabel*>(QStringLiteral("59142"));
+    if (caret) connect(view, &editor::CbrbView::caretPositionChanged, caret, &QLabel::setText);
+    connect(view, &editor::CbrbView::printPreviewStarted, this, [this] { printPreviewOn_ = true; });
+    connect(view, &editor::CbrbView::printPreviewEnded, this, [this] { printPreviewOn_ = false; });
+    connect(child, &QObject::destroyed, this, [this] {
+      UpdateMenuBar();
+      UpdateCommandUI();
+    });
+    child->installEventFilter(this);  // a closed window is hidden long before it is deleted
+  }
   if (tabbedMdi_) child->showMaximized();
   else child->show();
   mdi_->setActiveSubWindow(child);
@@ -459,11 +498,21 @@ void CMainFrame::WriteState() {
   stateWritten_ = true;
 }
 
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide) {
+    UpdateMenuBar();
+    UpdateCommandUI();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (saveAllModified && !saveAllModified()) {
     event->ignore();
     return;
   }
+  // The user has answered for every document: close them without asking again.
+  for (editor::CbrbDoc* doc : QList<editor::CbrbDoc*>(docTemplate_->Documents())) doc->OnCloseDocument();
   mdi_->closeAllSubWindows();
   if (!mdi_->subWindowList().isEmpty()) {
     event->ignore();

@@ -27,9 +27,17 @@ namespace plat::qt {
 class MessagePump;
 }
 
+namespace editor {
+class CbrbDoc;
+class CbrbView;
+class SourceDocTemplate;
+}  // namespace editor
+
 namespace studio {
 
 class COutputWnd;
+class ShellEditorSettings;
+class ShellEditorPrompts;
 namespace commands {
 struct MenuEntry;
 }
@@ -80,6 +88,13 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   std::function<bool()> saveAllModified;
 
   QWidget* OpenDocument(const QString& path) override;
+  // File New: an untitled source document in a new window.
+  QWidget* NewDocument();
+  editor::SourceDocTemplate* DocTemplate() const { return docTemplate_; }
+  // The source view of the active window, or null.
+  editor::CbrbView* ActiveView() const;
+  // Set while a source view shows its print preview.
+  bool PrintPreviewOn() const { return printPreviewOn_; }
   // Restores the saved placement; false when none was saved.
   bool RestorePlacement();
 
@@ -93,6 +108,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -115,6 +131,10 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void ShowWindowsDialog();
   void OpenSourceLine(const QString& path, int line);
   void WriteState();
+  // Shows a document's window and ties its signals to the frame.
+  QWidget* ShowDocument(editor::CbrbDoc* doc);
+  // Hands a File command to the active source view.
+  void RunInActiveView(int command);
 
   bool created_ = false;
   bool tabbedMdi_ = true;
@@ -135,6 +155,10 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   int printerFontSize_ = 100;
   std::unique_ptr<plat::qt::MessagePump> pump_;
   std::unique_ptr<plat::msg::Window> window_;
+  std::unique_ptr<ShellEditorSettings> editorSettings_;
+  std::unique_ptr<ShellEditorPrompts> editorPrompts_;
+  editor::SourceDocTemplate* docTemplate_ = nullptr;
+  bool printPreviewOn_ = false;
 };
 
 }  // namespace studio

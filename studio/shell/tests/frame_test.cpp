@@ -135,10 +135,10 @@ TEST_F(FrameTest, AcceleratorsAndCommandStates) {
   };
   for (const auto& [id, expected] : keys) EXPECT_EQ(frame.Command(id)->shortcuts(), expected) << id;
 
-  for (int later : {57600, 57603, 32840, 32867, 32770, 32775, 57670, 57643, 32835, 57616})
+  for (int later : {32840, 32867, 32770, 32775, 57670, 57643, 32835, 57616})
     EXPECT_FALSE(frame.Command(later)->isEnabled()) << later;
-  for (int here : {57601, 57665, 57664, 59392, 32949, 32829, 131}) EXPECT_TRUE(frame.Command(here)->isEnabled()) << here;
-  EXPECT_FALSE(frame.Command(57602)->isEnabled());  // no child window yet
+  for (int here : {57600, 57601, 57665, 57664, 59392, 32949, 32829, 131}) EXPECT_TRUE(frame.Command(here)->isEnabled()) << here;
+  for (int onDocument : {57602, 57603, 57604}) EXPECT_FALSE(frame.Command(onDocument)->isEnabled());  // no child window yet
 
   frame.show();
   EXPECT_TRUE(frame.Command(32838)->isChecked());

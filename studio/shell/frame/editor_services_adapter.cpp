@@ -1,0 +1,60 @@
+#include "frame/editor_services_adapter.h"
+
+#include "common/prompts.h"
+#include "common/string_table.h"
+#include "frame/main_frame.h"
+#include "settings/colour_model.h"
+#include "settings/profile_store.h"
+
+namespace studio {
+
+int ShellEditorSettings::GetInt(const QString& section, const QString& name, int fallback) {
+  return CProfileStore().GetInt(section, name, fallback);
+}
+
+void ShellEditorSettings::WriteInt(const QString& section, const QString& name, int value) {
+  CProfileStore().WriteInt(section, name, value);
+}
+
+QColor ShellEditorSettings::Foreground(int item) {
+  return ToQColor(Colours().Foreground(static_cast<unsigned>(item)));
+}
+
+QColor ShellEditorSettings::Background(int item) {
+  return ToQColor(Colours().Background(static_cast<unsigned>(item)));
+}
+
+QColor ShellEditorSettings::PaletteColour(int index) { return ToQColor(Colours().PaletteColour(index)); }
+
+QFont ShellEditorSettings::EditorFont() { return ToQFont(frame_.EditorFont()); }
+
+QFont ShellEditorSettings::PrinterFont() { return ToQFont(frame_.PrinterFont()); }
+
+int ShellEditorSettings::PrinterFontSize() { return frame_.PrinterFontSize(); }
+
+editor::PromptAnswer ShellEditorPrompts::ShowMessage(const QString& caption, const QString& text,
+                                                     editor::PromptButtons buttons, editor::PromptIcon icon) {
+  MessageBoxRequest r;
+  r.caption = caption.isEmpty() ? LoadString(ids::kAppName) : caption;
+  r.text = text;
+  switch (buttons) {
+    case editor::PromptButtons::Ok: r.buttons = BoxButtons::Ok; break;
+    case editor::PromptButtons::YesNo: r.buttons = BoxButtons::YesNo; break;
+    case editor::PromptButtons::YesNoCancel: r.buttons = BoxButtons::YesNoCancel; break;
+  }
+  switch (icon) {
+    case editor::PromptIcon::None: r.icon = BoxIcon::None; break;
+    case editor::PromptIcon::Information: r.icon = BoxIcon::Information; r.beep = Beep::Simple; break;
+    case editor::PromptIcon::Warning: r.icon = BoxIcon::Warning; r.beep = Beep::Warning; break;
+    case editor::PromptIcon::Question: r.icon = BoxIcon::Question; r.beep = Beep::Question; break;
+    case editor::PromptIcon::Error: r.icon = BoxIcon::Error; r.beep = Beep::Error; break;
+  }
+  switch (CurrentPrompts().ShowMessageBox(r)) {
+    case Button::Yes: return editor::PromptAnswer::Yes;
+    case Button::No: return editor::PromptAnswer::No;
+    case Button::Cancel: return editor::PromptAnswer::Cancel;
+    default: return editor::PromptAnswer::Ok;
+  }
+}
+
+}  // namespace studio
