@@ -8,12 +8,27 @@
 
 #include "common/string_table.h"
 #include "settings/colour_model.h"
+#include "settings/log_font.h"
 #include "settings/profile_store.h"
 
 namespace studio {
 namespace {
 
 using namespace settings;
+
+// The editor control sizes its text in points: a pixel-sized font draws at a
+// few pixels, so a stored height must arrive as points and come back unchanged.
+TEST(LogFontConversion, HeightsBecomePointSizesAndComeBack) {
+  LogFont stored;
+  stored.lfFaceName = QStringLiteral("Courier New");
+  stored.lfHeight = -16;
+  stored.lfWeight = 700;
+  const QFont font = ToQFont(stored);
+  EXPECT_DOUBLE_EQ(font.pointSizeF(), 12.0);
+  EXPECT_EQ(font.pixelSize(), -1);
+  EXPECT_EQ(FromQFont(font, LogFont{}).lfHeight, -16);
+  EXPECT_EQ(FromQFont(font, LogFont{}).lfWeight, 700);
+}
 
 // Each test starts from an empty user settings file.
 class ProfileStoreTest : public ::testing::Test {
