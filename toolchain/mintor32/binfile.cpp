@@ -5,10 +5,11 @@
 
 #include "messages.h"
 #include "platform/binio.h"
+#include "toolshared/taskfile.h"
 
 namespace mintor {
 
-inline constexpr std::size_t kTaskHeaderSize = 32;
+using toolshared::kTaskHeaderSize;
 
 std::string BinFileName(const std::string& taskFile) {
   const std::size_t slash = taskFile.find_last_of("/\\");

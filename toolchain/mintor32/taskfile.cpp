@@ -6,6 +6,7 @@
 
 #include "inputs.h"
 #include "messages.h"
+#include "toolshared/taskfile.h"
 
 namespace mintor {
 namespace {
@@ -17,15 +18,16 @@ int ReadFields(std::FILE* f, const std::string& path, TaskImage& task, std::stri
   };
   char mark[2];
   if (std::fread(mark, 1, 2, f) != 2 || mark[0] != 'T' || mark[1] != 'K') return fieldError(kFieldFileMark);
-  char version[6];
-  if (std::fread(version, 1, 6, f) != 6) return fieldError(kFieldVersion);
+  using namespace toolshared;
+  char version[kTaskVersionSize];
+  if (std::fread(version, 1, kTaskVersionSize, f) != kTaskVersionSize) return fieldError(kFieldVersion);
   std::uint8_t word[4];
   if (std::fread(word, 1, 4, f) != 4) return fieldError(kFieldStartAddress);
   if (std::fread(word, 1, 4, f) != 4) return fieldError(kFieldRomSize);
   task.imageSize = word[0] | (word[1] << 8) | (word[2] << 16) | (static_cast<std::uint32_t>(word[3]) << 24);
-  char name[17] = {};
-  if (std::fread(name, 1, 16, f) != 16) return fieldError(kFieldMcuName);
-  task.chipName.assign(name, strnlen(name, 16));
+  char name[kTaskChipNameSize] = {};
+  if (std::fread(name, 1, kTaskChipNameSize, f) != kTaskChipNameSize) return fieldError(kFieldMcuName);
+  task.chipName.assign(name, strnlen(name, kTaskChipNameSize));
   if (task.imageSize < 1) {
     errorLine = ErrorLine(kZeroBinary);
     return kZeroBinary;
