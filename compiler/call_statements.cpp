@@ -34,13 +34,9 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
   std::string definition;
   const bool hasDefinition =
       catalog::GetArgDefine("System", name + "()", definition) == catalog::kDone && !definition.empty();
-  const bool open = LookaheadIs(kLParen);
-  if (open) Get();
   CallArguments call;
-  ParseActualParameters(name, call, hasDefinition);
-  const bool close = LookaheadIs(kRParen);
-  if (close) Get();
-  if (open != close || (callStatement && !open && !call.args.empty()))
+  const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition);
+  if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
 
   if (preScan_.IsFunctionName(name)) {
@@ -142,15 +138,11 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   if (!peripheral) ReportSemanticError("syntax error; found '.'");
   std::string method, source;
   ParseIdentifier(method, source);
-  const bool open = LookaheadIs(kLParen);
-  if (open) Get();
   CallArguments call;
-  ParseActualParameters("", call, false);
-  const bool close = LookaheadIs(kRParen);
-  if (close) Get();
+  const Parentheses p = ParseParenthesisedArguments("", call, false);
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);
-  if (open != close || (callStatement && !open && !call.args.empty()))
+  if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
   if (!peripheral) return;
   const PeripheralTarget target{object->text, objectName, object->type};
