@@ -6,6 +6,8 @@ namespace brisbc {
 
 namespace {
 
+constexpr int kSetExpressionStart = 3;
+
 // Tokens that can neither start nor follow an argument list.
 bool EndsNoArgumentList(int kind) {
   switch (kind) {
@@ -18,22 +20,26 @@ bool EndsNoArgumentList(int kind) {
   }
 }
 
+bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool IsConstantKind(int kind) { return kind == kExprConstant || kind == kExprNamedConstant; }
+
 }  // namespace
 
 // ActualParameters = [Expression {"," Expression}]
 // The arguments of a user procedure or a peripheral method; by-reference
-// positions of a pre-scanned procedure pass the variable's address.
-void CParser::ParseActualParameters(const std::string& calledName, std::string& args, bool& ok) {
-  ok = true;
+// positions of a pre-scanned procedure pass the variable's address. A System
+// function with an argument definition takes the described form instead.
+void CParser::ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition) {
+  call = CallArguments();
   groupCounter_ = 0;
   arguments_.clear();
   argumentTexts_.clear();
-  args.clear();
+  if (hasArgumentDefinition) return ParseDescribedArguments(call);
   if (EndsNoArgumentList(lookahead_.kind)) {
     ReportSyntaxError(137);
     return;
   }
-  if (!InTokenSet(3)) return;
+  if (!InTokenSet(kSetExpressionStart)) return;
   for (std::size_t i = 0;; ++i) {
     int sign, type;
     ParseExpression(sign, type, 0);
@@ -42,16 +48,130 @@ void CParser::ParseActualParameters(const std::string& calledName, std::string& 
         type != kTypeArray) {
       if (lastExprKind_ != kExprVariable) {
         ReportSemanticError("'" + text + "' Parameters called by reference cannot be a constant or an expression");
-        ok = false;
+        call.ok = false;
       }
-      args += "&";
+      call.args += "&";
     }
-    args += text;
-    arguments_.push_back({type, lastExprKind_, SizeOfLastVariable(type)});
-    argumentTexts_.push_back(text);
+    call.args += text;
+    RecordArgument(type, text);
     if (!LookaheadIs(kComma)) break;
     Get();
-    args += ",";
+    call.args += ",";
+  }
+}
+
+void CParser::RecordArgument(int type, const std::string& text) {
+  arguments_.push_back({type, lastExprKind_, SizeOfLastVariable(type)});
+  argumentTexts_.push_back(text);
+}
+
+// DescribedArguments = Argument {"," Argument}
+// Argument = Expression BackslashParameters | "[" Item {"," Item} "]"
+// The C arguments, one type tag per argument and one sign letter per
+// bracketed item, for the argument check of the call statement.
+void CParser::ParseDescribedArguments(CallArguments& call) {
+  for (bool first = true;; first = false) {
+    if (!first) {
+      call.args += ",";
+      call.types += ",";
+    }
+    if (LookaheadIs(kLBracket)) {
+      ParseBracketedArgument(call);
+    } else if (InTokenSet(kSetExpressionStart)) {
+      int sign, type;
+      ParseExpression(sign, type, 1);
+      AppendDescribedItem(call, type, lastExprText_);
+    } else {
+      ReportSyntaxError(138);
+    }
+    if (!LookaheadIs(kComma)) return;
+    Get();
+  }
+}
+
+// Item = [DebugFormatter] Expression BackslashParameters
+void CParser::ParseBracketedArgument(CallArguments& call) {
+  Get();
+  call.args += "[";
+  call.types += "[";
+  for (bool first = true;; first = false) {
+    if (!first) {
+      call.args += ",";
+      call.types += ",";
+    }
+    std::string formatter;
+    int formatterType = kUndefined;
+    if (LookaheadIs(kDebugWord) || LookaheadIs(kQuestion)) {
+      DebugFormatter(formatter, formatterType, true, true);
+      call.args += formatter + " ";
+      call.types += formatter + " ";
+    }
+    int sign, type;
+    ParseExpression(sign, type, 1);
+    const std::string text = lastExprText_;
+    const int t = NormaliseType(type);
+    if (formatterType != kUndefined && !TypesCompatible(formatterType, type)) {
+      ReportSemanticError("'" + formatter + " " + text + "' type mismatched");
+      call.ok = false;
+    } else if (t >= kTypePersistentByte && t <= kTypePersistentDword) {
+      ReportSemanticError("EE-ROM data not supported");
+      call.ok = false;
+    } else if (Has(formatter, "?") && IsConstantKind(lastExprKind_)) {
+      ReportSemanticError(formatter + " cannot be followed by a constant");
+      call.ok = false;
+    } else if (Has(formatter, "%REP") && IsConstantKind(lastExprKind_) && t == kTypeString) {
+      ReportSemanticError(formatter + " cannot be followed by a constant string");
+      call.ok = false;
+    }
+    call.signs += sign < 0 ? "S" : "U";
+    AppendDescribedItem(call, type, text);
+    if (!LookaheadIs(kComma)) break;
+    Get();
+  }
+  Expect(kRBracket);
+  call.args += "]";
+  call.types += "]";
+}
+
+// One described argument or item: its C text and tag, then its backslash parameters.
+void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text) {
+  const int kind = lastExprKind_;
+  RecordArgument(type, text);
+  call.args += text;
+  call.types += ArgumentTypeTag(type) + (IsConstantKind(kind) ? "" : "*");
+  std::string tail, pattern;
+  bool resolved;
+  ParseBackslashParameters(tail, pattern, resolved);
+  call.args += " " + tail;
+  call.types += " " + pattern;
+  if (!resolved) call.ok = false;
+}
+
+// BackslashParameters = ["|" Value ["|" Value]]   Value = Identifier | IntegerConstant
+void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok) {
+  tail.clear();
+  pattern.clear();
+  ok = true;
+  for (int n = 1; n <= 2 && LookaheadIs(kBar); ++n) {
+    Get();
+    std::string value;
+    if (LookaheadIs(kIdentifier)) {
+      std::string source;
+      ParseIdentifier(value, source);
+      // A label may stand before its definition; the pre-scan knows it.
+      const bool label = preScan_.IsLabelName(value);
+      const CSymbol* symbol = symbols_->Find(value, !label);
+      if (!label && symbol->type == kUndefined) ok = false;
+    } else if (InTokenSet(1)) {
+      std::int64_t v;
+      bool notInteger;
+      ParseIntegerConstant(v, value, notInteger);
+    } else {
+      ReportSyntaxError(133 + n);
+      return;
+    }
+    pattern += "\\%n" + std::to_string(n) + "%";
+    tail += "\\" + value;
   }
 }
 
@@ -65,17 +185,24 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
       catalog::GetArgDefine("System", name, definition) == catalog::kDone && !definition.empty();
   const bool open = LookaheadIs(kLParen);
   if (open) Get();
-  std::string args;
-  bool ok;
-  ParseActualParameters(name, args, ok);
+  CallArguments call;
+  ParseActualParameters(name, call, systemDefinition);
   const bool close = LookaheadIs(kRParen);
   if (close) Get();
   if (open != close) ReportSemanticError("syntax error; '(' and ')' expected");
   if (preScan_.IsFunctionName(name)) {
-    r.text = name + "(" + args + ")";
-  } else if (quietLookup && ok) {
-    r.text = name + "(" + args + ")";
-    if (systemDefinition) ReportSemanticError("Complex System command not supported yet");
+    r.text = name + "(" + call.args + ")";
+  } else if (quietLookup && call.ok) {
+    r.text = name + "(" + call.args + ")";
+    if (systemDefinition) {
+      ReportSemanticError("Complex System command not supported yet");
+    } else {
+      std::int32_t types[kArgumentListSize];
+      BuildArgumentTypeList(types);
+      std::string cText;
+      r.type = TranslatePeripheralCall(nullptr, r.text, types, -1, nullptr, cText, 0);
+      r.text = cText;
+    }
   }
   return r;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalog/modcatalog.h"
+#include "platform/text.h"
 
 namespace brisbc::catalog {
 
@@ -76,6 +77,33 @@ std::int32_t GetEventFunction(const std::string& typeName, const std::string& in
   buffer.back() = '\0';
   functionName = result == kDone ? std::string(buffer.data()) : std::string();
   return result;
+}
+
+}  // namespace brisbc::catalog
+
+namespace brisbc::catalog {
+
+namespace {
+// The catalog writes expansions of any length up to its 4096-byte limit.
+constexpr std::size_t kCallTextBuffer = 4096;
+}  // namespace
+
+MethodText GetMethodFunctionEx2(const std::string* moduleName, const std::string& callText, const std::string& target,
+                                const std::int32_t* typeList, std::int32_t id, const std::string* signs) {
+  std::vector<char> buffer(kCallTextBuffer, '\0');
+  MethodText r;
+  r.result = ::GetMethodFunctionEx2(moduleName ? moduleName->c_str() : nullptr, callText.c_str(), target.c_str(),
+                                    typeList, id, buffer.data(), &r.typeId, signs ? signs->c_str() : nullptr);
+  buffer.back() = '\0';
+  r.text = buffer.data();
+  return r;
+}
+
+std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, const std::string& commandText,
+                             const std::string& typeText) {
+  const std::u16string command = plat::Utf8ToUtf16(commandText);
+  const std::u16string types = plat::Utf8ToUtf16(typeText);
+  return ::CreateDebugInfo(id, kind, command.c_str(), types.c_str());
 }
 
 }  // namespace brisbc::catalog

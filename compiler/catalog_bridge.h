@@ -32,4 +32,17 @@ std::int32_t WriteROMData(std::uint8_t address, const std::uint8_t* data, std::u
 // A null `eventName` asks without an event name.
 std::int32_t GetEventFunction(const std::string& typeName, const std::string& instanceName,
                               const std::string* eventName, std::int32_t id, std::string& functionName);
+
+// The C text of a method call (a System call when `moduleName` is null) and
+// the catalog type id of its value (-1 without one).
+struct MethodText {
+  std::int32_t result = 0;
+  std::string text;
+  std::int32_t typeId = -1;
+};
+MethodText GetMethodFunctionEx2(const std::string* moduleName, const std::string& callText, const std::string& target,
+                                const std::int32_t* typeList, std::int32_t id, const std::string* signs);
+// Records how the debug terminal shows or reads the bytes of one debug statement.
+std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, const std::string& commandText,
+                             const std::string& typeText);
 }  // namespace brisbc::catalog

@@ -57,6 +57,32 @@ struct PeripheralRecord {
 // Argument type lists hold this many codes; unused entries are 255.
 constexpr std::size_t kArgumentListSize = 15;
 
+// The arguments of a call as ParseActualParameters gives them: the C
+// arguments, and for a System function with an argument definition one type
+// tag per argument and one sign letter ("S" or "U") per bracketed item.
+struct CallArguments {
+  std::string args;
+  std::string types;
+  std::string signs;
+  bool ok = true;
+};
+
+// The peripheral object a method call goes to.
+struct PeripheralTarget {
+  std::string moduleType;
+  std::string objectName;
+  int id = 0;
+};
+
+// One debug statement while its items are compiled.
+struct DebugStatement {
+  int id = 0;  // 0: no id was left for it
+  int kind = 0;
+  std::string command;
+  std::string types;
+  bool itemError = false;
+};
+
 struct NamedConstant {
   std::string name;
   std::string sourceText;
@@ -115,6 +141,7 @@ class CParser {
   // primaries.cpp
   Operand ParsePrimary(int inArguments);
   Operand ParseMemberAccess();
+  Operand ParseMethodOperand(const CSymbol& object, const std::string& objectName);
   Operand ParseIdentifierOperand(int inArguments);
   Operand ParseVariableOperand(const CSymbol& symbol, const std::string& name);
   Operand ParseGroup(int inArguments);
@@ -122,8 +149,35 @@ class CParser {
                        std::vector<std::string>* indexTexts = nullptr);
 
   // calls.cpp
-  void ParseActualParameters(const std::string& calledName, std::string& args, bool& ok);
+  void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition);
+  void RecordArgument(int type, const std::string& text);
+  void ParseDescribedArguments(CallArguments& call);
+  void ParseBracketedArgument(CallArguments& call);
+  void AppendDescribedItem(CallArguments& call, int type, const std::string& text);
+  void ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok);
   Operand ParseCallOperand(const std::string& name, int type, bool quietLookup);
+
+  // peripheral_calls.cpp
+  int TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
+                              const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId,
+                              const std::string* signText, std::string& cText, int flag);
+
+  // call_statements.cpp
+  void ParseProcedureCall(const std::string& name, bool callStatement, bool systemFunction);
+  void WriteCheckedSystemCall(const std::string& name, const std::string& definition, const CallArguments& call);
+  void CheckAndWriteCall(const std::string& name, const std::string& definition, const std::string& types,
+                         std::string& args, const std::int32_t (&list)[kArgumentListSize], const std::string& signs);
+  void ParseMethodCallStatement(const std::string& objectName, bool callStatement);
+  void WritePeripheralCall(const PeripheralTarget& target, const std::string& callText,
+                           const std::int32_t (&types)[kArgumentListSize]);
+
+  // display_methods.cpp
+  void ParseDisplayMethod(const PeripheralTarget& target, const std::string& method, const CallArguments& call,
+                          const std::int32_t (&types)[kArgumentListSize]);
+
+  // debug_statements.cpp
+  void ParseDebugStatement(bool callStatement);
+  void ParseDebugItem(DebugStatement& s);
 
   // debug_items.cpp
   void DebugFormatter(std::string& formatterText, int& expectedType, bool questionAllowed, bool validate);
@@ -174,7 +228,6 @@ class CParser {
   void ParseExit(bool& endedByNewline);
   void ParseContinue();
   void ParseReturn();
-  void SkipUnsupportedStatement();
   void CloseBlockLine(const std::string& text);
   void ParseCondition(std::string& text, bool checkModuleCall, bool checkType);
 

@@ -62,13 +62,15 @@ Operand CParser::ParsePrimary(int inArguments) {
   }
 }
 
-// MemberAccess = Identifier "." Identifier
+// MemberAccess = Identifier "." Identifier [["("] ActualParameters [")"]]
+// An enumeration member, or a method of a peripheral object.
 Operand CParser::ParseMemberAccess() {
   Operand r;
   std::string name, source;
   ParseIdentifier(name, source);
   Expect(kDot);
   const CSymbol* symbol = symbols_->Find(name, true);
+  if (symbol->kind == kKindPeripheral) return ParseMethodOperand(*symbol, name);
   if (symbol->kind != kKindEnum) ReportSemanticError("syntax error; found '.'");
   if (!LookaheadIs(kIdentifier)) {
     ReportSyntaxError(149);
@@ -79,6 +81,32 @@ Operand CParser::ParseMemberAccess() {
   r.type = kTypeInteger;
   r.text = name + "_" + member;
   r.kind = kExprNamedConstant;
+  return r;
+}
+
+// A method call in an expression takes the type its translation reports, so
+// a float or string method is not taken for a byte.
+Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& objectName) {
+  Operand r;
+  std::string method, source;
+  ParseIdentifier(method, source);
+  const bool open = LookaheadIs(kLParen);
+  if (open) Get();
+  CallArguments call;
+  ParseActualParameters("", call, false);
+  const bool close = LookaheadIs(kRParen);
+  if (close) Get();
+  if (open != close) ReportSemanticError("syntax error; '(' and ')' expected");
+  r.type = kCallWithoutValue;
+  r.text = method + "(" + call.args + ")";
+  r.kind = kExprCall;
+  if (object.text.empty()) return r;
+  std::int32_t types[kArgumentListSize];
+  BuildArgumentTypeList(types);
+  std::string cText;
+  r.type = TranslatePeripheralCall(&object.text, r.text, types, object.type, nullptr, cText, 0);
+  MarkPeripheralUsed(objectName);
+  r.text = cText;
   return r;
 }
 

@@ -96,7 +96,7 @@ void CParser::ParseSimpleStatement() {
     Get();
     callStatement = true;
   }
-  if (IsDebugKeyword(lookahead_.kind)) return SkipUnsupportedStatement();
+  if (IsDebugKeyword(lookahead_.kind)) return ParseDebugStatement(callStatement);
   if (lookahead_.kind >= kCls && lookahead_.kind <= kBell && lookahead_.kind != kLParen &&
       lookahead_.kind != kRParen) {
     std::string item, types;
@@ -108,24 +108,17 @@ void CParser::ParseSimpleStatement() {
   std::string name, sourceText;
   ParseIdentifier(name, sourceText);
   if (LookaheadIs(kColon)) return ParseLabel(name, callStatement);
-  if (LookaheadIs(kDot)) return SkipUnsupportedStatement();
+  if (LookaheadIs(kDot)) return ParseMethodCallStatement(name, callStatement);
   if (!InTokenSet(kSetNameFollow)) return ReportSyntaxError(161);
 
   std::string definition;
-  const bool mayCall = preScan_.IsFunctionName(name) ||
-                       catalog::GetArgDefine("System", name, definition) == catalog::kDone;
+  const bool systemFunction = catalog::GetArgDefine("System", name, definition) == catalog::kDone;
+  const bool mayCall = preScan_.IsFunctionName(name) || systemFunction;
   if (!mayCall) assignTarget_ = name;
   CSymbol* symbol = ByRefName(name, !mayCall);
-  if (symbol->kind != kKindVariable) return SkipUnsupportedStatement();
+  if (symbol->kind != kKindVariable) return ParseProcedureCall(name, callStatement, systemFunction);
   if (!InTokenSet(kSetAssignmentStart)) return ReportSyntaxError(160);
   ParseAssignment(name, sourceText, *symbol, callStatement);
-}
-
-// Statements whose productions this compiler does not have yet (calls,
-// method calls, debug statements) are refused and skipped to their end.
-void CParser::SkipUnsupportedStatement() {
-  ReportSyntaxError(158);
-  while (!LookaheadIsStatementEnd() && !LookaheadIs(kEof)) Get();
 }
 
 // Label = Identifier ":"

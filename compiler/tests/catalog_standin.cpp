@@ -3,7 +3,9 @@
 // file named by BRISBC_STANDIN_LOG, knows the System variables listed in
 // BRISBC_STANDIN_VARIABLES ("name=type;name=type"), and reports a failed list
 // save when BRISBC_STANDIN_SAVE_FAILS is set. It knows no module: an event
-// asked of it is missing (2013).
+// asked of it is missing (2013). System functions and their answers come from
+// BRISBC_STANDIN_SYSTEM, one per line: "name|argument definition|result|type
+// id|C text"; a call of any other name gets 2012.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,44 @@ void Log(const std::string& line) {
     std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
   }
+}
+
+struct SystemEntry {
+  std::string definition;
+  std::int32_t result = 2012;
+  std::int32_t typeId = -1;
+  std::string text;
+};
+
+// The entry of the function a call text names (up to its "(").
+bool FindSystemEntry(const char* callText, SystemEntry& entry) {
+  const char* list = std::getenv("BRISBC_STANDIN_SYSTEM");
+  if (!list) return false;
+  std::string name = callText;
+  name = name.substr(0, name.find('('));
+  const std::string lines = list;
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    std::size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    std::string fields[5];
+    std::size_t at = start;
+    for (int i = 0; i < 5; ++i) {
+      const std::size_t bar = i < 4 ? lines.find('|', at) : end;
+      const std::size_t stop = bar == std::string::npos || bar > end ? end : bar;
+      fields[i] = lines.substr(at, stop - at);
+      at = stop < end ? stop + 1 : end;
+    }
+    if (strcasecmp(fields[0].c_str(), name.c_str()) == 0) {
+      entry.definition = fields[1];
+      entry.result = std::atoi(fields[2].c_str());
+      entry.typeId = std::atoi(fields[3].c_str());
+      entry.text = fields[4];
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -50,7 +90,38 @@ std::int32_t WriteFunctionName(const char* name) {
 std::int32_t GetArgDefine(const char* moduleName, const char* callText, char* definition) {
   Log(std::string("GetArgDefine ") + moduleName + " " + callText);
   definition[0] = '\0';
-  return 2012;
+  SystemEntry entry;
+  if (!FindSystemEntry(callText, entry)) return 2012;
+  std::snprintf(definition, 4096, "%s", entry.definition.c_str());
+  return 1;
+}
+
+std::int32_t GetMethodFunctionEx2(const char* moduleName, const char* callText, const char* target,
+                                  const std::int32_t* typeList, std::int32_t moduleId, char* out,
+                                  std::int32_t* returnType, const char* signs) {
+  std::string line = std::string("GetMethodFunctionEx2 ") + (moduleName ? moduleName : "(null)") + " " + callText +
+                     " target=" + target + " id=" + std::to_string(moduleId) + " signs=" + (signs ? signs : "(null)") +
+                     " types=";
+  for (int i = 0; i < 15; ++i) line += (i ? "," : "") + std::to_string(typeList[i]);
+  Log(line);
+  out[0] = '\0';
+  SystemEntry entry;
+  if (moduleName || !FindSystemEntry(callText, entry)) return 2012;
+  *returnType = entry.typeId;
+  std::snprintf(out, 4096, "%s", entry.text.c_str());
+  return entry.result;
+}
+
+std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, const char16_t* commandText,
+                             const char16_t* dataTypeText) {
+  const auto narrow = [](const char16_t* text) {
+    std::string s;
+    for (; *text; ++text) s += static_cast<char>(*text);
+    return s;
+  };
+  Log("CreateDebugInfo " + std::to_string(id) + " " + std::to_string(kind) + " " + narrow(commandText) + " | " +
+      narrow(dataTypeText));
+  return 1;
 }
 
 std::int32_t WritePeripheralName(const char* typeName, const char* name, std::int32_t nameLength, std::uint16_t id) {

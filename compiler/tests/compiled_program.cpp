@@ -16,6 +16,12 @@ std::vector<T> Records(const Compiled& c, int listType) {
   return out;
 }
 
+std::string Narrow(const std::u16string& text) {
+  std::string s;
+  for (char16_t u : text) s += static_cast<char>(u & 0xFF);
+  return s;
+}
+
 }  // namespace
 
 CompiledProgram::CompiledProgram(const std::string& source, const std::vector<std::string>& switches) {
@@ -38,11 +44,17 @@ std::vector<std::string> CompiledProgram::CLines() const {
 std::vector<std::string> CompiledProgram::Texts(int listType) const {
   std::vector<std::string> texts;
   for (const catalog::TextRecord& r : Records<catalog::TextRecord>(c, listType)) {
-    std::string narrow;
-    for (char16_t u : r.text) narrow += static_cast<char>(u & 0xFF);
-    texts.push_back(narrow);
+    texts.push_back(Narrow(r.text));
   }
   return texts;
+}
+
+std::vector<std::string> CompiledProgram::DebugRecords() const {
+  std::vector<std::string> out;
+  for (const catalog::DebugInfoRecord& r : Records<catalog::DebugInfoRecord>(c, catalog::kDebugInfoList))
+    out.push_back(std::to_string(r.debugId) + " " + std::to_string(r.kind) + " " + Narrow(r.command) + " | " +
+                  Narrow(r.dataType));
+  return out;
 }
 
 std::vector<catalog::RomDataRecord> CompiledProgram::RomData() const {

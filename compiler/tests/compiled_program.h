@@ -21,6 +21,8 @@ struct CompiledProgram {
   std::vector<catalog::RomDataRecord> RomData() const;
   std::vector<catalog::PeripheralNameRecord> Peripherals() const;
   std::vector<catalog::RunTimeEventRecord> Events() const;
+  // The debug records of "Debug.tmp", each as "id kind command | types".
+  std::vector<std::string> DebugRecords() const;
 };
 
 }  // namespace brisbc_test

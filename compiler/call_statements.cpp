@@ -1,0 +1,190 @@
+#include <cstdint>
+
+#include "argument_check.h"
+#include "catalog_bridge.h"
+#include "parser.h"
+#include "platform/text.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+
+constexpr std::uint8_t kBadFormat = 0xFF;
+
+bool IsDisplayMethod(const std::string& name) {
+  for (const char* m : {"displayChar", "display", "displayright", "displayleft", "displayhex", "displaybin"})
+    if (plat::EqualsNoCase(name, m)) return true;
+  return false;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return text.substr(b, text.find_last_not_of(' ') - b + 1);
+}
+
+std::vector<std::string> SplitItems(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    items.push_back(Trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
+// The text between the first `open` and the first (or last) `close`.
+std::string Between(const std::string& text, bool lastClose) {
+  const std::size_t open = text.find('[');
+  const std::size_t close = lastClose ? text.rfind(']') : text.find(']', open);
+  if (open == std::string::npos || close == std::string::npos || close < open) return {};
+  return text.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+// ProcedureCall = Identifier ["("] ActualParameters [")"]
+// A sub or function of the program, or a System function.
+void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bool systemFunction) {
+  std::string definition;
+  const bool hasDefinition =
+      catalog::GetArgDefine("System", name + "()", definition) == catalog::kDone && !definition.empty();
+  const bool open = LookaheadIs(kLParen);
+  if (open) Get();
+  CallArguments call;
+  ParseActualParameters(name, call, hasDefinition);
+  const bool close = LookaheadIs(kRParen);
+  if (close) Get();
+  if (open != close || (callStatement && !open && !call.args.empty()))
+    ReportSemanticError("syntax error; '(' and ')' expected");
+
+  if (preScan_.IsFunctionName(name)) {
+    code_->EmitText("_EIDI(); " + name, true);
+    code_->EmitLine("(" + call.args + ");", false, lastToken_.line);
+    if (inEvent_) ReportSemanticError("The user function can't be called in EVENT command");
+    return;
+  }
+  if (!systemFunction || !call.ok) return;
+  if (hasDefinition) return WriteCheckedSystemCall(name, definition, call);
+  std::int32_t types[kArgumentListSize];
+  BuildArgumentTypeList(types);
+  const std::string callText = name + "(" + call.args + ")";
+  std::string cText;
+  if (TranslatePeripheralCall(nullptr, callText, types, -1, nullptr, cText, 0) == kCallFailed) return;
+  code_->EmitLine("//" + callText, true, lastToken_.line);
+  code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_.line);
+}
+
+// A System function with an argument definition: the argument check decides
+// how the arguments are written; lcdin and lcdout make one call per item.
+void CParser::WriteCheckedSystemCall(const std::string& name, const std::string& definition,
+                                     const CallArguments& call) {
+  std::int32_t kinds[kArgumentListSize];
+  BuildArgumentKindList(kinds);
+  std::string args = call.args;
+  if (!plat::EqualsNoCase(name, "lcdin") && !plat::EqualsNoCase(name, "lcdout")) {
+    CheckAndWriteCall(name, definition, call.types, args, kinds, call.signs);
+    return;
+  }
+  if (args.find('[') == std::string::npos || args.find(']') == std::string::npos) {
+    CheckAndWriteCall(name, definition, call.types, args, kinds, call.signs);
+    return;
+  }
+  const std::vector<std::string> items = SplitItems(Between(args, true));
+  const std::vector<std::string> tags = SplitItems(Between(call.types, false));
+  const std::string leadingTypes = call.types.substr(0, call.types.find('['));
+  const std::vector<std::string> leading = SplitItems(args);
+  const std::string second = leading.size() > 1 ? leading[1] : std::string();
+  std::size_t signAt = 0;
+  int k = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string tag = i < tags.size() ? tags[i] : std::string();
+    // The sign letter of the item; every call the item makes takes it.
+    const std::string sign = signAt < call.signs.size() ? call.signs.substr(signAt++, 1) : std::string();
+    std::int32_t list[kArgumentListSize];
+    std::copy(std::begin(kinds), std::end(kinds), std::begin(list));
+    if (tag == "STRING") {
+      list[2] = 1;
+      const std::string& literal = items[i];
+      const std::size_t end = literal.size() > 1 ? literal.size() - 1 : 0;
+      for (std::size_t at = 1; at < end; ++at) {
+        std::string c(1, literal[at]);
+        if (static_cast<unsigned char>(literal[at]) >= 0x80) {
+          ReportSemanticError("double byte character is not supported yet");
+          ++at;
+          continue;
+        }
+        if (literal[at] == '\\' && at + 1 < end) c += literal[++at];
+        else if (c == "'" || c == ",") c = "\\" + c;  // a valid C character that the item splitters keep whole
+        const std::string first = SplitItems(args).front();
+        args = first + ",(" + second + ")+" + std::to_string(k++) + ",['" + c + "']";
+        CheckAndWriteCall(name, definition, leadingTypes + "[INT]", args, list, sign);
+      }
+    } else {
+      const std::size_t entry = 2 + i;
+      list[2] = entry < kArgumentListSize ? kinds[entry] : 255;
+      const std::string first = SplitItems(args).front();
+      args = first + ",(" + second + ")+" + std::to_string(k++) + ",[" + items[i] + "]";
+      CheckAndWriteCall(name, definition, leadingTypes + "[" + tag + "]", args, list, sign);
+    }
+  }
+}
+
+// One checked call: the checker's pattern rewrites the arguments, the catalog
+// translates the call.
+void CParser::CheckAndWriteCall(const std::string& name, const std::string& definition, const std::string& types,
+                                std::string& args, const std::int32_t (&list)[kArgumentListSize],
+                                const std::string& signs) {
+  std::string pattern;
+  const std::uint8_t r = CheckArguments(types, definition, pattern);
+  if (r == kBadFormat) return ReportSemanticError("Incorrect argument format");
+  if (r != 0) return ReportSemanticError("incorrect parameter " + std::to_string(r));
+  args = MergeListItems(args, pattern);
+  // The merge ends every item with ","; the call text ends with its last argument.
+  if (!args.empty() && args.back() == ',') args.pop_back();
+  const std::string callText = name + "(" + args + ")";
+  std::string cText;
+  if (TranslatePeripheralCall(nullptr, callText, list, -1, &signs, cText, 1) == kCallFailed) return;
+  code_->EmitLine("//" + callText, true, lastToken_.line);
+  code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_.line);
+}
+
+// MethodCall = "." Identifier ["("] ActualParameters [")"]
+void CParser::ParseMethodCallStatement(const std::string& objectName, bool callStatement) {
+  Get();
+  const CSymbol* object = symbols_->Find(objectName, true);
+  const bool peripheral = object->kind == kKindPeripheral;
+  if (!peripheral) ReportSemanticError("syntax error; found '.'");
+  std::string method, source;
+  ParseIdentifier(method, source);
+  const bool open = LookaheadIs(kLParen);
+  if (open) Get();
+  CallArguments call;
+  ParseActualParameters("", call, false);
+  const bool close = LookaheadIs(kRParen);
+  if (close) Get();
+  std::int32_t types[kArgumentListSize];
+  BuildArgumentTypeList(types);
+  if (open != close || (callStatement && !open && !call.args.empty()))
+    ReportSemanticError("syntax error; '(' and ')' expected");
+  if (!peripheral) return;
+  const PeripheralTarget target{object->text, objectName, object->type};
+  if (IsDisplayMethod(method)) return ParseDisplayMethod(target, method, call, types);
+  const std::string callText = method + "(" + call.args + ")";
+  code_->EmitLine("//" + callText, true, lastToken_.line);
+  WritePeripheralCall(target, callText, types);
+}
+
+// One translated call of a peripheral's method, written as a statement.
+void CParser::WritePeripheralCall(const PeripheralTarget& target, const std::string& callText,
+                                  const std::int32_t (&types)[kArgumentListSize]) {
+  std::string cText;
+  if (TranslatePeripheralCall(&target.moduleType, callText, types, target.id, nullptr, cText, 0) == kCallFailed)
+    return;
+  MarkPeripheralUsed(target.objectName);
+  code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_.line);
+}
+
+}  // namespace brisbc

@@ -1,0 +1,84 @@
+#include <cstdio>
+
+#include "catalog_bridge.h"
+#include "module_definition.h"
+#include "parser.h"
+#include "platform/text.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+
+constexpr std::int32_t kUnknownCommand = 2012;
+constexpr std::int32_t kIncorrectArgument = 2021;
+bool IsArgumentCode(std::int32_t r) { return (r >= 2003 && r <= 2010) || r == kIncorrectArgument; }
+
+// The call result of a catalog type id: the compiler's type code, negative.
+int CallResultType(std::int32_t typeId) {
+  switch (typeId) {
+    case 0: return -kTypeBoolean;
+    case 1: return -kTypeBit;
+    case 2: return -kTypeByte;
+    case 3: return -kTypeShort;
+    case 4: return -kTypeWord;
+    case 5: return -kTypeInteger;
+    case 6: return -kTypeDword;
+    case 7: return -kTypeLong;
+    case 8: case 9: return -kTypeFloat;
+    case 10: return -kTypeString;
+    default: return kCallWithoutValue;
+  }
+}
+
+// One bit per item of the sign text, set for a signed item.
+unsigned SignMask(const std::string* signText) {
+  unsigned mask = 0;
+  if (!signText) return mask;
+  for (std::size_t i = 0; i < signText->size() && i < 32; ++i)
+    if ((*signText)[i] == 'S') mask |= 1u << i;
+  return mask;
+}
+
+}  // namespace
+
+// The C text of a peripheral method call, or of a System call when there is
+// no module type; the result is the call's type code made negative.
+int CParser::TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
+                                     const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId,
+                                     const std::string* signText, std::string& cText, int /*flag*/) {
+  std::string typeLine = "//typeof:";
+  char code[16];
+  for (std::int32_t t : argumentTypes) {
+    std::snprintf(code, sizeof code, "%x ", static_cast<unsigned>(t));
+    typeLine += code;
+  }
+  code_->EmitLine(typeLine, true, lastToken_.line);
+  cText.clear();
+  if (moduleType && !ModuleDefinitionExists(*moduleType)) return kCallFailed;
+  if (plat::EqualsNoCase(assignTarget_, "'ee-rom'")) {
+    ReportSemanticError("funtion not supported");
+    assignTarget_.clear();
+  }
+  const catalog::MethodText m = catalog::GetMethodFunctionEx2(moduleType, callText, assignTarget_, argumentTypes,
+                                                              peripheralId, signText);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, ",type:%d,sign:%x", static_cast<int>(m.typeId), SignMask(signText));
+  code_->EmitLine("//" + (moduleType ? *moduleType : std::string("(null)")) + "," + callText + "," + assignTarget_ +
+                      ",typeoflist," + std::to_string(peripheralId) + ",func:" + m.text + tail,
+                  true, lastToken_.line);
+  if (m.result != catalog::kDone) {
+    if (m.result == kUnknownCommand)
+      ReportSemanticError(moduleType ? "Unknown peripheral command" : "'" + callText + "' is undeclared");
+    else if (IsArgumentCode(m.result))
+      ReportSemanticError("Incorrect arguments(m2c)");
+    else
+      ReportSemanticError(moduleType ? "Failed to translate peripheral command" : "Failed to translate system command");
+    return kCallFailed;
+  }
+  cText = m.text;
+  if (const std::size_t semicolon = cText.rfind(';'); semicolon != std::string::npos) cText.erase(semicolon);
+  return CallResultType(m.typeId);
+}
+
+}  // namespace brisbc

@@ -1,0 +1,155 @@
+// Calls through the compiler and the shipped module definitions: method calls
+// of peripherals, System functions checked and translated by the catalog,
+// and calls of the program's own procedures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiled_program.h"
+
+namespace brisbc_test {
+namespace {
+
+const std::string kNoTypes = " ff ff ff ff ff ff ff ff ff ff ff ff ff ff ";
+
+TEST(PeripheralCalls, EachCallLeavesItsTraceAndOnlySuccessesWriteC) {
+  CompiledProgram p(
+      "Peripheral servo As Servo16 @ 3\n"
+      "Dim w As Word\n"
+      "Dim p As PersistentWord\n"
+      "Sub Main()\n"
+      "  servo.SetPosition(1, 500)\n"  // 5
+      "  w = servo.GetPosition(1)\n"   // 6
+      "  p = servo.GetPosition(2)\n"   // 7: no target in the EEPROM, still translated
+      "  servo.Fly(1)\n"               // 8
+      "  servo.SetPosition(1)\n"       // 9
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{7, "funtion not supported"},
+                                   {8, "Unknown peripheral command"},
+                                   {9, "Incorrect arguments(m2c)"}}));
+  const std::vector<std::string> c = {
+      "unsigned int w;",
+      "void main() {",
+      "    //setposition(1,500)",
+      "    //typeof:3 3" + kNoTypes.substr(3),
+      "    //servo16,setposition(1,500),,typeoflist,3,func:_M3_SetPosition((1),(500));,type:-1,sign:0",
+      "    _EIDI(); _M3_SetPosition((1),(500));",
+      "    //typeof:3" + kNoTypes,
+      "    //servo16,getposition(1),w,typeoflist,3,func:w=_M3_GetPosition((1));,type:4,sign:0",
+      "    _EIDI(); w=w=_M3_GetPosition((1));",
+      "    //typeof:3" + kNoTypes,
+      "    //servo16,getposition(2),,typeoflist,3,func:_M3_GetPosition((2));,type:4,sign:0",
+      "    _EIDI(); _POKEWORD(0,_M3_GetPosition((2)));",
+      "    //fly(1)",
+      "    //typeof:3" + kNoTypes,
+      "    //servo16,fly(1),,typeoflist,3,func:,type:-1,sign:0",
+      "    //setposition(1)",
+      "    //typeof:3" + kNoTypes,
+      "    //servo16,setposition(1),,typeoflist,3,func:,type:-1,sign:0",
+      "}",
+  };
+  EXPECT_EQ(p.CLines(), c);
+}
+
+TEST(PeripheralCalls, AMethodInAnExpressionHasTheTypeItsModuleGivesIt) {
+  CompiledProgram p(
+      "Peripheral servo As Servo16 @ 3\n"
+      "Dim w As Word\n"
+      "Dim f As Float\n"
+      "Sub Main()\n"
+      "  if servo.GetAngle(2) > 1.5 then w = 1\n"  // 5: a float method compares as a float
+      "  w = servo.Nope(1) + 1\n"                  // 6: a failed translation is reported
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{6, "Unknown peripheral command"}}));
+  const std::vector<std::string> c = p.CLines();
+  ASSERT_GE(c.size(), 6u);
+  EXPECT_EQ(c[5], "_FGT(_M3_GetAngle((2)),1.5)){");
+}
+
+TEST(ProcedureCalls, UserProceduresParenthesesAndEvents) {
+  CompiledProgram p(
+      "Peripheral servo As Servo16 @ 3\n"
+      "Dim w As Word\n"
+      "Sub Nudge(ByRef v As Word, ByVal n As Byte)\n"
+      "  v += n\n"
+      "End Sub\n"
+      "Sub Main()\n"
+      "  Nudge(w, 2)\n"       // 7
+      "  call Nudge(w, 3)\n"  // 8
+      "  Nudge w, 4\n"        // 9: without call, no parentheses are needed
+      "  call Nudge w, 5\n"   // 10
+      "End Sub\n"
+      "Event servo.Arrived()\n"
+      "  Nudge(w, 1)\n"  // 13
+      "End Event\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{10, "syntax error; '(' and ')' expected"},
+                                   {13, "The user function can't be called in EVENT command"}}));
+  const std::vector<std::string> c = {
+      "unsigned int w;",
+      "void nudge(unsigned int *v,unsigned char n) {",
+      "    _EIDI(); (*v)+=n;",
+      "}",
+      "void main() {",
+      "    _EIDI(); nudge(&w,2);",
+      "    _EIDI(); nudge(&w,3);",
+      "    _EIDI(); nudge(&w,4);",
+      "    _EIDI(); nudge(&w,5);",
+      "}",
+      "void __M3E_1_A() {",
+      "    _EIDI(); nudge(&w,1);",
+      "}",
+  };
+  EXPECT_EQ(p.CLines(), c);
+}
+
+TEST(SystemCalls, CheckedAndTranslatedByTheCatalog) {
+  CompiledProgram p(
+      "Dim w As Word\n"
+      "Dim b As Byte\n"
+      "Dim n As Integer\n"
+      "Sub Main()\n"
+      "  DELAY(100)\n"                      // 5
+      "  I2COUT(1, 160|1, [w, n, \"AB\"])\n"  // 6: a backslash parameter, a signed item, a string
+      "  SERIN(1, 2, 100|done, [b])\n"   // 7: a label may follow the call
+      "  SEROUT(1, 2, [%DEC w])\n"       // 8: no formatter of that name
+      "  BEEP(\"x\")\n"                  // 9
+      "  I2COUT(1, 160|)\n"              // 10: reported, and the call goes on without it
+      "done:\n"
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{8, "incorrect parameter 3"},
+                                   {9, "incorrect parameter 1"},
+                                   {10, "invalid backslash parameter"}}));
+  const std::vector<std::string> c = {
+      "unsigned int w;",
+      "unsigned char b;",
+      "int n;",
+      "void main() {",
+      "    //typeof:3" + kNoTypes,
+      "    //(null),delay(100),,typeoflist,-1,func:_DELAY(100);,type:-1,sign:0",
+      "    //delay(100)",
+      "    _EIDI(); _DELAY(100);",
+      "    //typeof:3 3 2 3 6" + kNoTypes.substr(12),
+      "    //(null),i2cout(1,160 \\1,[w,n,\"AB\" ]),,typeoflist,-1,func:_I2C_START(1);_I2C_SEND_ADDR(160 ,1);"
+      "_I2C_WRITE_BYTE(w);_I2C_WRITE_BYTE(n);_I2C_WRITE_BYTE('A');_I2C_WRITE_BYTE('B');_I2C_STOP(1);,type:-1,sign:2",
+      "    //i2cout(1,160 \\1,[w,n,\"AB\" ])",
+      "    _EIDI(); _I2C_START(1);_I2C_SEND_ADDR(160 ,1);_I2C_WRITE_BYTE(w);_I2C_WRITE_BYTE(n);_I2C_WRITE_BYTE('A');"
+      "_I2C_WRITE_BYTE('B');_I2C_STOP(1);",
+      "    //typeof:3 3 3 0" + kNoTypes.substr(9),
+      "    //(null),serin(1,2,100 \\done,[b ]),,typeoflist,-1,func:_SER_IN_BEGIN(1,2); _SER_IN_TIMEOUT(100 ,done);"
+      "_SER_IN_BYTE(&b);_SER_IN_END(1);,type:-1,sign:0",
+      "    //serin(1,2,100 \\done,[b ])",
+      "    _EIDI(); _SER_IN_BEGIN(1,2); _SER_IN_TIMEOUT(100 ,done);_SER_IN_BYTE(&b);_SER_IN_END(1);",
+      "    //typeof:3 3" + kNoTypes.substr(3),
+      "    //(null),i2cout(1,160),,typeoflist,-1,func:_I2C_START(1);_I2C_SEND_ADDR(160,0);_I2C_STOP(1);,type:-1,sign:0",
+      "    //i2cout(1,160)",
+      "    _EIDI(); _I2C_START(1);_I2C_SEND_ADDR(160,0);_I2C_STOP(1);",
+      "done:",
+      "    ;",
+      "}",
+  };
+  EXPECT_EQ(p.CLines(), c);
+}
+
+}  // namespace
+}  // namespace brisbc_test
