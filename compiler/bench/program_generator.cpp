@@ -19,7 +19,7 @@ Lines Globals(int k) {
 }
 
 // A Function with locals, a loop holding an If chain, a Select, a Do loop,
-// string work and a call of the Function before it.
+// string work and calls of the Function and the Sub before it.
 Lines Function(int k) {
   const std::string K = N(k);
   Lines f = {
@@ -56,7 +56,7 @@ Lines Function(int k) {
       "    Loop",
       "    label" + K + " = t",
   };
-  if (k > 0) f.push_back("    n = calc" + N(k - 1) + "(n, " + K + ")");
+  if (k > 0) Add(f, {"    n = calc" + N(k - 1) + "(n, " + K + ")", "    update" + N(k - 1) + "(n, 3)"});
   Add(f, {"    Return n + w", "End Function"});
   return f;
 }
@@ -111,10 +111,16 @@ std::string GenerateProgram(int lines) {
     ++groups;
   }
   Add(out, {"Sub Main()", "    Dim r As Integer", "    Dim d As Byte"});
-  // Main fills the remainder with calls of the Functions and plain arithmetic.
-  for (int k = 0; static_cast<int>(out.size()) + 1 < lines; ++k)
-    out.push_back(k % 2 == 0 && groups > 0 ? "    r = calc" + N(k / 2 % groups) + "(r, " + N(k % 100) + ")"
-                                           : "    r = r + " + N(k % 1000) + " * 2");
+  // Main fills the remainder with calls of the Functions and Subs and plain arithmetic.
+  for (int k = 0; static_cast<int>(out.size()) + 1 < lines; ++k) {
+    const std::string g = groups > 0 ? N(k / 3 % groups) : "";
+    if (groups > 0 && k % 3 == 0)
+      out.push_back("    r = calc" + g + "(r, " + N(k % 100) + ")");
+    else if (groups > 0 && k % 3 == 1)
+      out.push_back("    update" + g + "(r, " + N(k % 100) + ")");
+    else
+      out.push_back("    r = r + " + N(k % 1000) + " * 2");
+  }
   out.push_back("End Sub");
   std::string text;
   for (const std::string& l : out) text += l + "\r\n";
