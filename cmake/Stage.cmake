@@ -31,7 +31,8 @@ function(bris_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${BRIS_STAGE_DIR};${BRIS_STAGE_BIN}")
-  gtest_discover_tests(${name}
+  # Parameterised cases are named by their index: printed values may hold addresses.
+  gtest_discover_tests(${name} NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "BRIS_STAGE=${BRIS_STAGE_DIR}"
     DISCOVERY_TIMEOUT 30)

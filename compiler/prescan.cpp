@@ -126,10 +126,16 @@ void PreScan::ScanLabels(const std::string& path) {
   }
 }
 
+void PreScan::IndexNames() const {
+  for (; indexedSignatures_ < signatures_.size(); ++indexedSignatures_)
+    firstSignature_.emplace(plat::ToLowerAscii(signatures_[indexedSignatures_].name), indexedSignatures_);
+  for (; indexedLabels_ < labels_.size(); ++indexedLabels_) labelNames_.insert(plat::ToLowerAscii(labels_[indexedLabels_]));
+}
+
 const CFunctionSignature* PreScan::First(const std::string& name) const {
-  for (const CFunctionSignature& s : signatures_)
-    if (plat::EqualsNoCase(s.name, name)) return &s;
-  return nullptr;
+  IndexNames();
+  const auto it = firstSignature_.find(plat::ToLowerAscii(name));
+  return it == firstSignature_.end() ? nullptr : &signatures_[it->second];
 }
 
 bool PreScan::IsFunctionName(const std::string& name) const { return First(name) != nullptr; }
@@ -145,9 +151,8 @@ int PreScan::IsByRefParameter(const std::string& name, std::size_t index) const 
 }
 
 bool PreScan::IsLabelName(const std::string& name) const {
-  for (const std::string& label : labels_)
-    if (plat::EqualsNoCase(label, name)) return true;
-  return false;
+  IndexNames();
+  return labelNames_.count(plat::ToLowerAscii(name)) != 0;
 }
 
 }  // namespace brisbc

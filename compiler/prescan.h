@@ -2,6 +2,8 @@
 // plain text lines before the parse so that calls and jumps may come first.
 #pragma once
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace brisbc {
@@ -32,8 +34,14 @@ class PreScan {
 
  private:
   const CFunctionSignature* First(const std::string& name) const;
+  void IndexNames() const;
   std::vector<CFunctionSignature> signatures_;
   std::vector<std::string> labels_;
+  // Look-ups by lower-case name, built on first use after a scan added names.
+  mutable std::unordered_map<std::string, std::size_t> firstSignature_;
+  mutable std::unordered_set<std::string> labelNames_;
+  mutable std::size_t indexedSignatures_ = 0;
+  mutable std::size_t indexedLabels_ = 0;
 };
 
 }  // namespace brisbc

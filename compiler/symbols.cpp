@@ -28,17 +28,18 @@ CSymbol* CSymbolTable::NewObj(const std::string& name, int kind, int type, const
   symbol.type = type;
   symbol.level = curLevel_;
   if (kind == kKindPeripheral) symbol.text = text;
-  std::list<CSymbol>& scope = scopes_.back();
-  for (const CSymbol& other : scope)
-    if (plat::EqualsNoCase(other.name, symbol.name)) parser_.ReportSemanticError("name declared twice");
-  scope.push_back(std::move(symbol));
-  return &scope.back();
+  Scope& scope = scopes_.back();
+  if (scope.index.count(symbol.name)) parser_.ReportSemanticError("name declared twice");
+  scope.symbols.push_back(std::move(symbol));
+  CSymbol* added = &scope.symbols.back();
+  scope.index.emplace(added->name, added);
+  return added;
 }
 
 CSymbol* CSymbolTable::Find(const std::string& name, bool report) {
+  const std::string key = plat::ToLowerAscii(name);
   for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope)
-    for (CSymbol& symbol : *scope)
-      if (plat::EqualsNoCase(symbol.name, name)) return &symbol;
+    if (const auto it = scope->index.find(key); it != scope->index.end()) return it->second;
   if (report) {
     std::string typeText;
     if (catalog::GetVariableDefine(name, typeText) == catalog::kDone)
@@ -49,12 +50,24 @@ CSymbol* CSymbolTable::Find(const std::string& name, bool report) {
 }
 
 void CSymbolTable::Remove(const std::string& name) {
-  for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope)
-    for (auto it = scope->begin(); it != scope->end(); ++it)
-      if (plat::EqualsNoCase(it->name, name)) {
-        scope->erase(it);
-        return;
+  const std::string key = plat::ToLowerAscii(name);
+  for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+    const auto it = scope->index.find(key);
+    if (it == scope->index.end()) continue;
+    const CSymbol* removed = it->second;
+    scope->index.erase(it);
+    CSymbol* next = nullptr;
+    for (auto s = scope->symbols.begin(); s != scope->symbols.end();) {
+      if (&*s == removed) {
+        s = scope->symbols.erase(s);
+        continue;
       }
+      if (!next && s->name == key) next = &*s;  // a name declared twice stays findable
+      ++s;
+    }
+    if (next) scope->index.emplace(key, next);
+    return;
+  }
 }
 
 }  // namespace brisbc

@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace brisbc {
@@ -42,8 +43,13 @@ class CSymbolTable {
   CSymbol undefObj_;
   int curLevel_ = -1;
   // Innermost scope last; symbols of a scope in declaration order. A list
-  // keeps every symbol at its address while its scope is open.
-  std::vector<std::list<CSymbol>> scopes_;
+  // keeps every symbol at its address while its scope is open; the index
+  // finds the first symbol of a lower-case name.
+  struct Scope {
+    std::list<CSymbol> symbols;
+    std::unordered_map<std::string, CSymbol*> index;
+  };
+  std::vector<Scope> scopes_;
 };
 
 }  // namespace brisbc

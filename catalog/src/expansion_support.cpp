@@ -1,11 +1,17 @@
 #include "catalog/expansion_support.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "catalog/module_folder.h"
 #include "catalog/result_codes.h"
 #include "catalog/string_parser.h"
 #include "catalog/wide_text.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
 
 namespace catalog {
@@ -19,6 +25,43 @@ std::u16string Format(const char* format, int a, int b = 0) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, format, a, b);
   return FieldToWide(buffer);
+}
+
+// The bytes of the archives read so far, by path. A compile asks for the
+// System archive at almost every name; an entry is used again only while
+// the file keeps its identity, size and time, so an edited archive is read anew.
+struct CachedArchive {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  std::vector<std::uint8_t> bytes;
+};
+std::mutex gArchiveLock;
+std::map<std::string, CachedArchive> gArchives;
+
+bool SameFile(const CachedArchive& c, const struct stat& st) {
+  return c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size &&
+         c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The archive's bytes, from the cache while the file is unchanged.
+bool ArchiveBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  {
+    std::lock_guard<std::mutex> lock(gArchiveLock);
+    const auto it = gArchives.find(path);
+    if (it != gArchives.end() && SameFile(it->second, st)) {
+      bytes = it->second.bytes;
+      return true;
+    }
+  }
+  if (!ModuleFileExists(path) || !plat::ReadFile(path, bytes)) return false;
+  CachedArchive entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, bytes};
+  std::lock_guard<std::mutex> lock(gArchiveLock);
+  gArchives[path] = std::move(entry);
+  return true;
 }
 
 }  // namespace
@@ -44,8 +87,11 @@ std::uint32_t LoadModuleArchive(std::string_view name, CModule& module) {
   const std::string folder = GetDefFolder();
   const auto found = plat::FindFixedName(folder, fileName);
   const std::string path = found ? *found : folder + fileName;
-  if (!ModuleFileExists(path)) return kArchiveMissing;
-  return module.ReadDefinitionFileObject(path);
+  std::vector<std::uint8_t> bytes;
+  if (!ArchiveBytes(path, bytes)) return kArchiveMissing;
+  module.archivePath = path;
+  plat::LeReader in(bytes);
+  return module.Serialize(in) ? kResultOk : kArchiveMissing;
 }
 
 std::int32_t TypeOfCode(std::u16string_view word) {

@@ -21,7 +21,10 @@ std::string GetModuleFolder() {
     std::lock_guard<std::mutex> lock(gFolderLock);
     if (!gFolderOverride.empty()) return gFolderOverride;
   }
-  return plat::LibraryFolder(reinterpret_cast<const void*>(&Anchor));
+  // The binary does not move while it runs; resolving it once spares a
+  // realpath on every archive a compile loads.
+  static const std::string libraryFolder = plat::LibraryFolder(reinterpret_cast<const void*>(&Anchor));
+  return libraryFolder;
 }
 
 void SetModuleFolder(const std::string& folder) {
