@@ -18,23 +18,6 @@ bool IsDisplayMethod(const std::string& name) {
   return false;
 }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return text.substr(b, text.find_last_not_of(' ') - b + 1);
-}
-
-std::vector<std::string> SplitItems(const std::string& text) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    items.push_back(Trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-    if (comma == std::string::npos) return items;
-    start = comma + 1;
-  }
-}
-
 // The text between the first `open` and the first (or last) `close`.
 std::string Between(const std::string& text, bool lastClose) {
   const std::size_t open = text.find('[');
@@ -51,13 +34,9 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
   std::string definition;
   const bool hasDefinition =
       catalog::GetArgDefine("System", name + "()", definition) == catalog::kDone && !definition.empty();
-  const bool open = LookaheadIs(kLParen);
-  if (open) Get();
   CallArguments call;
-  ParseActualParameters(name, call, hasDefinition);
-  const bool close = LookaheadIs(kRParen);
-  if (close) Get();
-  if (open != close || (callStatement && !open && !call.args.empty()))
+  const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition);
+  if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
 
   if (preScan_.IsFunctionName(name)) {
@@ -92,10 +71,10 @@ void CParser::WriteCheckedSystemCall(const std::string& name, const std::string&
     CheckAndWriteCall(name, definition, call.types, args, kinds, call.signs);
     return;
   }
-  const std::vector<std::string> items = SplitItems(Between(args, true));
-  const std::vector<std::string> tags = SplitItems(Between(call.types, false));
+  const std::vector<std::string> items = SplitArgumentItems(Between(args, true));
+  const std::vector<std::string> tags = SplitArgumentItems(Between(call.types, false));
   const std::string leadingTypes = call.types.substr(0, call.types.find('['));
-  const std::vector<std::string> leading = SplitItems(args);
+  const std::vector<std::string> leading = SplitArgumentItems(args);
   const std::string second = leading.size() > 1 ? leading[1] : std::string();
   std::size_t signAt = 0;
   int k = 0;
@@ -118,14 +97,14 @@ void CParser::WriteCheckedSystemCall(const std::string& name, const std::string&
         }
         if (literal[at] == '\\' && at + 1 < end) c += literal[++at];
         else if (c == "'" || c == ",") c = "\\" + c;  // a valid C character that the item splitters keep whole
-        const std::string first = SplitItems(args).front();
+        const std::string first = SplitArgumentItems(args).front();
         args = first + ",(" + second + ")+" + std::to_string(k++) + ",['" + c + "']";
         CheckAndWriteCall(name, definition, leadingTypes + "[INT]", args, list, sign);
       }
     } else {
       const std::size_t entry = 2 + i;
       list[2] = entry < kArgumentListSize ? kinds[entry] : 255;
-      const std::string first = SplitItems(args).front();
+      const std::string first = SplitArgumentItems(args).front();
       args = first + ",(" + second + ")+" + std::to_string(k++) + ",[" + items[i] + "]";
       CheckAndWriteCall(name, definition, leadingTypes + "[" + tag + "]", args, list, sign);
     }
@@ -159,15 +138,11 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   if (!peripheral) ReportSemanticError("syntax error; found '.'");
   std::string method, source;
   ParseIdentifier(method, source);
-  const bool open = LookaheadIs(kLParen);
-  if (open) Get();
   CallArguments call;
-  ParseActualParameters("", call, false);
-  const bool close = LookaheadIs(kRParen);
-  if (close) Get();
+  const Parentheses p = ParseParenthesisedArguments("", call, false);
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);
-  if (open != close || (callStatement && !open && !call.args.empty()))
+  if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
   if (!peripheral) return;
   const PeripheralTarget target{object->text, objectName, object->type};

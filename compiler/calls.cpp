@@ -175,6 +175,18 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
   }
 }
 
+// ["("] ActualParameters [")"]: each parenthesis is optional; whether it was there.
+CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& calledName, CallArguments& call,
+                                                          bool hasArgumentDefinition) {
+  Parentheses p;
+  p.open = LookaheadIs(kLParen);
+  if (p.open) Get();
+  ParseActualParameters(calledName, call, hasArgumentDefinition);
+  p.close = LookaheadIs(kRParen);
+  if (p.close) Get();
+  return p;
+}
+
 // Call = [ "(" ActualParameters ")" ]
 Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietLookup) {
   Operand r;
@@ -183,13 +195,9 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   std::string definition;
   const bool systemDefinition =
       catalog::GetArgDefine("System", name, definition) == catalog::kDone && !definition.empty();
-  const bool open = LookaheadIs(kLParen);
-  if (open) Get();
   CallArguments call;
-  ParseActualParameters(name, call, systemDefinition);
-  const bool close = LookaheadIs(kRParen);
-  if (close) Get();
-  if (open != close) ReportSemanticError("syntax error; '(' and ')' expected");
+  const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition);
+  if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   if (preScan_.IsFunctionName(name)) {
     r.text = name + "(" + call.args + ")";
   } else if (quietLookup && call.ok) {

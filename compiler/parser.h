@@ -149,6 +149,12 @@ class CParser {
                        std::vector<std::string>* indexTexts = nullptr);
 
   // calls.cpp
+  struct Parentheses {
+    bool open = false;
+    bool close = false;
+  };
+  Parentheses ParseParenthesisedArguments(const std::string& calledName, CallArguments& call,
+                                          bool hasArgumentDefinition);
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition);
   void RecordArgument(int type, const std::string& text);
   void ParseDescribedArguments(CallArguments& call);

@@ -90,13 +90,9 @@ Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& ob
   Operand r;
   std::string method, source;
   ParseIdentifier(method, source);
-  const bool open = LookaheadIs(kLParen);
-  if (open) Get();
   CallArguments call;
-  ParseActualParameters("", call, false);
-  const bool close = LookaheadIs(kRParen);
-  if (close) Get();
-  if (open != close) ReportSemanticError("syntax error; '(' and ')' expected");
+  const Parentheses p = ParseParenthesisedArguments("", call, false);
+  if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   r.type = kCallWithoutValue;
   r.text = method + "(" + call.args + ")";
   r.kind = kExprCall;

@@ -228,27 +228,41 @@ std::string StringInitializerText(const std::string& literal, int size, bool& to
 
 namespace brisbc {
 
-namespace {
-std::vector<std::string> CommaItems(const std::string& text) {
+std::vector<std::string> SplitArgumentItems(const std::string& text) {
   std::vector<std::string> items;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const std::size_t b = item.find_first_not_of(' ');
-    const std::size_t e = item.find_last_not_of(' ');
-    items.push_back(b == std::string::npos ? std::string() : item.substr(b, e - b + 1));
-    if (comma == std::string::npos) return items;
-    start = comma + 1;
+  std::string item;
+  char quote = 0;
+  const auto trimmed = [](const std::string& t) {
+    const std::size_t b = t.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote && c == '\\' && i + 1 < text.size()) {
+      item += c;
+      item += text[++i];
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      if (!quote) quote = c;
+      else if (quote == c) quote = 0;
+    }
+    if (c == ',' && !quote) {
+      items.push_back(trimmed(item));
+      item.clear();
+    } else {
+      item += c;
+    }
   }
+  items.push_back(trimmed(item));
+  return items;
 }
-}  // namespace
 
 std::string MergeListItems(const std::string& values, const std::string& pattern) {
-  const std::vector<std::string> given = CommaItems(values);
+  const std::vector<std::string> given = SplitArgumentItems(values);
   std::size_t next = 0;
   std::string out;
-  for (const std::string& item : CommaItems(pattern)) {
+  for (const std::string& item : SplitArgumentItems(pattern)) {
     if (!item.empty() && next < given.size()) out += given[next++];
     out += ",";
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brisbc {
 
@@ -51,6 +52,9 @@ const char* FloatLiteralToTarget(const std::string& literal, int size, std::uint
 // characters (an escape pair counting as one), then "\0" up to the size.
 // `tooLong` when the literal does not leave room for its end.
 std::string StringInitializerText(const std::string& literal, int size, bool& tooLong);
+// The items of an argument text at "," outside quotes, blanks trimmed; a
+// comma inside a string or character literal stays in its item.
+std::vector<std::string> SplitArgumentItems(const std::string& text);
 // Takes the next item of `values` for every non-empty item of `pattern`,
 // each followed by ","; an empty pattern item gives "," alone.
 std::string MergeListItems(const std::string& values, const std::string& pattern);

@@ -67,6 +67,17 @@ TEST(PeripheralCalls, AMethodInAnExpressionHasTheTypeItsModuleGivesIt) {
   EXPECT_EQ(c[5], "_FGT(_M3_GetAngle((2)),1.5)){");
 }
 
+TEST(PeripheralCalls, AModuleWithoutItsDefinitionIsNotAskedAgain) {
+  CompiledProgram p(
+      "Peripheral ghost As Missing @ 2\n"
+      "Sub Main()\n"
+      "  ghost.Go(1)\n"
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{1, "'missing.arf' doesn't exist!"}}));
+  const std::vector<std::string> c = {"void main() {", "    //go(1)", "    //typeof:3" + kNoTypes, "}"};
+  EXPECT_EQ(p.CLines(), c);
+}
+
 TEST(ProcedureCalls, UserProceduresParenthesesAndEvents) {
   CompiledProgram p(
       "Peripheral servo As Servo16 @ 3\n"

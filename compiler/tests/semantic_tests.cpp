@@ -153,6 +153,8 @@ TEST(Semantics, MergeListItems) {
   EXPECT_EQ(MergeListItems("a, b", "x, ,y"), "a,,b,");
   EXPECT_EQ(MergeListItems("a", "x,y"), "a,,");
   EXPECT_EQ(MergeListItems("", ""), ",");
+  // A comma inside a literal belongs to its argument.
+  EXPECT_EQ(MergeListItems("\"a,b\" ,[',' ,'\\'' ]", "x,x,x"), "\"a,b\",[',','\\'' ],");
 }
 
 TEST(Semantics, SignednessFollowsTheFirstAndTheLastOperand) {
