@@ -24,7 +24,7 @@ foreach(name System Servo16 Lcd)
   expect_in("${dump_${name}}" "archive version 10")
 endforeach()
 
-expect_in("${dump_Servo16}" "[Method] 9")
+expect_in("${dump_Servo16}" "[Method] 10")
 expect_in("${dump_Servo16}" "\"GetPosition\" = \"%FUNC%=_M%MID%_GetPosition(%ARG1%);\"  returns WORD (4)")
 expect_in("${dump_Servo16}" "\"Stalled\"  number 1, group 1")
 expect_in("${dump_Servo16}" "\"Done\" = \"Arrived\"")

@@ -1,0 +1,23 @@
+// One brisbc run on a source file, timed, with the peak memory of that run.
+#pragma once
+#include <chrono>
+#include <string>
+
+namespace brisbc_bench {
+
+struct CompileRun {
+  bool started = false;
+  bool timedOut = false;
+  int exitCode = -1;           // a signal gives 128 + n
+  double seconds = 0;          // wall time from start to reaping
+  long peakKiB = 0;            // the child's own ru_maxrss
+  std::string out;             // standard output: fatal scanner stops
+  std::string err;             // standard error: the compile trace and its error lines
+};
+
+// Runs `brisbc` on `sourcePath` with TMP set to `scratch`, where its output
+// streams are kept too; the run is killed after `timeout`.
+CompileRun RunCompile(const std::string& brisbc, const std::string& sourcePath, const std::string& scratch,
+                      std::chrono::seconds timeout);
+
+}  // namespace brisbc_bench

@@ -1,0 +1,82 @@
+// Usage: brisbc_bench [--lines N]... [--brisbc PATH]
+// Compiles generated programs of 1000, 10000 and 100000 lines (or the given
+// sizes) and prints the time, lines per second and peak memory of each.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "compile_run.h"
+#include "program_generator.h"
+
+namespace {
+
+constexpr std::chrono::seconds kTimeout{300};
+
+int Usage() {
+  std::fputs("usage: brisbc_bench [--lines N]... [--brisbc PATH]\n", stderr);
+  return 2;
+}
+
+// A compile counts only when it succeeded without an error line or a fatal stop.
+std::string Failure(const brisbc_bench::CompileRun& run) {
+  if (!run.started) return "brisbc could not be started";
+  if (run.timedOut) return "killed after " + std::to_string(kTimeout.count()) + " s";
+  if (run.exitCode != 0 || run.err.find("\nError ") != std::string::npos || !run.out.empty())
+    return "exit " + std::to_string(run.exitCode) + "\n" + run.out + run.err;
+  return "";
+}
+
+// Generates, compiles and reports one size; false when the compile failed.
+bool Measure(const std::string& brisbc, int lines) {
+  std::string dir = std::filesystem::temp_directory_path().string() + "/brisbc-bench-XXXXXX";
+  if (!mkdtemp(dir.data())) {
+    std::perror("mkdtemp");
+    return false;
+  }
+  const std::string source = dir + "/bench.brb";
+  std::ofstream(source, std::ios::binary) << brisbc_bench::GenerateProgram(lines);
+  const brisbc_bench::CompileRun run = brisbc_bench::RunCompile(brisbc, source, dir, kTimeout);
+  std::error_code ec;
+  const auto cBytes = std::filesystem::file_size(dir + "/bench.C", ec);
+  std::filesystem::remove_all(dir, ec);
+
+  const std::string failure = Failure(run);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "%d lines: %s\n", lines, failure.c_str());
+    return false;
+  }
+  std::printf("%9d %10.3f %12.0f %10.1f %12llu\n", lines, run.seconds, lines / run.seconds,
+              run.peakKiB / 1024.0, static_cast<unsigned long long>(cBytes));
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string brisbc = BRISBC_BENCH_DEFAULT;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--lines") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || n < 1 || n > 100000000) return Usage();
+      sizes.push_back(static_cast<int>(n));
+    } else if (std::strcmp(argv[i], "--brisbc") == 0 && i + 1 < argc) {
+      brisbc = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  if (sizes.empty()) sizes = {1000, 10000, 100000};
+
+  std::printf("%9s %10s %12s %10s %12s\n", "lines", "seconds", "lines/s", "peak MiB", "C bytes");
+  bool ok = true;
+  for (int lines : sizes) ok = Measure(brisbc, lines) && ok;
+  return ok ? 0 : 1;
+}
