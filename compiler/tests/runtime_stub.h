@@ -32,4 +32,92 @@ void _POKEWORD(int address, unsigned short value);
 void _POKEDWORD(int address, unsigned long value);
 void _POKEFLOAT(int address, float value);
 
+/* The System variables of the shipped System definition. */
+extern unsigned int timer, random;
+extern unsigned char second, minute, hour, porta, portb, portc;
+
+/* What the shipped System definition's templates call. */
+void _DELAY(unsigned int ms);
+void _PAUSE(unsigned int ms);
+int _ABS(int n);
+void _RANDOMIZE(unsigned int seed);
+unsigned int _ADC_READ(unsigned char input);
+unsigned int _PEEK(unsigned int address, unsigned char size);
+void _POKE(unsigned int address, unsigned int value, unsigned char size);
+void _BEEP(unsigned int frequency);
+void _BEEP_TIME(unsigned int time);
+
+void _I2C_START(unsigned char pin);
+void _I2C_STOP(unsigned char pin);
+void _I2C_SEND_ADDR(unsigned char address, unsigned char flag);
+void _I2C_INTERN_SEND_ACK(void);
+void _I2C_INTERN_SEND_NO_ACK(void);
+void _I2C_WRITE_BYTE(unsigned char value);
+void _I2C_WRITE_STRING(const unsigned char* s, unsigned int count);
+void _I2C_WRITE_ARRAY(const void* a, unsigned int count);
+void _I2C_WRITE_REPEAT(unsigned char value, unsigned int count);
+void _I2C_READ_BYTE(void* item);
+void _I2C_READ_STRING(unsigned char* s, unsigned int count, unsigned int start, unsigned int step);
+void _I2C_READ_ARRAY(void* a, unsigned int count, unsigned int start, unsigned int step);
+void _I2C_SKIP(unsigned int count);
+
+void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud);
+void _SER_OUT_END(unsigned char pin);
+void _SER_OUT_BYTE(unsigned char value);
+void _SER_OUT_STRING(const unsigned char* s, unsigned int count);
+void _SER_OUT_ARRAY(const void* a, unsigned int count);
+void _SER_OUT_REPEAT(unsigned char value, unsigned int count);
+void _SER_IN_BEGIN(unsigned char pin, unsigned int baud);
+void _SER_IN_END(unsigned char pin);
+void _SER_IN_BYTE(void* item);
+void _SER_IN_STRING(unsigned char* s, unsigned int count);
+void _SER_IN_ARRAY(void* a, unsigned int count);
+void _SER_IN_SKIP(unsigned int count);
+/* The timeout of a serial read jumps to the label it names. */
+int _SER_IN_TIMED_OUT(unsigned int ms);
+#define _SER_IN_TIMEOUT(ms, label) \
+  do {                             \
+    if (_SER_IN_TIMED_OUT(ms)) goto label; \
+  } while (0)
+
+/* Debug and terminal statements. */
+void _DEBUG_ID(unsigned char id);
+void _DEBUG_OUT(const void* data, unsigned int size);
+void _DEBUG_IN(void* data);
+
+/* The functions of the shipped module definitions for a module id; the
+   arguments vary with the marker words the templates insert. */
+#define BRISBC_SERVO16_MODULE(id)            \
+  void _M##id##_SetPosition();               \
+  unsigned int _M##id##_GetPosition();       \
+  void _M##id##_Move();                      \
+  void _M##id##_SetSpeed();                  \
+  unsigned char _M##id##_IsMoving();         \
+  int _M##id##_GetLoad();                    \
+  float _M##id##_GetAngle();                 \
+  void _M##id##_Release();                   \
+  void _M##id##_Stop();
+#define BRISBC_LCD_MODULE(id)                \
+  void _M##id##_Clear();                     \
+  void _M##id##_Locate();                    \
+  void _M##id##_Print();                     \
+  void _M##id##_PrintNum();                  \
+  void _M##id##_PrintFloat();                \
+  void _M##id##_DrawBitmap();                \
+  void _M##id##_Backlight();                 \
+  void _M##id##_SetFont();                   \
+  unsigned char _M##id##_GetKey();           \
+  void _M##id##_ShowChar();                  \
+  void _M##id##_Show8B();                    \
+  void _M##id##_ShowUnsigned();              \
+  void _M##id##_ShowSigned();                \
+  void _M##id##_ShowReal();                  \
+  void _M##id##_ShowHex();                   \
+  void _M##id##_ShowBin();                   \
+  void _M##id##_ShowLeft();                  \
+  void _M##id##_ShowRight();
+/* The ids the example programs give their modules. */
+BRISBC_LCD_MODULE(1)
+BRISBC_SERVO16_MODULE(3)
+
 #endif
