@@ -77,6 +77,22 @@ TEST(ExpansionSupport, ArchivesLoadOnlyByPlainModuleNames) {
   }
 }
 
+TEST(ExpansionSupport, AnArchiveChangedOnDiskIsReadAnew) {
+  DefFolder def;
+  def.AddModule("Pump", "[Method]\nStart=_start();\n");
+  CModule first;
+  ASSERT_EQ(LoadModuleArchive("Pump", first), kResultOk);
+  ASSERT_EQ(first.methods.size(), 1u);
+  // Same size and a new time would do; a second method changes both.
+  def.AddModule("Pump", "[Method]\nStart=_start();\nStop=_stop();\n");
+  CModule second;
+  ASSERT_EQ(LoadModuleArchive("Pump", second), kResultOk);
+  EXPECT_EQ(second.methods.size(), 2u);
+  std::filesystem::remove(def.File("Def/Pump.arf"));
+  CModule gone;
+  EXPECT_EQ(LoadModuleArchive("Pump", gone), kArchiveMissing);
+}
+
 TEST(ExpansionSupport, BracketArguments) {
   const std::pair<std::u16string_view, bool> cases[] = {
       {u"[a,b]", true},   {u" [ a , b ] ", true}, {u"[a,,b]", false}, {u"[a,b,]", false},
