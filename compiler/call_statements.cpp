@@ -18,7 +18,7 @@ bool IsDisplayMethod(const std::string& name) {
   return false;
 }
 
-// The text between the first `open` and the first (or last) `close`.
+// The text between the first "[" and the first (or the last) "]".
 std::string Between(const std::string& text, bool lastClose) {
   const std::size_t open = text.find('[');
   const std::size_t close = lastClose ? text.rfind(']') : text.find(']', open);
@@ -52,6 +52,11 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
   const std::string callText = name + "(" + call.args + ")";
   std::string cText;
   if (TranslatePeripheralCall(nullptr, callText, types, -1, nullptr, cText, 0) == kCallFailed) return;
+  WriteSystemCall(callText, cText);
+}
+
+// A translated System call: the call as compiled, then its C text.
+void CParser::WriteSystemCall(const std::string& callText, const std::string& cText) {
   code_->EmitLine("//" + callText, true, lastToken_.line);
   code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_.line);
 }
@@ -63,11 +68,8 @@ void CParser::WriteCheckedSystemCall(const std::string& name, const std::string&
   std::int32_t kinds[kArgumentListSize];
   BuildArgumentKindList(kinds);
   std::string args = call.args;
-  if (!plat::EqualsNoCase(name, "lcdin") && !plat::EqualsNoCase(name, "lcdout")) {
-    CheckAndWriteCall(name, definition, call.types, args, kinds, call.signs);
-    return;
-  }
-  if (args.find('[') == std::string::npos || args.find(']') == std::string::npos) {
+  const bool perItem = plat::EqualsNoCase(name, "lcdin") || plat::EqualsNoCase(name, "lcdout");
+  if (!perItem || args.find('[') == std::string::npos || args.find(']') == std::string::npos) {
     CheckAndWriteCall(name, definition, call.types, args, kinds, call.signs);
     return;
   }
@@ -126,8 +128,7 @@ void CParser::CheckAndWriteCall(const std::string& name, const std::string& defi
   const std::string callText = name + "(" + args + ")";
   std::string cText;
   if (TranslatePeripheralCall(nullptr, callText, list, -1, &signs, cText, 1) == kCallFailed) return;
-  code_->EmitLine("//" + callText, true, lastToken_.line);
-  code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_.line);
+  WriteSystemCall(callText, cText);
 }
 
 // MethodCall = "." Identifier ["("] ActualParameters [")"]

@@ -170,6 +170,7 @@ class CParser {
 
   // call_statements.cpp
   void ParseProcedureCall(const std::string& name, bool callStatement, bool systemFunction);
+  void WriteSystemCall(const std::string& callText, const std::string& cText);
   void WriteCheckedSystemCall(const std::string& name, const std::string& definition, const CallArguments& call);
   void CheckAndWriteCall(const std::string& name, const std::string& definition, const std::string& types,
                          std::string& args, const std::int32_t (&list)[kArgumentListSize], const std::string& signs);
