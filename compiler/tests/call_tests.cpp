@@ -78,6 +78,26 @@ TEST(PeripheralCalls, AModuleWithoutItsDefinitionIsNotAskedAgain) {
   EXPECT_EQ(p.CLines(), c);
 }
 
+TEST(PeripheralCalls, OnlyPeripheralObjectsHaveMethods) {
+  CompiledProgram p(
+      "Dim w As Word\n"
+      "Function Twice(ByVal v As Word) As Word\n"
+      "  return v * 2\n"
+      "End Function\n"
+      "Sub Main()\n"
+      "  w.Go(1)\n"           // 6
+      "  w = w.Go\n"          // 7: read as an enumeration member
+      "  debugout Twice(w)\n"  // 8: still compiled
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{6, "syntax error; found '.'"},
+                                   {7, "syntax error; found '.'"},
+                                   {8, "user function in debug command not supported yet"}}));
+  const std::vector<std::string> c = p.CLines();
+  ASSERT_GE(c.size(), 9u);
+  EXPECT_EQ(c[5], "    _EIDI(); w=w_go;");
+  EXPECT_EQ(c[9], "    _s=twice(w);");
+}
+
 TEST(ProcedureCalls, UserProceduresParenthesesAndEvents) {
   CompiledProgram p(
       "Peripheral servo As Servo16 @ 3\n"
