@@ -110,7 +110,7 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
     ParseExpression(sign, type, 1);
     const std::string text = lastExprText_;
     const int t = NormaliseType(type);
-    if (formatterType != kUndefined && !TypesCompatible(formatterType, type)) {
+    if (formatterType != kUndefined && !TypesCompatible(formatterType, t)) {
       ReportSemanticError("'" + formatter + " " + text + "' type mismatched");
       call.ok = false;
     } else if (t >= kTypePersistentByte && t <= kTypePersistentDword) {

@@ -119,7 +119,7 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     ReportSemanticError("'" + lastVarAccess_ + "' type mismatched");
     s.itemError = true;
   }
-  if (!(Has(formatter, "%REP") && t == kTypeString) && expected != kUndefined && !TypesCompatible(expected, type)) {
+  if (!(Has(formatter, "%REP") && t == kTypeString) && expected != kUndefined && !TypesCompatible(expected, t)) {
     ReportSemanticError("'" + formatter + "' and '" + text + "' type mismatched!");
     s.itemError = true;
   }

@@ -60,6 +60,7 @@ TEST(PeripheralCalls, AMethodInAnExpressionHasTheTypeItsModuleGivesIt) {
       "Sub Main()\n"
       "  if servo.GetAngle(2) > 1.5 then w = 1\n"  // 5: a float method compares as a float
       "  w = servo.Nope(1) + 1\n"                  // 6: a failed translation is reported
+      "  debugout %dec servo.GetPosition(1)\n"     // 7: a word for the formatter
       "End Sub\n");
   EXPECT_EQ(p.c.run.err, p.Errors({{6, "Unknown peripheral command"}}));
   const std::vector<std::string> c = p.CLines();
