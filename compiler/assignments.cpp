@@ -74,9 +74,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     if (op != "=") return ReportSemanticError("array/string doesn't support operands of " + op);
     if (symbol.dimensions.size() != static_cast<std::size_t>(count) + 1)
       return ReportSemanticError("operands of " + op + " have illegal types");
-    // A string's size is its declared length, an array's its last dimension.
-    const int size = target == kTypeString && symbol.stringLength > 0 ? symbol.stringLength
-                                                                      : symbol.dimensions.back();
+    const int size = symbol.DeclaredSize();
     if (e == kTypeArray) {
       code_->EmitLine("_EIDI(); _COPY_A(" + text + "," + targetText + "," + std::to_string(size) + ");", true,
                       line);

@@ -7,6 +7,10 @@
 namespace brisbc::catalog {
 
 constexpr std::int32_t kDone = 1;
+constexpr std::int32_t kNoSuchMethod = 2012;
+constexpr std::int32_t kNoSuchEvent = 2013;
+// The codes of a call or event whose arguments do not fit their definition.
+inline bool IsArgumentError(std::int32_t r) { return (r >= 2003 && r <= 2010) || r == 2021; }
 
 void InitialGlobalList();
 void SaveRunTimeList();

@@ -29,12 +29,6 @@ void AppendType(std::string& typeText, const std::string& entry) {
   typeText += entry;
 }
 
-// A string's declared length or an array's last dimension.
-int SymbolSize(const CSymbol& s) {
-  if (NormaliseType(s.type) == kTypeString && s.stringLength > 0) return s.stringLength;
-  return s.dimensions.empty() ? 0 : s.dimensions.back();
-}
-
 }  // namespace
 
 // DebugStatement = DebugKeyword ["("] DebugItem {"," DebugItem} [")"]
@@ -142,7 +136,7 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     block = true;
   }
   const bool sized = symbol && (NormaliseType(symbol->type) == kTypeString || t == kTypeArray);
-  const std::string sizeSuffix = sized ? " " + std::to_string(SymbolSize(*symbol)) : std::string();
+  const std::string sizeSuffix = sized ? " " + std::to_string(symbol->DeclaredSize()) : std::string();
 
   if (s.kind % 2 == 0) {
     AppendType(s.types, BasicTypeName(t));
@@ -152,7 +146,7 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     s.types += sizeSuffix;
     return;
   }
-  const int size = symbol ? SymbolSize(*symbol) : 0;
+  const int size = symbol ? symbol->DeclaredSize() : 0;
   if (t == kTypeString && symbol && size > static_cast<int>(kDebugPiece)) {
     // Long strings go in pieces that fit one debug message.
     int piece = 1;

@@ -10,10 +10,6 @@ namespace brisbc {
 
 namespace {
 
-constexpr std::int32_t kUnknownCommand = 2012;
-constexpr std::int32_t kIncorrectArgument = 2021;
-bool IsArgumentCode(std::int32_t r) { return (r >= 2003 && r <= 2010) || r == kIncorrectArgument; }
-
 // The call result of a catalog type id: the compiler's type code, negative.
 int CallResultType(std::int32_t typeId) {
   switch (typeId) {
@@ -68,9 +64,9 @@ int CParser::TranslatePeripheralCall(const std::string* moduleType, const std::s
                       ",typeoflist," + std::to_string(peripheralId) + ",func:" + m.text + tail,
                   true, lastToken_.line);
   if (m.result != catalog::kDone) {
-    if (m.result == kUnknownCommand)
+    if (m.result == catalog::kNoSuchMethod)
       ReportSemanticError(moduleType ? "Unknown peripheral command" : "'" + callText + "' is undeclared");
-    else if (IsArgumentCode(m.result))
+    else if (catalog::IsArgumentError(m.result))
       ReportSemanticError("Incorrect arguments(m2c)");
     else
       ReportSemanticError(moduleType ? "Failed to translate peripheral command" : "Failed to translate system command");

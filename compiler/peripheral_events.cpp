@@ -4,12 +4,6 @@
 
 namespace brisbc {
 
-namespace {
-constexpr std::int32_t kUnknownEvent = 2013;
-constexpr std::int32_t kIncorrectArgument = 2021;
-bool IsArgumentCode(std::int32_t r) { return (r >= 2003 && r <= 2010) || r == kIncorrectArgument; }
-}  // namespace
-
 // The C name of an event procedure, from the catalog. A module type without
 // its archive has been reported by its declaration; the name stays untouched.
 void CParser::TranslatePeripheralEvent(const std::string& moduleType, const std::string& instanceName,
@@ -23,9 +17,9 @@ void CParser::TranslatePeripheralEvent(const std::string& moduleType, const std:
   }
   functionName.clear();
   if (!eventName) return;
-  if (r == kUnknownEvent)
+  if (r == catalog::kNoSuchEvent)
     ReportSemanticError("Unknown peripheral event name");
-  else if (IsArgumentCode(r))
+  else if (catalog::IsArgumentError(r))
     ReportSemanticError("Incorrect arguments(m2c)");
   else
     ReportSemanticError("Failed to translate peripheral event");

@@ -22,6 +22,13 @@ struct CSymbol {
   int stringLength = 0;  // the declared length of a string
   int eepromAddress = 0;
   int elementSize = 0;
+
+  // What a copy or a debug message moves: a string's declared length, an
+  // array's last dimension.
+  int DeclaredSize() const {
+    if (stringLength > 0) return stringLength;
+    return dimensions.empty() ? 0 : dimensions.back();
+  }
 };
 
 class CSymbolTable {

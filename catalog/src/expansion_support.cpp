@@ -57,7 +57,7 @@ bool ArchiveBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
       return true;
     }
   }
-  if (!ModuleFileExists(path) || !plat::ReadFile(path, bytes)) return false;
+  if (!plat::ReadFile(path, bytes)) return false;
   CachedArchive entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, bytes};
   std::lock_guard<std::mutex> lock(gArchiveLock);
   gArchives[path] = std::move(entry);
@@ -70,13 +70,6 @@ bool IsModuleName(std::string_view name) {
   if (name.empty()) return false;
   for (char c : name)
     if (!IsIdentifierChar(static_cast<unsigned char>(c)) && c != '$') return false;
-  return true;
-}
-
-bool ModuleFileExists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
   return true;
 }
 

@@ -17,7 +17,6 @@ inline constexpr std::int32_t kFloatArgument = 0x44;
 
 // A module type name that may name an archive: letters, digits, "_" and "$".
 bool IsModuleName(std::string_view name);
-bool ModuleFileExists(const std::string& path);
 // Loads "<module folder>/Def/<name>.arf" into `module`: 1, or 2000 when the
 // name is not a module name, the archive is missing or cannot be read.
 std::uint32_t LoadModuleArchive(std::string_view name, CModule& module);
