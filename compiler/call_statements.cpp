@@ -88,19 +88,13 @@ void CParser::WriteCheckedSystemCall(const std::string& name, const std::string&
     std::copy(std::begin(kinds), std::end(kinds), std::begin(list));
     if (tag == "STRING") {
       list[2] = 1;
-      const std::string& literal = items[i];
-      const std::size_t end = literal.size() > 1 ? literal.size() - 1 : 0;
-      for (std::size_t at = 1; at < end; ++at) {
-        std::string c(1, literal[at]);
-        if (static_cast<unsigned char>(literal[at]) >= 0x80) {
+      for (const std::string& c : LiteralCharacters(items[i])) {
+        if (c.empty()) {
           ReportSemanticError("double byte character is not supported yet");
-          ++at;
           continue;
         }
-        if (literal[at] == '\\' && at + 1 < end) c += literal[++at];
-        else if (c == "'" || c == ",") c = "\\" + c;  // a valid C character that the item splitters keep whole
         const std::string first = SplitArgumentItems(args).front();
-        args = first + ",(" + second + ")+" + std::to_string(k++) + ",['" + c + "']";
+        args = first + ",(" + second + ")+" + std::to_string(k++) + ",[" + c + "]";
         CheckAndWriteCall(name, definition, leadingTypes + "[INT]", args, list, sign);
       }
     } else {

@@ -46,13 +46,6 @@ bool IsCharacterType(int type) {
   }
 }
 
-// A character as the catalog's argument splitter reads it: a single quote
-// or a comma behind a backslash, an escape pair as it stands.
-std::string QuotedCharacter(const std::string& body) {
-  if (body == "'" || body == ",") return "'\\" + body + "'";
-  return "'" + body + "'";
-}
-
 struct TypeList {
   std::int32_t codes[kArgumentListSize];
   TypeList() {
@@ -116,18 +109,11 @@ void CParser::ParseDisplayMethod(const PeripheralTarget& target, const std::stri
   }
   if (display && constant && type == kTypeString) {
     int length;
-    std::string literal = a.kind == kExprNamedConstant ? ConstantStringLength(argument, length) : argument;
+    const std::string literal = a.kind == kExprNamedConstant ? ConstantStringLength(argument, length) : argument;
     std::vector<std::string> characters;
-    const std::size_t end = literal.size() > 1 ? literal.size() - 1 : 0;
-    for (std::size_t at = 1; at < end; ++at) {
-      if (static_cast<unsigned char>(literal[at]) >= 0x80) {
-        ReportSemanticError("double byte character is not supported yet");
-        ++at;
-        continue;
-      }
-      std::string body(1, literal[at]);
-      if (literal[at] == '\\' && at + 1 < end) body += literal[++at];
-      characters.push_back(QuotedCharacter(body));
+    for (std::string& c : LiteralCharacters(literal)) {
+      if (c.empty()) ReportSemanticError("double byte character is not supported yet");
+      else characters.push_back(std::move(c));
     }
     return writeCharacters(characters, std::vector<std::int32_t>(characters.size(), kCharacterEntry));
   }

@@ -258,6 +258,27 @@ std::vector<std::string> SplitArgumentItems(const std::string& text) {
   return items;
 }
 
+std::string QuotedCharacter(const std::string& body) {
+  if (body == "'" || body == ",") return "'\\" + body + "'";
+  return "'" + body + "'";
+}
+
+std::vector<std::string> LiteralCharacters(const std::string& literal) {
+  std::vector<std::string> characters;
+  const std::size_t end = literal.size() > 1 ? literal.size() - 1 : 0;
+  for (std::size_t at = 1; at < end; ++at) {
+    if (static_cast<unsigned char>(literal[at]) >= 0x80) {
+      characters.emplace_back();
+      ++at;
+      continue;
+    }
+    std::string body(1, literal[at]);
+    if (literal[at] == '\\' && at + 1 < end) body += literal[++at];
+    characters.push_back(QuotedCharacter(body));
+  }
+  return characters;
+}
+
 std::string MergeListItems(const std::string& values, const std::string& pattern) {
   const std::vector<std::string> given = SplitArgumentItems(values);
   std::size_t next = 0;

@@ -55,6 +55,15 @@ std::string StringInitializerText(const std::string& literal, int size, bool& to
 // The items of an argument text at "," outside quotes, blanks trimmed; a
 // comma inside a string or character literal stays in its item.
 std::vector<std::string> SplitArgumentItems(const std::string& text);
+// The characters of a C string literal (its quotes included) as C character
+// constants, quotes included: an escape pair stays a pair, a single quote or
+// a comma gets a backslash (a valid C character that the argument splitters
+// keep whole; the catalog reads '\,' as a comma). A character with its top bit
+// set is a double-byte character: it is left out with the byte after it, and
+// its place holds an empty text.
+std::vector<std::string> LiteralCharacters(const std::string& literal);
+// A character constant for one character body as a C character constant writes it.
+std::string QuotedCharacter(const std::string& body);
 // Takes the next item of `values` for every non-empty item of `pattern`,
 // each followed by ","; an empty pattern item gives "," alone.
 std::string MergeListItems(const std::string& values, const std::string& pattern);
