@@ -3,6 +3,7 @@
 // and calls of the program's own procedures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,31 @@ TEST(SystemCalls, CheckedAndTranslatedByTheCatalog) {
       "}",
   };
   EXPECT_EQ(p.CLines(), c);
+}
+
+TEST(SystemCalls, BracketedItemsAreCheckedBeforeTheCall) {
+  CompiledProgram p(
+      "Dim w As Word\n"
+      "Dim s As String * 8\n"
+      "Dim p As PersistentByte\n"
+      "Sub Main()\n"
+      "  I2COUT(1, 2, [%DEC ? 5])\n"  // 5
+      "  I2COUT(1, 2, [p])\n"         // 6
+      "  I2COUT(1, 2, [%STR w])\n"    // 7
+      "  I2CIN(1, 2, [s|4|1])\n"      // 8: two backslash parameters
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{5, "%DEC ? cannot be followed by a constant"},
+                                   {6, "EE-ROM data not supported"},
+                                   {7, "'%STR w' type mismatched"}}));
+  const std::vector<std::string> c = p.CLines();
+  ASSERT_FALSE(c.empty());
+  EXPECT_NE(std::find(c.begin(), c.end(), "    //i2cin(1,2,[s \\4\\1])"), c.end());
+  EXPECT_NE(std::find(c.begin(), c.end(),
+                      "    _EIDI(); _I2C_START(1);_I2C_SEND_ADDR(2,0);_I2C_READ_STRING(s,4,1,1);"
+                      "_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(1);"),
+            c.end());
+  // Only the call whose items passed is translated.
+  EXPECT_EQ(std::count_if(c.begin(), c.end(), [](const std::string& l) { return l.rfind("    _EIDI();", 0) == 0; }), 1);
 }
 
 }  // namespace

@@ -118,6 +118,18 @@ TEST(DebugStatements, CallsCommentsAndRecords) {
   EXPECT_EQ(p.DebugRecords(), records);
 }
 
+TEST(DebugStatements, ItemsThatCannotBeSentLeaveNoRecord) {
+  CompiledProgram p(
+      "Dim s As String * 8\n"
+      "Sub Main()\n"
+      "  debugout s + \"x\"\n"  // 3
+      "  debugout %REP 5\n"     // 4
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{3, "array/string expression not supported"},
+                                   {4, "%REP cannot be followed by a constant number '5'"}}));
+  EXPECT_TRUE(p.DebugRecords().empty());
+}
+
 TEST(DebugStatements, IdsEndAt255) {
   std::string source = "Dim w As Word\nSub Main()\n";
   for (int i = 0; i < 256; ++i) source += "  debugout w\n";

@@ -51,8 +51,9 @@ TEST(DisplayMethods, CharactersGoOneByOneOrEightAtATime) {
 }
 
 TEST(DisplayMethods, AStringConstantIsSentCharacterByCharacter) {
-  DisplayCompile d("  lcd.display(\"Hi, you\")\n  lcd.display(\"a'\\\")\n");
-  EXPECT_EQ(d.p.c.run.err, d.p.Errors({}));
+  DisplayCompile d("  lcd.display(\"Hi, you\")\n  lcd.display(\"a'\\\")\n  lcd.display(\"\xB0\xA1\")\n");
+  // A double-byte character is left out.
+  EXPECT_EQ(d.p.c.run.err, d.p.Errors({{11, "double byte character is not supported yet"}}));
   const std::vector<std::string> written = {
       "//showChar('H')", "_EIDI(); _M1_ShowChar(('H'));",
       "//showChar('i')", "_EIDI(); _M1_ShowChar(('i'));",

@@ -82,11 +82,11 @@ TEST(SystemCalls, LcdoutMakesOneCallPerItemCharacter) {
   Compile(c,
           "Dim a As Byte\nDim b As Byte\nDim n As Integer\n"
           "Sub Main()\n"
-          "  lcdout(a, b, [\"A,'\", n])\n"
+          "  lcdout(a, b, [\"A\xB0\xA1,'\", n])\n"  // a double-byte character makes no call
           "  lcdout(a, b)\n"
           "End Sub\n",
           {kSystem, "BRISBC_STANDIN_LOG=" + c.scratch.Path("calls.log")});
-  EXPECT_EQ(c.run.err, ErrorTrace(c, {}));
+  EXPECT_EQ(c.run.err, ErrorTrace(c, {{5, "double byte character is not supported yet"}}));
   std::vector<std::string> written;
   for (const std::string& line : MainLines(c))
     if (line.rfind("//typeof:", 0) == 0 || line.rfind("//(null)", 0) != 0) written.push_back(line);
