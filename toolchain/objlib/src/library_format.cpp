@@ -85,7 +85,7 @@ DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirecto
   auto fail = [](DirectoryError e, std::uint8_t type = 0) { return DirectoryParse{e, type}; };
 
   RecordScan scan = ScanRecord(file, 0, record);
-  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated);
+  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibHedRecord);
   if (scan == RecordScan::kEnd || record.type != kLibHedRecord) return fail(DirectoryError::kNoHeader);
   if (!record.sumOk) return fail(DirectoryError::kBadSum, record.type);
   BodyCursor header(record.body);
@@ -98,7 +98,7 @@ DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirecto
 
   if (dir.namesOffset > file.size()) return fail(DirectoryError::kNamesOffset);
   scan = ScanRecord(file, dir.namesOffset, record);
-  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated);
+  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibNamRecord);
   if (scan == RecordScan::kEnd || (record.type != kLibNamRecord && record.type != kLibNamWordRecord))
     return fail(DirectoryError::kBadNames);
   if (!record.sumOk) return fail(DirectoryError::kBadSum, record.type);
@@ -119,7 +119,7 @@ DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirecto
   }
 
   scan = ScanRecord(file, record.offset + record.size, record);
-  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated);
+  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibDicRecord);
   if (scan == RecordScan::kEnd || record.type != kLibDicRecord) return fail(DirectoryError::kBadDictionary);
   if (!record.sumOk) return fail(DirectoryError::kBadSum, record.type);
   BodyCursor dictionary(record.body);

@@ -68,7 +68,7 @@ enum class DirectoryError {
 
 struct DirectoryParse {
   DirectoryError error = DirectoryError::kNone;
-  std::uint8_t recordType = 0;  // the record that failed its checksum
+  std::uint8_t recordType = 0;  // the record that failed its checksum or ran past the end
 };
 
 // Reads the header, the module names and the dictionary of a whole library file.
