@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,13 @@ class LibraryLink : public LinkerTest {
   void SetUp() override {
     LinkerTest::SetUp();
     fs::create_directories(dir_ / "tmp");
+    if (const char* tmp = std::getenv("TMP")) savedTmp_ = tmp;
     setenv("TMP", Path("tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedTmp_) setenv("TMP", savedTmp_->c_str(), 1);
+    else unsetenv("TMP");
+    LinkerTest::TearDown();
   }
 
   // A library of the modules, each added under "<its name>.obj".
@@ -77,6 +84,8 @@ class LibraryLink : public LinkerTest {
       if (!(crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n')) result.map += crlf[i];
     return result;
   }
+
+  std::optional<std::string> savedTmp_;
 
   bool TemporaryFolderEmpty() const { return fs::is_empty(dir_ / "tmp"); }
 
