@@ -54,6 +54,7 @@ std::string_view Storable(std::string_view name) { return name.substr(0, 255); }
 
 RecordScan ScanRecord(std::span<const std::uint8_t> data, std::size_t offset, RecordView& record) {
   if (offset >= data.size()) return offset == data.size() ? RecordScan::kEnd : RecordScan::kTruncated;
+  record.type = data[offset];  // known even when the rest is cut off
   if (data.size() - offset < 3) return RecordScan::kTruncated;
   const std::size_t length = data[offset + 1] | (data[offset + 2] << 8);
   if (length == 0 || data.size() - offset - 3 < length) return RecordScan::kTruncated;
@@ -85,8 +86,8 @@ DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirecto
   auto fail = [](DirectoryError e, std::uint8_t type = 0) { return DirectoryParse{e, type}; };
 
   RecordScan scan = ScanRecord(file, 0, record);
-  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibHedRecord);
   if (scan == RecordScan::kEnd || record.type != kLibHedRecord) return fail(DirectoryError::kNoHeader);
+  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibHedRecord);
   if (!record.sumOk) return fail(DirectoryError::kBadSum, record.type);
   BodyCursor header(record.body);
   dir.storedPath = header.Name();
@@ -98,9 +99,9 @@ DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirecto
 
   if (dir.namesOffset > file.size()) return fail(DirectoryError::kNamesOffset);
   scan = ScanRecord(file, dir.namesOffset, record);
-  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibNamRecord);
   if (scan == RecordScan::kEnd || (record.type != kLibNamRecord && record.type != kLibNamWordRecord))
     return fail(DirectoryError::kBadNames);
+  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibNamRecord);
   if (!record.sumOk) return fail(DirectoryError::kBadSum, record.type);
   const bool words = record.type == kLibNamWordRecord;
   BodyCursor names(record.body);
@@ -119,8 +120,8 @@ DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirecto
   }
 
   scan = ScanRecord(file, record.offset + record.size, record);
-  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibDicRecord);
   if (scan == RecordScan::kEnd || record.type != kLibDicRecord) return fail(DirectoryError::kBadDictionary);
+  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibDicRecord);
   if (!record.sumOk) return fail(DirectoryError::kBadSum, record.type);
   BodyCursor dictionary(record.body);
   std::size_t module = 0;
