@@ -6,6 +6,7 @@
 #include "allocation.h"
 #include "call_tree.h"
 #include "command_line.h"
+#include "debug_file.h"
 #include "file_names.h"
 #include "library_search.h"
 #include "link_tables.h"
@@ -108,7 +109,12 @@ int LinkRun::Link() {
   if (!tether::BuildCallTree(tables_, tree_, messages_)) return End();
   callTreeBuilt_ = true;
   if (!tether::AllocateSections(tables_, settings_.sectionAddresses, tree_, banks_, messages_)) return End();
-  if (unresolved.empty() && !tether::WriteTaskFile(tables_, settings_.objects, settings_.taskFile, messages_))
+  tether::DebugRecords debug;
+  tether::DebugRecords* wanted = settings_.debugFlag ? &debug : nullptr;
+  if (unresolved.empty() && !tether::WriteTaskFile(tables_, settings_.objects, settings_.taskFile, messages_, wanted))
+    return End();
+  if (unresolved.empty() && wanted &&
+      !tether::WriteDebugFile(tables_, debug, banks_, settings_.debugFile, messages_))
     return End();
   const std::string entryLine = tether::EntryLine(tables_, banks_);
   if (map_ && !WriteMap(messages_.ErrorTotal() == 0 ? entryLine : std::string())) return End();
