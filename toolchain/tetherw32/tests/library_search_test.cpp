@@ -2,8 +2,17 @@
 // from, what is pulled and opened, and what is left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 #include "library_link.h"
 #include "objlib/library_format.h"
+#include "platform/process.h"
 
 namespace tether::testing {
 namespace {
@@ -109,6 +118,35 @@ TEST_F(LibraryLink, StaleDictionaryNameEndsTheSearchAndModuleNamesStayInTheTempo
                          "Error(L2001) : Unresolved external symbol '_ghost' in file '" + Path("main.obj") + "'\n"));
   EXPECT_TRUE(Has(r.map, SectionOf("real", lib)));
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape.obj"));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+TEST_F(LibraryLink, TemporaryObjectsGoWhenTheLinkerIsStopped) {
+  // Eight ROM banks: an image of 128 KB, more than a pipe holds.
+  toolshared::McuInformation chip = TestChip();
+  chip.romLast = 0xFFFF;
+  const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"}, {}, chip)}});
+  ObjectModuleWriter main = CodeModule("main", {"_main"}, {"_some"}, chip);
+  Save("main.obj", main);
+  // The task file is a pipe that this test opens but never reads: the linker
+  // stays in pass 2 with the pulled module's temporary object on disk.
+  const std::string task = Path("out.tsk");
+  ASSERT_EQ(mkfifo(task.c_str(), 0600), 0);
+  std::optional<plat::ChildProcess> child =
+      plat::ChildProcess::Start(TETHERW32_PATH, Quoted("main.obj") + "," + Quoted("out.tsk") + ",,," + Quoted("some.lib"));
+  ASSERT_TRUE(child);
+  std::future<int> reader = std::async(std::launch::async, [&task] { return open(task.c_str(), O_RDONLY); });
+  if (reader.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    child->Kill();
+    close(open(task.c_str(), O_WRONLY | O_NONBLOCK));  // frees the waiting open
+    close(reader.get());
+    FAIL() << "the linker never opened its task file";
+  }
+  const int fd = reader.get();
+  EXPECT_FALSE(TemporaryFolderEmpty());
+  kill(child->Pid(), SIGTERM);
+  EXPECT_EQ(child->Wait(std::chrono::seconds(20)), 128 + SIGTERM);
+  close(fd);
   EXPECT_TRUE(TemporaryFolderEmpty());
 }
 
