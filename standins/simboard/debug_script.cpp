@@ -46,6 +46,16 @@ bool ParseBytes(const std::string& text, std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
+// A '#' starts a comment, except inside a quoted text.
+std::string WithoutComment(const std::string& line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == '#' && !quoted) return line.substr(0, i);
+  }
+  return line;
+}
+
 }  // namespace
 
 std::optional<std::vector<ScriptEvent>> ParseDebugScript(const std::string& text, std::string& error) {
@@ -53,9 +63,7 @@ std::optional<std::vector<ScriptEvent>> ParseDebugScript(const std::string& text
   std::istringstream in(text);
   std::string raw;
   for (int line = 1; std::getline(in, raw); ++line) {
-    const std::size_t hash = raw.find('#');
-    // A '#' inside a quoted text stays part of it.
-    const std::string body = Trim(hash != std::string::npos && raw.find('"') > hash ? raw.substr(0, hash) : raw);
+    const std::string body = Trim(WithoutComment(raw));
     if (body.empty()) continue;
     const std::size_t space = body.find_first_of(" \t");
     const std::string word = body.substr(0, space);
