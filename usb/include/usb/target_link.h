@@ -53,6 +53,7 @@ class CTargetLink {
 
   void SetHost(LinkHost* host) { host_ = host; }
   void SetTimings(const LinkTimings& timings) { timings_ = timings; }
+  const LinkTimings& Timings() const { return timings_; }
   // Which transports Open() tries; from BRIS_BOARD unless set.
   void SetSearch(const BoardSearch& search) { search_ = search; }
   void SetHidBackend(std::shared_ptr<HidBackend> backend) { hid_ = std::move(backend); }
