@@ -238,7 +238,17 @@ TEST(DownloadCommand, BuildMenuOpensTheDownloadDialog) {
   simboard::testing::PrivateEndpointFolder folder;
   test::ScopedPrompts prompts;
   CMainFrame frame;
-  InstallBuildCommands(frame);
+  IdeLinkHost* host = InstallBuildCommands(frame);
+  // The frame's pane 1 takes the bar.
+  host->ProgressStart(30);
+  host->ProgressPosition(12);
+  ASSERT_NE(host->ProgressBar(), nullptr);
+  EXPECT_EQ(host->ProgressBar()->parentWidget(), frame.statusBar()->findChild<QLabel*>(QStringLiteral("59143")));
+  if (const QByteArray dir = qgetenv("BRIS_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    frame.show();
+    frame.grab().save(QString::fromUtf8(dir) + "/frame_progress.png");
+  }
+  host->ProgressRemove();
   QAction* download = frame.Command(32899);
   ASSERT_NE(download, nullptr);
   EXPECT_EQ(download->text(), "Download...");
