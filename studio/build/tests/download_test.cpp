@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <fstream>
+#include <thread>
 
 #include "build_commands.h"
 #include "download_test_dlg.h"
@@ -232,6 +233,14 @@ TEST_F(DownloadTest, ProgressSitsInPaneOneWhileTheDownloadRuns) {
   EXPECT_EQ(bar->value(), 12);
   host.ProgressRemove();
   EXPECT_EQ(host.ProgressBar(), nullptr);
+}
+
+TEST_F(DownloadTest, ABoxRaisedOnAWorkerThreadComesUpOnTheGuiThread) {
+  std::thread worker([&] { host.ShowLinkMessage(usb::LinkMessage::TimeOut, st::kTimeOut); });
+  worker.join();
+  EXPECT_TRUE(Boxes().isEmpty());  // the worker never waits for the user
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Boxes(), QStringList{"USB Command Time Out."});
 }
 
 TEST(DownloadCommand, BuildMenuOpensTheDownloadDialog) {
