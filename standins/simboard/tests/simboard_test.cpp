@@ -2,6 +2,10 @@
 // driven without a socket.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "board.h"
 #include "board_options.h"
 #include "debug_script.h"
@@ -62,6 +66,19 @@ TEST(Script, NamesTheLineThatCannotBeRead) {
   std::string out = "out";
   for (int i = 0; i < usb::kDebugIdMark; ++i) out += " 01";
   EXPECT_FALSE(ParseDebugScript(out, error));
+}
+
+TEST(Script, TheShippedExampleScriptsRead) {
+  int scripts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(EXAMPLE_FOLDER)) {
+    if (entry.path().extension() != ".script") continue;
+    ++scripts;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    EXPECT_TRUE(ParseDebugScript(text, error)) << entry.path() << ": " << error;
+  }
+  EXPECT_GE(scripts, 3);
 }
 
 // The board without its socket: what a host's packets do to it.
