@@ -243,6 +243,18 @@ TEST_F(DownloadTest, ABoxRaisedOnAWorkerThreadComesUpOnTheGuiThread) {
   EXPECT_EQ(Boxes(), QStringList{"USB Command Time Out."});
 }
 
+TEST(LinkBoxes, TextsComeFromTheStringTableByMessageAndStatus) {
+  const std::pair<usb::LinkMessage, usb::UsbStatusWord> cases[] = {
+      {usb::LinkMessage::ReadFailed, st::kCommunicationFailed}, {usb::LinkMessage::TimeOut, st::kTimeOut},
+      {usb::LinkMessage::UnknownReply, st::kUnknownAck},        {usb::LinkMessage::Refusal, st::kRefusedS},
+      {usb::LinkMessage::Refusal, st::kProtocolError},
+  };
+  QStringList texts;
+  for (const auto& [message, status] : cases) texts << IdeLinkHost::MessageText(message, status);
+  EXPECT_EQ(texts, (QStringList{"USB Communication Failed.", "USB Command Time Out.", "Unknown NULL from  target !",
+                                "Data read timeout.", ""}));
+}
+
 TEST(DownloadCommand, BuildMenuOpensTheDownloadDialog) {
   simboard::testing::PrivateEndpointFolder folder;
   test::ScopedPrompts prompts;
