@@ -415,3 +415,39 @@ TEST_F(BuildProjectTest, CompilerListsGoButListObject5Stays) {
 
 }  // namespace
 }  // namespace studio
+
+namespace studio {
+namespace {
+
+// The four files of one source, against golden files whose @TMP@ and @BIN@
+// stand for the temporary folder and the Bin folder.
+TEST_F(BuildProjectTest, TheFourToolchainFilesOfOneSourceMatchTheGoldenFiles) {
+  UseTmp("tmp");
+  WriteChip("VK58G21", kChipText);
+  ASSERT_EQ(chip_.Load(QStringLiteral("VK58G21"), QPath("prog/Bin")), kMcuLoaded);
+  Write("prog/Lib/Servo.lib", "");
+  Write("prog/Lib/OS1.LIB", "");
+  auto p = NewProject();
+  ASSERT_TRUE(PrepareBuild(*p));
+  ASSERT_TRUE(p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK"))));
+
+  auto golden = [&](const std::string& name) {
+    std::string text = plat::testing::ReadBytes(std::string(GOLDEN_DIR) + "/" + name);
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@TMP@", Path("tmp/")},
+                                      std::pair<std::string, std::string>{"@BIN@", Path("prog/Bin/")}})
+      for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
+    return text;
+  };
+  EXPECT_EQ(Read("tmp/~~$$frame1.MAK"), golden("make.MAK"));
+  EXPECT_EQ(Read("tmp/~C1"), golden("compiler.ARG"));
+  EXPECT_EQ(Read("tmp/~LNK1.BAT"), golden("link.BAT"));
+  EXPECT_EQ(Read("tmp/~~$$frame1.KKK"), golden("generator.KKK"));
+
+  // Every file the run listed goes, and only those.
+  Write("tmp/notes.txt", "user");
+  p->DeleteTempFiles();
+  EXPECT_EQ(plat::testing::EntryCount(Path("tmp")), 1u);
+}
+
+}  // namespace
+}  // namespace studio
