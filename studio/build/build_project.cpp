@@ -1,10 +1,11 @@
 #include "build_project.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QtGlobal>
 #include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/ini.h"
@@ -112,14 +113,15 @@ QString CBuildProject::MakeProjectPath(const QString& extension) {
 }
 
 bool CBuildProject::PrefixBinFolder() {
-  optionFile_ = FromNative(plat::ResolveFixedName(Native(settings_.programFolder), Native(QStringLiteral("bin\\") + optionFile_)));
+  optionFile_ = FromNative(
+      plat::ResolveFixedName(Native(settings_.programFolder), Native(QStringLiteral("bin\\") + optionFile_)));
   return true;
 }
 
 QString CBuildProject::GetCCompilerPath() {
   const QString name = settings_.cCompilerName;
-  const bool plainName = !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QStringLiteral(".") &&
-                         name != QStringLiteral("..");
+  const bool plainName = !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+                         name != QStringLiteral(".") && name != QStringLiteral("..");
   if (plainName) {
     const auto found = plat::FindFixedName(Native(binFolder_), plat::StripExeSuffix(Native(name)));
     struct stat st;
@@ -160,8 +162,9 @@ bool CBuildProject::MakeCompilerTempNames(const QString& sourcePath, QString& co
 }
 
 void CBuildProject::FormatCompilerArgs(const QString& sourcePath, QString& args) const {
-  args = QStringLiteral("/HIDE=") + QString::number(settings_.mainWindow, 16).rightJustified(8, u'0') + QStringLiteral(" /BAS=") + sourcePath +
-         QStringLiteral(" /C=") + compilerCFile_ + QStringLiteral(" /Map=") + lineMapFile_;
+  args = QStringLiteral("/HIDE=") + QString::number(settings_.mainWindow, 16).rightJustified(8, u'0') +
+         QStringLiteral(" /BAS=") + sourcePath + QStringLiteral(" /C=") + compilerCFile_ + QStringLiteral(" /Map=") +
+         lineMapFile_;
 }
 
 // Only files of this process's earlier projects are swept: another IDE's
@@ -201,8 +204,8 @@ void CBuildProject::DeleteTempFiles() {
 
 void CBuildProject::DeleteCompilerLists() {
   const QString folder = FromNative(plat::TempFolder(Native(settings_.programFolder)));
-  for (const char* name : {"ListObject1.tmp", "ListObject2.tmp", "ListObject3.tmp", "ListObject4.tmp", "Debug.tmp",
-                           "~$$tmp.dat"})
+  for (const char* name :
+       {"ListObject1.tmp", "ListObject2.tmp", "ListObject3.tmp", "ListObject4.tmp", "Debug.tmp", "~$$tmp.dat"})
     DeleteProjectFile(folder + QString::fromLatin1(name), {});
 }
 
@@ -220,7 +223,9 @@ QStringList CBuildProject::ListLibraries() const {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || name.mid(dot).compare(QStringLiteral(".lib"), Qt::CaseInsensitive) != 0) continue;
     const QString title = name.left(dot);
-    if (title.compare(QStringLiteral("OS1"), Qt::CaseInsensitive) == 0 || title.compare(QStringLiteral("OS2"), Qt::CaseInsensitive) == 0) continue;
+    if (title.compare(QStringLiteral("OS1"), Qt::CaseInsensitive) == 0 ||
+        title.compare(QStringLiteral("OS2"), Qt::CaseInsensitive) == 0)
+      continue;
     names.append(name);
   }
   // The folder's own order, as a Windows folder search gives it.
@@ -232,7 +237,8 @@ QStringList CBuildProject::ListLibraries() const {
 }
 
 bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
-  QStringList paths{currentFolder_, currentFileName_, optionFile_, FromNative(plat::TempFolder(Native(currentFolder_)))};
+  QStringList paths{currentFolder_, currentFileName_, optionFile_,
+                    FromNative(plat::TempFolder(Native(currentFolder_)))};
   paths += sourceFiles_;
   paths += ListLibraries();
   paths += more;
@@ -240,8 +246,8 @@ bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
     if (IsToolFileText(path)) continue;
     QString shown = path;
     shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
-    lastError_ = QStringLiteral("The path %1 holds a double quote, CR or LF and cannot be handed to the toolchain.")
-                     .arg(shown);
+    lastError_ =
+        QStringLiteral("The path %1 holds a double quote, CR or LF and cannot be handed to the toolchain.").arg(shown);
     return false;
   }
   return true;

@@ -17,12 +17,12 @@ class CMCUConfig;
 
 // What a project takes from the settings store, the string table and the frame.
 struct BuildSettings {
-  QString programFolder;                     // ends in '/'
-  QString toolchainIni;                      // program folder + "BIN/VK-Sorrel.INI"
-  QString codeName = QStringLiteral("VK58G21");          // Project\Code Name
+  QString programFolder;                                     // ends in '/'
+  QString toolchainIni;                                      // program folder + "BIN/VK-Sorrel.INI"
+  QString codeName = QStringLiteral("VK58G21");              // Project\Code Name
   QString cCompilerName = QStringLiteral("CRUCIBLE32.EXE");  // Project\C Name
-  QString toolName;                          // string 128; empty when it cannot be loaded
-  std::uint16_t mainWindow = 0;              // low 16 bits of the main window's handle
+  QString toolName;                                          // string 128; empty when it cannot be loaded
+  std::uint16_t mainWindow = 0;                              // low 16 bits of the main window's handle
   // Told of each file of an earlier run that the stale-file sweep could not delete.
   std::function<void(const QString& path)> staleDeleteFailed;
 };

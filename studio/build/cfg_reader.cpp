@@ -157,7 +157,8 @@ std::optional<CfgVersion> ReadCfgVersion(std::FILE* file) {
         base = 8;
       }
       std::size_t digits = pos;
-      while (digits < line.size() && DigitValue(line[digits]) >= 0 && static_cast<unsigned>(DigitValue(line[digits])) < base)
+      while (digits < line.size() && DigitValue(line[digits]) >= 0 &&
+             static_cast<unsigned>(DigitValue(line[digits])) < base)
         ++digits;
       const std::string_view run = std::string_view(line).substr(pos, digits - pos);
       if (!ConvertRun(run, base, version.number)) return std::nullopt;

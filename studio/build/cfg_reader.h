@@ -34,8 +34,7 @@ struct CfgValue {
 // letter is passed over). Each value stands after a comma. Parsing stops at
 // the first value that does not read; `values` keeps those read before it.
 // Returns the number of values read; with no letters, 1 when the line exists.
-int ReadCfgKeyValues(std::FILE* file, std::string_view keyword, std::string_view format,
-                     std::vector<CfgValue>& values);
+int ReadCfgKeyValues(std::FILE* file, std::string_view keyword, std::string_view format, std::vector<CfgValue>& values);
 
 // A number with an optional base suffix: H hexadecimal, B binary, O octal,
 // else decimal ("80H", "1010B", "17O", "12"). Blanks and tabs before it are

@@ -34,9 +34,7 @@ class PlainCopy {
 bool Rewind(std::FILE* f) { return std::fseek(f, 0, SEEK_SET) == 0; }
 
 // The first section of `name` from the start of the text.
-bool FindFirstSection(std::FILE* f, const char* name) {
-  return Rewind(f) && toolshared::FindCfgSection(f, name) == 1;
-}
+bool FindFirstSection(std::FILE* f, const char* name) { return Rewind(f) && toolshared::FindCfgSection(f, name) == 1; }
 
 // A keyword line of the first section `name`; the values read.
 int ReadFirstSectionLine(std::FILE* f, const char* section, const char* keyword, const char* format,
@@ -95,7 +93,8 @@ QStringList ReadConvertList(std::FILE* f) {
 
 QString CMCUConfig::GetConfigPath(const QString& chipName, const QString& binFolder) {
   if (!IsChipFileName(chipName)) return {};
-  return QString::fromStdString(plat::ResolveFixedName(binFolder.toStdString(), (chipName + QStringLiteral(".CFG")).toStdString()));
+  return QString::fromStdString(
+      plat::ResolveFixedName(binFolder.toStdString(), (chipName + QStringLiteral(".CFG")).toStdString()));
 }
 
 std::int32_t CMCUConfig::Load(const QString& chipName, const QString& binFolder) {

@@ -1,10 +1,11 @@
 #include "temp_names.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <set>
-#include <unistd.h>
 
 #include "platform/paths.h"
 

@@ -44,8 +44,8 @@ class ProgramFolderTest : public ::testing::Test {
 
   // Stores a plain chip configuration text as prog/Bin/<chip>.CFG.
   void WriteChip(const std::string& chip, const std::string& plainText) const {
-    const std::vector<std::uint8_t> stored = toolshared::ScrambleCfgText(
-        {reinterpret_cast<const std::uint8_t*>(plainText.data()), plainText.size()});
+    const std::vector<std::uint8_t> stored =
+        toolshared::ScrambleCfgText({reinterpret_cast<const std::uint8_t*>(plainText.data()), plainText.size()});
     Write("prog/Bin/" + chip + ".CFG", std::string(stored.begin(), stored.end()));
   }
 

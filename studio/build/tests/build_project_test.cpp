@@ -1,11 +1,11 @@
 // CBuildProject: folders and environment, temporary names, the toolchain's
 // files, the option file's chip name and the deletion of a run's files.
-#include <gtest/gtest.h>
+#include "build_project.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "build_fixture.h"
-#include "build_project.h"
 #include "mcu_config.h"
 #include "platform/ini.h"
 #include "toolshared/record.h"
@@ -35,7 +35,9 @@ class BuildProjectTest : public testing::ProgramFolderTest {
     s.mainWindow = 0xABCD;
     return s;
   }
-  std::unique_ptr<CBuildProject> NewProject(BuildSettings s) { return std::make_unique<CBuildProject>(std::move(s), chip_); }
+  std::unique_ptr<CBuildProject> NewProject(BuildSettings s) {
+    return std::make_unique<CBuildProject>(std::move(s), chip_);
+  }
   std::unique_ptr<CBuildProject> NewProject() { return NewProject(Settings()); }
 
   // The calls of one Build up to the make file, with the final C file written
@@ -81,8 +83,8 @@ TEST_F(BuildProjectTest, WithoutTmpEveryFileOfTheRunLiesBesideTheSource) {
   EXPECT_EQ(p->GetCompilerCFile(), QPath("src/~$$tmp1"));
   EXPECT_EQ(p->GetLineMapFile(), QPath("src/~$$map1"));
   EXPECT_EQ(p->GetFinalCFile(), QPath("src/~~$$frame1"));
-  EXPECT_EQ(args, QStringLiteral("/HIDE=0000abcd /BAS=") + QPath("src/blink.brb") + QStringLiteral(" /C=") + QPath("src/~$$tmp1") + QStringLiteral(" /Map=") +
-                      QPath("src/~$$map1"));
+  EXPECT_EQ(args, QStringLiteral("/HIDE=0000abcd /BAS=") + QPath("src/blink.brb") + QStringLiteral(" /C=") +
+                      QPath("src/~$$tmp1") + QStringLiteral(" /Map=") + QPath("src/~$$map1"));
   EXPECT_EQ(p->GetMainTitle(), QStringLiteral("blink"));
   EXPECT_EQ(p->GetMainFolder(), QPath("src/"));
 
@@ -207,8 +209,8 @@ TEST_F(BuildProjectTest, ChipNamesWithVk21OrVk24AddTheUSwitch) {
 
 TEST_F(BuildProjectTest, TheLibFolderGivesPlainWritableLibFilesButNeverOs1OrOs2) {
   UseTmp("tmp");
-  for (const char* name : {"a.lib", "B.LIB", "Z.Lib", "c.lib", ".hidden.lib", "os1.lib", "OS2.LIB", "notes.txt",
-                           "x.lib.bak", "oS1x.lib"})
+  for (const char* name :
+       {"a.lib", "B.LIB", "Z.Lib", "c.lib", ".hidden.lib", "os1.lib", "OS2.LIB", "notes.txt", "x.lib.bak", "oS1x.lib"})
     Write(std::string("prog/Lib/") + name, "");
   ::chmod(Path("prog/Lib/c.lib").c_str(), 0444);
   fs::create_directory(Path("prog/Lib/dir.lib"));
@@ -218,7 +220,8 @@ TEST_F(BuildProjectTest, TheLibFolderGivesPlainWritableLibFilesButNeverOs1OrOs2)
   QString command;
   ASSERT_TRUE(p->WriteLinkBatchFile(command));
   const std::string batch = Batch(*p);
-  const std::string tail = "\"" + Path("tmp/") + "~Temp.a\"+\r\n\"a.lib\"+\r\n\"B.LIB\"+\r\n\"oS1x.lib\"+\r\n\"Z.Lib\"+\r\n;";
+  const std::string tail =
+      "\"" + Path("tmp/") + "~Temp.a\"+\r\n\"a.lib\"+\r\n\"B.LIB\"+\r\n\"oS1x.lib\"+\r\n\"Z.Lib\"+\r\n;";
   ASSERT_GE(batch.size(), tail.size());
   EXPECT_EQ(batch.substr(batch.size() - tail.size()), tail);
 }
@@ -229,7 +232,8 @@ TEST_F(BuildProjectTest, AnEmptyLibFolderEndsTheBatchWithTheCoreLibrary) {
   ASSERT_TRUE(PrepareBuild(*p));
   QString command;
   ASSERT_TRUE(p->WriteLinkBatchFile(command));
-  EXPECT_EQ(command, QStringLiteral("/NOLOGO /ADDR:Master_OS=0000,@_event_os=03e0 @\"") + QPath("tmp/~LNK1.BAT") + QStringLiteral("\""));
+  EXPECT_EQ(command, QStringLiteral("/NOLOGO /ADDR:Master_OS=0000,@_event_os=03e0 @\"") + QPath("tmp/~LNK1.BAT") +
+                         QStringLiteral("\""));
   EXPECT_EQ(Batch(*p), "\"" + Path("tmp/~~$$frame1.OBJ") + "\",\r\n\"" + Path("tmp/~~$$frame1.TSK") +
                            "\",\r\n,\r\n,\r\n\"" + Path("tmp/") + "~Temp.a\"+\r\n;");
 }
@@ -254,7 +258,8 @@ TEST_F(BuildProjectTest, GeneratorOutputsFollowTheEepromDataMode) {
   };
   const std::string t = Path("tmp/~~$$frame1");
   const std::string cod = "OutputCOD=\"\"" + t + ".COD\"\"\r\n", cv = "OutputCV=\"\"" + t + ".CV\"\"\r\n";
-  const std::string otp = "OutputOTP=0x00EE0004 \"" + t + ".OTP\"\r\n", mtp = "OutputMTP=0x00EE0005 \"" + t + ".MTP\"\r\n";
+  const std::string otp = "OutputOTP=0x00EE0004 \"" + t + ".OTP\"\r\n",
+                    mtp = "OutputMTP=0x00EE0005 \"" + t + ".MTP\"\r\n";
   const std::pair<const char*, std::string> cases[] = {
       {nullptr, cod + cv + otp + "OutputMTP=\r\n"},
       {"EEDATA, 1, 2, 3\r\n", "OutputCOD=\r\n" + cv + "OutputOTP=\r\n" + mtp},
@@ -394,7 +399,9 @@ TEST_F(BuildProjectTest, TheOptionFilesChipNameComesFromItsFirstClassOneComment)
     p->PrefixBinFolder();
     QString got;
     EXPECT_EQ(p->ReadOptionChipName(got), name.has_value());
-    if (name) EXPECT_EQ(got, *name);
+    if (name) {
+      EXPECT_EQ(got, *name);
+    }
   }
   auto p = NewProject();
   p->SetOptionFileName(QPath("prog/Bin/none.OPT"));

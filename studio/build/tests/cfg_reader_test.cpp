@@ -1,19 +1,17 @@
 // The readers of a plain chip configuration text: numbers, keyword lines,
 // the version header, register bit texts and EV chip ids.
+#include "cfg_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 
-#include "cfg_reader.h"
-
 namespace studio::cfg {
 namespace {
 
 struct MemoryFile {
-  explicit MemoryFile(std::string text) : text_(std::move(text)) {
-    file_ = fmemopen(text_.data(), text_.size(), "r");
-  }
+  explicit MemoryFile(std::string text) : text_(std::move(text)) { file_ = fmemopen(text_.data(), text_.size(), "r"); }
   ~MemoryFile() { std::fclose(file_); }
   std::FILE* get() const { return file_; }
 
@@ -29,10 +27,21 @@ TEST(CfgNumber, SuffixesBasesAndLimits) {
     std::size_t end;
   };
   const Case cases[] = {
-      {"80H", 128, 3},         {"80h, 1", 128, 3},     {"1010B", 10, 5},      {"1010b", 10, 5},
-      {"17O", 15, 3},          {"  \t12", 12, 5},      {"0BH", 11, 3},        {"0F000h", 0xF000, 6},
-      {"FF", std::nullopt, 0}, {"12B", std::nullopt, 0}, {"19O", std::nullopt, 0}, {"", std::nullopt, 0},
-      {"H", std::nullopt, 0},  {"4294967295", 0xFFFFFFFFu, 10}, {"4294967296", std::nullopt, 0},
+      {"80H", 128, 3},
+      {"80h, 1", 128, 3},
+      {"1010B", 10, 5},
+      {"1010b", 10, 5},
+      {"17O", 15, 3},
+      {"  \t12", 12, 5},
+      {"0BH", 11, 3},
+      {"0F000h", 0xF000, 6},
+      {"FF", std::nullopt, 0},
+      {"12B", std::nullopt, 0},
+      {"19O", std::nullopt, 0},
+      {"", std::nullopt, 0},
+      {"H", std::nullopt, 0},
+      {"4294967295", 0xFFFFFFFFu, 10},
+      {"4294967296", std::nullopt, 0},
       {"000000000000000000001", std::nullopt, 0},  // 21 digits
       {"00000000000000000001", 1, 20},
   };
@@ -57,17 +66,17 @@ TEST(CfgKeyValues, FormatLettersStopAtTheFirstBadValue) {
   };
   const Case cases[] = {
       {"BANK, 0, 0080h, 00FFh\n", "BANK", "www", 3},
-      {"bank , 1,2 ,3\n", "BANK", "www", 3},         // any case
-      {"BANKS, 1, 2, 3\n", "BANK", "www", 0},        // a longer word is the line, but no value follows it
-      {"BANK, 1, 2\n", "BANK", "www", 2},            // missing third value
-      {"BANK 1, 2, 3\n", "BANK", "www", 0},          // no comma before the first value
-      {"BANK, 1, 70000, 3\n", "BANK", "www", 1},     // a word above 65535
+      {"bank , 1,2 ,3\n", "BANK", "www", 3},      // any case
+      {"BANKS, 1, 2, 3\n", "BANK", "www", 0},     // a longer word is the line, but no value follows it
+      {"BANK, 1, 2\n", "BANK", "www", 2},         // missing third value
+      {"BANK 1, 2, 3\n", "BANK", "www", 0},       // no comma before the first value
+      {"BANK, 1, 70000, 3\n", "BANK", "www", 1},  // a word above 65535
       {"BANK, 1, 70000, 3\n", "BANK", "wLw", 3},
       {"BANK, 256\n", "BANK", "b", 0},
       {"REG, 'STATUS', 3, '0=C'\n", "REG", "sws", 3},
-      {"REG, 'STATUS, 3\n", "REG", "sws", 0},        // an unclosed quote
-      {"REG, 'A', 3\n", "REG", "s w", 2},            // a blank letter is passed over
-      {"REG, 'A', 3\n", "REG", "sx", 1},             // an unknown letter stops
+      {"REG, 'STATUS, 3\n", "REG", "sws", 0},  // an unclosed quote
+      {"REG, 'A', 3\n", "REG", "s w", 2},      // a blank letter is passed over
+      {"REG, 'A', 3\n", "REG", "sx", 1},       // an unknown letter stops
       {"OTPOnly\n", "OTPOnly", "", 1},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,9 @@
 // Loading a chip configuration file into CMCUConfig.
+#include "mcu_config.h"
+
 #include <gtest/gtest.h>
 
 #include "build_fixture.h"
-#include "mcu_config.h"
 
 namespace studio {
 namespace {
@@ -92,8 +93,8 @@ TEST_F(McuConfigTest, EeDataNumbersGiveTheMode) {
     std::int32_t mode;
   };
   const Case cases[] = {
-      {"EEDATA, 1, 2, 3\r\n", 0},   {"EEDATA, 1, 2, 3, 1\r\n", 1}, {"EEDATA, 1, 2, 3, 0\r\n", 0},
-      {"EEDATA, 1, 2, 3, 2\r\n", -1}, {"EEDATA, 1, 2\r\n", -1},    {"", -1},
+      {"EEDATA, 1, 2, 3\r\n", 0},     {"EEDATA, 1, 2, 3, 1\r\n", 1}, {"EEDATA, 1, 2, 3, 0\r\n", 0},
+      {"EEDATA, 1, 2, 3, 2\r\n", -1}, {"EEDATA, 1, 2\r\n", -1},      {"", -1},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Load(std::string("[version] 1.0\r\n[program]\r\nROM, 0, 1, 16\r\nSTACK, 8\r\n") + c.line), kMcuLoaded);
@@ -124,7 +125,9 @@ TEST_F(McuConfigTest, LoadStatusOfDamagedAndIncompleteFiles) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load(c.text), c.status) << c.text;
-    if (c.status == kMcuBadRegister) EXPECT_TRUE(D().registers.empty()) << c.text;
+    if (c.status == kMcuBadRegister) {
+      EXPECT_TRUE(D().registers.empty()) << c.text;
+    }
   }
 }
 

@@ -1,15 +1,14 @@
 // The files a CBuildProject writes, run by the staged Ferrule32 with the real
 // tools: an example's C file becomes an object, a task file and the .MTP image.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "build_fixture.h"
 #include "build_project.h"
 #include "mcu_config.h"
 #include "platform/paths.h"
-#include "tooltesting/tool_run.h"
 #include "toolshared/record.h"
+#include "tooltesting/tool_run.h"
 
 namespace studio {
 namespace {
@@ -95,12 +94,12 @@ TEST_F(ToolchainRoad, TheProjectsFilesBuildTheImageAndOnlyTheRunsFilesAreDeleted
 
   const auto ferrule = plat::SearchAlong(std::getenv("VKBIN"), "FERRULE32.EXE");
   ASSERT_TRUE(ferrule);
-  const tooltesting::ToolRun build = tooltesting::RunToolWithWindow(
-      *ferrule, "/All \"" + makeFile.toStdString() + "\"", std::chrono::seconds(60));
+  const tooltesting::ToolRun build =
+      tooltesting::RunToolWithWindow(*ferrule, "/All \"" + makeFile.toStdString() + "\"", std::chrono::seconds(60));
   const std::vector<std::string> reports = build.Described();
   for (const char* finished : {"256 finished 0", "4 finished 0", "64 finished 0"})
-    EXPECT_NE(std::find(reports.begin(), reports.end(), finished), reports.end())
-        << finished << "\n" << ::testing::PrintToString(reports);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), finished), reports.end()) << finished << "\n"
+                                                                                  << ::testing::PrintToString(reports);
   const std::string mtp = Read("tmp/~~$$frame2.MTP");
   ASSERT_GE(mtp.size(), 55u + 16384u);
   const std::string image = mtp.substr(55, 16384);
