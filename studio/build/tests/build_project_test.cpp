@@ -226,6 +226,25 @@ TEST_F(BuildProjectTest, TheLibFolderGivesPlainWritableLibFilesButNeverOs1OrOs2)
   EXPECT_EQ(batch.substr(batch.size() - tail.size()), tail);
 }
 
+TEST_F(BuildProjectTest, LongPathsAndManyLibrariesAreWrittenWhole) {
+  UseTmp("tmp");
+  const std::string deep = "deep/" + std::string(100, 'x') + "/" + std::string(100, 'y') + "/" + std::string(100, 'z');
+  for (const char* folder : {"/Bin", "/Include", "/Lib"}) fs::create_directories(Path(deep + folder));
+  for (int i = 0; i < 500; ++i) Write(deep + "/Lib/library" + std::to_string(1000 + i) + ".lib", "");
+  BuildSettings s = Settings();
+  s.programFolder = QPath(deep + "/");
+  auto p = NewProject(s);
+  EXPECT_EQ(std::string(std::getenv("VKBIN")), Path(deep + "/Bin") + ";");
+  EXPECT_EQ(std::string(std::getenv("VKLIB")), Path(deep + "/Lib") + ";");
+  ASSERT_TRUE(PrepareBuild(*p));
+  QString command;
+  ASSERT_TRUE(p->WriteLinkBatchFile(command));
+  const std::string batch = Batch(*p);
+  EXPECT_GT(batch.size(), 8192u);
+  EXPECT_NE(batch.find("\"library1000.lib\"+\r\n\"library1001.lib\""), std::string::npos);
+  EXPECT_EQ(batch.substr(batch.size() - 21), "\"library1499.lib\"+\r\n;");
+}
+
 TEST_F(BuildProjectTest, AnEmptyLibFolderEndsTheBatchWithTheCoreLibrary) {
   UseTmp("tmp");
   auto p = NewProject();
