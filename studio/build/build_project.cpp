@@ -119,6 +119,7 @@ bool CBuildProject::PrefixBinFolder() {
 }
 
 QString CBuildProject::GetCCompilerPath() {
+  lastError_.clear();
   const QString name = settings_.cCompilerName;
   const bool plainName = !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
                          name != QStringLiteral(".") && name != QStringLiteral("..");

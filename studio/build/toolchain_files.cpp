@@ -77,6 +77,7 @@ bool CBuildProject::WriteBuildScript(const QString& makePath) {
 }
 
 bool CBuildProject::WriteCArgumentFile(QString& command, bool windowSwitch) {
+  lastError_.clear();
   if (!CheckToolFilePaths()) return false;
   if (!IsChipFileName(chipName_)) {
     lastError_ =
@@ -111,6 +112,7 @@ QString CBuildProject::CArgumentsText() {
 }
 
 bool CBuildProject::WriteLinkBatchFile(QString& command) {
+  lastError_.clear();
   if (!CheckToolFilePaths()) return false;
   const QString batchFile = AdoptTempName(QStringLiteral("~LNK"), currentFolder_, QStringLiteral(".BAT"));
   if (batchFile.isEmpty()) return false;
@@ -138,6 +140,7 @@ QString CBuildProject::LinkBatchText() {
 }
 
 bool CBuildProject::WriteGeneratorArgumentFile(QString& command) {
+  lastError_.clear();
   if (!CheckToolFilePaths()) return false;
   const QString kkk = MakeProjectPath(QStringLiteral(".KKK"));
   AddTempFile(kkk);
