@@ -1,4 +1,4 @@
-#include "common/prompts.h"
+#include "platform_qt/prompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -9,7 +9,7 @@
 #include <QThread>
 #include <mutex>
 
-namespace studio {
+namespace plat::qt {
 namespace {
 
 QMessageBox::Icon ToQtIcon(BoxIcon icon) {
@@ -118,4 +118,4 @@ std::shared_ptr<Prompts> InstallPrompts(std::shared_ptr<Prompts> prompts) {
   return previous;
 }
 
-}  // namespace studio
+}  // namespace plat::qt
