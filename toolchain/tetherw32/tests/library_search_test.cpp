@@ -121,6 +121,25 @@ TEST_F(LibraryLink, StaleDictionaryNameEndsTheSearchAndModuleNamesStayInTheTempo
   EXPECT_TRUE(TemporaryFolderEmpty());
 }
 
+// The batch file as the IDE writes it: the core library "~Temp.a" of the Lib
+// folder first, then the folder's ".lib" files.
+TEST_F(LibraryLink, IdeBatchFileTakesTheCoreLibraryFirst) {
+  const std::string core = MakeLibrary("lib/~Temp.a", {{"rt", CodeModule("rt", {"_rt"})}});
+  const std::string extra = MakeLibrary("lib/extra.lib", {{"rt2", CodeModule("rt2", {"_rt"})}, {"x", CodeModule("x", {"_x"})}});
+  ObjectModuleWriter main = CodeModule("main", {"_main"}, {"_rt", "_x"});
+  WriteText("ide.bat", "\"" + Save("main.obj", main) + "\",\r\n" + Quoted("main.TSK") + ",\r\n,\r\n,\r\n\"" + core +
+                           "\"+\r\n\"" + extra + "\"+\r\n;\r\n");
+  tooltesting::ToolRun run = Link("/NOLOGO /MAP /ADDR:Master_OS=0000,@_event_os=03e0 @" + Quoted("ide.bat"));
+  EXPECT_EQ(run.exitStatus, 0) << ::testing::PrintToString(Texts(run));
+  std::ifstream in(Path("main.MAP"), std::ios::binary);
+  const std::string map((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(Has(map, "Input Library File: " + core + "\r\nInput Library File: " + extra + "\r\n"));
+  EXPECT_TRUE(Has(map, SectionOf("rt", core)));
+  EXPECT_TRUE(Has(map, SectionOf("x", extra)));
+  EXPECT_FALSE(Has(map, "code_rt2"));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
 TEST_F(LibraryLink, TemporaryObjectsGoWhenTheLinkerIsStopped) {
   // Eight ROM banks: an image of 128 KB, more than a pipe holds.
   toolshared::McuInformation chip = TestChip();
