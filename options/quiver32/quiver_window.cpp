@@ -14,6 +14,7 @@
 
 #include "folder_lists.h"
 #include "objlib/library_texts.h"
+#include "platform_qt/prompts.h"
 
 namespace quiver {
 namespace {
@@ -65,6 +66,11 @@ QListWidget* List(QWidget* parent, int id, QRect where, bool sorted) {
   return list;
 }
 
+void ShowMessage(const QString& text) {
+  plat::qt::CurrentPrompts().ShowMessageBox(
+      {QStringLiteral("Quiver32"), text, plat::qt::BoxIcon::Warning, plat::qt::BoxButtons::Ok});
+}
+
 QString Latin(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string Narrow(const QString& text) { return text.toUtf8().toStdString(); }
 
@@ -99,10 +105,8 @@ QuiverAbout::QuiverAbout(QWidget* parent) : QDialog(parent) {
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QuiverWindow::QuiverWindow(std::shared_ptr<QuiverPrompts> prompts, const QString& startFolder, QWidget* parent)
-    : QDialog(parent),
-      prompts_(prompts ? std::move(prompts) : std::make_shared<QtQuiverPrompts>(this)),
-      engine_([this](const std::string& text) { prompts_->Message(Latin(text)); }) {
+QuiverWindow::QuiverWindow(const QString& startFolder, QWidget* parent)
+    : QDialog(parent), engine_([](const std::string& text) { ShowMessage(Latin(text)); }) {
   setObjectName(QStringLiteral("102"));
   setWindowTitle(QStringLiteral("QuiverW"));
   setWindowIcon(ProgramIcon());
@@ -206,7 +210,9 @@ void QuiverWindow::FillModuleLists() {
 }
 
 void QuiverWindow::OnOpen() {
-  const QString path = prompts_->OpenLibrary(libraryFolder_.isEmpty() ? currentFolder_ : libraryFolder_);
+  const QString path = plat::qt::CurrentPrompts().OpenOrCreateFileName(
+      QStringLiteral("Open Library File"), QStringLiteral("Library files Data (*.lib)"),
+      libraryFolder_.isEmpty() ? currentFolder_ : libraryFolder_, QStringLiteral("lib"));
   if (!path.isEmpty()) OpenLibrary(path);
 }
 
@@ -257,12 +263,12 @@ void QuiverWindow::OnExtract() {
   if (!libraryOpen_ || item == nullptr) return;
   const QString name = item->text();
   if (engine_.ReadDirectory(Narrow(libraryPath_)) == objlib::DirectoryResult::kBad) {
-    prompts_->Message(QString::fromLatin1(objlib::text::kIncorrect));
+    ShowMessage(QString::fromLatin1(objlib::text::kIncorrect));
     return;
   }
   for (int i = 0; i < objects_->count(); ++i)
     if (objects_->item(i)->text().startsWith(name, Qt::CaseInsensitive)) {
-      prompts_->Message(QStringLiteral("%1 already exist in the directory").arg(name));
+      ShowMessage(QStringLiteral("%1 already exist in the directory").arg(name));
       modules_->clearSelection();
       return;
     }
@@ -275,7 +281,7 @@ void QuiverWindow::OnDelete() {
   const int row = modules_->row(item);
   const QString name = item->text();
   if (engine_.ReadDirectory(Narrow(libraryPath_)) == objlib::DirectoryResult::kBad) {
-    prompts_->Message(QString::fromLatin1(objlib::text::kIncorrect));
+    ShowMessage(QString::fromLatin1(objlib::text::kIncorrect));
     return;
   }
   if (!engine_.Delete(Narrow(libraryPath_), Narrow(name))) return;

@@ -4,10 +4,8 @@
 #pragma once
 #include <QDialog>
 #include <QString>
-#include <memory>
 
 #include "objlib/library_manager.h"
-#include "quiver_prompts.h"
 
 class QComboBox;
 class QLabel;
@@ -20,10 +18,9 @@ class QuiverWindow : public QDialog {
   Q_OBJECT
 
  public:
-  // `prompts` nullptr: the Qt dialogs. `startFolder` empty: the root of the
-  // current folder's file system.
-  explicit QuiverWindow(std::shared_ptr<QuiverPrompts> prompts = nullptr, const QString& startFolder = {},
-                        QWidget* parent = nullptr);
+  // Message boxes and the Open dialog go through the shared prompts.
+  // `startFolder` empty: the root of the current folder's file system.
+  explicit QuiverWindow(const QString& startFolder = {}, QWidget* parent = nullptr);
 
   // Opens (or creates) the library at `path`, as after the Open dialog.
   void OpenLibrary(const QString& path);
@@ -49,7 +46,6 @@ class QuiverWindow : public QDialog {
   void FillModuleLists();
   void DisableActions();
 
-  std::shared_ptr<QuiverPrompts> prompts_;
   objlib::LibraryManager engine_;
   QString currentFolder_;
   QString libraryPath_;

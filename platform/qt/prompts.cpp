@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -78,6 +79,22 @@ class QtPrompts : public Prompts {
 
   QString OpenFileName(const QString& caption, const QString& filter) override {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, QString(), filter);
+  }
+
+  QString OpenOrCreateFileName(const QString& caption, const QString& filter, const QString& folder,
+                               const QString& defaultSuffix) override {
+    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    for (;;) {
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+      const QString path = dialog.selectedFiles().front();
+      if (QFileInfo::exists(path)) return path;
+      const auto answer = QMessageBox::question(&dialog, caption,
+                                                QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(path));
+      if (answer == QMessageBox::Yes) return path;
+    }
   }
 
   FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {

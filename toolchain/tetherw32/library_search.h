@@ -12,8 +12,9 @@
 
 namespace tether {
 
-// The temporary objects of a run; every one is deleted by DeleteAll, and at
-// the latest when the owner goes.
+// The temporary objects of a run; every one is deleted by DeleteAll, at the
+// latest when the owner goes, and also when the program is stopped by SIGTERM,
+// SIGINT or SIGHUP. One owner per process.
 class TemporaryObjects {
  public:
   TemporaryObjects() = default;
@@ -21,7 +22,7 @@ class TemporaryObjects {
   TemporaryObjects& operator=(const TemporaryObjects&) = delete;
   ~TemporaryObjects() { DeleteAll(); }
 
-  void Add(std::string path) { paths_.push_back(std::move(path)); }
+  void Add(std::string path);
   void DeleteAll();
   const std::vector<std::string>& Paths() const { return paths_; }
 

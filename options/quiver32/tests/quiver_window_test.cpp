@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform_qt/recording_prompts.h"
 #include "quiver_window.h"
 #include "toolshared/objectwriter.h"
 #include "tooltesting/tool_run.h"
@@ -22,18 +23,6 @@ namespace quiver {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingPrompts : public QuiverPrompts {
- public:
-  void Message(const QString& text) override { messages << text; }
-  QString OpenLibrary(const QString& folder) override {
-    openedIn << folder;
-    return answers.empty() ? QString() : answers.takeFirst();
-  }
-  QStringList messages;
-  QStringList openedIn;
-  QStringList answers;
-};
 
 toolshared::ObjectModuleWriter Object(const std::string& name, const std::vector<std::string>& publics,
                                       const std::vector<std::string>& externals = {}) {
@@ -64,8 +53,7 @@ class QuiverWindowTest : public ::testing::Test {
     fs::create_directories(dir_ / "out");
     ASSERT_TRUE(Object("alpha", {"_alpha"}).Save((dir_ / "alpha.obj").string()));
     ASSERT_TRUE(Object("beta", {"_beta", "_beta2"}).Save((dir_ / "BETA.OBJ").string()));
-    prompts_ = std::make_shared<RecordingPrompts>();
-    window_ = std::make_unique<QuiverWindow>(prompts_, QString::fromStdString(dir_.string()));
+    window_ = std::make_unique<QuiverWindow>(QString::fromStdString(dir_.string()));
     window_->show();
   }
   void TearDown() override {
@@ -98,7 +86,14 @@ class QuiverWindowTest : public ::testing::Test {
   QString Path(const std::string& name) const { return QString::fromStdString((dir_ / name).string()); }
 
   fs::path dir_;
-  std::shared_ptr<RecordingPrompts> prompts_;
+  // The texts of the message boxes shown so far.
+  QStringList Shown() const {
+    QStringList texts;
+    for (const plat::qt::MessageBoxRequest& r : prompts_.prompts->shown) texts << r.text;
+    return texts;
+  }
+
+  plat::qt::test::ScopedPrompts prompts_;
   std::unique_ptr<QuiverWindow> window_;
 };
 
@@ -111,8 +106,9 @@ TEST_F(QuiverWindowTest, NewLibraryAddListExtractDeleteAndLink) {
   EXPECT_EQ(Texts(List(1013)), (QStringList{"[..]", "[out]"}));
 
   // A name that does not exist yet, without extension: an empty library is made.
-  prompts_->answers << Path("core");
+  prompts_.prompts->nextPath = Path("core");
   Click(1002);
+  EXPECT_EQ(prompts_.prompts->captions, std::vector<QString>{"Open Library File"});
   const QString lib = Path("core.LIB");
   EXPECT_TRUE(fs::exists(lib.toStdString()));
   EXPECT_EQ(Control<QLabel>(1018)->text(), lib);
@@ -138,7 +134,7 @@ TEST_F(QuiverWindowTest, NewLibraryAddListExtractDeleteAndLink) {
   EXPECT_EQ(List(1012)->currentItem()->text(), "BETA.OBJ");
   // The object still lies in the folder: nothing is written.
   Click(1010);
-  EXPECT_EQ(prompts_->messages, QStringList{"BETA.OBJ already exist in the directory"});
+  EXPECT_EQ(Shown(), QStringList{"BETA.OBJ already exist in the directory"});
   EXPECT_TRUE(List(1007)->selectedItems().isEmpty());
 
   // In the subfolder the module comes out as an object file of its name.
@@ -157,7 +153,7 @@ TEST_F(QuiverWindowTest, NewLibraryAddListExtractDeleteAndLink) {
   Click(1011);
   EXPECT_EQ(Texts(List(1007)), QStringList{"BETA.OBJ"});
   EXPECT_EQ(List(1007)->currentRow(), 0);
-  EXPECT_EQ(prompts_->messages.size(), 1);
+  EXPECT_EQ(Shown().size(), 1);
 
   if (const char* shot = std::getenv("QUIVER_SCREENSHOT")) window_->grab().save(QString::fromLocal8Bit(shot));
 
@@ -174,19 +170,19 @@ TEST_F(QuiverWindowTest, NewLibraryAddListExtractDeleteAndLink) {
   EXPECT_TRUE(Texts(List(1007)).isEmpty());
   EXPECT_TRUE(Texts(List(1012)).isEmpty());
   EXPECT_EQ(Actions(), none);
-  EXPECT_EQ(prompts_->messages.size(), 1);
+  EXPECT_EQ(Shown().size(), 1);
 }
 
 TEST_F(QuiverWindowTest, RefusedNamesAndAnotherDrive) {
-  prompts_->answers << "*.LIB";
+  prompts_.prompts->nextPath = "*.LIB";
   Click(1002);
-  EXPECT_EQ(prompts_->messages, QStringList{"Error(U0001) : No library file name"});
+  EXPECT_EQ(Shown(), QStringList{"Error(U0001) : No library file name"});
   EXPECT_TRUE(Control<QLabel>(1018)->text().isEmpty());
 
   // Not a library: the label stays empty and nothing opens.
   std::ofstream((dir_ / "junk.lib").string()) << "junk";
   window_->OpenLibrary(Path("junk.lib"));
-  EXPECT_EQ(prompts_->messages.back(), "Error(U0008) : Incorrect library file");
+  EXPECT_EQ(Shown().back(), "Error(U0008) : Incorrect library file");
   EXPECT_TRUE(Control<QLabel>(1018)->text().isEmpty());
   EXPECT_FALSE(List(1009)->isEnabled());
 

@@ -43,5 +43,15 @@ TEST_F(CommandTest, MakesLibraryFromObjects) {
   for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.');
 }
 
+// The library the build made through bris_object_library.
+TEST_F(LibraryTest, BuildStepMadeALibrary) {
+  ASSERT_EQ(manager_.ReadDirectory(FIXTURE_LIBRARY), DirectoryResult::kLoaded);
+  const LibraryDirectory& dir = manager_.Directory();
+  ASSERT_EQ(dir.modules.size(), 2u);
+  EXPECT_EQ(dir.modules[0].name, "first.obj");
+  EXPECT_EQ(dir.modules[1].publics, std::vector<std::string>{"_second"});
+  EXPECT_EQ(dir.modules[1].minRom, 2u);
+}
+
 }  // namespace
 }  // namespace objlib::testing

@@ -2,8 +2,17 @@
 // from, what is pulled and opened, and what is left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 #include "library_link.h"
 #include "objlib/library_format.h"
+#include "platform/process.h"
 
 namespace tether::testing {
 namespace {
@@ -109,6 +118,54 @@ TEST_F(LibraryLink, StaleDictionaryNameEndsTheSearchAndModuleNamesStayInTheTempo
                          "Error(L2001) : Unresolved external symbol '_ghost' in file '" + Path("main.obj") + "'\n"));
   EXPECT_TRUE(Has(r.map, SectionOf("real", lib)));
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape.obj"));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+// The batch file as the IDE writes it: the core library "~Temp.a" of the Lib
+// folder first, then the folder's ".lib" files.
+TEST_F(LibraryLink, IdeBatchFileTakesTheCoreLibraryFirst) {
+  const std::string core = MakeLibrary("lib/~Temp.a", {{"rt", CodeModule("rt", {"_rt"})}});
+  const std::string extra = MakeLibrary("lib/extra.lib", {{"rt2", CodeModule("rt2", {"_rt"})}, {"x", CodeModule("x", {"_x"})}});
+  ObjectModuleWriter main = CodeModule("main", {"_main"}, {"_rt", "_x"});
+  WriteText("ide.bat", "\"" + Save("main.obj", main) + "\",\r\n" + Quoted("main.TSK") + ",\r\n,\r\n,\r\n\"" + core +
+                           "\"+\r\n\"" + extra + "\"+\r\n;\r\n");
+  tooltesting::ToolRun run = Link("/NOLOGO /MAP /ADDR:Master_OS=0000,@_event_os=03e0 @" + Quoted("ide.bat"));
+  EXPECT_EQ(run.exitStatus, 0) << ::testing::PrintToString(Texts(run));
+  std::ifstream in(Path("main.MAP"), std::ios::binary);
+  const std::string map((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(Has(map, "Input Library File: " + core + "\r\nInput Library File: " + extra + "\r\n"));
+  EXPECT_TRUE(Has(map, SectionOf("rt", core)));
+  EXPECT_TRUE(Has(map, SectionOf("x", extra)));
+  EXPECT_FALSE(Has(map, "code_rt2"));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+TEST_F(LibraryLink, TemporaryObjectsGoWhenTheLinkerIsStopped) {
+  // Eight ROM banks: an image of 128 KB, more than a pipe holds.
+  toolshared::McuInformation chip = TestChip();
+  chip.romLast = 0xFFFF;
+  const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"}, {}, chip)}});
+  ObjectModuleWriter main = CodeModule("main", {"_main"}, {"_some"}, chip);
+  Save("main.obj", main);
+  // The task file is a pipe that this test opens but never reads: the linker
+  // stays in pass 2 with the pulled module's temporary object on disk.
+  const std::string task = Path("out.tsk");
+  ASSERT_EQ(mkfifo(task.c_str(), 0600), 0);
+  std::optional<plat::ChildProcess> child =
+      plat::ChildProcess::Start(TETHERW32_PATH, Quoted("main.obj") + "," + Quoted("out.tsk") + ",,," + Quoted("some.lib"));
+  ASSERT_TRUE(child);
+  std::future<int> reader = std::async(std::launch::async, [&task] { return open(task.c_str(), O_RDONLY); });
+  if (reader.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    child->Kill();
+    close(open(task.c_str(), O_WRONLY | O_NONBLOCK));  // frees the waiting open
+    close(reader.get());
+    FAIL() << "the linker never opened its task file";
+  }
+  const int fd = reader.get();
+  EXPECT_FALSE(TemporaryFolderEmpty());
+  kill(child->Pid(), SIGTERM);
+  EXPECT_EQ(child->Wait(std::chrono::seconds(20)), 128 + SIGTERM);
+  close(fd);
   EXPECT_TRUE(TemporaryFolderEmpty());
 }
 

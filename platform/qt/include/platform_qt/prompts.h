@@ -39,6 +39,15 @@ class Prompts {
   virtual Button ShowMessageBox(const MessageBoxRequest& request) = 0;
   // The Open dialog; empty when cancelled.
   virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
+  // The Open dialog for a file that may not exist yet, starting in `folder`;
+  // a new name is taken only after the user agrees to create the file, with
+  // `defaultSuffix` added when it has none. Empty when cancelled.
+  virtual QString OpenOrCreateFileName(const QString& caption, const QString& filter, const QString& folder,
+                                       const QString& defaultSuffix) {
+    (void)folder;
+    (void)defaultSuffix;
+    return OpenFileName(caption, filter);
+  }
   virtual FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) = 0;
   // The font dialog; nullopt when cancelled.
   virtual std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) = 0;
