@@ -1,0 +1,43 @@
+#include "library_state.h"
+
+#include <dlfcn.h>
+
+#include <memory>
+
+namespace spindle {
+namespace {
+
+std::unique_ptr<SharedState>& SharedSlot() {
+  static std::unique_ptr<SharedState> state;
+  return state;
+}
+
+ProcessState MakeProcessState() {
+  ProcessState state;
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<const void*>(&MakeProcessState), &info) != 0 && info.dli_fname != nullptr)
+    state.libraryPath = info.dli_fname;
+  const auto slash = state.libraryPath.rfind('/');
+  state.folder = slash == std::string::npos ? std::string("./") : state.libraryPath.substr(0, slash + 1);
+  const auto dot = state.libraryPath.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  state.iniPath = (hasExtension ? state.libraryPath.substr(0, dot) : state.libraryPath) + ".ini";
+  return state;
+}
+
+}  // namespace
+
+ProcessState& Process() {
+  static ProcessState state = MakeProcessState();
+  return state;
+}
+
+SharedState& Shared() {
+  std::unique_ptr<SharedState>& state = SharedSlot();
+  if (!state) state = SharedState::Attach(Process().libraryPath);
+  return *state;
+}
+
+void DetachShared() { SharedSlot().reset(); }
+
+}  // namespace spindle
