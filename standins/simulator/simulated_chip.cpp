@@ -27,9 +27,10 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t n) {
 SimulatedChip::SimulatedChip(ChipSettings settings)
     : settings_(std::move(settings)), program_(kProgramWords, 0), data_(kDataSpaceSize, 0) {}
 
+// Connected when the core and the trace board answer, as on the emulator.
 int SimulatedChip::xconnect(int port) {
   port_ = port;
-  return 1;
+  return Is_connected();
 }
 
 std::uint8_t SimulatedChip::Read_id_ver(std::uint8_t* twelveBytes) {
