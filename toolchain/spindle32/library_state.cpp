@@ -7,10 +7,9 @@
 namespace spindle {
 namespace {
 
-std::unique_ptr<SharedState>& SharedSlot() {
-  static std::unique_ptr<SharedState> state;
-  return state;
-}
+// A plain pointer: the library's own unload routine detaches it, and no
+// static destructor may run before or after that one.
+SharedState* gShared = nullptr;
 
 ProcessState MakeProcessState() {
   ProcessState state;
@@ -33,11 +32,13 @@ ProcessState& Process() {
 }
 
 SharedState& Shared() {
-  std::unique_ptr<SharedState>& state = SharedSlot();
-  if (!state) state = SharedState::Attach(Process().libraryPath);
-  return *state;
+  if (gShared == nullptr) gShared = SharedState::Attach(Process().libraryPath).release();
+  return *gShared;
 }
 
-void DetachShared() { SharedSlot().reset(); }
+void DetachShared() {
+  delete gShared;
+  gShared = nullptr;
+}
 
 }  // namespace spindle
