@@ -28,4 +28,8 @@ ProcessState& Process();
 SharedState& Shared();
 void DetachShared();
 
+// Takes `libraryPath` as this library's file from now on (its INI file and its
+// shared state follow), for programs that link the library's code directly.
+void RelocateLibrary(const std::string& libraryPath);
+
 }  // namespace spindle

@@ -138,10 +138,12 @@ TEST(MachineTest, EmulatorAnswersItsUnnamedSlotsAndFailsWithoutTransport) {
   Machine& machine = emulator;
   EXPECT_EQ(machine.Reserved3() + machine.Reserved4() + machine.Reserved5() + machine.Reserved6(), 4);
   EXPECT_EQ(machine.Reserved95(1) + machine.Reserved99(1) + machine.Reserved101(1, 2, 3), 0);
+  // No emulator answers here: no driver, no adaptor.
   std::uint8_t id[12] = {1, 2, 3};
   EXPECT_EQ(machine.Read_id_ver(id), 0);
-  EXPECT_EQ(id[0], 1);  // a failed exchange leaves the buffer alone
+  EXPECT_EQ(id[0], 0);
   EXPECT_EQ(machine.Is_connected(), 0);
+  EXPECT_EQ(machine.xconnect(0), 0);
   EXPECT_EQ(machine.DOWN_LOAD(4, id), 0);
 }
 
