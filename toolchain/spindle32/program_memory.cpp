@@ -1,5 +1,5 @@
-// Program memory: static RAM or two flash chips (one per byte lane), single
-// words, uploads and downloads with progress, and the flash command cycles.
+// Program memory: static RAM or two flash chips (flash.cpp), single words,
+// uploads and downloads with progress.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "adaptor.h"
 #include "device_lock.h"
 #include "driver.h"
+#include "flash.h"
 #include "library_state.h"
 #include "platform/ini.h"
 #include "registers.h"
@@ -22,20 +23,8 @@ constexpr std::uint32_t kStartUpAddress = 0xFE00;
 constexpr int kStartUpWords = 512;
 constexpr std::uint16_t kRamPatternA = 0x5555;
 constexpr std::uint16_t kRamPatternB = 0xAAAA;
-constexpr std::chrono::milliseconds kEraseWait{3000};
-constexpr int kAdaptorFlashPiece = 2048;
-constexpr int kDriverFlashPiece = 2000;
 constexpr int kAutoIncrementStep = 2000;
 constexpr int kLevelWords = 1000;
-constexpr std::uint8_t kFlashErased = 0xFF;
-
-struct Cycle {
-  std::uint16_t address;
-  std::uint8_t value;
-};
-constexpr Cycle kResetCycles[] = {{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0xF0}};
-constexpr Cycle kEraseCycles[] = {{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x80},
-                                  {0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0x10}};
 
 bool OnAdaptor() { return getport() == kAdaptorPort; }
 
@@ -64,78 +53,6 @@ bool IsRam() {
   const bool ram = WriteReadBack(kRamPatternA) && WriteReadBack(kRamPatternB);
   WriteWord(0, remembered);
   return ram;
-}
-
-void RunCycles(int lane, std::span<const Cycle> cycles) {
-  if (!OnAdaptor()) DriverSetControl(0, static_cast<std::uint8_t>(lane), 0);
-  for (const Cycle& c : cycles) {
-    if (OnAdaptor()) {
-      SendAdaptorCommand(static_cast<std::uint16_t>(0x11 + lane), c.address, std::span(&c.value, 1));
-    } else {
-      DriverSetAddress(c.address);
-      DriverSetData(c.value);
-    }
-  }
-}
-
-// Nothing when the emulator did not answer.
-std::optional<std::uint8_t> ReadFlashByte(int lane, std::uint16_t address) {
-  if (OnAdaptor()) {
-    std::uint8_t value = 0;
-    if (Exchange(static_cast<std::uint16_t>(0x01 + lane), address, {}, static_cast<std::uint8_t>(0x81 + lane), 1,
-                 &value) == 0)
-      return std::nullopt;
-    return value;
-  }
-  if (!DriverPresent()) return std::nullopt;
-  DriverSetAddress(address);
-  DriverSetControl(0, static_cast<std::uint8_t>(lane), 0);
-  const std::uint8_t low = DriverReadNibble() & 0x0F;
-  DriverSetControl(0, static_cast<std::uint8_t>(lane), 1);
-  return static_cast<std::uint8_t>(low | ((DriverReadNibble() & 0x0F) << 4));
-}
-
-void ResetLanes() {
-  RunCycles(0, kResetCycles);
-  RunCycles(1, kResetCycles);
-}
-
-// A read that finds no emulator ends the wait at once.
-bool EraseAndWait(int lane) {
-  RunCycles(lane, kEraseCycles);
-  const auto until = std::chrono::steady_clock::now() + kEraseWait;
-  do {
-    const auto value = ReadFlashByte(lane, 0x5555);
-    if (!value) return false;
-    if (*value == kFlashErased) return true;
-  } while (std::chrono::steady_clock::now() < until);
-  return false;
-}
-
-std::vector<std::uint8_t> Le(std::initializer_list<std::pair<std::uint32_t, int>> fields) {
-  std::vector<std::uint8_t> out;
-  for (const auto& [value, width] : fields)
-    for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  return out;
-}
-
-int ProgramFlash(std::uint32_t address, int count, const std::uint8_t* data) {
-  const int piece = OnAdaptor() ? kAdaptorFlashPiece : kDriverFlashPiece;
-  int result = 1;
-  for (int done = 0; done < count && result != 0; done += piece) {
-    const int n = std::min(piece, count - done);
-    const std::uint8_t* words = data + 2 * static_cast<std::size_t>(done);
-    if (OnAdaptor()) {
-      result = SendAdaptorBlock(0x17, static_cast<std::uint16_t>(address + done), 2, static_cast<std::size_t>(n), words);
-    } else {
-      std::vector<std::uint8_t> body = Le({{address + done, 2}, {static_cast<std::uint32_t>(n), 4}});
-      body.insert(body.end(), words, words + 2 * static_cast<std::size_t>(n));
-      result = DriverRequestOf(kDriverFlashProgram, body) ? 1 : 0;
-    }
-    CallProgress(0, static_cast<int>(address + done), 0);
-  }
-  CallProgress(0, static_cast<int>(address + count - 1), 0);
-  return result;
 }
 
 void AutoIncrementDownload(int space, std::uint32_t address, const std::uint8_t* data, int count) {
@@ -216,7 +133,7 @@ std::uint16_t READ_CODE(std::uint32_t address) {
   ExportScope scope;
   if (address >= kSpaceElements) return 0;
   if (IsRam()) return ReadWord(address);
-  ResetLanes();
+  ResetFlashLanes();
   std::uint8_t bytes[2] = {};
   _hreadary(kProgramSpace, address, bytes, 1, 2);
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -236,7 +153,7 @@ int WRITE_CODE(std::uint32_t address, std::uint16_t word) {
 int UP_LOAD(int wordCount, std::uint8_t* buffer) {
   ExportScope scope;
   if (!FitsProgram(0, wordCount)) return 0;
-  if (!IsRam()) ResetLanes();
+  if (!IsRam()) ResetFlashLanes();
   return _hreadary(kProgramSpace, 0, buffer, static_cast<std::uint32_t>(wordCount), 2);
 }
 
@@ -246,15 +163,15 @@ int DOWN_LOAD(int wordCount, const std::uint8_t* data) {
   EMU_STOP();
   if (IsRam()) return FastDownload(kProgramSpace, 0, data, wordCount);
   if (!EraseAndWait(0) || !EraseAndWait(1)) return 0;
-  const int result = ProgramFlash(0, wordCount, data);
-  ResetLanes();
+  const int result = ProgramFlashWords(0, wordCount, data);
+  ResetFlashLanes();
   return result;
 }
 
 int STAND_ALONE(const std::uint8_t* startUpCode) {
   ExportScope scope;
   if (IsRam()) return FastDownload(kProgramSpace, kStartUpAddress, startUpCode, kStartUpWords);
-  return ProgramFlash(kStartUpAddress, kStartUpWords, startUpCode);
+  return ProgramFlashWords(kStartUpAddress, kStartUpWords, startUpCode);
 }
 
 int download_sram_rom(std::uint32_t address, int wordCount, const std::uint8_t* data) {
@@ -266,15 +183,15 @@ int download_sram_rom(std::uint32_t address, int wordCount, const std::uint8_t* 
 int download_flash_rom(std::uint32_t address, int wordCount, const std::uint8_t* data) {
   ExportScope scope;
   if (!FitsProgram(address, wordCount)) return 0;
-  const int result = ProgramFlash(address, wordCount, data);
-  ResetLanes();
+  const int result = ProgramFlashWords(address, wordCount, data);
+  ResetFlashLanes();
   return result;
 }
 
 int erase_flash_rom() {
   ExportScope scope;
   const bool erased = EraseAndWait(0) && EraseAndWait(1);
-  ResetLanes();
+  ResetFlashLanes();
   return erased ? 1 : 0;
 }
 

@@ -173,5 +173,26 @@ TEST_F(TransportTest, DriverDownloadInPiecesOfTheConfiguredLevel) {
   EXPECT_EQ(emulator_->ProgramWord(4999), 0x1111);
 }
 
+TEST_F(TransportTest, SelfTestsNameTheFailingLane) {
+  Port(2);
+  EXPECT_EQ(_test(3, 32, 10, 3), 0);
+  emulator_->failingLane = 2;
+  EXPECT_EQ(_test(3, 32, 10, 3), 3);
+  EXPECT_EQ(_range_test(3, 400, 4, 0x55), 1);  // width 1: lane 2 is never used
+  emulator_->failingLane = 0;
+  EXPECT_EQ(_mask_test(3, 400, 4, 0xFF, 1), 0);
+  EXPECT_EQ(_mask_compare(0x5A, Bytes{0x5A, 0xDA}.data(), 2, 0x7F), 1);
+  EXPECT_EQ(_mask_compare(0x5A, Bytes{0x5A, 0xDA}.data(), 2, 0xFF), 0);
+}
+
+TEST_F(TransportTest, FlashChipTests) {
+  Port(2);
+  emulator_->flash = true;
+  EXPECT_EQ(test_erase(0), 1);
+  EXPECT_EQ(emulator_->ProgramWord(5) & 0xFF, 0xFF);
+  EXPECT_EQ(test_rom(), 1);
+  EXPECT_EQ(emulator_->ProgramWord(1023), 0x3456);
+}
+
 }  // namespace
 }  // namespace spindle

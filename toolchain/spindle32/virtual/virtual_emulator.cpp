@@ -103,7 +103,7 @@ std::uint8_t VirtualEmulator::ReadByte(int space, std::uint32_t address, int lan
 void VirtualEmulator::WriteByte(int space, std::uint32_t address, std::uint8_t value, int lane) {
   if (address >= kSpaceElements || lane < 0 || lane >= static_cast<int>(kLanes)) return;
   if (space == kProgramSpace && flash) return;  // flash takes only its command cycles
-  if (failEveryNthByte > 0 && space == kSystemSpace && (address + 1) % failEveryNthByte == 0) value ^= 0x01;
+  if (lane == failingLane) value ^= 0x01;
   spaces_[space][address * kLanes + lane] = value;
 }
 

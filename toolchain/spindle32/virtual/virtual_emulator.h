@@ -27,8 +27,8 @@ class VirtualEmulator {
   int answeringSpeed = 1;      // on the driver, the slowest connection speed that answers
   bool adaptorPresent = true;  // false: the adaptor does not open
   bool failWrites = false;     // every adaptor write fails
-  // The bytes of system addresses that fail a check on every n-th byte (0: none).
-  int failEveryNthByte = 0;
+  // A byte lane whose stored bits come out wrong in every element (-1: none).
+  int failingLane = -1;
 
   struct Request {
     std::uint32_t code;
