@@ -43,6 +43,12 @@ void SetDriverChannel(std::unique_ptr<DriverChannel> channel) {
 
 bool DriverPresent() { return gPresent; }
 
+bool DriverRequestInto(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                       std::uint32_t& returned) {
+  returned = 0;
+  return Channel()->Request(code, input, output, returned);
+}
+
 bool DriverRequestOf(std::uint32_t code, std::span<const std::uint8_t> input, std::uint8_t* firstOutputByte) {
   std::array<std::uint8_t, 4> output{};
   std::uint32_t returned = 0;

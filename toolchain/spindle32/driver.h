@@ -37,6 +37,9 @@ void SetDriverChannel(std::unique_ptr<DriverChannel> channel);
 // False when no driver is there: its requests fail at once and say nothing.
 bool DriverPresent();
 
+// One request with the caller's output block; false when it failed.
+bool DriverRequestInto(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                       std::uint32_t& returned);
 // One request with a 4-byte output; false when it failed.
 bool DriverRequestOf(std::uint32_t code, std::span<const std::uint8_t> input, std::uint8_t* firstOutputByte = nullptr);
 

@@ -10,6 +10,7 @@
 #include "device_lock.h"
 #include "driver.h"
 #include "flash.h"
+#include "lcd_link.h"
 #include "library_state.h"
 #include "platform/ini.h"
 #include "registers.h"
@@ -89,6 +90,7 @@ int FastDownload(int space, std::uint32_t address, const std::uint8_t* data, int
   const std::string& ini = Process().iniPath;
   const int autoFlag = static_cast<int>(plat::ini::ReadInt(ini, "Download", "auto", 1));
   const int level = static_cast<int>(plat::ini::ReadInt(ini, "Download", "level", -1));
+  if (autoFlag != 0) CloseLcdSimulator();
   if (level == 0) {
     if (autoFlag != 0) {
       AutoIncrementDownload(space, address, data, count);
