@@ -194,5 +194,19 @@ TEST_F(TransportTest, FlashChipTests) {
   EXPECT_EQ(emulator_->ProgramWord(1023), 0x3456);
 }
 
+TEST_F(TransportTest, DriverOnlyTransfersAreRefusedOnTheAdaptor) {
+  Port(2);
+  Bytes block(3000, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(VxD_VROM_Download(block.data(), 3000, 0, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SPINDLE32: Internal Error(USB) : VxD_VROM_Download\n");
+  Port(0);
+  EXPECT_EQ(VxD_FLASH_Download(block.data(), 0, 0, 0, 1), 1);
+  EXPECT_EQ(VxD_VROM_Download(block.data(), 3000, 0x100, 7), 1);
+  std::vector<std::uint32_t> counts;
+  for (const auto& r : emulator_->requests) counts.push_back(r.input[4] | (r.input[5] << 8));
+  EXPECT_EQ(counts, (std::vector<std::uint32_t>{2048, 952}));
+}
+
 }  // namespace
 }  // namespace spindle
