@@ -10,6 +10,7 @@
 #include "platform/ini.h"
 #include "scratch_folder.h"
 #include "spindle/exports.h"
+#include "timings.h"
 #include "virtual_emulator.h"
 
 namespace spindle {
@@ -28,6 +29,7 @@ class TransportTest : public testing::Test {
   void SetUp() override {
     RelocateLibrary(folder_ / "libSpindle32.so");  // a shared state and an INI file of this test's own
     emulator_ = VirtualEmulator::Install();
+    SpindleTimings() = Timings{{}, {}, {}, std::chrono::milliseconds(3000)};  // no settling waits
     gProgress.clear();
   }
   void TearDown() override {
@@ -233,6 +235,20 @@ TEST_F(TransportTest, IoOptionsOfTwoPages) {
   EXPECT_EQ(Write_io_option(1, 130, options.data()), 1);
   EXPECT_NE(std::find(emulator_->frames.begin(), emulator_->frames.end(), Bytes{7, 0, 0x19, 0x80, 0x1D, 128, 129}),
             emulator_->frames.end());
+}
+
+// The checks of the system space are numbered with gaps: the trace loop is
+// 13 and the trace depth 14.
+TEST_F(TransportTest, SystemSpaceCheckNumbers) {
+  Port(2);
+  struct Case {
+    long address;
+    int result;
+  };
+  for (const Case& c : {Case{-1, 0}, Case{4, 2}, Case{2584, 13}, Case{2588, 14}, Case{2850, 16}, Case{290, 17}}) {
+    emulator_->failingSystemAddress = c.address;
+    EXPECT_EQ(Test_system_space(), c.result) << c.address;
+  }
 }
 
 }  // namespace
