@@ -6,6 +6,7 @@
 
 #include "device_lock.h"
 #include "messages.h"
+#include "timings.h"
 
 namespace spindle {
 
@@ -14,8 +15,6 @@ std::unique_ptr<AdaptorChannel> MakeFtdiChannel();
 namespace {
 
 constexpr std::uint16_t kLongCommand = 0x1D;
-// The emulator needs this long to take a long command before the adaptor closes.
-constexpr std::chrono::milliseconds kLongCommandSettle{100};
 
 std::unique_ptr<AdaptorChannel>& Channel() {
   static std::unique_ptr<AdaptorChannel> channel;
@@ -50,7 +49,7 @@ int Send(std::uint16_t command, const std::vector<std::uint8_t>& frame) {
   const bool written = Channel()->Write(frame);
   if (!written) ShowMessage("Unable to write to USB device!");
   if (!written || (command & kKeepOpen) == 0) {
-    if (command == kLongCommand) std::this_thread::sleep_for(kLongCommandSettle);
+    if (command == kLongCommand) std::this_thread::sleep_for(SpindleTimings().longCommand);
     ReleaseAdaptor(true);
   }
   return written ? 1 : 0;

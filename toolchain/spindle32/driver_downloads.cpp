@@ -10,6 +10,7 @@
 #include "flash.h"
 #include "messages.h"
 #include "spindle/exports.h"
+#include "timings.h"
 
 namespace spindle {
 namespace {
@@ -20,8 +21,6 @@ constexpr std::uint32_t kVromDownload = 0x90062488;
 constexpr std::uint32_t kUpload = 0x9006248C;
 constexpr int kFlashPiece = 256;  // the NT-family driver's piece
 constexpr int kBlockPiece = 2048;
-// The driver needs this long after each plain flash piece.
-constexpr std::chrono::milliseconds kPlainFlashPause{15};
 
 bool RefusedOnAdaptor(const char* name) {
   if (getport() != kAdaptorPort) return false;
@@ -53,7 +52,7 @@ int VxD_FLASH_Download(const std::uint8_t* data, int byteCount, std::uint32_t ad
     std::uint32_t returned = 0;
     if (!DriverRequestInto(code, Body(address + static_cast<std::uint32_t>(done), n, fourth, data + done), out, returned))
       return 0;
-    if (code == kFlashDownloadPlain) std::this_thread::sleep_for(kPlainFlashPause);
+    if (code == kFlashDownloadPlain) std::this_thread::sleep_for(SpindleTimings().plainFlashPause);
     if (returned == 1) return 0;
   }
   return 1;

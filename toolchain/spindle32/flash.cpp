@@ -8,11 +8,11 @@
 #include "driver.h"
 #include "spaces.h"
 #include "spindle/exports.h"
+#include "timings.h"
 
 namespace spindle {
 namespace {
 
-constexpr std::chrono::milliseconds kEraseWait{3000};
 constexpr int kAdaptorFlashPiece = 2048;
 constexpr int kDriverFlashPiece = 2000;
 constexpr std::uint8_t kFlashErased = 0xFF;
@@ -85,7 +85,7 @@ std::uint8_t ReadFlashIdentification(int lane) {
 
 bool EraseAndWait(int lane) {
   RunEraseCycles(lane);
-  const auto until = std::chrono::steady_clock::now() + kEraseWait;
+  const auto until = std::chrono::steady_clock::now() + SpindleTimings().eraseWait;
   do {
     const auto value = ReadFlashByte(lane, 0x5555);
     if (!value) return false;  // nothing answers: no use waiting

@@ -1,4 +1,5 @@
 #include "library_state.h"
+#include "timings.h"
 
 #include <dlfcn.h>
 
@@ -29,6 +30,11 @@ ProcessState MakeProcessState() {
 }
 
 }  // namespace
+
+Timings& SpindleTimings() {
+  static Timings timings;
+  return timings;
+}
 
 ProcessState& Process() {
   static ProcessState state = MakeProcessState();

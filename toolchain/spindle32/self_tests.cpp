@@ -9,11 +9,11 @@
 #include "registers.h"
 #include "spaces.h"
 #include "spindle/exports.h"
+#include "timings.h"
 
 namespace spindle {
 namespace {
 
-constexpr std::chrono::milliseconds kSettle{100};
 constexpr std::uint8_t kTestOptions[14] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC3, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x18};
 constexpr std::uint16_t kLastOptionByte = 8045;
 constexpr int kCodeWords = 32768;
@@ -78,7 +78,7 @@ void _config_before_test(int flag) {
     Write_data_space_resource(kLastOptionByte, 0x98);
     END_CONFIG();
   }
-  std::this_thread::sleep_for(kSettle);
+  std::this_thread::sleep_for(SpindleTimings().settle);
 }
 
 int _reset_io_option() {
@@ -166,7 +166,7 @@ int Test_system_space() {
                  value, 0xFFFF);
   };
   if (!byteCheck(kCoreControl, 5, 7) || !byteCheck(kCoreControl, 2, 7)) return 1;
-  std::this_thread::sleep_for(kSettle);
+  std::this_thread::sleep_for(SpindleTimings().settle);
   if (!byteCheck(kPcHigh, 0x55, 0xFF) || !byteCheck(kPcHigh, 0xAA, 0xFF)) return 2;
   if (!byteCheck(kStackPointer, 5, 0x1F) || !byteCheck(kStackPointer, 0x1A, 0x1F)) return 3;
   if (!wordCheck(Write_exec_inst, Read_exec_inst, 0x5555) || !wordCheck(Write_exec_inst, Read_exec_inst, 0xAAAA)) return 5;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "adaptor.h"
 #include "library_state.h"
 #include "platform/ini.h"
 #include "scratch_folder.h"
 #include "spindle/exports.h"
+#include "timings.h"
 #include "virtual_emulator.h"
 
 namespace spindle {
@@ -27,6 +29,7 @@ class TransportTest : public testing::Test {
   void SetUp() override {
     RelocateLibrary(folder_ / "libSpindle32.so");  // a shared state and an INI file of this test's own
     emulator_ = VirtualEmulator::Install();
+    SpindleTimings() = Timings{{}, {}, {}, std::chrono::milliseconds(3000)};  // no settling waits
     gProgress.clear();
   }
   void TearDown() override {
@@ -206,6 +209,46 @@ TEST_F(TransportTest, DriverOnlyTransfersAreRefusedOnTheAdaptor) {
   std::vector<std::uint32_t> counts;
   for (const auto& r : emulator_->requests) counts.push_back(r.input[4] | (r.input[5] << 8));
   EXPECT_EQ(counts, (std::vector<std::uint32_t>{2048, 952}));
+}
+
+// 144 option bytes: the first page, no second page, bytes 128-132 with the
+// page select 0, 1, 0 around them, then bytes 6-14 and 0-4.
+TEST_F(TransportTest, IoOptionsOfTwoPages) {
+  Port(2);
+  Bytes options(144);
+  for (std::size_t i = 0; i < options.size(); ++i) options[i] = static_cast<std::uint8_t>(i);
+  EXPECT_EQ(Write_io_option(1, 144, options.data()), 1);
+  const std::uint16_t base = 7296 + 256;
+  // "offset:count" of every data-space write from the socket's base (FFFFH first, selecting the boards).
+  std::vector<std::string> writes;
+  for (const Bytes& f : emulator_->frames) {
+    if (f[2] != 0x18 && f[2] != 0x19) continue;
+    const int address = f[3] | (f[4] << 8);
+    writes.push_back(std::to_string(address - base) + ":" + std::to_string(f.size() - 5) +
+                     (f.size() == 6 ? "=" + std::to_string(f[5]) : ""));
+  }
+  EXPECT_EQ(writes, (std::vector<std::string>{"57983:1=255", "2:1=0", "13:1=0", "16:112", "13:1=1", "0:5", "13:1=0",
+                                              "6:9", "0:5", "5:1=0"}));
+  EXPECT_EQ(emulator_->Space(1)[(base + 16) * 8], 16);
+  // A block shorter than 133 bytes gives only the bytes it has.
+  emulator_->frames.clear();
+  EXPECT_EQ(Write_io_option(1, 130, options.data()), 1);
+  EXPECT_NE(std::find(emulator_->frames.begin(), emulator_->frames.end(), Bytes{7, 0, 0x19, 0x80, 0x1D, 128, 129}),
+            emulator_->frames.end());
+}
+
+// The checks of the system space are numbered with gaps: the trace loop is
+// 13 and the trace depth 14.
+TEST_F(TransportTest, SystemSpaceCheckNumbers) {
+  Port(2);
+  struct Case {
+    long address;
+    int result;
+  };
+  for (const Case& c : {Case{-1, 0}, Case{4, 2}, Case{2584, 13}, Case{2588, 14}, Case{2850, 16}, Case{290, 17}}) {
+    emulator_->failingSystemAddress = c.address;
+    EXPECT_EQ(Test_system_space(), c.result) << c.address;
+  }
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ void VirtualEmulator::WriteByte(int space, std::uint32_t address, std::uint8_t v
   if (address >= kSpaceElements || lane < 0 || lane >= static_cast<int>(kLanes)) return;
   if (space == kProgramSpace && flash) return;  // flash takes only its command cycles
   if (lane == failingLane) value ^= 0x01;
+  if (space == kSystemSpace && static_cast<long>(address) == failingSystemAddress) value ^= 0x01;
   spaces_[space][address * kLanes + lane] = value;
 }
 

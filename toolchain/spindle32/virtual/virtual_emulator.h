@@ -29,6 +29,8 @@ class VirtualEmulator {
   bool failWrites = false;     // every adaptor write fails
   // A byte lane whose stored bits come out wrong in every element (-1: none).
   int failingLane = -1;
+  // A system-space address whose stored bits come out wrong (-1: none).
+  long failingSystemAddress = -1;
 
   struct Request {
     std::uint32_t code;
