@@ -104,6 +104,15 @@ std::shared_ptr<Prompts>& Installed() {
 
 }  // namespace
 
+QString Prompts::SaveFileName(const QString& caption, const QString& proposedPath, const QString& filter) {
+  QFileDialog dialog(QApplication::activeWindow(), caption, QString(), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("brb"));
+  dialog.selectFile(proposedPath);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
 Prompts& CurrentPrompts() {
   static QtPrompts qtPrompts;
   std::lock_guard<std::mutex> lock(gLock);

@@ -39,6 +39,9 @@ class Prompts {
   virtual Button ShowMessageBox(const MessageBoxRequest& request) = 0;
   // The Open dialog; empty when cancelled.
   virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
+  // The Save As dialog, offering `proposedPath`; empty when cancelled. The
+  // Qt dialog unless overridden.
+  virtual QString SaveFileName(const QString& caption, const QString& proposedPath, const QString& filter);
   virtual FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) = 0;
   // The font dialog; nullopt when cancelled.
   virtual std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) = 0;

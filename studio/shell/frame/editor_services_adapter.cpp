@@ -1,5 +1,6 @@
 #include "frame/editor_services_adapter.h"
 
+#include "app/document_template.h"
 #include "common/prompts.h"
 #include "common/string_table.h"
 #include "frame/main_frame.h"
@@ -55,6 +56,15 @@ editor::PromptAnswer ShellEditorPrompts::ShowMessage(const QString& caption, con
     case Button::Cancel: return editor::PromptAnswer::Cancel;
     default: return editor::PromptAnswer::Ok;
   }
+}
+
+}  // namespace studio
+
+namespace studio {
+
+QString ShellEditorPrompts::AskSaveFileName(const QString& proposedPath) {
+  return CurrentPrompts().SaveFileName(QStringLiteral("Save As"), proposedPath,
+                                       DocumentTemplateTexts::Current().filterName);
 }
 
 }  // namespace studio

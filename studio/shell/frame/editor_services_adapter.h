@@ -33,6 +33,7 @@ class ShellEditorPrompts : public editor::QtEditorPrompts {
 
   editor::PromptAnswer ShowMessage(const QString& caption, const QString& text, editor::PromptButtons buttons,
                                    editor::PromptIcon icon) override;
+  QString AskSaveFileName(const QString& proposedPath) override;
 };
 
 }  // namespace studio

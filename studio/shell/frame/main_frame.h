@@ -19,6 +19,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -133,8 +134,10 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void WriteState();
   // Shows a document's window and ties its signals to the frame.
   QWidget* ShowDocument(editor::CbrbDoc* doc);
-  // Hands a File command to the active source view.
-  void RunInActiveView(int command);
+  // Carries out a command: the active view's when it has one, else the frame's.
+  void OnCommand(int id);
+  // Lays a document window out for the current MDI mode.
+  void PlaceDocument(QMdiSubWindow* window);
 
   bool created_ = false;
   bool tabbedMdi_ = true;
@@ -142,6 +145,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool destroying_ = false;
   QMdiArea* mdi_;
   QHash<int, QAction*> actions_;
+  // The frame's own commands; every other one belongs to the view or is not built.
+  QHash<int, std::function<void()>> handlers_;
   QList<QMenu*> noDocumentMenus_;
   QList<QMenu*> documentMenus_;
   bool documentMenuShown_ = false;

@@ -46,7 +46,7 @@ TEST(EditorHosting, CommandLineFileOpensInAnEditorThatEditsAndSaves) {
   EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), "prog.brb");
   editor::CCustomEditCtrl* control = view->EditControl();
   EXPECT_EQ(control->text(), QString::fromUtf8("PRINT 1\nPRINT \"caf\xc3\xa9\"\n"));
-  EXPECT_TRUE(frame->Command(commands::kSave)->isEnabled());
+  EXPECT_FALSE(frame->Command(commands::kSave)->isEnabled());  // nothing to save yet
 
   // The caret position reaches the status bar.
   control->setCursorPosition(1, 3);

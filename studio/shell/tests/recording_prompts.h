@@ -1,6 +1,7 @@
 // Prompts that answer message boxes from a script and keep what was shown.
 #pragma once
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@ class RecordingPrompts : public Prompts {
  public:
   Button ShowMessageBox(const MessageBoxRequest& request) override {
     shown.push_back(request);
+    if (onShow) onShow(request);
     if (answers.empty()) return Button::Ok;
     const Button b = answers.front();
     answers.pop_front();
@@ -21,6 +23,14 @@ class RecordingPrompts : public Prompts {
   QString OpenFileName(const QString& caption, const QString&) override {
     captions.push_back(caption);
     return nextPath;
+  }
+  QString SaveFileName(const QString& caption, const QString& proposedPath, const QString&) override {
+    captions.push_back(caption);
+    proposedPaths.push_back(proposedPath);
+    if (saveNames.empty()) return {};
+    const QString name = saveNames.front();
+    saveNames.pop_front();
+    return name;
   }
   FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
     captions.push_back(title);
@@ -35,6 +45,10 @@ class RecordingPrompts : public Prompts {
   }
 
   std::vector<MessageBoxRequest> shown;
+  // Runs while a box is up, to look at the program behind it.
+  std::function<void(const MessageBoxRequest&)> onShow;
+  std::deque<QString> saveNames;  // answers of Save As; none left means cancel
+  std::vector<QString> proposedPaths;
   std::deque<Button> answers;
   std::vector<QString> captions;
   QString nextPath;
