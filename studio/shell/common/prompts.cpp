@@ -1,5 +1,7 @@
 #include "common/prompts.h"
 
+#include "dialogs/small_dialogs.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -111,6 +113,12 @@ QString Prompts::SaveFileName(const QString& caption, const QString& proposedPat
   dialog.selectFile(proposedPath);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
+}
+
+int Prompts::AskReload(const QString& path) {
+  CReloadConfirmDlg dialog(path, QApplication::activeWindow());
+  dialog.exec();
+  return static_cast<int>(dialog.Result());
 }
 
 Prompts& CurrentPrompts() {

@@ -42,6 +42,9 @@ class Prompts {
   // The Save As dialog, offering `proposedPath`; empty when cancelled. The
   // Qt dialog unless overridden.
   virtual QString SaveFileName(const QString& caption, const QString& proposedPath, const QString& filter);
+  // The reload question (dialog 152) for a file changed outside the editor;
+  // one of the ReloadChoice values. Dialog 152 unless overridden.
+  virtual int AskReload(const QString& path);
   virtual FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) = 0;
   // The font dialog; nullopt when cancelled.
   virtual std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) = 0;

@@ -39,6 +39,8 @@
 #include "frame/command_icons.h"
 #include "frame/command_table.h"
 #include "frame/editor_services_adapter.h"
+#include "frame/example_files.h"
+#include "panes/file_view.h"
 #include "panes/output_wnd.h"
 #include "platform_qt/message_pump.h"
 #include "settings/profile_store.h"
@@ -92,6 +94,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   docTemplate_ = new editor::SourceDocTemplate({*editorSettings_, *editorPrompts_}, mdi_, this);
   saveAllModified = [this] { return docTemplate_->SaveAllModifiedDocuments() != 0; };
 
+  ScanExamples();
   CreateCommands();
   InstallTabMenu();
   CreateMenus();
@@ -116,6 +119,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   timer_->setObjectName(QString::number(kFrameTimerId));
   timer_->setInterval(kTimerPeriodMs);
   connect(timer_, &QTimer::timeout, this, &CMainFrame::FileViewRefreshDue);
+  connect(timer_, &QTimer::timeout, fileView_, &CFileView::Refresh);
   timer_->start();
 
   pump_ = std::make_unique<plat::qt::MessagePump>();
@@ -187,6 +191,14 @@ void CMainFrame::CreateMenus() {
   recentFiles_.Load();
   for (QMenu* file : {noDocumentMenus_.first(), documentMenus_.first()})
     connect(file, &QMenu::aboutToShow, this, [this, file] { ShowRecentFiles(file); });
+  for (QMenu* menu : findChildren<QMenu*>()) {
+    if (menu->title() == QStringLiteral("Basic"))
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillExampleMenu(menu, exampleBasicFiles_, kExampleBasicFirst); });
+    else if (menu->title() == QStringLiteral("Module"))
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillExampleMenu(menu, exampleModuleFiles_, kExampleModuleFirst); });
+    else if (menu->title() == QStringLiteral("&Window"))
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] { ShowWindowList(menu); });
+  }
 }
 
 // The recent files stand in place of the "Recent File" item, which shows
@@ -259,7 +271,16 @@ void CMainFrame::CreatePanes() {
     return dock;
   };
   QDockWidget* terminal = make(kTerminalPaneId, 156, PanePlaceholder(QStringLiteral("CDebugView")));
-  QDockWidget* fileView = make(kFileViewPaneId, 155, PanePlaceholder(QStringLiteral("CFileView")));
+  fileView_ = new CFileView;
+  QDockWidget* fileView = make(kFileViewPaneId, 155, fileView_);
+  fileView_->openFile = [this](const QString& path) {
+    if (openDocument) openDocument(path);
+  };
+  fileView_->fileRenamed = [this](const QString& from, const QString& to) {
+    const QString old = QFileInfo(from).absoluteFilePath();
+    for (editor::CbrbDoc* doc : docTemplate_->Documents())
+      if (!doc->PathName().isEmpty() && QFileInfo(doc->PathName()).absoluteFilePath() == old) doc->Rename(to);
+  };
   output_ = new COutputWnd;
   QDockWidget* output = make(kOutputPaneId, 157, output_);
   QDockWidget* functions = make(kFunctionListPaneId, 159, PanePlaceholder(QStringLiteral("CFunctionListView")));
@@ -293,6 +314,14 @@ void CMainFrame::ConnectCommands() {
   on(kAbout, [this] { emit AboutRequested(); });
   on(kWindows, [this] { ShowWindowsDialog(); });
   on(kTabbedMdi, [this] { SetTabbedMdi(!tabbedMdi_); });
+  on(kSaveAll, [this] { SaveAllDocuments(); });
+  on(kCloseAll, [this] { CloseAllDocuments(); });
+  on(kCloseAllButThis, [this] { CloseAllButThis(); });
+  on(kHelpTopics, [this] { ShowHelp(); });
+  on(kPrintFonts, [this] { OnPrinterFont(); });
+  on(kPreference, [this] { emit PreferencesRequested(); });
+  on(kMotionEditor, [this] { StartMotionEditor(); });
+  on(kDownload, [this] { emit DownloadRequested(); });
   on(kCascade, [this] { mdi_->cascadeSubWindows(); });
   on(kTileHorizontally, [this] { mdi_->tileSubWindows(); });
   on(kTileVertically, [this] { mdi_->tileSubWindows(); });
@@ -372,6 +401,11 @@ void CMainFrame::UpdateCommandUI() {
   actions_.value(kTabbedMdi)->setChecked(tabbedMdi_);
   for (int id : {kCascade, kTileHorizontally, kTileVertically}) actions_.value(id)->setEnabled(!tabbedMdi_);
   actions_.value(kClose)->setEnabled(mdi_->currentSubWindow() != nullptr);
+  actions_.value(kCloseAll)->setEnabled(mdi_->currentSubWindow() != nullptr);
+  actions_.value(kCloseAllButThis)->setEnabled(docTemplate_->Documents().size() > 1);
+  actions_.value(kSaveAll)->setEnabled(AnyDocumentModified());
+  actions_.value(kPrintFonts)->setEnabled(!printPreviewOn_);
+  actions_.value(kMotionEditor)->setEnabled(FileExists(MotionEditorPath()));
 }
 
 void CMainFrame::SetTabbedMdi(bool on) {
@@ -442,9 +476,7 @@ QWidget* CMainFrame::ShowDocument(editor::CbrbDoc* doc) {
     if (caret) connect(view, &editor::CbrbView::caretPositionChanged, caret, &QLabel::setText);
     connect(view, &editor::CbrbView::printPreviewStarted, this, [this] { printPreviewOn_ = true; });
     connect(view, &editor::CbrbView::printPreviewEnded, this, [this] { printPreviewOn_ = false; });
-    connect(view, &editor::CbrbView::commandStateChanged, this, [this, view] {
-      if (view == ActiveView()) UpdateCommandUI();
-    });
+    connect(view, &editor::CbrbView::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
     // A new name given by Save As joins the recent files, as an opened one does.
     connect(doc, &editor::CbrbDoc::pathChanged, this,
             [this](const QString& p) { recentFiles_.Add(QFileInfo(p).absoluteFilePath()); });

@@ -74,7 +74,7 @@ TEST_F(FrameTest, MenusFollowWhetherADocumentIsOpen) {
   EXPECT_EQ(Ids(MenuNamed(frame, "&Edit")->actions()),
             (std::vector<int>{57643, 57644, 0, 57635, 57634, 57637, 0, 32850, 32851, 32852, 32841, 0, 32798, 32799,
                               32915, 32919, 0, 57636, 57641, 0, 32782, 32784}));
-  EXPECT_EQ(Ids(MenuNamed(frame, "Build")->actions()), (std::vector<int>{32840, 32867}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "Build")->actions()), (std::vector<int>{32840, 32867, 0, 32899}));
   EXPECT_EQ(Ids(MenuNamed(frame, "&Window")->actions()),
             (std::vector<int>{57648, 0, 57650, 57651, 57652, 57649, 32829, 0, 32808, 131}));
   QMenu* example = MenuNamed(frame, "&File")->actions()[7]->menu();
@@ -135,9 +135,9 @@ TEST_F(FrameTest, AcceleratorsAndCommandStates) {
   };
   for (const auto& [id, expected] : keys) EXPECT_EQ(frame.Command(id)->shortcuts(), expected) << id;
 
-  for (int later : {32840, 32867, 32770, 32775, 57670, 57643, 32835, 57616})
+  for (int later : {32840, 32867, 32775, 57643, 32835, 57616, 32858, 32794, 32808})
     EXPECT_FALSE(frame.Command(later)->isEnabled()) << later;
-  for (int here : {57600, 57601, 57665, 57664, 59392, 32949, 32829, 131}) EXPECT_TRUE(frame.Command(here)->isEnabled()) << here;
+  for (int here : {57600, 57601, 57665, 57664, 59392, 32949, 32829, 131, 32770, 57670, 32769, 32899}) EXPECT_TRUE(frame.Command(here)->isEnabled()) << here;
   for (int onDocument : {57602, 57603, 57604}) EXPECT_FALSE(frame.Command(onDocument)->isEnabled());  // no child window yet
 
   frame.show();

@@ -32,6 +32,13 @@ class RecordingPrompts : public Prompts {
     saveNames.pop_front();
     return name;
   }
+  int AskReload(const QString& path) override {
+    reloadAsked.push_back(path);
+    if (reloadAnswers.empty()) return 3;  // No
+    const int answer = reloadAnswers.front();
+    reloadAnswers.pop_front();
+    return answer;
+  }
   FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
     captions.push_back(title);
     lastInitialFolder = initialFolder;
@@ -49,6 +56,8 @@ class RecordingPrompts : public Prompts {
   std::function<void(const MessageBoxRequest&)> onShow;
   std::deque<QString> saveNames;  // answers of Save As; none left means cancel
   std::vector<QString> proposedPaths;
+  std::deque<int> reloadAnswers;  // ReloadChoice values; none left means No
+  std::vector<QString> reloadAsked;
   std::deque<Button> answers;
   std::vector<QString> captions;
   QString nextPath;
