@@ -167,7 +167,7 @@ void CFileView::RebuildFilterList() {
 }
 
 void CFileView::OnFilterEntered() {
-  const QString text = filter_->currentText();
+  const QString text = filter_->lineEdit()->text();
   filter_->SaveHistory();
   filter_->clear();
   filter_->LoadHistory(kHistoryPrefix, kPreference);
