@@ -34,10 +34,12 @@ using namespace commands;
 
 namespace {
 
+// The open windows, the active one first, as closing the active one again and again meets them.
 QList<QMdiSubWindow*> OpenWindows(QMdiArea* area) {
   QList<QMdiSubWindow*> open;
-  for (QMdiSubWindow* w : area->subWindowList(QMdiArea::ActivationHistoryOrder))
-    if (!w->isHidden()) open << w;
+  const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = history.crbegin(); it != history.crend(); ++it)
+    if (!(*it)->isHidden()) open << *it;
   return open;
 }
 
@@ -69,7 +71,10 @@ bool CMainFrame::SaveAllDocuments() {
 bool CMainFrame::CloseAllDocuments() {
   for (QMdiSubWindow* w : OpenWindows(mdi_)) {
     QPointer<QMdiSubWindow> window = w;
-    if (window && !window->isHidden() && !window->close()) return false;
+    if (window && !window->isHidden() && !window->close()) {
+      mdi_->setActiveSubWindow(window);  // the window the user kept is the one in front
+      return false;
+    }
   }
   return true;
 }
@@ -77,13 +82,17 @@ bool CMainFrame::CloseAllDocuments() {
 bool CMainFrame::CloseAllButThis() {
   QPointer<QMdiSubWindow> keep = mdi_->currentSubWindow();
   if (!keep) return false;
+  bool closedAll = true;
   for (QMdiSubWindow* w : OpenWindows(mdi_)) {
     if (w == keep) continue;
     QPointer<QMdiSubWindow> window = w;
-    if (window && !window->isHidden() && !window->close()) return false;
+    if (window && !window->isHidden() && !window->close()) {
+      closedAll = false;
+      break;
+    }
   }
   if (keep) mdi_->setActiveSubWindow(keep);
-  return true;
+  return closedAll;
 }
 
 void CMainFrame::ShowHelp() {
