@@ -141,6 +141,9 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::CreateCommands() {
+  // Without a desktop theme (a bare session) the common one still gives its pictures.
+  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
   auto add = [this](int id) {
     if (actions_.contains(id)) return;
     auto* a = new QAction(id == kWindows ? LoadString(133) : CommandText(id), this);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "dialogs/output_msg_dialog.h"
+#include "frame/command_icons.h"
 #include "frame/main_frame.h"
 #include "panes/output_wnd.h"
 #include "platform/toolreport.h"
@@ -113,6 +114,12 @@ TEST_F(FrameTest, ToolbarsCarryTheirButtons) {
     EXPECT_EQ(bar->windowTitle(), b.title);
     EXPECT_EQ(Ids(bar->actions()), b.buttons) << b.title;
     EXPECT_EQ(frame.toolBarArea(bar), Qt::TopToolBarArea);
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator()) continue;
+      EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->objectName().toStdString();
+      // Our own picture stands in wherever the theme has none.
+      EXPECT_FALSE(QIcon(OwnIconPath(a->objectName().toInt())).pixmap(16, 16).isNull()) << a->objectName().toStdString();
+    }
   }
   EXPECT_EQ(frame.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
   // Standard beside Build on the first row; Edit and Bookmark on the second.
