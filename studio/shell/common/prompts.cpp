@@ -3,6 +3,11 @@
 #include "dialogs/small_dialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QUrl>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -120,6 +125,26 @@ int Prompts::AskReload(const QString& path) {
   dialog.exec();
   return static_cast<int>(dialog.Result());
 }
+
+int Prompts::AskGoToLine(int lineCount) {
+  CGoToDlg dialog(lineCount, QApplication::activeWindow());
+  return dialog.exec() == QDialog::Accepted ? dialog.Line() : 0;
+}
+
+bool Prompts::ChoosePrinter(QPrinter& printer) {
+  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void Prompts::RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+  QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter* p) { paint(*p); });
+  dialog.exec();
+}
+
+void Prompts::OpenLink(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+
+void Prompts::Beep() { QApplication::beep(); }
 
 Prompts& CurrentPrompts() {
   static QtPrompts qtPrompts;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
+
 namespace studio {
 
 // Button results, numbered as the system's message-box results.
@@ -45,6 +47,17 @@ class Prompts {
   // The reload question (dialog 152) for a file changed outside the editor;
   // one of the ReloadChoice values. Dialog 152 unless overridden.
   virtual int AskReload(const QString& path);
+  // The go-to-line dialog (dialog 139) of a text of `lineCount` lines: a line
+  // from 1, or 0 when cancelled.
+  virtual int AskGoToLine(int lineCount);
+  // The print dialog; false when cancelled.
+  virtual bool ChoosePrinter(QPrinter& printer);
+  // Print preview: `paint` draws the pages on the printer it is given.
+  virtual void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint);
+  // Follows a hyperlink of a text.
+  virtual void OpenLink(const QString& url);
+  // The plain beep of a refused operation.
+  virtual void Beep();
   virtual FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) = 0;
   // The font dialog; nullopt when cancelled.
   virtual std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) = 0;

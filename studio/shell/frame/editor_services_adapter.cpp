@@ -68,3 +68,19 @@ QString ShellEditorPrompts::AskSaveFileName(const QString& proposedPath) {
 }
 
 }  // namespace studio
+
+namespace studio {
+
+void ShellEditorPrompts::Beep() { CurrentPrompts().Beep(); }
+
+int ShellEditorPrompts::AskGoToLine(int lineCount) { return CurrentPrompts().AskGoToLine(lineCount); }
+
+bool ShellEditorPrompts::ChoosePrinter(QPrinter& printer) { return CurrentPrompts().ChoosePrinter(printer); }
+
+void ShellEditorPrompts::OpenLink(const QString& url) { CurrentPrompts().OpenLink(url); }
+
+void ShellEditorPrompts::RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+  CurrentPrompts().RunPrintPreview(printer, paint);
+}
+
+}  // namespace studio

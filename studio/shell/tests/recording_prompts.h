@@ -32,6 +32,11 @@ class RecordingPrompts : public Prompts {
     saveNames.pop_front();
     return name;
   }
+  int AskGoToLine(int lineCount) override {
+    goToLineCounts.push_back(lineCount);
+    return goToLine;
+  }
+  void Beep() override { ++beeps; }
   int AskReload(const QString& path) override {
     reloadAsked.push_back(path);
     if (reloadAnswers.empty()) return 3;  // No
@@ -56,6 +61,9 @@ class RecordingPrompts : public Prompts {
   std::function<void(const MessageBoxRequest&)> onShow;
   std::deque<QString> saveNames;  // answers of Save As; none left means cancel
   std::vector<QString> proposedPaths;
+  int goToLine = 0;  // the go-to-line answer; 0 is Cancel
+  std::vector<int> goToLineCounts;
+  int beeps = 0;
   std::deque<int> reloadAnswers;  // ReloadChoice values; none left means No
   std::vector<QString> reloadAsked;
   std::deque<Button> answers;

@@ -235,6 +235,23 @@ TEST_F(UserEditing, CtrlHReplacesOneOrAllAndOneUndoTakesAllBack) {
   EXPECT_EQ(control->text(), "ab2 x ab y ab\n");
 }
 
+TEST_F(UserEditing, CtrlGAsksThroughTheShellAndAReadOnlyEditBeeps) {
+  editor::CCustomEditCtrl* control = Open(WriteFile(dir, "g.brb", "a\r\nb\r\nc\r\n"));
+  ASSERT_NE(control, nullptr);
+  scoped.prompts->goToLine = 3;
+  QTest::keyClick(control, Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(scoped.prompts->goToLineCounts.size(), 1u);
+  EXPECT_EQ(scoped.prompts->goToLineCounts[0], 4);
+  int line, index;
+  control->getCursorPosition(&line, &index);
+  EXPECT_EQ(line, 2);
+
+  control->setReadOnly(true);
+  QTest::keyClicks(control, "x");
+  EXPECT_EQ(control->text(), "a\nb\nc\n");
+  EXPECT_GE(scoped.prompts->beeps, 1);
+}
+
 TEST_F(UserEditing, SaveAsJoinsTheRecentFiles) {
   editor::CCustomEditCtrl* control = Open(WriteFile(dir, "old.brb", "PRINT 1\r\n"));
   ASSERT_NE(control, nullptr);
