@@ -52,10 +52,9 @@ QString ProgramFile(const char* name) {
 }  // namespace
 
 bool CMainFrame::AnyDocumentModified() const {
-  for (editor::CbrbDoc* doc : docTemplate_->Documents()) {
-    if (!doc->Views().isEmpty()) doc->Views().first()->SyncModifiedState();
+  // The views keep each document's flag in step with its text.
+  for (editor::CbrbDoc* doc : docTemplate_->Documents())
     if (doc->IsModified()) return true;
-  }
   return false;
 }
 

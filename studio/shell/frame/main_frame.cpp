@@ -120,6 +120,17 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   timer_->setInterval(kTimerPeriodMs);
   connect(timer_, &QTimer::timeout, this, &CMainFrame::FileViewRefreshDue);
   connect(timer_, &QTimer::timeout, fileView_, &CFileView::Refresh);
+  // Whether the motion editor is there is looked at now and then, not at every keystroke.
+  auto lookForMotionEditor = [this] {
+    const bool present = FileExists(MotionEditorPath());
+    if (present == motionEditorPresent_) return;
+    motionEditorPresent_ = present;
+    UpdateCommandUI();
+  };
+  connect(timer_, &QTimer::timeout, this, lookForMotionEditor);
+  for (QMenu* menu : findChildren<QMenu*>())
+    if (menu->title().remove(u'&') == QStringLiteral("Tools")) connect(menu, &QMenu::aboutToShow, this, lookForMotionEditor);
+  motionEditorPresent_ = FileExists(MotionEditorPath());
   timer_->start();
 
   pump_ = std::make_unique<plat::qt::MessagePump>();
@@ -408,7 +419,7 @@ void CMainFrame::UpdateCommandUI() {
   actions_.value(kCloseAllButThis)->setEnabled(docTemplate_->Documents().size() > 1);
   actions_.value(kSaveAll)->setEnabled(AnyDocumentModified());
   actions_.value(kPrintFonts)->setEnabled(!printPreviewOn_);
-  actions_.value(kMotionEditor)->setEnabled(FileExists(MotionEditorPath()));
+  actions_.value(kMotionEditor)->setEnabled(motionEditorPresent_);
 }
 
 void CMainFrame::SetTabbedMdi(bool on) {

@@ -201,6 +201,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool printPreviewOn_ = false;
   QStringList exampleBasicFiles_;
   QStringList exampleModuleFiles_;
+  bool motionEditorPresent_ = false;
   bool checkArmed_ = false;
   bool checkRunning_ = false;
   QString pathUnderCheck_;

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <Qsci/qscilexer.h>
 #include <gtest/gtest.h>
 #include <utime.h>
 
@@ -200,10 +201,14 @@ TEST_F(FrameCommands, AnOutsideChangeIsAskedOncePerFile) {
       {"nothing changed", {}, {}, {}, {"PRINT 1\n", "x1\n", "x2\n"}},
       {"No to All", {0, 1, 2}, {int(R::NoToAll)}, {"a.brb"}, {"PRINT 1\n", "x1\n", "x2\n"}},
       {"one file, Yes", {1}, {int(R::Yes)}, {"b.brb"}, {"PRINT 1\n", "y1\n", "x2\n"}},
+      {"write protection set outside", {-3}, {int(R::No)}, {"c.brb"}, {"PRINT 1\n", "y1\n", "x2\n"}},
   };
   int stamp = 10;
   for (const Round& r : rounds) {
-    for (int i : r.changed) ChangeOutside(paths[i], (r.changed.size() == 1 ? "y" : "x") + QByteArray::number(i) + "\r\n", stamp);
+    for (int i : r.changed) {
+      if (i < 0) QFile::setPermissions(paths[-i - 1], QFile::ReadOwner);  // the attribute alone changes
+      else ChangeOutside(paths[i], (r.changed.size() == 1 ? "y" : "x") + QByteArray::number(i) + "\r\n", stamp);
+    }
     stamp += 10;
     scoped.prompts->reloadAsked.clear();
     scoped.prompts->reloadAnswers = r.answers;
@@ -213,6 +218,20 @@ TEST_F(FrameCommands, AnOutsideChangeIsAskedOncePerFile) {
     EXPECT_EQ(asked, r.asked) << r.what;
     EXPECT_EQ((QStringList{text(0), text(1), text(2)}), r.texts) << r.what;
   }
+}
+
+TEST_F(FrameCommands, FontsAndPreferencesReachEveryOpenEditor) {
+  editor::CCustomEditCtrl* a = Open(Source("a.brb"));
+  editor::CCustomEditCtrl* b = Open(Source("b.brb"));
+  LogFont font = frame->EditorFont();
+  font.lfFaceName = "DejaVu Sans Mono";
+  frame->ApplyFontToEditors(font, false);
+  for (editor::CCustomEditCtrl* c : {a, b}) EXPECT_EQ(c->lexer()->font(0).family(), "DejaVu Sans Mono");
+  EXPECT_EQ(frame->EditorFont().lfFaceName, "DejaVu Sans Mono");
+
+  CProfileStore().WriteInt("Preference", "Outlining", 0);
+  frame->ApplyPreferencesToEditors();
+  for (editor::CCustomEditCtrl* c : {a, b}) EXPECT_FALSE(c->OutliningEnabled());
 }
 
 TEST_F(FrameCommands, HelpWithoutItsFileSaysSo) {
