@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
+#include <QScrollBar>
 #include <QStorageInfo>
 
 namespace studio {
@@ -33,6 +34,7 @@ CViewTree::CViewTree(const QString& currentFolder, QWidget* parent)
   setHeaderHidden(true);
   setRootIsDecorated(true);
   setUniformRowHeights(true);
+  setIndentation(10);  // deep folders stay readable in a narrow pane
   const QFileIconProvider icons;
   InsertTreeItem(nullptr, QStringLiteral("/"), QStringLiteral("/"), icons.icon(QFileIconProvider::Drive));
   const QString home = QDir::homePath();
@@ -101,6 +103,7 @@ void CViewTree::OpenAlong(const QString& folder) {
   }
   setCurrentItem(item);
   scrollToItem(item);
+  horizontalScrollBar()->setValue(0);  // names start at the left edge, not the deepest one
 }
 
 void CViewTree::OnSelectionChanged() {
