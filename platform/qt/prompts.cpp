@@ -121,8 +121,13 @@ std::shared_ptr<Prompts>& Installed() {
 
 }  // namespace
 
-Prompts& CurrentPrompts() {
+Prompts& QtDialogPrompts() {
   static QtPrompts qtPrompts;
+  return qtPrompts;
+}
+
+Prompts& CurrentPrompts() {
+  Prompts& qtPrompts = QtDialogPrompts();
   std::lock_guard<std::mutex> lock(gLock);
   if (auto& p = Installed()) return *p;
   return qtPrompts;

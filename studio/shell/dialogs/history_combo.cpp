@@ -1,5 +1,6 @@
 #include "dialogs/history_combo.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "settings/profile_store.h"
@@ -17,7 +18,20 @@ QString TrimSpaces(const QString& text) {
 CHistoryComboEx::CHistoryComboEx(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  connect(lineEdit(), &QLineEdit::returnPressed, this, &CHistoryComboEx::Entered);
+  // The combo box hands an Enter back to its edit field, which would report it
+  // twice: the key is taken here, once.
+  lineEdit()->installEventFilter(this);
+}
+
+bool CHistoryComboEx::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      emit Entered();
+      return true;
+    }
+  }
+  return QComboBox::eventFilter(watched, event);
 }
 
 QString CHistoryComboEx::CurrentTextName() const {

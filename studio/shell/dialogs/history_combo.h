@@ -24,6 +24,9 @@ class CHistoryComboEx : public QComboBox {
   // Enter was pressed in the edit field.
   void Entered();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QString CurrentTextName() const;
 

@@ -53,6 +53,12 @@ void CbrbDoc::SetPathName(const QString& path) {
   emit pathChanged(path_);
 }
 
+void CbrbDoc::Rename(const QString& path) {
+  path_ = path;
+  SetTitleText(QFileInfo(path).fileName() + (markShown_ ? kMark : QString()));
+  emit pathChanged(path_);
+}
+
 void CbrbDoc::CheckFileType(const QString& path) {
   if (!EndsWithNoCase(path, kExtension) && !EndsWithNoCase(path, QStringLiteral(".c"))) compilable_ = false;
 }

@@ -25,6 +25,9 @@ class CbrbDoc : public QObject {
   const QString& PathName() const { return path_; }
   // The framework's path setting: the title becomes the file name.
   void SetPathName(const QString& path);
+  // The file was renamed outside the document: new path and title, the
+  // modified mark kept as it was.
+  void Rename(const QString& path);
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool modified) { modified_ = modified; }
 

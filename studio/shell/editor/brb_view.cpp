@@ -72,16 +72,20 @@ QAction* CbrbView::AddAction(int command, const QString& text, const QKeySequenc
   return action;
 }
 
+// The keys of the frame's accelerator table belong to the frame, which hands
+// the view its commands; the view keeps only the two-stroke chords it alone has.
 void CbrbView::CreateActions() {
-  AddAction(kPrint, tr("&Print...\tCtrl+P"), QKeySequence(QStringLiteral("Ctrl+P")));
+  AddAction(kPrint, tr("&Print...\tCtrl+P"));
   AddAction(kQuickPrint, tr("Quick Print"));
   AddAction(kPrintPreview, tr("Print Pre&view"));
-  AddAction(kGoToLine, tr("Goto Line\tCtrl+G"), QKeySequence(QStringLiteral("Ctrl+G")));
-  AddAction(kFindNext, tr("Find Next"), QKeySequence(QStringLiteral("F3")));
-  AddAction(kFindPrevious, tr("Find Previous"), QKeySequence(QStringLiteral("Shift+F3")));
-  AddAction(kToggleBookmark, tr("Toggle &Bookmark\tCtrl+F2"), QKeySequence(QStringLiteral("Ctrl+F2")));
-  AddAction(kNextBookmark, tr("&Next Bookmark\tF2"), QKeySequence(QStringLiteral("F2")));
-  AddAction(kPreviousBookmark, tr("Pre&vious Bookmark\tShft+F2"), QKeySequence(QStringLiteral("Shift+F2")));
+  AddAction(kGoToLine, tr("Goto Line\tCtrl+G"));
+  AddAction(kFind, tr("&Find Text\tCtrl+F"));
+  AddAction(kReplace, tr("Find Replace\tCtrl+H"));
+  AddAction(kFindNext, tr("Find Next\tF3"));
+  AddAction(kFindPrevious, tr("Find Previous\tShift+F3"));
+  AddAction(kToggleBookmark, tr("Toggle &Bookmark\tCtrl+F2"));
+  AddAction(kNextBookmark, tr("&Next Bookmark\tF2"));
+  AddAction(kPreviousBookmark, tr("Pre&vious Bookmark\tShft+F2"));
   AddAction(kClearAllBookmarks, tr("C&lear All Bookmarks"));
   AddAction(kLineNumber, tr("&Line Number"))->setCheckable(true);
   AddAction(kIncreaseIndent, tr("Increase Line Indent"));
@@ -93,15 +97,15 @@ void CbrbView::CreateActions() {
   AddAction(kStopOutlining, tr("Stop Outlining"));
   AddAction(kToggleAllOutlining, tr("Toggle All Outlining"));
   AddAction(kClose, tr("&Close"));
-  AddAction(kSave, tr("&Save\tCtrl+S"), QKeySequence(QStringLiteral("Ctrl+S")));
+  AddAction(kSave, tr("&Save\tCtrl+S"));
   AddAction(kSaveAs, tr("Save &As..."));
-  AddAction(kUndo, tr("&Undo"));
-  AddAction(kRedo, tr("&Redo"));
-  AddAction(kCopy, tr("&Copy"));
-  AddAction(kCut, tr("Cu&t"));
-  AddAction(kPaste, tr("&Paste"));
+  AddAction(kUndo, tr("&Undo\tCtrl+Z"));
+  AddAction(kRedo, tr("&Redo\tCtrl+Y"));
+  AddAction(kCopy, tr("&Copy\tCtrl+C"));
+  AddAction(kCut, tr("Cu&t\tCtrl+X"));
+  AddAction(kPaste, tr("&Paste\tCtrl+V"));
   AddAction(kClear, tr("C&lear"));
-  AddAction(kSelectAll, tr("Select &All"));
+  AddAction(kSelectAll, tr("Select &All\tCtrl+A"));
   UpdateCommandUi();
 }
 
@@ -117,6 +121,8 @@ void CbrbView::UpdateCommandUi() {
   actions_[kEnableOutlining]->setEnabled(!outlining);
   actions_[kStopOutlining]->setEnabled(outlining);
   actions_[kToggleAllOutlining]->setEnabled(outlining);
+  actions_[kReplace]->setEnabled(editable);
+  emit commandStateChanged();
 }
 
 void CbrbView::Run(int command) {
@@ -126,6 +132,8 @@ void CbrbView::Run(int command) {
     case kQuickPrint: OnFilePrint(); break;
     case kPrintPreview: OnFilePrintPreview(); break;
     case kGoToLine: OnGoToLine(); break;
+    case kFind: OnOpenFind(false); break;
+    case kReplace: OnOpenFind(true); break;
     case kFindNext: OnFind(true); break;
     case kFindPrevious: OnFind(false); break;
     case kToggleBookmark: control_->ToggleBookmark(); break;
@@ -165,7 +173,10 @@ void CbrbView::SyncModifiedState() {
   if (!document_) return;
   document_->SetModifiedFlag(control_->isModified());
   if (document_->IsModified() != document_->MarkShown()) document_->SetTitle(document_->Title());
-  if (actions_.contains(kSave)) actions_[kSave]->setEnabled(document_->IsModified());
+  if (actions_.contains(kSave) && actions_[kSave]->isEnabled() != document_->IsModified()) {
+    actions_[kSave]->setEnabled(document_->IsModified());
+    emit commandStateChanged();
+  }
 }
 
 void CbrbView::BuildEditorSettings() {
@@ -305,14 +316,78 @@ void CbrbView::SetLastSearch(const QString& text, bool matchCase, bool wholeWord
   UpdateCommandUi();
 }
 
-void CbrbView::OnFind(bool forward) {
-  if (lastSearch_.isEmpty()) return;
+bool CbrbView::OnFind(bool forward) {
+  if (lastSearch_.isEmpty()) return false;
   int line = -1, index = -1;
   if (!forward && control_->hasSelectedText()) {
     int lineTo, indexTo;
     control_->getSelection(&line, &index, &lineTo, &indexTo);
   }
-  control_->findFirst(lastSearch_, false, searchMatchCase_, searchWholeWord_, true, forward, line, index);
+  const bool found =
+      control_->findFirst(lastSearch_, false, searchMatchCase_, searchWholeWord_, true, forward, line, index);
+  if (!found) ReportNotFound(lastSearch_);
+  return found;
+}
+
+void CbrbView::ReportNotFound(const QString& text) {
+  services_.prompts.ShowMessage(QString(), tr("Cannot find the string '%1'.").arg(text), PromptButtons::Ok,
+                                PromptIcon::Information);
+}
+
+void CbrbView::OnOpenFind(bool replace) {
+  if (!findDialog_) {
+    findDialog_ = new CFindDialog(this);
+    connect(findDialog_, &CFindDialog::findNext, this, &CbrbView::OnFindRequest);
+    connect(findDialog_, &CFindDialog::replaceOne, this, &CbrbView::OnReplaceOne);
+    connect(findDialog_, &CFindDialog::replaceAll, this, &CbrbView::OnReplaceAll);
+  }
+  // A selection within one line is what the user wants to find.
+  QString proposal = control_->selectedText();
+  if (proposal.contains(QLatin1Char('\n'))) proposal.clear();
+  if (proposal.isEmpty()) proposal = lastSearch_;
+  findDialog_->Open(replace, proposal);
+}
+
+void CbrbView::OnFindRequest(const SearchRequest& request) {
+  SetLastSearch(request.text, request.matchCase, request.wholeWord);
+  OnFind(request.down);
+}
+
+bool CbrbView::SelectionMatches(const SearchRequest& request) const {
+  if (!control_->hasSelectedText()) return false;
+  const QString selected = control_->selectedText();
+  return selected.compare(request.text, request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+void CbrbView::OnReplaceOne(const SearchRequest& request) {
+  SetLastSearch(request.text, request.matchCase, request.wholeWord);
+  if (SelectionMatches(request)) {
+    if (control_->isReadOnly()) {
+      services_.prompts.Beep();
+      return;
+    }
+    control_->replaceSelectedText(request.replacement);
+  }
+  OnFind(true);
+}
+
+void CbrbView::OnReplaceAll(const SearchRequest& request) {
+  SetLastSearch(request.text, request.matchCase, request.wholeWord);
+  if (control_->isReadOnly()) {
+    services_.prompts.Beep();
+    return;
+  }
+  int count = 0;
+  control_->beginUndoAction();
+  // From the top, without wrapping, so that a replacement holding the text is never found again.
+  bool found = control_->findFirst(request.text, false, request.matchCase, request.wholeWord, false, true, 0, 0);
+  while (found) {
+    control_->replace(request.replacement);
+    ++count;
+    found = control_->findNext();
+  }
+  control_->endUndoAction();
+  if (count == 0) ReportNotFound(request.text);
 }
 
 }  // namespace editor

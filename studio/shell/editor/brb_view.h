@@ -9,6 +9,7 @@
 
 #include "brb_doc.h"
 #include "editor_services.h"
+#include "find_dialog.h"
 
 class QAction;
 class QMenu;
@@ -28,6 +29,8 @@ class CbrbView : public QWidget {
     kQuickPrint = 57608,
     kPrintPreview = 57609,
     kGoToLine = 32782,
+    kFind = 57636,
+    kReplace = 57641,
     kFindNext = 57640,
     kFindPrevious = 37126,
     kToggleBookmark = 32850,
@@ -71,6 +74,8 @@ class CbrbView : public QWidget {
   void SyncModifiedState();
 
   QAction* Action(int command) const { return actions_.value(command); }
+  // True for the commands this view carries out; the frame hands it those.
+  bool Handles(int command) const { return actions_.contains(command); }
   void UpdateCommandUi();
   void Run(int command);
 
@@ -88,9 +93,13 @@ class CbrbView : public QWidget {
   QString CaretPositionText() const;
   // The search that find next and find previous repeat.
   void SetLastSearch(const QString& text, bool matchCase, bool wholeWord);
+  // The Find and Replace dialog, once it has been opened.
+  CFindDialog* FindDialog() const { return findDialog_; }
 
  signals:
   void caretPositionChanged(const QString& text);
+  // The enabled or checked state of a command may have changed.
+  void commandStateChanged();
   void printPreviewStarted();
   void printPreviewEnded();
 
@@ -107,7 +116,13 @@ class CbrbView : public QWidget {
   void OnBeginPrinting(QPrinter& printer);
   void OnFilePrintPreview();
   void OnEndPrintPreview();
-  void OnFind(bool forward);
+  bool OnFind(bool forward);
+  void OnOpenFind(bool replace);
+  void OnFindRequest(const SearchRequest& request);
+  void OnReplaceOne(const SearchRequest& request);
+  void OnReplaceAll(const SearchRequest& request);
+  bool SelectionMatches(const SearchRequest& request) const;
+  void ReportNotFound(const QString& text);
   void OnContextMenu(const QPoint& point);
 
   EditorServices services_;
@@ -116,6 +131,7 @@ class CbrbView : public QWidget {
   QHash<int, QAction*> actions_;
   bool printPreviewActive_ = false;
   bool shown_ = false;  // the first update has run
+  CFindDialog* findDialog_ = nullptr;
   QString lastSearch_;
   bool searchMatchCase_ = false;
   bool searchWholeWord_ = false;

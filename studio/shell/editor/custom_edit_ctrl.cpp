@@ -209,7 +209,9 @@ bool CCustomEditCtrl::LoadFromFile(QFile& file) {
   }
   const bool readOnly = isReadOnly();
   setReadOnly(false);
-  setText(DecodeSourceText(bytes));
+  const DecodedSource decoded = DecodeSource(bytes);
+  encoding_ = decoded.encoding;
+  setText(decoded.text);
   setReadOnly(readOnly);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   setModified(false);
@@ -225,7 +227,14 @@ bool CCustomEditCtrl::LoadFromPath(const QString& path) {
 }
 
 bool CCustomEditCtrl::SaveToFile(QFile& file) {
-  const QByteArray bytes = EncodeSourceText(text());
+  bool representable = true;
+  QByteArray bytes = EncodeSourceText(text(), encoding_, &representable);
+  if (!representable) {
+    // A character typed into an 8-bit file has no byte there: the whole file
+    // goes to UTF-8 rather than losing it.
+    encoding_ = SourceEncoding::kUtf8;
+    bytes = EncodeSourceText(text(), encoding_);
+  }
   if (file.write(bytes) != bytes.size() || !file.flush()) {
     ReportFileError(file.fileName(), true);
     return false;
@@ -244,6 +253,7 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
 
 void CCustomEditCtrl::ShareTextOf(CCustomEditCtrl& other) {
   setDocument(other.document());
+  encoding_ = other.encoding_;
   ReparseOutline();
 }
 

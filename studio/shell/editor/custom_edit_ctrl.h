@@ -9,6 +9,7 @@
 
 #include "editor_services.h"
 #include "editor_settings.h"
+#include "source_file_format.h"
 #include "word_bounds.h"
 
 namespace editor {
@@ -51,6 +52,9 @@ class CCustomEditCtrl : public QsciScintilla {
   bool SaveToFile(QFile& file);
   // `notOpened` tells a file that did not open from a failed write.
   bool SaveToPath(const QString& path, bool* notOpened = nullptr);
+
+  // The encoding the text was read in and is saved in.
+  SourceEncoding Encoding() const { return encoding_; }
 
   // Shows the text of another control (a further window on one document).
   void ShareTextOf(CCustomEditCtrl& other);
@@ -122,6 +126,7 @@ class CCustomEditCtrl : public QsciScintilla {
   bool viewportEvent(QEvent* e) override;
 
  private:
+  SourceEncoding encoding_ = SourceEncoding::kUtf8;
   void ApplyColours();
   void ApplySelectionColours(bool focused);
   void OnCaretMoved();

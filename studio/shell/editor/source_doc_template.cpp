@@ -30,9 +30,7 @@ void SourceDocTemplate::Forget(CbrbDoc* doc) {
 CChildFrame* SourceDocTemplate::CreateFrame(CbrbDoc* doc) {
   CbrbView* first = doc->Views().isEmpty() ? nullptr : doc->Views().first();
   auto* view = new CbrbView(services_, doc, nullptr, first);
-  auto* frame = new CChildFrame(view);
-  area_->addSubWindow(frame);
-  return frame;
+  return new CChildFrame(view);
 }
 
 CbrbDoc* SourceDocTemplate::OpenDocumentFile(const QString& path) {
@@ -44,12 +42,15 @@ CbrbDoc* SourceDocTemplate::OpenDocumentFile(const QString& path) {
     }
   }
   CbrbDoc* doc = CreateDocument();
+  // The window joins the area only once the file has opened, so no empty
+  // tab stands behind the questions that opening may ask.
   CChildFrame* frame = CreateFrame(doc);
   if (!doc->OnOpenDocument(path)) {
     frame->Destroy();
     Forget(doc);
     return nullptr;
   }
+  area_->addSubWindow(frame);
   doc->SetPathName(path);
   frame->View()->OnInitialUpdate();
   frame->show();
@@ -59,6 +60,7 @@ CbrbDoc* SourceDocTemplate::OpenDocumentFile(const QString& path) {
 CbrbDoc* SourceDocTemplate::OpenNewDocument() {
   CbrbDoc* doc = CreateDocument();
   CChildFrame* frame = CreateFrame(doc);
+  area_->addSubWindow(frame);
   doc->OnNewDocument();
   doc->SetTitle(QStringLiteral("Untitle%1").arg(++untitledCount_));
   frame->View()->OnInitialUpdate();
@@ -68,6 +70,7 @@ CbrbDoc* SourceDocTemplate::OpenNewDocument() {
 
 CChildFrame* SourceDocTemplate::CreateNewWindow(CbrbDoc* doc) {
   CChildFrame* frame = CreateFrame(doc);
+  area_->addSubWindow(frame);
   frame->View()->OnInitialUpdate();
   frame->show();
   return frame;

@@ -1,10 +1,47 @@
 #include "source_file_format.h"
 
+#include <QStringDecoder>
+#include <array>
 #include <string>
 
 #include "platform/text.h"
 
 namespace editor {
+namespace {
+
+// The code page's characters for the bytes 0x80 to 0x9F; the five bytes it
+// leaves undefined keep their own value, so every byte survives a round trip.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString FromWindows1252(std::string_view bytes) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    text.append(QChar(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t{b}));
+  }
+  return text;
+}
+
+// '?' for a character the code page cannot hold.
+char ToWindows1252(char16_t c, bool& representable) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (std::size_t i = 0; i < kHighControls.size(); ++i)
+    if (kHighControls[i] == c) return static_cast<char>(0x80 + i);
+  representable = false;
+  return '?';
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  [[maybe_unused]] const QString ignored = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return !decoder.hasError();
+}
+
+}  // namespace
 
 bool LooksLikeUtf16Le(const QByteArray& bytes) {
   const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
@@ -26,7 +63,7 @@ static QString NormaliseLineEnds(QString text) {
   return text;
 }
 
-QString DecodeSourceText(const QByteArray& bytes) {
+DecodedSource DecodeSource(const QByteArray& bytes) {
   if (bytes.isEmpty()) return {};
   if (LooksLikeUtf16Le(bytes)) {
     qsizetype skip = (static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -37,16 +74,26 @@ QString DecodeSourceText(const QByteArray& bytes) {
       wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
-    return NormaliseLineEnds(QString::fromStdU16String(wide));
+    return {NormaliseLineEnds(QString::fromStdU16String(wide)), SourceEncoding::kUtf8};
   }
   std::string_view narrow(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (narrow.starts_with("\xEF\xBB\xBF")) narrow.remove_prefix(3);
-  return NormaliseLineEnds(QString::fromStdU16String(plat::Utf8ToUtf16(narrow)));
+  if (!IsValidUtf8(narrow)) return {NormaliseLineEnds(FromWindows1252(narrow)), SourceEncoding::kWindows1252};
+  return {NormaliseLineEnds(QString::fromStdU16String(plat::Utf8ToUtf16(narrow))), SourceEncoding::kUtf8};
 }
 
-QByteArray EncodeSourceText(const QString& text) {
+QByteArray EncodeSourceText(const QString& text, SourceEncoding encoding, bool* representable) {
   QString crlf = NormaliseLineEnds(text);
   crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  if (representable) *representable = true;
+  if (encoding == SourceEncoding::kWindows1252) {
+    bool all = true;
+    QByteArray bytes;
+    bytes.reserve(crlf.size());
+    for (QChar c : crlf) bytes.append(ToWindows1252(c.unicode(), all));
+    if (representable) *representable = all;
+    return bytes;
+  }
   const std::string narrow = plat::Utf16ToUtf8(crlf.toStdU16String());
   return QByteArray(narrow.data(), static_cast<qsizetype>(narrow.size()));
 }

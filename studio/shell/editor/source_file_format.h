@@ -5,18 +5,35 @@
 
 namespace editor {
 
+// How a file's narrow bytes map to text, kept so that a save writes the
+// text back in the encoding it was read in.
+enum class SourceEncoding {
+  kUtf8,        // the narrow code page here; also what wide files are saved as
+  kWindows1252  // an 8-bit code page, for files whose bytes are not UTF-8
+};
+
+struct DecodedSource {
+  QString text;
+  SourceEncoding encoding = SourceEncoding::kUtf8;
+};
+
 // True when the bytes read as UTF-16 little-endian text: a byte-order mark,
 // or an even length whose zero bytes sit in the high bytes of the units.
 // Text without zero bytes is never taken for UTF-16, so narrow text of any
 // kind is never misread as wide.
 bool LooksLikeUtf16Le(const QByteArray& bytes);
 
-// File bytes to editor text: UTF-16 (byte-order mark skipped) or the narrow
-// code page (UTF-8 here, its mark skipped). Line ends become line feeds.
-QString DecodeSourceText(const QByteArray& bytes);
+// File bytes to editor text: UTF-16 (byte-order mark skipped), UTF-8 (its
+// mark skipped), or, when the bytes are not valid UTF-8, the 8-bit code page
+// byte for byte. Line ends become line feeds.
+DecodedSource DecodeSource(const QByteArray& bytes);
+inline QString DecodeSourceText(const QByteArray& bytes) { return DecodeSource(bytes).text; }
 
-// Editor text to file bytes: narrow code page, no byte-order mark, every line
-// feed written as carriage return and line feed.
-QByteArray EncodeSourceText(const QString& text);
+// Editor text to file bytes in `encoding`, no byte-order mark, every line feed
+// written as carriage return and line feed. `representable` (when given) is
+// cleared when a character has no byte in the code page; it is then written
+// as "?".
+QByteArray EncodeSourceText(const QString& text, SourceEncoding encoding = SourceEncoding::kUtf8,
+                            bool* representable = nullptr);
 
 }  // namespace editor

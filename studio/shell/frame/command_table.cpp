@@ -25,7 +25,7 @@ const std::map<int, const char*>& Texts() {
       {kOutputViewWindow, "&Output View Window"}, {kFindResultsWindow, "Find &Results Window"},
       {kStatusBar, "&Status Bar"}, {kPrintFonts, "Print Fonts Setting..."}, {kPreference, "Preference..."},
       {kMotionEditor, "Motion Editor"}, {kHelpTopics, "&Help Topics"}, {kAbout, "&About BrisStudio..."},
-      {kCompile, "Compile"}, {kBuild, "Build\tCtrl+F7"}, {kDownload, "Download..."}, {kNewWindow, "&New Window"}, {kCascade, "&Cascade"},
+      {kCompile, "Compile"}, {kDownload, "Download..."}, {kBuild, "Build\tCtrl+F7"}, {kNewWindow, "&New Window"}, {kCascade, "&Cascade"},
       {kTileHorizontally, "Tile &Horizontally"}, {kTileVertically, "&Title Vertically"},
       {kArrangeIcons, "&Arrange Icons"}, {kTabbedMdi, "Tabbed MDI"}, {kCloseAll, "Close All Documents"},
       {kCloseAllButThis, "Close All But This"},

@@ -1,5 +1,6 @@
 #include "frame/editor_services_adapter.h"
 
+#include "app/document_template.h"
 #include "common/prompts.h"
 #include "common/string_table.h"
 #include "frame/main_frame.h"
@@ -55,6 +56,31 @@ editor::PromptAnswer ShellEditorPrompts::ShowMessage(const QString& caption, con
     case Button::Cancel: return editor::PromptAnswer::Cancel;
     default: return editor::PromptAnswer::Ok;
   }
+}
+
+}  // namespace studio
+
+namespace studio {
+
+QString ShellEditorPrompts::AskSaveFileName(const QString& proposedPath) {
+  return CurrentPrompts().SaveFileName(QStringLiteral("Save As"), proposedPath,
+                                       DocumentTemplateTexts::Current().filterName);
+}
+
+}  // namespace studio
+
+namespace studio {
+
+void ShellEditorPrompts::Beep() { CurrentPrompts().Beep(); }
+
+int ShellEditorPrompts::AskGoToLine(int lineCount) { return CurrentPrompts().AskGoToLine(lineCount); }
+
+bool ShellEditorPrompts::ChoosePrinter(QPrinter& printer) { return CurrentPrompts().ChoosePrinter(printer); }
+
+void ShellEditorPrompts::OpenLink(const QString& url) { CurrentPrompts().OpenLink(url); }
+
+void ShellEditorPrompts::RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+  CurrentPrompts().RunPrintPreview(printer, paint);
 }
 
 }  // namespace studio

@@ -3,7 +3,8 @@
 // shell's prompts (so tests answer them like every other box).
 #pragma once
 #include "editor_services.h"
-#include "qt_editor_prompts.h"
+
+class QWidget;
 
 namespace studio {
 
@@ -26,13 +27,20 @@ class ShellEditorSettings : public editor::EditorSettingsSource {
   const CMainFrame& frame_;
 };
 
-// Message boxes go through the shell's prompts; the editor's other dialogs are its own.
-class ShellEditorPrompts : public editor::QtEditorPrompts {
+// Every question of the editor goes through the shell's one prompts object,
+// so the editor and the frame share its dialogs and tests answer both alike.
+class ShellEditorPrompts : public editor::EditorPrompts {
  public:
-  using editor::QtEditorPrompts::QtEditorPrompts;
+  explicit ShellEditorPrompts(QWidget* = nullptr) {}
 
   editor::PromptAnswer ShowMessage(const QString& caption, const QString& text, editor::PromptButtons buttons,
                                    editor::PromptIcon icon) override;
+  QString AskSaveFileName(const QString& proposedPath) override;
+  void Beep() override;
+  int AskGoToLine(int lineCount) override;
+  bool ChoosePrinter(QPrinter& printer) override;
+  void OpenLink(const QString& url) override;
+  void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
 };
 
 }  // namespace studio

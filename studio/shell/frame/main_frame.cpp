@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -38,6 +39,8 @@
 #include "frame/command_icons.h"
 #include "frame/command_table.h"
 #include "frame/editor_services_adapter.h"
+#include "frame/example_files.h"
+#include "panes/file_view.h"
 #include "panes/output_wnd.h"
 #include "platform_qt/message_pump.h"
 #include "settings/profile_store.h"
@@ -51,20 +54,6 @@ namespace {
 constexpr char kWorkspaceSection[] = "Workspace";
 constexpr char kFrameStateValue[] = "Frame State";
 constexpr char kFrameGeometryValue[] = "Frame Geometry";
-
-// The commands this frame carries out; every other command of its menus and
-// toolbars belongs to a part of the program still to come and stays disabled.
-bool HandledHere(int id) {
-  switch (id) {
-    case kNew: case kOpen: case kClose: case kSave: case kSaveAs: case kExit: case kAbout: case kMainToolBar: case kStatusBar: case kEditorBar:
-    case kBuildToolBar: case kBookmarkToolBar: case kTerminalWindow: case kFileViewWindow:
-    case kOutputViewWindow: case kFunctionViewWindow: case kTabbedMdi: case kCascade: case kTileHorizontally:
-    case kTileVertically: case kWindows: case kDownload:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool Checkable(int id) {
   switch (id) {
@@ -105,6 +94,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   docTemplate_ = new editor::SourceDocTemplate({*editorSettings_, *editorPrompts_}, mdi_, this);
   saveAllModified = [this] { return docTemplate_->SaveAllModifiedDocuments() != 0; };
 
+  ScanExamples();
   CreateCommands();
   InstallTabMenu();
   CreateMenus();
@@ -129,6 +119,18 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   timer_->setObjectName(QString::number(kFrameTimerId));
   timer_->setInterval(kTimerPeriodMs);
   connect(timer_, &QTimer::timeout, this, &CMainFrame::FileViewRefreshDue);
+  connect(timer_, &QTimer::timeout, fileView_, &CFileView::Refresh);
+  // Whether the motion editor is there is looked at now and then, not at every keystroke.
+  auto lookForMotionEditor = [this] {
+    const bool present = FileExists(MotionEditorPath());
+    if (present == motionEditorPresent_) return;
+    motionEditorPresent_ = present;
+    UpdateCommandUI();
+  };
+  connect(timer_, &QTimer::timeout, this, lookForMotionEditor);
+  for (QMenu* menu : findChildren<QMenu*>())
+    if (menu->title().remove(u'&') == QStringLiteral("Tools")) connect(menu, &QMenu::aboutToShow, this, lookForMotionEditor);
+  motionEditorPresent_ = FileExists(MotionEditorPath());
   timer_->start();
 
   pump_ = std::make_unique<plat::qt::MessagePump>();
@@ -150,6 +152,9 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::CreateCommands() {
+  // Without a desktop theme (a bare session) the common one still gives its pictures.
+  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
   auto add = [this](int id) {
     if (actions_.contains(id)) return;
     auto* a = new QAction(id == kWindows ? LoadString(133) : CommandText(id), this);
@@ -157,13 +162,14 @@ void CMainFrame::CreateCommands() {
     a->setIcon(CommandIcon(id, style()));
     a->setIconVisibleInMenu(false);
     a->setCheckable(Checkable(id));
-    a->setEnabled(HandledHere(id));
+    a->setEnabled(false);
     a->setShortcuts(Accelerators(id));
     a->setShortcutContext(Qt::WindowShortcut);
     a->setToolTip(a->text().section(u'\t', 0, 0).remove(u'&'));
     a->setStatusTip(a->toolTip());
     addAction(a);  // accelerators work whichever menu is shown
     actions_.insert(id, a);
+    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
   };
   std::function<void(const std::vector<MenuEntry>&)> collect = [&](const std::vector<MenuEntry>& entries) {
     for (const MenuEntry& e : entries) {
@@ -199,6 +205,14 @@ void CMainFrame::CreateMenus() {
   recentFiles_.Load();
   for (QMenu* file : {noDocumentMenus_.first(), documentMenus_.first()})
     connect(file, &QMenu::aboutToShow, this, [this, file] { ShowRecentFiles(file); });
+  for (QMenu* menu : findChildren<QMenu*>()) {
+    if (menu->title() == QStringLiteral("Basic"))
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillExampleMenu(menu, exampleBasicFiles_, kExampleBasicFirst); });
+    else if (menu->title() == QStringLiteral("Module"))
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillExampleMenu(menu, exampleModuleFiles_, kExampleModuleFirst); });
+    else if (menu->title() == QStringLiteral("&Window"))
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] { ShowWindowList(menu); });
+  }
 }
 
 // The recent files stand in place of the "Recent File" item, which shows
@@ -271,7 +285,16 @@ void CMainFrame::CreatePanes() {
     return dock;
   };
   QDockWidget* terminal = make(kTerminalPaneId, 156, PanePlaceholder(QStringLiteral("CDebugView")));
-  QDockWidget* fileView = make(kFileViewPaneId, 155, PanePlaceholder(QStringLiteral("CFileView")));
+  fileView_ = new CFileView;
+  QDockWidget* fileView = make(kFileViewPaneId, 155, fileView_);
+  fileView_->openFile = [this](const QString& path) {
+    if (openDocument) openDocument(path);
+  };
+  fileView_->fileRenamed = [this](const QString& from, const QString& to) {
+    const QString old = QFileInfo(from).absoluteFilePath();
+    for (editor::CbrbDoc* doc : docTemplate_->Documents())
+      if (!doc->PathName().isEmpty() && QFileInfo(doc->PathName()).absoluteFilePath() == old) doc->Rename(to);
+  };
   output_ = new COutputWnd;
   QDockWidget* output = make(kOutputPaneId, 157, output_);
   QDockWidget* functions = make(kFunctionListPaneId, 159, PanePlaceholder(QStringLiteral("CFunctionListView")));
@@ -297,17 +320,22 @@ void CMainFrame::CreatePanes() {
 }
 
 void CMainFrame::ConnectCommands() {
-  auto on = [this](int id, auto&& slot) { connect(actions_.value(id), &QAction::triggered, this, slot); };
+  auto on = [this](int id, std::function<void()> handler) { handlers_.insert(id, std::move(handler)); };
   on(kOpen, [this] { OpenWithDialog(); });
   on(kNew, [this] { NewDocument(); });
-  on(kClose, [this] { RunInActiveView(kClose); });
-  on(kSave, [this] { RunInActiveView(kSave); });
-  on(kSaveAs, [this] { RunInActiveView(kSaveAs); });
+  on(kClose, [this] { mdi_->closeActiveSubWindow(); });
   on(kExit, [this] { close(); });
   on(kAbout, [this] { emit AboutRequested(); });
   on(kDownload, [this] { emit DownloadDialogRequested(); });
   on(kWindows, [this] { ShowWindowsDialog(); });
   on(kTabbedMdi, [this] { SetTabbedMdi(!tabbedMdi_); });
+  on(kSaveAll, [this] { SaveAllDocuments(); });
+  on(kCloseAll, [this] { CloseAllDocuments(); });
+  on(kCloseAllButThis, [this] { CloseAllButThis(); });
+  on(kHelpTopics, [this] { ShowHelp(); });
+  on(kPrintFonts, [this] { OnPrinterFont(); });
+  on(kPreference, [this] { emit PreferencesRequested(); });
+  on(kMotionEditor, [this] { StartMotionEditor(); });
   on(kCascade, [this] { mdi_->cascadeSubWindows(); });
   on(kTileHorizontally, [this] { mdi_->tileSubWindows(); });
   on(kTileVertically, [this] { mdi_->tileSubWindows(); });
@@ -316,10 +344,23 @@ void CMainFrame::ConnectCommands() {
     on(id, [this, w] { ToggleWidget(w); });
   }
   for (QDockWidget* dock : panes_) connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    if (window && tabbedMdi_ && !window->isMaximized()) window->showMaximized();
     UpdateMenuBar();
     UpdateCommandUI();
   });
+}
+
+// Commands go to the active view first, as the framework routes them, then
+// to the frame; each key of the accelerator table has this one owner.
+void CMainFrame::OnCommand(int id) {
+  if (editor::CbrbView* view = ActiveView(); view && view->Handles(id)) {
+    QAction* own = view->Action(id);
+    if (own && own->isEnabled()) view->Run(id);
+  } else if (auto handler = handlers_.constFind(id); handler != handlers_.constEnd()) {
+    (*handler)();
+  }
+  UpdateCommandUI();
 }
 
 std::vector<std::pair<int, QWidget*>> CMainFrame::ToggledWidgets() const {
@@ -355,15 +396,40 @@ void CMainFrame::UpdateMenuBar() {
 
 void CMainFrame::UpdateCommandUI() {
   if (destroying_) return;
+  editor::CbrbView* view = ActiveView();
+  for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+    const int id = it.key();
+    QAction* action = it.value();
+    if (view && view->Handles(id)) {
+      const QAction* own = view->Action(id);
+      action->setEnabled(own->isEnabled());
+      if (own->isCheckable()) {
+        action->setCheckable(true);
+        action->setChecked(own->isChecked());
+      }
+    } else {
+      action->setEnabled(handlers_.contains(id));
+    }
+  }
   for (const auto& [id, widget] : ToggledWidgets()) actions_.value(id)->setChecked(!widget->isHidden());
   actions_.value(kTabbedMdi)->setChecked(tabbedMdi_);
   for (int id : {kCascade, kTileHorizontally, kTileVertically}) actions_.value(id)->setEnabled(!tabbedMdi_);
-  for (int id : {kClose, kSave, kSaveAs}) actions_.value(id)->setEnabled(mdi_->currentSubWindow() != nullptr);
+  actions_.value(kClose)->setEnabled(mdi_->currentSubWindow() != nullptr);
+  actions_.value(kCloseAll)->setEnabled(mdi_->currentSubWindow() != nullptr);
+  actions_.value(kCloseAllButThis)->setEnabled(docTemplate_->Documents().size() > 1);
+  actions_.value(kSaveAll)->setEnabled(AnyDocumentModified());
+  actions_.value(kPrintFonts)->setEnabled(!printPreviewOn_);
+  actions_.value(kMotionEditor)->setEnabled(motionEditorPresent_);
 }
 
 void CMainFrame::SetTabbedMdi(bool on) {
   tabbedMdi_ = on;
   mdi_->setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    if (window->isHidden()) continue;
+    window->setProperty("placed", false);
+    PlaceDocument(window);
+  }
   InstallTabMenu();
   UpdateCommandUI();
 }
@@ -410,11 +476,6 @@ editor::CbrbView* CMainFrame::ActiveView() const {
   return child ? child->View() : nullptr;
 }
 
-void CMainFrame::RunInActiveView(int command) {
-  if (editor::CbrbView* view = ActiveView()) view->Run(command);
-  else mdi_->closeActiveSubWindow();
-}
-
 QWidget* CMainFrame::ShowDocument(editor::CbrbDoc* doc) {
   editor::CbrbView* view = doc->Views().value(0);
   editor::CChildFrame* child = editor::CChildFrame::FrameOf(view);
@@ -429,18 +490,40 @@ QWidget* CMainFrame::ShowDocument(editor::CbrbDoc* doc) {
     if (caret) connect(view, &editor::CbrbView::caretPositionChanged, caret, &QLabel::setText);
     connect(view, &editor::CbrbView::printPreviewStarted, this, [this] { printPreviewOn_ = true; });
     connect(view, &editor::CbrbView::printPreviewEnded, this, [this] { printPreviewOn_ = false; });
+    connect(view, &editor::CbrbView::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
+    // A new name given by Save As joins the recent files, as an opened one does.
+    connect(doc, &editor::CbrbDoc::pathChanged, this,
+            [this](const QString& p) { recentFiles_.Add(QFileInfo(p).absoluteFilePath()); });
     connect(child, &QObject::destroyed, this, [this] {
       UpdateMenuBar();
       UpdateCommandUI();
     });
     child->installEventFilter(this);  // a closed window is hidden long before it is deleted
+    child->setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
   }
-  if (tabbedMdi_) child->showMaximized();
-  else child->show();
+  PlaceDocument(child);
   mdi_->setActiveSubWindow(child);
   UpdateMenuBar();
   UpdateCommandUI();
   return child;
+}
+
+void CMainFrame::PlaceDocument(QMdiSubWindow* window) {
+  if (tabbedMdi_) {
+    window->showMaximized();
+    return;
+  }
+  if (window->isVisible() && !window->isMaximized() && window->property("placed").toBool()) return;
+  // Two thirds of the area, each next window a step further down and right.
+  const QSize area = mdi_->viewport()->size();
+  const QSize size(std::min(area.width(), std::max(400, area.width() * 2 / 3)),
+                   std::min(area.height(), std::max(300, area.height() * 2 / 3)));
+  const int step = 24 * static_cast<int>(mdi_->subWindowList().indexOf(window) % 8);
+  window->showNormal();
+  window->setGeometry(QRect(QPoint(std::min(step, std::max(0, area.width() - size.width())),
+                                   std::min(step, std::max(0, area.height() - size.height()))),
+                            size));
+  window->setProperty("placed", true);
 }
 
 void CMainFrame::OpenWithDialog() {

@@ -19,6 +19,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -50,6 +51,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   static constexpr int kMinimumWidth = 780;
   static constexpr int kMinimumHeight = 550;
   static constexpr int kTimerPeriodMs = 3000;
+  static constexpr char kHelpFile[] = "BrisStudio2.chm";
+  static constexpr char kMotionEditorProgram[] = "KinemoraIII";
 
   explicit CMainFrame(QWidget* parent = nullptr);
   ~CMainFrame() override;
@@ -87,7 +90,28 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // Asked before the frame closes; false keeps the program open.
   std::function<bool()> saveAllModified;
 
+  // Stops the debug terminal's worker, when one runs, so that the USB device is free.
+  std::function<void()> stopDebugWorker;
+
   QWidget* OpenDocument(const QString& path) override;
+  bool AnyDocumentModified() const;
+  // Saves every document in order; false at the first one that failed or was
+  // cancelled (the later ones are not saved).
+  bool SaveAllDocuments();
+  // false when the user cancelled at a window, which then stays open with the later ones.
+  bool CloseAllDocuments();
+  bool CloseAllButThis();
+  // The motion editor's request: open (or reload) the file, then Build it.
+  void OpenAndBuildFile(const QString& path);
+  // Asks about open files changed outside the editor since it last looked;
+  // false while the program is still starting.
+  bool CheckChangedDocuments();
+  void ApplyFontToEditors(const LogFont& font, bool printer);
+  void ApplyPreferencesToEditors();
+  const QStringList& ExampleBasicFiles() const { return exampleBasicFiles_; }
+  const QStringList& ExampleModuleFiles() const { return exampleModuleFiles_; }
+  QString MotionEditorPath() const;
+  class CFileView* FileView() const { return fileView_; }
   // File New: an untitled source document in a new window.
   QWidget* NewDocument();
   editor::SourceDocTemplate* DocTemplate() const { return docTemplate_; }
@@ -101,6 +125,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
  signals:
   void FilesDropped(const QStringList& paths);
   void AboutRequested();
+  // Tools > Preference...: the preferences dialog, once there is one, answers this.
+  void PreferencesRequested();
   // Timer 10: the file view lists its folder again.
   void FileViewRefreshDue();
   // The output list asks for a source line (-1: none) to be shown.
@@ -110,6 +136,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -130,13 +157,22 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   std::vector<std::pair<int, QWidget*>> ToggledWidgets() const;
   void ToggleWidget(QWidget* widget);
   void OpenWithDialog();
+  void ShowHelp();
+  void OnPrinterFont();
+  void StartMotionEditor();
+  void ScanExamples();
+  void FillExampleMenu(QMenu* menu, const QStringList& files, int firstCommand);
+  void OpenExample(int id);
+  void ShowWindowList(QMenu* menu);
   void ShowWindowsDialog();
   void OpenSourceLine(const QString& path, int line);
   void WriteState();
   // Shows a document's window and ties its signals to the frame.
   QWidget* ShowDocument(editor::CbrbDoc* doc);
-  // Hands a File command to the active source view.
-  void RunInActiveView(int command);
+  // Carries out a command: the active view's when it has one, else the frame's.
+  void OnCommand(int id);
+  // Lays a document window out for the current MDI mode.
+  void PlaceDocument(QMdiSubWindow* window);
 
   bool created_ = false;
   bool tabbedMdi_ = true;
@@ -144,6 +180,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool destroying_ = false;
   QMdiArea* mdi_;
   QHash<int, QAction*> actions_;
+  // The frame's own commands; every other one belongs to the view or is not built.
+  QHash<int, std::function<void()>> handlers_;
   QList<QMenu*> noDocumentMenus_;
   QList<QMenu*> documentMenus_;
   bool documentMenuShown_ = false;
@@ -161,6 +199,13 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   std::unique_ptr<ShellEditorPrompts> editorPrompts_;
   editor::SourceDocTemplate* docTemplate_ = nullptr;
   bool printPreviewOn_ = false;
+  QStringList exampleBasicFiles_;
+  QStringList exampleModuleFiles_;
+  bool motionEditorPresent_ = false;
+  bool checkArmed_ = false;
+  bool checkRunning_ = false;
+  QString pathUnderCheck_;
+  class CFileView* fileView_ = nullptr;
 };
 
 }  // namespace studio

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -13,7 +14,9 @@
 #include "custom_edit_ctrl.h"
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
+#include "panes/file_view.h"
 #include "recording_prompts.h"
+#include "settings/profile_store.h"
 
 namespace studio {
 namespace {
@@ -46,7 +49,7 @@ TEST(EditorHosting, CommandLineFileOpensInAnEditorThatEditsAndSaves) {
   EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), "prog.brb");
   editor::CCustomEditCtrl* control = view->EditControl();
   EXPECT_EQ(control->text(), QString::fromUtf8("PRINT 1\nPRINT \"caf\xc3\xa9\"\n"));
-  EXPECT_TRUE(frame->Command(commands::kSave)->isEnabled());
+  EXPECT_FALSE(frame->Command(commands::kSave)->isEnabled());  // nothing to save yet
 
   // The caret position reaches the status bar.
   control->setCursorPosition(1, 3);
@@ -102,11 +105,15 @@ TEST(EditorHosting, NewAndCloseAskThroughTheShellPrompts) {
 
 // Set STUDIO_SCREENSHOT=/path.png to keep a picture of the main window with an example program.
 TEST(EditorHosting, ExampleProgramShowsInTheMainWindow) {
+  CProfileStore().SetActiveFolder(QStringLiteral(EXAMPLE_FOLDER));  // the file view shows the examples
   CBrisStudioApp app(QStringLiteral("\"" EXAMPLE_PROGRAM "\""));
   ASSERT_TRUE(app.InitInstance());
   ASSERT_NE(app.MainFrame()->ActiveView(), nullptr);
   EXPECT_TRUE(app.MainFrame()->ActiveView()->EditControl()->text().startsWith(
       QString::fromUtf8(ReadFile(EXAMPLE_PROGRAM)).left(10)));
+  const QListWidget* files = app.MainFrame()->FileView()->FileList();
+  ASSERT_GT(files->count(), 0);
+  EXPECT_TRUE(files->item(0)->text().endsWith(".brb"));
   const QString shot = qEnvironmentVariable("STUDIO_SCREENSHOT");
   if (!shot.isEmpty()) {
     EXPECT_TRUE(app.MainFrame()->grab().save(shot));

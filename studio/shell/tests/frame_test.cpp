@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "dialogs/output_msg_dialog.h"
+#include "frame/command_icons.h"
 #include "frame/main_frame.h"
 #include "panes/output_wnd.h"
 #include "platform/toolreport.h"
@@ -113,6 +114,12 @@ TEST_F(FrameTest, ToolbarsCarryTheirButtons) {
     EXPECT_EQ(bar->windowTitle(), b.title);
     EXPECT_EQ(Ids(bar->actions()), b.buttons) << b.title;
     EXPECT_EQ(frame.toolBarArea(bar), Qt::TopToolBarArea);
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator()) continue;
+      EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->objectName().toStdString();
+      // Our own picture stands in wherever the theme has none.
+      EXPECT_FALSE(QIcon(OwnIconPath(a->objectName().toInt())).pixmap(16, 16).isNull()) << a->objectName().toStdString();
+    }
   }
   EXPECT_EQ(frame.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
   // Standard beside Build on the first row; Edit and Bookmark on the second.
@@ -135,9 +142,9 @@ TEST_F(FrameTest, AcceleratorsAndCommandStates) {
   };
   for (const auto& [id, expected] : keys) EXPECT_EQ(frame.Command(id)->shortcuts(), expected) << id;
 
-  for (int later : {32840, 32867, 32770, 32775, 57670, 57643, 32835, 57616})
+  for (int later : {32840, 32867, 32775, 57643, 32835, 57616, 32858, 32794, 32808})
     EXPECT_FALSE(frame.Command(later)->isEnabled()) << later;
-  for (int here : {57600, 57601, 57665, 57664, 59392, 32949, 32829, 131}) EXPECT_TRUE(frame.Command(here)->isEnabled()) << here;
+  for (int here : {57600, 57601, 57665, 57664, 59392, 32949, 32829, 131, 32770, 57670, 32769, 32899}) EXPECT_TRUE(frame.Command(here)->isEnabled()) << here;
   for (int onDocument : {57602, 57603, 57604}) EXPECT_FALSE(frame.Command(onDocument)->isEnabled());  // no child window yet
 
   frame.show();

@@ -1,12 +1,90 @@
 // Prompts that answer message boxes from a script and keep what was shown.
 #pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "common/prompts.h"
-#include "platform_qt/recording_prompts.h"
 #include "qstring_printer.h"
 
 namespace studio::test {
 
-using plat::qt::test::RecordingPrompts;
-using plat::qt::test::ScopedPrompts;
+class RecordingPrompts : public Prompts {
+ public:
+  Button ShowMessageBox(const MessageBoxRequest& request) override {
+    shown.push_back(request);
+    if (onShow) onShow(request);
+    if (answers.empty()) return Button::Ok;
+    const Button b = answers.front();
+    answers.pop_front();
+    return b;
+  }
+  QString OpenFileName(const QString& caption, const QString&) override {
+    captions.push_back(caption);
+    return nextPath;
+  }
+  QString SaveFileName(const QString& caption, const QString& proposedPath, const QString&) override {
+    captions.push_back(caption);
+    proposedPaths.push_back(proposedPath);
+    if (saveNames.empty()) return {};
+    const QString name = saveNames.front();
+    saveNames.pop_front();
+    return name;
+  }
+  int AskGoToLine(int lineCount) override {
+    goToLineCounts.push_back(lineCount);
+    return goToLine;
+  }
+  void Beep() override { ++beeps; }
+  int AskReload(const QString& path) override {
+    reloadAsked.push_back(path);
+    if (reloadAnswers.empty()) return 3;  // No
+    const int answer = reloadAnswers.front();
+    reloadAnswers.pop_front();
+    return answer;
+  }
+  FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
+    captions.push_back(title);
+    lastInitialFolder = initialFolder;
+    return nextFolder;
+  }
+  std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) override {
+    captions.push_back(caption);
+    lastFont = initial;
+    lastFixedPitchOnly = fixedPitchOnly;
+    return nextFont;
+  }
+
+  std::vector<MessageBoxRequest> shown;
+  // Runs while a box is up, to look at the program behind it.
+  std::function<void(const MessageBoxRequest&)> onShow;
+  std::deque<QString> saveNames;  // answers of Save As; none left means cancel
+  std::vector<QString> proposedPaths;
+  int goToLine = 0;  // the go-to-line answer; 0 is Cancel
+  std::vector<int> goToLineCounts;
+  int beeps = 0;
+  std::deque<int> reloadAnswers;  // ReloadChoice values; none left means No
+  std::vector<QString> reloadAsked;
+  std::deque<Button> answers;
+  std::vector<QString> captions;
+  QString nextPath;
+  FolderChoice nextFolder;
+  QString lastInitialFolder;
+  std::optional<QFont> nextFont;
+  QFont lastFont;
+  bool lastFixedPitchOnly = false;
+};
+
+// Installs recording prompts for the life of the object.
+class ScopedPrompts {
+ public:
+  ScopedPrompts() : prompts(std::make_shared<RecordingPrompts>()), previous_(studio::InstallPrompts(prompts)) {}
+  ~ScopedPrompts() { studio::InstallPrompts(previous_); }
+  std::shared_ptr<RecordingPrompts> prompts;
+
+ private:
+  std::shared_ptr<Prompts> previous_;
+};
 
 }  // namespace studio::test

@@ -55,6 +55,8 @@ class Prompts {
 
 // The prompts in use; the Qt dialogs unless a test installed its own.
 Prompts& CurrentPrompts();
+// The Qt dialogs themselves, whatever is installed.
+Prompts& QtDialogPrompts();
 // Installs `prompts` (nullptr restores the Qt dialogs); returns the previous one.
 std::shared_ptr<Prompts> InstallPrompts(std::shared_ptr<Prompts> prompts);
 

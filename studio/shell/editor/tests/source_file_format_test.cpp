@@ -43,6 +43,35 @@ TEST(SourceFileFormat, ReadsWideAndNarrowFiles) {
   for (const Case& c : cases) EXPECT_EQ(DecodeSourceText(c.bytes), c.text) << c.what;
 }
 
+TEST(SourceFileFormat, BytesThatAreNotUtf8ComeBackByteForByte) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    QString text;
+  } cases[] = {
+      {"latin e acute", "caf\xE9\r\n", QString::fromUtf8("caf\xC3\xA9\n")},
+      {"euro and quotes", "\x80 \x93x\x94", QString::fromUtf8("\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D")},
+      {"bytes the code page leaves undefined", "\x81\x8D\x8F\x90\x9D", QString::fromUtf8("\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D")},
+      {"a cut UTF-8 sequence", "ab\xC3", QString::fromUtf8("ab\xC3\x83")},
+  };
+  for (const Case& c : cases) {
+    const DecodedSource decoded = DecodeSource(c.bytes);
+    EXPECT_EQ(decoded.encoding, SourceEncoding::kWindows1252) << c.what;
+    EXPECT_EQ(decoded.text, c.text) << c.what;
+    EXPECT_EQ(EncodeSourceText(decoded.text, decoded.encoding), c.bytes) << c.what;
+  }
+  QByteArray every;
+  for (int b = 1; b < 256; ++b)
+    if (b != '\r' && b != '\n') every.append(static_cast<char>(b));
+  const DecodedSource all = DecodeSource(every);
+  EXPECT_EQ(EncodeSourceText(all.text, all.encoding), every);
+
+  EXPECT_EQ(DecodeSource("caf\xC3\xA9").encoding, SourceEncoding::kUtf8);
+  bool representable = true;
+  EXPECT_EQ(EncodeSourceText(QString::fromUtf8("\xE2\x88\x9E"), SourceEncoding::kWindows1252, &representable), "?");
+  EXPECT_FALSE(representable);
+}
+
 TEST(SourceFileFormat, WideTextIsRecognisedOnlyInLittleEndianOrder) {
   EXPECT_TRUE(LooksLikeUtf16Le(Bytes({0xFF, 0xFE})));
   EXPECT_TRUE(LooksLikeUtf16Le(Bytes({'a', 0, 'b', 0})));

@@ -1,0 +1,276 @@
+// The frame's commands on the open documents as a whole, its tool commands,
+// the example menus and the check for files changed outside the editor.
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QUrl>
+
+#include "app/brisstudio_app.h"
+#include "brb_doc.h"
+#include "brb_view.h"
+#include "child_frame.h"
+#include "common/file_helpers.h"
+#include "common/message_box.h"
+#include "common/prompts.h"
+#include "common/string_table.h"
+#include "custom_edit_ctrl.h"
+#include "dialogs/folder_font_dialogs.h"
+#include "dialogs/small_dialogs.h"
+#include "frame/command_table.h"
+#include "frame/example_files.h"
+#include "frame/main_frame.h"
+#include "platform/paths.h"
+#include "settings/profile_store.h"
+#include "source_doc_template.h"
+
+namespace studio {
+
+using namespace commands;
+
+namespace {
+
+// The open windows, the active one first, as closing the active one again and again meets them.
+QList<QMdiSubWindow*> OpenWindows(QMdiArea* area) {
+  QList<QMdiSubWindow*> open;
+  const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = history.crbegin(); it != history.crend(); ++it)
+    if (!(*it)->isHidden()) open << *it;
+  return open;
+}
+
+// A fixed name of the program folder, as it is spelled there.
+QString ProgramFile(const char* name) {
+  const std::string folder = GetProgramFolder().toStdString();
+  return QString::fromStdString(plat::ResolveFixedName(folder, name));
+}
+
+}  // namespace
+
+bool CMainFrame::AnyDocumentModified() const {
+  // The views keep each document's flag in step with its text.
+  for (editor::CbrbDoc* doc : docTemplate_->Documents())
+    if (doc->IsModified()) return true;
+  return false;
+}
+
+bool CMainFrame::SaveAllDocuments() {
+  for (editor::CbrbDoc* doc : QList<editor::CbrbDoc*>(docTemplate_->Documents())) {
+    if (!doc->Views().isEmpty()) doc->Views().first()->SyncModifiedState();
+    if (!doc->SaveDocument()) return false;  // the later documents are left as they are
+  }
+  return true;
+}
+
+// Each window asks about its own changes; a Cancel ends the whole command.
+bool CMainFrame::CloseAllDocuments() {
+  for (QMdiSubWindow* w : OpenWindows(mdi_)) {
+    QPointer<QMdiSubWindow> window = w;
+    if (window && !window->isHidden() && !window->close()) {
+      mdi_->setActiveSubWindow(window);  // the window the user kept is the one in front
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CMainFrame::CloseAllButThis() {
+  QPointer<QMdiSubWindow> keep = mdi_->currentSubWindow();
+  if (!keep) return false;
+  bool closedAll = true;
+  for (QMdiSubWindow* w : OpenWindows(mdi_)) {
+    if (w == keep) continue;
+    QPointer<QMdiSubWindow> window = w;
+    if (window && !window->isHidden() && !window->close()) {
+      closedAll = false;
+      break;
+    }
+  }
+  if (keep) mdi_->setActiveSubWindow(keep);
+  return closedAll;
+}
+
+void CMainFrame::ShowHelp() {
+  const QString file = ProgramFile(kHelpFile);
+  if (!FileExists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file))) MessageBoxFmt(61703);
+}
+
+void CMainFrame::OnPrinterFont() {
+  CFontSelDlg dialog(printerFont_);
+  dialog.SetCaption(LoadString(204));
+  dialog.SetFixedPitchOnly(true);
+  if (dialog.DoModal() != 1) return;
+  printerFont_ = dialog.Font();
+  if (dialog.PointSizeTenths() > 0) printerFontSize_ = dialog.PointSizeTenths();
+  const CProfileStore store;
+  store.WriteFont(0, printerFont_);
+  store.WriteInt(QString::fromUtf8(settings::kPrinterFontSize.section),
+                 QString::fromUtf8(settings::kPrinterFontSize.name), printerFontSize_);
+  ApplyFontToEditors(printerFont_, true);
+}
+
+void CMainFrame::ApplyFontToEditors(const LogFont& font, bool printer) {
+  if (printer) printerFont_ = font;
+  else editorFont_ = font;
+  QFont qfont = ToQFont(font);
+  if (printer) qfont.setPointSizeF(printerFontSize_ / 10.0);
+  for (editor::CbrbDoc* doc : docTemplate_->Documents()) {
+    for (editor::CbrbView* view : doc->Views()) {
+      if (printer) {
+        view->EditControl()->SetPrinterFont(qfont);
+      } else {
+        view->EditControl()->SetScreenFont(qfont);
+        view->update();
+      }
+    }
+  }
+}
+
+void CMainFrame::ApplyPreferencesToEditors() {
+  const bool outlining = CProfileStore().GetOutlining() != 0;
+  for (editor::CbrbDoc* doc : docTemplate_->Documents()) {
+    for (editor::CbrbView* view : doc->Views()) {
+      view->EditControl()->ApplyEditorPreferences(true);
+      view->SetOutlining(outlining);
+      view->update();
+    }
+  }
+}
+
+QString CMainFrame::MotionEditorPath() const { return ProgramFile(kMotionEditorProgram); }
+
+void CMainFrame::StartMotionEditor() {
+  // The motion editor opens the USB device: the debug worker lets go of it first.
+  if (stopDebugWorker) stopDebugWorker();
+  QProcess::startDetached(MotionEditorPath(), {});
+}
+
+void CMainFrame::ScanExamples() {
+  const CProfileStore store;
+  const ExampleLists lists = ScanExampleFolders(ExampleRoot(store.GetExampleFolder(), GetProgramFolder()));
+  exampleBasicFiles_ = lists.basic;
+  exampleModuleFiles_ = lists.module;
+}
+
+// The placeholder item of an Example sub-menu gives way to one item per file.
+void CMainFrame::FillExampleMenu(QMenu* menu, const QStringList& files, int firstCommand) {
+  for (QAction* a : menu->actions()) {
+    if (a->property("example").toBool()) {
+      menu->removeAction(a);
+      a->deleteLater();
+    } else {
+      a->setVisible(false);
+    }
+  }
+  for (int k = 0; k < files.size(); ++k) {
+    auto* a = new QAction(ExampleTitle(files[k]), menu);
+    a->setObjectName(QString::number(firstCommand + k));
+    a->setProperty("example", true);
+    a->setToolTip(files[k]);
+    menu->addAction(a);
+    connect(a, &QAction::triggered, this, [this, id = firstCommand + k] { OpenExample(id); });
+  }
+}
+
+void CMainFrame::OpenExample(int id) {
+  const bool basic = id < kExampleModuleFirst;
+  const QStringList& list = basic ? exampleBasicFiles_ : exampleModuleFiles_;
+  const QString path = list.value(id - (basic ? kExampleBasicFirst : kExampleModuleFirst));
+  if (!path.isEmpty() && FileExists(path) && openDocument) openDocument(path);
+}
+
+// The Window menu ends with one entry per open document window.
+void CMainFrame::ShowWindowList(QMenu* menu) {
+  for (QAction* a : menu->actions()) {
+    if (a->property("windowEntry").toBool()) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+  }
+  const QList<QMdiSubWindow*> windows = [this] {
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+      if (!w->isHidden()) open << w;
+    return open;
+  }();
+  if (windows.isEmpty()) return;
+  menu->addSeparator()->setProperty("windowEntry", true);
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* w = windows[i];
+    auto* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->windowTitle()));
+    a->setProperty("windowEntry", true);
+    a->setObjectName(QStringLiteral("window%1").arg(i + 1));
+    a->setCheckable(true);
+    a->setChecked(w == mdi_->currentSubWindow());
+    QPointer<QMdiSubWindow> target = w;
+    connect(a, &QAction::triggered, this, [this, target] {
+      if (target) mdi_->setActiveSubWindow(target);
+    });
+  }
+}
+
+void CMainFrame::OpenAndBuildFile(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  editor::CbrbDoc* open = nullptr;
+  for (editor::CbrbDoc* doc : docTemplate_->Documents())
+    if (!doc->PathName().isEmpty() && QFileInfo(doc->PathName()).absoluteFilePath() == full) open = doc;
+  if (!openDocument || !openDocument(full)) return;
+  if (open) {
+    open->ReloadFromFile(full);
+    open->UpdateAllViews();
+  }
+  // The Build runs once the request that asked for it has been answered.
+  QMetaObject::invokeMethod(this, [this] { OnCommand(kBuild); }, Qt::QueuedConnection);
+}
+
+bool CMainFrame::CheckChangedDocuments() {
+  if (!checkArmed_) return true;
+  if (CBrisStudioApp* app = CBrisStudioApp::Instance(); app && !app->Started()) return false;
+  checkArmed_ = false;
+  checkRunning_ = false;
+  enum class Mode { kAsk, kReloadAll, kSkipAll } mode = Mode::kAsk;
+  for (editor::CbrbDoc* doc : QList<editor::CbrbDoc*>(docTemplate_->Documents())) {
+    QPointer<editor::CbrbDoc> guard = doc;
+    pathUnderCheck_ = doc->PathName();
+    std::uint8_t attribute = 0;
+    std::int64_t time = 0;
+    if (pathUnderCheck_.isEmpty() || !doc->RecordFileStatus(attribute, time)) continue;
+    if (attribute == doc->FileAttribute() && time == doc->FileTime()) continue;
+    bool reload = mode == Mode::kReloadAll;
+    if (mode == Mode::kAsk) {
+      checkRunning_ = true;
+      switch (static_cast<ReloadChoice>(CurrentPrompts().AskReload(pathUnderCheck_))) {
+        case ReloadChoice::Yes: reload = true; break;
+        case ReloadChoice::YesAll: reload = true; mode = Mode::kReloadAll; break;
+        case ReloadChoice::NoToAll: mode = Mode::kSkipAll; break;
+        default: break;
+      }
+    }
+    if (!guard) continue;
+    if (reload) {
+      doc->ReloadFromFile(pathUnderCheck_);
+      doc->UpdateAllViews();
+    }
+    doc->RecordOwnFileStatus();  // the same change is not asked about again
+  }
+  checkRunning_ = false;
+  return true;
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) {
+    if (!isActiveWindow()) {
+      if (!checkRunning_) checkArmed_ = true;
+    } else if (checkArmed_) {
+      // Never inside the focus change itself.
+      QMetaObject::invokeMethod(this, [this] { CheckChangedDocuments(); }, Qt::QueuedConnection);
+    }
+  }
+  QMainWindow::changeEvent(event);
+}
+
+}  // namespace studio

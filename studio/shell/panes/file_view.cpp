@@ -1,0 +1,205 @@
+#include "panes/file_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "common/file_helpers.h"
+#include "common/message_box.h"
+#include "dialogs/history_combo.h"
+#include "panes/file_filter.h"
+#include "panes/folder_tree.h"
+#include "settings/profile_store.h"
+
+namespace studio {
+namespace {
+
+const QString kPreference = QStringLiteral("Preference");
+const QString kHistoryPrefix = QStringLiteral("ExtName");
+const QString kTreeHeight = QStringLiteral("SplitCtrl Top");
+constexpr int kNameRole = Qt::UserRole;
+
+bool SameFile(const QString& a, const QString& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.toLocal8Bit().constData(), &sa) == 0 && ::stat(b.toLocal8Bit().constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Moves a file to a new name, never over another file.
+bool MoveWithoutReplacing(const QString& from, const QString& to) {
+  const QByteArray a = from.toLocal8Bit(), b = to.toLocal8Bit();
+  // A name that differs only in case may be the same file on a case-blind volume.
+  if (SameFile(from, to)) return std::rename(a.constData(), b.constData()) == 0;
+  if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that kind of rename: check, then move.
+  return !QFileInfo::exists(to) && std::rename(a.constData(), b.constData()) == 0;
+}
+
+}  // namespace
+
+CFileView::CFileView(QWidget* parent)
+    : QWidget(parent),
+      filter_(new CHistoryComboEx(this)),
+      splitter_(new QSplitter(Qt::Vertical, this)),
+      tree_(new CViewTree(CProfileStore().GetActiveFolder(), splitter_)),
+      list_(new QListWidget(splitter_)) {
+  setObjectName(QStringLiteral("CFileView"));
+  filter_->setObjectName(QString::number(kFilterBoxId));
+  splitter_->setObjectName(QStringLiteral("splitter"));
+  list_->setObjectName(QStringLiteral("CFileListCtrl"));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  splitter_->addWidget(tree_);
+  splitter_->addWidget(list_);
+  splitter_->setChildrenCollapsible(false);
+  const int treeHeight = CProfileStore().GetInt(kPreference, kTreeHeight, kDefaultTreeHeight);
+  splitter_->setSizes({std::max(0, treeHeight), 200});
+  setFocusProxy(list_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(filter_);
+  layout->addWidget(splitter_, 1);
+
+  filter_->SetLimit(10);
+  filter_->LoadHistory(kHistoryPrefix, kPreference);
+  RebuildFilterList();
+
+  connect(filter_, &CHistoryComboEx::Entered, this, &CFileView::OnFilterEntered);
+  connect(filter_, QOverload<int>::of(&QComboBox::activated), this,
+          [this](int index) { ListFiles(QString(), filter_->itemText(index), false); });
+  connect(tree_, &CViewTree::folderSelected, this, [this](const QString& folder) {
+    ListFiles(folder, CurrentFilter(), false);
+  });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    if (openFile) openFile(PathOf(item->data(kNameRole).toString()));
+  });
+  connect(list_, &QListWidget::itemChanged, this, &CFileView::OnRowEdited);
+
+  ready_ = true;
+  tree_->SetReady(true);
+  ListFiles(QString(), filter_->itemText(0), false);
+}
+
+CFileView::~CFileView() {
+  const CProfileStore store;
+  store.WriteInt(kPreference, kTreeHeight, tree_->height());
+  filter_->SaveHistory();
+  store.SetActiveFolder(tree_->CurrentFolder());
+}
+
+QString CFileView::GetCurrentFolder() const { return tree_->CurrentFolder(); }
+
+QString CFileView::CurrentFilter() const {
+  const int index = filter_->currentIndex();
+  if (index >= 0 && filter_->itemText(index) == filter_->currentText()) return filter_->itemText(index);
+  return filter_->currentText();
+}
+
+QString CFileView::PathOf(const QString& name) const {
+  QString folder = GetCurrentFolder();
+  if (!folder.endsWith(u'/')) folder += u'/';
+  return folder + name;
+}
+
+QListWidgetItem* CFileView::MakeRow(const QString& name) {
+  auto* item = new QListWidgetItem(name);
+  item->setData(kNameRole, name);
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  item->setToolTip(name);
+  return item;
+}
+
+int CFileView::ListFiles(const QString& folder, const QString& filter, bool refresh) {
+  if (!ready_) return 0;
+  updatingRows_ = true;
+  if (!refresh) list_->clear();
+  QString from = folder.isEmpty() ? GetCurrentFolder() : folder;
+  if (!from.endsWith(u'/')) from += u'/';
+  const QStringList names = QDir(from).entryList({FilterPattern(filter)}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  int inserted = 0;
+  for (const QString& name : names) {
+    if (refresh) {
+      // Exact names: a new ab.brb appears even beside an ab.brb.bak.
+      bool listed = false;
+      for (int row = 0; row < list_->count() && !listed; ++row)
+        listed = list_->item(row)->data(kNameRole).toString() == name;
+      if (listed) continue;
+    }
+    list_->insertItem(inserted++, MakeRow(name));
+  }
+  updatingRows_ = false;
+  return inserted;
+}
+
+void CFileView::RemoveMissingFiles() {
+  updatingRows_ = true;
+  for (int row = list_->count() - 1; row >= 0; --row)
+    if (!FileExists(PathOf(list_->item(row)->data(kNameRole).toString()))) delete list_->takeItem(row);
+  updatingRows_ = false;
+}
+
+void CFileView::Refresh() {
+  // Never under a rename in progress: its editor sits on the list's viewport.
+  if (QWidget* focus = QApplication::focusWidget(); focus && focus->parentWidget() == list_->viewport()) return;
+  ListFiles(QString(), CurrentFilter(), true);
+  RemoveMissingFiles();
+}
+
+// The stored history, top entry first, as the filter box lists it reversed.
+void CFileView::RebuildFilterList() {
+  QStringList stored;
+  for (int i = filter_->count() - 1; i >= 0; --i) stored << filter_->itemText(i);
+  const QStringList entries = studio::RebuildFilterList(stored);
+  filter_->ClearHistory(true);
+  for (auto it = entries.crbegin(); it != entries.crend(); ++it) filter_->AddToTop(*it);
+  // Written back at once, so that an abnormal end loses nothing.
+  filter_->SaveHistory();
+}
+
+void CFileView::OnFilterEntered() {
+  const QString text = filter_->lineEdit()->text();
+  filter_->SaveHistory();
+  filter_->clear();
+  filter_->LoadHistory(kHistoryPrefix, kPreference);
+  RebuildFilterList();
+  const int typed = filter_->findText(text.trimmed(), Qt::MatchFixedString);
+  if (typed >= 0) filter_->setCurrentIndex(typed);
+  ListFiles(QString(), text, false);
+}
+
+void CFileView::OnRowEdited(QListWidgetItem* item) {
+  if (updatingRows_) return;
+  const QString oldName = item->data(kNameRole).toString();
+  const QString newName = item->text();
+  updatingRows_ = true;
+  if (newName == oldName || !RenameFile(oldName, newName)) {
+    item->setText(oldName);
+  } else {
+    item->setData(kNameRole, newName);
+    item->setToolTip(newName);
+  }
+  updatingRows_ = false;
+}
+
+bool CFileView::RenameFile(const QString& oldName, const QString& newName) {
+  const QString from = PathOf(oldName);
+  const QString to = PathOf(newName);
+  if (!IsPlainFileName(newName) || !MoveWithoutReplacing(from, to)) {
+    MessageBoxFmt(1018);
+    return false;
+  }
+  if (fileRenamed) fileRenamed(from, to);
+  return true;
+}
+
+}  // namespace studio

@@ -1,0 +1,232 @@
+// The file view's rules and its pane, driven through its own controls.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "dialogs/history_combo.h"
+#include "frame/example_files.h"
+#include "panes/file_filter.h"
+#include "panes/file_view.h"
+#include "panes/folder_tree.h"
+#include "qstring_printer.h"
+#include "recording_prompts.h"
+#include "settings/profile_store.h"
+
+namespace studio {
+namespace {
+
+using test::ScopedPrompts;
+
+void Touch(const QString& path) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write("PRINT 1\r\n");
+}
+
+QStringList Rows(const QListWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+  return rows;
+}
+
+QStringList Entries(const QComboBox* box) {
+  QStringList entries;
+  for (int i = 0; i < box->count(); ++i) entries << box->itemText(i);
+  return entries;
+}
+
+TEST(FileFilter, FormsOfAFilterGiveTheirPattern) {
+  const std::pair<const char*, const char*> cases[] = {
+      {".c", "*.c"},     {"c", "*.c"},        {"brb", "*.brb"},  {".brb", "*.brb"}, {" \t..BRB", "*.BRB"},
+      {"*.txt", "*.txt"}, {"txt", "txt"},     {"", "*"},          {"  ", "*"},       {"*.*", "*.*"},
+  };
+  for (const auto& [filter, pattern] : cases) EXPECT_EQ(FilterPattern(filter), pattern) << filter;
+}
+
+TEST(FileFilter, TheListAlwaysHoldsBothDefaults) {
+  const std::pair<QStringList, QStringList> cases[] = {
+      {{}, {".brb", "*.*"}},
+      {{"*.txt", "c", "h", "bas"}, {"*.txt", "c", "h", "bas", ".brb", "*.*"}},
+      {{"a", "b", "c", "d", "e", "f", "g"}, {"a", "b", "c", "d", ".brb", "*.*"}},
+      {{"*.txt", ".BRB"}, {"*.txt", ".BRB", "*.*"}},
+      {{"*.*", "txt"}, {"*.*", "txt", ".brb"}},
+      {{"a", "b", "c", "d", "e", ".brb"}, {"a", "b", "c", "d", "*.*", ".brb"}},
+      {{"*.*", ".brb", "txt"}, {"*.*", ".brb", "txt"}},
+      {{"txt", "TXT", "c"}, {"txt", "c", ".brb", "*.*"}},
+  };
+  for (const auto& [stored, entries] : cases) EXPECT_EQ(RebuildFilterList(stored), entries) << stored.join(",").toStdString();
+}
+
+TEST(FileFilter, RenamesTakeOnlyPlainNames) {
+  for (const char* bad : {"", ".", "..", "a/b", "..\\x", "/abs"}) EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+  for (const char* good : {"a.brb", "..a", "a..b", "A.BRB", "with blank.brb"}) EXPECT_TRUE(IsPlainFileName(good)) << good;
+}
+
+TEST(ExampleFiles, SubFoldersAreFlattenedInPlaceAndListsAreCapped) {
+  QTemporaryDir dir;
+  const QString root = dir.path() + "/Example/";
+  for (const char* f : {"Basic/a.brb", "Basic/m/b.brb", "Basic/m/deep/c.BRB", "Basic/n.brb", "Basic/z.txt",
+                        "Basic/.hidden.brb", "Module/servo.brb"}) {
+    QDir().mkpath(QFileInfo(root + f).path());
+    Touch(root + f);
+  }
+  QFile::setPermissions(root + "Basic/n.brb", QFile::ReadOwner);  // a read-only example still shows
+  ExampleLists lists = ScanExampleFolders(root);
+  EXPECT_EQ(lists.basic, (QStringList{root + "Basic/a.brb", root + "Basic/m/b.brb", root + "Basic/m/deep/c.BRB",
+                                      root + "Basic/n.brb"}));
+  EXPECT_EQ(lists.module, QStringList{root + "Module/servo.brb"});
+  EXPECT_EQ(ExampleTitle(lists.basic[2]), "c");
+
+  // Without a Basic folder the root itself is the Basic list, its Module folder left out.
+  QTemporaryDir flat;
+  Touch(flat.filePath("one.brb"));
+  QDir().mkpath(flat.filePath("Module"));
+  Touch(flat.filePath("Module/two.brb"));
+  lists = ScanExampleFolders(flat.path() + "/");
+  EXPECT_EQ(lists.basic, QStringList{flat.filePath("one.brb")});
+  EXPECT_EQ(lists.module, QStringList{flat.filePath("Module/two.brb")});
+
+  QTemporaryDir many;
+  for (int i = 0; i < kMaxExamplesPerList + 7; ++i) Touch(many.filePath(QString("e%1.brb").arg(i, 3, 10, QChar('0'))));
+  QStringList capped;
+  CollectExampleFiles(many.path(), capped);
+  EXPECT_EQ(capped.size(), kMaxExamplesPerList);
+
+  EXPECT_EQ(ExampleRoot("", "/opt/bs/"), "/opt/bs/Example/");
+  EXPECT_EQ(ExampleRoot("/data", "/opt/bs/"), "/data/brisvane/Example/");
+}
+
+class FileViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(CProfileStore::UserSettingsFile());
+    CProfileStore().SetActiveFolder(dir.path());
+  }
+  void TearDown() override { QFile::remove(CProfileStore::UserSettingsFile()); }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(FileViewTest, FiltersListTheirFilesAndHistoryIsWrittenAtOnce) {
+  for (const char* f : {"b.brb", "a.BRB", "c.c", "notes.txt", "txt", "x.bas"}) Touch(Path(f));
+  QDir().mkpath(Path("sub.brb"));  // folders are never listed
+  CFileView view;
+  view.show();
+  EXPECT_EQ(Entries(view.FilterBox()), (QStringList{".brb", "*.*"}));
+  EXPECT_EQ(Rows(view.FileList()), (QStringList{"a.BRB", "b.brb"}));
+  // The defaults are stored before anything else happens.
+  EXPECT_EQ(CProfileStore().GetString("Preference", "ExtName0"), ".brb");
+  EXPECT_EQ(CProfileStore().GetString("Preference", "ExtName1"), "*.*");
+
+  const std::pair<const char*, QStringList> cases[] = {
+      {".c", {"c.c"}}, {"brb", {"a.BRB", "b.brb"}}, {"*.txt", {"notes.txt"}}, {"txt", {"txt"}},
+      {"", {"a.BRB", "b.brb", "c.c", "notes.txt", "txt", "x.bas"}},
+  };
+  QLineEdit* edit = view.FilterBox()->lineEdit();
+  for (const auto& [filter, rows] : cases) {
+    edit->setText(filter);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Rows(view.FileList()), rows) << filter;
+  }
+  // Entered filters join the history at once, at most six entries with both defaults.
+  EXPECT_EQ(Entries(view.FilterBox()), (QStringList{"txt", "*.txt", "brb", ".c", ".brb", "*.*"}));
+  EXPECT_EQ(CProfileStore().GetString("Preference", "ExtName0"), "txt");
+}
+
+TEST_F(FileViewTest, RefreshAddsNewNamesExactlyAndDropsFilesGone) {
+  Touch(Path("ab.brb.bak"));
+  Touch(Path("keep.brb"));
+  Touch(Path("gone.brb"));
+  CFileView view;
+  view.FilterBox()->lineEdit()->setText("*.*");
+  QTest::keyClick(view.FilterBox()->lineEdit(), Qt::Key_Return);
+  ASSERT_EQ(Rows(view.FileList()), (QStringList{"ab.brb.bak", "gone.brb", "keep.brb"}));
+  Touch(Path("ab.brb"));
+  Touch(Path("new.brb"));
+  QFile::remove(Path("gone.brb"));
+  view.Refresh();
+  EXPECT_EQ(Rows(view.FileList()), (QStringList{"ab.brb", "new.brb", "ab.brb.bak", "keep.brb"}));
+}
+
+TEST_F(FileViewTest, RenamesRefuseBadNamesAndNeverReplaceAFile) {
+  Touch(Path("a.brb"));
+  Touch(Path("b.brb"));
+  ScopedPrompts scoped;
+  CFileView view;
+  QStringList renamed;
+  view.fileRenamed = [&](const QString& from, const QString& to) { renamed << from + ">" + to; };
+  QListWidget* list = view.FileList();
+  ASSERT_EQ(Rows(list), (QStringList{"a.brb", "b.brb"}));
+  QDir().mkpath(Path("sub"));
+
+  struct Case {
+    const char* typed;
+    bool moved;
+  } cases[] = {
+      {"b.brb", false}, {"../out.brb", false}, {"sub/in.brb", false}, {"..", false}, {"", false},
+      {"a.brb", false},  // unchanged: nothing happens, nothing is said
+      {"A.brb", true},   // another letter case is another name here
+      {"c.brb", true},
+  };
+  for (const Case& c : cases) {
+    const QString before = list->item(0)->text();
+    const size_t shown = scoped.prompts->shown.size();
+    list->item(0)->setText(c.typed);  // the end of an in-place edit
+    EXPECT_EQ(list->item(0)->text(), c.moved ? QString(c.typed) : before) << c.typed;
+    const bool refused = !c.moved && QString(c.typed) != "a.brb";
+    EXPECT_EQ(scoped.prompts->shown.size(), shown + (refused ? 1 : 0)) << c.typed;
+  }
+  EXPECT_EQ(scoped.prompts->shown[0].text,
+            "Rename file name not success ! Please make sure this file is not currently used.");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"b.brb", "c.brb"}));
+  EXPECT_EQ(renamed, (QStringList{Path("a.brb") + ">" + Path("A.brb"), Path("A.brb") + ">" + Path("c.brb")}));
+  EXPECT_FALSE(QFile::exists(Path("out.brb")));
+}
+
+TEST_F(FileViewTest, TheTreeOpensAlongTheStoredFolderAndListsWhatIsSelected) {
+  QDir().mkpath(Path("one/two"));
+  QDir().mkpath(Path("one/.hidden"));
+  Touch(Path("one/two/deep.brb"));
+  CProfileStore().SetActiveFolder(Path("one/missing/two"));  // a missing part is skipped
+  CFileView view;
+  CViewTree* tree = view.Tree();
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(CViewTree::ItemPath(tree->currentItem()), Path("one/two") + "/");
+  EXPECT_TRUE(Rows(view.FileList()).isEmpty());  // the stored folder itself does not exist
+  QTreeWidgetItem* one = tree->currentItem()->parent();
+  ASSERT_NE(one, nullptr);
+  QStringList children;
+  for (int i = 0; i < one->childCount(); ++i) children << one->child(i)->text(0);
+  EXPECT_EQ(children, (QStringList{".hidden", "two"}));
+
+  tree->setCurrentItem(one);
+  tree->setCurrentItem(tree->currentItem()->child(1));
+  EXPECT_EQ(view.GetCurrentFolder(), Path("one/two") + "/");
+  EXPECT_EQ(Rows(view.FileList()), QStringList{"deep.brb"});
+  // A folder without sub-folders loses its expand button once filled.
+  tree->currentItem()->setExpanded(true);
+  EXPECT_EQ(tree->currentItem()->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+
+  QStringList opened;
+  view.openFile = [&](const QString& p) { opened << p; };
+  QListWidget* list = view.FileList();
+  view.resize(300, 500);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const QRect row = list->visualItemRect(list->item(0));
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(opened, QStringList{Path("one/two/deep.brb")});
+}
+
+}  // namespace
+}  // namespace studio

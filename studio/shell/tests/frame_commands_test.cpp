@@ -1,0 +1,301 @@
+// The frame's commands on all documents, its tool commands, the example menus
+// and the changed-file check, used through the frame's commands and menus.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <Qsci/qscilexer.h>
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include "brb_doc.h"
+#include "brb_view.h"
+#include "common/file_helpers.h"
+#include "custom_edit_ctrl.h"
+#include "dialogs/small_dialogs.h"
+#include "frame/command_table.h"
+#include "frame/main_frame.h"
+#include "qstring_printer.h"
+#include "recording_prompts.h"
+#include "settings/profile_store.h"
+#include "source_doc_template.h"
+
+namespace studio {
+namespace {
+
+using test::ScopedPrompts;
+
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+  return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+// A file changed outside the editor: new text and a later time.
+void ChangeOutside(const QString& path, const QByteArray& bytes, int secondsLater) {
+  WriteFile(path, bytes);
+  struct utimbuf times {};
+  times.actime = times.modtime = time(nullptr) + secondsLater;
+  utime(path.toLocal8Bit().constData(), &times);
+}
+
+QMenu* SubMenu(QMenu* menu, const QString& title) {
+  for (QAction* a : menu->actions())
+    if (a->menu() && a->menu()->title() == title) return a->menu();
+  return nullptr;
+}
+
+QMenu* MenuNamed(const CMainFrame& f, const QString& title) {
+  for (QAction* a : f.menuBar()->actions())
+    if (a->text() == title) return a->menu();
+  return nullptr;
+}
+
+class FrameCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(CProfileStore::UserSettingsFile());
+    frame = std::make_unique<CMainFrame>();
+    frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  }
+  void TearDown() override {
+    frame.reset();
+    QFile::remove(CProfileStore::UserSettingsFile());
+  }
+  QString Source(const QString& name, const QByteArray& text = "PRINT 1\r\n") {
+    return WriteFile(dir.filePath(name), text);
+  }
+  editor::CCustomEditCtrl* Open(const QString& path) {
+    return frame->OpenDocument(path) ? frame->ActiveView()->EditControl() : nullptr;
+  }
+  int OpenWindows() const {
+    int n = 0;
+    for (QMdiSubWindow* w : frame->MdiArea()->subWindowList()) n += w->isHidden() ? 0 : 1;
+    return n;
+  }
+  void Run(int id) {
+    frame->Command(id)->trigger();
+    QApplication::processEvents();
+  }
+
+  ScopedPrompts scoped;
+  QTemporaryDir dir;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameCommands, SaveAllAsksForAnUntitledDocumentAndStopsAtCancel) {
+  const QString a = Source("a.brb");
+  const QString b = Source("b.brb");
+  Open(a)->insertAt("' a\n", 0, 0);
+  frame->Command(commands::kNew)->trigger();  // untitled and unmodified, between the two
+  Open(b)->insertAt("' b\n", 0, 0);
+  EXPECT_TRUE(frame->Command(commands::kSaveAll)->isEnabled());
+
+  scoped.prompts->saveNames = {};  // Cancel at the Save As of the untitled one
+  QTest::keyClick(frame->ActiveView()->EditControl(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(scoped.prompts->proposedPaths.size(), 1u);
+  EXPECT_EQ(scoped.prompts->proposedPaths[0], "Untitle1.brb");
+  EXPECT_EQ(ReadFile(a), "' a\r\nPRINT 1\r\n");
+  EXPECT_EQ(ReadFile(b), "PRINT 1\r\n");  // after the cancel: not saved
+
+  const QString named = dir.filePath("named.brb");
+  scoped.prompts->saveNames = {named};
+  Run(commands::kSaveAll);
+  EXPECT_EQ(ReadFile(named), "");
+  EXPECT_EQ(ReadFile(b), "' b\r\nPRINT 1\r\n");
+  EXPECT_FALSE(frame->Command(commands::kSaveAll)->isEnabled());
+}
+
+TEST_F(FrameCommands, SaveAllStopsAtAFileThatCannotBeWritten) {
+  const QString a = Source("a.brb");
+  const QString b = Source("b.brb");
+  Open(a)->insertAt("' a\n", 0, 0);
+  Open(b)->insertAt("' b\n", 0, 0);
+  QFile::remove(a);
+  QDir().mkpath(a);  // a folder now stands where the first file was
+  Run(commands::kSaveAll);
+  ASSERT_FALSE(scoped.prompts->shown.empty());
+  EXPECT_TRUE(scoped.prompts->shown.back().text.contains("a.brb"));
+  EXPECT_EQ(ReadFile(b), "PRINT 1\r\n");
+  EXPECT_TRUE(frame->Command(commands::kSaveAll)->isEnabled());
+}
+
+TEST_F(FrameCommands, CloseAllCanBeCancelledAndCloseAllButThisKeepsTheActiveOne) {
+  Open(Source("a.brb"))->insertAt("' a\n", 0, 0);
+  Open(Source("b.brb"));
+  Open(Source("c.brb"));
+  EXPECT_TRUE(frame->Command(commands::kCloseAllButThis)->isEnabled());
+  scoped.prompts->answers = {Button::Cancel};
+  Run(commands::kCloseAll);  // c and b close, a asks and the Cancel ends the command
+  EXPECT_EQ(scoped.prompts->shown.size(), 1u);
+  EXPECT_EQ(OpenWindows(), 1);
+  EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), "a.brb *");
+
+  Open(Source("d.brb"));
+  Open(Source("e.brb"));
+  frame->OpenDocument(dir.filePath("d.brb"));  // d active again
+  scoped.prompts->answers = {Button::No};
+  Run(commands::kCloseAllButThis);
+  EXPECT_EQ(OpenWindows(), 1);
+  EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), "d.brb");
+  EXPECT_EQ(ReadFile(dir.filePath("a.brb")), "PRINT 1\r\n");  // answered No
+  EXPECT_FALSE(frame->Command(commands::kCloseAllButThis)->isEnabled());
+}
+
+TEST_F(FrameCommands, TheWindowMenuListsTheOpenWindows) {
+  Open(Source("a.brb"));
+  Open(Source("b.brb"));
+  QMenu* window = MenuNamed(*frame, "&Window");
+  ASSERT_NE(window, nullptr);
+  emit window->aboutToShow();
+  QStringList entries;
+  for (QAction* a : window->actions())
+    if (a->objectName().startsWith("window")) entries << a->text() + (a->isChecked() ? " (active)" : "");
+  EXPECT_EQ(entries, (QStringList{"&1 a.brb", "&2 b.brb (active)"}));
+  window->findChild<QAction*>("window1")->trigger();
+  EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), "a.brb");
+}
+
+TEST_F(FrameCommands, AnOutsideChangeIsAskedOncePerFile) {
+  const QStringList paths = {Source("a.brb"), Source("b.brb"), Source("c.brb")};
+  for (const QString& p : paths) Open(p);
+  auto text = [&](int i) {
+    for (editor::CbrbDoc* doc : frame->DocTemplate()->Documents())
+      if (doc->PathName() == paths[i]) return doc->Views().first()->EditControl()->text();
+    return QString();
+  };
+  auto leaveAndComeBack = [&] {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QApplication::processEvents();  // the check runs after the focus change
+  };
+  using R = ReloadChoice;
+  struct Round {
+    const char* what;
+    std::vector<int> changed;  // files changed outside
+    std::deque<int> answers;
+    QStringList asked;         // file names asked about
+    QStringList texts;         // the three texts afterwards
+  } rounds[] = {
+      {"No, then Yes All", {0, 1, 2}, {int(R::No), int(R::YesAll)}, {"a.brb", "b.brb"}, {"PRINT 1\n", "x1\n", "x2\n"}},
+      {"nothing changed", {}, {}, {}, {"PRINT 1\n", "x1\n", "x2\n"}},
+      {"No to All", {0, 1, 2}, {int(R::NoToAll)}, {"a.brb"}, {"PRINT 1\n", "x1\n", "x2\n"}},
+      {"one file, Yes", {1}, {int(R::Yes)}, {"b.brb"}, {"PRINT 1\n", "y1\n", "x2\n"}},
+      {"write protection set outside", {-3}, {int(R::No)}, {"c.brb"}, {"PRINT 1\n", "y1\n", "x2\n"}},
+  };
+  int stamp = 10;
+  for (const Round& r : rounds) {
+    for (int i : r.changed) {
+      if (i < 0) QFile::setPermissions(paths[-i - 1], QFile::ReadOwner);  // the attribute alone changes
+      else ChangeOutside(paths[i], (r.changed.size() == 1 ? "y" : "x") + QByteArray::number(i) + "\r\n", stamp);
+    }
+    stamp += 10;
+    scoped.prompts->reloadAsked.clear();
+    scoped.prompts->reloadAnswers = r.answers;
+    leaveAndComeBack();
+    QStringList asked;
+    for (const QString& p : scoped.prompts->reloadAsked) asked << QFileInfo(p).fileName();
+    EXPECT_EQ(asked, r.asked) << r.what;
+    EXPECT_EQ((QStringList{text(0), text(1), text(2)}), r.texts) << r.what;
+  }
+}
+
+TEST_F(FrameCommands, FontsAndPreferencesReachEveryOpenEditor) {
+  editor::CCustomEditCtrl* a = Open(Source("a.brb"));
+  editor::CCustomEditCtrl* b = Open(Source("b.brb"));
+  LogFont font = frame->EditorFont();
+  font.lfFaceName = "DejaVu Sans Mono";
+  frame->ApplyFontToEditors(font, false);
+  for (editor::CCustomEditCtrl* c : {a, b}) EXPECT_EQ(c->lexer()->font(0).family(), "DejaVu Sans Mono");
+  EXPECT_EQ(frame->EditorFont().lfFaceName, "DejaVu Sans Mono");
+
+  CProfileStore().WriteInt("Preference", "Outlining", 0);
+  frame->ApplyPreferencesToEditors();
+  for (editor::CCustomEditCtrl* c : {a, b}) EXPECT_FALSE(c->OutliningEnabled());
+}
+
+TEST_F(FrameCommands, HelpWithoutItsFileSaysSo) {
+  ASSERT_FALSE(FileExists(GetProgramFolder() + "BrisStudio2.chm"));
+  QTest::keyClick(frame.get(), Qt::Key_F1);
+  ASSERT_EQ(scoped.prompts->shown.size(), 1u);
+  EXPECT_EQ(scoped.prompts->shown[0].text, "Failed to launch help.");
+}
+
+TEST_F(FrameCommands, PrinterFontIsChosenStoredAndGivenToTheEditors) {
+  Open(Source("a.brb"));
+  QFont chosen("Courier New");
+  chosen.setPointSize(12);
+  scoped.prompts->nextFont = chosen;
+  Run(commands::kPrintFonts);
+  ASSERT_FALSE(scoped.prompts->captions.empty());
+  EXPECT_EQ(scoped.prompts->captions.back(), "Printer Font Setup");
+  EXPECT_TRUE(scoped.prompts->lastFixedPitchOnly);
+  EXPECT_EQ(frame->PrinterFontSize(), 120);
+  EXPECT_EQ(CProfileStore().GetInt("Prt Font", "Size", 0), 120);
+  EXPECT_EQ(CProfileStore().GetString("Prt Font", "lfFaceName"), "Courier New");
+}
+
+TEST_F(FrameCommands, ExampleMenusListTheExamplesAndOpenThem) {
+  // The examples of the program folder, staged beside the tests.
+  QTemporaryDir examples;
+  QDir().mkpath(examples.filePath("brisvane/Example/Basic/Servo"));
+  QDir().mkpath(examples.filePath("brisvane/Example/Module"));
+  WriteFile(examples.filePath("brisvane/Example/Basic/Blink.brb"), "PRINT 1\r\n");
+  WriteFile(examples.filePath("brisvane/Example/Basic/Servo/Sweep.brb"), "PRINT 2\r\n");
+  WriteFile(examples.filePath("brisvane/Example/Module/Lcd.brb"), "PRINT 3\r\n");
+  CProfileStore().WriteString("Example Folder", QString("Path"), examples.path());
+  frame.reset();
+  frame = std::make_unique<CMainFrame>();
+  frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
+  frame->show();
+
+  QMenu* example = SubMenu(MenuNamed(*frame, "&File"), "&Example");
+  ASSERT_NE(example, nullptr);
+  QMenu* basic = SubMenu(example, "Basic");
+  QMenu* module = SubMenu(example, "Module");
+  emit basic->aboutToShow();
+  emit module->aboutToShow();
+  emit basic->aboutToShow();  // shown again: the same items, once
+  QStringList items;
+  for (QMenu* m : {basic, module})
+    for (QAction* a : m->actions())
+      if (a->isVisible()) items << a->objectName() + " " + a->text();
+  EXPECT_EQ(items, (QStringList{"25000 Blink", "25001 Sweep", "25500 Lcd"}));
+  basic->findChild<QAction*>("25001")->trigger();
+  ASSERT_NE(frame->ActiveView(), nullptr);
+  EXPECT_EQ(frame->ActiveView()->EditControl()->text(), "PRINT 2\n");
+}
+
+TEST_F(FrameCommands, OpenAndBuildFileReloadsAnOpenDocumentThenBuilds) {
+  const QString a = Source("a.brb");
+  Open(a);
+  Open(Source("b.brb"));
+  ChangeOutside(a, "x = 9\r\n", 5);
+  frame->OpenAndBuildFile(a);
+  EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), "a.brb");
+  EXPECT_EQ(frame->ActiveView()->EditControl()->text(), "x = 9\n");
+  EXPECT_EQ(OpenWindows(), 2);
+}
+
+}  // namespace
+}  // namespace studio
