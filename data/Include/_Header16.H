@@ -23,6 +23,16 @@ void _BEEP_TIME(unsigned int ms);
 #define _FREQOUT _SOUND
 void _SOUND(unsigned int frequency, unsigned int ms);
 
+/* System variables, as brisbc names them (lower case). */
+extern volatile unsigned int timer;
+extern volatile unsigned char second;
+extern volatile unsigned char minute;
+extern volatile unsigned char hour;
+extern volatile unsigned char porta;
+extern volatile unsigned char portb;
+extern volatile unsigned char portc;
+extern unsigned int random;
+
 /* System functions. */
 int _ABS(int n);
 void _RANDOMIZE(unsigned int seed);
