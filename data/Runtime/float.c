@@ -7,16 +7,16 @@ float _MUL(float a, float b) { return a * b; }
 float _DIV(float a, float b) { return b == 0 ? 0 : a / b; }
 float _NEGATE(float a) { return -a; }
 
-unsigned char _FEQ(float a, float b) { return a == b; }
-unsigned char _FNE(float a, float b) { return a != b; }
-unsigned char _FLT(float a, float b) { return a < b; }
-unsigned char _FLE(float a, float b) { return a <= b; }
-unsigned char _FGT(float a, float b) { return a > b; }
-unsigned char _FGE(float a, float b) { return a >= b; }
+int _FEQ(float a, float b) { return a == b; }
+int _FNE(float a, float b) { return a != b; }
+int _FLT(float a, float b) { return a < b; }
+int _FLE(float a, float b) { return a <= b; }
+int _FGT(float a, float b) { return a > b; }
+int _FGE(float a, float b) { return a >= b; }
 
 /* True while a FOR loop goes on: the counter has not passed the end in the
  * direction of the step. */
-unsigned char _FORLOOP(float counter, float end, float step)
+int _FORLOOP(float counter, float end, float step)
 {
     return step < 0 ? counter >= end : counter <= end;
 }

@@ -78,12 +78,12 @@ void _I2C_WRITE_REPEAT(unsigned char value, unsigned int count)
         _I2C_WRITE_BYTE(value);
 }
 
-void _I2C_READ_BYTE(unsigned char *value)
+void _I2C_READ_BYTE(void *item)
 {
     unsigned char i, b = 0;
     for (i = 0; i < 8; i++)
         b = (unsigned char)((b << 1) | _i2c_read_bit());
-    *value = b;
+    *(unsigned char *)item = b;
 }
 
 void _I2C_READ_VALUE(unsigned char *value, unsigned int size)

@@ -4,6 +4,8 @@
  * of every link. */
 #include <_Header16.H>
 
+void _event_os(void);
+
 unsigned char _event_flags;      /* 28H: one bit per event group of the running event */
 unsigned char _event_offset;     /* 06H: index of the module's first jump entry */
 unsigned char _interrupt_depth;

@@ -2,22 +2,22 @@
  * address. Multi-byte values are little-endian. */
 #include <_Header16.H>
 
-unsigned char _PEEKBYTE(unsigned int address)
+unsigned char _PEEKBYTE(int address)
 {
     return *(volatile unsigned char *)address;
 }
 
-unsigned int _PEEKWORD(unsigned int address)
+unsigned short _PEEKWORD(int address)
 {
-    return (unsigned int)(_PEEKBYTE(address) | (_PEEKBYTE(address + 1) << 8));
+    return (unsigned short)(_PEEKBYTE(address) | (_PEEKBYTE(address + 1) << 8));
 }
 
-unsigned long _PEEKDWORD(unsigned int address)
+unsigned long _PEEKDWORD(int address)
 {
     return (unsigned long)_PEEKWORD(address) | ((unsigned long)_PEEKWORD(address + 2) << 16);
 }
 
-float _PEEKFLOAT(unsigned int address)
+float _PEEKFLOAT(int address)
 {
     float value;
     unsigned char *to = (unsigned char *)&value;
@@ -27,24 +27,24 @@ float _PEEKFLOAT(unsigned int address)
     return value;
 }
 
-void _POKEBYTE(unsigned int address, unsigned char value)
+void _POKEBYTE(int address, unsigned char value)
 {
     *(volatile unsigned char *)address = value;
 }
 
-void _POKEWORD(unsigned int address, unsigned int value)
+void _POKEWORD(int address, unsigned short value)
 {
     _POKEBYTE(address, (unsigned char)value);
     _POKEBYTE(address + 1, (unsigned char)(value >> 8));
 }
 
-void _POKEDWORD(unsigned int address, unsigned long value)
+void _POKEDWORD(int address, unsigned long value)
 {
-    _POKEWORD(address, (unsigned int)value);
-    _POKEWORD(address + 2, (unsigned int)(value >> 16));
+    _POKEWORD(address, (unsigned short)value);
+    _POKEWORD(address + 2, (unsigned short)(value >> 16));
 }
 
-void _POKEFLOAT(unsigned int address, float value)
+void _POKEFLOAT(int address, float value)
 {
     unsigned char *from = (unsigned char *)&value;
     unsigned char i;
@@ -54,13 +54,13 @@ void _POKEFLOAT(unsigned int address, float value)
 
 unsigned int _PEEK(unsigned int address, unsigned char size)
 {
-    return size == 2 ? _PEEKWORD(address) : _PEEKBYTE(address);
+    return size == 2 ? _PEEKWORD((int)address) : _PEEKBYTE((int)address);
 }
 
 void _POKE(unsigned int address, unsigned int value, unsigned char size)
 {
     if (size == 2)
-        _POKEWORD(address, value);
+        _POKEWORD((int)address, (unsigned short)value);
     else
-        _POKEBYTE(address, (unsigned char)value);
+        _POKEBYTE((int)address, (unsigned char)value);
 }

@@ -14,10 +14,10 @@ static void _serial_bit_time(void)
         ;
 }
 
-void _SER_OUT_BEGIN(unsigned char pin, unsigned char baud)
+void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
 {
     _serial_pin = pin;
-    _serial_baud = baud;
+    _serial_baud = (unsigned char)baud;
 }
 
 void _SER_OUT_END(unsigned char pin)
@@ -60,10 +60,10 @@ void _SER_OUT_REPEAT(unsigned char value, unsigned int count)
         _SER_OUT_BYTE(value);
 }
 
-void _SER_IN_BEGIN(unsigned char pin, unsigned char baud)
+void _SER_IN_BEGIN(unsigned char pin, unsigned int baud)
 {
     _serial_pin = pin;
-    _serial_baud = baud;
+    _serial_baud = (unsigned char)baud;
     _serial_timeout = 0;
 }
 
@@ -72,13 +72,27 @@ void _SER_IN_END(unsigned char pin)
     _serial_pin = pin;
 }
 
-/* The label to go to is taken by the caller's own code; here only the time. */
+/* True when nothing arrived within ms; the header's _SER_IN_TIMEOUT then goes
+ * to its label. */
+int _SER_IN_TIMED_OUT(unsigned int ms)
+{
+    unsigned int n;
+    _serial_timeout = ms;
+    for (n = 0; n < ms; n++)
+        if (!((_serial_port >> _serial_pin) & 1))
+            return 0;
+    return 1;
+}
+
+/* C compiled without the header's macro calls the time-out by name: it sets
+ * the time the next byte may take. */
+#undef _SER_IN_TIMEOUT
 void _SER_IN_TIMEOUT(unsigned int ms)
 {
     _serial_timeout = ms;
 }
 
-void _SER_IN_BYTE(unsigned char *value)
+void _SER_IN_BYTE(void *item)
 {
     unsigned char i, b = 0;
     while ((_serial_port >> _serial_pin) & 1)
@@ -88,7 +102,7 @@ void _SER_IN_BYTE(unsigned char *value)
         _serial_bit_time();
         b |= (unsigned char)(((_serial_port >> _serial_pin) & 1) << i);
     }
-    *value = b;
+    *(unsigned char *)item = b;
 }
 
 void _SER_IN_STRING(unsigned char *text, unsigned int length)

@@ -3,6 +3,8 @@
 
 unsigned int _beep_frequency;
 
+/* FREQOUT: the event OS defines _FREQOUT as _SOUND. */
+
 void _SOUND(unsigned int frequency, unsigned int ms)
 {
     _beep_frequency = frequency;

@@ -1,33 +1,31 @@
 /* Strings (zero-terminated, sizes include the terminator) and arrays. */
 #include <_Header16.H>
 
-void _COPY_S(const unsigned char *from, unsigned char *to, unsigned int size)
+void _COPY_S(const unsigned char *from, unsigned char *to, int size)
 {
-    if (size == 0)
+    if (size <= 0)
         return;
     while (--size && *from)
         *to++ = *from++;
     *to = 0;
 }
 
-void _COPY_A(const void *from, void *to, unsigned int size)
+void _COPY_A(const unsigned char *from, unsigned char *to, int size)
 {
-    const unsigned char *f = (const unsigned char *)from;
-    unsigned char *t = (unsigned char *)to;
-    while (size--)
-        *t++ = *f++;
+    while (size-- > 0)
+        *to++ = *from++;
 }
 
-void _CONCATE(unsigned char *to, const unsigned char *from, unsigned int size)
+void _CONCATE(unsigned char *to, const unsigned char *from, int size)
 {
-    while (size && *to) {
+    while (size > 0 && *to) {
         to++;
         size--;
     }
     _COPY_S(from, to, size);
 }
 
-unsigned char _COMPARE(const unsigned char *a, const unsigned char *b)
+int _COMPARE(const unsigned char *a, const unsigned char *b)
 {
     while (*a && *a == *b) {
         a++;
