@@ -1,10 +1,8 @@
 /* Reset entry, the interrupt window between statements, and the waits. The
- * linker places Master_OS at word 0000H and the event OS at 03E0H; the final
- * C file always calls _PAUSE, so this module, and Master_OS with it, is part
- * of every link. */
+ * linker places Master_OS at word 0000H and the event OS at 03E0H, so the reset
+ * entry reaches the event OS by its address; the final C file always calls
+ * _PAUSE, so this module, and Master_OS with it, is part of every link. */
 #include <_Header16.H>
-
-void _event_os(void);
 
 unsigned char _event_flags;      /* 28H: one bit per event group of the running event */
 unsigned char _event_offset;     /* 06H: index of the module's first jump entry */
@@ -18,7 +16,9 @@ void Master_OS(void)
         *p = 0;
     _event_flags = 0;
     _event_offset = 0;
-    _event_os();
+#asm
+    JMP 03E0H
+#endasm
 }
 
 void _EIDI(void)
