@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <variant>
 
 #include "catalog/ex_ptr_list.h"
 #include "catalog/global_lists.h"
