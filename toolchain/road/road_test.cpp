@@ -50,8 +50,7 @@ class Road : public testing::Test {
   }
 
   // The make file and the argument and batch files as the IDE writes them for
-  // the C file, without the loader's two steps; the batch file names the core
-  // run-time library that resolves the C file's run-time calls.
+  // the C file, without the loader's two steps.
   std::string WriteRoad() const {
     const std::string c = Path("~$$tmp1");
     const std::string q = "\"";
