@@ -1,5 +1,6 @@
 #include "c_source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -25,16 +26,42 @@ std::string Trimmed(std::string_view text) {
 
 // Splits the lines into tokens; comments and preprocessor lines fall away,
 // an "#error" line stops the scan with its error.
+struct SectionPragma {
+  int line = 0;
+  std::string name;
+};
+
 class Scanner {
  public:
   explicit Scanner(const std::vector<std::string>& lines) : lines_(lines) {}
   std::optional<CSourceError> Scan(std::vector<Token>& tokens);
+  const std::vector<SectionPragma>& Sections() const { return sections_; }
 
  private:
+  void Directive(const std::string& directive, int lineNumber);
+
   const std::vector<std::string>& lines_;
+  std::vector<SectionPragma> sections_;
   bool inComment_ = false;
+  bool inAssembly_ = false;
   bool continued_ = false;  // the previous directive line ended in a backslash
 };
+
+bool DirectiveIs(const std::string& directive, std::string_view word) {
+  return directive.rfind(word, 0) == 0 && (directive.size() == word.size() || !IsWordChar(directive[word.size()]));
+}
+
+void Scanner::Directive(const std::string& directive, int lineNumber) {
+  if (DirectiveIs(directive, "asm")) inAssembly_ = true;
+  if (DirectiveIs(directive, "endasm")) inAssembly_ = false;
+  if (DirectiveIs(directive, "pragma")) {
+    const std::string rest = Trimmed(directive.substr(6));
+    if (DirectiveIs(rest, "section")) {
+      const std::string name = Trimmed(rest.substr(7));
+      if (!name.empty()) sections_.push_back({lineNumber, name});
+    }
+  }
+}
 
 std::optional<CSourceError> Scanner::Scan(std::vector<Token>& tokens) {
   for (std::size_t n = 0; n < lines_.size(); ++n) {
@@ -44,12 +71,13 @@ std::optional<CSourceError> Scanner::Scan(std::vector<Token>& tokens) {
     if (continued_ || (!inComment_ && !trimmed.empty() && trimmed[0] == '#')) {
       if (!continued_) {
         const std::string directive = Trimmed(trimmed.substr(1));
-        if (directive.rfind("error", 0) == 0 && (directive.size() == 5 || !IsWordChar(directive[5])))
-          return CSourceError{lineNumber, trimmed};
+        if (DirectiveIs(directive, "error") && !inAssembly_) return CSourceError{lineNumber, trimmed};
+        Directive(directive, lineNumber);
       }
       continued_ = !trimmed.empty() && trimmed.back() == '\\';
       continue;
     }
+    if (inAssembly_) continue;
     for (std::size_t i = 0; i < line.size();) {
       const char c = line[i];
       if (inComment_) {
@@ -103,12 +131,23 @@ bool IsQualifier(const std::string& word) {
     if (word == q) return true;
   return false;
 }
+// Words that stand before "(" in a body without calling anything.
+bool IsKeyword(const std::string& word) {
+  constexpr const char* kKeywords[] = {"if",     "while", "for",   "switch", "return", "sizeof", "do",
+                                       "else",   "case",  "goto",  "struct", "union",  "enum",   "typedef",
+                                       "break",  "continue", "default"};
+  for (const char* k : kKeywords)
+    if (word == k) return true;
+  return FindBaseType(word) || IsQualifier(word);
+}
 
 // translation-unit = { declaration }
 class TopLevelReader {
  public:
   TopLevelReader(const std::vector<Token>& tokens, int lastLine) : tokens_(tokens), lastLine_(lastLine) {}
   std::optional<CSourceError> Read(std::vector<CDefinition>& out);
+  // Names called in the function bodies, in order, repeats included.
+  const std::vector<std::string>& Calls() const { return calls_; }
 
  private:
   bool AtEnd() const { return at_ >= tokens_.size(); }
@@ -117,6 +156,7 @@ class TopLevelReader {
   std::optional<CSourceError> Unsupported() const;
   std::optional<CSourceError> SkipBalanced(const char* open, const char* close, int& closeLine);
   std::optional<CSourceError> SkipUntilDepthZero(const char* stops);
+  std::optional<CSourceError> SkipBody(int& closeLine);
   std::optional<CSourceError> Declaration(std::vector<CDefinition>& out);
   std::optional<CSourceError> Declarator(bool first, unsigned baseSize, bool isStatic, bool isExtern, int headLine,
                                          std::vector<CDefinition>& out, bool& functionDone);
@@ -124,6 +164,7 @@ class TopLevelReader {
   const std::vector<Token>& tokens_;
   int lastLine_;
   std::size_t at_ = 0;
+  std::vector<std::string> calls_;
 };
 
 std::optional<CSourceError> TopLevelReader::Unsupported() const {
@@ -143,6 +184,19 @@ std::optional<CSourceError> TopLevelReader::SkipBalanced(const char* open, const
     }
   }
   return Unsupported();
+}
+
+// Over a function body, noting every name that is called.
+std::optional<CSourceError> TopLevelReader::SkipBody(int& closeLine) {
+  const std::size_t open = at_;
+  if (auto e = SkipBalanced("{", "}", closeLine)) return e;
+  for (std::size_t i = open; i + 1 < at_; ++i) {
+    const Token& t = tokens_[i];
+    if (t.word && tokens_[i + 1].text == "(" && !std::isdigit(static_cast<unsigned char>(t.text[0])) &&
+        !IsKeyword(t.text))
+      calls_.push_back(t.text);
+  }
+  return std::nullopt;
 }
 
 // Up to (not over) the first of `stops` outside brackets: an initializer.
@@ -177,7 +231,7 @@ std::optional<CSourceError> TopLevelReader::Declarator(bool first, unsigned base
     int closeLine = 0;
     if (auto e = SkipBalanced("(", ")", closeLine)) return e;
     if (first && PeekIs("{")) {
-      if (auto e = SkipBalanced("{", "}", closeLine)) return e;
+      if (auto e = SkipBody(closeLine)) return e;
       out.push_back({CDefinition::kFunction, name, isStatic, headLine, closeLine, 0});
       functionDone = true;
     }
@@ -261,11 +315,29 @@ CSource ReadCSource(std::string_view text) {
   CSource source;
   source.lines = plat::SplitLines(text);
   std::vector<Token> tokens;
-  source.error = Scanner(source.lines).Scan(tokens);
+  Scanner scanner(source.lines);
+  source.error = scanner.Scan(tokens);
   if (source.error) return source;
   const int lastLine = source.lines.empty() ? 1 : static_cast<int>(source.lines.size());
-  source.error = TopLevelReader(tokens, lastLine).Read(source.definitions);
-  if (source.error) source.definitions.clear();
+  TopLevelReader reader(tokens, lastLine);
+  source.error = reader.Read(source.definitions);
+  if (source.error) {
+    source.definitions.clear();
+    return source;
+  }
+  for (CDefinition& d : source.definitions) d.sectionName = "@" + d.name;
+  for (const SectionPragma& pragma : scanner.Sections()) {
+    auto next = std::find_if(source.definitions.begin(), source.definitions.end(), [&](const CDefinition& d) {
+      return d.kind == CDefinition::kFunction && d.firstLine > pragma.line;
+    });
+    if (next != source.definitions.end()) next->sectionName = pragma.name;
+  }
+  for (const std::string& call : reader.Calls()) {
+    const bool defined = std::any_of(source.definitions.begin(), source.definitions.end(),
+                                     [&](const CDefinition& d) { return d.name == call; });
+    if (!defined && std::find(source.externals.begin(), source.externals.end(), call) == source.externals.end())
+      source.externals.push_back(call);
+  }
   return source;
 }
 

@@ -1,6 +1,8 @@
 // What the compiler takes from a C file: its top-level function and global
-// definitions. Function bodies are not looked into; any other top-level
-// construct, or an "#error" line, is an error at its line.
+// definitions, and the functions its bodies call that it does not define
+// (its externals). Function bodies are looked into for calls only; any other
+// top-level construct, or an "#error" line, is an error at its line. Lines
+// between "#asm" and "#endasm" are the assembler's and are passed over.
 #pragma once
 #include <optional>
 #include <string>
@@ -16,6 +18,9 @@ struct CDefinition {
   int firstLine = 0;      // a function: its head's first line to its closing brace
   int lastLine = 0;
   unsigned size = 0;      // a global: its bytes
+  // Its section's name: "@" and the name, unless a "#pragma section <name>"
+  // line before a function names the section of that function.
+  std::string sectionName;
 };
 
 struct CSourceError {
@@ -26,6 +31,7 @@ struct CSourceError {
 struct CSource {
   std::vector<std::string> lines;  // the file's lines, without their ends
   std::vector<CDefinition> definitions;
+  std::vector<std::string> externals;  // called, not defined here; first call first
   std::optional<CSourceError> error;
 };
 

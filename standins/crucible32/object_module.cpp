@@ -16,7 +16,7 @@ std::uint32_t Fnv1a(const std::string& text, std::uint32_t hash = 2166136261u) {
   return hash;
 }
 
-std::string SectionName(const CDefinition& d) { return "@" + d.name; }
+std::string SectionName(const CDefinition& d) { return d.sectionName.empty() ? "@" + d.name : d.sectionName; }
 
 }  // namespace
 
@@ -51,6 +51,11 @@ toolshared::ObjectModuleWriter BuildObjectModule(const std::string& moduleName, 
   for (std::size_t i = 0; i < source.definitions.size(); ++i)
     if (!source.definitions[i].isStatic)
       w.PubDef(static_cast<std::uint16_t>(i + 1), {{source.definitions[i].name, 0, 0}});
+  if (!source.externals.empty()) {
+    std::vector<toolshared::ExternalEntry> externals;
+    for (const std::string& name : source.externals) externals.push_back({name, 0});
+    w.ExtDef(externals);
+  }
   for (std::size_t i = 0; i < code.size(); ++i)
     for (std::size_t at = 0; at < code[i].size(); at += kDataChunk) {
       const auto from = code[i].begin() + static_cast<std::ptrdiff_t>(at);

@@ -46,6 +46,15 @@ std::vector<Record> Compiled(const std::string& text, const toolshared::McuInfor
   return Records(BuildObjectModule("m.c", "VK58G21", chip, source).Bytes());
 }
 
+std::vector<Record> OfType(const std::vector<Record>& records, std::uint8_t type) {
+  std::vector<Record> found;
+  for (const Record& r : records)
+    if (r.first == type) found.push_back(r);
+  return found;
+}
+
+constexpr std::uint8_t kLeData = 0xA0;
+
 TEST(ObjectModule, GlobalsGiveDataSectionsAndPublicsOfTheNonStaticOnes) {
   const std::vector<Record> expected = {
       {0x80, {3, 'm', '.', 'c'}},
@@ -75,7 +84,7 @@ TEST(ObjectModule, AFunctionIsACodeSectionWithOneWordPerLine) {
 }
 
 TEST(ObjectModule, CodeFollowsTheTextLineByLine) {
-  const auto code = [](const char* text) { return Compiled(text)[6].second; };
+  const auto code = [](const char* text) { return OfType(Compiled(text), kLeData).at(0).second; };
   const Bytes base = code("void f() {\n  a();\n}\n");
   EXPECT_EQ(code("void f() {\n  a();\n}\n"), base);
   const Bytes changed = code("void f() {\n  b();\n}\n");
@@ -84,18 +93,46 @@ TEST(ObjectModule, CodeFollowsTheTextLineByLine) {
   EXPECT_NE(Bytes(changed.begin() + 5, changed.begin() + 7), Bytes(base.begin() + 5, base.begin() + 7));
   EXPECT_EQ(Bytes(changed.begin() + 7, changed.end()), Bytes(base.begin() + 7, base.end()));
   // The same lines in another function give other words.
-  EXPECT_NE(Compiled("void g() {\n  a();\n}\n")[6].second, base);
+  EXPECT_NE(code("void g() {\n  a();\n}\n"), base);
 }
 
 TEST(ObjectModule, LongFunctionsSpreadOverDataRecordsOfOneKilobyte) {
   std::string text = "void f() {\n";
   for (int i = 0; i < 600; ++i) text += "  x" + std::to_string(i) + "();\n";
-  const std::vector<Record> records = Compiled(text + "}\n");
-  ASSERT_EQ(records.size(), 9u);
-  EXPECT_EQ(Bytes(records[6].second.begin(), records[6].second.begin() + 3), (Bytes{0x01, 0x00, 0x00}));
-  EXPECT_EQ(records[6].second.size(), 3u + 1024u);
-  EXPECT_EQ(Bytes(records[7].second.begin(), records[7].second.begin() + 3), (Bytes{0x01, 0x00, 0x04}));
-  EXPECT_EQ(records[7].second.size(), 3u + 2u * 602u - 1024u);
+  const std::vector<Record> records = OfType(Compiled(text + "}\n"), kLeData);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(Bytes(records[0].second.begin(), records[0].second.begin() + 3), (Bytes{0x01, 0x00, 0x00}));
+  EXPECT_EQ(records[0].second.size(), 3u + 1024u);
+  EXPECT_EQ(Bytes(records[1].second.begin(), records[1].second.begin() + 3), (Bytes{0x01, 0x00, 0x04}));
+  EXPECT_EQ(records[1].second.size(), 3u + 2u * 602u - 1024u);
+}
+
+// Calls of routines defined elsewhere become the module's externals, each
+// once; a run-time library then supplies them at link time.
+TEST(ObjectModule, CalledRoutinesThatAreNotDefinedHereAreExternals) {
+  const std::vector<Record> records = Compiled(
+      "void helper() {\n}\n"
+      "void main() {\n"
+      "  _EIDI(); helper(); if (x) { _DELAY(sizeof(x)); }\n"
+      "  while (_M3_IsMoving((0))) _EIDI();\n"
+      "#asm\n"
+      "  CALL ___M3E_1_A(\n"
+      "#endasm\n"
+      "}\n");
+  const std::vector<Record> externals = OfType(records, 0x8C);
+  ASSERT_EQ(externals.size(), 1u);
+  EXPECT_EQ(externals[0].second, (Bytes{5, '_', 'E', 'I', 'D', 'I', 0, 6, '_', 'D', 'E', 'L', 'A', 'Y', 0,
+                                        12, '_', 'M', '3', '_', 'I', 's', 'M', 'o', 'v', 'i', 'n', 'g', 0}));
+  EXPECT_TRUE(OfType(Compiled("void main() {\n  helper2;\n}\n"), 0x8C).empty());
+}
+
+// "#pragma section" names the section of the next function only.
+TEST(ObjectModule, APragmaNamesTheSectionOfTheNextFunction) {
+  const CSource source = ReadCSource("int g;\n#pragma section Master_OS\nint h;\nvoid boot() {\n}\nvoid next() {\n}\n");
+  ASSERT_FALSE(source.error);
+  std::vector<std::string> names;
+  for (const CDefinition& d : source.definitions) names.push_back(d.sectionName);
+  EXPECT_EQ(names, (std::vector<std::string>{"@g", "@h", "Master_OS", "@next"}));
 }
 
 }  // namespace

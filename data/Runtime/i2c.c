@@ -1,0 +1,118 @@
+/* The I2C bus on a chosen pin (the clock is the pin after it). */
+#include <_Header16.H>
+
+volatile unsigned char _i2c_port;
+unsigned char _i2c_pin;
+unsigned char _i2c_ack;
+
+static void _i2c_bit(unsigned char b)
+{
+    _i2c_port = (unsigned char)(b ? (1 << _i2c_pin) : 0);
+    _i2c_port |= (unsigned char)(2 << _i2c_pin);
+    _i2c_port &= (unsigned char)~(2 << _i2c_pin);
+}
+
+static unsigned char _i2c_read_bit(void)
+{
+    unsigned char b;
+    _i2c_port |= (unsigned char)(2 << _i2c_pin);
+    b = (unsigned char)((_i2c_port >> _i2c_pin) & 1);
+    _i2c_port &= (unsigned char)~(2 << _i2c_pin);
+    return b;
+}
+
+void _I2C_START(unsigned char pin)
+{
+    _i2c_pin = pin;
+    _i2c_bit(1);
+    _i2c_bit(0);
+}
+
+void _I2C_STOP(unsigned char pin)
+{
+    _i2c_pin = pin;
+    _i2c_bit(0);
+    _i2c_bit(1);
+}
+
+void _I2C_WRITE_BYTE(unsigned char value)
+{
+    unsigned char i;
+    for (i = 0; i < 8; i++)
+        _i2c_bit((unsigned char)((value << i) & 0x80));
+    _i2c_ack = _i2c_read_bit();
+}
+
+void _I2C_SEND_ADDR(unsigned char address, unsigned char flag)
+{
+    _I2C_WRITE_BYTE((unsigned char)((address & 0xFE) | (flag & 1)));
+}
+
+void _I2C_SEND_ACK(void) { _i2c_bit(0); }
+void _I2C_SEND_NO_ACK(void) { _i2c_bit(1); }
+void _I2C_INTERN_SEND_ACK(void) { _i2c_bit(0); }
+void _I2C_INTERN_SEND_NO_ACK(void) { _i2c_bit(1); }
+
+void _I2C_WRITE_VALUE(unsigned long value)
+{
+    _I2C_WRITE_BYTE((unsigned char)value);
+}
+
+void _I2C_WRITE_STRING(const unsigned char *text, unsigned int length)
+{
+    /* A length of 0 sends up to the terminating zero. */
+    while (length ? length-- : *text)
+        _I2C_WRITE_BYTE(*text++);
+}
+
+void _I2C_WRITE_ARRAY(const void *data, unsigned int length)
+{
+    const unsigned char *p = (const unsigned char *)data;
+    while (length--)
+        _I2C_WRITE_BYTE(*p++);
+}
+
+void _I2C_WRITE_REPEAT(unsigned char value, unsigned int count)
+{
+    while (count--)
+        _I2C_WRITE_BYTE(value);
+}
+
+void _I2C_READ_BYTE(void *item)
+{
+    unsigned char i, b = 0;
+    for (i = 0; i < 8; i++)
+        b = (unsigned char)((b << 1) | _i2c_read_bit());
+    *(unsigned char *)item = b;
+}
+
+void _I2C_READ_VALUE(unsigned char *value, unsigned int size)
+{
+    while (size--)
+        _I2C_READ_BYTE(value++);
+}
+
+void _I2C_READ_STRING(unsigned char *text, unsigned int length, unsigned int start, unsigned int step)
+{
+    _I2C_READ_ARRAY(text, length, start, step);
+}
+
+void _I2C_READ_ARRAY(void *data, unsigned int length, unsigned int start, unsigned int step)
+{
+    unsigned char *p = (unsigned char *)data + start;
+    if (step == 0)
+        step = 1;
+    if (length == 0)
+        length = 1;
+    while (length--) {
+        _I2C_READ_BYTE(p);
+        p += step;
+    }
+}
+
+void _I2C_SKIP(unsigned int count)
+{
+    unsigned char dummy;
+    while (count--)
+        _I2C_READ_BYTE(&dummy);
+}

@@ -1,0 +1,66 @@
+/* PEEK and POKE, and the persistent variables that live in data memory by
+ * address. Multi-byte values are little-endian. */
+#include <_Header16.H>
+
+unsigned char _PEEKBYTE(int address)
+{
+    return *(volatile unsigned char *)address;
+}
+
+unsigned short _PEEKWORD(int address)
+{
+    return (unsigned short)(_PEEKBYTE(address) | (_PEEKBYTE(address + 1) << 8));
+}
+
+unsigned long _PEEKDWORD(int address)
+{
+    return (unsigned long)_PEEKWORD(address) | ((unsigned long)_PEEKWORD(address + 2) << 16);
+}
+
+float _PEEKFLOAT(int address)
+{
+    float value;
+    unsigned char *to = (unsigned char *)&value;
+    unsigned char i;
+    for (i = 0; i < 4; i++)
+        to[i] = _PEEKBYTE(address + i);
+    return value;
+}
+
+void _POKEBYTE(int address, unsigned char value)
+{
+    *(volatile unsigned char *)address = value;
+}
+
+void _POKEWORD(int address, unsigned short value)
+{
+    _POKEBYTE(address, (unsigned char)value);
+    _POKEBYTE(address + 1, (unsigned char)(value >> 8));
+}
+
+void _POKEDWORD(int address, unsigned long value)
+{
+    _POKEWORD(address, (unsigned short)value);
+    _POKEWORD(address + 2, (unsigned short)(value >> 16));
+}
+
+void _POKEFLOAT(int address, float value)
+{
+    unsigned char *from = (unsigned char *)&value;
+    unsigned char i;
+    for (i = 0; i < 4; i++)
+        _POKEBYTE(address + i, from[i]);
+}
+
+unsigned int _PEEK(unsigned int address, unsigned char size)
+{
+    return size == 2 ? _PEEKWORD((int)address) : _PEEKBYTE((int)address);
+}
+
+void _POKE(unsigned int address, unsigned int value, unsigned char size)
+{
+    if (size == 2)
+        _POKEWORD((int)address, (unsigned short)value);
+    else
+        _POKEBYTE((int)address, (unsigned char)value);
+}

@@ -1,0 +1,127 @@
+/* Serial pins: 8 data bits, no parity, one stop bit, at the baud rate of the
+ * BAUD2400 .. BAUD19200 parameter (0 to 3). */
+#include <_Header16.H>
+
+volatile unsigned char _serial_port;
+unsigned char _serial_pin;
+unsigned char _serial_baud;
+unsigned int _serial_timeout;
+
+static void _serial_bit_time(void)
+{
+    unsigned int n = (unsigned int)(52 >> _serial_baud);
+    while (n--)
+        ;
+}
+
+void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
+{
+    _serial_pin = pin;
+    _serial_baud = (unsigned char)baud;
+}
+
+void _SER_OUT_END(unsigned char pin)
+{
+    _serial_port |= (unsigned char)(1 << pin);
+}
+
+void _SER_OUT_BYTE(unsigned char value)
+{
+    unsigned char i;
+    _serial_port &= (unsigned char)~(1 << _serial_pin);
+    _serial_bit_time();
+    for (i = 0; i < 8; i++) {
+        if ((value >> i) & 1)
+            _serial_port |= (unsigned char)(1 << _serial_pin);
+        else
+            _serial_port &= (unsigned char)~(1 << _serial_pin);
+        _serial_bit_time();
+    }
+    _serial_port |= (unsigned char)(1 << _serial_pin);
+    _serial_bit_time();
+}
+
+void _SER_OUT_STRING(const unsigned char *text, unsigned int length)
+{
+    while (length ? length-- : *text)
+        _SER_OUT_BYTE(*text++);
+}
+
+void _SER_OUT_ARRAY(const void *data, unsigned int length)
+{
+    const unsigned char *p = (const unsigned char *)data;
+    while (length--)
+        _SER_OUT_BYTE(*p++);
+}
+
+void _SER_OUT_REPEAT(unsigned char value, unsigned int count)
+{
+    while (count--)
+        _SER_OUT_BYTE(value);
+}
+
+void _SER_IN_BEGIN(unsigned char pin, unsigned int baud)
+{
+    _serial_pin = pin;
+    _serial_baud = (unsigned char)baud;
+    _serial_timeout = 0;
+}
+
+void _SER_IN_END(unsigned char pin)
+{
+    _serial_pin = pin;
+}
+
+/* True when nothing arrived within ms; the header's _SER_IN_TIMEOUT then goes
+ * to its label. */
+int _SER_IN_TIMED_OUT(unsigned int ms)
+{
+    unsigned int n;
+    _serial_timeout = ms;
+    for (n = 0; n < ms; n++)
+        if (!((_serial_port >> _serial_pin) & 1))
+            return 0;
+    return 1;
+}
+
+/* C compiled without the header's macro calls the time-out by name: it sets
+ * the time the next byte may take. */
+#undef _SER_IN_TIMEOUT
+void _SER_IN_TIMEOUT(unsigned int ms)
+{
+    _serial_timeout = ms;
+}
+
+void _SER_IN_BYTE(void *item)
+{
+    unsigned char i, b = 0;
+    while ((_serial_port >> _serial_pin) & 1)
+        _EIDI();
+    _serial_bit_time();
+    for (i = 0; i < 8; i++) {
+        _serial_bit_time();
+        b |= (unsigned char)(((_serial_port >> _serial_pin) & 1) << i);
+    }
+    *(unsigned char *)item = b;
+}
+
+void _SER_IN_STRING(unsigned char *text, unsigned int length)
+{
+    while (length--)
+        _SER_IN_BYTE(text++);
+    *text = 0;
+}
+
+void _SER_IN_ARRAY(void *data, unsigned int length)
+{
+    unsigned char *p = (unsigned char *)data;
+    while (length--)
+        _SER_IN_BYTE(p++);
+}
+
+void _SER_IN_SKIP(unsigned int count)
+{
+    unsigned char dummy;
+    while (count--)
+        _SER_IN_BYTE(&dummy);
+}

@@ -1,0 +1,28 @@
+/* System variables and functions of BrisBASIC: ABS, RANDOMIZE and RANDOM, ADCREAD. */
+#include <_Header16.H>
+
+/* System variables; the board's timer interrupt counts timer and the clock. */
+unsigned int timer, random;
+unsigned char second, minute, hour, porta, portb, portc;
+/* Named constants: the analog inputs and the baud rates. */
+const unsigned char an0 = 0, an1 = 1, an2 = 2, an3 = 3;
+const unsigned int baud2400 = 0, baud4800 = 1, baud9600 = 2, baud19200 = 3;
+
+int _ABS(int n)
+{
+    return n < 0 ? -n : n;
+}
+
+void _RANDOMIZE(unsigned int seed)
+{
+    random = seed ? seed : 1;
+}
+
+unsigned int _ADC_READ(unsigned char input)
+{
+    volatile unsigned char *adc = (volatile unsigned char *)0x18;
+    adc[0] = (unsigned char)(0x80 | (input & 3));
+    while (adc[0] & 0x80)
+        ;
+    return (unsigned int)((adc[1] << 8) | adc[2]);
+}

@@ -1,0 +1,76 @@
+#include "core_archive_writer.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "platform/paths.h"
+#include "toolshared/coretransform.h"
+
+namespace corepack {
+namespace {
+
+bool ZipEntries(const std::string& zipPath, const std::vector<CoreArchiveEntry>& entries, std::string& error) {
+  zipFile zip = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);
+  if (!zip) {
+    error = "cannot create '" + zipPath + "'";
+    return false;
+  }
+  bool ok = true;
+  for (const CoreArchiveEntry& entry : entries) {
+    zip_fileinfo info{};
+    ok = zipOpenNewFileInZip64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                               Z_BEST_COMPRESSION, entry.bytes.size() >= 0xFFFFFFFFu) == ZIP_OK &&
+         zipWriteInFileInZip(zip, entry.bytes.data(), static_cast<unsigned>(entry.bytes.size())) == ZIP_OK &&
+         zipCloseFileInZip(zip) == ZIP_OK;
+    if (!ok) {
+      error = "cannot add '" + entry.name + "'";
+      break;
+    }
+  }
+  if (zipClose(zip, nullptr) != ZIP_OK && ok) {
+    error = "cannot finish '" + zipPath + "'";
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool StoreThroughTransform(const std::string& path, std::vector<std::uint8_t> plain, std::string& error) {
+  toolshared::StoreCoreBytes(plain.data(), plain.size());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write '" + path + "'";
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool WriteCoreArchive(const std::string& path, const std::vector<CoreArchiveEntry>& entries, std::string& error) {
+  // The plain zip is a file of its own beside the archive, gone at every end.
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  const auto zipPath = plat::CreateUniqueTempFile(folder, "~corepack", ".zip");
+  if (!zipPath) {
+    error = "cannot create a working file beside '" + path + "'";
+    return false;
+  }
+  bool ok = ZipEntries(*zipPath, entries, error);
+  std::vector<std::uint8_t> plain;
+  if (ok) {
+    std::ifstream in(*zipPath, std::ios::binary);
+    plain.assign(std::istreambuf_iterator<char>(in), {});
+    ok = static_cast<bool>(in) || in.eof();
+    if (!ok) error = "cannot read '" + *zipPath + "'";
+  }
+  std::remove(zipPath->c_str());
+  return ok && StoreThroughTransform(path, std::move(plain), error);
+}
+
+}  // namespace corepack
