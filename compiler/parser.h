@@ -83,6 +83,13 @@ struct DebugStatement {
   bool itemError = false;
 };
 
+// The display words that may stand where an identifier is expected.
+bool IsDisplayIdentifier(const std::string& text);
+
+// Thrown when a program nests deeper than the compiler follows; the error
+// line is already sent, the compile ends without output.
+struct NestingStop {};
+
 struct NamedConstant {
   std::string name;
   std::string sourceText;
@@ -328,6 +335,22 @@ class CParser {
   const PreScan& preScan_;
   CSymbolTable* symbols_ = nullptr;
   CCodeGenerator* code_ = nullptr;
+
+  // One level of nesting (expression, initializer list, statement); past
+  // kMaxNesting the compile reports the line and ends, so that hostile
+  // sources cannot exhaust the stack.
+  class NestingLevel {
+   public:
+    explicit NestingLevel(CParser& parser);
+    ~NestingLevel() { --parser_.nesting_; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+   private:
+    CParser& parser_;
+  };
+  static constexpr int kMaxNesting = 256;
+  int nesting_ = 0;
 
   CToken lookahead_;
   CToken lastToken_;
