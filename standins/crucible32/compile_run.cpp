@@ -9,6 +9,7 @@
 #include "c_source.h"
 #include "chip_layout.h"
 #include "object_module.h"
+#include "platform/binio.h"
 #include "platform/toolreport.h"
 #include "toolshared/report.h"
 #include "toolshared/reportswitch.h"
@@ -71,9 +72,8 @@ bool Compilation::Run(std::string_view argumentText) {
 }
 
 bool Compilation::Compile() {
-  std::ifstream in(arguments_.source, std::ios::binary);
-  if (!in) return Fail("Error : Unable to open '" + arguments_.source + "'");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  if (!plat::ReadTextFile(arguments_.source, text)) return Fail("Error : Unable to open '" + arguments_.source + "'");
   const CSource source = ReadCSource(text);
   if (source.error) return FailAtLine(source.error->line, source.error->text);
 
