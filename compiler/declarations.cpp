@@ -90,7 +90,7 @@ void CParser::ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type
     // A place without a name reports its error and declares nothing.
     const bool named = LookaheadIs(kIdentifier) || IsDisplayIdentifier(lookahead_.text);
     DeclaratorItem item;
-    ParseIdentifier(item.name, item.sourceText);
+    ParseDeclaredName(item.name, item.sourceText);
     ParseDimensions(item);
     if (named) items.push_back(std::move(item));
     if (!LookaheadIs(kComma)) break;

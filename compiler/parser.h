@@ -200,6 +200,7 @@ class CParser {
 
   // semantic.cpp
   std::int64_t ConstantValueOf(const std::string& name) const;
+  std::string DebugByteCount(const std::string& operand) const;
   std::string ConstantStringLength(const std::string& name, int& length) const;
   std::string PersistentSizeSuffix(std::size_t firstDimension, const CSymbol& symbol) const;
   void ConvertFloatLiteral(const std::string& literal, std::uint8_t* out);
@@ -226,6 +227,8 @@ class CParser {
   void RecordFunctionName(const std::string& header);
   void ParseFormalParameters(std::string& out);
   void ParseIdentifier(std::string& name, std::string& sourceText);
+  // The name a declaration introduces: names the C text cannot hold are refused.
+  void ParseDeclaredName(std::string& name, std::string& sourceText);
 
   // statements.cpp
   void Statement(bool& endedByNewline);

@@ -43,6 +43,13 @@ bool IsCKeyword(std::string_view name) {
                         "unsigned", "double", "register", "break", "continue"});
 }
 
+bool IsTargetName(std::string_view name) {
+  return IsOneOf(name, {"char", "float", "long", "void", "volatile", "while", "sizeof", "inline", "restrict",
+                        "goto", "case", "else", "enum", "const", "return", "for", "do", "if", "main",
+                        // the System variables of the target headers
+                        "timer", "random", "second", "minute", "hour", "porta", "portb", "portc"});
+}
+
 bool IsRefusedWord(std::string_view name) {
   return IsOneOf(name, {"union", "struct", "extern", "bit", "null"});
 }

@@ -191,7 +191,8 @@ std::u16string BracketIndexedCalls(std::u16string_view text) {
 }
 
 void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list) {
-  const std::u16string text = Trim(argumentText, u"\t \"");
+  // Only blanks are trimmed: the quotes of a string literal argument belong to it.
+  const std::u16string text = Trim(argumentText, u"\t ");
   std::u16string item;
   bool inDouble = false, inSingle = false, escaped = false, endedByComma = false;
   for (char16_t c : text) {

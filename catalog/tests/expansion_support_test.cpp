@@ -120,7 +120,8 @@ TEST(ExpansionSupport, CallArguments) {
       {u"a,", {u"a", u""}},
       {u"'\\,',b", {u"0x2c", u"b"}},
       {u"b,'\\,'", {u"b", u"'\\,'"}},
-      {u"a,\"b,c\"", {u"a", u"\"b,c"}},
+      {u"a,\"b,c\"", {u"a", u"\"b,c\""}},
+      {u" \"> Start\" ", {u"\"> Start\""}},  // a string literal keeps its quotes
       {u"x,a(1)", {u"x", u"a[1]"}},
       {u"a(1),x", {u"a(1)", u"x"}},
       {u"", {}},
