@@ -116,5 +116,50 @@ TEST(RealisticPrograms, RenamedCKeywordsGiveValidC) {
   EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
 }
 
+
+// The System definition's functions in the forms it documents.
+TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
+  const struct {
+    const char* statement;
+    const char* c;
+  } cases[] = {
+      {"EEWRITE 160, [1, v]", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
+      {"EEREAD 160, [v, w]",
+       "_I2C_START(160);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
+       "_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
+      {"x = ADCREAD(AN1) + 1", "x=_ADC_READ(an1)+1;"},
+      {"x = ABS(n) * 2", "x=_ABS(n)*2;"},
+      {"x = PEEK(100)", "x=_PEEK(100,1);"},
+      {"POKE 100, x", "_POKE(100,x,1);"},
+      {"SEROUT 1, BAUD9600, [v]", "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    CompiledProgram p(std::string("Dim v As Byte, w As Byte, x As Word, n As Integer\r\nSub Main()\r\n") + c.statement +
+                      "\r\nEnd Sub\r\n");
+    EXPECT_EQ(p.c.run.err, p.Errors({}));
+    const std::vector<std::string> lines = p.CLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("    _EIDI(); ") + c.c), lines.end()) << p.c.cText();
+    EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
+  }
+}
+
+TEST(ShippedSystemFunctions, WrongWordsAndMalformedListsAreErrors) {
+  const struct {
+    const char* statement;
+    const char* error;
+  } cases[] = {
+      {"x = ADCREAD(AN7)", "an7 is undeclared"},
+      {"EEWRITE 160, 1", "Incorrect arguments(m2c)"},
+      {"EEWRITE 160, [v,]", "invalid item"},
+      {"EEREAD 160, [5]", "Failed to translate system command"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    CompiledProgram p(std::string("Dim v As Byte, x As Word\r\nSub Main()\r\n") + c.statement + "\r\nEnd Sub\r\n");
+    EXPECT_NE(p.c.run.err.find(ErrorLine(p.c.sourceUpper(), 3, c.error)), std::string::npos) << p.c.run.err;
+  }
+}
+
 }  // namespace
 }  // namespace brisbc_test

@@ -37,6 +37,9 @@ void _POKEFLOAT(int address, float value);
 /* The System variables of the shipped System definition. */
 extern unsigned int timer, random;
 extern unsigned char second, minute, hour, porta, portb, portc;
+/* Its named constants: analog inputs and baud rates. */
+extern const unsigned char an0, an1, an2, an3;
+extern const unsigned int baud2400, baud4800, baud9600, baud19200;
 
 /* What the shipped System definition's templates call. */
 void _DELAY(unsigned int ms);
@@ -53,6 +56,12 @@ void _I2C_START(unsigned char pin);
 void _I2C_STOP(unsigned char pin);
 void _I2C_SEND_ADDR(unsigned char address, unsigned char flag);
 void _I2C_INTERN_SEND_ACK(void);
+/* The option lists of EEWRITE and EEREAD: a value or a character, with its
+   byte count when it is a value. */
+void _I2C_WRITE_VALUE();
+void _I2C_READ_VALUE();
+void _I2C_SEND_ACK(void);
+void _I2C_SEND_NO_ACK(void);
 void _I2C_INTERN_SEND_NO_ACK(void);
 void _I2C_WRITE_BYTE(unsigned char value);
 void _I2C_WRITE_STRING(const unsigned char* s, unsigned int count);
