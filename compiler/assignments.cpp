@@ -70,6 +70,10 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     return;
   }
 
+  // A whole string or array takes only a string or an array: C has no
+  // assignment of a number to it.
+  if (symbol.dimensions.size() > static_cast<std::size_t>(count) && e != kTypeArray && e != kTypeString)
+    return ReportSemanticError("type mismatched");
   if (e == kTypeArray || e == kTypeString) {
     if (op != "=") return ReportSemanticError("array/string doesn't support operands of " + op);
     if (symbol.dimensions.size() != static_cast<std::size_t>(count) + 1)

@@ -33,6 +33,8 @@ int Finish(const IdeChannel& channel, int result) {
 }  // namespace
 
 int RunCompiler(const std::string& commandText) {
+  static char errorBuffer[1 << 16];
+  std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
   IdeChannel channel;
   // No window is known before the command text is read.
   channel.SendStatus(IdeChannel::kStarted, 0);
@@ -68,6 +70,8 @@ int RunCompiler(const std::string& commandText) {
     // The compile ends here, but the IDE still hears that it finished.
     std::fputs(stop.what(), stdout);
     std::fflush(stdout);
+    return Finish(channel, kFailure);
+  } catch (const NestingStop&) {
     return Finish(channel, kFailure);
   }
 

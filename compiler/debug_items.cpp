@@ -113,7 +113,7 @@ void CParser::DisplayWordArgument(std::string& itemText, std::string& typeText, 
   if (kind == kExprVariable && type < kTypePersistentByte) {
     typeText += BasicTypeName(type);
     const bool pointer = type == kTypeString || type == kTypeArray;
-    code_->EmitLine("_DEBUG_OUT(" + std::string(pointer ? "" : "&") + e + ",sizeof(" + e + "));", true, line);
+    code_->EmitLine("_DEBUG_OUT(" + std::string(pointer ? "" : "&") + e + "," + (pointer ? DebugByteCount(e) : "sizeof(" + e + ")") + ");", true, line);
     itemText += e;
   } else if (kind == kExprNamedConstant) {
     int length;

@@ -162,7 +162,7 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     if (!aggregate)
       code_->EmitLine("_DEBUG_OUT(&" + operand + ",sizeof(" + operand + "));", true, line);
     else if (!namedString)
-      code_->EmitLine("_DEBUG_OUT(" + operand + ",sizeof(" + operand + "));", true, line);
+      code_->EmitLine("_DEBUG_OUT(" + operand + "," + DebugByteCount(operand) + ");", true, line);
     s.command += operand;
     if (!namedString) AppendType(s.types, BasicTypeName(t) + sizeSuffix);
   }

@@ -70,7 +70,7 @@ void CParser::ParseDimStatement(bool global) {
     if (!global && type >= kTypePersistentByte) ReportSemanticError("Persistent variable must be declared as global");
     if (global && (type == kTypeBit || type == kTypeBoolean)) {
       if (!frontPart_) ReportSemanticError("bit or boolean declaration must be in front of the program");
-      bitVariables_.push_back(items.back().sourceText);
+      if (!items.empty()) bitVariables_.push_back(items.back().sourceText);
     }
     if (LookaheadIs(kEqual)) {
       // Only persistent variables take an initial value at program level.
@@ -87,9 +87,12 @@ void CParser::ParseDimStatement(bool global) {
 // Group = Identifier Dimensions {"," Identifier Dimensions} "as" Type
 void CParser::ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string& cType, int& length) {
   for (;;) {
-    DeclaratorItem& item = items.emplace_back();
-    ParseIdentifier(item.name, item.sourceText);
+    // A place without a name reports its error and declares nothing.
+    const bool named = LookaheadIs(kIdentifier) || IsDisplayIdentifier(lookahead_.text);
+    DeclaratorItem item;
+    ParseDeclaredName(item.name, item.sourceText);
     ParseDimensions(item);
+    if (named) items.push_back(std::move(item));
     if (!LookaheadIs(kComma)) break;
     Get();
   }
@@ -117,6 +120,7 @@ void CParser::ParseDeclarationInitializer(std::vector<DeclaratorItem>& items, in
     ReportSyntaxError(syntaxError);
     return;
   }
+  if (items.empty()) return;
   for (DeclaratorItem& item : items) {
     item.initType = initType;
     item.initKind = kind;

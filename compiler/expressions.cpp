@@ -72,6 +72,7 @@ const LevelRules& RulesOf(int level) {
 
 // Expression = ["not"] Equality {("and" | "or" | "xor") Equality}
 void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
+  const NestingLevel level(*this);
   lastExprText_.clear();
   lastExprKind_ = kExprCompound;
   const bool negate = LookaheadIs(kNot);

@@ -13,8 +13,9 @@ plat::msg::Handle HandleOf(std::uint32_t window) { return static_cast<plat::msg:
 
 void IdeChannel::SendText(const std::string& text) const {
   if (HandleOf(window_) == 0) {
-    std::fputs(text.c_str(), stderr);
-    std::fflush(stderr);
+    // Buffered: a source full of errors writes its lines in few calls;
+    // every status flushes them.
+    std::fwrite(text.data(), 1, text.size(), stderr);
     return;
   }
   plat::report::SendText(HandleOf(window_), plat::report::kBrisCompiler, text, kText);

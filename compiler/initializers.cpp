@@ -57,6 +57,7 @@ void CParser::ParseInitializerValue(std::string& cText, InitializerGroup& group,
 
 // InitializerList = "{" [InitializerValue {"," InitializerValue}] "}"
 void CParser::ParseInitializerList(std::string& cText, std::vector<InitializerGroup>& groups, int type) {
+  const NestingLevel level(*this);
   Expect(kLBrace);
   groups.emplace_back();
   InitializerGroup& group = groups.back();

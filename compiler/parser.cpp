@@ -55,13 +55,13 @@ constexpr const char* kDisplayIdentifiers[] = {"CLS",  "HOME",   "CSRL",  "CSRR"
                                                "CSRD", "BKSP",   "TAB",   "CR",   "CLREOS",
                                                "CSRXY", "CSRX", "CSRY", "BELL"};
 
+}  // namespace
+
 bool IsDisplayIdentifier(const std::string& text) {
   for (const char* word : kDisplayIdentifiers)
     if (plat::EqualsNoCase(text, word)) return true;
   return false;
 }
-
-}  // namespace
 
 bool CParser::InTokenSet(int n) const {
   const auto& sets = StartSets();
@@ -91,6 +91,14 @@ void CParser::Expect(int kind) {
     Get();
   else
     ReportSyntaxError(kind);
+}
+
+CParser::NestingLevel::NestingLevel(CParser& parser) : parser_(parser) {
+  if (++parser_.nesting_ <= kMaxNesting) return;
+  --parser_.nesting_;
+  parser_.errors_.Error(parser_.lookahead_.line, parser_.lookahead_.col,
+                        "nesting too deep (more than " + std::to_string(kMaxNesting) + " levels)");
+  throw NestingStop{};
 }
 
 void CParser::ReportSyntaxError(int n) {

@@ -83,6 +83,13 @@ struct DebugStatement {
   bool itemError = false;
 };
 
+// The display words that may stand where an identifier is expected.
+bool IsDisplayIdentifier(const std::string& text);
+
+// Thrown when a program nests deeper than the compiler follows; the error
+// line is already sent, the compile ends without output.
+struct NestingStop {};
+
 struct NamedConstant {
   std::string name;
   std::string sourceText;
@@ -193,6 +200,7 @@ class CParser {
 
   // semantic.cpp
   std::int64_t ConstantValueOf(const std::string& name) const;
+  std::string DebugByteCount(const std::string& operand) const;
   std::string ConstantStringLength(const std::string& name, int& length) const;
   std::string PersistentSizeSuffix(std::size_t firstDimension, const CSymbol& symbol) const;
   void ConvertFloatLiteral(const std::string& literal, std::uint8_t* out);
@@ -219,6 +227,8 @@ class CParser {
   void RecordFunctionName(const std::string& header);
   void ParseFormalParameters(std::string& out);
   void ParseIdentifier(std::string& name, std::string& sourceText);
+  // The name a declaration introduces: names the C text cannot hold are refused.
+  void ParseDeclaredName(std::string& name, std::string& sourceText);
 
   // statements.cpp
   void Statement(bool& endedByNewline);
@@ -328,6 +338,22 @@ class CParser {
   const PreScan& preScan_;
   CSymbolTable* symbols_ = nullptr;
   CCodeGenerator* code_ = nullptr;
+
+  // One level of nesting (expression, initializer list, statement); past
+  // kMaxNesting the compile reports the line and ends, so that hostile
+  // sources cannot exhaust the stack.
+  class NestingLevel {
+   public:
+    explicit NestingLevel(CParser& parser);
+    ~NestingLevel() { --parser_.nesting_; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+   private:
+    CParser& parser_;
+  };
+  static constexpr int kMaxNesting = 256;
+  int nesting_ = 0;
 
   CToken lookahead_;
   CToken lastToken_;

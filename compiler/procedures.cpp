@@ -34,6 +34,11 @@ void CParser::ParseIdentifier(std::string& name, std::string& sourceText) {
     ReportSemanticError("'" + sourceText + "' reserved word!");
 }
 
+void CParser::ParseDeclaredName(std::string& name, std::string& sourceText) {
+  ParseIdentifier(name, sourceText);
+  if (IsTargetName(name)) ReportSemanticError("'" + sourceText + "' is a name of C or of the run-time!");
+}
+
 // Sub = ["sub"] Identifier "(" FormalParameters ")" ProcedureBody "end" "sub" [StatementEnd]
 void CParser::ParseSub() {
   const bool keyword = LookaheadIs(kSub);
@@ -181,7 +186,7 @@ void CParser::ParseFormalParameters(std::string& out) {
       Get();
     }
     std::string name, sourceText;
-    ParseIdentifier(name, sourceText);
+    ParseDeclaredName(name, sourceText);
     bool array = false;
     if (LookaheadIs(kLParen)) {
       Get();
@@ -195,6 +200,7 @@ void CParser::ParseFormalParameters(std::string& out) {
     const bool string = type == kTypeString;
     CSymbol* symbol =
         symbols_->NewObj(name, kKindVariable, byRef && !array && !string ? type + kByRefOffset : type);
+    symbol->byReference = string || array;
 
     // Only the first of two messages without a token between shows, so the
     // order of the two checks decides which one a position reports.

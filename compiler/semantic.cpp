@@ -199,4 +199,12 @@ void CParser::AddPeripheralRecord(const std::string& moduleType, const std::stri
   peripheralRecords_.push_back(std::move(p));
 }
 
+// The byte count a debug statement sends for a string or array variable: a
+// parameter is a pointer in C, so its declared length counts, not its sizeof.
+std::string CParser::DebugByteCount(const std::string& operand) const {
+  const CSymbol* symbol = symbols_->Find(operand, false);
+  if (symbol && symbol->byReference && symbol->stringLength > 0) return std::to_string(symbol->stringLength + 1);
+  return "sizeof(" + operand + ")";
+}
+
 }  // namespace brisbc

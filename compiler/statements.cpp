@@ -20,6 +20,7 @@ bool IsDebugKeyword(int kind) { return kind >= kDebugin && kind <= kKeyscan; }
 
 // Statement = SimpleStatement | Goto | If | Do | Select | For | Exit | Continue | Return | Directive
 void CParser::Statement(bool& endedByNewline) {
+  const NestingLevel level(*this);
   endedByNewline = false;
   lastWasLabel_ = false;
   inDebugStatement_ = false;

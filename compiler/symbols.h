@@ -22,6 +22,7 @@ struct CSymbol {
   int stringLength = 0;  // the declared length of a string
   int eepromAddress = 0;
   int elementSize = 0;
+  bool byReference = false;  // a parameter that C holds as a pointer
 
   // What a copy or a debug message moves: a string's declared length, an
   // array's last dimension.

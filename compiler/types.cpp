@@ -43,6 +43,14 @@ bool IsCKeyword(std::string_view name) {
                         "unsigned", "double", "register", "break", "continue"});
 }
 
+bool IsTargetName(std::string_view name) {
+  return IsOneOf(name, {"char", "float", "long", "void", "volatile", "while", "sizeof", "inline", "restrict",
+                        "goto", "case", "else", "enum", "const", "return", "for", "do", "if", "main",
+                        // the System variables of the target headers
+                        "timer", "random", "second", "minute", "hour", "porta", "portb", "portc", "an0", "an1", "an2",
+                        "an3", "baud2400", "baud4800", "baud9600", "baud19200"});
+}
+
 bool IsRefusedWord(std::string_view name) {
   return IsOneOf(name, {"union", "struct", "extern", "bit", "null"});
 }

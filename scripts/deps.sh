@@ -5,6 +5,7 @@ set -euo pipefail
 
 BRIS_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
+  clang
   libgtest-dev libgmock-dev
   qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 adwaita-icon-theme
   zlib1g-dev libminizip-dev

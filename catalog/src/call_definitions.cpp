@@ -124,11 +124,13 @@ std::uint32_t ParseSystemEntry(const EntryRecord& entry, std::int32_t& counter, 
       SystemParamDef placeholder;
       placeholder.fromChoice = 1;
       placeholder.argNumber = counter;
+      placeholder.function = name;
       lists.params.push_back(std::move(placeholder));
       continue;
     }
     SystemParamDef rec;
     rec.name = name;
+    rec.function = name;
     rec.argNumber = counter;
     rec.isBare = 1;
     if (Holds(item, u'{')) {

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "catalog/module.h"
 #include "catalog/module_folder.h"
 #include "catalog/result_codes.h"
 #include "catalog/string_parser.h"
@@ -27,15 +30,15 @@ std::u16string Format(const char* format, int a, int b = 0) {
   return FieldToWide(buffer);
 }
 
-// The bytes of the archives read so far, by path. A compile asks for the
-// System archive at almost every name; an entry is used again only while
-// the file keeps its identity, size and time, so an edited archive is read anew.
+// The archives parsed so far, by path. A compile asks for the System archive
+// at almost every name; an entry is used again only while the file keeps its
+// identity, size and time, so an edited archive is read anew.
 struct CachedArchive {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
-  std::vector<std::uint8_t> bytes;
+  std::shared_ptr<const CModule> module;
 };
 std::mutex gArchiveLock;
 std::map<std::string, CachedArchive> gArchives;
@@ -45,23 +48,73 @@ bool SameFile(const CachedArchive& c, const struct stat& st) {
          c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The archive's bytes, from the cache while the file is unchanged.
-bool ArchiveBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
+// The parsed archive, from the cache while the file is unchanged; nothing
+// when it cannot be read or does not parse.
+std::shared_ptr<const CModule> ParsedArchive(const std::string& path) {
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   {
     std::lock_guard<std::mutex> lock(gArchiveLock);
     const auto it = gArchives.find(path);
-    if (it != gArchives.end() && SameFile(it->second, st)) {
-      bytes = it->second.bytes;
-      return true;
-    }
+    if (it != gArchives.end() && SameFile(it->second, st)) return it->second.module;
   }
-  if (!plat::ReadFile(path, bytes)) return false;
-  CachedArchive entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, bytes};
+  std::vector<std::uint8_t> bytes;
+  if (!plat::ReadFile(path, bytes)) return nullptr;
+  auto module = std::make_shared<CModule>();
+  plat::LeReader in(bytes);
+  if (!module->Serialize(in)) return nullptr;
+  module->archivePath = path;
   std::lock_guard<std::mutex> lock(gArchiveLock);
-  gArchives[path] = std::move(entry);
-  return true;
+  gArchives[path] = CachedArchive{st.st_dev, st.st_ino, st.st_size, st.st_mtim, module};
+  return module;
+}
+
+// Every record of a parsed module into the caller's module.
+void CopyRecords(const CModule& from, CModule& to) {
+  to.version = from.version;
+  to.archivePath = from.archivePath;
+  to.definitionPath = from.definitionPath;
+  to.methods = from.methods;
+  to.events = from.events;
+  to.argDefines = from.argDefines;
+  to.returnTypes = from.returnTypes;
+  to.otherFunctions = from.otherFunctions;
+  to.paramTypes = from.paramTypes;
+  to.eventAliases = from.eventAliases;
+  to.paramChecks = from.paramChecks;
+  to.i2cInFunctions = from.i2cInFunctions;
+  to.i2cOutFunctions = from.i2cOutFunctions;
+  to.serInFunctions = from.serInFunctions;
+  to.serOutFunctions = from.serOutFunctions;
+  to.peripheralName = from.peripheralName;
+  to.eventGroup = from.eventGroup;
+  to.eventTotal = from.eventTotal;
+}
+
+// The file a fixed name finds in the definition folder, remembered per
+// folder while the folder's modification time and identity stay: a file
+// added, removed or renamed there changes them and the names are looked up anew.
+struct FolderNames {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  std::map<std::string, std::optional<std::string>> found;
+};
+std::mutex gFolderLock;
+std::map<std::string, FolderNames> gFolders;
+
+std::optional<std::string> FindInFolder(const std::string& folder, const std::string& name) {
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0) return plat::FindFixedName(folder, name);
+  std::lock_guard<std::mutex> lock(gFolderLock);
+  FolderNames& names = gFolders[folder];
+  if (names.device != st.st_dev || names.inode != st.st_ino || names.modified.tv_sec != st.st_mtim.tv_sec ||
+      names.modified.tv_nsec != st.st_mtim.tv_nsec) {
+    names = FolderNames{st.st_dev, st.st_ino, st.st_mtim, {}};
+  }
+  const auto it = names.found.find(name);
+  if (it != names.found.end()) return it->second;
+  return names.found[name] = plat::FindFixedName(folder, name);
 }
 
 }  // namespace
@@ -78,13 +131,12 @@ std::uint32_t LoadModuleArchive(std::string_view name, CModule& module) {
   if (!IsModuleName(name)) return kArchiveMissing;
   const std::string fileName = std::string(name) + ".arf";
   const std::string folder = GetDefFolder();
-  const auto found = plat::FindFixedName(folder, fileName);
+  const auto found = FindInFolder(folder, fileName);
   const std::string path = found ? *found : folder + fileName;
-  std::vector<std::uint8_t> bytes;
-  if (!ArchiveBytes(path, bytes)) return kArchiveMissing;
-  module.archivePath = path;
-  plat::LeReader in(bytes);
-  return module.Serialize(in) ? kResultOk : kArchiveMissing;
+  const std::shared_ptr<const CModule> parsed = ParsedArchive(path);
+  if (!parsed) return kArchiveMissing;
+  CopyRecords(*parsed, module);
+  return kResultOk;
 }
 
 std::int32_t TypeOfCode(std::u16string_view word) {
@@ -191,7 +243,8 @@ std::u16string BracketIndexedCalls(std::u16string_view text) {
 }
 
 void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list) {
-  const std::u16string text = Trim(argumentText, u"\t \"");
+  // Only blanks are trimmed: the quotes of a string literal argument belong to it.
+  const std::u16string text = Trim(argumentText, u"\t ");
   std::u16string item;
   bool inDouble = false, inSingle = false, escaped = false, endedByComma = false;
   for (char16_t c : text) {

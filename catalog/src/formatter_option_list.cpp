@@ -56,21 +56,34 @@ std::u16string ExpandOptionFormatters(std::size_t argumentIndex, const std::vect
                                       const CModule& system, std::u16string_view function,
                                       const std::vector<SystemParamDef>& params) {
   const bool input = IsInputFunction(system, function);
-  // The option list must stand where the definition has a choice item.
-  if (argumentIndex >= params.size()) return std::u16string(kMarkIncorrectDef);
-  if (params[argumentIndex].fromChoice == 0) return {};
+  // The option list must stand where the called function's own definition
+  // has a choice item.
+  std::vector<const SystemParamDef*> own;
+  for (const SystemParamDef& p : params)
+    if (EqualsNoCase(p.function, function)) own.push_back(&p);
+  if (argumentIndex >= own.size()) return std::u16string(kMarkIncorrectDef);
+  if (own[argumentIndex]->fromChoice == 0) return {};
   if (argumentIndex >= arguments.size()) return std::u16string(kMarkIncorrectArg);
-  const std::u16string argument = Trim(arguments[argumentIndex]);
-
-  if (input) {
-    if ((!argument.empty() && argument.front() == u'"') || IsDecimalText(argument))
-      return std::u16string(kMarkConstantNotAccepted);
-    if ((argument.empty() || argument.front() != u'%') && !IsIdentifierText(argument, true, false, false))
-      return std::u16string(kMarkIncorrectArg);
-    if (Holds(argument, u'?')) return std::u16string(kMarkIncorrectArg);
-  }
+  // The list is read item by item, without its brackets.
+  std::u16string argument = Trim(arguments[argumentIndex]);
+  if (argument.size() < 2 || argument.front() != u'[' || argument.back() != u']')
+    return std::u16string(kMarkIncorrectArg);
+  argument = Trim(std::u16string_view(argument).substr(1, argument.size() - 2));
 
   const auto items = SplitItems(argument, u',', u'"', true);
+  // An empty list, or a comma with nothing after it, would write no value.
+  if (items.empty() || argument.back() == u',') return std::u16string(kMarkIncorrectArg);
+  if (input) {
+    for (const std::u16string& raw : items) {
+      const std::u16string each = Trim(raw);
+      if ((!each.empty() && each.front() == u'"') || IsDecimalText(each))
+        return std::u16string(kMarkConstantNotAccepted);
+      if ((each.empty() || each.front() != u'%') && !IsIdentifierText(each, true, false, false))
+        return std::u16string(kMarkIncorrectArg);
+      if (Holds(each, u'?')) return std::u16string(kMarkIncorrectArg);
+    }
+  }
+
   std::u16string out;
   for (std::size_t k = 0; k < items.size(); ++k) {
     const bool lastItem = k + 1 == items.size();

@@ -125,9 +125,9 @@ TEST(SystemCall, FunctionsAndConditionals) {
       {"a statement without placeholders, with arguments", u"NOW(1)", {}, 2021, std::nullopt},
       {"the same beside a filled statement", u"WAIT(5)", {}, 2021, std::nullopt},
       {"an argument definition without a method", u"ORPHAN(1)", {}, 2023, u""},
-      {"an option list", u"EEREAD(0xA0, v)", {}, 1,
+      {"an option list", u"EEREAD(0xA0, [v])", {}, 1,
        u"_ST(0xA0);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_SP(0xA0);"},
-      {"an option list with a constant", u"EEREAD(0xA0, 5)", {}, 2032, std::nullopt},
+      {"an option list with a constant", u"EEREAD(0xA0, [5])", {}, 2032, std::nullopt},
   };
   for (const auto& c : cases) Check(c);
 

@@ -93,6 +93,21 @@ TEST(ExpansionSupport, AnArchiveChangedOnDiskIsReadAnew) {
   EXPECT_EQ(LoadModuleArchive("Pump", gone), kArchiveMissing);
 }
 
+// File names are remembered per folder: an archive added or renamed after a
+// look-up is still found.
+TEST(ExpansionSupport, AnArchiveAddedOrRenamedIsFound) {
+  DefFolder def;
+  CModule before;
+  EXPECT_EQ(LoadModuleArchive("Fan", before), kArchiveMissing);
+  def.AddModule("Fan", "[Method]\nSpin=_spin();\n", "fan");
+  CModule added;
+  EXPECT_EQ(LoadModuleArchive("Fan", added), kResultOk);
+  std::filesystem::rename(def.File("Def/fan.arf"), def.File("Def/FAN.ARF"));
+  CModule renamed;
+  EXPECT_EQ(LoadModuleArchive("Fan", renamed), kResultOk);
+  EXPECT_EQ(renamed.methods.size(), 1u);
+}
+
 TEST(ExpansionSupport, BracketArguments) {
   const std::pair<std::u16string_view, bool> cases[] = {
       {u"[a,b]", true},   {u" [ a , b ] ", true}, {u"[a,,b]", false}, {u"[a,b,]", false},
@@ -120,7 +135,8 @@ TEST(ExpansionSupport, CallArguments) {
       {u"a,", {u"a", u""}},
       {u"'\\,',b", {u"0x2c", u"b"}},
       {u"b,'\\,'", {u"b", u"'\\,'"}},
-      {u"a,\"b,c\"", {u"a", u"\"b,c"}},
+      {u"a,\"b,c\"", {u"a", u"\"b,c\""}},
+      {u" \"> Start\" ", {u"\"> Start\""}},  // a string literal keeps its quotes
       {u"x,a(1)", {u"x", u"a[1]"}},
       {u"a(1),x", {u"a(1)", u"x"}},
       {u"", {}},

@@ -19,7 +19,7 @@ struct OptionSystem : SystemModule {
 
 std::u16string Expand(std::u16string_view function, std::u16string_view list) {
   const OptionSystem m;
-  return ExpandOptionFormatters(1, {u"0xA0", std::u16string(list)}, m, function, m.Params());
+  return ExpandOptionFormatters(1, {u"0xA0", u"[" + std::u16string(list) + u" ]"}, m, function, m.Params());
 }
 
 TEST(OptionFormatterList, OutputFunctionWritesEachItem) {
@@ -63,7 +63,7 @@ TEST(OptionFormatterList, InputFunctionReadsIntoVariables) {
   } cases[] = {
       {u"a,b", u"_I2C_READ_VALUE(&a, sizeof(a));_I2C_SEND_ACK();_I2C_READ_VALUE(&b, sizeof(b));_I2C_SEND_NO_ACK();"},
       {u"v", u"_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();"},
-      {u"x, 5, \"ab\"", u"~~Incorrect Arg"},  // refused before any item
+      {u"x, 5, \"ab\"", u"~~Constant value not except"},  // refused before any item is written
       {u"\"ab\"", u"~~Constant value not except"},
       {u"12", u"~~Constant value not except"},
       {u"1a", u"~~Incorrect Arg"},
@@ -75,14 +75,21 @@ TEST(OptionFormatterList, InputFunctionReadsIntoVariables) {
     EXPECT_EQ(Expand(u"EEREAD", c.list), c.expected) << std::string(c.list.begin(), c.list.end());
 }
 
-TEST(OptionFormatterList, PositionMustHoldAChoiceRecord) {
+// The position counts within the called function's own records, and the
+// list stands in its brackets.
+TEST(OptionFormatterList, PositionMustHoldAChoiceRecordOfTheFunction) {
   const OptionSystem m;
-  const auto params = m.Params();  // EEWRITE: 0 INT, 1 choice; EEREAD: 2 INT, 3 choice; DELAY: 4
-  const std::vector<std::u16string> args = {u"x", u"y", u"z"};
+  const auto params = m.Params();  // EEWRITE: INT, choice; EEREAD: INT, choice; DELAY: INT
+  const std::vector<std::u16string> args = {u"x", u"[ y ]", u"z"};
   EXPECT_EQ(ExpandOptionFormatters(0, args, m, u"EEWRITE", params), u"");  // not a choice item
   EXPECT_EQ(ExpandOptionFormatters(1, args, m, u"EEWRITE", params), u"_I2C_WRITE_VALUE(y, sizeof(y));");
-  EXPECT_EQ(ExpandOptionFormatters(9, args, m, u"EEWRITE", params), u"~~Incorrect DEF");  // no record there
-  EXPECT_EQ(ExpandOptionFormatters(3, args, m, u"EEWRITE", params), u"~~Incorrect Arg");  // no argument there
+  EXPECT_EQ(ExpandOptionFormatters(1, args, m, u"EEREAD", params), u"_I2C_READ_VALUE(&y, sizeof(y));_I2C_SEND_NO_ACK();");
+  EXPECT_EQ(ExpandOptionFormatters(0, args, m, u"DELAY", params), u"");
+  EXPECT_EQ(ExpandOptionFormatters(2, args, m, u"EEWRITE", params), u"~~Incorrect DEF");  // no record there
+  EXPECT_EQ(ExpandOptionFormatters(1, {u"x"}, m, u"EEWRITE", params), u"~~Incorrect Arg");  // no argument there
+  for (std::u16string_view malformed : {u"y", u"[y", u"y]", u"[]", u"[y,]"})
+    EXPECT_EQ(ExpandOptionFormatters(1, {u"x", std::u16string(malformed)}, m, u"EEWRITE", params), u"~~Incorrect Arg")
+        << std::string(malformed.begin(), malformed.end());
 }
 
 }  // namespace

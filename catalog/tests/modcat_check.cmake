@@ -30,7 +30,7 @@ expect_in("${dump_Servo16}" "\"Stalled\"  number 1, group 1")
 expect_in("${dump_Servo16}" "\"Done\" = \"Arrived\"")
 expect_in("${dump_Lcd}" "kind \"Font\": \"LARGE\" = \"1\"")
 expect_in("${dump_System}" "[SERIN Function] 4")
-expect_in("${dump_System}" "\"PEEK\" = \"{ADDR{\\W\\B}}\"")
+expect_in("${dump_System}" "\"EEREAD\" = \"INT,[BYTES|WORDS]\"")
 expect_in("${dump_System}" "\"TIMER\" = \"word\"")
 
 # A damaged archive (its first 100 bytes) is reported, and what was read
@@ -67,7 +67,7 @@ expect_in("${event}" "prefix \"_M3E\", instance \"arm\", first event 1, module i
 modcat_run(var var timer)
 expect_in("${var}" "type: word")
 modcat_run(argdef argdef System "POKE adr, 1")
-expect_in("${argdef}" "definition: {ADDR{\\W\\B}},INT")
+expect_in("${argdef}" "definition: INT,INT")
 file(MAKE_DIRECTORY ${WORK}/debug)
 modcat_run(created debug-create ${WORK}/debug 9 1 "%d" "WORD")
 modcat_run(loaded debug-load ${WORK}/debug/any.name 9)

@@ -114,7 +114,8 @@ std::string CSyntaxErrors(const std::string& declarations, const std::string& cT
   Scratch s;
   s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n" + declarations + "\n" + cText);
   const std::string cmd = "cd " + ShellQuote(s.Dir()) + " && timeout 20 " + ShellQuote(BRISBC_HOST_CC) +
-                          " -x c -std=c99 -fsyntax-only -Wno-main prog.c >.out 2>&1";
+                          " -x c -std=c99 -fsyntax-only -Wno-main -I " + ShellQuote(BRISBC_TARGET_INCLUDE) +
+                          " prog.c >.out 2>&1";
   const int status = std::system(cmd.c_str());
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::string diagnostics = s.Read(".out");

@@ -45,5 +45,121 @@ TEST(ExamplePrograms, CompileCleanlyToValidC) {
   }
 }
 
+
+// Small programs as hobbyists write them: each compiles without an error and
+// its C passes the syntax check against the target headers.
+TEST(RealisticPrograms, CompileToValidC) {
+  const struct {
+    const char* what;
+    const char* source;
+  } programs[] = {
+      {"module methods with string and numeric arguments",
+       "Peripheral lcd As Lcd @ 1\r\nDim title As String * 12\r\nDim n As Integer\r\n"
+       "Sub Main()\r\n  title = \"Hello\"\r\n  lcd.Clear()\r\n  lcd.Print(\"> Start\")\r\n  lcd.Print(title)\r\n"
+       "  lcd.Locate(0, 3)\r\n  lcd.PrintNum(n + 1)\r\nEnd Sub\r\n"},
+      {"strings",
+       "Dim a As String * 10, b As String * 10\r\nSub Main()\r\n  a = \"ab\"\r\n  b = a\r\n  a = a + b\r\n"
+       "  If a = b Then\r\n    b = \"same\"\r\n  End If\r\nEnd Sub\r\n"},
+      {"arrays and loops",
+       "Dim v(9) As Byte\r\nDim i As Byte, sum As Word\r\nSub Main()\r\n  For i = 0 To 9\r\n    v(i) = i * 2\r\n  Next\r\n"
+       "  i = 0\r\n  Do While i < 10\r\n    sum = sum + v(i)\r\n    i = i + 1\r\n  Loop\r\nEnd Sub\r\n"},
+      {"debug statements and a string passed by reference",
+       "Dim s As String * 8\r\nDim n As Word\r\nSub Show(ByRef t As String * 8)\r\n  debugout \"t=\", t\r\n  debug t\r\nEnd Sub\r\n"
+       "Sub Main()\r\n  s = \"abc\"\r\n  Show(s)\r\n  debugin n\r\n  debugout %dec n, \" \", %hex n\r\nEnd Sub\r\n"},
+      {"functions and events",
+       "Peripheral lcd As Lcd @ 1\r\nDim k As Byte\r\nFunction Twice(x As Integer) As Integer\r\n  Return x * 2\r\nEnd Function\r\n"
+       "Sub Main()\r\n  k = Twice(2)\r\nEnd Sub\r\nEvent lcd.KeyPressed()\r\n  k = lcd.GetKey()\r\nEnd Event\r\n"},
+  };
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.what);
+    CompiledProgram p(program.source);
+    EXPECT_EQ(p.c.run.err, p.Errors({}));
+    EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
+  }
+}
+
+// What C could not take is an error at its BrisBASIC line.
+TEST(RealisticPrograms, WhatCCannotTakeIsAnErrorAtItsLine) {
+  const struct {
+    const char* source;
+    int line;
+    const char* error;
+  } cases[] = {
+      {"Dim s As String * 8\r\nSub Main()\r\n  s = 42\r\nEnd Sub\r\n", 3, "type mismatched"},
+      {"Dim a(3) As Byte\r\nSub Main()\r\n  a = 1\r\nEnd Sub\r\n", 3, "type mismatched"},
+      {"Dim second As String * 10\r\nSub Main()\r\nEnd Sub\r\n", 1, "'second' is a name of C or of the run-time!"},
+      {"Sub Main()\r\n  Dim char As Byte\r\nEnd Sub\r\n", 2, "'char' is a name of C or of the run-time!"},
+      {"Sub Show(ByRef Timer As Word)\r\nEnd Sub\r\nSub Main()\r\nEnd Sub\r\n", 1,
+       "'Timer' is a name of C or of the run-time!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    CompiledProgram p(c.source);
+    EXPECT_EQ(p.c.run.err, p.Errors({{c.line, c.error}}));
+  }
+}
+
+// A string parameter is a pointer in C: its debug output sends the declared
+// characters and the end, not the size of a pointer.
+TEST(RealisticPrograms, AStringByReferenceSendsItsText) {
+  CompiledProgram p("Sub Show(ByRef t As String * 8)\r\n  debug t\r\n  debugout \"t=\", t\r\nEnd Sub\r\n"
+                    "Sub Main()\r\nEnd Sub\r\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> lines = p.CLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "    _DEBUG_OUT(t,9);"), 2) << p.c.cText();
+}
+
+// A C keyword that the compiler renames stays a valid C name.
+TEST(RealisticPrograms, RenamedCKeywordsGiveValidC) {
+  CompiledProgram p("Sub Main()\r\n  Dim int As Byte\r\n  int = 1\r\nEnd Sub\r\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
+}
+
+
+// The System definition's functions in the forms it documents.
+TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
+  const struct {
+    const char* statement;
+    const char* c;
+  } cases[] = {
+      {"EEWRITE 160, [1, v]", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
+      {"EEREAD 160, [v, w]",
+       "_I2C_START(160);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
+       "_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
+      {"x = ADCREAD(AN1) + 1", "x=_ADC_READ(an1)+1;"},
+      {"x = ABS(n) * 2", "x=_ABS(n)*2;"},
+      {"x = PEEK(100)", "x=_PEEK(100,1);"},
+      {"POKE 100, x", "_POKE(100,x,1);"},
+      {"SEROUT 1, BAUD9600, [v]", "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    CompiledProgram p(std::string("Dim v As Byte, w As Byte, x As Word, n As Integer\r\nSub Main()\r\n") + c.statement +
+                      "\r\nEnd Sub\r\n");
+    EXPECT_EQ(p.c.run.err, p.Errors({}));
+    const std::vector<std::string> lines = p.CLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("    _EIDI(); ") + c.c), lines.end()) << p.c.cText();
+    EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
+  }
+}
+
+TEST(ShippedSystemFunctions, WrongWordsAndMalformedListsAreErrors) {
+  const struct {
+    const char* statement;
+    const char* error;
+  } cases[] = {
+      {"x = ADCREAD(AN7)", "an7 is undeclared"},
+      {"EEWRITE 160, 1", "Incorrect arguments(m2c)"},
+      {"EEWRITE 160, [v,]", "invalid item"},
+      {"EEREAD 160, [5]", "Failed to translate system command"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    CompiledProgram p(std::string("Dim v As Byte, x As Word\r\nSub Main()\r\n") + c.statement + "\r\nEnd Sub\r\n");
+    EXPECT_NE(p.c.run.err.find(ErrorLine(p.c.sourceUpper(), 3, c.error)), std::string::npos) << p.c.run.err;
+  }
+}
+
 }  // namespace
 }  // namespace brisbc_test

@@ -255,5 +255,52 @@ TEST(Catalog, AListSaveThatFailedFailsTheCompile) {
   EXPECT_EQ(c.cText(), kSmallC);
 }
 
+
+// Hostile sources end with one error at the offending line and no crash:
+// nesting is bounded wherever the grammar recurses.
+TEST(Program, DeepNestingEndsWithAnErrorAtItsLine) {
+  const int n = 100000;
+  auto repeat = [](const std::string& text, int count) {
+    std::string out;
+    out.reserve(text.size() * count);
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string source;
+    int line;
+  };
+  const std::string head = "Dim a(10) As Integer\r\nSub Main()\r\nDim x As Integer\r\n";
+  const Case cases[] = {
+      {"groups", head + "x = " + repeat("(", n) + "1" + repeat(")", n) + "\r\nEnd Sub\r\n", 4},
+      {"calls", head + "x = " + repeat("Abs(", n) + "1" + repeat(")", n) + "\r\nEnd Sub\r\n", 4},
+      {"indices", head + "x = " + repeat("a(", n) + "1" + repeat(")", n) + "\r\nEnd Sub\r\n", 4},
+      {"blocks", head + repeat("If x Then\r\n", n) + repeat("End If\r\n", n) + "End Sub\r\n", 259},
+      {"initializers", "Dim e(2) As PersistentByte = " + repeat("{", n) + "1" + repeat("}", n) + "\r\n" +
+                           "Sub Main()\r\nEnd Sub\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    Compiled compiled;
+    Compile(compiled, c.source);
+    EXPECT_EQ(compiled.run.exitCode, 1) << c.what;
+    EXPECT_NE(compiled.run.err.find(ErrorLine(compiled.sourceUpper(), c.line, "nesting too deep (more than 256 levels)")),
+              std::string::npos)
+        << c.what << ": " << compiled.run.err.substr(0, 400);
+  }
+  // Just inside the bound compiles.
+  Compiled inside;
+  Compile(inside, head + "x = " + repeat("(", 200) + "1" + repeat(")", 200) + "\r\nEnd Sub\r\n");
+  EXPECT_EQ(inside.run.exitCode, 0) << inside.run.err.substr(0, 400);
+}
+
+// Places without a name in a declaration report their errors and declare nothing.
+TEST(Program, DeclarationsOfNothingDeclareNothing) {
+  Compiled c;
+  Compile(c, "Sub Main()\r\nDim , , s As Byte\r\ns = 1\r\nEnd Sub\r\n");
+  EXPECT_EQ(c.run.exitCode, 1);
+  EXPECT_EQ(c.run.err, ErrorTrace(c, {{2, "Identifier expected but ',' found"}, {2, "Identifier expected but ',' found"}}));
+}
+
 }  // namespace
 }  // namespace brisbc_test

@@ -1,89 +1,10 @@
-/* The target run-time names that generated C calls, declared for a host C
-   compiler's syntax check of the compiler's output. */
+/* For a host C compiler's syntax check of the compiler's output: the shipped
+   target header, and the module functions for the ids the tests use. */
 #ifndef BRISBC_RUNTIME_STUB_H
 #define BRISBC_RUNTIME_STUB_H
 
-void _EIDI(void);
-
-float _ADD(float a, float b);
-float _SUB(float a, float b);
-float _MUL(float a, float b);
-float _DIV(float a, float b);
-float _NEGATE(float a);
-int _FEQ(float a, float b);
-int _FNE(float a, float b);
-int _FLT(float a, float b);
-int _FLE(float a, float b);
-int _FGT(float a, float b);
-int _FGE(float a, float b);
-int _FORLOOP(float v, float end, float step);
-
-void _COPY_S(const unsigned char* from, unsigned char* to, int size);
-void _CONCATE(unsigned char* to, const unsigned char* from, int size);
-int _COMPARE(const unsigned char* a, const unsigned char* b);
-void _COPY_A(const unsigned char* from, unsigned char* to, int size);
-
-unsigned char _PEEKBYTE(int address);
-unsigned short _PEEKWORD(int address);
-unsigned long _PEEKDWORD(int address);
-float _PEEKFLOAT(int address);
-void _POKEBYTE(int address, unsigned char value);
-void _POKEWORD(int address, unsigned short value);
-void _POKEDWORD(int address, unsigned long value);
-void _POKEFLOAT(int address, float value);
-
-/* The System variables of the shipped System definition. */
-extern unsigned int timer, random;
-extern unsigned char second, minute, hour, porta, portb, portc;
-
-/* What the shipped System definition's templates call. */
-void _DELAY(unsigned int ms);
-void _PAUSE(unsigned int ms);
-int _ABS(int n);
-void _RANDOMIZE(unsigned int seed);
-unsigned int _ADC_READ(unsigned char input);
-unsigned int _PEEK(unsigned int address, unsigned char size);
-void _POKE(unsigned int address, unsigned int value, unsigned char size);
-void _BEEP(unsigned int frequency);
-void _BEEP_TIME(unsigned int time);
-
-void _I2C_START(unsigned char pin);
-void _I2C_STOP(unsigned char pin);
-void _I2C_SEND_ADDR(unsigned char address, unsigned char flag);
-void _I2C_INTERN_SEND_ACK(void);
-void _I2C_INTERN_SEND_NO_ACK(void);
-void _I2C_WRITE_BYTE(unsigned char value);
-void _I2C_WRITE_STRING(const unsigned char* s, unsigned int count);
-void _I2C_WRITE_ARRAY(const void* a, unsigned int count);
-void _I2C_WRITE_REPEAT(unsigned char value, unsigned int count);
-void _I2C_READ_BYTE(void* item);
-void _I2C_READ_STRING(unsigned char* s, unsigned int count, unsigned int start, unsigned int step);
-void _I2C_READ_ARRAY(void* a, unsigned int count, unsigned int start, unsigned int step);
-void _I2C_SKIP(unsigned int count);
-
-void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud);
-void _SER_OUT_END(unsigned char pin);
-void _SER_OUT_BYTE(unsigned char value);
-void _SER_OUT_STRING(const unsigned char* s, unsigned int count);
-void _SER_OUT_ARRAY(const void* a, unsigned int count);
-void _SER_OUT_REPEAT(unsigned char value, unsigned int count);
-void _SER_IN_BEGIN(unsigned char pin, unsigned int baud);
-void _SER_IN_END(unsigned char pin);
-void _SER_IN_BYTE(void* item);
-void _SER_IN_STRING(unsigned char* s, unsigned int count);
-void _SER_IN_ARRAY(void* a, unsigned int count);
-void _SER_IN_SKIP(unsigned int count);
-/* The timeout of a serial read jumps to the label it names. */
-int _SER_IN_TIMED_OUT(unsigned int ms);
-#define _SER_IN_TIMEOUT(ms, label) \
-  do {                             \
-    if (_SER_IN_TIMED_OUT(ms)) goto label; \
-  } while (0)
-
-/* Debug and terminal statements. */
-void _DEBUG_ID(unsigned char id);
-void _DEBUG_OUT(const void* data, unsigned int size);
-void _DEBUG_IN(void* data);
+/* The run-time routines and System variables: the shipped target header. */
+#include "_Header16.H"
 
 /* The functions of the shipped module definitions for a module id; the
    arguments vary with the marker words the templates insert. */

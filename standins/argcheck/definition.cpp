@@ -68,6 +68,13 @@ std::optional<DefinitionItem> ReadBracedItem(std::string_view text) {
 std::optional<DefinitionItem> ReadItem(std::string_view text) {
   if (text.starts_with('[')) return text.ends_with(']') ? ReadBracketedItem(text) : std::nullopt;
   if (text.starts_with('{')) return text.ends_with('}') ? ReadBracedItem(text) : std::nullopt;
+  // A value with its flag spec written straight after the name: "PIN{\FLAG}".
+  if (const std::size_t brace = text.find('{'); brace != std::string_view::npos) {
+    if (!text.ends_with('}') || !IsWord(TrimBlanks(text.substr(0, brace)))) return std::nullopt;
+    DefinitionItem item;
+    item.backslashLimit = 1;
+    return item;
+  }
   if (!IsWord(text)) return std::nullopt;
   return DefinitionItem{};
 }

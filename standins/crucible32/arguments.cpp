@@ -1,8 +1,6 @@
 #include "arguments.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "platform/binio.h"
 #include "platform/text.h"
 
 namespace crucible {
@@ -67,9 +65,9 @@ bool ArgumentReader::Read(std::string_view text, int depth) {
     } else if (text[at] == '@' && depth == 0) {
       ++at;
       const std::string path = TakeName(text, at);
-      std::ifstream file(path, std::ios::binary);
-      if (!file) return Fail("Unable to open '" + path + "'");
-      const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      // A folder or unreadable file is refused like a missing one.
+      std::string content;
+      if (!plat::ReadTextFile(path, content)) return Fail("Unable to open '" + path + "'");
       if (!Read(content, depth + 1)) return false;
     } else {
       const std::string name = TakeName(text, at);

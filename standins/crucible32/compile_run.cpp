@@ -8,7 +8,10 @@
 #include "arguments.h"
 #include "c_source.h"
 #include "chip_layout.h"
+#include "host_check.h"
 #include "object_module.h"
+#include "platform/binio.h"
+#include "platform/paths.h"
 #include "platform/toolreport.h"
 #include "toolshared/report.h"
 #include "toolshared/reportswitch.h"
@@ -71,9 +74,13 @@ bool Compilation::Run(std::string_view argumentText) {
 }
 
 bool Compilation::Compile() {
-  std::ifstream in(arguments_.source, std::ios::binary);
-  if (!in) return Fail("Error : Unable to open '" + arguments_.source + "'");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  if (!plat::ReadTextFile(arguments_.source, text)) return Fail("Error : Unable to open '" + arguments_.source + "'");
+  // The C is checked as the outside compiler would check it; each error
+  // names its line of the C file.
+  const std::vector<CDiagnostic> diagnostics = CheckCSyntax(text, plat::JoinPath(chipFolder_, "../Include"));
+  for (const CDiagnostic& d : diagnostics) FailAtLine(d.line, d.text);
+  if (!diagnostics.empty()) return false;
   const CSource source = ReadCSource(text);
   if (source.error) return FailAtLine(source.error->line, source.error->text);
 

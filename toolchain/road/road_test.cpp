@@ -164,6 +164,23 @@ TEST_F(Road, TheImageFollowsTheSource) {
   EXPECT_NE(DownloadImage(Read("~$$tmp1.MTP")), first);
 }
 
+// Every shipped example goes the whole road to an image: its C passes the C
+// compiler's check against the target headers and links.
+TEST_F(Road, EveryShippedExampleBuildsAnImage) {
+  std::vector<fs::path> examples;
+  for (const auto& entry : fs::directory_iterator(fs::path(STAGE_BIN) / ".." / "Example"))
+    if (entry.path().extension() == ".brb") examples.push_back(entry.path());
+  std::sort(examples.begin(), examples.end());
+  ASSERT_FALSE(examples.empty());
+  for (const fs::path& example : examples) {
+    SCOPED_TRACE(example.filename().string());
+    CompileBasic(plat::testing::ReadBytes(example));
+    const tooltesting::ToolRun run = Build(WriteRoad());
+    EXPECT_EQ(run.exitStatus, 0) << testing::PrintToString(run.Described());
+    EXPECT_TRUE(fs::exists(Path("~$$tmp1.MTP")));
+  }
+}
+
 TEST_F(Road, ACompilerErrorStopsTheRoadAtItsCheckBreak) {
   CompileBasic(kProgram);
   const std::string c = Read("~$$tmp1");

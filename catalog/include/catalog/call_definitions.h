@@ -48,6 +48,7 @@ struct SystemParamDef {
   std::int32_t typeId = -1;
   std::int32_t isBare = 0;
   std::int32_t argNumber = 0;  // running item number over all entries, from 1
+  std::u16string function;     // the entry the record belongs to, also for a placeholder
 };
 
 struct SystemParamLists {

@@ -62,6 +62,9 @@ TEST(CheckParameter, CallsAgainstDefinitions) {
       {"no arguments", "", kDelay, 0, ""},
       {"no arguments, no definition", "", "", 0, ""},
       {"lower-case definition", "INT ,INT ,[%rep INT ]", "pin,baud,[int # %rep int]", 0, "a,a,a"},
+      // The catalog also reads a flag spec written straight after a name.
+      {"a flag spec after the name", "INT* \\%n1%,INT ", "PIN{\\FLAG},INT", 0, "a,a"},
+      {"a flag spec after the name, left out", "INT ", "PIN{\\FLAG}", 0, "a"},
 
       // The type text has the wrong format.
       {"unknown tag", "INTEGER ", kDelay, 0xFF, ""},

@@ -37,6 +37,8 @@ TEST(Arguments, BadTextsAreNamed) {
       {"/CHIP=X \"a.c\" \"a.obj\" \"b.obj\"", "Too many file names ('b.obj')"},
       {"/CHIP \"a.c\" \"a.obj\"", "Option '/CHIP' needs a value"},
       {"@\"/nonexistent/~C1\"", "Unable to open '/nonexistent/~C1'"},
+      // A folder named as the argument file (a fuzzing find: it used to throw).
+      {"@//", "Unable to open '//'"},
   };
   for (const Case& c : cases) {
     const ArgumentResult r = ReadCompileArguments(c.text);

@@ -93,4 +93,41 @@ TEST_F(CompilerRun, WithoutAWindowTheStatusGoesToStandardError) {
   EXPECT_EQ(rejected.standardError, "");
 }
 
+
+// The C is checked by a real C front end against the target headers: each
+// error names the C file and line, the run finishes with 1 and no object.
+TEST_F(CompilerRun, CMistakesAreErrorsAtTheirCLine) {
+  struct Case {
+    const char* what;
+    std::string source;
+    int line;           // 0: the source compiles
+    std::string error;  // the start of the error's text
+  };
+  const Case cases[] = {
+      {"run-time routines and System variables of the headers",
+       "void main() {\r\n  _DELAY(10);\r\n  second = 1;\r\n  _DEBUG_OUT(&second, sizeof(second));\r\n}\r\n", 0, ""},
+      {"an assembler block is not C", "void f()\r\n{\r\n#asm\r\n\tORG 0000H\r\n#endasm\r\n}\r\n", 0, ""},
+      {"too many arguments", "int twice(int x) {\r\n  return x * 2;\r\n}\r\nvoid main() {\r\n  twice(3, 4);\r\n}\r\n",
+       5, "too many arguments to function 'twice'"},
+      {"a string without quotes", "void main() {\r\n  _M1_Print(0x61,(> Start));\r\n}\r\n", 2, "expected expression"},
+      {"a name of the headers", "\r\nunsigned char second[11];\r\n", 2, "conflicting types for 'second'"},
+  };
+  for (const Case& c : cases) {
+    Write("P.OBJ", "an older object");
+    const tooltesting::ToolRun run = Compile(c.source);
+    const Lines described = run.Described();
+    if (c.line == 0) {
+      EXPECT_EQ(run.exitStatus, 0) << c.what;
+      EXPECT_TRUE(fs::exists(Path("P.OBJ"))) << c.what;
+      continue;
+    }
+    EXPECT_EQ(run.exitStatus, 1) << c.what;
+    EXPECT_FALSE(fs::exists(Path("P.OBJ"))) << c.what;
+    ASSERT_GE(described.size(), 4u) << c.what;
+    const std::string head = "256 text Error " + Path("P") + " " + std::to_string(c.line) + " : " + c.error;
+    EXPECT_EQ(described[2].substr(0, head.size()), head) << c.what;
+    EXPECT_EQ(described.back(), "256 finished 1") << c.what;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,145 @@
+#include "host_check.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
+
+#include "platform/binio.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace crucible {
+namespace {
+
+constexpr const char* kTargetHeader = "_Header16.H";
+
+bool StartsWithWord(const std::string& line, const char* word) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos) return false;
+  const std::string rest = plat::ToLowerAscii(line.substr(i));
+  return rest.rfind(word, 0) == 0;
+}
+
+// Runs argv with standard error into `errPath`; the exit status, or nothing
+// when it could not start or did not end in time (then it is ended).
+std::optional<int> RunWithTimeout(const std::vector<std::string>& args, const std::string& errPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // Plain ASCII messages whatever the user's language.
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("LC_ALL=", 0) != 0) envText.emplace_back(*e);
+  envText.emplace_back("LC_ALL=C");
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return std::nullopt;
+  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidFd >= 0) {
+    pollfd p{pidFd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kHostCheckTimeout).count()));
+    close(pidFd);
+    if (ready <= 0) kill(pid, SIGKILL);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return std::nullopt;
+  if (!WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+// "<file>:<line>:<column>: error: <text>" lines of the compiler's output.
+std::vector<CDiagnostic> ReadDiagnostics(const std::string& output, const std::string& sourcePath) {
+  std::vector<CDiagnostic> found;
+  std::istringstream in(output);
+  std::string line;
+  const std::string head = sourcePath + ":";
+  while (std::getline(in, line)) {
+    if (line.rfind(head, 0) != 0) continue;
+    const std::size_t marker = line.find(": error: ", head.size());
+    const std::size_t fatal = line.find(": fatal error: ", head.size());
+    const std::size_t at = marker != std::string::npos ? marker : fatal;
+    if (at == std::string::npos) continue;
+    const int number = std::atoi(line.c_str() + head.size());
+    const std::string text = line.substr(at + (marker != std::string::npos ? 9 : 15));
+    found.push_back({number, text});
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string WithoutAsmBlocks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inAsm = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!inAsm && StartsWithWord(line, "#asm")) inAsm = true;
+    if (inAsm) {
+      if (StartsWithWord(line, "#endasm")) inAsm = false;
+      line = (!line.empty() && line.back() == '\r') ? "\r" : "";
+    }
+    out += line;
+    if (end < text.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
+std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string& includeFolder) {
+  const char* configured = std::getenv("BRIS_HOST_CC");
+  const std::string compiler = configured && *configured ? configured : "cc";
+  const auto source = plat::CreateUniqueTempFile(plat::TempFolder(), "~cck");
+  const auto output = plat::CreateUniqueTempFile(plat::TempFolder(), "~cco");
+  if (!source || !output) return {{0, "cannot create the files of the syntax check"}};
+  const std::string checked = WithoutAsmBlocks(text);
+  std::vector<CDiagnostic> result;
+  if (!plat::WriteFileAtomic(*source, std::string_view(checked))) {
+    result.push_back({0, "cannot write the file of the syntax check"});
+  } else {
+    std::vector<std::string> args = {compiler, "-fsyntax-only", "-std=gnu99", "-w", "-x", "c", "-I", includeFolder};
+    const std::string header = plat::JoinPath(includeFolder, kTargetHeader);
+    if (access(header.c_str(), R_OK) == 0) {
+      args.push_back("-include");
+      args.push_back(header);
+    }
+    args.push_back(*source);
+    const std::optional<int> status = RunWithTimeout(args, *output);
+    std::string diagnostics;
+    plat::ReadTextFile(*output, diagnostics);
+    if (!status) {
+      result.push_back({0, "the C syntax check by '" + compiler + "' did not run"});
+    } else if (*status != 0) {
+      result = ReadDiagnostics(diagnostics, *source);
+      if (result.empty()) result.push_back({0, "the C syntax check by '" + compiler + "' failed"});
+    }
+  }
+  std::remove(source->c_str());
+  std::remove(output->c_str());
+  return result;
+}
+
+}  // namespace crucible
