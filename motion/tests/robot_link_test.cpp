@@ -344,7 +344,7 @@ TEST_F(RobotLinkTest, ARequestNotTakenInTimeFailsAndAStuckWorkerIsStillJoined) {
 TEST(ServoManagerDebugInfo, TheSimulatedBoardsIdsAreTheBuiltProgramsStatements) {
   ASSERT_EQ(catalog::LoadDebugInfoEx(false, std::string(STAGE_DIR) + "/Lib/debug.tmp"), 1);
   struct Case {
-    std::uint8_t id;
+    int id;
     int kind;
     const char16_t* command;
   };
@@ -353,16 +353,18 @@ TEST(ServoManagerDebugInfo, TheSimulatedBoardsIdsAreTheBuiltProgramsStatements) 
       {id::kRequest, 0, u"request"},        {id::kMoveOne, 0, u"motion"},
       {id::kMoveAll, 0, u"motion,mask"},    {id::kFrameHead, 0, u"motion"},
       {id::kFrameMode, 0, u"mode"},         {id::kFrameMotion, 0, u"motion"},
-      {id::kReadFrameHead, 0, u"motion"},   {id::kReadFrameOut, 1, u"mode,motion"},
-      {id::kOffsetsHead, 0, u"motion"},     {id::kOffsetsOut, 1, u"offsets0,offsets1,offsets2,offsets3"},
+      {id::kReadFrameHead, 0, u"motion"},   {id::kReadFrameMode, 1, u"mode"},
+      {id::kReadFrameMotion, 1, u"motion"}, {id::kOffsetsHead, 0, u"motion"},
+      {id::kOffsetsOut, 1, u"offsets0"},    {id::kOffsetsOut + 1, 1, u"offsets1"},
+      {id::kOffsetsOut + 2, 1, u"offsets2"}, {id::kOffsetsOut + 3, 1, u"offsets3"},
       {id::kVersionHead, 0, u"motion"},     {id::kVersionOut, 1, u"version"},
       {id::kOtherHead, 0, u"motion"},       {id::kAlarmT, 1, u"\"T\""},
       {id::kAlarmE, 1, u"\"E\""},           {id::kAlarmR, 1, u"\"R\""},
   };
   for (const Case& c : cases) {
     std::int32_t kind = -1;
-    EXPECT_EQ(std::u16string(catalog::GetDebugCommand(c.id, &kind)), c.command) << int(c.id);
-    EXPECT_EQ(kind, c.kind) << int(c.id);
+    EXPECT_EQ(std::u16string(catalog::GetDebugCommand(static_cast<std::uint16_t>(c.id), &kind)), c.command) << c.id;
+    EXPECT_EQ(kind, c.kind) << c.id;
   }
 }
 

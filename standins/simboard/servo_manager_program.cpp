@@ -135,8 +135,9 @@ void ServoManagerProgram::Request(const std::vector<std::uint8_t>& header) {
         Note(ModuleName(module_) + " sends frame " + std::to_string(argument_) +
              (found == frames.end() ? " (empty slot)" : ""));
         for (const ServoChannel& c : frame) {
-          Announce(servo_id::kReadFrameOut);
+          Announce(servo_id::kReadFrameMode);
           Out({c.mode});
+          Announce(servo_id::kReadFrameMotion);
           Out(Motion(c));
         }
         EndRequest();
@@ -156,9 +157,9 @@ void ServoManagerProgram::Request(const std::vector<std::uint8_t>& header) {
     case 9:
       Announce(servo_id::kOffsetsHead);
       In(4, [this](const std::vector<std::uint8_t>&) {
-        Announce(servo_id::kOffsetsOut);
         const auto& offsets = model_->modules[module_].offsets;
         for (int part = 0; part < 4; ++part) {
+          Announce(static_cast<std::uint8_t>(servo_id::kOffsetsOut + part));
           std::vector<std::uint8_t> four;
           for (int i = 0; i < 4; ++i) four.push_back(static_cast<std::uint8_t>(offsets[part * 4 + i]));
           Out(four);

@@ -26,15 +26,16 @@ constexpr std::uint8_t kFrameHead = 4;      // debugin motion          commands 
 constexpr std::uint8_t kFrameMode = 5;      // debugin mode            per channel
 constexpr std::uint8_t kFrameMotion = 6;    // debugin motion          per channel in the frame
 constexpr std::uint8_t kReadFrameHead = 7;  // debugin motion          command 6
-constexpr std::uint8_t kReadFrameOut = 8;   // debugout mode, motion   per channel
-constexpr std::uint8_t kOffsetsHead = 9;    // debugin motion          command 9
-constexpr std::uint8_t kOffsetsOut = 10;    // debugout offsets0..3
-constexpr std::uint8_t kVersionHead = 11;   // debugin motion          command 11
-constexpr std::uint8_t kVersionOut = 12;    // debugout version
-constexpr std::uint8_t kOtherHead = 13;     // debugin motion          commands 8, 10 and unknown ones
-constexpr std::uint8_t kAlarmT = 14;        // debugout "T"
-constexpr std::uint8_t kAlarmE = 15;        // debugout "E"
-constexpr std::uint8_t kAlarmR = 16;        // debugout "R"
+constexpr std::uint8_t kReadFrameMode = 8;   // debugout mode          per channel
+constexpr std::uint8_t kReadFrameMotion = 9; // debugout motion        per channel
+constexpr std::uint8_t kOffsetsHead = 10;    // debugin motion          command 9
+constexpr std::uint8_t kOffsetsOut = 11;     // debugout offsets0 .. offsets3: ids 11 to 14
+constexpr std::uint8_t kVersionHead = 15;    // debugin motion          command 11
+constexpr std::uint8_t kVersionOut = 16;     // debugout version
+constexpr std::uint8_t kOtherHead = 17;      // debugin motion          commands 8, 10 and unknown ones
+constexpr std::uint8_t kAlarmT = 18;         // debugout "T"
+constexpr std::uint8_t kAlarmE = 19;         // debugout "E"
+constexpr std::uint8_t kAlarmR = 20;         // debugout "R"
 }  // namespace servo_id
 
 class ServoManagerProgram final : public BoardProgram {
