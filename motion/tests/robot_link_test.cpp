@@ -6,6 +6,9 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +18,9 @@
 
 #include "app/servo_sheet.h"
 #include "catalog/debug_info.h"
+#include "link/qt_robot_link_ui.h"
 #include "link/robot_link.h"
+#include "motion_fixture.h"
 #include "link/servo_images.h"
 #include "platform/message.h"
 #include "servo_image_places.h"
@@ -366,6 +371,46 @@ TEST(ServoManagerDebugInfo, TheSimulatedBoardsIdsAreTheBuiltProgramsStatements) 
     EXPECT_EQ(std::u16string(catalog::GetDebugCommand(static_cast<std::uint16_t>(c.id), &kind)), c.command) << c.id;
     EXPECT_EQ(kind, c.kind) << c.id;
   }
+}
+
+// --- the link's windows ------------------------------------------------------
+
+TEST(QtRobotLinkUiTest, WorkerBoxesComeUpOnTheGuiThreadAndBoxesCarryTheBoardId) {
+  plat::qt::test::ScopedPrompts prompts;
+  QtRobotLinkUi ui;
+  std::thread worker([&] { ui.ShowWorkerError(QStringLiteral("Module Timeout!")); });
+  worker.join();
+  EXPECT_TRUE(prompts.prompts->shown.empty());  // handed over, not shown from the worker
+  QCoreApplication::processEvents();
+  ASSERT_EQ(prompts.prompts->shown.size(), 1u);
+  EXPECT_EQ(prompts.prompts->shown[0].caption, "Error");
+  EXPECT_EQ(prompts.prompts->shown[0].text, "Module Timeout!");
+
+  ui.ShowStringBox(36879, 3);
+  ASSERT_EQ(prompts.prompts->shown.size(), 2u);
+  EXPECT_EQ(prompts.prompts->shown[1].caption, "KinemoraIII");
+  EXPECT_EQ(prompts.prompts->shown[1].text, "Servo Manager for the TPX ID not supported yet (3).");
+}
+
+TEST(QtRobotLinkUiTest, TheFrameTransferWaitShowsItsFrameAndItsCancelOnlyClearsTheFlag) {
+  QtRobotLinkUi ui;
+  bool cancelled = false;
+  ui.onCancelTransfer = [&] { cancelled = true; };
+  ui.ShowWait(112, 7);
+  QDialog* wait = ui.WaitDialog();
+  ASSERT_NE(wait, nullptr);
+  EXPECT_EQ(wait->objectName(), "153");
+  EXPECT_EQ(wait->findChild<QLabel*>("1475")->text(), "Send Frame 7 to PC...");
+  motion::test::SaveShot(wait, "frame_transfer_wait.png");
+  wait->findChild<QPushButton*>("1476")->click();
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(wait->isVisible());
+  ui.CloseWait();
+  EXPECT_EQ(ui.WaitDialog(), nullptr);
+
+  ui.ShowWait(108, 0);
+  EXPECT_EQ(ui.WaitDialog()->objectName(), "145");
+  EXPECT_EQ(ui.WaitDialog()->findChild<QLabel*>("1268")->text(), "Download servo manager...");
 }
 
 // --- preparing the copies -------------------------------------------------
