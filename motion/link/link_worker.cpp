@@ -192,12 +192,15 @@ void RobotLink::DebugOutWorker(std::shared_ptr<LinkRequestBlock> blockRef) {
           AbortRobotLink();
         } else if (state == usb::status::kTargetReset) FailLinkRequest(block, QStringLiteral("Target reset"));
         else {
-          bool exhausted;
+          bool exhausted, idle;
           {
             std::lock_guard lock(block.mutex);
             exhausted = block.CountDown();
+            idle = block.mode == LinkMode::Idle;
           }
           if (exhausted) FailLinkRequest(block, QStringLiteral("Communication time out"));
+          // A closed device answers at once: with no request standing, poll it at the read pace.
+          else if (idle && state == usb::status::kNotReady) std::this_thread::sleep_for(timings_.transport.readPause);
         }
         continue;
       }

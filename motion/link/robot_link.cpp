@@ -44,7 +44,7 @@ void RobotLink::SetTimings(const RobotLinkTimings& timings) {
 }
 
 bool RobotLink::WorkerRunning() const {
-  std::lock_guard lock(const_cast<std::mutex&>(workerEndMutex_));
+  std::lock_guard lock(workerEndMutex_);
   return workerRunning_;
 }
 

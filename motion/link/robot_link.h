@@ -99,7 +99,7 @@ class RobotLink : public usb::LinkHost {
   mutable std::mutex stateMutex_;  // the block pointer, between the GUI thread and the worker
   std::shared_ptr<LinkRequestBlock> block_;
   std::thread worker_;
-  std::mutex workerEndMutex_;
+  mutable std::mutex workerEndMutex_;
   std::condition_variable workerEnded_;
   bool workerRunning_ = false;
   std::string tempFolder_;
