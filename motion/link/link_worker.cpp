@@ -156,6 +156,8 @@ bool RobotLink::HandleOutputItem(LinkRequestBlock& block, bool quoted, bool type
       item.count = std::min(record.length, kLinkItemBytes);
       std::copy_n(buffer.begin(), item.count, item.data.begin());
       block.early.push_back(item);
+      if (item.count < record.length && ui_)
+        ui_->DebuggerOutput(QStringLiteral("Reply record of %1 bytes cut to %2\n").arg(record.length).arg(item.count));
     } else if (block.mode != LinkMode::Idle) {
       exhausted = block.CountDown();
     }

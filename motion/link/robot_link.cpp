@@ -201,6 +201,8 @@ int RobotLink::WaitLinkReply(LinkItem* items, int count) {
     block->replySignalled = false;
     // The reply may have begun before it was asked for.
     const int early = std::min(static_cast<int>(block->early.size()), count);
+    if (static_cast<int>(block->early.size()) > count && ui_)
+      ui_->DebuggerOutput(QStringLiteral("Reply record beyond the %1 expected dropped\n").arg(count));
     std::copy_n(block->early.begin(), early, block->items.begin());
     block->early.clear();
     block->done = early;

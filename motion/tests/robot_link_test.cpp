@@ -18,6 +18,8 @@
 
 #include "app/servo_sheet.h"
 #include "catalog/debug_info.h"
+#include "catalog/ex_ptr_list.h"
+#include "catalog/global_lists.h"
 #include "link/qt_robot_link_ui.h"
 #include "link/robot_link.h"
 #include "motion_fixture.h"
@@ -342,6 +344,54 @@ TEST_F(RobotLinkTest, ARequestNotTakenInTimeFailsAndAStuckWorkerIsStillJoined) {
   // The link connects again afterwards.
   StartBoard({});
   EXPECT_TRUE(link_->ConnectServoManager());
+}
+
+// A board that runs a script of our own, with debug information to match, so
+// that the servo manager's side can misbehave: a reply record of 20 bytes and
+// one record more than the caller asked for.
+TEST_F(RobotLinkTest, ALongReplyRecordIsCutAndAnExtraOneDroppedBothLogged) {
+  const std::string folder = endpoints_.Path();
+  setenv("TMP", folder.c_str(), 1);
+  catalog::InitialGlobalLists();
+  catalog::CreateDebugInfo(1, 0, u"request", u"array 4");
+  catalog::CreateDebugInfo(2, 1, u"first,second", u"array 4,array 4");
+  catalog::CreateDebugInfo(3, 0, u"motion", u"array 4");
+  catalog::CreateDebugInfo(4, 1, u"version", u"string 8");
+  ASSERT_EQ(catalog::SaveGlobalList(catalog::kDebugInfoList), 0);
+  unsetenv("TMP");
+  ASSERT_EQ(catalog::LoadDebugInfoEx(false, folder + "Debug.tmp"), 1);
+
+  std::ofstream(folder + "board.script") << "id 1\nin 4\nid 3\nin 4\nid 4\nout \"0045\" 00 00 00 00\n"
+                                            "id 1\nin 4\nid 3\nin 4\n"
+                                            "id 2\nout 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13\n"
+                                            "out 05 06\nid 1\nin 4\n";
+  // Any image that is not a servo manager's runs the script.
+  std::ofstream(temp_.Path() + "ServoUI0.MTP", std::ios::binary) << std::string(servoimage::kMinImageFileSize, 'x');
+  StartBoard({"--script", folder + "board.script"});
+  ASSERT_TRUE(link_->ConnectServoManager());
+  EXPECT_EQ(ui_.version, "0045");
+
+  EXPECT_EQ(Post({RequestHeader(0, 0, 9), ZeroItem(4)}), 1);
+  LinkItem reply[1];
+  ASSERT_EQ(link_->WaitLinkReply(reply, 1), 1);
+  EXPECT_EQ(reply[0].count, kLinkItemBytes);
+  EXPECT_EQ(reply[0].data[15], 0x0F);
+  std::lock_guard lock(ui_.mutex);
+  EXPECT_TRUE(ui_.output.contains("Reply record of 20 bytes cut to 16")) << ui_.output.toStdString();
+  EXPECT_TRUE(ui_.output.contains("Reply record beyond the 1 expected dropped")) << ui_.output.toStdString();
+  EXPECT_TRUE(ui_.workerErrors.empty());
+}
+
+TEST_F(RobotLinkTest, AStatementWithoutDebugInformationFailsTheLink) {
+  std::ofstream(endpoints_.Path() + "board.script") << "id 99\n";
+  std::ofstream(temp_.Path() + "ServoUI0.MTP", std::ios::binary) << std::string(servoimage::kMinImageFileSize, 'x');
+  StartBoard({"--script", endpoints_.Path() + "board.script"});
+  EXPECT_TRUE(link_->ConnectServoManager());  // the version read fails, not the connect
+  EXPECT_EQ(ui_.version, "0000");
+  const auto errors = ui_.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Invalid debug info");
+  EXPECT_FALSE(link_->DeviceOpen());
 }
 
 // The simulated board knows the servo manager's statements by their ids: they
