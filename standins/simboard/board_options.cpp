@@ -50,6 +50,25 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         return std::nullopt;
       }
       o.refusals[static_cast<std::uint8_t>(cmd)] = value[colon + 1];
+    } else if (name == "--servo-lib") {
+      o.servoLibPath = value;
+    } else if (name == "--servo-version") {
+      if (value.empty() || value.size() > 8) {
+        error = "--servo-version takes a text of 1 to 8 characters: " + value;
+        return std::nullopt;
+      }
+      o.servoVersion = value;
+    } else if (name == "--alarm") {
+      BoardOptions::Alarm alarm{value.empty() ? '?' : value[0], -1};
+      const bool letterOk = alarm.letter == 'T' || alarm.letter == 'E' || alarm.letter == 'R';
+      const bool restOk = value.size() == 1 ||
+                          (value.size() > 2 && value[1] == ':' && ParseInt(value.substr(2), 10, alarm.command) &&
+                           alarm.command >= 0 && alarm.command <= 255);
+      if (!letterOk || !restOk) {
+        error = "--alarm takes T, E or R and an optional command, as T:0: " + value;
+        return std::nullopt;
+      }
+      o.servoAlarms.push_back(alarm);
     } else {
       error = "unknown argument " + name;
       return std::nullopt;

@@ -16,6 +16,17 @@ struct BoardOptions {
   std::string imagePath;     // where each downloaded image is written
   std::map<std::uint8_t, char> refusals;  // command byte -> reason letter
   int busyReplies = 0;       // busy replies before every command acknowledge
+  // The servo manager mode: the Lib folder whose images it recognises (empty:
+  // the Lib folder beside the board's own Bin folder), the version text the
+  // modules report, and the alarms to raise: letter T, E or R on the next
+  // request of a command (-1: any command), each once.
+  std::string servoLibPath;
+  std::string servoVersion = "0045";
+  struct Alarm {
+    char letter;
+    int command;
+  };
+  std::vector<Alarm> servoAlarms;
 };
 
 // Parses the arguments after the program name; nullopt with `error` set on a bad one.
@@ -24,12 +35,17 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
 inline constexpr char kUsage[] =
     "usage: simboard [--id N|bad] [--log FILE] [--script FILE] [--image FILE]\n"
     "                [--refuse CMD:LETTER]... [--busy N]\n"
+    "                [--servo-lib DIR] [--servo-version TEXT] [--alarm LETTER[:CMD]]...\n"
     "  --id N          the board id the state query answers (0..255; above 4 is no valid id)\n"
     "  --id bad        a state answer whose flag byte is not zero\n"
     "  --log FILE      one line per packet in and out: direction, bytes, meaning\n"
     "  --script FILE   the running program's debug-channel events\n"
     "  --image FILE    each downloaded image is written there\n"
     "  --refuse CMD:L  refuse command byte CMD (hex) with reason letter L\n"
-    "  --busy N        N busy replies before every command acknowledge\n";
+    "  --busy N        N busy replies before every command acknowledge\n"
+    "  --servo-lib DIR the Lib folder of the servo manager images (default: ../Lib beside simboard)\n"
+    "  --servo-version TEXT  the servo modules' version text (default 0045)\n"
+    "  --alarm L[:CMD] the servo manager raises alarm T, E or R at the next request\n"
+    "                  (of command CMD, decimal), once\n";
 
 }  // namespace simboard

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simboard: cannot write the log %s\n", options->logPath.c_str());
     return 2;
   }
-  simboard::ProgramFactory programs = simboard::MakeProgramFactory(*options, error);
+  simboard::ProgramFactory programs = simboard::MakeProgramFactory(*options, error, options->logPath.empty() ? nullptr : &log);
   if (!programs) {
     std::fprintf(stderr, "simboard: %s\n", error.c_str());
     return 2;

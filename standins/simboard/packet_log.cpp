@@ -32,4 +32,10 @@ void PacketLog::Write(bool in, const usb::Packet& packet, const std::string& mea
   std::fflush(file_);
 }
 
+void PacketLog::Note(const std::string& text) {
+  if (!file_) return;
+  std::fputs(("--  " + text + "\n").c_str(), file_);
+  std::fflush(file_);
+}
+
 }  // namespace simboard

@@ -22,6 +22,8 @@ class PacketLog {
   bool Open(const std::string& path);
   // Lines reach the file at once, so a reader sees every packet handled so far.
   void Write(bool in, const usb::Packet& packet, const std::string& meaning);
+  // A line of what the running program did ("--  servo ..."), between the packets.
+  void Note(const std::string& text);
 
  private:
   std::FILE* file_ = nullptr;

@@ -4,24 +4,42 @@
 #include <iterator>
 
 #include "debug_script.h"
+#include "servo_image_match.h"
+#include "servo_manager_program.h"
 
 namespace simboard {
 
-ProgramFactory MakeProgramFactory(const BoardOptions& options, std::string& error) {
-  if (options.scriptPath.empty()) return [](const std::vector<std::uint8_t>&) { return nullptr; };
-  std::ifstream in(options.scriptPath, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script " + options.scriptPath;
-    return nullptr;
+ProgramFactory MakeProgramFactory(const BoardOptions& options, std::string& error, PacketLog* log) {
+  std::optional<std::vector<ScriptEvent>> events;
+  if (!options.scriptPath.empty()) {
+    std::ifstream in(options.scriptPath, std::ios::binary);
+    if (!in) {
+      error = "cannot read the script " + options.scriptPath;
+      return nullptr;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    events = ParseDebugScript(text, error);
+    if (!events) {
+      error = options.scriptPath + ": " + error;
+      return nullptr;
+    }
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto events = ParseDebugScript(text, error);
-  if (!events) {
-    error = options.scriptPath + ": " + error;
+  auto model = std::make_shared<ServoModel>();
+  model->version = options.servoVersion;
+  auto alarms = std::make_shared<std::vector<BoardOptions::Alarm>>(options.servoAlarms);
+  const std::string lib = options.servoLibPath.empty() ? DefaultServoLibFolder() : options.servoLibPath;
+  return [events = std::move(events), model, alarms, lib, log](
+             const std::vector<std::uint8_t>& image) -> std::unique_ptr<BoardProgram> {
+    if (auto servo = MatchServoImage(lib, image)) {
+      model->modules[0].id = servo->id0;
+      model->modules[1].id = servo->id1;
+      if (log)
+        log->Note("servo manager image " + servo->libImage + ", module ids " + std::to_string(servo->id0) + " and " +
+                  std::to_string(servo->id1));
+      return std::make_unique<ServoManagerProgram>(servo->kind == servoimage::ImageKind::Stop, model, alarms, log);
+    }
+    if (events) return std::make_unique<ScriptProgram>(*events);
     return nullptr;
-  }
-  return [events = std::move(*events)](const std::vector<std::uint8_t>&) -> std::unique_ptr<BoardProgram> {
-    return std::make_unique<ScriptProgram>(events);
   };
 }
 

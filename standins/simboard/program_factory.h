@@ -4,8 +4,10 @@
 
 namespace simboard {
 
-// The debug-channel script of the options runs every image; without a
-// script nothing runs. (The servo manager images will get a mode of their own here.)
-ProgramFactory MakeProgramFactory(const BoardOptions& options, std::string& error);
+// A servo manager image (one of the Lib folder's, with the module ids patched
+// in) runs the servo manager; any other image runs the debug-channel script
+// of the options, and without a script nothing runs. The servo modules and
+// the pending alarms live as long as the factory.
+ProgramFactory MakeProgramFactory(const BoardOptions& options, std::string& error, PacketLog* log = nullptr);
 
 }  // namespace simboard

@@ -37,6 +37,7 @@ class SimBoardProcess {
   const std::string& Error() const { return error_; }
   // Ends the board and waits for it (bounded); its exit status, or -1.
   int Stop();
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -9,6 +9,7 @@
 #include "board.h"
 #include "board_options.h"
 #include "debug_script.h"
+#include "servo_image_match.h"
 
 namespace simboard {
 namespace {
@@ -32,7 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--id", "256"}, false}, OptionCase{{"--id", "x"}, false},
                       OptionCase{{"--busy", "-1"}, false}, OptionCase{{"--refuse", "D8"}, false},
                       OptionCase{{"--refuse", "D8:qq"}, false}, OptionCase{{"--refuse", "1FF:q"}, false},
-                      OptionCase{{"--log"}, false}, OptionCase{{"--color", "red"}, false}));
+                      OptionCase{{"--log"}, false}, OptionCase{{"--color", "red"}, false},
+                      OptionCase{{"--servo-lib", "d", "--servo-version", "0045", "--alarm", "T", "--alarm", "R:11"},
+                                 true},
+                      OptionCase{{"--alarm", "X"}, false}, OptionCase{{"--alarm", "T:"}, false},
+                      OptionCase{{"--alarm", "E:256"}, false}, OptionCase{{"--servo-version", ""}, false},
+                      OptionCase{{"--servo-version", "123456789"}, false}));
 
 TEST(Options, RefusalsAreKeptByCommandByte) {
   std::string error;
@@ -116,6 +122,52 @@ TEST_F(BoardProtocol, EraseStopsTheProgramAndClearsTheImage) {
   board.Receive(usb::CommandFrame(usb::command::kErase));
   EXPECT_EQ(board.ProgramMemory()[63], 0);
   EXPECT_FALSE(board.Running());
+}
+
+// A Lib folder of our own with one UI image whose bytes follow a pattern.
+class ServoImages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "servo-lib-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    lib_ = pattern;
+    file_.resize(servoimage::kMinImageFileSize + 21);
+    for (std::size_t i = 0; i < file_.size(); ++i) file_[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    ASSERT_TRUE(servoimage::PatchImageBytes(file_, servoimage::ImageKind::Ui, 0, 1));
+    std::ofstream(lib_ + "/ServoUI0.MTP", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file_.data()), static_cast<std::streamsize>(file_.size()));
+    std::ofstream(lib_ + "/ServoStop0.MTP") << "too short to be an image";
+  }
+  void TearDown() override { std::filesystem::remove_all(lib_); }
+  // What the board holds after the editor downloaded its copy with these ids.
+  std::vector<std::uint8_t> Downloaded(std::uint8_t id0, std::uint8_t id1) const {
+    std::vector<std::uint8_t> copy = file_;
+    servoimage::PatchImageBytes(copy, servoimage::ImageKind::Ui, id0, id1);
+    return std::vector<std::uint8_t>(copy.begin() + servoimage::kMtpHeaderBytes,
+                                     copy.begin() + servoimage::kMtpHeaderBytes + 16384);
+  }
+
+  std::string lib_;
+  std::vector<std::uint8_t> file_;
+};
+
+TEST_F(ServoImages, AreRecognisedWithTheIdsTheEditorPatchedIn) {
+  const auto match = MatchServoImage(lib_, Downloaded(4, 6));
+  ASSERT_TRUE(match.has_value());
+  EXPECT_EQ(match->kind, servoimage::ImageKind::Ui);
+  EXPECT_EQ(match->libImage, "ServoUI0.MTP");
+  EXPECT_EQ(match->id0, 4);
+  EXPECT_EQ(match->id1, 6);
+}
+
+TEST_F(ServoImages, AnyOtherChangeOrPlacesThatDisagreeAreNotTheServoManager) {
+  std::vector<std::uint8_t> changed = Downloaded(4, 6);
+  changed[100] ^= 1;
+  EXPECT_FALSE(MatchServoImage(lib_, changed).has_value());
+  std::vector<std::uint8_t> torn = Downloaded(4, 6);
+  torn[0x1123 - servoimage::kMtpHeaderBytes] = 5;  // one place of module 0 says another id
+  EXPECT_FALSE(MatchServoImage(lib_, torn).has_value());
+  EXPECT_FALSE(MatchServoImage(lib_ + "/missing", Downloaded(0, 1)).has_value());
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The robot link's windows in the editor: boxes through the shared prompts,
+// the worker's boxes handed to the GUI thread, and the two wait dialogs.
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "link/robot_link_ui.h"
+
+class QDialog;
+class QWidget;
+
+namespace motion {
+
+class QtRobotLinkUi : public QObject, public RobotLinkUi {
+  Q_OBJECT
+ public:
+  explicit QtRobotLinkUi(QWidget* mainWindow = nullptr);
+  ~QtRobotLinkUi() override;
+
+  // The frame page's parts: its version text (control 1514), its connect
+  // message, and the wait dialog's Cancel (which clears FrameTransferActive).
+  std::function<void(const QString&)> onModuleVersion;
+  std::function<void()> onConnected;
+  std::function<void()> onCancelTransfer;
+
+  void ShowStringBox(unsigned id, int number) override;
+  void ShowWorkerError(const QString& text) override;
+  void ShowWait(unsigned id, int number) override;
+  void CloseWait() override;
+  void ShowModuleVersion(const QString& text) override;
+  void PostConnected() override;
+  void PumpEvents() override;
+  void DebuggerOutput(const QString& text) override;
+
+  QDialog* WaitDialog() const { return wait_; }
+
+ private:
+  QPointer<QWidget> mainWindow_;
+  QPointer<QDialog> wait_;
+};
+
+// The text of string `id` with its "%d" filled.
+QString StringWithNumber(unsigned id, int number);
+
+}  // namespace motion

@@ -1,0 +1,29 @@
+// What the robot link asks of the editor's windows: message boxes, the wait
+// dialog, the frame page and the debugger output. The link itself knows no
+// widget; the worker's calls come from its own thread and must not block.
+#pragma once
+#include <QString>
+
+namespace motion {
+
+class RobotLinkUi {
+ public:
+  virtual ~RobotLinkUi() = default;
+  // A box of the editor (caption the program's name) with string `id`, "%d" filled with `number`.
+  virtual void ShowStringBox(unsigned id, int number) = 0;
+  // A box captioned "Error" from the worker thread; shown on the GUI thread, never waited for.
+  virtual void ShowWorkerError(const QString& text) = 0;
+  // The wait dialog with string `id` ("%d" filled with `number`); closed by CloseWait.
+  virtual void ShowWait(unsigned id, int number) = 0;
+  virtual void CloseWait() = 0;
+  // The frame page: the module version in its control 1514, and the message
+  // a connect from EnsureServoManager posts to it.
+  virtual void ShowModuleVersion(const QString& text) = 0;
+  virtual void PostConnected() = 0;
+  // Handles the GUI thread's pending events once (while a reply is awaited).
+  virtual void PumpEvents() = 0;
+  // The debugger output; may come from the worker thread.
+  virtual void DebuggerOutput(const QString& text) = 0;
+};
+
+}  // namespace motion
