@@ -3,8 +3,9 @@
 # the staged tools (Crucible32, TetherW32, Mintor32), then servostamp.
 # In: SOURCE (.brb), KIND (ui|stop), WORK (a scratch folder), STAGE_BIN,
 #     BRISBC, FERRULE32, MSGSINK, SERVOSTAMP, OUTPUT (the .MTP),
+#     CORE_LIBRARY (~Temp.a: the run-time routines the program calls),
 #     DEBUG_OUTPUT (optional: where the compile's Debug.tmp goes).
-foreach(var SOURCE KIND WORK STAGE_BIN BRISBC FERRULE32 MSGSINK SERVOSTAMP OUTPUT)
+foreach(var SOURCE KIND WORK STAGE_BIN BRISBC FERRULE32 MSGSINK SERVOSTAMP OUTPUT CORE_LIBRARY)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "ServoImage.cmake: ${var} is not set")
   endif()
@@ -29,7 +30,7 @@ file(COPY_FILE ${SOURCE} ${WORK}/servo.brb)
 run_step(brisbc ${BRISBC} "/BAS=${WORK}/servo.brb /C=${c} /Map=${c}.map")
 
 file(WRITE ${WORK}/~C1 " /CHIP=VK58G21 /NOLOGO /asm=${q}${c}.ASM${q} ${q}${c}${q} ${q}${c}.OBJ${q}")
-file(WRITE ${WORK}/~LNK1.BAT "${q}${c}.OBJ${q},${crlf}${q}${c}.TSK${q},${crlf},${crlf},${crlf};")
+file(WRITE ${WORK}/~LNK1.BAT "${q}${c}.OBJ${q},${crlf}${q}${c}.TSK${q},${crlf},${crlf},${crlf}${q}${CORE_LIBRARY}${q}+${crlf};")
 file(WRITE ${c}.KKK "[Mintor]${crlf}ToolName=BrisBASIC Studio${crlf}ToolVer=6.61${crlf}"
   "InputFile=${q}${q}${c}.TSK${q} ${q}${STAGE_BIN}/vk58g21.OPT${q}${q}${crlf}ToolInfo=${crlf}"
   "OutputCOD=${crlf}OutputCV=${q}${q}${c}.CV${q}${q}${crlf}OutputOTP=${crlf}"
