@@ -1,0 +1,12 @@
+// The exports of the option dialog's library. The chip configuration files
+// sit beside the library.
+#include "exports.h"
+
+#include "platform/paths.h"
+#include "session.h"
+
+extern "C" void SaveOption(const char* body, const char* optionPath, int socketFilter) {
+  if (!body || !optionPath) return;
+  options::SaveOptionFile(plat::LibraryFolder(reinterpret_cast<const void*>(&SaveOption)), body, optionPath,
+                          socketFilter);
+}
