@@ -328,17 +328,14 @@ void InitSelections(OptionModel& model, bool fromOptionFile) {
       for (std::size_t i = 0; i < option.selections.size() && !have; ++i) {
         if (option.selections[i].value != code) continue;
         chosen = i, have = true;
-        std::int32_t before = 0;
-        for (std::size_t j = 0; j < i; ++j)
-          if (IsIo(option.kind) || option.selections[j].enabled) ++before;
-        option.selected = before;
       }
     }
     if (!have) {
       const OptionSelection* s = SelectedSelection(option);
       chosen = static_cast<std::size_t>(s - option.selections.data());
     }
-    if (!option.selections[chosen].enabled) option.selected = 0;
+    // A chosen selection that is not enabled gives way to the first enabled one.
+    option.selected = option.selections[chosen].enabled ? PositionOf(option, chosen) : 0;
     bool anyEnabled = false;
     for (const OptionSelection& s : option.selections) anyEnabled |= s.enabled;
     if (!anyEnabled) option.selections.front().enabled = true;
