@@ -1,11 +1,27 @@
 #include "session.h"
 
+#include <mutex>
+
 #include "chipconfig.h"
 #include "optionfile.h"
 #include "selections.h"
 #include "texts.h"
 
 namespace options {
+namespace {
+std::mutex& ExportLock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
+ExportGuard::ExportGuard() : held_(ExportLock().try_lock()) {
+  if (!held_) ReportResult(kErrInternal);
+}
+
+ExportGuard::~ExportGuard() {
+  if (held_) ExportLock().unlock();
+}
 
 int PrepareModel(OptionModel& model, const std::string& configFolder, std::string_view body,
                  const std::string& optionPath, int socketFilter) {

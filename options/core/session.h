@@ -8,6 +8,21 @@
 
 namespace options {
 
+// Every export holds this while it works on its models: the library keeps
+// one current model and process-wide lists, so a second call that arrives
+// while one runs is refused ("Internal fatal error!") instead of sharing them.
+class ExportGuard {
+ public:
+  ExportGuard();
+  ~ExportGuard();
+  ExportGuard(const ExportGuard&) = delete;
+  ExportGuard& operator=(const ExportGuard&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  bool held_;
+};
+
 // Reads the option file (a missing one silently), loads "<body>.cfg" from
 // `configFolder`, expands, maps or fits the clock, and fills the selections.
 // 1 when the model is ready; 0 when the configuration could not be loaded

@@ -7,6 +7,8 @@
 
 extern "C" void SaveOption(const char* body, const char* optionPath, int socketFilter) {
   if (!body || !optionPath) return;
+  const options::ExportGuard guard;
+  if (!guard.Held()) return;
   options::SaveOptionFile(plat::LibraryFolder(reinterpret_cast<const void*>(&SaveOption)), body, optionPath,
                           socketFilter);
 }
