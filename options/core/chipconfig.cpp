@@ -179,7 +179,10 @@ class Parser {
   }
 
   void ReadVersionOpn() {
-    const Token& v = kTraits.versionsAsThousandths ? Field() : Take();
+    // The older build takes the second token after the keyword; it accepts the
+    // number inside the brackets too, which is how the shipped chips write it.
+    const bool inside = Peek().kind == TokenKind::kDecimal;
+    const Token& v = kTraits.versionsAsThousandths && !inside ? Field() : Take();
     if (v.kind != TokenKind::kDecimal) {
       Error(kTxtBadOpnVersion);
       m_.opnMajor = m_.opnMinor = 0;

@@ -25,18 +25,19 @@ struct FlavorTraits {
   bool writesEedata;         // option file: comment class 9
   bool writesExternalLine;   // option file: "SysFreq=External" while the clock is external
   bool alwaysWritesText;     // option file: the 62H record even when empty
+  bool marksMiscSelections;  // misc choices are marks on the selections (several for MULTIPLE_MODE)
   const char* creator;       // option file: comment class 0
 };
 
 inline constexpr FlavorTraits TraitsOf(Flavor f) {
   switch (f) {
     case Flavor::kTransom:
-      return {true, false, false, false, false, false, false, false, false, "TRELLISDLG.DLL 1.00"};
+      return {true, false, false, false, false, false, false, false, false, false, "TRELLISDLG.DLL 1.00"};
     case Flavor::kRebate:
-      return {false, false, true, true, true, true, false, false, true, "VK-VERIFY   1.00"};
+      return {false, false, true, true, true, true, false, false, true, true, "VK-VERIFY   1.00"};
     case Flavor::kTrellis:
     default:
-      return {true, true, false, false, false, false, true, true, false, "TRELLISDLG.DLL 1.00"};
+      return {true, true, false, false, false, false, true, true, false, false, "TRELLISDLG.DLL 1.00"};
   }
 }
 

@@ -71,6 +71,7 @@ struct MiscSelection {
   std::int32_t maximum = 0;
   std::string description;
   bool enabled = true;
+  bool marked = false;  // the recovery library's own choice marks
   TokenList dependency;
 };
 

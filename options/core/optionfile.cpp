@@ -114,12 +114,19 @@ std::string OptionTextLine(const OptionModel& model, const MiscItem& item) {
       return item.name + "=External";
     return item.name + "=" + Thousandths(item.value) + item.unit;
   }
+  if constexpr (kTraits.marksMiscSelections) {
+    std::string chosen;
+    for (const MiscSelection& s : item.selections)
+      if (s.marked) chosen += (chosen.empty() ? "" : ",") + s.description;
+    return chosen.empty() ? std::string() : item.name + "=" + chosen;
+  }
   if (item.selected < 0 || static_cast<std::size_t>(item.selected) >= item.selections.size()) return {};
   return item.name + "=" + item.selections[static_cast<std::size_t>(item.selected)].description;
 }
 
 std::vector<std::uint8_t> ComposeOptionFile(OptionModel& model) {
-  TransferEvCodes(model);
+  // The recovery library transfers with its own rule before it asks for the clock.
+  if constexpr (!kTraits.marksMiscSelections) TransferEvCodes(model);
   Composer c;
   c.Open(kRecHeader);
   c.Counted("TRELLIS");
@@ -163,7 +170,12 @@ std::vector<std::uint8_t> ComposeOptionFile(OptionModel& model) {
   std::vector<std::string> lines;
   for (const MiscItem& item : model.miscItems)
     if (std::string line = OptionTextLine(model, item); !line.empty()) lines.push_back(std::move(line));
-  if (!lines.empty() || kTraits.alwaysWritesText) {
+  if (kTraits.alwaysWritesText && model.optionText) {
+    // A text block taken from a code file goes out as it came.
+    c.Open(kRecOptionText);
+    for (char ch : *model.optionText) c.Byte(static_cast<std::uint8_t>(ch));
+    c.Close();
+  } else if (!lines.empty() || kTraits.alwaysWritesText) {
     c.Open(kRecOptionText);
     for (const std::string& line : lines) c.Counted(line.substr(0, 255));
     c.Close();

@@ -33,8 +33,9 @@ TEST(FlavorTest, SectionsAndVersions) {
     EXPECT_EQ(m.bodyOptions[1].name, "PB5");
   } else {
     EXPECT_EQ(m.warningText, "");
-    // Both versions: the second token after the keyword, split in thousandths.
-    EXPECT_EQ(m.opnMajor, 0);
+    // Both versions split in thousandths.
+    EXPECT_EQ(m.opnMajor, 100);
+    EXPECT_EQ(m.opnMinor, 0);
     EXPECT_EQ(m.cfgMajor, 1);
     EXPECT_EQ(m.cfgMinor, 2);
     EXPECT_EQ(m.bodyOptions[1].name, "PB9");  // start plus bit index
