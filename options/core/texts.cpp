@@ -143,6 +143,8 @@ std::string ResultMessage(int code) {
 
 void SetMessageSink(MessageSink sink) { Sink() = std::move(sink); }
 
+bool HasMessageSink() { return static_cast<bool>(Sink()); }
+
 void ShowMessage(const std::string& text) {
   if (Sink()) {
     Sink()(text);

@@ -98,6 +98,7 @@ std::string ResultMessage(int code);
 // a test puts its own function here.
 using MessageSink = std::function<void(const std::string&)>;
 void SetMessageSink(MessageSink sink);
+bool HasMessageSink();
 void ShowMessage(const std::string& text);
 // "(Ln : %d)%s"
 std::string LineMessage(int line, std::string_view text);

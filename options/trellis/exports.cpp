@@ -5,6 +5,17 @@
 #include "platform/paths.h"
 #include "session.h"
 
+#ifdef TRELLIS_WITH_DIALOG
+#include "micfig.h"
+#include "texts.h"
+
+extern "C" int MicFig(void* /*reserved*/, const char* body, const char* optionPath, int socketFilter) {
+  if (!body || !optionPath) return options::kErrOpenCfg;
+  return trellis::RunMicFig(plat::LibraryFolder(reinterpret_cast<const void*>(&MicFig)), body, optionPath,
+                            socketFilter, nullptr);
+}
+#endif
+
 extern "C" void SaveOption(const char* body, const char* optionPath, int socketFilter) {
   if (!body || !optionPath) return;
   const options::ExportGuard guard;
