@@ -7,6 +7,10 @@
 #include "session.h"
 #include "texts.h"
 
+#ifdef TRANSOM_WITH_DIALOG
+#include "qthost.h"
+#endif
+
 #define TRANSOM_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -18,18 +22,29 @@ std::string Folder() {
 
 std::string Text(const char* text) { return text ? text : ""; }
 
-// The warning list: one box headed by the caption text.
+#ifdef TRANSOM_WITH_DIALOG
+void ShowReport(const std::vector<std::string>& lines) {
+  QStringList list;
+  for (const std::string& line : lines) list << QString::fromStdString(line);
+  optionsqt::ShowReportDialog(list);
+}
+#else
+// Without the Qt programs: one message headed by the dialog's caption.
 void ShowReport(const std::vector<std::string>& lines) {
   std::string text = "Warning!\n";
   for (const std::string& line : lines) text += line + "\n";
   options::ShowMessage(text);
 }
+#endif
 
 }  // namespace
 
 TRANSOM_EXPORT int Transom(const char* optionPath, const char* source, const char* target) {
   const options::ExportGuard guard;
   if (!guard.Held()) return transom::kNotLoaded;
+#ifdef TRANSOM_WITH_DIALOG
+  const optionsqt::QtHost host;
+#endif
   return transom::Convert(Folder(), Text(optionPath), Text(optionPath), Text(source), Text(target), ShowReport);
 }
 

@@ -1,11 +1,10 @@
 // MicFig: the option dialog of one chip, also from a host program that has
 // no Qt application of its own.
-#include <QApplication>
-#include <QMessageBox>
-#include <memory>
+#include <QDialog>
 
 #include "micfig.h"
 #include "optiondialog.h"
+#include "qthost.h"
 #include "session.h"
 #include "texts.h"
 
@@ -15,19 +14,7 @@ int RunMicFig(const std::string& folder, const std::string& body, const std::str
               const std::function<void(OptionDialog&)>& driver) {
   const options::ExportGuard guard;
   if (!guard.Held()) return options::kErrInternal;
-  // A host without a Qt application gets one for the time of the dialog.
-  std::unique_ptr<QApplication> own;
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "TrellisUI";
-    static char* argv[] = {name, nullptr};
-    own = std::make_unique<QApplication>(argc, argv);
-  }
-  const bool ownSink = !options::HasMessageSink();
-  if (ownSink)
-    options::SetMessageSink([](const std::string& text) {
-      QMessageBox::warning(QApplication::activeWindow(), QString(), QString::fromStdString(text));
-    });
+  const optionsqt::QtHost host;
   int result;
   {
     options::OptionModel model;
@@ -44,7 +31,6 @@ int RunMicFig(const std::string& folder, const std::string& body, const std::str
       }
     }
   }
-  if (ownSink) options::SetMessageSink(nullptr);
   return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include "micfig.h"
 #include "optionfile.h"
+#include "qthost.h"
 #include "support.h"
 #include "toolshared/cfgcontainer.h"
 
@@ -158,3 +159,24 @@ TEST_F(OptionDialogTest, PagesRender) {
 
 }  // namespace
 }  // namespace trellis
+
+namespace optionsqt_test {
+
+TEST(SmallDialogsTest, ReportAndClockQuestion) {
+  const char* folder = std::getenv("BRIS_SCREENSHOTS");
+  const auto report = optionsqt::MakeReportDialog({"The following options cannot be translated from A to B",
+                                                   "Review the mask option dialog and setup the options", "PB"});
+  EXPECT_EQ(report->windowTitle(), "Warning!");
+  EXPECT_EQ(report->findChild<QListWidget*>("1001")->count(), 3);
+  const auto freq = optionsqt::MakeSetFreqDialog();
+  EXPECT_TRUE(freq->findChild<QRadioButton*>("1000")->isChecked());
+  EXPECT_FALSE(freq->findChild<QRadioButton*>("1001")->isChecked());
+  report->show();
+  freq->show();
+  if (folder) {
+    report->grab().save(QString("%1/transom-report.png").arg(folder));
+    freq->grab().save(QString("%1/rebate-setfreq.png").arg(folder));
+  }
+}
+
+}  // namespace optionsqt_test
