@@ -111,7 +111,9 @@ TEST(ValueExpressionTest, OneOperatorAtMost) {
     Messages messages;
     EXPECT_EQ(EvalValue(m, Tokens(c.text)), c.value) << c.text;
     EXPECT_EQ(messages.shown.size(), c.error ? 1u : 0u) << c.text;
-    if (c.error && !messages.shown.empty()) EXPECT_EQ(messages.shown[0], LineMessage(m.lineNumber, "CFG : Expression error!"));
+    if (c.error && !messages.shown.empty()) {
+      EXPECT_EQ(messages.shown[0], LineMessage(m.lineNumber, "CFG : Expression error!"));
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "checks.h"
 #include "optionfile.h"
 #include "platform/text.h"
+#include "printreport.h"
 #include "texts.h"
 
 namespace trellis {
@@ -514,6 +515,10 @@ void OptionDialog::keyPressEvent(QKeyEvent* event) {
   if (event->modifiers() & Qt::AltModifier) {
     if (event->key() == Qt::Key_S) {
       options::CheckConfiguration(model_);
+      return;
+    }
+    if (event->key() == Qt::Key_P) {
+      PrintReport(model_);
       return;
     }
   }

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -13,6 +14,7 @@
 
 #include "micfig.h"
 #include "optionfile.h"
+#include "printreport.h"
 #include "qthost.h"
 #include "support.h"
 #include "toolshared/cfgcontainer.h"
@@ -180,3 +182,27 @@ TEST(SmallDialogsTest, ReportAndClockQuestion) {
 }
 
 }  // namespace optionsqt_test
+
+namespace trellis {
+namespace {
+
+// 200 body lines print on three pages, then the misc and program page.
+TEST(PrintReportTest, PagesOfThePdf) {
+  std::string text = "[body]\n'T', 0, 0, 0\noption_code 0\n";
+  for (int i = 0; i < 99; ++i) text += "'O" + std::to_string(i) + "', 0, 1, non_io_item, 1, 'o'\n0, 'x'\n";
+  const options::OptionModel m = options::test::Parse(text);
+  options::test::ScratchFolder scratch;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(scratch.Path("report.pdf")));
+  PrintReportTo(m, printer);
+  const std::string pdf = scratch.Read("report.pdf");
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_EQ(pages, 4);
+  if (const char* folder = std::getenv("BRIS_SCREENSHOTS")) std::filesystem::copy_file(scratch.Path("report.pdf"), std::string(folder) + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace trellis
