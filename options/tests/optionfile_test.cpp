@@ -175,9 +175,10 @@ Bytes Counted(const std::string& text) {
   return b;
 }
 
-Bytes Comment(std::uint8_t cls, Bytes rest) {
-  rest.insert(rest.begin(), {0, cls});
-  return rest;
+Bytes Comment(std::uint8_t cls, const Bytes& rest) {
+  Bytes out{0, cls};
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
 }
 
 TEST(ReadOptionFileTest, OutcomesByContent) {
@@ -306,6 +307,25 @@ TEST(ShippedOptionFileTest, IsWhatSaveOptionWritesForTheDefaults) {
   const auto records = Records(Bytes(bytes.begin(), bytes.end()));
   EXPECT_EQ(Types(records), "48 C0 C1 C2 C4 C6 C9 50 62 60 8A ");
   EXPECT_EQ(std::string(records[8].body.begin(), records[8].body.end()), "\x10SysFreq=External");
+}
+
+}  // namespace
+}  // namespace options
+
+namespace options {
+namespace {
+
+TEST(ExportGuardTest, ASecondCallWhileOneRunsIsRefused) {
+  Messages messages;
+  {
+    const ExportGuard first;
+    EXPECT_TRUE(first.Held());
+    const ExportGuard second;
+    EXPECT_FALSE(second.Held());
+  }
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Internal fatal error!"});
+  const ExportGuard again;
+  EXPECT_TRUE(again.Held());
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ TEST(ScannerTest, NumbersTakeTheirBaseFromTheLastCharacter) {
     const Token t = ReadNumber(c.text);
     EXPECT_EQ(t.kind, c.kind) << c.text;
     EXPECT_EQ(t.value, c.value) << c.text;
-    if (c.kind == TokenKind::kDecimal) EXPECT_EQ(t.text, c.unit) << c.text;
+    if (c.kind == TokenKind::kDecimal) {
+      EXPECT_EQ(t.text, c.unit) << c.text;
+    }
   }
 }
 

@@ -24,6 +24,20 @@ namespace {
 
 using options::test::Messages;
 
+}  // namespace
+
+// Widgets need an application; every case may run in a process of its own.
+void EnsureApplication() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+}
+
+namespace {
+
 const char* kChip =
     "[version] 1.0, 2\n[version_opn 100.000]\n[body]\n'TD01', 100h, 1000h, 4100h\noption_code 0, 0, 0\n"
     "'Watchdog', 0, 1, non_io_item, 2, 'Watchdog timer'\n0, 'Disable'\n1, 'Enable'\n"
@@ -34,14 +48,7 @@ const char* kChip =
 
 class OptionDialogTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "test";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
     const std::string plain = kChip;
     const auto stored = toolshared::ScrambleCfgText({reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()});
@@ -162,9 +169,14 @@ TEST_F(OptionDialogTest, PagesRender) {
 }  // namespace
 }  // namespace trellis
 
+namespace trellis {
+void EnsureApplication();
+}
+
 namespace optionsqt_test {
 
 TEST(SmallDialogsTest, ReportAndClockQuestion) {
+  trellis::EnsureApplication();
   const char* folder = std::getenv("BRIS_SCREENSHOTS");
   const auto report = optionsqt::MakeReportDialog({"The following options cannot be translated from A to B",
                                                    "Review the mask option dialog and setup the options", "PB"});
@@ -188,6 +200,7 @@ namespace {
 
 // 200 body lines print on three pages, then the misc and program page.
 TEST(PrintReportTest, PagesOfThePdf) {
+  EnsureApplication();
   std::string text = "[body]\n'T', 0, 0, 0\noption_code 0\n";
   for (int i = 0; i < 99; ++i) text += "'O" + std::to_string(i) + "', 0, 1, non_io_item, 1, 'o'\n0, 'x'\n";
   const options::OptionModel m = options::test::Parse(text);
