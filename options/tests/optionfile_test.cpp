@@ -170,8 +170,9 @@ std::string Framed(std::uint8_t type, const Bytes& body) {
 }
 
 Bytes Counted(const std::string& text) {
-  Bytes b{static_cast<std::uint8_t>(text.size())};
-  b.insert(b.end(), text.begin(), text.end());
+  Bytes b(1 + text.size());
+  b[0] = static_cast<std::uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), b.begin() + 1);
   return b;
 }
 
