@@ -69,9 +69,42 @@ bool TakeByDescription(OptionModel& target, BodyOption& to, const std::string& d
   return false;
 }
 
+// A source option that covers a pin range ("PA0-7") of a target I/O group:
+// each target pin takes the selection described as the source's choice, or
+// else the one whose code matches the source value's bit for that pin.
+bool TranslatePins(const BodyOption& from, const options::OptionSelection& chosen, OptionModel& target) {
+  const std::size_t dash = from.name.rfind('-');
+  if (dash == std::string::npos || dash == 0 || dash + 1 >= from.name.size()) return false;
+  const char first = from.name[dash - 1], last = from.name[dash + 1];
+  if (first < '0' || first > '7' || last < first || last > '7') return false;
+  const std::string prefix = Squeezed(from.name.substr(0, dash - 1));
+  bool any = false;
+  for (char pin = first; pin <= last; ++pin) {
+    for (BodyOption& to : target.bodyOptions) {
+      if (to.kind != options::kIoItem || Squeezed(to.name) != prefix + pin) continue;
+      if (TakeByDescription(target, to, chosen.description, true)) {
+        any = true;
+        break;
+      }
+      const bool bit = (static_cast<unsigned>(chosen.value) >> (pin - '0')) & 1u;
+      for (std::size_t i = 0; i < to.selections.size(); ++i) {
+        if ((to.selections[i].value != 0) != bit) continue;
+        to.selected = std::max(options::PositionOf(to, i), 0);
+        target.WriteCode(to.offset, to.mask, to.selections[i].value);
+        Translated().push_back(to.name);
+        any = true;
+        break;
+      }
+      break;
+    }
+  }
+  return any;
+}
+
 void Translate(const BodyOption& from, OptionModel& target) {
   const options::OptionSelection* chosen = options::SelectedSelection(from);
   if (!chosen) return;
+  if (from.kind == options::kNonIoItem && TranslatePins(from, *chosen, target)) return;
   for (BodyOption& to : target.bodyOptions) {
     if (!SameText(to.name, from.name)) continue;
     const bool plain = from.kind == options::kNonIoItem && to.kind == options::kNonIoItem;

@@ -99,6 +99,22 @@ TEST_F(ConvertTest, RefusalsAndFailures) {
   EXPECT_EQ(write.shown, std::vector<std::string>{"Write .OPT error!"});
 }
 
+TEST_F(ConvertTest, APinRangeTranslatesPinByPin) {
+  Pack("RNG.CFG", "[body]\n'RNG', 0, 0, 0\noption_code 0\n'PC%0', 0, 0Fh, non_io_item, 2, 'c'\n0, 'mixed'\n5, 'odd'\n"
+                  "[program]\nCONVERT, PINS\n");
+  Pack("PINS.CFG", "[body]\n'PINS', 0, 0, 0\noption_code 0\n'PC%0', 0, 0Fh, io_item, 2, 'c'\n0, 'low'\n1, 'high'\n");
+  options::OptionModel m;
+  ASSERT_EQ(options::PrepareModel(m, scratch_.Folder(), "RNG", scratch_.Path("none.OPT"), 0), 1);
+  options::FindBodyOption(m, "PC0-3")->selected = 1;  // 0101b: pins 0 and 2 high
+  options::StoreSelections(m);
+  ASSERT_EQ(options::WriteOptionFile(m, scratch_.Path("rng.OPT")), 1);
+  EXPECT_EQ(Convert(scratch_.Folder(), scratch_.Path("rng.OPT"), scratch_.Path("pins.OPT"), "RNG", "PINS", nullptr),
+            kAllTranslated);
+  options::OptionModel back;
+  ASSERT_EQ(options::ReadOptionFile(back, "PINS", scratch_.Path("pins.OPT")), 1);
+  EXPECT_EQ(back.loadedOptionBytes, std::vector<std::uint8_t>{0x05});
+}
+
 TEST_F(ConvertTest, ComparesSelections) {
   EXPECT_EQ(CompareSelections(scratch_.Folder(), "SRC", "ALSO"), kAllTranslated);
   EXPECT_EQ(CompareSelections(scratch_.Folder(), "SRC", "DST"), kSomeNotTranslated);
