@@ -10,6 +10,7 @@ BRIS_PACKAGES=(
   zlib1g-dev libminizip-dev
   libhidapi-dev libusb-1.0-0-dev libftdi1-dev
   xvfb xauth
+  fonts-wqy-microhei
 )
 
 bris_install_deps() {

@@ -29,10 +29,13 @@ class Road : public testing::Test {
     scratch_.emplace();
     setenv("TMP", scratch_->Path().c_str(), 1);
     setenv("VKBIN", (std::string(STAGE_BIN) + ";").c_str(), 1);
+    // The loader reaches the simulator, which writes what it was given here.
+    setenv("BRIS_SIMULATOR_DUMP", Path("simulator.dump").c_str(), 1);
   }
   void TearDown() override {
     scratch_.reset();
     unsetenv("TMP");
+    unsetenv("BRIS_SIMULATOR_DUMP");
   }
 
   std::string Path(const std::string& name) const { return *scratch_ / name; }
@@ -50,7 +53,7 @@ class Road : public testing::Test {
   }
 
   // The make file and the argument and batch files as the IDE writes them for
-  // the C file, without the loader's two steps.
+  // the C file: thirteen lines, ending with the loader's two steps.
   std::string WriteRoad() const {
     const std::string c = Path("~$$tmp1");
     const std::string q = "\"";
@@ -65,10 +68,14 @@ class Road : public testing::Test {
                        "TETHERW32.EXE /NOLOGO /ADDR:Master_OS=0000,@_event_os=03e0 @" + q + Path("~LNK1.BAT") + q + "\r\n" +
                        ":CheckBreak\r\n";
     Write("~$$tmp1.KKK", "[Mintor]\r\nToolName=BrisBASIC Studio\r\nToolVer=6.61\r\n"
-                         "InputFile=\"\"" + c + ".TSK\" \"" + STAGE_BIN + "/vk58g21.OPT\"\"\r\nToolInfo=\r\n"
+                         "InputFile=\"\"" + c + ".TSK\" \"" + kOptionFile + "\"\"\r\nToolInfo=\r\n"
                          "OutputCOD=\r\nOutputCV=\"\"" + c + ".CV\"\"\r\nOutputOTP=\r\n"
                          "OutputMTP=0x00EE0005 \"" + c + ".MTP\"\r\nUserData=\r\n");
-    make += "MINTOR32.EXE @" + q + c + ".KKK" + q + "\r\n";
+    make += "MINTOR32.EXE @" + q + c + ".KKK" + q + "\r\n" +
+            "FERRY32.EXE " + q + kOptionFile + q + "\r\n" +
+            ":CheckBreak\r\n" +
+            "FERRY32.EXE " + q + c + ".TSK" + q + "\r\n" +
+            ":CheckBreak\r\n";
     Write("~$$tmp1.MAK", make);
     return Path("~$$tmp1.MAK");
   }
@@ -77,16 +84,18 @@ class Road : public testing::Test {
     return tooltesting::RunToolWithWindow(FERRULE32_PATH, "/All \"" + makeFile + "\"", std::chrono::seconds(60));
   }
 
+  const std::string kOptionFile = std::string(STAGE_BIN) + "/vk58g21.OPT";
   std::optional<plat::testing::ScratchFolder> scratch_;
 };
 
-// The reports grouped by sender as they came; each tool's reports must form
-// one run from "started 0" to its finished report.
+// The reports grouped by sender as they came, a new group at every start; each
+// tool's reports must form one run from "started 0" to its finished report.
 std::vector<std::pair<std::string, Lines>> Stretches(const Lines& described) {
   std::vector<std::pair<std::string, Lines>> stretches;
   for (const std::string& line : described) {
     const std::string sender = line.substr(0, line.find(' '));
-    if (stretches.empty() || stretches.back().first != sender) stretches.push_back({sender, {}});
+    const bool starts = line.compare(sender.size(), std::string::npos, " started 0") == 0;
+    if (stretches.empty() || stretches.back().first != sender || starts) stretches.push_back({sender, {}});
     stretches.back().second.push_back(line.substr(sender.size() + 1));
   }
   return stretches;
@@ -103,25 +112,43 @@ TEST_F(Road, BasicProgramToImageWithEveryReportRelayedInOrder) {
   const tooltesting::ToolRun run = Build(WriteRoad());
   EXPECT_EQ(run.exitStatus, 0);
   const auto stretches = Stretches(run.Described());
-  ASSERT_EQ(stretches.size(), 5u) << testing::PrintToString(run.Described());
+  ASSERT_EQ(stretches.size(), 7u) << testing::PrintToString(run.Described());
   EXPECT_EQ(stretches[0], (std::pair<std::string, Lines>{"16", {"started 0", "text Building..."}}));
   EXPECT_EQ(stretches[1], (std::pair<std::string, Lines>{
                               "256", {"started 0", "text Compiling " + Path("~$$tmp1"), "finished 0"}}));
-  for (std::size_t i : {2u, 3u}) {
+  for (std::size_t i : {2u, 3u, 4u, 5u}) {
     EXPECT_EQ(stretches[i].second.front(), "started 0");
     EXPECT_EQ(stretches[i].second.back(), "finished 0");
     for (const std::string& line : stretches[i].second) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
   }
   EXPECT_EQ(stretches[2].first, "4");
   EXPECT_EQ(stretches[3].first, "64");
-  EXPECT_EQ(stretches[4], (std::pair<std::string, Lines>{"16", {"finished 0"}}));
+  // The loader: the option file's sockets against the simulated emulator, then
+  // the task file with progress lines that end in a carriage return.
+  EXPECT_EQ(stretches[4], (std::pair<std::string, Lines>{
+                              "8", {"started 0", "text Download option...", "text " + kOptionFile,
+                                    "text Socket 0: ID=80,VER=01", "text Socket 1: ID=41,VER=01", "finished 0"}}));
+  const Lines& task = stretches[5].second;
+  EXPECT_EQ(stretches[5].first, "8");
+  ASSERT_GE(task.size(), 4u);
+  EXPECT_EQ(task[1], "text Download " + Path("~$$tmp1.TSK") + " ...");
+  for (std::size_t i = 2; i + 1 < task.size(); ++i) {
+    EXPECT_EQ(task[i].rfind("text Download " + Path("~$$tmp1.TSK") + " ", 0), 0u) << task[i];
+    EXPECT_EQ(task[i].back(), '\r') << task[i];
+  }
+  EXPECT_EQ(task[task.size() - 2], "text Download " + Path("~$$tmp1.TSK") + " 100% ...\r");
+  EXPECT_EQ(stretches[6], (std::pair<std::string, Lines>{"16", {"finished 0"}}));
 
-  // The object holds the program's two procedures as publics; the image holds code.
+  // The object holds the program's two procedures as publics; the image holds
+  // code and is what the simulator was given.
   const std::string object = Read("~$$tmp1.OBJ");
   EXPECT_NE(object.find(std::string("\x04main", 5)), std::string::npos);
   EXPECT_NE(object.find(std::string("\x05" "blink", 6)), std::string::npos);
   const std::string image = DownloadImage(Read("~$$tmp1.MTP"));
   EXPECT_NE(image, std::string(image.size(), '\xFF'));
+  const std::string taskFile = Read("~$$tmp1.TSK");
+  ASSERT_GT(taskFile.size(), 32u);
+  EXPECT_EQ(Read("simulator.dump"), taskFile.substr(32));
 }
 
 TEST_F(Road, TheImageFollowsTheSource) {

@@ -1,6 +1,7 @@
 #include "file_names.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/paths.h"
 
@@ -55,7 +56,9 @@ bool ResolveLibraries(LinkSettings& settings, LinkerMessages& messages) {
     if (plat::FileExists(name)) path = name;
     else if (vklib != nullptr) path = plat::SearchAlong(vklib, name);
     if (!path) return messages.Fatal(1013, {library});
-    library = *path;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(*path, ec);
+    library = ec ? *path : full.lexically_normal().string();
   }
   return true;
 }

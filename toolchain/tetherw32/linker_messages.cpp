@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/text.h"
 #include "platform/toolreport.h"
 #include "toolshared/report.h"
 
@@ -156,13 +157,19 @@ bool LinkerMessages::Fatal(int number, std::vector<MessageArg> args,
   ++fatalErrors_;
   const MessageText* text = number >= 1001 && number <= 1064 ? Find(number) : nullptr;
   if (text == nullptr) {
-    InternalError(4001);
+    fatalLine_ = FormatMessage(kInternalText, {MessageArg{4001LL}});
     return false;
   }
+  MapFiles(args);
   args.insert(args.begin(), MessageArg{static_cast<long long>(number)});
-  Print(FormatMessage(text->text, args));
+  std::vector<std::string> lines = {FormatMessage(text->text, args)};
   if (text->detail != nullptr)
-    for (const auto& detailArgs : details) Print(FormatMessage(text->detail, detailArgs));
+    for (std::vector<MessageArg> detailArgs : details) {
+      MapFiles(detailArgs);
+      lines.push_back(FormatMessage(text->detail, detailArgs));
+    }
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) Print(lines[i]);
+  fatalLine_ = lines.back();
   return false;
 }
 
@@ -173,6 +180,7 @@ void LinkerMessages::Warning(int number, std::vector<MessageArg> args) {
   if (text == nullptr) {
     line = FormatMessage(kInternalText, {MessageArg{4003LL}});
   } else {
+    MapFiles(args);
     args.insert(args.begin(), MessageArg{static_cast<long long>(number)});
     line = FormatMessage(text->text, args);
   }
@@ -185,7 +193,7 @@ void LinkerMessages::Unresolved(const std::vector<std::pair<std::string, std::st
   SendLinkerNotice();
   for (const auto& [symbol, file] : symbolsAndFiles) {
     ++errors_;
-    std::string line = FormatMessage(Find(2001)->text, {2001LL, symbol, file});
+    std::string line = FormatMessage(Find(2001)->text, {2001LL, symbol, Shown(file)});
     Print(line);
     errorList_.push_back(line);
   }
@@ -196,8 +204,8 @@ void LinkerMessages::SymbolTypeMismatch(const std::string& publicName, const std
   SendLinkerNotice();
   ++errors_;
   std::string first = FormatMessage(Find(2002)->text, {2002LL});
-  std::string second = FormatMessage(kPublicDetail, {publicName, publicFile});
-  std::string third = FormatMessage(kExternalDetail, {externalName, externalFile});
+  std::string second = FormatMessage(kPublicDetail, {publicName, Shown(publicFile)});
+  std::string third = FormatMessage(kExternalDetail, {externalName, Shown(externalFile)});
   Print(first);
   Print(second);
   Print(third);
@@ -209,8 +217,19 @@ std::string LinkerMessages::TotalsLine() const {
                        {static_cast<long long>(ErrorTotal()), static_cast<long long>(warnings_)});
 }
 
-void LinkerMessages::InternalError(int internalNumber) {
-  Print(FormatMessage(kInternalText, {static_cast<long long>(internalNumber)}));
+void LinkerMessages::ShowFileAs(const std::string& path, const std::string& shown) {
+  shownAs_.emplace_back(path, shown);
+}
+
+const std::string& LinkerMessages::Shown(const std::string& file) const {
+  for (const auto& [path, shown] : shownAs_)
+    if (plat::EqualsNoCase(path, file)) return shown;
+  return file;
+}
+
+void LinkerMessages::MapFiles(std::vector<MessageArg>& args) const {
+  for (MessageArg& arg : args)
+    if (auto* text = std::get_if<std::string>(&arg)) *text = Shown(*text);
 }
 
 void SendLinkerNotice() { toolshared::ReportToolStatus(plat::report::kLinkerNotice, 0); }

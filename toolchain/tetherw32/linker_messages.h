@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,7 +21,9 @@ class LinkerMessages {
  public:
   // A class-1 message (1001 to 1064): counts it and prints its line, then one
   // detail line per entry of `details` for the numbers that have one. The
-  // caller ends the run; this returns false so that it can do so in one line.
+  // last of these lines is held back for the end of the run (TakeFatalLine),
+  // which writes the map file before it. The caller ends the run; this
+  // returns false so that it can do so in one line.
   bool Fatal(int number, std::vector<MessageArg> args = {},
              const std::vector<std::vector<MessageArg>>& details = {});
   // Warnings 3001 to 3003: counted, printed and kept; a linker notice follows.
@@ -39,14 +42,25 @@ class LinkerMessages {
   // "\nTotal %d error(s), Total %d Warning(s)\n".
   std::string TotalsLine() const;
 
+  // The held-back last line of a fatal message; empty when there is none.
+  std::string TakeFatalLine() { return std::exchange(fatalLine_, {}); }
+  bool HadFatal() const { return fatalErrors_ != 0; }
+
+  // Messages name `shown` wherever a file argument is `path` (ignoring case):
+  // a temporary object appears as the library it came from.
+  void ShowFileAs(const std::string& path, const std::string& shown);
+  const std::string& Shown(const std::string& file) const;
+
  private:
-  void InternalError(int internalNumber);
+  void MapFiles(std::vector<MessageArg>& args) const;
 
   int fatalErrors_ = 0;
   int errors_ = 0;
   int warnings_ = 0;
   std::vector<std::string> warningList_;
   std::vector<std::string> errorList_;
+  std::string fatalLine_;
+  std::vector<std::pair<std::string, std::string>> shownAs_;
 };
 
 // Sends a linker notice (a ToolReport of type 4 with a 2-byte zero).

@@ -19,8 +19,10 @@ constexpr std::uint64_t kLargestImage = 0xFFFFFFFFu;
 
 class Pass2 {
  public:
-  Pass2(LinkTables& t, std::vector<std::uint8_t>& image, LinkerMessages& messages)
-      : t_(t), image_(image), messages_(messages) {}
+  Pass2(LinkTables& t, std::vector<std::uint8_t>& image, LinkerMessages& messages, DebugRecords* debug)
+      : t_(t), image_(image), messages_(messages), debug_(debug) {
+    if (debug_) debug_->assign(t.modules.size(), {});
+  }
 
   bool ReadFile(const std::string& file);
 
@@ -28,6 +30,7 @@ class Pass2 {
   bool Record(ObjectRecordReader& in, const std::string& file);
   bool DataRecord(ObjectRecordReader& in, const std::string& file);
   bool WritePending();
+  bool DebugRecord(ObjectRecordReader& in, const std::string& file);
   bool Illegal(const std::string& file, std::uint8_t type) {
     return messages_.Fatal(1009, {file, static_cast<long long>(type)});
   }
@@ -35,6 +38,7 @@ class Pass2 {
   LinkTables& t_;
   std::vector<std::uint8_t>& image_;
   LinkerMessages& messages_;
+  DebugRecords* debug_;
   std::size_t nextModule_ = 0;
   std::size_t module_ = 0;
   std::vector<toolshared::FixupTemplate> templates_;
@@ -68,6 +72,20 @@ bool Pass2::DataRecord(ObjectRecordReader& in, const std::string& file) {
   return true;
 }
 
+bool Pass2::DebugRecord(ObjectRecordReader& in, const std::string& file) {
+  if (debug_ == nullptr) return true;
+  ModuleDebugRecords& r = (*debug_)[module_];
+  bool ok = true;
+  switch (in.Type()) {
+    case toolshared::kSrcFileRecord: ok = ReadSourceFiles(in, r.sourceFiles); break;
+    case toolshared::kDbgSymRecord: ok = ReadDebugSymbols(in, r.symbols.emplace_back()); break;
+    case toolshared::kLinNumRecord: ok = ReadLineNumbers(in, r.lines.emplace_back()); break;
+    case toolshared::kBlkDefRecord: ok = ReadBlockDefinition(in, r.blocks.emplace_back()); break;
+    default: break;
+  }
+  return ok || Illegal(file, in.Type());
+}
+
 bool Pass2::Record(ObjectRecordReader& in, const std::string& file) {
   const std::uint8_t type = in.Type();
   switch (type) {
@@ -94,6 +112,11 @@ bool Pass2::Record(ObjectRecordReader& in, const std::string& file) {
     }
     case toolshared::kModEndRecord:
       return WritePending();
+    case toolshared::kSrcFileRecord:
+    case toolshared::kDbgSymRecord:
+    case toolshared::kLinNumRecord:
+    case toolshared::kBlkDefRecord:
+      return DebugRecord(in, file);
     default:
       return true;  // the debug records belong to the debug file; the rest to pass 1
   }
@@ -161,13 +184,13 @@ bool FillImage(const toolshared::McuInformation& chip, std::vector<std::uint8_t>
 }  // namespace
 
 bool WriteTaskFile(LinkTables& t, const std::vector<std::string>& files, const std::string& taskFile,
-                   LinkerMessages& messages) {
+                   LinkerMessages& messages, DebugRecords* debug) {
   if (!t.chip) return true;  // no chip information: there is no image to write
   std::FILE* out = CreateTaskFile(taskFile, messages);
   if (out == nullptr) return false;
   std::vector<std::uint8_t> image;
   bool ok = FillImage(*t.chip, image, messages);
-  Pass2 pass(t, image, messages);
+  Pass2 pass(t, image, messages, debug);
   for (std::size_t i = 0; ok && i < files.size(); ++i) ok = pass.ReadFile(files[i]);
   if (ok) {
     const auto header = toolshared::EncodeTaskHeader(kVersionText, static_cast<std::uint32_t>(image.size()), t.chipName);

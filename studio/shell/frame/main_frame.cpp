@@ -59,7 +59,7 @@ bool HandledHere(int id) {
     case kNew: case kOpen: case kClose: case kSave: case kSaveAs: case kExit: case kAbout: case kMainToolBar: case kStatusBar: case kEditorBar:
     case kBuildToolBar: case kBookmarkToolBar: case kTerminalWindow: case kFileViewWindow:
     case kOutputViewWindow: case kFunctionViewWindow: case kTabbedMdi: case kCascade: case kTileHorizontally:
-    case kTileVertically: case kWindows:
+    case kTileVertically: case kWindows: case kDownload:
       return true;
     default:
       return false;
@@ -305,6 +305,7 @@ void CMainFrame::ConnectCommands() {
   on(kSaveAs, [this] { RunInActiveView(kSaveAs); });
   on(kExit, [this] { close(); });
   on(kAbout, [this] { emit AboutRequested(); });
+  on(kDownload, [this] { emit DownloadDialogRequested(); });
   on(kWindows, [this] { ShowWindowsDialog(); });
   on(kTabbedMdi, [this] { SetTabbedMdi(!tabbedMdi_); });
   on(kCascade, [this] { mdi_->cascadeSubWindows(); });

@@ -105,6 +105,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void FileViewRefreshDue();
   // The output list asks for a source line (-1: none) to be shown.
   void GoToLineRequested(int line);
+  // Build > Download...: the download dialog (run by the IDE's build part).
+  void DownloadDialogRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -74,7 +74,7 @@ TEST_F(FrameTest, MenusFollowWhetherADocumentIsOpen) {
   EXPECT_EQ(Ids(MenuNamed(frame, "&Edit")->actions()),
             (std::vector<int>{57643, 57644, 0, 57635, 57634, 57637, 0, 32850, 32851, 32852, 32841, 0, 32798, 32799,
                               32915, 32919, 0, 57636, 57641, 0, 32782, 32784}));
-  EXPECT_EQ(Ids(MenuNamed(frame, "Build")->actions()), (std::vector<int>{32840, 32867}));
+  EXPECT_EQ(Ids(MenuNamed(frame, "Build")->actions()), (std::vector<int>{32840, 32867, 0, 32899}));
   EXPECT_EQ(Ids(MenuNamed(frame, "&Window")->actions()),
             (std::vector<int>{57648, 0, 57650, 57651, 57652, 57649, 32829, 0, 32808, 131}));
   QMenu* example = MenuNamed(frame, "&File")->actions()[7]->menu();

@@ -1,59 +1,12 @@
 // Prompts that answer message boxes from a script and keep what was shown.
 #pragma once
-#include <deque>
-#include <memory>
-#include <vector>
-
 #include "common/prompts.h"
+#include "platform_qt/recording_prompts.h"
 #include "qstring_printer.h"
 
 namespace studio::test {
 
-class RecordingPrompts : public Prompts {
- public:
-  Button ShowMessageBox(const MessageBoxRequest& request) override {
-    shown.push_back(request);
-    if (answers.empty()) return Button::Ok;
-    const Button b = answers.front();
-    answers.pop_front();
-    return b;
-  }
-  QString OpenFileName(const QString& caption, const QString&) override {
-    captions.push_back(caption);
-    return nextPath;
-  }
-  FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
-    captions.push_back(title);
-    lastInitialFolder = initialFolder;
-    return nextFolder;
-  }
-  std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) override {
-    captions.push_back(caption);
-    lastFont = initial;
-    lastFixedPitchOnly = fixedPitchOnly;
-    return nextFont;
-  }
-
-  std::vector<MessageBoxRequest> shown;
-  std::deque<Button> answers;
-  std::vector<QString> captions;
-  QString nextPath;
-  FolderChoice nextFolder;
-  QString lastInitialFolder;
-  std::optional<QFont> nextFont;
-  QFont lastFont;
-  bool lastFixedPitchOnly = false;
-};
-
-// Installs recording prompts for the life of the object.
-class ScopedPrompts {
- public:
-  ScopedPrompts() : prompts(std::make_shared<RecordingPrompts>()), previous_(InstallPrompts(prompts)) {}
-  ~ScopedPrompts() { InstallPrompts(previous_); }
-  std::shared_ptr<RecordingPrompts> prompts;
-
- private:
-  std::shared_ptr<Prompts> previous_;
-};
+using plat::qt::test::RecordingPrompts;
+using plat::qt::test::ScopedPrompts;
 
 }  // namespace studio::test

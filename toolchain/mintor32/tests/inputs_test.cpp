@@ -142,7 +142,7 @@ TEST(OptionFileTest, ShippedFileOfTheDefaultChip) {
   EXPECT_EQ(info.binarySize, 0x4000u);
   EXPECT_EQ(info.bodyOptionOffset, 0x4100u);
   EXPECT_EQ(info.bodyOption.size(), 4u);
-  EXPECT_EQ(info.sockets.size(), 1u);
+  EXPECT_EQ(info.sockets.size(), 2u);
 }
 
 }  // namespace

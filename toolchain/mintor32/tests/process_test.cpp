@@ -84,8 +84,8 @@ TEST_F(MintorProcessTest, IdeArgumentFileGivesBinCvAndTargetImage) {
                              "MINTOR(0x8000,0x0000)\n");
   EXPECT_FALSE(Exists("p.KKK"));
   EXPECT_EQ(plat::testing::ReadBytes(dir_ / "p.bin"), std::string(image_.begin(), image_.end()));
-  // Five directory entries (code, body option, misc, identification, one socket): end 82.
-  EXPECT_EQ(plat::testing::ReadBytes(dir_ / "p.CV").substr(0, 4), std::string("CD\x52\x00", 4));
+  // Six directory entries (code, body option, misc, identification, two sockets): end 92.
+  EXPECT_EQ(plat::testing::ReadBytes(dir_ / "p.CV").substr(0, 4), std::string("CD\x5C\x00", 4));
   const std::string mtp = plat::testing::ReadBytes(dir_ / "p.MTP");
   ASSERT_GE(mtp.size(), 55u + 0x4000);
   EXPECT_EQ(mtp.substr(55, 0x4000), std::string(image_.begin(), image_.end()));

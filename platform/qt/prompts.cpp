@@ -1,7 +1,8 @@
-#include "common/prompts.h"
+#include "platform_qt/prompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -9,7 +10,7 @@
 #include <QThread>
 #include <mutex>
 
-namespace studio {
+namespace plat::qt {
 namespace {
 
 QMessageBox::Icon ToQtIcon(BoxIcon icon) {
@@ -80,6 +81,22 @@ class QtPrompts : public Prompts {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, QString(), filter);
   }
 
+  QString OpenOrCreateFileName(const QString& caption, const QString& filter, const QString& folder,
+                               const QString& defaultSuffix) override {
+    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    for (;;) {
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+      const QString path = dialog.selectedFiles().front();
+      if (QFileInfo::exists(path)) return path;
+      const auto answer = QMessageBox::question(&dialog, caption,
+                                                QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(path));
+      if (answer == QMessageBox::Yes) return path;
+    }
+  }
+
   FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
     const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
     if (folder.isEmpty()) return {Button::Cancel, QString()};
@@ -118,4 +135,4 @@ std::shared_ptr<Prompts> InstallPrompts(std::shared_ptr<Prompts> prompts) {
   return previous;
 }
 
-}  // namespace studio
+}  // namespace plat::qt

@@ -1,0 +1,93 @@
+#include "common/motion_strings.h"
+
+#include <map>
+
+#include "common/resource_pack.h"
+
+namespace motion {
+namespace {
+
+// The editor's English texts.
+const std::map<unsigned, const char*>& BuiltInStrings() {
+  static const std::map<unsigned, const char*> table = {
+      {101, "&About Kinemora..."},
+      {104, "Module"},
+      {105, "Exit"},
+      {106, "Set Servo Frame Position"},
+      {107, "Warning!\nPlease make sure all servos at proper position!"},
+      {108, "Download servo manager..."},
+      {111, "Failed to reset servo server"},
+      {112, "Send Frame %d to PC..."},
+      {113, "USB Ccommunication Fail"},
+      {114, "Untitled"},
+      {115, "Update offset from Servo..."},
+      {117, "Send Frame %d to module..."},
+      {118, "File has existed, overwrite it?"},
+      {119, "Invalid File Format"},
+      {120, "Set Continuous Frames"},
+      {127, "No frame is selected"},
+      {128, "no file is selected"},
+      {129, "Not enough space. Please choose another frame of module."},
+      {130, "Multi-selections in file box is not allowed."},
+      {132, "Setting the kit preset value..."},
+      {134, "Version : 2.1.0.9"},
+      {135, "Download servo stop manager..."},
+      {137, "Frame ID exceeds the maximum support in module, continue?"},
+      {138, "USB Command Time Out."},
+      {140, "Unknown NULL from  target !"},
+      {143, "USB Communication Failed."},
+      {146, "Failed to open stop servo mtp file"},
+      {152, "English"},
+      {499, "Off"},
+      {500, "Servo Strider A"},
+      {501, "Servo Helmsman 16"},
+      {502, "Servo Helmsman 32"},
+      {503, "Servo Strider 8"},
+      {504, "Servo Helmsman 8"},
+      {599, "End"},
+      {999, "Selected non-standard module. Are you sure want to perform?"},
+      {1001, "Can't select the same module ID!"},
+      {1003, "When another module is the Servo Helmsma 32, you can't choose 0 or 1 for the module ID!"},
+      {1005, "Ser servo position..."},
+      {36875, "Failed to open servo server"},
+      {36876, "Failed to create '%s'."},
+      {36877, "Failed to open '%s'"},
+      {36878, "Failed to download servo manager"},
+      {36879, "Servo Manager for the TPX ID not supported yet (%d)."},
+      {36880, "No frame is selected"},
+      {36881, "Module id cannot be the same"},
+      {36882, "Playing items is out of range"},
+      {37120, "Unknow error!"},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::optional<QString> FindString(unsigned id) {
+  if (ResourcePackInstalled()) {
+    if (auto text = PackString(id)) return text;
+    // The language word is the pack's alone: its absence says "not English".
+    if (id == ids::kLanguageWord) return std::nullopt;
+  }
+  const auto& table = BuiltInStrings();
+  auto it = table.find(id);
+  if (it == table.end()) return std::nullopt;
+  return QString::fromUtf8(it->second);
+}
+
+QString LoadString(unsigned id) { return FindString(id).value_or(QString()); }
+
+bool LanguageIsEnglish() {
+  return LoadString(ids::kLanguageWord).compare(QStringLiteral("English"), Qt::CaseInsensitive) == 0;
+}
+
+QString DialogText(unsigned dialog, unsigned control, const QString& english) {
+  return PackDialogText(dialog, QString::number(control)).value_or(english);
+}
+
+QString DialogText(unsigned dialog, const QString& english) {
+  return PackDialogText(dialog, english).value_or(english);
+}
+
+}  // namespace motion

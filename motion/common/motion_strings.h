@@ -1,0 +1,35 @@
+// The editor's texts by its own string and dialog numbers. While the resource
+// pack is installed its texts come first; what it lacks falls back to the
+// built-in English text, except the language word (string 152), which the pack
+// never carries: it reads empty then, and the editor knows it is not English.
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace motion {
+
+namespace ids {
+constexpr unsigned kExit = 105;
+constexpr unsigned kFramePageCaption = 106;
+constexpr unsigned kContinuousPageCaption = 120;
+constexpr unsigned kLanguageWord = 152;
+constexpr unsigned kNonStandardModule = 999;
+constexpr unsigned kSameModuleId = 1001;
+constexpr unsigned kIdBesideHelmsman32 = 1003;
+}  // namespace ids
+
+// The text of string `id`; nullopt when neither the pack nor the built-in table has it.
+std::optional<QString> FindString(unsigned id);
+// As FindString, empty for a missing string.
+QString LoadString(unsigned id);
+
+// True when the language word reads "English" (without regard to case).
+bool LanguageIsEnglish();
+
+// The text of control `control` of dialog `dialog` (0: the caption): the
+// pack's when it has one, else `english`. A label without a number is looked
+// up by its English text.
+QString DialogText(unsigned dialog, unsigned control, const QString& english);
+QString DialogText(unsigned dialog, const QString& english);
+
+}  // namespace motion

@@ -1,0 +1,113 @@
+#include "common/resource_pack.h"
+
+#include <QFile>
+#include <QHash>
+#include <QResource>
+#include <mutex>
+
+#include "platform/paths.h"
+
+namespace motion {
+namespace {
+
+// Where the pack's files appear while it is installed.
+constexpr char kMountPoint[] = "/kinemora-pack";
+
+struct Pack {
+  QString file;
+  QHash<unsigned, QString> strings;
+  QHash<QString, QString> dialogTexts;  // "dialog.control" or "dialog.English text"
+};
+
+std::mutex gLock;
+std::optional<Pack>& Installed() {
+  static std::optional<Pack> pack;
+  return pack;
+}
+
+// "\n", "\t" and "\\" in a table's text.
+QString Unescape(QStringView text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const QChar next = text[++i];
+    out += next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t') : next;
+  }
+  return out;
+}
+
+// A table of "key<TAB>text" lines; blank lines and lines starting with '#' are skipped.
+template <typename Insert>
+void ReadTable(const QString& path, Insert insert) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QString all = QString::fromUtf8(file.readAll());
+  for (QStringView line : QStringView(all).split(u'\n')) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab <= 0) continue;
+    insert(line.left(tab).trimmed(), Unescape(line.mid(tab + 1)));
+  }
+}
+
+QString DialogKey(unsigned dialog, const QString& control) { return QString::number(dialog) + u'.' + control; }
+
+}  // namespace
+
+bool InstallResourcePack(const QString& folder) {
+  const auto found = plat::FindFixedName(folder.toStdString(), kResourcePackName);
+  if (!found) return false;
+  std::lock_guard<std::mutex> lock(gLock);
+  if (Installed()) return true;
+  const QString file = QString::fromStdString(*found);
+  if (!QResource::registerResource(file, QString::fromLatin1(kMountPoint))) return false;
+  Pack pack;
+  pack.file = file;
+  const QString root = QStringLiteral(":") + QString::fromLatin1(kMountPoint);
+  ReadTable(root + QStringLiteral("/strings.txt"), [&](QStringView key, QString text) {
+    bool ok = false;
+    const unsigned id = key.toUInt(&ok);
+    if (ok) pack.strings.insert(id, std::move(text));
+  });
+  ReadTable(root + QStringLiteral("/dialogs.txt"), [&](QStringView key, QString text) {
+    pack.dialogTexts.insert(key.toString(), std::move(text));
+  });
+  Installed() = std::move(pack);
+  return true;
+}
+
+void RemoveResourcePack() {
+  std::lock_guard<std::mutex> lock(gLock);
+  if (!Installed()) return;
+  QResource::unregisterResource(Installed()->file, QString::fromLatin1(kMountPoint));
+  Installed().reset();
+}
+
+bool ResourcePackInstalled() {
+  std::lock_guard<std::mutex> lock(gLock);
+  return Installed().has_value();
+}
+
+std::optional<QString> PackString(unsigned id) {
+  std::lock_guard<std::mutex> lock(gLock);
+  if (!Installed()) return std::nullopt;
+  auto it = Installed()->strings.constFind(id);
+  if (it == Installed()->strings.constEnd()) return std::nullopt;
+  return *it;
+}
+
+std::optional<QString> PackDialogText(unsigned dialog, const QString& control) {
+  std::lock_guard<std::mutex> lock(gLock);
+  if (!Installed()) return std::nullopt;
+  auto it = Installed()->dialogTexts.constFind(DialogKey(dialog, control));
+  if (it == Installed()->dialogTexts.constEnd()) return std::nullopt;
+  return *it;
+}
+
+
+}  // namespace motion

@@ -1,0 +1,7 @@
+#include "link/robot_link.h"
+
+namespace motion {
+
+void ReleaseDeviceForIde() {}
+
+}  // namespace motion

@@ -1,0 +1,42 @@
+// A program folder of the test's own, and helpers that act on the editor's dialogs.
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <ostream>
+
+#include "platform_qt/recording_prompts.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+class QWidget;
+
+namespace motion::test {
+
+// A fresh program folder for the editor for the life of the object; the
+// resource pack and the prompts go back to their defaults afterwards.
+class ProgramFolderFixture {
+ public:
+  ProgramFolderFixture();
+  ~ProgramFolderFixture();
+  QString Path(const QString& relative = {}) const;
+  // The shipped kit pictures, in the BMP folder.
+  void AddPictures();
+  // The resource pack beside the program, installed for the run.
+  void AddPack();
+  void WriteFile(const QString& relative, const QByteArray& bytes);
+  QByteArray ReadFile(const QString& relative) const;
+
+  plat::qt::test::ScopedPrompts prompts;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// A user's choice of `text` in a drop-down list.
+void Choose(QWidget* dialog, const QString& list, const QString& text);
+// Saves a picture of `widget` under the shots folder.
+void SaveShot(QWidget* widget, const QString& name);
+
+}  // namespace motion::test

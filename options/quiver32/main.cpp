@@ -1,0 +1,12 @@
+// Quiver32: the object library manager. One dialog; the program ends when it closes.
+#include <QApplication>
+
+#include "quiver_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setApplicationName(QStringLiteral("Quiver32"));
+  quiver::QuiverWindow window;
+  window.exec();
+  return 0;
+}

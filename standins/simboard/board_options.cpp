@@ -1,0 +1,61 @@
+#include "board_options.h"
+
+#include <charconv>
+
+namespace simboard {
+namespace {
+
+bool ParseInt(const std::string& text, int base, int& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& args, std::string& error) {
+  BoardOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (i + 1 >= args.size()) {
+      error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    if (name == "--id") {
+      int id = 0;
+      if (value == "bad") o.badId = true;
+      else if (ParseInt(value, 10, id) && id >= 0 && id <= 255) o.idByte = static_cast<std::uint8_t>(id);
+      else {
+        error = "--id takes a number from 0 to 255 or \"bad\": " + value;
+        return std::nullopt;
+      }
+    } else if (name == "--log") {
+      o.logPath = value;
+    } else if (name == "--script") {
+      o.scriptPath = value;
+    } else if (name == "--image") {
+      o.imagePath = value;
+    } else if (name == "--busy") {
+      if (!ParseInt(value, 10, o.busyReplies) || o.busyReplies < 0) {
+        error = "--busy takes a count: " + value;
+        return std::nullopt;
+      }
+    } else if (name == "--refuse") {
+      const auto colon = value.find(':');
+      int cmd = 0;
+      if (colon == std::string::npos || colon + 2 != value.size() || !ParseInt(value.substr(0, colon), 16, cmd) ||
+          cmd < 0 || cmd > 255) {
+        error = "--refuse takes a hex command byte and a letter, as D8:q: " + value;
+        return std::nullopt;
+      }
+      o.refusals[static_cast<std::uint8_t>(cmd)] = value[colon + 1];
+    } else {
+      error = "unknown argument " + name;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace simboard

@@ -1,0 +1,35 @@
+// The simulated board's command line.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simboard {
+
+struct BoardOptions {
+  std::uint8_t idByte = 0;   // byte 0 of the state answer
+  bool badId = false;        // byte 1 of the state answer is not zero
+  std::string logPath;       // every packet in and out
+  std::string scriptPath;    // what the running program does on the debug channel
+  std::string imagePath;     // where each downloaded image is written
+  std::map<std::uint8_t, char> refusals;  // command byte -> reason letter
+  int busyReplies = 0;       // busy replies before every command acknowledge
+};
+
+// Parses the arguments after the program name; nullopt with `error` set on a bad one.
+std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& args, std::string& error);
+
+inline constexpr char kUsage[] =
+    "usage: simboard [--id N|bad] [--log FILE] [--script FILE] [--image FILE]\n"
+    "                [--refuse CMD:LETTER]... [--busy N]\n"
+    "  --id N          the board id the state query answers (0..255; above 4 is no valid id)\n"
+    "  --id bad        a state answer whose flag byte is not zero\n"
+    "  --log FILE      one line per packet in and out: direction, bytes, meaning\n"
+    "  --script FILE   the running program's debug-channel events\n"
+    "  --image FILE    each downloaded image is written there\n"
+    "  --refuse CMD:L  refuse command byte CMD (hex) with reason letter L\n"
+    "  --busy N        N busy replies before every command acknowledge\n";
+
+}  // namespace simboard

@@ -1,0 +1,97 @@
+#include "simboard_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+extern char** environ;
+
+namespace simboard::testing {
+
+PrivateEndpointFolder::PrivateEndpointFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "simboard-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data())) path_ = pattern + "/";
+  if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+  ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+}
+
+PrivateEndpointFolder::~PrivateEndpointFolder() {
+  if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+SimBoardProcess::SimBoardProcess(const std::string& program, const std::vector<std::string>& options) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    error_ = "no pipe";
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  std::vector<std::string> args{program};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    pid_ = -1;
+    ::close(out[0]);
+    error_ = "cannot start " + program;
+    return;
+  }
+  // The board says "simboard: ready ..." once it listens.
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  while (line.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{out[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[256];
+    const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    line.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  ready_ = line.rfind("simboard: ready", 0) == 0;
+  if (!ready_) error_ = "the board did not start: " + line;
+}
+
+SimBoardProcess::~SimBoardProcess() { Stop(); }
+
+int SimBoardProcess::Stop() {
+  if (pid_ < 0) return -1;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  pid_t done = 0;
+  while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    // Waiting for the child's exit: a pidfd gives a bounded wait without polling by time.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (fd < 0) break;
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(kStartLimit.count()));
+    ::close(fd);
+  }
+  if (done != pid_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace simboard::testing

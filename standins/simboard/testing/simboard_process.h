@@ -1,0 +1,47 @@
+// Runs the simulated board for a test: a private endpoint folder (so tests
+// that run at the same time never share a board), the board started with the
+// given options and waited for until it listens, and stopped at the end.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simboard::testing {
+
+inline constexpr std::chrono::milliseconds kStartLimit{10000};
+
+class PrivateEndpointFolder {
+ public:
+  PrivateEndpointFolder();   // points XDG_RUNTIME_DIR at a fresh folder
+  ~PrivateEndpointFolder();  // restores it and removes the folder
+  const std::string& Path() const { return path_; }  // ends in '/'
+
+ private:
+  std::string path_;
+  std::optional<std::string> saved_;
+};
+
+class SimBoardProcess {
+ public:
+  // The board program (its path is given by the build); the options as on its command line.
+  SimBoardProcess(const std::string& program, const std::vector<std::string>& options);
+  ~SimBoardProcess();  // stops the board
+  SimBoardProcess(const SimBoardProcess&) = delete;
+  SimBoardProcess& operator=(const SimBoardProcess&) = delete;
+
+  // True once the board listens; otherwise `Error()` says why.
+  bool Ready() const { return ready_; }
+  const std::string& Error() const { return error_; }
+  // Ends the board and waits for it (bounded); its exit status, or -1.
+  int Stop();
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+  std::string error_;
+};
+
+}  // namespace simboard::testing

@@ -1,0 +1,19 @@
+// Ties the IDE's build, download and debug commands to the main frame.
+#pragma once
+
+namespace studio {
+class CMainFrame;
+}
+
+namespace studio::build {
+
+class IdeLinkHost;
+
+// Gives the process's board link its IDE host (boxes, progress in the
+// frame's status bar) and runs the download dialog from Build > Download...
+IdeLinkHost* InstallBuildCommands(CMainFrame& frame);
+
+// The download dialog, modal over `frame`.
+void RunDownloadDialog(CMainFrame& frame, IdeLinkHost* host);
+
+}  // namespace studio::build

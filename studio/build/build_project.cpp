@@ -1,0 +1,257 @@
+#include "build_project.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "temp_names.h"
+#include "tool_paths.h"
+
+namespace studio {
+namespace {
+
+std::string Native(const QString& path) { return path.toStdString(); }
+QString FromNative(const std::string& path) { return QString::fromStdString(path); }
+
+QString WithSlash(const QString& folder) {
+  if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\')) return folder;
+  return folder + u'/';
+}
+
+// Files of earlier projects of this process that could not be deleted; the
+// next run's sweep tries them again. Only the user-interface thread builds.
+std::vector<QString>& Leftovers() {
+  static std::vector<QString> files;
+  return files;
+}
+
+// The file as it is spelt on disk: the last component is matched without
+// regard to case, as the Windows names of the toolchain's files are.
+std::optional<std::string> ExistingFile(const QString& path) {
+  const std::string p = Native(path);
+  struct stat st;
+  if (::lstat(p.c_str(), &st) == 0) return p;
+  const std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos || p.find('\\', slash) != std::string::npos) return std::nullopt;
+  return plat::FindFixedName(p.substr(0, slash + 1), p.substr(slash + 1));
+}
+
+enum class Deleted { kGone, kMissing, kFailed };
+
+// Unlinks a file; a folder in its place is never removed.
+Deleted DeleteFileAt(const QString& path) {
+  const auto existing = ExistingFile(path);
+  if (!existing) return Deleted::kMissing;
+  return ::unlink(existing->c_str()) == 0 ? Deleted::kGone : Deleted::kFailed;
+}
+
+}  // namespace
+
+CBuildProject::CBuildProject(BuildSettings settings, const CMCUConfig& chip)
+    : settings_(std::move(settings)), chip_(chip) {
+  settings_.programFolder = WithSlash(settings_.programFolder);
+  struct Folder {
+    const char* word;
+    const char* key;
+    QStringList* list;
+  };
+  for (const Folder& f : {Folder{"Include", "include", &includeFolders_}, Folder{"Lib", "lib", &libFolders_},
+                          Folder{"Bin", "bin", &binFolders_}}) {
+    const QString path = FromNative(plat::ResolveFixedName(Native(settings_.programFolder), f.word));
+    if (!settings_.toolchainIni.isEmpty())
+      plat::ini::WriteString(Native(settings_.toolchainIni), "Path", f.key, Native(path));
+    f.list->append(path);
+  }
+  binFolder_ = binFolders_.front();
+  chipName_ = settings_.codeName;
+  SetToolchainEnvironment();
+}
+
+CBuildProject::~CBuildProject() {
+  DeleteTempFiles();
+  for (const QString& path : tempFiles_) Leftovers().push_back(path);
+}
+
+void CBuildProject::SetToolchainEnvironment() {
+  const std::pair<const char*, const QStringList*> pairs[] = {
+      {"VKBIN", &binFolders_}, {"VKINCLUDE", &includeFolders_}, {"VKLIB", &libFolders_}};
+  for (const auto& [name, folders] : pairs) {
+    QString text;
+    for (const QString& folder : *folders) text += folder + u';';
+    if (!qputenv(name, text.toLocal8Bit())) return;
+  }
+}
+
+QStringList CBuildProject::TempFiles() const { return QStringList(tempFiles_.begin(), tempFiles_.end()); }
+
+void CBuildProject::SetMainFile(const QString& path, bool asMain, bool addToSources) {
+  const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  currentFolder_ = path.left(slash + 1);
+  currentFileName_ = path.mid(slash + 1);
+  const qsizetype dot = currentFileName_.lastIndexOf(u'.');
+  currentTitle_ = dot < 0 ? currentFileName_ : currentFileName_.left(dot);
+  currentExt_ = dot < 0 ? QString() : currentFileName_.mid(dot);
+  if (asMain) {
+    mainFolder_ = currentFolder_;
+    mainFileName_ = currentFileName_;
+    mainTitle_ = currentTitle_;
+    mainExt_ = currentExt_;
+  }
+  if (addToSources) sourceFiles_.append(currentFolder_ + currentFileName_);
+}
+
+QString CBuildProject::MakeProjectPath(const QString& extension) {
+  currentFolder_ = WithSlash(currentFolder_);
+  return currentFolder_ + currentTitle_ + extension;
+}
+
+bool CBuildProject::PrefixBinFolder() {
+  optionFile_ = FromNative(
+      plat::ResolveFixedName(Native(settings_.programFolder), Native(QStringLiteral("bin\\") + optionFile_)));
+  return true;
+}
+
+QString CBuildProject::GetCCompilerPath() {
+  lastError_.clear();
+  const QString name = settings_.cCompilerName;
+  const bool plainName = !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+                         name != QStringLiteral(".") && name != QStringLiteral("..");
+  if (plainName) {
+    const auto found = plat::FindFixedName(Native(binFolder_), plat::StripExeSuffix(Native(name)));
+    struct stat st;
+    if (found && ::stat(found->c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(found->c_str(), X_OK) == 0)
+      return FromNative(*found);
+  }
+  lastError_ = QStringLiteral("The C compiler '%1' is not a program in '%2'.").arg(name, binFolder_);
+  return {};
+}
+
+QString CBuildProject::AdoptTempName(const QString& prefix, const QString& folder, const QString& extension) {
+  const QString where = FromNative(plat::TempFolder(Native(folder)));
+  const QString suffix = extension.compare(QStringLiteral(".bat"), Qt::CaseInsensitive) == 0 ? extension : QString();
+  const auto name = CreateTempName(where, prefix, suffix);
+  if (!name) return {};
+  AddTempFile(*name);
+  return *name;
+}
+
+bool CBuildProject::MakeCompilerTempNames(const QString& sourcePath, QString& compilerArgs) {
+  lastError_.clear();
+  if (!CheckToolFilePaths({sourcePath})) return false;
+  struct Name {
+    const char* prefix;
+    QString* member;
+  };
+  const Name names[] = {{"~$$tmp", &compilerCFile_}, {"~$$map", &lineMapFile_}, {"~~$$frame", &finalCFile_}};
+  for (const Name& n : names) {
+    *n.member = AdoptTempName(QString::fromLatin1(n.prefix), currentFolder_, {});
+    if (n.member->isEmpty()) {
+      for (const Name& made : names) made.member->clear();
+      return false;
+    }
+  }
+  DeleteStaleTempFiles();
+  FormatCompilerArgs(sourcePath, compilerArgs);
+  return true;
+}
+
+void CBuildProject::FormatCompilerArgs(const QString& sourcePath, QString& args) const {
+  args = QStringLiteral("/HIDE=") + QString::number(settings_.mainWindow, 16).rightJustified(8, u'0') +
+         QStringLiteral(" /BAS=") + sourcePath + QStringLiteral(" /C=") + compilerCFile_ + QStringLiteral(" /Map=") +
+         lineMapFile_;
+}
+
+// Only files of this process's earlier projects are swept: another IDE's
+// files and the user's own files of the same names are never touched.
+void CBuildProject::DeleteStaleTempFiles() {
+  const qsizetype at = compilerCFile_.lastIndexOf(QStringLiteral("~$$tmp"));
+  if (compilerCFile_.isEmpty() || at < 0) return;
+  const QString folder = compilerCFile_.left(at);
+  std::vector<QString>& leftovers = Leftovers();
+  for (const char* prefix : {"~$$tmp", "~$$map", "~~$$frame"}) {
+    const QString start = folder + QString::fromLatin1(prefix);
+    for (auto it = leftovers.begin(); it != leftovers.end();) {
+      if (!it->startsWith(start) || it->indexOf(u'/', folder.size()) >= 0) {
+        ++it;
+        continue;
+      }
+      if (DeleteFileAt(*it) == Deleted::kFailed) {
+        if (settings_.staleDeleteFailed) settings_.staleDeleteFailed(*it);
+        ++it;
+      } else {
+        it = leftovers.erase(it);
+      }
+    }
+  }
+}
+
+void CBuildProject::DeleteProjectFile(const QString& path, const QString& extension) {
+  DeleteFileAt(path.isEmpty() ? MakeProjectPath(extension) : path);
+}
+
+void CBuildProject::DeleteTempFiles() {
+  while (!tempFiles_.empty()) {
+    if (DeleteFileAt(tempFiles_.front()) == Deleted::kFailed) return;
+    tempFiles_.pop_front();
+  }
+}
+
+void CBuildProject::DeleteCompilerLists() {
+  const QString folder = FromNative(plat::TempFolder(Native(settings_.programFolder)));
+  for (const char* name :
+       {"ListObject1.tmp", "ListObject2.tmp", "ListObject3.tmp", "ListObject4.tmp", "Debug.tmp", "~$$tmp.dat"})
+    DeleteProjectFile(folder + QString::fromLatin1(name), {});
+}
+
+QStringList CBuildProject::ListLibraries() const {
+  const std::string folder = plat::ResolveFixedName(Native(settings_.programFolder), "Lib");
+  QStringList names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const QString name = FromNative(it->path().filename().string());
+    // Linked only as a plain archive file: not hidden, not read-only, not a folder.
+    struct stat st;
+    if (name.startsWith(u'.') || ::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !(st.st_mode & S_IWUSR))
+      continue;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.mid(dot).compare(QStringLiteral(".lib"), Qt::CaseInsensitive) != 0) continue;
+    const QString title = name.left(dot);
+    if (title.compare(QStringLiteral("OS1"), Qt::CaseInsensitive) == 0 ||
+        title.compare(QStringLiteral("OS2"), Qt::CaseInsensitive) == 0)
+      continue;
+    names.append(name);
+  }
+  // The folder's own order, as a Windows folder search gives it.
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return names;
+}
+
+bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
+  QStringList paths{currentFolder_, currentFileName_, optionFile_,
+                    FromNative(plat::TempFolder(Native(currentFolder_)))};
+  paths += sourceFiles_;
+  paths += ListLibraries();
+  paths += more;
+  for (const QString& path : paths) {
+    if (IsToolFileText(path)) continue;
+    QString shown = path;
+    shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    lastError_ =
+        QStringLiteral("The path %1 holds a double quote, CR or LF and cannot be handed to the toolchain.").arg(shown);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace studio

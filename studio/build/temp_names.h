@@ -1,0 +1,15 @@
+// Temporary names of a build, each created as an empty file so that no other
+// program or IDE instance can hold the same name.
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace studio {
+
+// Creates folder + prefix + n + suffix exclusively for the first n = 1, 2, ...
+// that is free. A number is also passed over while any file of the folder is
+// named prefix + n with an extension, so that the files a build later names
+// after it (its .OBJ, .MAK, ...) are this build's alone.
+std::optional<QString> CreateTempName(const QString& folder, const QString& prefix, const QString& suffix);
+
+}  // namespace studio

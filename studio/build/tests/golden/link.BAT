@@ -1,0 +1,7 @@
+"@TMP@~~$$frame1.OBJ",
+"@TMP@~~$$frame1.TSK",
+,
+,
+"@TMP@~Temp.a"+
+"Servo.lib"+
+;

@@ -1,0 +1,151 @@
+#include "bot_generator.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "bot_messages.h"
+#include "platform/paths.h"
+#include "toolshared/optionrecords.h"
+#include "toolshared/record.h"
+
+namespace kindle {
+namespace {
+
+struct SocketPlace {
+  std::size_t offset;
+  std::size_t maxBytes;
+};
+// Where each socket's data sits in the start-up block.
+constexpr SocketPlace kSocketPlaces[] = {{512, 32}, {0, 128}, {128, 128}, {256, 128}, {384, 128}};
+// The core's option byte that always gets bit 7 set.
+constexpr std::size_t kMarkedCoreByte = 13;
+constexpr std::uint8_t kCoreMark = 0x80;
+
+enum class Next { kRecord, kEnd, kShortRead, kBadSum };
+
+// A file that ends between records ends the list; one that ends inside a
+// record is a failed read.
+Next ReadNext(std::FILE* file, toolshared::ToolRecord& record) {
+  const int c = std::fgetc(file);
+  if (c == EOF) return std::ferror(file) ? Next::kShortRead : Next::kEnd;
+  std::ungetc(c, file);
+  switch (toolshared::ReadToolRecord(file, record)) {
+    case toolshared::kRecordOk: return Next::kRecord;
+    case toolshared::kRecordBadSum: return Next::kBadSum;
+    default: return Next::kShortRead;
+  }
+}
+
+int FailureOf(Next next) { return next == Next::kBadSum ? kOptionFormat : kReadByte; }
+
+// The first comment of class 1 (the chip's name), as it stands in the file.
+int FindChipNameRecord(std::FILE* option, std::optional<toolshared::ToolRecord>& chipName) {
+  toolshared::ToolRecord record;
+  for (Next next; (next = ReadNext(option, record)) != Next::kEnd;) {
+    if (next != Next::kRecord) return FailureOf(next);
+    const auto body = record.Body();
+    if (record.Type() == toolshared::kOptionCommentRecord && body.size() >= 2 &&
+        body[1] == toolshared::kChipNameCommentClass) {
+      chipName = std::move(record);
+      return kBotOk;
+    }
+  }
+  return kBotOk;
+}
+
+int ReadLastKilobyte(std::FILE* bin, StartUpBlock& block) {
+  if (std::fseek(bin, -static_cast<long>(block.size()), SEEK_END) != 0) return kReadByte;
+  return std::fread(block.data(), 1, block.size(), bin) == block.size() ? kBotOk : kReadByte;
+}
+
+int PatchSockets(std::FILE* option, StartUpBlock& block) {
+  std::rewind(option);
+  toolshared::ToolRecord record;
+  for (Next next; (next = ReadNext(option, record)) != Next::kEnd;) {
+    if (next != Next::kRecord) return FailureOf(next);
+    if (record.Type() != toolshared::kOptionSocketRecord) continue;
+    if (const int failure = PatchSocket(record.Body(), block); failure != kBotOk) return failure;
+  }
+  return kBotOk;
+}
+
+int WriteRecord(std::FILE* bot, std::uint8_t type, std::span<const std::uint8_t> body) {
+  return toolshared::WriteToolRecord(bot, type, body) == toolshared::kRecordOk ? kBotOk : kBotCreate;
+}
+
+std::vector<std::uint8_t> CountedText(std::vector<std::uint8_t> prefix, std::string_view text) {
+  prefix.push_back(static_cast<std::uint8_t>(text.size()));
+  prefix.insert(prefix.end(), text.begin(), text.end());
+  return prefix;
+}
+
+int WriteBot(std::FILE* option, std::FILE* bin, std::FILE* bot) {
+  int failure = WriteRecord(bot, toolshared::kBotMarkRecord, CountedText({}, toolshared::kBotMarkText));
+  if (failure == kBotOk)
+    failure = WriteRecord(bot, toolshared::kBotCommentRecord, CountedText({0, 0}, toolshared::kBotGeneratorText));
+  std::optional<toolshared::ToolRecord> chipName;
+  if (failure == kBotOk) failure = FindChipNameRecord(option, chipName);
+  if (failure == kBotOk && chipName &&
+      std::fwrite(chipName->bytes.data(), 1, chipName->bytes.size(), bot) != chipName->bytes.size())
+    failure = kBotCreate;
+  StartUpBlock block{};
+  if (failure == kBotOk) failure = ReadLastKilobyte(bin, block);
+  if (failure == kBotOk) failure = PatchSockets(option, block);
+  if (failure == kBotOk) failure = WriteRecord(bot, toolshared::kBotStartUpRecord, block);
+  return failure;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int PatchSocket(std::span<const std::uint8_t> socketBody, StartUpBlock& block) {
+  if (!socketBody.empty() && socketBody[0] >= std::size(kSocketPlaces)) return kSocketMissing;
+  const auto socket = toolshared::ParseSocketBlock(socketBody);
+  if (!socket) return kOptionFormat;
+  const SocketPlace place = kSocketPlaces[socket->socket];
+  const std::size_t n = std::min(socket->options.size(), place.maxBytes);
+  std::copy_n(socket->options.begin(), n, block.begin() + static_cast<std::ptrdiff_t>(place.offset));
+  if (socket->socket == 0 && n > kMarkedCoreByte) block[place.offset + kMarkedCoreByte] |= kCoreMark;
+  return kBotOk;
+}
+
+int GenerateBotFile(const std::string& optionFile, const std::string& binFile, const std::string& botFile) {
+  std::FILE* option = std::fopen(optionFile.c_str(), "rb");
+  if (option == nullptr) return kOptionOpen;
+  std::FILE* bin = std::fopen(binFile.c_str(), "rb");
+  if (bin == nullptr) {
+    std::fclose(option);
+    return kBinOpen;
+  }
+  // The BOT is made beside its final name and takes that name only when whole,
+  // so an input given as the BOT file too is never cut short.
+  const auto temporary = plat::CreateUniqueTempFile(FolderOf(botFile), "~BOT");
+  std::FILE* bot = temporary ? std::fopen(temporary->c_str(), "wb") : nullptr;
+  int failure = bot == nullptr ? kBotCreate : WriteBot(option, bin, bot);
+  std::fclose(option);
+  std::fclose(bin);
+  if (bot != nullptr && std::fclose(bot) != 0 && failure == kBotOk) failure = kBotCreate;
+  if (failure == kBotOk && std::rename(temporary->c_str(), botFile.c_str()) != 0) failure = kBotCreate;
+  if (failure != kBotOk) {
+    if (temporary) std::remove(temporary->c_str());
+    // No BOT of an earlier run stays to be taken for this one's.
+    if (!SameFile(botFile, optionFile) && !SameFile(botFile, binFile)) std::remove(botFile.c_str());
+  }
+  return failure;
+}
+
+}  // namespace kindle

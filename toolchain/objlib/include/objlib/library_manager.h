@@ -1,0 +1,56 @@
+// The library manager's operations on one library file: name check, reading
+// the directory, creating a library, adding an object file as a module,
+// extracting a module as an object file and deleting a module. Every failure
+// is shown through the message callback with the manager's own texts.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include "objlib/library_format.h"
+
+namespace objlib {
+
+enum class DirectoryResult { kLoaded, kBad, kMissing };
+
+// The fixed name of the copy kept in the work folder during an add or a delete.
+inline constexpr const char* kTempLibraryName = "QUIVERLIB.TMP";
+
+class LibraryManager {
+ public:
+  using ShowMessage = std::function<void(const std::string&)>;
+
+  // `workFolder` plays the current folder: it holds the temporary copy, and
+  // extracted objects are written there.
+  explicit LibraryManager(ShowMessage show, std::string workFolder = ".");
+
+  void SetWorkFolder(std::string folder) { workFolder_ = std::move(folder); }
+  const std::string& WorkFolder() const { return workFolder_; }
+
+  // The library path to use: ".LIB" added when the last component has no
+  // extension; nullopt (after U0001) for an empty path or "*.lib".
+  std::optional<std::string> CheckName(const std::string& path);
+
+  DirectoryResult ReadDirectory(const std::string& library);
+  bool Create(const std::string& library);
+  // Adds the object at `objectPath` as the last module, named `fileName`
+  // (".OBJ" added when it has no extension). The library is unchanged after a failure.
+  bool Add(const std::string& library, const std::string& objectPath, const std::string& fileName);
+  // Writes module `name` as a new object file of that name in the work folder.
+  bool Extract(const std::string& library, const std::string& name);
+  bool Delete(const std::string& library, const std::string& name);
+
+  // The directory as last read or written.
+  const LibraryDirectory& Directory() const { return dir_; }
+
+ private:
+  void Show(const std::string& text) { show_(text); }
+  std::string TempPath() const;
+  bool WriteNewModule(const std::string& library, const std::vector<std::uint8_t>& module,
+                      const std::string& tempCopy);
+
+  ShowMessage show_;
+  std::string workFolder_;
+  LibraryDirectory dir_;
+};
+
+}  // namespace objlib

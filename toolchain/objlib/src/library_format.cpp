@@ -1,0 +1,190 @@
+#include "objlib/library_format.h"
+
+#include "platform/text.h"
+#include "toolshared/objectmodule.h"
+#include "toolshared/objectwriter.h"
+#include "toolshared/record.h"
+
+namespace objlib {
+namespace {
+
+// Field reader over one record body; any read past its end marks it short.
+class BodyCursor {
+ public:
+  explicit BodyCursor(std::span<const std::uint8_t> body) : body_(body) {}
+  bool AtEnd() const { return pos_ >= body_.size(); }
+  bool Short() const { return short_; }
+  std::uint8_t Byte() {
+    if (pos_ >= body_.size()) {
+      short_ = true;
+      return 0;
+    }
+    return body_[pos_++];
+  }
+  std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | (Byte() << 8)); }
+  std::uint32_t Dword() { return Word() | (static_cast<std::uint32_t>(Word()) << 16); }
+  std::string Name() {
+    const std::size_t n = Byte();
+    if (pos_ + n > body_.size()) {
+      short_ = true;
+      pos_ = body_.size();
+      return {};
+    }
+    std::string s(reinterpret_cast<const char*>(body_.data() + pos_), n);
+    pos_ += n;
+    return s;
+  }
+
+ private:
+  std::span<const std::uint8_t> body_;
+  std::size_t pos_ = 0;
+  bool short_ = false;
+};
+
+std::vector<std::uint8_t> Framed(std::uint8_t type, const toolshared::RecordBody& body) {
+  std::vector<std::uint8_t> out;
+  AppendRecord(out, type, body.Data());
+  return out;
+}
+
+// Names longer than a length byte can say are cut, never wrapped.
+std::string_view Storable(std::string_view name) { return name.substr(0, 255); }
+
+}  // namespace
+
+RecordScan ScanRecord(std::span<const std::uint8_t> data, std::size_t offset, RecordView& record) {
+  if (offset >= data.size()) return offset == data.size() ? RecordScan::kEnd : RecordScan::kTruncated;
+  record.type = data[offset];  // known even when the rest is cut off
+  if (data.size() - offset < 3) return RecordScan::kTruncated;
+  const std::size_t length = data[offset + 1] | (data[offset + 2] << 8);
+  if (length == 0 || data.size() - offset - 3 < length) return RecordScan::kTruncated;
+  record.type = data[offset];
+  record.offset = offset;
+  record.size = length + 3;
+  record.body = data.subspan(offset + 3, length - 1);
+  std::uint8_t sum = 0;
+  for (std::size_t i = 0; i < record.size; ++i) sum = static_cast<std::uint8_t>(sum + data[offset + i]);
+  record.sumOk = sum == 0;
+  return RecordScan::kRecord;
+}
+
+bool AppendRecord(std::vector<std::uint8_t>& out, std::uint8_t type, std::span<const std::uint8_t> body) {
+  if (body.size() > toolshared::kMaxRecordBody) return false;
+  const std::size_t start = out.size();
+  const std::size_t length = body.size() + 1;
+  out.push_back(type);
+  out.push_back(static_cast<std::uint8_t>(length & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(length >> 8));
+  out.insert(out.end(), body.begin(), body.end());
+  out.push_back(toolshared::RecordChecksum(std::span<const std::uint8_t>(out.data() + start, out.size() - start)));
+  return true;
+}
+
+DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirectory& dir) {
+  dir = {};
+  RecordView record;
+  auto fail = [](DirectoryError e, std::uint8_t type = 0) { return DirectoryParse{e, type}; };
+
+  RecordScan scan = ScanRecord(file, 0, record);
+  if (scan == RecordScan::kEnd || record.type != kLibHedRecord) return fail(DirectoryError::kNoHeader);
+  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibHedRecord);
+  if (!record.sumOk) return fail(DirectoryError::kBadSum, record.type);
+  BodyCursor header(record.body);
+  dir.storedPath = header.Name();
+  dir.moduleCount = header.Word();
+  dir.namesOffset = header.Dword();
+  dir.dictionaryOffset = header.Dword();
+  header.Name();  // the title is not kept
+  if (header.Short()) return fail(DirectoryError::kNoHeader);
+
+  if (dir.namesOffset > file.size()) return fail(DirectoryError::kNamesOffset);
+  scan = ScanRecord(file, dir.namesOffset, record);
+  if (scan == RecordScan::kEnd || (record.type != kLibNamRecord && record.type != kLibNamWordRecord))
+    return fail(DirectoryError::kBadNames);
+  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibNamRecord);
+  if (!record.sumOk) return fail(DirectoryError::kBadSum, record.type);
+  const bool words = record.type == kLibNamWordRecord;
+  BodyCursor names(record.body);
+  while (!names.AtEnd()) {
+    ModuleEntry entry;
+    entry.name = names.Name();
+    if (entry.name.empty()) break;
+    if (dir.moduleCount == 0) return fail(DirectoryError::kEntryInEmpty);
+    entry.offset = words ? names.Word() : names.Dword();
+    entry.minRom = words ? names.Word() : names.Dword();
+    entry.maxRom = words ? names.Word() : names.Dword();
+    entry.minRam = names.Word();
+    entry.maxRam = names.Word();
+    if (names.Short()) return fail(DirectoryError::kBadNames);
+    dir.modules.push_back(std::move(entry));
+  }
+
+  scan = ScanRecord(file, record.offset + record.size, record);
+  if (scan == RecordScan::kEnd || record.type != kLibDicRecord) return fail(DirectoryError::kBadDictionary);
+  if (scan == RecordScan::kTruncated) return fail(DirectoryError::kTruncated, kLibDicRecord);
+  if (!record.sumOk) return fail(DirectoryError::kBadSum, record.type);
+  BodyCursor dictionary(record.body);
+  std::size_t module = 0;
+  while (!dictionary.AtEnd() && module < dir.modules.size()) {
+    std::string name = dictionary.Name();
+    if (dictionary.Short()) return fail(DirectoryError::kBadDictionary);
+    if (name.empty()) ++module;
+    else dir.modules[module].publics.push_back(std::move(name));
+  }
+  return {};
+}
+
+std::vector<std::uint8_t> EncodeHeader(const LibraryDirectory& dir) {
+  toolshared::RecordBody body;
+  body.Name(Storable(dir.storedPath)).Word(dir.moduleCount).Dword(dir.namesOffset).Dword(dir.dictionaryOffset);
+  body.Name(kLibraryTitle);
+  return Framed(kLibHedRecord, body);
+}
+
+std::vector<std::uint8_t> EncodeNames(const LibraryDirectory& dir) {
+  toolshared::RecordBody body;
+  if (dir.modules.empty()) body.Byte(0);
+  for (const ModuleEntry& m : dir.modules)
+    body.Name(Storable(m.name)).Dword(m.offset).Dword(m.minRom).Dword(m.maxRom).Word(m.minRam).Word(m.maxRam);
+  return Framed(kLibNamRecord, body);
+}
+
+std::vector<std::uint8_t> EncodeDictionary(const LibraryDirectory& dir) {
+  toolshared::RecordBody body;
+  if (dir.modules.empty()) body.Byte(0);
+  for (const ModuleEntry& m : dir.modules) {
+    for (const std::string& name : m.publics) body.Name(Storable(name));
+    body.Byte(0);
+  }
+  return Framed(kLibDicRecord, body);
+}
+
+const ModuleEntry* FindModule(const LibraryDirectory& dir, std::string_view name) {
+  for (const ModuleEntry& m : dir.modules)
+    if (plat::EqualsNoCase(m.name, name)) return &m;
+  return nullptr;
+}
+
+ModuleCopy CopyModule(std::span<const std::uint8_t> file, std::size_t offset) {
+  ModuleCopy copy;
+  RecordView record;
+  for (std::size_t at = offset;;) {
+    const RecordScan scan = ScanRecord(file, at, record);
+    if (scan != RecordScan::kRecord) {
+      copy.error = scan == RecordScan::kEnd ? CopyError::kNoModEnd : CopyError::kTruncated;
+      break;
+    }
+    copy.recordType = record.type;
+    if (!record.sumOk) {
+      copy.error = CopyError::kBadSum;
+      break;
+    }
+    AppendRecord(copy.bytes, record.type, record.body);
+    if (record.type == toolshared::kModEndRecord) break;
+    at += record.size;
+  }
+  if (copy.error != CopyError::kNone) copy.bytes.clear();
+  return copy;
+}
+
+}  // namespace objlib

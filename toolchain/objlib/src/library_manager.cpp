@@ -1,0 +1,301 @@
+#include "objlib/library_manager.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "library_files.h"
+#include "module_builder.h"
+#include "objlib/library_texts.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace objlib {
+namespace {
+
+namespace fs = std::filesystem;
+using detail::FileRead;
+
+std::string WithPath(const char* message, const std::string& path, const char* tail = "") {
+  return std::string(message) + " (" + path + ")" + tail;
+}
+
+std::string LastComponent(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A module name becomes a file name in the work folder only as a plain name.
+bool PlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+// The whole library: header, the modules' bytes as given, names and dictionary.
+// The offsets of `dir` are set to where everything lands.
+std::vector<std::uint8_t> ComposeLibrary(LibraryDirectory& dir, const std::vector<std::vector<std::uint8_t>>& modules) {
+  dir.moduleCount = static_cast<std::uint16_t>(dir.modules.size());
+  std::vector<std::uint8_t> out = EncodeHeader(dir);  // offsets do not change its size
+  for (std::size_t i = 0; i < modules.size(); ++i) {
+    dir.modules[i].offset = static_cast<std::uint32_t>(out.size());
+    out.insert(out.end(), modules[i].begin(), modules[i].end());
+  }
+  dir.namesOffset = static_cast<std::uint32_t>(out.size());
+  const std::vector<std::uint8_t> names = EncodeNames(dir);
+  dir.dictionaryOffset = dir.namesOffset + static_cast<std::uint32_t>(names.size());
+  out.insert(out.end(), names.begin(), names.end());
+  const std::vector<std::uint8_t> dictionary = EncodeDictionary(dir);
+  out.insert(out.end(), dictionary.begin(), dictionary.end());
+  const std::vector<std::uint8_t> header = EncodeHeader(dir);
+  std::copy(header.begin(), header.end(), out.begin());
+  return out;
+}
+
+}  // namespace
+
+LibraryManager::LibraryManager(ShowMessage show, std::string workFolder)
+    : show_(std::move(show)), workFolder_(std::move(workFolder)) {}
+
+std::string LibraryManager::TempPath() const { return plat::JoinPath(workFolder_, kTempLibraryName); }
+
+std::optional<std::string> LibraryManager::CheckName(const std::string& path) {
+  if (path.empty() || plat::EqualsNoCase(path, "*.lib")) {
+    Show(text::kNoName);
+    return std::nullopt;
+  }
+  if (LastComponent(path).find('.') == std::string::npos) return path + ".LIB";
+  return path;
+}
+
+DirectoryResult LibraryManager::ReadDirectory(const std::string& library) {
+  dir_ = {};
+  std::vector<std::uint8_t> bytes;
+  switch (detail::ReadWholeFile(library, bytes)) {
+    case FileRead::kMissing: return DirectoryResult::kMissing;
+    case FileRead::kUnreadable: Show(WithPath(text::kCannotOpen, library)); return DirectoryResult::kBad;
+    case FileRead::kOk: break;
+  }
+  LibraryDirectory dir;
+  const DirectoryParse parse = ParseDirectory(bytes, dir);
+  switch (parse.error) {
+    case DirectoryError::kNone:
+      dir_ = std::move(dir);
+      return DirectoryResult::kLoaded;
+    case DirectoryError::kBadSum: Show(text::kBadSum); break;
+    case DirectoryError::kTruncated: Show(text::kBadObject); break;
+    case DirectoryError::kNamesOffset: {
+      char line[80];
+      std::snprintf(line, sizeof line, text::kSeekFails, static_cast<unsigned>(dir.namesOffset));
+      Show(line);
+      break;
+    }
+    default: Show(text::kIncorrect); break;
+  }
+  return DirectoryResult::kBad;
+}
+
+bool LibraryManager::Create(const std::string& library) {
+  LibraryDirectory dir;
+  dir.storedPath = AbsolutePath(library);
+  const std::vector<std::uint8_t> bytes = ComposeLibrary(dir, {});
+  std::FILE* f = std::fopen(library.c_str(), "wb");
+  if (f == nullptr) {
+    Show(text::kCannotCreate);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) {
+    Show(text::kCannotWriteHeader);
+    return false;
+  }
+  if (ReadDirectory(library) != DirectoryResult::kLoaded) {
+    Show(text::kCannotSetUp);
+    return false;
+  }
+  return true;
+}
+
+bool LibraryManager::Add(const std::string& library, const std::string& objectPath, const std::string& fileName) {
+  const DirectoryResult read = ReadDirectory(library);
+  if (read == DirectoryResult::kBad) {
+    Show(text::kIncorrect);
+    return false;
+  }
+  const std::string name = fileName.find('.') == std::string::npos ? fileName + ".OBJ" : fileName;
+
+  // A copy of the library stays beside the work until the add has succeeded.
+  const std::string temp = TempPath();
+  std::FILE* copy = std::fopen(temp.c_str(), "wb");
+  if (copy == nullptr) {
+    Show(text::kCannotCreateTemp);
+    return false;
+  }
+  std::vector<std::uint8_t> libraryBytes;
+  if (read == DirectoryResult::kMissing || detail::ReadWholeFile(library, libraryBytes) != FileRead::kOk) {
+    std::fclose(copy);
+    std::remove(temp.c_str());
+    Show(WithPath(text::kCannotOpen, library));
+    return false;
+  }
+  const bool copied = std::fwrite(libraryBytes.data(), 1, libraryBytes.size(), copy) == libraryBytes.size();
+  if (std::fclose(copy) != 0 || !copied) {
+    std::remove(temp.c_str());
+    Show(text::kCannotCopy);
+    return false;
+  }
+
+  std::vector<std::uint8_t> object;
+  if (detail::ReadWholeFile(objectPath, object) != FileRead::kOk) {
+    std::remove(temp.c_str());
+    Show(WithPath(text::kCannotOpenObject, objectPath));
+    return false;
+  }
+  const detail::ObjectCheck check = detail::CheckObject(object, name, dir_);
+  for (const std::string& message : check.messages) Show(message);
+  if (!check.ok) {
+    std::remove(temp.c_str());
+    return false;
+  }
+
+  // Every module keeps its bytes; the new one follows the last.
+  LibraryDirectory dir = dir_;
+  std::vector<std::vector<std::uint8_t>> modules;
+  for (const ModuleEntry& m : dir.modules) {
+    ModuleCopy module = CopyModule(libraryBytes, m.offset);
+    if (module.error != CopyError::kNone) {
+      std::remove(temp.c_str());
+      if (module.error == CopyError::kBadSum) Show(text::kBadSum);
+      Show(text::kIncorrect);
+      return false;
+    }
+    modules.push_back(std::move(module.bytes));
+  }
+  detail::BuiltModule built = detail::BuildModule(object, name, 0);
+  if (!built.ok) {
+    if (!built.ownMessage.empty()) Show(built.ownMessage);
+    Show(text::kBadObject);
+    std::remove(temp.c_str());
+    return false;
+  }
+  dir.modules.push_back(std::move(built.entry));
+  modules.push_back(std::move(built.bytes));
+  const std::vector<std::uint8_t> bytes = ComposeLibrary(dir, modules);
+
+  if (!detail::WriteWholeFile(library, bytes)) {
+    Show(text::kLastData);
+    // The copy takes the library's place again.
+    std::remove(library.c_str());
+    if (std::rename(temp.c_str(), library.c_str()) != 0) Show(WithPath(text::kCannotOpen, temp));
+    ReadDirectory(library);
+    return false;
+  }
+  std::remove(temp.c_str());
+  dir_ = std::move(dir);
+  return true;
+}
+
+bool LibraryManager::Extract(const std::string& library, const std::string& name) {
+  const DirectoryResult read = ReadDirectory(library);
+  if (read == DirectoryResult::kBad) {
+    Show(text::kIncorrect);
+    return false;
+  }
+  if (read == DirectoryResult::kMissing) {
+    Show(WithPath(text::kCannotOpen, library, "\n"));
+    return false;
+  }
+  const ModuleEntry* module = FindModule(dir_, name);
+  if (module == nullptr) {
+    Show(text::kNoModule);
+    return false;
+  }
+  if (!PlainFileName(module->name)) {
+    Show(std::string(text::kCannotCreateObject) + "\n");
+    return false;
+  }
+  std::vector<std::uint8_t> libraryBytes;
+  if (detail::ReadWholeFile(library, libraryBytes) != FileRead::kOk) {
+    Show(WithPath(text::kCannotOpen, library, "\n"));
+    return false;
+  }
+  if (module->offset >= libraryBytes.size()) {
+    Show(text::kCannotAccess);
+    return false;
+  }
+  const ModuleCopy copy = CopyModule(libraryBytes, module->offset);
+  if (copy.error != CopyError::kNone) {
+    Show(copy.error == CopyError::kBadSum ? text::kBadSum : text::kBadObject);
+    return false;
+  }
+  // An existing file of that name is never overwritten.
+  if (!detail::WriteNewFile(plat::JoinPath(workFolder_, module->name), copy.bytes)) {
+    Show(std::string(text::kCannotCreateObject) + "\n");
+    return false;
+  }
+  return true;
+}
+
+bool LibraryManager::Delete(const std::string& library, const std::string& name) {
+  const DirectoryResult read = ReadDirectory(library);
+  if (read == DirectoryResult::kBad) {
+    Show(text::kIncorrect);
+    return false;
+  }
+  if (read == DirectoryResult::kMissing) {
+    Show(WithPath(text::kCannotOpen, library));
+    return false;
+  }
+  const ModuleEntry* doomed = FindModule(dir_, name);
+  if (doomed == nullptr) {
+    Show(text::kNoModule);
+    return false;
+  }
+  std::vector<std::uint8_t> libraryBytes;
+  if (detail::ReadWholeFile(library, libraryBytes) != FileRead::kOk) {
+    Show(WithPath(text::kCannotOpen, library));
+    return false;
+  }
+  LibraryDirectory dir = dir_;
+  dir.modules.clear();
+  std::vector<std::vector<std::uint8_t>> modules;
+  for (const ModuleEntry& m : dir_.modules) {
+    if (&m == doomed) continue;
+    ModuleCopy module = CopyModule(libraryBytes, m.offset);
+    if (module.error != CopyError::kNone) {
+      Show(module.error == CopyError::kBadSum ? text::kBadSum : text::kBadObject);
+      return false;
+    }
+    dir.modules.push_back(m);
+    modules.push_back(std::move(module.bytes));
+  }
+  const std::vector<std::uint8_t> bytes = ComposeLibrary(dir, modules);
+
+  const std::string temp = TempPath();
+  if (!detail::WriteWholeFile(temp, bytes)) {
+    std::remove(temp.c_str());
+    Show(WithPath(text::kCannotCreateTemp, kTempLibraryName, "\n"));
+    return false;
+  }
+  std::FILE* f = std::fopen(library.c_str(), "wb");
+  if (f == nullptr) {
+    std::remove(temp.c_str());
+    Show(text::kCannotTruncate);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) {
+    // The new library survives in the temporary copy.
+    Show(text::kDeleteFails);
+    return false;
+  }
+  std::remove(temp.c_str());
+  dir_ = std::move(dir);
+  return true;
+}
+
+}  // namespace objlib

@@ -1,0 +1,173 @@
+// The manager's refusals and messages: every refused add leaves the library as
+// it was and removes the temporary copy; extracts never overwrite a file.
+#include <gtest/gtest.h>
+
+#include "library_fixture.h"
+#include "objlib/library_texts.h"
+
+namespace objlib::testing {
+namespace {
+
+using Shown = std::vector<std::string>;
+
+TEST_F(LibraryTest, NameCheck) {
+  struct Case {
+    std::string path;
+    std::optional<std::string> result;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"*.LIB", std::nullopt},
+      {"/x/core", "/x/core.LIB"},
+      {"/x.d/core", "/x.d/core.LIB"},
+      {"/x/core.a", "/x/core.a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(manager_.CheckName(c.path), c.result);
+    EXPECT_EQ(TakeShown(), c.result ? Shown{} : Shown{text::kNoName});
+  }
+}
+
+struct RefusedAdd {
+  const char* what;
+  std::string file;  // the module name asked for
+  std::function<toolshared::ObjectModuleWriter()> object;
+  Shown shown;
+};
+
+class RefusedAddTest : public LibraryTest, public ::testing::WithParamInterface<RefusedAdd> {};
+
+TEST_P(RefusedAddTest, LeavesLibraryUnchanged) {
+  const std::string lib = LibraryWith({{"base.obj", {"_one", "_two"}}});
+  const Bytes before = Read(lib);
+  TakeShown();
+  EXPECT_FALSE(manager_.Add(lib, SaveObject("new.obj", GetParam().object()), GetParam().file));
+  EXPECT_EQ(TakeShown(), GetParam().shown);
+  EXPECT_EQ(Read(lib), before);
+  EXPECT_FALSE(fs::exists(Path(kTempLibraryName)));
+}
+
+toolshared::ObjectModuleWriter WithRecords(std::function<void(toolshared::ObjectModuleWriter&)> body) {
+  toolshared::ObjectModuleWriter w;
+  w.Theadr("odd");
+  body(w);
+  return w.ModEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, RefusedAddTest,
+    ::testing::Values(
+        RefusedAdd{"publics already in the library", "new.obj",
+                   [] { return FixtureObject("new", {"_one", "_new", "_two"}); },
+                   {"Error[U0026] : Public Name (_one) is in a library module (base.obj)",
+                    "Error[U0026] : Public Name (_two) is in a library module (base.obj)"}},
+        RefusedAdd{"a module name differing only in case", "BASE.OBJ", [] { return FixtureObject("x", {"_x"}); },
+                   {text::kSameName}},
+        RefusedAdd{"a name without extension that becomes an existing one", "Base",
+                   [] { return FixtureObject("x", {"_x"}); }, {text::kSameName}},
+        RefusedAdd{"a chip record with long ROM addresses", "new.obj",
+                   [] {
+                     return WithRecords([](auto& w) { w.McuInfo(TwoByteChip(), true); });
+                   },
+                   {text::kBadObject}},
+        RefusedAdd{"a section before the chip record", "new.obj",
+                   [] {
+                     return WithRecords([](auto& w) {
+                       w.LNames({"CODE", "c"}).SegDef({toolshared::SegmentAttributes(1, 0), 0, 2, 2, 1});
+                       w.McuInfo(TwoByteChip());
+                     });
+                   },
+                   {text::kBadObject}},
+        RefusedAdd{"a record type no object holds", "new.obj",
+                   [] { return WithRecords([](auto& w) { w.Record(0x55, toolshared::RecordBody().Byte(1)); }); },
+                   {text::kBadObject}},
+        RefusedAdd{"a checksum error", "new.obj",
+                   [] {
+                     return WithRecords([](auto& w) { w.RecordWithBadSum(0x88, toolshared::RecordBody().Byte(0).Byte(2)); });
+                   },
+                   {text::kBadSum}},
+        RefusedAdd{"a public name running past its record", "new.obj",
+                   [] {
+                     return WithRecords([](auto& w) {
+                       w.Record(0x90, toolshared::RecordBody().Index(1).Byte(40).Byte('a'));
+                     });
+                   },
+                   {text::kBadObject}},
+        RefusedAdd{"an object without MODEND", "new.obj",
+                   [] {
+                     toolshared::ObjectModuleWriter w;
+                     w.Theadr("cut");
+                     return w;
+                   },
+                   {text::kBadObject}}),
+    [](const ::testing::TestParamInfo<RefusedAdd>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(LibraryTest, AddOfAMissingObjectNamesIt) {
+  const std::string lib = LibraryWith({});
+  EXPECT_FALSE(manager_.Add(lib, Path("none.obj"), "none.obj"));
+  EXPECT_EQ(TakeShown(), Shown{std::string(text::kCannotOpenObject) + " (" + Path("none.obj") + ")"});
+  EXPECT_FALSE(fs::exists(Path(kTempLibraryName)));
+}
+
+TEST_F(LibraryTest, ExtractAndDeleteRefusals) {
+  const std::string lib = LibraryWith({{"keep.obj", {"_keep"}}});
+  TakeShown();
+  EXPECT_FALSE(manager_.Extract(lib, "gone.obj"));
+  EXPECT_FALSE(manager_.Delete(lib, "gone.obj"));
+  EXPECT_EQ(TakeShown(), (Shown{text::kNoModule, text::kNoModule}));
+
+  // keep.obj still lies in the folder: it is not overwritten.
+  Write(Path("keep.obj"), {1, 2, 3});
+  EXPECT_FALSE(manager_.Extract(lib, "keep.obj"));
+  EXPECT_EQ(TakeShown(), Shown{std::string(text::kCannotCreateObject) + "\n"});
+  EXPECT_EQ(Read(Path("keep.obj")), (Bytes{1, 2, 3}));
+}
+
+TEST_F(LibraryTest, ModuleNameIsNeverAPath) {
+  const std::string lib = LibraryWith({});
+  fs::create_directories(dir_ / "sub");
+  ASSERT_TRUE(manager_.Add(lib, SaveObject("x.obj", FixtureObject("x", {"_x"})), "../escape.obj"));
+  manager_.SetWorkFolder((dir_ / "sub").string());
+  EXPECT_FALSE(manager_.Extract(lib, "../escape.obj"));
+  EXPECT_FALSE(fs::exists(Path("escape.obj")));
+}
+
+TEST_F(LibraryTest, DirectoryReadResults) {
+  const std::string lib = LibraryWith({{"m.obj", {"_m"}}});
+  const Bytes sound = Read(lib);
+  RecordView header;
+  ASSERT_EQ(ScanRecord(sound, 0, header), RecordScan::kRecord);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    DirectoryResult result;
+    std::string shown;  // the start of the one message shown
+  };
+  const Case cases[] = {
+      {"sound", [](Bytes&) {}, DirectoryResult::kLoaded, ""},
+      {"not a library", [](Bytes& b) { b[0] = 0x80; }, DirectoryResult::kBad, text::kIncorrect},
+      {"header checksum", [](Bytes& b) { b[3] ^= 1; }, DirectoryResult::kBad, text::kBadSum},
+      {"cut inside the dictionary", [](Bytes& b) { b.resize(b.size() - 2); }, DirectoryResult::kBad, text::kBadObject},
+      {"only the header left", [&](Bytes& b) { b.resize(header.size); }, DirectoryResult::kBad,
+       "Error[U0028] : lseek() fails, offset ="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = sound;
+    c.damage(damaged);
+    Write(lib, damaged);
+    TakeShown();
+    EXPECT_EQ(manager_.ReadDirectory(lib), c.result);
+    const Shown shown = TakeShown();
+    ASSERT_EQ(shown.size(), c.shown.empty() ? 0u : 1u);
+    if (!c.shown.empty()) {
+      EXPECT_EQ(shown[0].rfind(c.shown, 0), 0u) << shown[0];
+    }
+  }
+  EXPECT_EQ(manager_.ReadDirectory(Path("absent.lib")), DirectoryResult::kMissing);
+  EXPECT_TRUE(TakeShown().empty());
+}
+
+}  // namespace
+}  // namespace objlib::testing

@@ -1,0 +1,57 @@
+// The build steps' command: a library made from objects, and a failed make
+// that leaves no library behind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "library_fixture.h"
+#include "platform/process.h"
+
+namespace objlib::testing {
+namespace {
+
+class CommandTest : public LibraryTest {
+ protected:
+  // Runs objlib with `arguments` through a shell script, as a build step would.
+  int Objlib(const std::string& arguments) {
+    const std::string script = Path("run.sh");
+    std::ofstream(script) << OBJLIB_PATH << " " << arguments << " >/dev/null 2>&1\n";
+    std::optional<plat::ChildProcess> child = plat::ChildProcess::Start("/bin/sh", script);
+    if (!child) return -1;
+    std::optional<int> status = child->Wait(std::chrono::seconds(20));
+    if (!status) child->Kill();
+    fs::remove(script);
+    return status.value_or(-1);
+  }
+};
+
+TEST_F(CommandTest, MakesLibraryFromObjects) {
+  SaveObject("a.obj", FixtureObject("a", {"_a"}));
+  SaveObject("b.obj", FixtureObject("b", {"_b1", "_b2"}));
+  const std::string lib = Path("made.lib");
+  Write(lib, {0xFF});  // an old file of that name is replaced
+  ASSERT_EQ(Objlib(lib + " " + Path("a.obj") + " " + Path("b.obj")), 0);
+  ASSERT_EQ(manager_.ReadDirectory(lib), DirectoryResult::kLoaded);
+  ASSERT_EQ(manager_.Directory().modules.size(), 2u);
+  EXPECT_EQ(manager_.Directory().modules[0].name, "a.obj");
+  EXPECT_EQ(manager_.Directory().modules[1].publics, (std::vector<std::string>{"_b1", "_b2"}));
+  EXPECT_EQ(Objlib("--list " + lib), 0);
+
+  SaveObject("dup.obj", FixtureObject("dup", {"_a"}));
+  EXPECT_EQ(Objlib(lib + " " + Path("a.obj") + " " + Path("dup.obj")), 1);
+  EXPECT_FALSE(fs::exists(lib));
+  for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.');
+}
+
+// The library the build made through bris_object_library.
+TEST_F(LibraryTest, BuildStepMadeALibrary) {
+  ASSERT_EQ(manager_.ReadDirectory(FIXTURE_LIBRARY), DirectoryResult::kLoaded);
+  const LibraryDirectory& dir = manager_.Directory();
+  ASSERT_EQ(dir.modules.size(), 2u);
+  EXPECT_EQ(dir.modules[0].name, "first.obj");
+  EXPECT_EQ(dir.modules[1].publics, std::vector<std::string>{"_second"});
+  EXPECT_EQ(dir.modules[1].minRom, 2u);
+}
+
+}  // namespace
+}  // namespace objlib::testing

@@ -1,0 +1,197 @@
+#include "library_search.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cctype>
+#include <cstdio>
+
+#include "pass1.h"
+#include "platform/paths.h"
+#include "resolution.h"
+#include "toolshared/report.h"
+
+namespace tether {
+namespace {
+
+constexpr std::size_t kPrefixLength = 8;
+
+// Only letters, digits and '_' of a module's name reach a file name, so that
+// no name in a library can point outside the temporary folder.
+std::string TemporaryPrefix(const std::string& moduleName) {
+  std::string prefix;
+  for (char c : moduleName.substr(0, moduleName.find('.'))) {
+    if (prefix.size() == kPrefixLength) break;
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') prefix += c;
+  }
+  return prefix.empty() ? "lib" : prefix;
+}
+
+std::string TemporaryFolder() {
+  const char* tmp = std::getenv("TMP");
+  if (tmp != nullptr && plat::DirectoryExists(tmp)) return tmp;
+  return ".";
+}
+
+bool ReadLibrary(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::uint8_t chunk[8192];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+namespace {
+
+// The paths as the signal handler sees them: a list that only grows at its
+// head until DeleteAll takes it whole.
+struct StoppedPath {
+  char* path;
+  StoppedPath* next;
+};
+std::atomic<StoppedPath*> stoppedPaths{nullptr};
+
+extern "C" void RemoveTemporariesAndStop(int signalNumber) {
+  for (StoppedPath* p = stoppedPaths.load(); p != nullptr; p = p->next) unlink(p->path);
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+
+void CatchStopSignals() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndStop;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
+void TemporaryObjects::Add(std::string path) {
+  CatchStopSignals();
+  stoppedPaths.store(new StoppedPath{strdup(path.c_str()), stoppedPaths.load()});
+  paths_.push_back(std::move(path));
+}
+
+void TemporaryObjects::DeleteAll() {
+  for (const std::string& path : paths_) std::remove(path.c_str());
+  paths_.clear();
+  for (StoppedPath* p = stoppedPaths.exchange(nullptr); p != nullptr;) {
+    StoppedPath* next = p->next;
+    std::free(p->path);
+    delete p;
+    p = next;
+  }
+}
+
+bool LibrarySearch::Load(const std::string& path) {
+  LoadedLibrary library;
+  library.path = path;
+  if (!ReadLibrary(path, library.bytes)) return messages_.Fatal(1013, {path});
+  const objlib::DirectoryParse parse = objlib::ParseDirectory(library.bytes, library.directory);
+  using objlib::DirectoryError;
+  switch (parse.error) {
+    case DirectoryError::kNone: break;
+    case DirectoryError::kNoHeader: return messages_.Fatal(1044, {path});
+    case DirectoryError::kBadSum: return messages_.Fatal(1011, {path, static_cast<long long>(parse.recordType)});
+    case DirectoryError::kBadDictionary: return messages_.Fatal(1046, {path});
+    case DirectoryError::kTruncated:
+      if (parse.recordType == objlib::kLibHedRecord) return messages_.Fatal(1044, {path});
+      if (parse.recordType == objlib::kLibDicRecord) return messages_.Fatal(1046, {path});
+      return messages_.Fatal(1045, {path});
+    default: return messages_.Fatal(1045, {path});
+  }
+  loaded_.push_back(std::move(library));
+  return true;
+}
+
+bool LibrarySearch::SearchNew() {
+  bool added = false;
+  for (const Module& module : t_.modules) {
+    for (const External& e : module.externals) {
+      if (e.resolvedTo) continue;
+      // The first library in load order, its first module, its first name.
+      for (std::size_t l = 0; l < loaded_.size(); ++l) {
+        const std::vector<objlib::ModuleEntry>& modules = loaded_[l].directory.modules;
+        auto defines = [&e](const objlib::ModuleEntry& m) {
+          return std::find(m.publics.begin(), m.publics.end(), e.name) != m.publics.end();
+        };
+        auto found = std::find_if(modules.begin(), modules.end(), defines);
+        if (found == modules.end()) continue;
+        const std::size_t m = static_cast<std::size_t>(found - modules.begin());
+        auto same = [&](const PullEntry& p) { return p.library == l && p.module == m; };
+        if (std::none_of(pulls_.begin(), pulls_.end(), same)) {
+          pulls_.push_back({l, m, false, {}});
+          added = true;
+        }
+        break;
+      }
+    }
+  }
+  return added;
+}
+
+bool LibrarySearch::Pull(PullEntry& entry) {
+  const LoadedLibrary& library = loaded_[entry.library];
+  const objlib::ModuleEntry& module = library.directory.modules[entry.module];
+  const std::string folder = TemporaryFolder();
+  const std::string prefix = TemporaryPrefix(module.name);
+  std::optional<std::string> path = plat::CreateUniqueTempFile(folder, prefix);
+  if (!path) return messages_.Fatal(1016, {plat::JoinPath(folder, prefix)});
+  temporaries_.Add(*path);
+  entry.object = *path;
+
+  const objlib::ModuleCopy copy = objlib::CopyModule(library.bytes, module.offset);
+  switch (copy.error) {
+    case objlib::CopyError::kNone: break;
+    case objlib::CopyError::kBadSum:
+      return messages_.Fatal(1011, {library.path, static_cast<long long>(copy.recordType)});
+    default:
+      return messages_.Fatal(1009, {library.path, static_cast<long long>(copy.recordType)});
+  }
+  std::FILE* f = std::fopen(path->c_str(), "wb");
+  if (f == nullptr) return messages_.Fatal(1016, {*path});
+  const bool written = std::fwrite(copy.bytes.data(), 1, copy.bytes.size(), f) == copy.bytes.size();
+  if (std::fclose(f) != 0 || !written) toolshared::ReportToolText("\nWEFTCORE: fail to write the last data\n");
+  messages_.ShowFileAs(*path, library.path);
+  entry.extracted = true;
+  return true;
+}
+
+bool LibrarySearch::Run(const std::vector<std::string>& libraries, std::vector<std::string>& objects) {
+  for (const std::string& library : libraries) {
+    if (!Load(library)) return false;
+    // A pass that pulls nothing new moves on: a dictionary name that its module
+    // does not define would otherwise be found again and again.
+    while (SearchNew()) {
+      std::vector<std::string> batch;
+      for (PullEntry& entry : pulls_) {
+        if (entry.extracted) continue;
+        if (!Pull(entry)) return false;
+        batch.push_back(entry.object);
+      }
+      objects.insert(objects.end(), batch.begin(), batch.end());
+      SendLinkerNotice();
+      const std::size_t firstNew = t_.modules.size();
+      if (!RunPass1(batch, true, t_, messages_)) return false;
+      for (std::size_t m = firstNew; m < t_.modules.size(); ++m) t_.modules[m].file = messages_.Shown(t_.modules[m].file);
+      if (!ResolveTables(t_, messages_)) return false;
+      if (UnresolvedExternals(t_).empty()) return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace tether

@@ -1,0 +1,173 @@
+// The library search through the real program: which module a public comes
+// from, what is pulled and opened, and what is left behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
+#include "library_link.h"
+#include "objlib/library_format.h"
+#include "platform/process.h"
+
+namespace tether::testing {
+namespace {
+
+using Modules = std::vector<std::pair<std::string, ObjectModuleWriter>>;
+
+// A section line of the map: "<name> (<file>)".
+std::string SectionOf(const std::string& module, const std::string& file) {
+  return "code_" + module + " (" + file + ")";
+}
+
+TEST_F(LibraryLink, PublicInTwoLibrariesComesFromTheFirst) {
+  const std::string first = MakeLibrary("first.lib", {{"f1", CodeModule("f1", {"_f"})}});
+  const std::string second = MakeLibrary("second.lib", {{"f2", CodeModule("f2", {"_f"})}});
+  LibraryLinkRun r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_f"})}}, {first, second});
+  EXPECT_EQ(r.run.exitStatus, 0) << ::testing::PrintToString(r.texts);
+  EXPECT_TRUE(Has(r.map, SectionOf("f1", first)));
+  EXPECT_FALSE(Has(r.map, "code_f2"));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+TEST_F(LibraryLink, ModuleWantedForSeveralExternalsIsCopiedOnce) {
+  const std::string lib = MakeLibrary("two.lib", {{"pair", CodeModule("pair", {"_a", "_b"})}});
+  LibraryLinkRun r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_a", "_b"})}}, {lib});
+  EXPECT_EQ(r.run.exitStatus, 0);
+  EXPECT_EQ(Count(r.map, SectionOf("pair", lib)), 1u);
+  // Only the command line's objects count as input objects; the library follows.
+  EXPECT_EQ(Count(r.map, "Input Object File: "), 1u);
+  EXPECT_TRUE(Has(r.map, "Input Object File: " + Path("main.obj") + "\n\nInput Library File: " + lib + "\n"));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+TEST_F(LibraryLink, EarlierLibrarySatisfiesAPulledModuleAndUnneededLibraryIsNeverOpened) {
+  const std::string low = MakeLibrary("low.lib", {{"low", CodeModule("low", {"_low"})}});
+  const std::string high = MakeLibrary("high.lib", {{"high", CodeModule("high", {"_high"}, {"_low"})}});
+  // Not a library at all: opening it would end the link with L1044.
+  const std::string junk = WriteText("junk.lib", "no library here");
+  LibraryLinkRun r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_high"})}}, {low, high, junk});
+  EXPECT_EQ(r.run.exitStatus, 0) << ::testing::PrintToString(r.texts);
+  EXPECT_TRUE(Has(r.map, SectionOf("low", low)));
+  EXPECT_TRUE(Has(r.map, SectionOf("high", high)));
+  EXPECT_TRUE(Has(r.map, "Input Library File: " + junk + "\n"));
+
+  // The same link that needs a public found nowhere reaches the junk and stops there.
+  r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_high", "_none"})}}, {low, high, junk});
+  EXPECT_EQ(r.run.exitStatus, 1);
+  EXPECT_TRUE(std::count(r.texts.begin(), r.texts.end(), "Error(L1044) : Illegal LIBHED record in the file " + junk + "\n"));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+TEST_F(LibraryLink, ExternalFoundNowhereIsUnresolvedAfterTheLastLibrary) {
+  const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"})}});
+  LibraryLinkRun r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_some", "_missing"})}}, {lib});
+  EXPECT_EQ(r.run.exitStatus, 1);
+  const std::string line = "Error(L2001) : Unresolved external symbol '_missing' in file '" + Path("main.obj") + "'\n";
+  EXPECT_EQ(std::count(r.texts.begin(), r.texts.end(), line), 1);
+  EXPECT_TRUE(Has(r.map, line));
+  EXPECT_FALSE(fs::exists(Path("out.tsk")));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+TEST_F(LibraryLink, FatalErrorInAPulledModuleNamesTheLibraryAndLeavesNoTemporaries) {
+  // The pulled module defines a public that the main object defines too.
+  const std::string lib = MakeLibrary("dup.lib", {{"dup", CodeModule("dup", {"_wanted", "_main"})}});
+  LibraryLinkRun r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_wanted"})}}, {lib});
+  EXPECT_EQ(r.run.exitStatus, 1);
+  const Lines expected = {"Error(L1031) : Public symbols are duplicated\n",
+                          "               Public symbol '_main' in the file " + Path("main.obj") + "\n",
+                          "               Public symbol '_main' in the file " + lib + "\n"};
+  auto at = std::search(r.texts.begin(), r.texts.end(), expected.begin(), expected.end());
+  EXPECT_NE(at, r.texts.end()) << ::testing::PrintToString(r.texts);
+  // The map ends with the message's last line and the totals.
+  EXPECT_TRUE(r.map.ends_with(expected.back() + "\nTotal 1 error(s), Total 0 Warning(s)\n")) << r.map;
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+// A dictionary that names a public its module does not define, and a module
+// whose name reads as a path.
+TEST_F(LibraryLink, StaleDictionaryNameEndsTheSearchAndModuleNamesStayInTheTemporaryFolder) {
+  const std::string lib = MakeLibrary("stale.lib", {{"real", CodeModule("real", {"_real"})}});
+  std::vector<std::uint8_t> bytes;
+  {
+    std::ifstream in(lib, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  objlib::LibraryDirectory dir;
+  ASSERT_EQ(objlib::ParseDirectory(bytes, dir).error, objlib::DirectoryError::kNone);
+  dir.modules[0].name = "../../escape.obj";
+  dir.modules[0].publics.push_back("_ghost");
+  bytes.resize(dir.namesOffset);
+  const auto names = objlib::EncodeNames(dir);
+  bytes.insert(bytes.end(), names.begin(), names.end());
+  dir.dictionaryOffset = static_cast<std::uint32_t>(bytes.size());
+  const auto dictionary = objlib::EncodeDictionary(dir);
+  bytes.insert(bytes.end(), dictionary.begin(), dictionary.end());
+  const auto header = objlib::EncodeHeader(dir);
+  std::copy(header.begin(), header.end(), bytes.begin());
+  std::ofstream(lib, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+  LibraryLinkRun r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_real", "_ghost"})}}, {lib});
+  EXPECT_EQ(r.run.exitStatus, 1);
+  EXPECT_TRUE(std::count(r.texts.begin(), r.texts.end(),
+                         "Error(L2001) : Unresolved external symbol '_ghost' in file '" + Path("main.obj") + "'\n"));
+  EXPECT_TRUE(Has(r.map, SectionOf("real", lib)));
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape.obj"));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+// The batch file as the IDE writes it: the core library "~Temp.a" of the Lib
+// folder first, then the folder's ".lib" files.
+TEST_F(LibraryLink, IdeBatchFileTakesTheCoreLibraryFirst) {
+  const std::string core = MakeLibrary("lib/~Temp.a", {{"rt", CodeModule("rt", {"_rt"})}});
+  const std::string extra = MakeLibrary("lib/extra.lib", {{"rt2", CodeModule("rt2", {"_rt"})}, {"x", CodeModule("x", {"_x"})}});
+  ObjectModuleWriter main = CodeModule("main", {"_main"}, {"_rt", "_x"});
+  WriteText("ide.bat", "\"" + Save("main.obj", main) + "\",\r\n" + Quoted("main.TSK") + ",\r\n,\r\n,\r\n\"" + core +
+                           "\"+\r\n\"" + extra + "\"+\r\n;\r\n");
+  tooltesting::ToolRun run = Link("/NOLOGO /MAP /ADDR:Master_OS=0000,@_event_os=03e0 @" + Quoted("ide.bat"));
+  EXPECT_EQ(run.exitStatus, 0) << ::testing::PrintToString(Texts(run));
+  std::ifstream in(Path("main.MAP"), std::ios::binary);
+  const std::string map((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(Has(map, "Input Library File: " + core + "\r\nInput Library File: " + extra + "\r\n"));
+  EXPECT_TRUE(Has(map, SectionOf("rt", core)));
+  EXPECT_TRUE(Has(map, SectionOf("x", extra)));
+  EXPECT_FALSE(Has(map, "code_rt2"));
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+TEST_F(LibraryLink, TemporaryObjectsGoWhenTheLinkerIsStopped) {
+  // Eight ROM banks: an image of 128 KB, more than a pipe holds.
+  toolshared::McuInformation chip = TestChip();
+  chip.romLast = 0xFFFF;
+  const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"}, {}, chip)}});
+  ObjectModuleWriter main = CodeModule("main", {"_main"}, {"_some"}, chip);
+  Save("main.obj", main);
+  // The task file is a pipe that this test opens but never reads: the linker
+  // stays in pass 2 with the pulled module's temporary object on disk.
+  const std::string task = Path("out.tsk");
+  ASSERT_EQ(mkfifo(task.c_str(), 0600), 0);
+  std::optional<plat::ChildProcess> child =
+      plat::ChildProcess::Start(TETHERW32_PATH, Quoted("main.obj") + "," + Quoted("out.tsk") + ",,," + Quoted("some.lib"));
+  ASSERT_TRUE(child);
+  std::future<int> reader = std::async(std::launch::async, [&task] { return open(task.c_str(), O_RDONLY); });
+  if (reader.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    child->Kill();
+    close(open(task.c_str(), O_WRONLY | O_NONBLOCK));  // frees the waiting open
+    close(reader.get());
+    FAIL() << "the linker never opened its task file";
+  }
+  const int fd = reader.get();
+  EXPECT_FALSE(TemporaryFolderEmpty());
+  kill(child->Pid(), SIGTERM);
+  EXPECT_EQ(child->Wait(std::chrono::seconds(20)), 128 + SIGTERM);
+  close(fd);
+  EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+}  // namespace
+}  // namespace tether::testing

@@ -1,0 +1,184 @@
+// libusblink.so against the simulated board: its export table, and its
+// exports run by usblink-probe and in this process.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <future>
+#include <set>
+#include <sstream>
+
+#include "simboard_process.h"
+#include "usblink/export_table.h"
+#include "usblink/usblink.h"
+
+namespace {
+
+using simboard::testing::PrivateEndpointFolder;
+using simboard::testing::SimBoardProcess;
+
+TEST(UsbLinkExports, EveryNameOfTheTableIsExportedAndNothingInternal) {
+  void* lib = dlopen(USBLINK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  std::set<int> ordinals;
+  for (const auto& e : usblink::kLinkExports) {
+    EXPECT_NE(dlsym(lib, std::string(e.name).c_str()), nullptr) << e.name;
+    ordinals.insert(e.ordinal);
+  }
+  EXPECT_EQ(ordinals.size(), 16u);
+  EXPECT_EQ(*ordinals.begin(), 1);
+  EXPECT_EQ(*ordinals.rbegin(), 16);
+  // The link's own classes stay inside the library.
+  EXPECT_EQ(dlsym(lib, "_ZN7usblink10LinkDevice10OpenDeviceEv"), nullptr);
+  EXPECT_EQ(dlsym(lib, "_ZN3usb12BoardChannel5AbortEv"), nullptr);
+  dlclose(lib);
+}
+
+class UsbLinkProbe : public ::testing::Test {
+ protected:
+  UsbLinkProbe() { ::setenv("BRIS_BOARD", "sim", 1); }
+  void StartBoard(std::vector<std::string> options = {}) {
+    options.insert(options.end(), {"--log", folder.Path() + "board.log"});
+    board = std::make_unique<SimBoardProcess>(SIMBOARD, options);
+    ASSERT_TRUE(board->Ready()) << board->Error();
+  }
+  // Runs the probe with `actions`; its output lines.
+  std::vector<std::string> Probe(const std::string& actions) {
+    const std::string out = folder.Path() + "probe.out";
+    const std::string command = std::string("timeout 60 ") + USBLINK_PROBE + " --lib " + USBLINK_LIBRARY + " " +
+                                actions + " > " + out + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return Lines(out);
+  }
+  std::vector<std::string> BoardLog() {
+    if (board) board->Stop();
+    return Lines(folder.Path() + "board.log");
+  }
+  static std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::string Mtp(int lastNonzero) {
+    const std::string path = folder.Path() + "p.mtp";
+    std::string bytes(55 + 16384, '\0');
+    for (int i = 0; i <= lastNonzero; ++i) bytes[55 + i] = static_cast<char>(i % 200 + 1);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  PrivateEndpointFolder folder;
+  std::unique_ptr<SimBoardProcess> board;
+};
+
+TEST_F(UsbLinkProbe, BeforeInitialEveryCallFindsNoDevice) {
+  StartBoard();
+  const std::string mtp = Mtp(10);
+  EXPECT_EQ(Probe("ready reset erase poweron poweroff id debugid debugout debugin 01 eeprom 0 0102 download " + mtp +
+                  " load " + mtp),
+            (std::vector<std::string>{"USB_IsReady -> 0", "USB_Reset -> 0x9009", "USB_EraseAll -> 0x9009",
+                                      "USB_PowerOn -> 0x9009", "USB_PowerOff -> 0x9009",
+                                      "USB_ReadTPXID -> 0x9009 id=-1", "USB_ReadDebugID -> 0x9009 id=-1",
+                                      "USB_ReadDebugOutData -> 0x9009 count=0", "USB_WriteDebugInData -> 0x9009",
+                                      "USB_WriteeeData -> 0x9009", "USB_DownloadMTP -> 0x9009 used=-1",
+                                      "USB_LoadTargetFile -> 0 used=-1"}));
+  EXPECT_TRUE(BoardLog().empty());
+}
+
+TEST_F(UsbLinkProbe, DownloadSendsItsBlocksWithEveryProgressStep) {
+  StartBoard();
+  const auto out = Probe("init ready download " + Mtp(100));
+  std::vector<std::string> expected = {"USB_Initial -> 1", "USB_IsReady -> 1", "progress 0 128", "progress 1 0",
+                                       "progress 2 0", "progress 3 0"};
+  for (int i = 1; i <= 16; ++i) expected.push_back("progress " + std::to_string(i) + " 0");
+  expected.insert(expected.end(), {"progress 4 0", "progress 5 0", "USB_DownloadMTP -> 0x9000 used=100"});
+  EXPECT_EQ(out, expected);
+  const auto log = BoardLog();
+  const auto begin = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+    return l.rfind("in  B0 4F 00 00 80 00 00 00", 0) == 0;
+  });
+  const auto end = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+    return l.rfind("in  D6 29 00 00 08 00 00 00", 0) == 0;
+  });
+  ASSERT_NE(begin, log.end());
+  ASSERT_NE(end, log.end());
+  const int data = static_cast<int>(std::count_if(begin, end, [](const std::string& l) {
+    return l.rfind("in ", 0) == 0 && l.find("  data") != std::string::npos;
+  }));
+  EXPECT_EQ(data, 16);
+}
+
+TEST_F(UsbLinkProbe, ARefusalClosesTheDeviceForTheNextCall) {
+  StartBoard({"--refuse", "D8:q"});
+  EXPECT_EQ(Probe("init erase reset ready"),
+            (std::vector<std::string>{"USB_Initial -> 1", "USB_EraseAll -> 0x9004", "USB_Reset -> 0x9009",
+                                      "USB_IsReady -> 0"}));
+}
+
+TEST_F(UsbLinkProbe, TwentyEepromBytesGoAsThreeAcknowledgedPackets) {
+  StartBoard();
+  EXPECT_EQ(Probe("init eeprom 16 000102030405060708090A0B0C0D0E0F10111213"),
+            (std::vector<std::string>{"USB_Initial -> 1", "USB_WriteeeData -> 0x9000"}));
+  const auto log = BoardLog();
+  std::vector<std::string> meanings;
+  for (const std::string& l : log) meanings.push_back(l.substr(29));
+  EXPECT_EQ(meanings, (std::vector<std::string>{"write block at 10 length 20", "ack", "data", "ack", "data", "ack",
+                                                "data", "ack"}));
+  EXPECT_EQ(log[6], "in  10 11 12 13 00 00 00 00  data");
+}
+
+TEST_F(UsbLinkProbe, BoardIdAndAMissingBoard) {
+  StartBoard({"--id", "3"});
+  EXPECT_EQ(Probe("init id ready"),
+            (std::vector<std::string>{"USB_Initial -> 1", "USB_ReadTPXID -> 0x9000 id=3", "USB_IsReady -> 1"}));
+  board->Stop();
+  EXPECT_EQ(Probe("init ready reset"),
+            (std::vector<std::string>{"USB_Initial -> 1", "USB_IsReady -> 0", "USB_Reset -> 0x9009"}));
+}
+
+TEST_F(UsbLinkProbe, DebugChannelReadsIdsAndRecordsAndSendsInput) {
+  std::ofstream(folder.Path() + "s.script") << "id 7\nout 01 02 03 04 05 06 07 08 09 0A\nin 1\n";
+  StartBoard({"--script", folder.Path() + "s.script"});
+  const auto out = Probe("init download " + Mtp(5) + " debugid debugout debugid debugin 2A debugin " +
+                         std::string(2 * 256, '1'));
+  const std::vector<std::string> tail(out.end() - 5, out.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"USB_ReadDebugID -> 0x9900 id=7",
+                                            "USB_ReadDebugOutData -> 0x9000 count=10 data=01 02 03 04 05 06 07 08 09 0A",
+                                            "USB_ReadDebugID -> 0x9999 id=-1", "USB_WriteDebugInData -> 0x9000",
+                                            "USB_WriteDebugInData -> 0x9100"}));
+}
+
+// In this process: a download that another thread aborts ends as aborted,
+// and the device object it runs on outlives the abort.
+std::promise<void>* gStarted = nullptr;
+void SignalAtPacket(int step, int value) {
+  if (step == 5 && value == 0 && gStarted) {
+    gStarted->set_value();
+    gStarted = nullptr;
+  }
+}
+
+TEST_F(UsbLinkProbe, AnAbortFromAnotherThreadEndsADownloadAsAborted) {
+  StartBoard({"--busy", "300"});
+  const std::string mtp = Mtp(16383);
+  const std::u16string path(mtp.begin(), mtp.end());
+  ASSERT_EQ(USB_Initial(), 1);
+  std::promise<void> started;
+  gStarted = &started;
+  USB_SetProgressCallBack(SignalAtPacket);
+  auto result = std::async(std::launch::async, [&] {
+    int used = 0;
+    return USB_DownloadMTP(path.c_str(), &used);
+  });
+  ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  USB_AbortUSB();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(result.get(), 0x9103);
+  EXPECT_EQ(USB_IsReady(), 0);
+  EXPECT_EQ(USB_Reset(), 0x9009);  // the object is gone
+  USB_SetProgressCallBack(nullptr);
+}
+
+}  // namespace
