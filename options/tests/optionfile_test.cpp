@@ -306,7 +306,7 @@ TEST(ShippedOptionFileTest, IsWhatSaveOptionWritesForTheDefaults) {
   const std::string bytes(std::istreambuf_iterator<char>(shipped), {});
   EXPECT_EQ(scratch.Read("fresh.OPT"), bytes);
   const auto records = Records(Bytes(bytes.begin(), bytes.end()));
-  EXPECT_EQ(Types(records), "48 C0 C1 C2 C4 C6 C9 50 62 60 8A ");
+  EXPECT_EQ(Types(records), "48 C0 C1 C2 C4 C6 C9 50 62 60 60 8A ");  // the CPU and the I/O board
   EXPECT_EQ(std::string(records[8].body.begin(), records[8].body.end()), "\x10SysFreq=External");
 }
 
