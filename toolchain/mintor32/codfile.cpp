@@ -9,22 +9,23 @@
 #include "inputs.h"
 #include "messages.h"
 #include "platform/binio.h"
+#include "toolshared/codfile.h"
 #include "writers.h"
 
 namespace mintor {
 namespace {
 
-constexpr std::size_t kHeaderSize = 256;
-constexpr std::uint16_t kDirectoryOffset = 32;
-constexpr std::size_t kEntrySize = 10;
+constexpr std::size_t kHeaderSize = toolshared::kCodHeaderSize;
+constexpr std::uint16_t kDirectoryOffset = toolshared::kCodDirectoryOffset;
+constexpr std::size_t kEntrySize = toolshared::kCodEntrySize;
 
 enum BlockType : std::uint16_t {
-  kProgramCode = 0xB0,
-  kBodyOptionBlock = 0xB2,
-  kSocketBlock = 0xB3,
-  kMiscBlock = 0xBA,
-  kVoiceBlock = 0xBC,
-  kRemoteId = 0xBF,
+  kProgramCode = toolshared::kCodProgramCode,
+  kBodyOptionBlock = toolshared::kCodBodyOption,
+  kSocketBlock = toolshared::kCodSocket,
+  kMiscBlock = toolshared::kCodMisc,
+  kVoiceBlock = toolshared::kCodVoice,
+  kRemoteId = toolshared::kCodRemoteId,
 };
 
 struct DirectoryEntry {

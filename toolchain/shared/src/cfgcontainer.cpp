@@ -1,6 +1,7 @@
 #include "toolshared/cfgcontainer.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace toolshared {
 namespace {
@@ -54,6 +55,24 @@ int DescrambleCfgFile(const std::string& sourcePath, const std::string& targetPa
   int result = Descramble(source, target);
   if (std::fclose(source) != 0) result = kCfgSourceClose;
   if (std::fclose(target) != 0) result = kCfgTargetClose;
+  return result;
+}
+
+int DescrambleCfgToText(const std::string& sourcePath, std::string& plain) {
+  plain.clear();
+  std::FILE* source = std::fopen(sourcePath.c_str(), "rb");
+  if (!source) return kCfgSourceOpen;
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* target = open_memstream(&buffer, &size);
+  if (!target) {
+    return std::fclose(source) != 0 ? kCfgSourceClose : kCfgTargetCreate;
+  }
+  int result = Descramble(source, target);
+  if (std::fclose(source) != 0) result = kCfgSourceClose;
+  if (std::fclose(target) != 0) result = kCfgTargetClose;
+  if (buffer) plain.assign(buffer, size);
+  std::free(buffer);
   return result;
 }
 

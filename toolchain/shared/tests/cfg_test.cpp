@@ -88,6 +88,17 @@ TEST_F(CfgContainerTest, ResultsNameWhatFailed) {
   EXPECT_EQ(ReadText(Path("t.txt")).substr(0, 3), "[A]");
 }
 
+TEST_F(CfgContainerTest, DescramblesIntoMemoryWithTheFileResults) {
+  std::string plain = "stale";
+  EXPECT_EQ(DescrambleCfgToText(Write("a.CFG", kStoredA), plain), kCfgOk);
+  EXPECT_EQ(plain, "[A]\n");
+  EXPECT_EQ(DescrambleCfgToText(Path("none.CFG"), plain), kCfgSourceOpen);
+  EXPECT_EQ(plain, "");
+  Bytes lastChanged = kStoredA;
+  lastChanged.back() ^= 0x01;
+  EXPECT_EQ(DescrambleCfgToText(Write("last.CFG", lastChanged), plain), kCfgNotConfig);
+}
+
 // The build packs the default chip's plain configuration with cfgpack.
 TEST_F(CfgContainerTest, ShippedConfigurationUnpacksToItsSource) {
   EXPECT_EQ(DescrambleCfgFile(BRIS_STAGE_BIN "/VK58G21.CFG", Path("plain.txt")), kCfgOk);

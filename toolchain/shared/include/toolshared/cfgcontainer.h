@@ -35,6 +35,9 @@ constexpr unsigned CfgRotationAfter(std::uint8_t previousStored) {
 }
 
 int DescrambleCfgFile(const std::string& sourcePath, const std::string& targetPath);
+// The same into memory, for readers that need no plain copy on disk; `plain`
+// holds what was descrambled, also when the result is not kCfgOk.
+int DescrambleCfgToText(const std::string& sourcePath, std::string& plain);
 
 // The stored form of a plain text (mark, seed, scrambled bytes). An empty
 // text has no stored form the descrambler accepts and gives an empty result.

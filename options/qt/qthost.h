@@ -1,0 +1,33 @@
+// What the option libraries' dialogs need from Qt when a host program
+// without a Qt application calls them: an application for the time of the
+// call, and message boxes for the library's messages.
+#pragma once
+#include <QStringList>
+#include <memory>
+
+class QApplication;
+class QDialog;
+
+namespace optionsqt {
+
+class QtHost {
+ public:
+  QtHost();
+  ~QtHost();
+  QtHost(const QtHost&) = delete;
+  QtHost& operator=(const QtHost&) = delete;
+
+ private:
+  std::unique_ptr<QApplication> own_;
+  bool ownSink_ = false;
+};
+
+// The converter's warning list (dialog 1004), built and shown.
+std::unique_ptr<QDialog> MakeReportDialog(const QStringList& lines);
+void ShowReportDialog(const QStringList& lines);
+
+// The recovery library's "Set Freq" dialog; asked, true when "External" was chosen.
+std::unique_ptr<QDialog> MakeSetFreqDialog();
+bool AskExternalClock();
+
+}  // namespace optionsqt

@@ -1,0 +1,53 @@
+// A small chip configuration of our own that uses every section.
+#pragma once
+
+namespace options::test {
+
+inline constexpr const char* kChipText =
+    "; a test chip\r\n"
+    "[version] 1.2, 3\r\n"
+    "[version_opn 100.002]\r\n"
+    "[warning] 'Mind the pins'\r\n"
+    "[body]\r\n"
+    "'TC01', 200h, 1000h, 1100h\r\n"
+    "'remote', 3000h, 100h\r\n"
+    "option_code 0, 0, 0FFh, 0\r\n"
+    "'Watchdog', 0, 0001h, non_io_item, 2, 'Watchdog timer'\r\n"
+    "0, 'Off'\r\n"
+    "1, 'On'\r\n"
+    "'PB%4', 1, 0030h, io_item, 2, 'Port B'\r\n"
+    "0, 'Input'\r\n"
+    "1, 'Output'\r\n"
+    "'Clock', 0, 0006h, non_io_item, 3, 'Clock divider'\r\n"
+    "0, 'Slow'\r\n"
+    "2, 'Fast', 'Watchdog' = 1\r\n"
+    "4, 'Fastest', 'Watchdog' = 1 AND 'Mode' = 1.0\r\n"
+    "[misc]\r\n"
+    "'SysFreq', TYPEIN_MODE, 4000KHz, 1, 'System clock'\r\n"
+    "32KHz, 20000KHz\r\n"
+    "'Mode', NON_TYPEIN_MODE, 0, 2, 'Run mode'\r\n"
+    "'Normal' ; 'a comment, also after a quote'\r\n"
+    "'Turbo', 'Watchdog' = 1\r\n"
+    "[ev_chip]\r\n"
+    "'TE01', 00h, 80h, 2, 0003h\r\n"
+    "option_code 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0FFh, 0, 0\r\n"
+    "'Watchdog', 0, 0001h, non_io_item, 2\r\n"
+    "0, 0\r\n"
+    "1, 1\r\n"
+    "'PB%4', 1, 0030h, io_item, 2\r\n"
+    "0, 0\r\n"
+    "1, 1\r\n"
+    "[ev_chip]\r\n"
+    "'TE99', 10h, 81h, 1, 0001h\r\n"
+    "[program]\r\n"
+    "ROM, 0, 1FFFh, 16\r\n"
+    "STACK, 8 OTPONLY\r\n"
+    "BANK, 0, 0080h, 00FFh\r\n"
+    "REG, 'STATUS', 0003h, '0=C'\r\n"
+    "REG, 'PORTA', 0005h\r\n"
+    "FPGA, 'fp1', 3\r\n"
+    "LCD, 1, 2, 3\r\n"
+    "EEDATA, 0F000h, 0F0FFh, 256\r\n"
+    "CONVERT, TC02, TC03\r\n";
+
+}  // namespace options::test

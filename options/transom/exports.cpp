@@ -1,0 +1,62 @@
+// The exports of the option converter. The chip configuration files sit
+// beside the library.
+#include <string>
+
+#include "convert.h"
+#include "platform/paths.h"
+#include "session.h"
+#include "texts.h"
+
+#ifdef TRANSOM_WITH_DIALOG
+#include "qthost.h"
+#endif
+
+#define TRANSOM_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::string Folder() {
+  static const char anchor = 0;
+  return plat::LibraryFolder(&anchor);
+}
+
+std::string Text(const char* text) { return text ? text : ""; }
+
+#ifdef TRANSOM_WITH_DIALOG
+void ShowReport(const std::vector<std::string>& lines) {
+  QStringList list;
+  for (const std::string& line : lines) list << QString::fromStdString(line);
+  optionsqt::ShowReportDialog(list);
+}
+#else
+// Without the Qt programs: one message headed by the dialog's caption.
+void ShowReport(const std::vector<std::string>& lines) {
+  std::string text = "Warning!\n";
+  for (const std::string& line : lines) text += line + "\n";
+  options::ShowMessage(text);
+}
+#endif
+
+}  // namespace
+
+TRANSOM_EXPORT int Transom(const char* optionPath, const char* source, const char* target) {
+  const options::ExportGuard guard;
+  if (!guard.Held()) return transom::kNotLoaded;
+#ifdef TRANSOM_WITH_DIALOG
+  const optionsqt::QtHost host;
+#endif
+  return transom::Convert(Folder(), Text(optionPath), Text(optionPath), Text(source), Text(target), ShowReport);
+}
+
+TRANSOM_EXPORT int TransomSaveAs(const char* sourceOption, const char* targetOption, const char* source,
+                                 const char* target) {
+  const options::ExportGuard guard;
+  if (!guard.Held()) return transom::kNotLoaded;
+  return transom::Convert(Folder(), Text(sourceOption), Text(targetOption), Text(source), Text(target), nullptr);
+}
+
+TRANSOM_EXPORT int CompareMCUOptionSelection(const char* first, const char* second) {
+  const options::ExportGuard guard;
+  if (!guard.Held()) return transom::kNotLoaded;
+  return transom::CompareSelections(Folder(), Text(first), Text(second));
+}

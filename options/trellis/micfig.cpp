@@ -1,0 +1,38 @@
+// MicFig: the option dialog of one chip, also from a host program that has
+// no Qt application of its own.
+#include <QDialog>
+
+#include "micfig.h"
+#include "optiondialog.h"
+#include "qthost.h"
+#include "session.h"
+#include "texts.h"
+
+namespace trellis {
+
+int RunMicFig(const std::string& folder, const std::string& body, const std::string& optionPath, int socketFilter,
+              const std::function<void(OptionDialog&)>& driver) {
+  const options::ExportGuard guard;
+  if (!guard.Held()) return options::kErrInternal;
+  const optionsqt::QtHost host;
+  int result;
+  {
+    options::OptionModel model;
+    if (!options::PrepareModel(model, folder, body, optionPath, socketFilter)) {
+      result = model.errorCode;
+    } else {
+      OptionDialog dialog(model, body, optionPath);
+      dialog.ShowWarning();
+      if (driver) {
+        driver(dialog);
+        result = dialog.result() == QDialog::Accepted ? 1 : 2;
+      } else {
+        result = dialog.exec() == QDialog::Accepted ? 1 : 2;
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace trellis
+

@@ -1,0 +1,16 @@
+// The option dialog's run, for the export and for tests that drive it.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace trellis {
+
+class OptionDialog;
+
+// MicFig's work: 1 OK, 2 Cancel, or the error code when the chip
+// configuration cannot be loaded. With `driver`, the dialog is handed to it
+// instead of running modally (tests press its buttons).
+int RunMicFig(const std::string& folder, const std::string& body, const std::string& optionPath, int socketFilter,
+              const std::function<void(OptionDialog&)>& driver);
+
+}  // namespace trellis

@@ -1,0 +1,221 @@
+#include "optiondialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "micfig.h"
+#include "optionfile.h"
+#include "printreport.h"
+#include "qthost.h"
+#include "support.h"
+#include "toolshared/cfgcontainer.h"
+
+namespace trellis {
+namespace {
+
+using options::test::Messages;
+
+}  // namespace
+
+// Widgets need an application; every case may run in a process of its own.
+void EnsureApplication() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+}
+
+namespace {
+
+const char* kChip =
+    "[version] 1.0, 2\n[version_opn 100.000]\n[body]\n'TD01', 100h, 1000h, 4100h\noption_code 0, 0, 0\n"
+    "'Watchdog', 0, 1, non_io_item, 2, 'Watchdog timer'\n0, 'Disable'\n1, 'Enable'\n"
+    "'PB%0', 1, 0Fh, io_item, 3, 'Port B direction'\n0, 'Input'\n1, 'Output'\n1, 'Open drain', 'Watchdog' = 1\n"
+    "[misc]\n'SysFreq', TYPEIN_MODE, 4000KHz, 1, 'System clock'\n32KHz, 20000KHz\n"
+    "'SysVolt', TYPEIN_MODE, 5V, 1, 'Supply'\n2.2V, 5.5V\n"
+    "'Mode', NON_TYPEIN_MODE, 0, 2, 'Run mode'\n'Normal'\n'Turbo'\n";
+
+class OptionDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void SetUp() override {
+    const std::string plain = kChip;
+    const auto stored = toolshared::ScrambleCfgText({reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()});
+    scratch_.Write("TD01.cfg", std::string(stored.begin(), stored.end()));
+  }
+  int Run(const std::function<void(OptionDialog&)>& driver) {
+    return RunMicFig(scratch_.Folder(), "TD01", scratch_.Path("td01.OPT"), 0, [&](OptionDialog& d) {
+      d.show();
+      driver(d);
+    });
+  }
+  static void Choose(OptionDialog& d, const QString& entry) {
+    auto* list = d.findChild<QListWidget*>("6043");
+    list->setCurrentItem(list->findItems(entry, Qt::MatchExactly).front());
+  }
+  static void Type(OptionDialog& d, const char* edit, const QString& text) {
+    auto* e = d.findChild<QLineEdit*>(edit);
+    e->setText(text);
+    QFocusEvent out(QEvent::FocusOut);  // the edit loses its focus
+    QApplication::sendEvent(e, &out);
+  }
+  static void Press(OptionDialog& d, int id) { d.findChild<QPushButton*>(QString::number(id))->click(); }
+  std::string Saved() { return scratch_.Read("td01.OPT"); }
+  options::test::ScratchFolder scratch_;
+};
+
+TEST_F(OptionDialogTest, TypedFrequenciesAreFittedToTheInternalClock) {
+  Messages messages;
+  const int result = Run([&](OptionDialog& d) {
+    // No option file yet: no message about it, and the defaults are in place.
+    EXPECT_TRUE(messages.shown.empty());
+    Choose(d, "SysFreq");
+    auto* internal = d.findChild<QStackedWidget*>("6044")->currentWidget()->findChild<QCheckBox*>("6031");
+    ASSERT_TRUE(internal);
+    EXPECT_TRUE(internal->isChecked());  // the default 4 MHz was fitted
+    Type(d, "6004", "4000");
+    EXPECT_TRUE(messages.shown.empty());
+    Type(d, "6004", "5000");
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"The approximate internal frequency is 4800.000"});
+    EXPECT_EQ(d.findChild<QLineEdit*>("6004")->text(), "4800.000");
+    Press(d, 1);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(Saved().find("SysFreq=4800.000KHz"), std::string::npos);
+}
+
+TEST_F(OptionDialogTest, ClearingInternalWritesTheExternalClock) {
+  Messages messages;
+  EXPECT_EQ(Run([&](OptionDialog& d) {
+              Choose(d, "SysFreq");
+              auto* internal = d.findChild<QStackedWidget*>("6044")->currentWidget()->findChild<QCheckBox*>("6031");
+              internal->click();
+              EXPECT_FALSE(d.findChild<QLineEdit*>("6004")->isEnabled());
+              Press(d, 1);
+            }),
+            1);
+  EXPECT_NE(Saved().find("SysFreq=External"), std::string::npos);
+  options::OptionModel back;
+  ASSERT_EQ(options::ReadOptionFile(back, "TD01", scratch_.Path("td01.OPT")), 1);
+  EXPECT_EQ(back.clockMode, options::kClockExternal);
+}
+
+TEST_F(OptionDialogTest, CancelLeavesTheFileAlone) {
+  scratch_.Write("td01.OPT", "not even an option file");
+  Messages messages;
+  EXPECT_EQ(Run([&](OptionDialog& d) {
+              Choose(d, "Watchdog");
+              d.findChild<QListWidget*>("6002")->setCurrentRow(1);
+              Press(d, 2);
+            }),
+            2);
+  EXPECT_EQ(Saved(), "not even an option file");
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Invalid OPT format!"});
+}
+
+TEST_F(OptionDialogTest, ListAndGridChoicesReachTheFile) {
+  Messages messages;
+  EXPECT_EQ(Run([&](OptionDialog& d) {
+              Choose(d, "PB0-3");
+              // Open drain needs the watchdog: disabled at first.
+              EXPECT_FALSE(d.findChild<QRadioButton*>(QString::number(6007 + 16 + 2))->isEnabled());
+              d.findChild<QRadioButton*>(QString::number(6007 + 8 + 2))->click();  // PB2 out
+              Choose(d, "Watchdog");
+              d.findChild<QListWidget*>("6002")->setCurrentRow(1);
+              Choose(d, "PB0-3");
+              EXPECT_TRUE(d.findChild<QRadioButton*>(QString::number(6007 + 16 + 2))->isEnabled());
+              Choose(d, "Mode");
+              d.findChild<QListWidget*>("6002")->setCurrentRow(1);
+              Choose(d, "SysVolt");
+              Type(d, "6030", "6");
+              EXPECT_EQ(messages.shown, std::vector<std::string>{"Value out of Range(2.200 - 5.500)"});
+              EXPECT_EQ(d.findChild<QLineEdit*>("6030")->text(), "5.000");
+              Press(d, 1);
+            }),
+            1);
+  options::OptionModel back;
+  ASSERT_EQ(options::ReadOptionFile(back, "TD01", scratch_.Path("td01.OPT")), 1);
+  EXPECT_EQ(back.loadedOptionBytes, (std::vector<std::uint8_t>{0x01, 0x04, 0x00}));
+  EXPECT_NE(Saved().find("Mode=Turbo"), std::string::npos);
+}
+
+// With BRIS_SCREENSHOTS set, the four pages are saved there to be looked at.
+TEST_F(OptionDialogTest, PagesRender) {
+  const char* folder = std::getenv("BRIS_SCREENSHOTS");
+  Messages messages;
+  Run([&](OptionDialog& d) {
+    for (const char* entry : {"PB0-3", "Watchdog", "SysFreq", "SysVolt"}) {
+      Choose(d, entry);
+      QApplication::processEvents();
+      const QImage image = d.grab().toImage();
+      EXPECT_FALSE(image.isNull());
+      if (folder) image.save(QString("%1/options-%2.png").arg(folder, entry));
+    }
+    Press(d, 2);
+  });
+}
+
+}  // namespace
+}  // namespace trellis
+
+namespace trellis {
+void EnsureApplication();
+}
+
+namespace optionsqt_test {
+
+TEST(SmallDialogsTest, ReportAndClockQuestion) {
+  trellis::EnsureApplication();
+  const char* folder = std::getenv("BRIS_SCREENSHOTS");
+  const auto report = optionsqt::MakeReportDialog({"The following options cannot be translated from A to B",
+                                                   "Review the mask option dialog and setup the options", "PB"});
+  EXPECT_EQ(report->windowTitle(), "Warning!");
+  EXPECT_EQ(report->findChild<QListWidget*>("1001")->count(), 3);
+  const auto freq = optionsqt::MakeSetFreqDialog();
+  EXPECT_TRUE(freq->findChild<QRadioButton*>("1000")->isChecked());
+  EXPECT_FALSE(freq->findChild<QRadioButton*>("1001")->isChecked());
+  report->show();
+  freq->show();
+  if (folder) {
+    report->grab().save(QString("%1/transom-report.png").arg(folder));
+    freq->grab().save(QString("%1/rebate-setfreq.png").arg(folder));
+  }
+}
+
+}  // namespace optionsqt_test
+
+namespace trellis {
+namespace {
+
+// 200 body lines print on three pages, then the misc and program page.
+TEST(PrintReportTest, PagesOfThePdf) {
+  EnsureApplication();
+  std::string text = "[body]\n'T', 0, 0, 0\noption_code 0\n";
+  for (int i = 0; i < 99; ++i) text += "'O" + std::to_string(i) + "', 0, 1, non_io_item, 1, 'o'\n0, 'x'\n";
+  const options::OptionModel m = options::test::Parse(text);
+  options::test::ScratchFolder scratch;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(scratch.Path("report.pdf")));
+  PrintReportTo(m, printer);
+  const std::string pdf = scratch.Read("report.pdf");
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_EQ(pages, 4);
+  if (const char* folder = std::getenv("BRIS_SCREENSHOTS")) std::filesystem::copy_file(scratch.Path("report.pdf"), std::string(folder) + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace trellis
