@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -11,9 +12,11 @@
 #include <QWheelEvent>
 #include <fstream>
 
+#include "build_commands.h"
 #include "debug/dbg_dlg.h"
 #include "debug/dbg_output_wnd.h"
 #include "debug/debug_view.h"
+#include "frame/main_frame.h"
 #include "recording_prompts.h"
 #include "simboard_process.h"
 
@@ -107,7 +110,14 @@ TEST_F(DebugTerminalTest, RunsTheDebugTerminalExample) {
   const QString stage = qEnvironmentVariable("BRIS_STAGE");
   const QString work = QString::fromStdString(folder.Path());
   ASSERT_TRUE(QFile::copy(stage + "/Example/DebugTerminal.brb", work + "DebugTerminal.brb"));
+  // The compile's lists go to a temporary folder of this test's own.
+  const QByteArray savedTmp = qgetenv("TMP");
+  const bool hadTmp = qEnvironmentVariableIsSet("TMP");
   qputenv("TMP", work.toUtf8());
+  const std::shared_ptr<void> restoreTmp(nullptr, [&](void*) {
+    if (hadTmp) qputenv("TMP", savedTmp);
+    else qunsetenv("TMP");
+  });
   QProcess brisbc;
   brisbc.start(stage + "/brisbc", {"/BAS=" + work + "DebugTerminal.brb"});
   ASSERT_TRUE(brisbc.waitForFinished(30000));
@@ -155,6 +165,25 @@ TEST_F(DebugTerminalTest, RunsTheDebugTerminalExample) {
   EXPECT_EQ(ProcessDebugShared().runFlag.load(), 0);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_TRUE(prompts.prompts->shown.empty());
+}
+
+TEST(DebugTerminalPane, FillsTheFramesTerminalWindow) {
+  simboard::testing::PrivateEndpointFolder folder;
+  test::ScopedPrompts prompts;
+  CMainFrame frame;
+  InstallBuildCommands(frame);
+  CDebugView* view = TerminalView(frame);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(frame.Pane(32949)->widget(), view);
+  EXPECT_EQ(frame.Pane(32949)->windowTitle(), "Terminal Window");
+  view->Dialog()->PrintToTerminal("Ready &now", true);
+  if (const QByteArray dir = qgetenv("BRIS_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    frame.resize(1000, 700);
+    frame.show();
+    frame.Pane(32949)->raise();
+    QApplication::processEvents();
+    frame.grab().save(QString::fromUtf8(dir) + "/frame_terminal.png");
+  }
 }
 
 }  // namespace
