@@ -139,16 +139,19 @@ class DebugWorkerTest : public ::testing::Test {
 DebugRecord Out(const char* command, const char* types) { return {kDebugOut, command, types}; }
 
 TEST_F(DebugWorkerTest, PrintsValuesByFormatWord) {
-  Run("id 1\nout 41\nid 2\nout 41\nid 3\nout 41\nid 4\nout 41\n",
+  Run("id 1\nout 41\nid 2\nout 41\nid 3\nout 41\nid 4\nout 41\nid 5\nout 00 00 48 41\n",
       {{1, Out("\"T=\",x,CR", "byte")},
        {2, Out("\"T=\",%HEX4R x,CR", "byte")},
        {3, Out("\"T=\",%BIN x,CR", "byte")},
-       {4, Out("'\\n',\"a\\\\b&\",%CHR x,? n,\"end\"", "byte,byte")}});
-  EXPECT_TRUE(RowIs(1, "T=65"));
-  EXPECT_TRUE(RowIs(2, "T=  41"));
-  EXPECT_TRUE(RowIs(3, "T=01000001"));
-  // The query's operand never came: its label, then the line ends.
-  EXPECT_TRUE(RowIs(4, "na\\b&&An = "));
+       {4, Out("'\\n',\"a\\\\b&\",%CHR x", "byte")},
+       // a literal argument of a format word, a repeated literal, a FLOAT query
+       {5, Out("%HEX4R 255,%REP3 'ab',? f,\"end\"", "float")}});
+  const std::string expected = "T=65\nT=  41\nT=01000001\nna\\b&&A  FFabababf = 12.5000\nend";
+  EXPECT_TRUE(face.WaitUntil([&] { return face.transcript.size() >= expected.size(); }));
+  EXPECT_EQ(face.transcript, expected);
+  EXPECT_EQ(face.Row(1), "T=65");
+  EXPECT_EQ(face.Row(2), "T=  41");
+  EXPECT_EQ(face.Row(3), "T=01000001");
 }
 
 TEST_F(DebugWorkerTest, CursorWordsAndOperandArguments) {
