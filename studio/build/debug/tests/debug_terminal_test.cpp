@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
@@ -102,6 +103,20 @@ TEST_F(DebugTerminalTest, PrintingBreaksLongTextsAtTheLineWidth) {
   EXPECT_EQ(Grid().cursorRow, 4);
 }
 
+TEST_F(DebugTerminalTest, WithoutABoardTheRunEndsAtOnce) {
+  ::setenv("BRIS_BOARD", "sim", 1);
+  simboard::testing::PrivateEndpointFolder folder;  // no board listens there
+  usb::CTargetLink link;
+  link.SetSearch({false, false, true});
+  Dialog().link = &link;
+  Dialog().environment = [] { return DebugEnvironment{}; };
+  view.Command(32815)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([] { return ProcessDebugShared().runFlag.load() == 0; }, kWaitMs));
+  view.Command(32816)->trigger();  // the run has ended: no notice, the thread is joined
+  EXPECT_FALSE(Dialog().WorkerActive());
+  EXPECT_TRUE(Dialog().findChildren<QDialog*>().isEmpty());
+}
+
 // The example program as a user runs it after a Build: compiled by brisbc,
 // its debug information read from the temporary folder, its script on the board.
 TEST_F(DebugTerminalTest, RunsTheDebugTerminalExample) {
@@ -145,6 +160,7 @@ TEST_F(DebugTerminalTest, RunsTheDebugTerminalExample) {
     return env;
   };
   view.Command(32815)->trigger();  // Start debugger
+  view.Command(32815)->trigger();  // again: the first run is stopped and joined, the board starts over
   ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().RowText(1).endsWith("Enter a number:"); }, kWaitMs))
       << Grid().RowText(1).toStdString();
   Enter("7");
