@@ -223,6 +223,14 @@ TEST_F(DebugWorkerTest, StopDuringAnInputWaitEndsTheRun) {
   EXPECT_FALSE(session.Stop());  // nothing runs any more
 }
 
+// The program went on without waiting for its input: the id read during the
+// wait is the next record, not lost.
+TEST_F(DebugWorkerTest, AnIdDuringAnInputWaitIsKept) {
+  Run("id 1\nid 2\nout 41\n", {{1, {kDebugIn, "b", "byte"}}, {2, Out("\"next \",x", "byte")}});
+  EXPECT_TRUE(RowIs(1, "next 65"));
+  EXPECT_TRUE(face.WaitUntil([&] { return face.inputWaits == 1; }));
+}
+
 TEST_F(DebugWorkerTest, AnIdWithoutItemsEndsTheRun) {
   Run("id 9\n", {});
   ASSERT_TRUE(face.WaitUntil([&] { return !face.boxes.empty(); }));
