@@ -54,22 +54,28 @@ QString BytesText(const std::uint8_t* data, int limit) {
   return QString::fromUtf8(reinterpret_cast<const char*>(data), n);
 }
 
+// The width and digit count after a %REAL or %FLOAT word ("8.2R": 8 and 2;
+// without a point the whole field is the digit count).
+void ReadWidthAndDigits(QString field, int& width, int& digits) {
+  width = digits = 0;
+  if (!field.isEmpty() && (field.back().toUpper() == QLatin1Char('L') || field.back().toUpper() == QLatin1Char('R')))
+    field.chop(1);
+  const int dot = field.indexOf(QLatin1Char('.'));
+  if (dot >= 0) {
+    width = static_cast<int>(LeadingInteger(QStringView(field).left(dot)));
+    digits = static_cast<int>(LeadingInteger(QStringView(field).mid(dot + 1)));
+  } else {
+    digits = static_cast<int>(LeadingInteger(field));
+  }
+}
+
 // The %REAL layout of a value (see FormatNumber).
 QString RealText(float value, const QString& firstPart, bool twoParts, bool floatWithoutSplit) {
   int width = 0, digits = 0;
   bool hasTemplate = false, right = false;
   if (twoParts) {
-    QString spec = firstPart.mid(5);
     const QChar last = firstPart.isEmpty() ? QChar() : firstPart.back();
-    if (!spec.isEmpty() && (spec.back().toUpper() == QLatin1Char('L') || spec.back().toUpper() == QLatin1Char('R')))
-      spec.chop(1);
-    const int dot = spec.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-      width = static_cast<int>(LeadingInteger(QStringView(spec).left(dot)));
-      digits = static_cast<int>(LeadingInteger(QStringView(spec).mid(dot + 1)));
-    } else {
-      digits = static_cast<int>(LeadingInteger(spec));
-    }
+    ReadWidthAndDigits(firstPart.mid(5), width, digits);
     if (!IsRightLetter(last)) {
       hasTemplate = true;
     } else if (!firstPart.mid(5).isEmpty()) {
@@ -273,17 +279,8 @@ QString FormatNumber(const QString& item, std::uint32_t value, int typeCode) {
       int width = 0, digits = 0;
       QChar letter;
       if (two) {
-        QString spec = first.mid(6);
         letter = first.back();
-        if (!spec.isEmpty() && (spec.back().toUpper() == QLatin1Char('L') || spec.back().toUpper() == QLatin1Char('R')))
-          spec.chop(1);
-        const int dot = spec.indexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-          width = static_cast<int>(LeadingInteger(QStringView(spec).left(dot)));
-          digits = static_cast<int>(LeadingInteger(QStringView(spec).mid(dot + 1)));
-        } else {
-          digits = static_cast<int>(LeadingInteger(spec));
-        }
+        ReadWidthAndDigits(first.mid(6), width, digits);
       }
       return FormatScientific(BitsToFloat(value), width, digits, letter);
     }
