@@ -8,10 +8,15 @@ class CMainFrame;
 namespace studio::build {
 
 class IdeLinkHost;
+class CDebugView;
 
 // Gives the process's board link its IDE host (boxes, progress in the
 // frame's status bar) and runs the download dialog from Build > Download...
 IdeLinkHost* InstallBuildCommands(CMainFrame& frame);
+
+// The terminal pane's content, put into the frame's "Terminal Window" by
+// InstallBuildCommands; null before.
+CDebugView* TerminalView(CMainFrame& frame);
 
 // The download dialog, modal over `frame`.
 void RunDownloadDialog(CMainFrame& frame, IdeLinkHost* host);

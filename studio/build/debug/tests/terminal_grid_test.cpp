@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "debug/terminal_grid.h"
+
+using studio::build::TerminalGrid;
+using Scroll = TerminalGrid::Scroll;
+
+namespace {
+std::string Row(const TerminalGrid& g, int row) { return g.RowText(row).toStdString(); }
+}  // namespace
+
+TEST(TerminalGrid, WritesAtTheCursor) {
+  TerminalGrid g(128, 100, 10);
+  g.cursorColumn = 10;
+  g.PutText("ab");
+  EXPECT_EQ(Row(g, 1), "         ab");
+  EXPECT_EQ(g.cursorColumn, 12);
+
+  g.NewLine();
+  g.PutText("\t");  // a control character alone is one LF cell
+  EXPECT_EQ(Row(g, 2), "\n");
+  EXPECT_EQ(g.cursorColumn, 2);
+
+  g.NewLine();
+  g.PutText(QString::fromUtf8("abcd\xC3\xA9x"));  // é takes two columns
+  EXPECT_EQ(g.cursorColumn, 8);
+
+  g.NewLine();
+  g.PutText(QString("a") + QChar(0) + "b");  // a zero splits the text into pieces
+  EXPECT_EQ(Row(g, 4), "ab");
+}
+
+TEST(TerminalGrid, TabsBecomeBlanks) {
+  const struct { const char* text; const char* shown; } cases[] = {
+      {"\tx", "x"},            // a first tab at the start adds nothing
+      {"a\tx", "a    x"},      // index 1: (1-1) mod 4 = 0 gives four
+      {"ab\tx", "ab x"},       // index 2: one blank
+      {"abcd\tx\ty", "abcd   x    y"},
+  };
+  for (const auto& c : cases) {
+    TerminalGrid g(128, 100, 10);
+    g.PutText(c.text);
+    EXPECT_EQ(Row(g, 1), c.shown) << c.text;
+  }
+}
+
+TEST(TerminalGrid, EditingOperations) {
+  TerminalGrid g(128, 100, 10);
+  g.PutText("abcdef");
+  g.cursorColumn = 1;
+  g.Backspace();  // nothing at column 1
+  EXPECT_EQ(Row(g, 1), "abcdef");
+  g.cursorColumn = 4;
+  g.Backspace();
+  EXPECT_EQ(Row(g, 1), "abdef");
+  EXPECT_EQ(g.cursorColumn, 3);
+  g.ClearToEndOfLine();
+  EXPECT_EQ(Row(g, 1), "ab");
+  g.NewLine();
+  g.PutText("second");
+  g.SetCursor(2, 1);
+  g.ClearToEndOfScreen();
+  EXPECT_EQ(Row(g, 1), "a");
+  EXPECT_EQ(Row(g, 2), "");
+  g.PutText("z");
+  g.ClearScreen();
+  EXPECT_EQ(Row(g, 1), "");
+  EXPECT_EQ(g.cursorColumn, 1);
+  EXPECT_EQ(g.cursorRow, 1);
+}
+
+TEST(TerminalGrid, StaysInsideItsCells) {
+  TerminalGrid g(128, 100, 10);
+  g.PutText(QString(300, QLatin1Char('x')));  // clipped at the line's last cell
+  EXPECT_EQ(g.RowText(1).size(), 128);
+  g.SetCursor(255, 20000);  // clamped to the grid
+  EXPECT_EQ(g.cursorColumn, 128);
+  EXPECT_EQ(g.cursorRow, 100);
+  g.PutText("yy");
+  EXPECT_EQ(g.RowText(100).size(), 128);
+  g.cursorColumn = 200;  // set past the end directly: the clears touch nothing outside
+  g.ClearToEndOfLine();
+  g.ClearToEndOfScreen();
+  g.Backspace();
+}
+
+TEST(TerminalGrid, FullRingDropsTheOldestLine) {
+  TerminalGrid g(128, 100, 10);
+  for (int k = 1; k <= 100; ++k) {
+    g.PutText(QString::number(k));
+    if (k < 100) g.NewLine();
+  }
+  EXPECT_EQ(g.cursorRow, 100);
+  EXPECT_EQ(Row(g, 1), "1");
+  g.NewLine();
+  EXPECT_EQ(g.cursorRow, 100);
+  EXPECT_EQ(Row(g, 1), "2");
+  EXPECT_EQ(Row(g, 99), "100");
+  EXPECT_EQ(g.topLine, 91);  // the view follows the output
+}
+
+TEST(TerminalGrid, Scrolling) {
+  TerminalGrid g(128, 100, 10);
+  EXPECT_FALSE(g.ScrollVertical(Scroll::PageBack));  // at the top
+  EXPECT_EQ(g.topLine, 0);
+  EXPECT_TRUE(g.ScrollVertical(Scroll::Track, 89));
+  EXPECT_TRUE(g.ScrollVertical(Scroll::LineForward));
+  EXPECT_EQ(g.topLine, 90);
+  EXPECT_FALSE(g.ScrollVertical(Scroll::LineForward));  // the last line is shown at the bottom
+  EXPECT_EQ(g.anchorRow, 99);
+  g.Wheel(true);
+  EXPECT_EQ(g.topLine, 89);
+  g.Wheel(false);
+  g.Wheel(false);
+  EXPECT_EQ(g.topLine, 90);
+
+  EXPECT_TRUE(g.ScrollHorizontal(Scroll::PageForward, 100));
+  EXPECT_EQ(g.firstColumn, 10);
+  EXPECT_TRUE(g.ScrollHorizontal(Scroll::PageForward, 100));
+  EXPECT_EQ(g.firstColumn, 20);
+  EXPECT_TRUE(g.ScrollHorizontal(Scroll::PageForward, 100));
+  EXPECT_EQ(g.firstColumn, 28);  // MaxChar - width
+  EXPECT_TRUE(g.ScrollHorizontal(Scroll::PageBack, 100));
+  EXPECT_EQ(g.firstColumn, 18);
+  g.Resize(20, 120);  // taller and wider
+  EXPECT_EQ(g.topLine, 80);
+  EXPECT_EQ(g.horizontalRange, 8);
+  EXPECT_EQ(g.firstColumn, 8);
+}
