@@ -232,7 +232,7 @@ std::optional<CSourceError> TopLevelReader::Declarator(bool first, unsigned base
     if (auto e = SkipBalanced("(", ")", closeLine)) return e;
     if (first && PeekIs("{")) {
       if (auto e = SkipBody(closeLine)) return e;
-      out.push_back({CDefinition::kFunction, name, isStatic, headLine, closeLine, 0});
+      out.push_back({CDefinition::kFunction, name, isStatic, headLine, closeLine, 0, {}});
       functionDone = true;
     }
     return std::nullopt;  // a prototype: nothing defined
@@ -255,7 +255,7 @@ std::optional<CSourceError> TopLevelReader::Declarator(bool first, unsigned base
     ++at_;
     if (auto e = SkipUntilDepthZero(",;")) return e;
   }
-  if (!isExtern) out.push_back({CDefinition::kGlobal, name, isStatic, 0, 0, size});
+  if (!isExtern) out.push_back({CDefinition::kGlobal, name, isStatic, 0, 0, size, {}});
   return std::nullopt;
 }
 
