@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "catalog/lists.h"
+#include "catalog/ex_ptr_list.h"
 #include "event_os_source.h"
 #include "platform/fuzz/fuzz_file.h"
 
