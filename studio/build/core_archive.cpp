@@ -30,12 +30,13 @@ bool WritePlainCopy(const std::string& archive, const std::string& copy) {
   if (!in) return false;
   File out(std::fopen(copy.c_str(), "wb"));
   if (!out) return false;
-  std::vector<std::uint8_t> buffer(kCoreTransferBufferSize);
+  // Not cleared first: only what fread filled is used.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCoreTransferBufferSize);
   for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get());
+    const std::size_t got = std::fread(buffer.get(), 1, kCoreTransferBufferSize, in.get());
     if (got == 0) break;
-    toolshared::PlainCoreBytes(buffer.data(), got);
-    if (std::fwrite(buffer.data(), 1, got, out.get()) != got) return false;
+    toolshared::PlainCoreBytes(buffer.get(), got);
+    if (std::fwrite(buffer.get(), 1, got, out.get()) != got) return false;
   }
   if (std::ferror(in.get())) return false;
   return std::fflush(out.get()) == 0;
@@ -79,11 +80,12 @@ bool ExtractEntry(unzFile zip, const std::string& folder, QStringList* extracted
   // Never written through a link that someone left in the temporary folder.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   bool ok = fd >= 0;
-  std::vector<char> buffer(64 * 1024);
+  constexpr unsigned kPiece = 64 * 1024;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece);
   while (ok) {
-    const int got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+    const int got = unzReadCurrentFile(zip, buffer.get(), kPiece);
     if (got == 0) break;
-    ok = got > 0 && ::write(fd, buffer.data(), static_cast<std::size_t>(got)) == got;
+    ok = got > 0 && ::write(fd, buffer.get(), static_cast<std::size_t>(got)) == got;
   }
   if (fd >= 0 && ::close(fd) != 0) ok = false;
   // The closing check compares the CRC of what was inflated.
