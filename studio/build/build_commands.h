@@ -3,6 +3,7 @@
 
 namespace studio {
 class CMainFrame;
+class CMCUShowList;
 }
 
 namespace studio::build {
@@ -12,6 +13,9 @@ class IdeLinkHost;
 // Gives the process's board link its IDE host (boxes, progress in the
 // frame's status bar) and runs the download dialog from Build > Download...
 IdeLinkHost* InstallBuildCommands(CMainFrame& frame);
+
+// The frame's microcontroller list (made by InstallBuildCommands), saved when the frame goes; null before.
+CMCUShowList* McuShowList(CMainFrame& frame);
 
 // The download dialog, modal over `frame`.
 void RunDownloadDialog(CMainFrame& frame, IdeLinkHost* host);
