@@ -10,8 +10,16 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
+#include "app/brisstudio_app.h"
+#include "editor/brb_doc.h"
+#include "editor/brb_view.h"
+#include "editor/custom_edit_ctrl.h"
+#include "editor/source_doc_template.h"
+#include "frame/command_table.h"
 #include "frame/main_frame.h"
 #include "preferences/color_combo_box.h"
 #include "preferences/colour_page.h"
@@ -22,6 +30,7 @@
 #include "recording_prompts.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
+#include "source_files.h"
 
 namespace studio {
 namespace {
@@ -277,6 +286,37 @@ TEST_F(PreferencesTest, ColourChangeThenCancelRestoresTheOpeningColours) {
   d->OnClickCancel();
   EXPECT_EQ(Colours().fg[163], 8);
   EXPECT_EQ(Colours().bg[168], 5);
+}
+
+// Tools > Preference... over the running IDE: each page is shown (and saved
+// as a picture when BRIS_SCREENSHOT_DIR is set), and OK reaches the open editor.
+TEST_F(PreferencesTest, MenuCommandRunsTheDialogAndOkAppliesToEditors) {
+  QTemporaryDir dir;
+  CBrisStudioApp app("\"" + test::MakeSource(dir, QStringLiteral("p.brb")) + "\"");
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame& frame = *app.MainFrame();
+  ASSERT_EQ(frame.DocTemplate()->Documents().size(), 1);
+  editor::CCustomEditCtrl* control = frame.DocTemplate()->Documents()[0]->Views()[0]->EditControl();
+  QStringList shownPages;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    shownPages << modal->objectName() + " " + modal->windowTitle();
+    auto* tabs = modal->findChild<QTabWidget*>(QStringLiteral("1013"));
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      shownPages << tabs->tabText(i);
+      if (const QByteArray out = qgetenv("BRIS_SCREENSHOT_DIR"); !out.isEmpty())
+        modal->grab().save(QString::fromUtf8(out) + QStringLiteral("/preferences_%1.png").arg(303 + i));
+    }
+    modal->findChild<QLineEdit*>(QStringLiteral("1002"))->setText(QStringLiteral("7"));
+    modal->findChild<QPushButton*>(QStringLiteral("1"))->click();
+  });
+  frame.Command(commands::kPreference)->trigger();
+  EXPECT_EQ(shownPages, (QStringList{"149 Preference Setup", "Editor", "Fonts", "Colors", "Terminal Window"}));
+  EXPECT_EQ(Pref("Tab Size"), 7);
+  EXPECT_EQ(control->tabWidth(), 7);
+  EXPECT_EQ(frame.EditorFont(), store.GetFont(1));
 }
 
 TEST(PreferencesFontPage, FaceListAndSizes) {
