@@ -8,10 +8,28 @@
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
 #include "ide_link_host.h"
+#include "mcu_show_list.h"
 
 namespace studio::build {
+namespace {
+
+// Holds the list for as long as the frame lives; the list saves itself when it goes.
+class McuShowListHolder : public QObject {
+ public:
+  explicit McuShowListHolder(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("MCUShowList")); }
+  CMCUShowList list;
+};
+
+}  // namespace
+
+CMCUShowList* McuShowList(CMainFrame& frame) {
+  for (QObject* child : frame.children())
+    if (auto* holder = dynamic_cast<McuShowListHolder*>(child)) return &holder->list;
+  return nullptr;
+}
 
 IdeLinkHost* InstallBuildCommands(CMainFrame& frame) {
+  if (!McuShowList(frame)) new McuShowListHolder(&frame);
   auto* host = new IdeLinkHost(frame.statusBar(), &frame);
   usb::CTargetLink::Instance().SetHost(host);
   QObject::connect(host, &QObject::destroyed, [] { usb::CTargetLink::Instance().SetHost(nullptr); });

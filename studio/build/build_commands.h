@@ -3,6 +3,7 @@
 
 namespace studio {
 class CMainFrame;
+class CMCUShowList;
 }
 
 namespace studio::build {
@@ -17,6 +18,8 @@ IdeLinkHost* InstallBuildCommands(CMainFrame& frame);
 // The terminal pane's content, put into the frame's "Terminal Window" by
 // InstallBuildCommands; null before.
 CDebugView* TerminalView(CMainFrame& frame);
+// The frame's microcontroller list (made by InstallBuildCommands), saved when the frame goes; null before.
+CMCUShowList* McuShowList(CMainFrame& frame);
 
 // The download dialog, modal over `frame`.
 void RunDownloadDialog(CMainFrame& frame, IdeLinkHost* host);

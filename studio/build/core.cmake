@@ -7,6 +7,7 @@ set(_studio_build ${CMAKE_CURRENT_LIST_DIR})
 add_library(studiobuildcore STATIC
   ${_studio_build}/cfg_reader.cpp
   ${_studio_build}/mcu_config.cpp
+  ${_studio_build}/mcu_show_list.cpp
   ${_studio_build}/tool_paths.cpp
   ${_studio_build}/temp_names.cpp
   ${_studio_build}/build_project.cpp

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -18,6 +21,8 @@
 #include "download_test_dlg.h"
 #include "frame/main_frame.h"
 #include "ide_link_host.h"
+#include "mcu_show_list.h"
+#include "platform/paths.h"
 #include "recording_prompts.h"
 #include "simboard_process.h"
 #include "target_download.h"
@@ -286,6 +291,21 @@ TEST(DownloadCommand, BuildMenuOpensTheDownloadDialog) {
   });
   download->trigger();
   EXPECT_EQ(shown, "159 Download Test Dialog");
+}
+
+// Closing the IDE leaves the empty list beside the program.
+TEST(McuShowListAtExit, FrameEndWritesTheListBesideTheProgram) {
+  test::ScopedPrompts prompts;
+  const QString path = QDir(QString::fromStdString(plat::ProgramFolder())).filePath(QStringLiteral("MCUSL.LT"));
+  QFile::remove(path);
+  {
+    CMainFrame frame;
+    InstallBuildCommands(frame);
+    ASSERT_NE(McuShowList(frame), nullptr);
+    EXPECT_TRUE(McuShowList(frame)->FindInfo(QStringLiteral("x")).isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+  }
+  EXPECT_EQ(QFileInfo(path).size(), 10);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/brisstudio_app.h"
+#include "preferences/sys_profile_dlg.h"
 
 #include <QFileInfo>
 
@@ -56,6 +57,7 @@ bool CBrisStudioApp::InitInstance() {
     for (const QString& p : paths) OpenDocumentFile(p);
   });
   connect(frame_.get(), &CMainFrame::AboutRequested, this, &CBrisStudioApp::ShowAbout);
+  connect(frame_.get(), &CMainFrame::PreferencesRequested, this, [this] { RunPreferencesDialog(*frame_); });
   frame_->openDocument = [this](const QString& path) { return OpenDocumentFile(path); };
 
   LoadColourSettings();

@@ -53,6 +53,19 @@ QString Prompts::SaveFileName(const QString& caption, const QString& proposedPat
   return dialog.selectedFiles().first();
 }
 
+QString Prompts::AskFileName(const FileDialogRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(request.defaultSuffix);
+  if (!request.fileName.isEmpty()) {
+    if (request.fileName.contains(u'*')) dialog.setNameFilter(request.fileName);
+    else dialog.selectFile(request.fileName);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
 int Prompts::AskReload(const QString& path) {
   CReloadConfirmDlg dialog(path, QApplication::activeWindow());
   dialog.exec();

@@ -18,8 +18,20 @@ using plat::qt::Button;
 using plat::qt::FolderChoice;
 using plat::qt::MessageBoxRequest;
 
+// An Open or Save dialog with the settings the caller gives it.
+struct FileDialogRequest {
+  bool save = false;
+  QString caption;        // empty: the dialog's own
+  QString folder;         // where it starts; empty: the current folder
+  QString fileName;       // the proposed name (a pattern such as "*.set" lists only those files)
+  QString filter;         // Qt form, "Name (*.ext);;..."; empty: none
+  QString defaultSuffix;  // added to a chosen name that has no extension
+};
+
 class Prompts : public plat::qt::Prompts {
  public:
+  // The file dialog of a request (Save asks before replacing a file); empty when cancelled.
+  virtual QString AskFileName(const FileDialogRequest& request);
   // The Save As dialog, offering `proposedPath`; empty when cancelled. The
   // Qt dialog unless overridden.
   virtual QString SaveFileName(const QString& caption, const QString& proposedPath, const QString& filter);

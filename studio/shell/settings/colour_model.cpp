@@ -47,6 +47,12 @@ constexpr ColourDefault kColourDefaults[] = {
 
 }  // namespace
 
+std::int32_t DefaultColourIndex(bool foreground, unsigned item) {
+  for (const ColourDefault& d : kColourDefaults)
+    if (d.foreground == foreground && d.item == item) return d.index;
+  return 0;
+}
+
 void LoadColourSettings(ColourModel& model, const CProfileStore& store) {
   for (const ColourDefault& d : kColourDefaults) {
     const QString section = QString::fromUtf8(d.foreground ? settings::kFgColor : settings::kBgColor);

@@ -61,6 +61,9 @@ struct ColourModel {
 // The process-wide colour model, loaded once at start-up.
 ColourModel& Colours();
 
+// The palette index an item's colour has by default (0 for an item without one).
+std::int32_t DefaultColourIndex(bool foreground, unsigned item);
+
 // Reads the sixteen colour settings (a missing value or -1 gives the default)
 // and fills the palette.
 void LoadColourSettings(ColourModel& model, const CProfileStore& store);

@@ -27,9 +27,24 @@ struct LogFont {
   bool operator==(const LogFont&) const = default;
 };
 
-// The Qt font of a description: the height is the character height in pixels.
-QFont ToQFont(const LogFont& font);
+// Stored heights are in pixels of the screen the settings were made on.
+inline constexpr int kDefaultPixelsPerInch = 96;
+
+// a * b / c rounded half away from zero, as the platform's multiply-divide; -1 when c is 0.
+std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
+// The point size of a stored height (negative for a character height).
+inline std::int32_t PointSizeOfHeight(std::int32_t lfHeight, int pixelsPerInch) {
+  return MulDiv(lfHeight, 72, pixelsPerInch);
+}
+// The stored (character) height of a point size.
+inline std::int32_t HeightOfPointSize(std::int32_t points, int pixelsPerInch) {
+  return -(points * pixelsPerInch / 72);
+}
+
+// The Qt font of a description: the height is the character height in pixels
+// of a screen of `pixelsPerInch`.
+QFont ToQFont(const LogFont& font, int pixelsPerInch = kDefaultPixelsPerInch);
 // `base` with the face, height and weight of a Qt font.
-LogFont FromQFont(const QFont& font, LogFont base);
+LogFont FromQFont(const QFont& font, LogFont base, int pixelsPerInch = kDefaultPixelsPerInch);
 
 }  // namespace studio

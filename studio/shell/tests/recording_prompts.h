@@ -56,7 +56,17 @@ class RecordingPrompts : public Prompts {
     return nextFont;
   }
 
+  QString AskFileName(const FileDialogRequest& request) override {
+    fileRequests.push_back(request);
+    if (fileAnswers.empty()) return {};
+    const QString name = fileAnswers.front();
+    fileAnswers.pop_front();
+    return name;
+  }
+
   std::vector<MessageBoxRequest> shown;
+  std::vector<FileDialogRequest> fileRequests;
+  std::deque<QString> fileAnswers;  // answers of file dialogs; none left means cancel
   // Runs while a box is up, to look at the program behind it.
   std::function<void(const MessageBoxRequest&)> onShow;
   std::deque<QString> saveNames;  // answers of Save As; none left means cancel

@@ -1,0 +1,381 @@
+// The preferences dialog over the user's settings file of the test run and
+// settings files of our own; the font list is a small made-up one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "app/brisstudio_app.h"
+#include "editor/brb_doc.h"
+#include "editor/brb_view.h"
+#include "editor/custom_edit_ctrl.h"
+#include "editor/source_doc_template.h"
+#include "frame/command_table.h"
+#include "frame/main_frame.h"
+#include "preferences/color_combo_box.h"
+#include "preferences/colour_page.h"
+#include "preferences/editor_page.h"
+#include "preferences/font_page.h"
+#include "preferences/sys_profile_dlg.h"
+#include "preferences/terminal_page.h"
+#include "recording_prompts.h"
+#include "settings/colour_model.h"
+#include "settings/profile_store.h"
+#include "source_files.h"
+
+namespace studio {
+namespace {
+
+constexpr int kDpi = 96;
+
+EnumeratedFont Face(const char* name, bool fixed = true, bool symbol = false) {
+  EnumeratedFont f;
+  f.logFont.lfFaceName = QString::fromUtf8(name);
+  f.logFont.lfWeight = 400;
+  f.logFont.lfCharSet = symbol ? kSymbolCharSet : 0;
+  f.logFont.lfOutPrecision = 3;
+  f.logFont.lfPitchAndFamily = fixed ? 0x31 : 0x22;
+  return f;
+}
+
+std::vector<EnumeratedFont> TestFonts() {
+  return {Face("Terminal"),      Face("Fixedsys"), Face("Courier"),  Face("wst_Test"), Face("Mono Sans"),
+          Face("Proportional", false), Face("SymbolFace", true, true), Face("@Vertical"), Face("terminal")};
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Rows(const QListWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+  return rows;
+}
+
+class PreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(CProfileStore::UserSettingsFile());
+    LoadColourSettings(Colours(), store);
+  }
+  void TearDown() override { QFile::remove(CProfileStore::UserSettingsFile()); }
+
+  std::unique_ptr<CSysProfileDlg> Open(LogFont font = CProfileStore().GetFont(1)) {
+    return std::make_unique<CSysProfileDlg>(
+        font, [this](const LogFont& f) { applied.push_back(f); }, Colours(), TestFonts(), kDpi);
+  }
+  int Pref(const char* name) { return store.GetInt("Preference", name, -99); }
+  template <typename T>
+  static T* Find(QWidget* w, int id) {
+    return w->findChild<T*>(QString::number(id));
+  }
+  void SetDefaultAnswered(CSysProfileDlg& d) {
+    prompts.prompts->answers = {Button::Yes};
+    d.OnSetDefault();
+  }
+
+  test::ScopedPrompts prompts;
+  CProfileStore store;
+  std::vector<LogFont> applied;
+};
+
+TEST_F(PreferencesTest, SetDefaultThenCancelLeavesSettingsAndColoursAlone) {
+  store.WriteInt("Preference", "Tab Size", 8);
+  store.WriteInt("FG Color", "Keyword", 3);
+  store.WriteInt("BG Color", "Background Cursor line", 7);
+  LoadColourSettings(Colours(), store);
+  const QByteArray before = ReadAll(CProfileStore::UserSettingsFile());
+  auto d = Open();
+  SetDefaultAnswered(*d);
+  ASSERT_EQ(prompts.prompts->shown.size(), 1u);
+  EXPECT_EQ(prompts.prompts->shown[0].caption, "Confirm");
+  EXPECT_EQ(prompts.prompts->shown[0].text, "Are you sure reset all setting to default value ?");
+  EXPECT_EQ(Colours().fg[163], 8);
+  d->OnClickCancel();
+  EXPECT_EQ(d->result(), QDialog::Rejected);
+  EXPECT_EQ(ReadAll(CProfileStore::UserSettingsFile()), before);
+  EXPECT_EQ(Colours().fg[163], 3);
+  EXPECT_EQ(Colours().bg[168], 7);
+  EXPECT_TRUE(applied.empty());
+}
+
+TEST_F(PreferencesTest, SetDefaultAnsweredNoChangesNothing) {
+  store.WriteInt("Preference", "Tab Size", 8);
+  auto d = Open();
+  prompts.prompts->answers = {Button::No};
+  d->OnSetDefault();
+  d->OnClickOk();
+  EXPECT_EQ(Pref("Tab Size"), 8);
+}
+
+TEST_F(PreferencesTest, SetDefaultThenOkStoresTheDefaults) {
+  store.WriteInt("Preference", "Center Line", 1);
+  store.WriteInt("Preference", "Highlight Current Line", 1);
+  store.WriteInt("Preference", "Line Count", 1);
+  store.WriteInt("Preference", "Selection Margin", 0);
+  store.WriteInt("Preference", "Outlining", 0);
+  store.WriteInt("Terminal Window", "Max Line", 500);
+  store.WriteInt("Terminal Window", "Max Char", 130);
+  store.SetTerminalPath(QStringLiteral("/data/out/"));
+  store.SetTerminalInFileName(QStringLiteral("in.txt"));
+  store.WriteInt("FG Color", "Comment", 2);
+  LoadColourSettings(Colours(), store);
+  LogFont courier = store.GetFont(1);
+  courier.lfFaceName = QStringLiteral("Courier");
+  courier.lfHeight = -20;
+  auto d = Open(courier);
+  Find<QRadioButton>(d.get(), 1011)->click();  // Insert Spaces
+  EXPECT_EQ(d->EditorPage()->KeepTabs(), 0);
+  SetDefaultAnswered(*d);
+  d->OnClickOk();
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+
+  const std::pair<const char*, int> expected[] = {
+      {"Selection Margin", 1}, {"QL Parser", 1}, {"Highlight Current Line", 0}, {"Line Count", 0},
+      {"Keep Tabs", 1},        {"Outlining", 1}, {"Tab Size", 4},               {"Indent Size", 4},
+      {"Center Line", 1}};
+  for (const auto& [name, value] : expected) EXPECT_EQ(Pref(name), value) << name;
+  EXPECT_EQ(store.GetInt("Terminal Window", "Max Line", 0), 10000);
+  EXPECT_EQ(store.GetInt("Terminal Window", "Max Char", 0), 255);
+  EXPECT_EQ(store.GetTerminalPath(), "/data/out/");
+  EXPECT_EQ(store.GetTerminalInFileName(), "in.txt");
+  // The listed face that begins with FixedSys, its enumerated fields, 12 points.
+  const LogFont font = store.GetFont(1);
+  EXPECT_EQ(font.lfFaceName, "Fixedsys");
+  EXPECT_EQ(font.lfHeight, -16);
+  EXPECT_EQ(font.lfCharSet, 0);
+  EXPECT_EQ(font.lfOutPrecision, 3);
+  EXPECT_EQ(font.lfPitchAndFamily, 0x31);
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0], font);
+  EXPECT_EQ(store.GetInt("FG Color", "Comment", -1), 10);
+  EXPECT_EQ(store.GetInt("BG Color", "Background Cursor line", -1), 5);
+}
+
+TEST_F(PreferencesTest, SavedFileHoldsFourSectionsAndLoadSetsTerminalDefaults) {
+  QTemporaryDir dir;
+  auto d = Open();
+  Find<QLineEdit>(d.get(), 1016)->setText(QStringLiteral("200"));
+  prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("mine"))};
+  d->OnSave();
+  ASSERT_EQ(prompts.prompts->fileRequests.size(), 1u);
+  EXPECT_TRUE(prompts.prompts->fileRequests[0].save);
+  EXPECT_EQ(prompts.prompts->fileRequests[0].defaultSuffix, "set");
+  const QString saved = ReadAll(dir.filePath(QStringLiteral("mine.set")));
+  QStringList sections;
+  for (const QString& line : saved.split(QStringLiteral("\r\n")))
+    if (line.startsWith(u'[')) sections << line;
+  EXPECT_EQ(sections, (QStringList{"[Preference]", "[Font]", "[BG Color]", "[FG Color]"}));
+  EXPECT_TRUE(saved.startsWith(QStringLiteral(
+      "[Preference]\r\nSelection Margin=1\r\nQL Parser=1\r\nHighlight Current Line=0\r\nLine Count=0\r\n"
+      "Center Line=0\r\nKeep Tabs=1\r\nOutlining=1\r\nTab Size=4\r\nIndent Size=4\r\n[Font]\r\nlfFaceName=")));
+  EXPECT_TRUE(saved.contains(QStringLiteral("[BG Color]\r\nText=1\r\nKeyword=1\r\nComment=1\r\nNumber=1\r\nString=1\r\n"
+                                            "Background Cursor line=5\r\nText Selection=0\r\n[FG Color]\r\nText=0\r\n"
+                                            "Keyword=8\r\nComment=10\r\nNumber=3\r\nString=9\r\n"
+                                            "Foreground Cursor line=0\r\nText Selection=1\r\n")));
+
+  prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("mine.set"))};
+  d->OnLoad();
+  EXPECT_EQ(prompts.prompts->fileRequests[1].fileName, "*.set");
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1016)->text(), "10000");
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1017)->text(), "255");
+}
+
+// Saving over an older file replaces it: a hand-added terminal section goes.
+TEST_F(PreferencesTest, SaveReplacesAnOlderFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("old.SET"));
+  store.WriteInt("Terminal Window", "Max Line", 300, path);
+  auto d = Open();
+  prompts.prompts->fileAnswers = {path};
+  d->OnSave();
+  EXPECT_FALSE(ReadAll(path).contains("Terminal Window"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(PreferencesTest, LoadTakesRangesAndDefaults) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hand.set"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Preference]\r\nTab Size=12\r\nIndent Size=7\r\nKeep Tabs=5\r\nLine Count=2\r\n"
+          "[Terminal Window]\r\nMax Line=600\r\nMax Char=99\r\n[FG Color]\r\nKeyword=-1\r\nText=14\r\n");
+  f.close();
+  auto d = Open();
+  prompts.prompts->fileAnswers = {path};
+  d->OnLoad();
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1002)->text(), "4");
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1003)->text(), "7");
+  EXPECT_TRUE(Find<QRadioButton>(d.get(), 1010)->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(d.get(), 1035)->isChecked());
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1016)->text(), "600");
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1017)->text(), "255");
+  EXPECT_EQ(Colours().fg[163], 8);
+  // An index outside the palette: no selection.
+  EXPECT_EQ(Colours().fg[160], 14);
+  EXPECT_EQ(d->ColourPage()->Combo(1005)->currentIndex(), -1);
+  d->OnClickCancel();
+  EXPECT_EQ(Colours().fg[160], 0);
+}
+
+TEST_F(PreferencesTest, RoundTripKeepsAllButCenterLine) {
+  QTemporaryDir dir;
+  auto d = Open();
+  for (int id : {1015, 1004, 1021}) Find<QCheckBox>(d.get(), id)->setChecked(false);
+  for (int id : {1027, 1035, 1005}) Find<QCheckBox>(d.get(), id)->setChecked(true);
+  Find<QRadioButton>(d.get(), 1011)->click();
+  Find<QLineEdit>(d.get(), 1002)->setText(QStringLiteral("6"));
+  Find<QLineEdit>(d.get(), 1003)->setText(QStringLiteral("2"));
+  QListWidget* faces = d->FontPage()->FaceList();
+  faces->setCurrentRow(static_cast<int>(Rows(faces).indexOf(QStringLiteral("wst_Test"))));
+  d->FontPage()->SizeList()->setCurrentRow(1);  // 18
+  const int ids[] = {1012, 1005, 1006, 1007, 1008, 1010, 1004, 1009, 1014, 1015};
+  for (int i = 0; i < 10; ++i) d->ColourPage()->Combo(ids[i])->setCurrentIndex(i + 1);
+  std::vector<std::int32_t> colours;
+  for (int id : ids) colours.push_back(d->ColourPage()->Combo(id)->currentIndex());
+  prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("trip.set"))};
+  d->OnSave();
+
+  SetDefaultAnswered(*d);
+  Find<QCheckBox>(d.get(), 1005)->setChecked(false);
+  prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("trip.set"))};
+  d->OnLoad();
+  for (int id : {1015, 1004, 1021}) EXPECT_FALSE(Find<QCheckBox>(d.get(), id)->isChecked()) << id;
+  for (int id : {1027, 1035}) EXPECT_TRUE(Find<QCheckBox>(d.get(), id)->isChecked()) << id;
+  EXPECT_FALSE(Find<QCheckBox>(d.get(), 1005)->isChecked());  // Center Line is not loaded
+  EXPECT_TRUE(Find<QRadioButton>(d.get(), 1011)->isChecked());
+  EXPECT_EQ(d->EditorPage()->KeepTabs(), 0);
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1002)->text(), "6");
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1003)->text(), "2");
+  EXPECT_EQ(faces->currentItem()->text(), "wst_Test");
+  EXPECT_EQ(d->FontPage()->SizeList()->currentItem()->text(), "9");  // the first size of the face
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(d->ColourPage()->Combo(ids[i])->currentIndex(), colours[i]) << ids[i];
+  d->OnClickCancel();
+}
+
+TEST_F(PreferencesTest, InputNameShowsWithoutFolderAndOkStoresIt) {
+  store.SetTerminalInFileName(QStringLiteral("C:\\debug\\input.txt"));
+  auto d = Open();
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1027)->text(), "input.txt");
+  prompts.prompts->nextFolder = {Button::Ok, QStringLiteral("/data/in/")};
+  Find<QAbstractButton>(d.get(), 1045)->click();
+  EXPECT_EQ(prompts.prompts->captions.back(), "Select input folder of Debuginfile command.");
+  EXPECT_EQ(Find<QLabel>(d.get(), 1029)->text(), "/data/in/");
+  d->OnClickOk();
+  EXPECT_EQ(store.GetTerminalInFileName(), "input.txt");
+  EXPECT_EQ(store.GetTerminalInPath(), "/data/in/");
+}
+
+TEST_F(PreferencesTest, ColourChangeThenCancelRestoresTheOpeningColours) {
+  auto d = Open();
+  d->ColourPage()->Combo(1006)->setCurrentIndex(4);
+  d->ColourPage()->Combo(1015)->setCurrentIndex(2);  // the cursor line: in the maps at once
+  EXPECT_EQ(Colours().fg[163], 4);
+  EXPECT_EQ(Colours().bg[168], 2);
+  d->OnClickCancel();
+  EXPECT_EQ(Colours().fg[163], 8);
+  EXPECT_EQ(Colours().bg[168], 5);
+}
+
+// Tools > Preference... over the running IDE: each page is shown (and saved
+// as a picture when BRIS_SCREENSHOT_DIR is set), and OK reaches the open editor.
+TEST_F(PreferencesTest, MenuCommandRunsTheDialogAndOkAppliesToEditors) {
+  QTemporaryDir dir;
+  CBrisStudioApp app("\"" + test::MakeSource(dir, QStringLiteral("p.brb")) + "\"");
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame& frame = *app.MainFrame();
+  ASSERT_EQ(frame.DocTemplate()->Documents().size(), 1);
+  editor::CCustomEditCtrl* control = frame.DocTemplate()->Documents()[0]->Views()[0]->EditControl();
+  QStringList shownPages;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    shownPages << modal->objectName() + " " + modal->windowTitle();
+    auto* tabs = modal->findChild<QTabWidget*>(QStringLiteral("1013"));
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      shownPages << tabs->tabText(i);
+      if (const QByteArray out = qgetenv("BRIS_SCREENSHOT_DIR"); !out.isEmpty())
+        modal->grab().save(QString::fromUtf8(out) + QStringLiteral("/preferences_%1.png").arg(303 + i));
+    }
+    modal->findChild<QLineEdit*>(QStringLiteral("1002"))->setText(QStringLiteral("7"));
+    modal->findChild<QPushButton*>(QStringLiteral("1"))->click();
+  });
+  frame.Command(commands::kPreference)->trigger();
+  EXPECT_EQ(shownPages, (QStringList{"149 Preference Setup", "Editor", "Fonts", "Colors", "Terminal Window"}));
+  EXPECT_EQ(Pref("Tab Size"), 7);
+  EXPECT_EQ(control->tabWidth(), 7);
+  EXPECT_EQ(frame.EditorFont(), store.GetFont(1));
+}
+
+TEST(PreferencesFontPage, FaceListAndSizes) {
+  CSubProfile2Dlg page(CProfileStore().GetFont(1), nullptr, TestFonts(), kDpi);
+  EXPECT_EQ(Rows(page.FaceList()), (QStringList{"Courier", "Fixedsys", "Mono Sans", "Terminal", "wst_Test"}));
+  page.FaceList()->setCurrentRow(3);
+  EXPECT_EQ(Rows(page.SizeList()), (QStringList{"4", "6", "9", "12", "14", "15"}));
+  EXPECT_EQ(page.SizeList()->currentRow(), 0);
+  EXPECT_EQ(page.Font().lfHeight, -5);  // 4 points at 96 per inch
+}
+
+TEST(PreferencesFontPage, StoredHeightOpensAtItsPointSize) {
+  const struct {
+    const char* face;
+    std::int32_t height;
+    int dpi;
+    const char* opens;
+  } cases[] = {
+      {"Mono Sans", -16, 96, "12"}, {"Mono Sans", -20, 120, "12"}, {"Courier", -20, 96, "15"},
+      {"Mono Sans", 16, 96, "8"},  // a cell height has no entry: the first
+  };
+  for (const auto& c : cases) {
+    LogFont f;
+    f.lfFaceName = QString::fromUtf8(c.face);
+    f.lfHeight = c.height;
+    CSubProfile2Dlg page(f, nullptr, TestFonts(), c.dpi);
+    ASSERT_NE(page.SizeList()->currentItem(), nullptr);
+    EXPECT_EQ(page.SizeList()->currentItem()->text(), c.opens) << c.face << " " << c.height << " " << c.dpi;
+  }
+}
+
+TEST(PreferencesFontPage, SizeTable) {
+  const std::pair<const char*, QStringList> cases[] = {
+      {"FIXEDSYS", {"12"}},
+      {"terminal", {"4", "6", "9", "12", "14", "15"}},
+      {"Courier", {"10", "12", "15"}},
+      {"Courier New", {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"}},
+      {"Wst_Czech", {"9", "18"}},
+  };
+  for (const auto& [face, sizes] : cases) EXPECT_EQ(SizesForFace(QString::fromUtf8(face)), sizes) << face;
+}
+
+TEST(PreferencesFontPage, HeightPointConversions) {
+  EXPECT_EQ(PointSizeOfHeight(-16, 96), -12);
+  EXPECT_EQ(PointSizeOfHeight(-13, 96), -10);  // 9.75 rounds away from zero
+  EXPECT_EQ(PointSizeOfHeight(-16, 0), -1);
+  EXPECT_EQ(HeightOfPointSize(12, 96), -16);
+  EXPECT_EQ(HeightOfPointSize(9, 120), -15);
+  EXPECT_DOUBLE_EQ(ToQFont(LogFont{.lfHeight = -16}, 96).pointSizeF(), 12.0);
+  EXPECT_DOUBLE_EQ(ToQFont(LogFont{.lfHeight = -20}, 120).pointSizeF(), 12.0);
+}
+
+TEST(PreferencesDialog, SettingsFileNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/a/mine", "/a/mine.set"}, {"/a/mine.txt", "/a/mine.txt.set"}, {"/a/MINE.SET", "/a/MINE.SET"},
+      {"/a/x.Set", "/a/x.Set"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(CSysProfileDlg::SettingsFilePath(in), out) << in;
+}
+
+}  // namespace
+}  // namespace studio
