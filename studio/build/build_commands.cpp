@@ -1,6 +1,7 @@
 #include "build_commands.h"
 
 #include "app/motion_editor_link.h"
+#include "build_sequence.h"
 #include "download_test_dlg.h"
 #include "frame/main_frame.h"
 #include "ide_link_host.h"
@@ -13,6 +14,7 @@ IdeLinkHost* InstallBuildCommands(CMainFrame& frame) {
   QObject::connect(host, &QObject::destroyed, [] { usb::CTargetLink::Instance().SetHost(nullptr); });
   QObject::connect(&frame, &CMainFrame::DownloadDialogRequested, host,
                    [&frame, host] { RunDownloadDialog(frame, host); });
+  new BuildSequencer(frame, host);
   return host;
 }
 

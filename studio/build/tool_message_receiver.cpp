@@ -164,6 +164,7 @@ std::uint32_t OnCopyData(ToolBuildState& state, const ReceivedToolMessage& messa
   if (kind == rp::kBuilder && (type == rp::kStarted || type == rp::kFinished)) {
     if (type == rp::kFinished) {
       state.builderRunning = false;
+      state.builderResult = value;
       if (value == 2) hooks.appendLine(QString::fromUtf8(kBuilderMemoryError));
     }
     handled = true;

@@ -19,6 +19,7 @@ struct ToolBuildState {
   bool builderRunning = false;
   bool compileToolchainRunning = false;
   bool cCompilerUnderBuilder = false;
+  int builderResult = 0;  // the builder's finished value
   QStringList toolErrorLines;
   QStringList linkerErrorLines;
   // Present while a build project exists: the BrisBASIC source's full path
