@@ -87,7 +87,8 @@ void BuildSequencer::NewProject() {
   CProfileStore store;
   BuildSettings settings;
   settings.programFolder = programFolder_;
-  settings.toolchainIni = store.ToolchainIniPath();
+  const auto ini = plat::FindFixedName(programFolder_.toStdString(), "Bin/VK-Sorrel.INI");
+  settings.toolchainIni = ini ? QString::fromStdString(*ini) : programFolder_ + QStringLiteral("Bin/VK-Sorrel.INI");
   settings.codeName = store.GetCodeName();
   settings.cCompilerName = store.GetCName();
   settings.toolName = QStringLiteral("BrisBASIC Studio");
@@ -404,6 +405,12 @@ void BuildSequencer::CompileSequence() {
   project_->DeleteCompilerLists();
 }
 
+void BuildSequencer::PublishErrors() {
+  // The output list opens the source of an error line the tools reported for this build.
+  frame_.toolErrorLines = state_.toolErrorLines + state_.linkerErrorLines;
+  frame_.buildSources = state_.mainPath ? QStringList{*state_.mainPath} : QStringList{};
+}
+
 void BuildSequencer::OnCompile() {
   if (buildRunning_) return;
   editor::CbrbDoc* doc = frame_.ActiveDocument();
@@ -411,6 +418,7 @@ void BuildSequencer::OnCompile() {
   buildRunning_ = true;
   if (doc->IsCompilable()) CompileSequence();
   else MessageBoxKind(3, QStringLiteral("Incorrect file type! Compile aborted."));
+  PublishErrors();
   state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
   buildRunning_ = false;
 }
@@ -423,6 +431,7 @@ void BuildSequencer::OnBuild() {
   if (frame_.stopDebugWorker) frame_.stopDebugWorker();
   if (doc->IsCompilable()) BuildSequence();
   else MessageBoxKind(3, QStringLiteral("Incorrect file type! Build aborted."));
+  PublishErrors();
   state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
   buildRunning_ = false;
 }

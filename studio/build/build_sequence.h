@@ -76,6 +76,7 @@ class BuildSequencer : public QObject {
   WaitEnd WaitWhile(const bool& running, plat::ChildProcess& child);
   void Pause(std::chrono::milliseconds pause);
   void Print(const QString& line);
+  void PublishErrors();
   void ShowOutput(bool clear);
 
   CMainFrame& frame_;
