@@ -16,6 +16,7 @@
 #include "panes/output_wnd.h"
 #include "recording_prompts.h"
 #include "simboard_process.h"
+#include "usb/target_link.h"
 
 namespace studio::build {
 namespace {
@@ -29,7 +30,7 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    savedConfig_ = Env("XDG_CONFIG_HOME");
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = v;
     setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
     setenv("BRIS_BOARD", "sim", 1);
     // The program folder of an installation: brisbc beside Bin, Lib, Def and Include.
@@ -110,17 +111,31 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
   std::optional<std::string> savedConfig_;
 };
 
-TEST_F(BuildSequenceTest, BuildOfAnExampleReachesTheBoard) {
+TEST_F(BuildSequenceTest, BuildOfEveryExampleReachesTheBoard) {
   const std::vector<std::string> examples = Examples();
   ASSERT_FALSE(examples.empty());
   StartBoard(1);
-  CopyExample(examples.front());
-  const QStringList lines = Build("src/" + examples.front() + ".brb");
-  ASSERT_FALSE(lines.isEmpty());
-  EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
-  EXPECT_TRUE(lines.back().endsWith(QStringLiteral("%."))) << lines.back().toStdString();
-  EXPECT_EQ(sequencer_->TargetId(), 1);
-  EXPECT_FALSE(BoardLog().empty());
+  for (const std::string& name : examples) {
+    SCOPED_TRACE(name);
+    CopyExample(name);
+    const QStringList lines = Build("src/" + name + ".brb");
+    ASSERT_FALSE(lines.isEmpty());
+    if (std::getenv("SHOW_LINES")) std::fprintf(stderr, "%s\n", qPrintable(lines.join(u'\n')));
+    if (const char* shot = std::getenv("SHOT_PATH")) frame_->grab().save(QString::fromUtf8(shot));
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.back().endsWith(QStringLiteral("%."))) << lines.back().toStdString();
+    EXPECT_EQ(sequencer_->TargetId(), 1);
+    // The run's files are gone; the core library too.
+    EXPECT_FALSE(Exists("tmp/~Temp.a"));
+  }
+  const std::string log = BoardLog();
+  // Each build erased the board and sent the whole image.
+  std::size_t downloads = 0;
+  for (std::size_t at = log.find("download 16384 bytes"); at != std::string::npos;
+       at = log.find("download 16384 bytes", at + 1))
+    ++downloads;
+  EXPECT_EQ(downloads, examples.size());
+  EXPECT_NE(log.find("erase"), std::string::npos);
 }
 
 TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
