@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <fstream>
 
 #include "build_commands.h"
@@ -49,7 +50,8 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     usb::CTargetLink::Instance().SetTimings(kNoPauses);
     usb::CTargetLink::Instance().SetSearch({false, false, true});
 
-    frame_.emplace();
+    frame_ = std::make_unique<CMainFrame>();
+    frame_->openDocument = [this](const QString& path) { return frame_->OpenDocument(path); };
     frame_->show();
     InstallBuildCommands(*frame_);
     sequencer_ = frame_->findChild<BuildSequencer*>();
@@ -105,7 +107,7 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
 
   test::ScopedPrompts prompts_;
   std::optional<simboard::testing::PrivateEndpointFolder> endpoints_;
-  std::optional<CMainFrame> frame_;
+  std::unique_ptr<CMainFrame> frame_;
   BuildSequencer* sequencer_ = nullptr;
   std::unique_ptr<simboard::testing::SimBoardProcess> board_;
   std::optional<std::string> savedConfig_;
@@ -149,6 +151,34 @@ TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
   EXPECT_TRUE(frame_->toolErrorLines.contains(lines[lines.size() - 2]));
   EXPECT_TRUE(frame_->buildSources.contains(QPath("src/Bad.brb")));
   EXPECT_FALSE(Exists("tmp/~Temp.a"));
+  // A double click on the error line opens the source at line 3.
+  QSignalSpy goTo(frame_.get(), &CMainFrame::GoToLineRequested);
+  QListWidget* list = frame_->Output()->MessageList()->List();
+  list->setCurrentRow(list->count() - 2);
+  frame_->Output()->MessageList()->OnDblClkMessage();
+  ASSERT_EQ(goTo.size(), 1);
+  EXPECT_EQ(goTo[0][0].toInt(), 3);
+}
+
+// A tool that ends without its finished report fails the command at once,
+// not after the tool wait (set here far beyond the test's own time-out).
+TEST_F(BuildSequenceTest, AToolThatEndsWithoutReportingFailsAtOnce) {
+  const std::vector<std::string> examples = Examples();
+  CopyExample(examples.front());
+  sequencer_->SetTimings({std::chrono::hours(1), std::chrono::milliseconds(0)});
+  struct Case {
+    const char* tool;
+    const char* line;
+  };
+  for (const Case& c : {Case{"prog/Bin/Ferrule32", "'FERRULE32.EXE' ended without reporting its end."},
+                        Case{"prog/brisbc", "'brisbc' ended without reporting its end."}}) {
+    SCOPED_TRACE(c.tool);
+    fs::remove(Path(c.tool));
+    fs::create_symlink("/bin/true", Path(c.tool));
+    const QStringList lines = Build("src/" + examples.front() + ".brb");
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.last().startsWith(QStringLiteral("Program size used")));
+  }
 }
 
 TEST_F(BuildSequenceTest, WithoutABoardTheBuildEndsWithUsbNotReady) {
