@@ -165,7 +165,12 @@ bool BuildSequencer::CompileDocument() {
   }
   const WaitEnd end = WaitWhile(state_.compilerRunning, *child);
   state_.compilerRunning = false;
-  if (end == WaitEnd::kTimedOut) Print(QStringLiteral("Call compiler process time out ! "));
+  // A compile that did not report its end has no complete result to build on.
+  if (end == WaitEnd::kTimedOut) {
+    child->Kill();
+    Print(QStringLiteral("Call compiler process time out ! "));
+    return false;
+  }
   if (end == WaitEnd::kDied) {
     Print(Fmt("'%1' ended without reporting its end.", QStringLiteral("brisbc")));
     return false;
@@ -399,7 +404,10 @@ void BuildSequencer::CompileSequence() {
   }
   const WaitEnd end = WaitWhile(state_.compileToolchainRunning, *child);
   state_.compileToolchainRunning = false;
-  if (end == WaitEnd::kTimedOut) Print(QStringLiteral("Call compiler process time out ! "));
+  if (end == WaitEnd::kTimedOut) {
+    child->Kill();
+    Print(QStringLiteral("Call compiler process time out ! "));
+  }
   for (const QString& line : state_.toolErrorLines) Print(line);
   project_->DeleteTempFiles();
   project_->DeleteCompilerLists();

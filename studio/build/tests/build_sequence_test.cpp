@@ -161,20 +161,28 @@ TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
 }
 
 // A tool that ends without its finished report fails the command at once,
-// not after the tool wait (set here far beyond the test's own time-out).
-TEST_F(BuildSequenceTest, AToolThatEndsWithoutReportingFailsAtOnce) {
+// not after the tool wait; a tool that stays silent fails it at the wait's end.
+TEST_F(BuildSequenceTest, AToolThatDoesNotReportItsEndFailsTheCommand) {
   const std::vector<std::string> examples = Examples();
   CopyExample(examples.front());
-  sequencer_->SetTimings({std::chrono::hours(1), std::chrono::milliseconds(0)});
+  Write("silent.sh", "#!/bin/sh\nexec sleep 60\n");
+  fs::permissions(Path("silent.sh"), fs::perms::owner_all);
   struct Case {
     const char* tool;
+    std::string program;
+    std::chrono::milliseconds wait;
     const char* line;
   };
-  for (const Case& c : {Case{"prog/Bin/Ferrule32", "'FERRULE32.EXE' ended without reporting its end."},
-                        Case{"prog/brisbc", "'brisbc' ended without reporting its end."}}) {
-    SCOPED_TRACE(c.tool);
+  const Case cases[] = {
+      {"prog/Bin/Ferrule32", "/bin/true", std::chrono::hours(1), "'FERRULE32.EXE' ended without reporting its end."},
+      {"prog/brisbc", "/bin/true", std::chrono::hours(1), "'brisbc' ended without reporting its end."},
+      {"prog/brisbc", Path("silent.sh"), std::chrono::milliseconds(300), "Call compiler process time out ! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " as " + c.tool);
+    sequencer_->SetTimings({c.wait, std::chrono::milliseconds(0)});
     fs::remove(Path(c.tool));
-    fs::create_symlink("/bin/true", Path(c.tool));
+    fs::create_symlink(c.program, Path(c.tool));
     const QStringList lines = Build("src/" + examples.front() + ".brb");
     EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines.last().startsWith(QStringLiteral("Program size used")));
