@@ -3,6 +3,7 @@
 #include <QDockWidget>
 
 #include "app/motion_editor_link.h"
+#include "build_sequence.h"
 #include "download_test_dlg.h"
 #include "debug/debug_view.h"
 #include "frame/command_table.h"
@@ -40,6 +41,7 @@ IdeLinkHost* InstallBuildCommands(CMainFrame& frame) {
     pane->setWidget(new CDebugView(pane));
     delete placeholder;
   }
+  new BuildSequencer(frame, host);
   return host;
 }
 

@@ -15,6 +15,7 @@ add_library(studiobuildcore STATIC
   ${_studio_build}/core_archive.cpp
   ${_studio_build}/event_os_source.cpp
   ${_studio_build}/event_os_copiers.cpp
+  ${_studio_build}/tool_message_receiver.cpp
 )
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)

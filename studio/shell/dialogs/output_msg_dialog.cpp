@@ -38,9 +38,8 @@ COutputMsgDlg::COutputMsgDlg(QWidget* parent) : QWidget(parent), list_(new QList
 
 void COutputMsgDlg::OnDblClkMessage() {
   const QListWidgetItem* clicked = list_->currentItem();
-  if (!clicked || list_->count() < 3) return;
-  const QString compiling = LoadString(10012).left(9);
-  if (!list_->item(2)->text().startsWith(compiling, Qt::CaseInsensitive)) return;
+  // The tools' banner rows never reach the list: the collected error lines alone decide.
+  if (!clicked) return;
   std::optional<SourceLine> found;
   for (const QString& line : toolErrorLines ? toolErrorLines() : QStringList())
     if (line.compare(clicked->text(), Qt::CaseInsensitive) == 0)

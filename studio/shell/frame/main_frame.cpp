@@ -408,7 +408,8 @@ void CMainFrame::UpdateCommandUI() {
         action->setChecked(own->isChecked());
       }
     } else {
-      action->setEnabled(handlers_.contains(id));
+      const auto enabler = enablers_.constFind(id);
+      action->setEnabled(handlers_.contains(id) && (enabler == enablers_.constEnd() || (*enabler)()));
     }
   }
   for (const auto& [id, widget] : ToggledWidgets()) actions_.value(id)->setChecked(!widget->isHidden());
@@ -457,6 +458,18 @@ plat::msg::Handle CMainFrame::WindowHandle() const { return window_ ? window_->G
 
 void CMainFrame::SetMessageHandler(plat::msg::Handler handler) {
   if (window_) window_->SetHandler(std::move(handler));
+}
+
+void CMainFrame::SetCommandHandler(int id, std::function<void()> run, std::function<bool()> enabled) {
+  handlers_.insert(id, std::move(run));
+  if (enabled) enablers_.insert(id, std::move(enabled));
+  else enablers_.remove(id);
+  UpdateCommandUI();
+}
+
+editor::CbrbDoc* CMainFrame::ActiveDocument() const {
+  editor::CbrbView* view = ActiveView();
+  return view ? view->Document() : nullptr;
 }
 
 QWidget* CMainFrame::OpenDocument(const QString& path) {

@@ -84,6 +84,10 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   plat::msg::Handle WindowHandle() const;
   // Handles what other programs send to the frame's window.
   void SetMessageHandler(plat::msg::Handler handler);
+  // A frame command carried out by another part of the IDE, enabled while `enabled` says so.
+  void SetCommandHandler(int id, std::function<void()> run, std::function<bool()> enabled = {});
+  // The document of the active source window, or null.
+  editor::CbrbDoc* ActiveDocument() const;
 
   // The application's document opening, used by Open, drops and output lines.
   std::function<QWidget*(const QString&)> openDocument;
@@ -182,6 +186,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   QHash<int, QAction*> actions_;
   // The frame's own commands; every other one belongs to the view or is not built.
   QHash<int, std::function<void()>> handlers_;
+  QHash<int, std::function<bool()>> enablers_;
   QList<QMenu*> noDocumentMenus_;
   QList<QMenu*> documentMenus_;
   bool documentMenuShown_ = false;

@@ -336,7 +336,11 @@ TEST_F(FrameTest, DoubleClickOpensOnlyASourceOfTheBuild) {
   ASSERT_EQ(goTo.size(), 1);
   EXPECT_EQ(goTo[0][0].toInt(), 12);
 
-  list->item(2)->setText("Linking...");  // not a compile's output: nothing opens
+  list->item(2)->setText("Linking...");  // the rows before the errors do not matter
+  opened.clear();
+  doubleClick(3);
+  EXPECT_EQ(opened, QStringList{source});
+  frame.toolErrorLines.clear();  // a line no tool reported as an error opens nothing
   opened.clear();
   doubleClick(3);
   EXPECT_TRUE(opened.isEmpty());

@@ -1,0 +1,447 @@
+#include "build_sequence.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "app/motion_editor_link.h"
+#include "brb_doc.h"
+#include "catalog/debug_info.h"
+#include "catalog/global_lists.h"
+#include "common/message_box.h"
+#include "core_archive.h"
+#include "event_os_source.h"
+#include "frame/command_table.h"
+#include "frame/main_frame.h"
+#include "ide_link_host.h"
+#include "panes/output_wnd.h"
+#include "platform/message.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "settings/profile_store.h"
+#include "target_download.h"
+#include "usb/target_link.h"
+
+namespace studio::build {
+namespace {
+
+// How often a wait looks whether its tool is still alive.
+constexpr std::chrono::milliseconds kAliveCheck{20};
+using commands::kBuild;
+using commands::kCompile;
+using commands::kOutputPaneId;
+using commands::kTerminalPaneId;
+
+QString Fmt(const char* format, const QString& value) { return QString::fromUtf8(format).arg(value); }
+
+}  // namespace
+
+BuildSequencer::BuildSequencer(CMainFrame& frame, IdeLinkHost* host)
+    : QObject(&frame), frame_(frame), host_(host), programFolder_(CProfileStore().ProgramFolder()) {
+  frame_.SetMessageHandler([this](const plat::msg::Message& m) -> std::uint32_t {
+    if (m.id != plat::msg::WM_COPYDATA) return 0;
+    ReceivedToolMessage received{m.dataWord, {}};
+    if (!m.data.empty()) received.data = m.data;
+    return OnCopyData(received);
+  });
+  frame_.SetCommandHandler(kCompile, [this] { OnCompile(); }, [this] { return Enabled(); });
+  frame_.SetCommandHandler(kBuild, [this] { OnBuild(); }, [this] { return Enabled(); });
+}
+
+BuildSequencer::~BuildSequencer() { frame_.SetMessageHandler([](const plat::msg::Message&) { return 0u; }); }
+
+bool BuildSequencer::Enabled() const { return frame_.ActiveDocument() != nullptr; }
+
+std::uint32_t BuildSequencer::OnCopyData(const ReceivedToolMessage& message) {
+  ReceiverHooks hooks;
+  hooks.appendLine = [this](const QString& line) { Print(line); };
+  hooks.appendMessageFailure = [this] { frame_.Output()->AppendMessageFailure(); };
+  hooks.rearm = [this] { deadline_ = std::chrono::steady_clock::now() + timings_.toolWait; };
+  hooks.stopDebugWorker = [this] {
+    if (frame_.stopDebugWorker) frame_.stopDebugWorker();
+  };
+  hooks.linkOpen = [] { return usb::CTargetLink::Instance().IsOpen(); };
+  hooks.abortLink = [] { usb::CTargetLink::Instance().Abort(); };
+  hooks.openAndBuild = [this](const QString& path) {
+    // Only an existing file is opened and built.
+    if (QFileInfo(path).isFile()) frame_.OpenAndBuildFile(path);
+  };
+  return build::OnCopyData(state_, message, hooks);
+}
+
+void BuildSequencer::Print(const QString& line) { frame_.Output()->AppendLine(line); }
+
+void BuildSequencer::ShowOutput(bool clear) {
+  if (QDockWidget* pane = frame_.Pane(kOutputPaneId)) {
+    pane->show();
+    pane->raise();
+  }
+  if (clear) frame_.Output()->OnClearAll();
+}
+
+void BuildSequencer::NewProject() {
+  project_.reset();
+  CProfileStore store;
+  BuildSettings settings;
+  settings.programFolder = programFolder_;
+  const auto ini = plat::FindFixedName(programFolder_.toStdString(), "Bin/VK-Sorrel.INI");
+  settings.toolchainIni = ini ? QString::fromStdString(*ini) : programFolder_ + QStringLiteral("Bin/VK-Sorrel.INI");
+  settings.codeName = store.GetCodeName();
+  settings.cCompilerName = store.GetCName();
+  settings.toolName = QStringLiteral("BrisBASIC Studio");
+  settings.mainWindow = frame_.WindowHandle();
+  project_ = std::make_unique<CBuildProject>(settings, chip_);
+  chip_.Load(project_->GetChipName(), project_->GetBinFolder());
+  state_ = ToolBuildState{};
+}
+
+std::optional<plat::ChildProcess> BuildSequencer::StartTool(const QString& program, const QString& arguments) {
+  // The program and its one argument text go to the child as they are: no shell reads them.
+  return plat::ChildProcess::Start(program.toStdString(), arguments.trimmed().toStdString());
+}
+
+BuildSequencer::WaitEnd BuildSequencer::WaitWhile(const bool& running, plat::ChildProcess& child) {
+  deadline_ = std::chrono::steady_clock::now() + timings_.toolWait;
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(kAliveCheck);
+  WaitEnd end = WaitEnd::kFinished;
+  auto check = [&] {
+    if (!running) return loop.quit();
+    if (!child.Running()) {
+      // Reports are sent and answered before a tool ends: what is left is no report.
+      QCoreApplication::processEvents();
+      if (running) end = WaitEnd::kDied;
+      return loop.quit();
+    }
+    if (std::chrono::steady_clock::now() > deadline_) {
+      end = WaitEnd::kTimedOut;
+      loop.quit();
+    }
+  };
+  if (!running) return end;
+  connect(&tick, &QTimer::timeout, &loop, check);
+  tick.start();
+  loop.exec();
+  return end;
+}
+
+void BuildSequencer::Pause(std::chrono::milliseconds pause) {
+  if (pause.count() <= 0) return;
+  QEventLoop loop;
+  QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool BuildSequencer::CompileDocument() {
+  editor::CbrbDoc* doc = frame_.ActiveDocument();
+  if (!doc) return false;
+  if (doc->PathName().isEmpty() && !doc->SaveDocument()) return false;
+  const QString source = doc->PathName();
+  project_->SetMainFile(source, true, false);
+  state_.mainPath = source;
+  if (project_->GetSourceExt().compare(QStringLiteral(".brb"), Qt::CaseInsensitive) != 0) return false;
+  ShowOutput(true);
+  if (!doc->SaveDocument()) {
+    Print(QStringLiteral("Current file can't save. Compile abort !"));
+    return false;
+  }
+  QString args;
+  if (!project_->MakeCompilerTempNames(source, args)) {
+    if (!project_->LastError().isEmpty()) Print(project_->LastError());
+    return false;
+  }
+  const auto brisbc = plat::FindFixedName(programFolder_.toStdString(), "brisbc");
+  state_.compilerRunning = true;
+  std::optional<plat::ChildProcess> child;
+  if (brisbc) child = StartTool(QString::fromStdString(*brisbc), args);
+  if (!child) {
+    state_.compilerRunning = false;
+    Print(Fmt("Fail to execute function in '%1'", programFolder_ + QStringLiteral("brisbc")));
+    return false;
+  }
+  const WaitEnd end = WaitWhile(state_.compilerRunning, *child);
+  state_.compilerRunning = false;
+  // A compile that did not report its end has no complete result to build on.
+  if (end == WaitEnd::kTimedOut) {
+    child->Kill();
+    Print(QStringLiteral("Call compiler process time out ! "));
+    return false;
+  }
+  if (end == WaitEnd::kDied) {
+    Print(Fmt("'%1' ended without reporting its end.", QStringLiteral("brisbc")));
+    return false;
+  }
+  Pause(timings_.pauseAfterCompiler);
+  for (const QString& line : state_.toolErrorLines)
+    if (!line.isEmpty()) Print(line);
+  if (!state_.toolErrorLines.isEmpty()) {
+    Print(QStringLiteral("Total error = %1").arg(state_.toolErrorLines.size()));
+    return false;
+  }
+  const EventOsRun generated = GenerateEventOsSource(programFolder_.toStdString(),
+                                                     project_->GetFinalCFile().toStdString(),
+                                                     project_->GetCompilerCFile().toStdString());
+  if (generated.result != kEventOsWritten) {
+    // Without the final C file there is nothing for the builder.
+    Print(generated.message.empty() ? QStringLiteral("Event OS source not created.")
+                                    : QString::fromStdString(generated.message));
+    FreeRunTimeEventList();
+    return false;
+  }
+  state_.finalLineMap.clear();
+  for (const FinalLinePair& pair : FinalLinePairs()) state_.finalLineMap[pair.finalLine] = pair.compilerLine;
+  hasDebugCommands_ = false;
+  catalog::LoadDebugInfoFromTemp(false);
+  const std::size_t records = catalog::GlobalList(4) ? catalog::GlobalList(4)->Count() : 0;
+  catalog::FreeGlobalList(4);
+  hasDebugCommands_ = records != 0;
+  FreeRunTimeEventList();
+  return true;
+}
+
+void BuildSequencer::ReadLineMap() { state_.basicLineMap = ReadLineMapFile(project_->GetLineMapFile()); }
+
+bool BuildSequencer::ReadTargetId(int& id) {
+  int previous = -1, current = -1, runs = 0, changes = 0;
+  for (;;) {
+    usb::CTargetLink::Instance().QueryTargetState(current);
+    if (current == previous) {
+      if (++runs == 5) {
+        id = current;
+        return true;
+      }
+    } else {
+      runs = 0;
+      if (++changes == 5) {
+        id = -1;
+        return false;
+      }
+    }
+    previous = current;
+  }
+}
+
+bool BuildSequencer::WriteMakeFile(QString& builderArgs) {
+  const QString makePath = project_->MakeProjectPath(QStringLiteral(".MAK"));
+  builderArgs = QStringLiteral("/All \"%1\"").arg(makePath);
+  const bool written = project_->WriteBuildScript(makePath);
+  if (!written) {
+    Print(QStringLiteral("Failed to create the make file."));
+    if (!project_->LastError().isEmpty()) Print(project_->LastError());
+  }
+  return written;
+}
+
+bool BuildSequencer::BuildProject() {
+  if (!ReadTargetId(targetId_)) {
+    Print(QStringLiteral("Incorrect TPX ID !"));
+    return false;
+  }
+  usb::CTargetLink::Instance().Open();
+  state_.cCompilerUnderBuilder = true;
+  ReadLineMap();
+  if (const plat::msg::Handle lcd = plat::msg::FindWindow(kLcdSimulatorClass, ""))
+    plat::msg::SendMessage(lcd, kLcdNoticeMessage, 0, 0, kLcdNoticeLimit);
+  ShowOutput(false);
+  QString optionChip;
+  if (!project_->ReadOptionChipName(optionChip)) {
+    Print(Fmt("%1 file not found. Build abort !", project_->GetOptionFile()));
+    return false;
+  }
+  if (optionChip.compare(project_->GetChipName(), Qt::CaseInsensitive) != 0) {
+    Print(QStringLiteral("Controller type mismatch !"));
+    return false;
+  }
+  state_.builderRunning = false;
+  const char* vkbin = std::getenv("VKBIN");
+  const auto builder = plat::SearchAlong(vkbin ? vkbin : "", "FERRULE32.EXE");
+  if (!builder) {
+    Print(Fmt("Can't found'%1'.", QStringLiteral("FERRULE32.EXE")));
+    return false;
+  }
+  QString makeArgs;
+  if (!WriteMakeFile(makeArgs)) {
+    Print(QStringLiteral("Failed to create the make file."));
+    return false;
+  }
+  const QString dbg = project_->MakeProjectPath(QStringLiteral(".DBG"));
+  if (QFileInfo(dbg).isFile()) QFile::remove(dbg);
+  const QString builderText =
+      QStringLiteral("/HIDE=%1 %2").arg(frame_.WindowHandle() & 0xFFFF, 8, 16, QChar(u'0')).arg(makeArgs);
+  state_.builderRunning = true;
+  state_.builderResult = 0;
+  QStringList coreFiles;
+  if (!ExtractCoreArchives(CoreArchivePath(programFolder_, targetId_), &coreFiles)) {
+    state_.builderRunning = false;
+    for (const QString& file : coreFiles) QFile::remove(file);
+    MessageBoxKind(3, QStringLiteral("Core file not found ! Please reinstall BrisBASIC Studio."));
+    return false;
+  }
+  std::optional<plat::ChildProcess> child = StartTool(QString::fromStdString(*builder), builderText);
+  bool failed = false;
+  if (!child) {
+    Print(Fmt("Fail to execute function in '%1'", QString::fromStdString(*builder)));
+    state_.builderRunning = false;
+    failed = true;
+  } else {
+    const WaitEnd end = WaitWhile(state_.builderRunning, *child);
+    state_.builderRunning = false;
+    if (end != WaitEnd::kFinished) {
+      Print(end == WaitEnd::kTimedOut ? QStringLiteral("Build process time out ! ")
+                                      : Fmt("'%1' ended without reporting its end.", QStringLiteral("FERRULE32.EXE")));
+      if (end == WaitEnd::kTimedOut) child->Kill();
+      for (const QString& file : coreFiles) QFile::remove(file);
+      return false;
+    }
+  }
+  for (const QString& file : coreFiles) QFile::remove(file);
+  for (const QString& line : state_.toolErrorLines) Print(line);
+  for (const QString& line : state_.linkerErrorLines) Print(line);
+  const qsizetype errors = state_.toolErrorLines.size() + state_.linkerErrorLines.size();
+  // Every error line fails the build, the linker's first one included.
+  if (errors > 0) {
+    Print(QStringLiteral("        %1 Error(s)").arg(errors));
+    return false;
+  }
+  return !failed && state_.builderResult == 0;
+}
+
+void BuildSequencer::BuildSequence() {
+  NewProject();
+  noDebugCommands_ = false;
+  if (!frame_.ActiveDocument()) return;
+  state_.compileToolchainRunning = false;
+  if (frame_.stopDebugWorker) frame_.stopDebugWorker();
+  if (!CompileDocument()) return;
+  const QString finalC = project_->GetFinalCFile();
+  if (finalC.isEmpty()) return;
+  project_->SetMainFile(finalC, false, true);
+  state_.finalCPath = finalC;
+  project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
+  project_->PrefixBinFolder();
+  NotifyMotionEditor();
+  if (BuildProject()) {
+    catalog::LoadDebugInfoFromTemp(false);
+    const std::size_t records = catalog::GlobalList(4) ? catalog::GlobalList(4)->Count() : 0;
+    if (records == 0) noDebugCommands_ = true;
+    project_->DeleteTempFiles();
+    project_->DeleteCompilerLists();
+    if (records > static_cast<std::size_t>(kMaxDebugCommands)) {
+      Print(QStringLiteral("Error! Exceeds 255 debug commands!"));
+    } else {
+      frame_.update();
+      DownloadContext context;
+      context.link = &usb::CTargetLink::Instance();
+      context.host = host_;
+      context.projectPath = project_->MakeProjectPath(QString());
+      context.noDebugCommands = noDebugCommands_;
+      context.targetId = targetId_;
+      context.appendLine = [this](const QString& line) { Print(line); };
+      context.releaseDevice = [] { NotifyMotionEditor(); };
+      context.romData = [] { return LoadCompiledRomData(); };
+      DownloadToTarget(context, false);
+      project_->DeleteDownloadFile();
+      if (usb::CTargetLink::Instance().IsOpen() && hasDebugCommands_)
+        if (QDockWidget* terminal = frame_.Pane(kTerminalPaneId)) terminal->show();
+    }
+    project_->DeleteDownloadFile();
+  }
+  if (targetId_ == -1) Print(QStringLiteral("USB not ready !"));
+}
+
+void BuildSequencer::CompileSequence() {
+  NewProject();
+  if (frame_.stopDebugWorker) frame_.stopDebugWorker();
+  if (!CompileDocument()) return;
+  const QString finalC = project_->GetFinalCFile();
+  state_.compileToolchainRunning = true;
+  if (finalC.isEmpty()) {
+    state_.compileToolchainRunning = false;
+    return;
+  }
+  project_->SetMainFile(finalC, false, true);
+  state_.finalCPath = finalC;
+  project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
+  project_->PrefixBinFolder();
+  ReadLineMap();
+  if (BuildProject()) {
+    project_->DeleteTempFiles();
+    project_->DeleteCompilerLists();
+    frame_.update();
+    DownloadContext context;
+    context.link = &usb::CTargetLink::Instance();
+    context.host = host_;
+    context.projectPath = project_->MakeProjectPath(QString());
+    context.targetId = targetId_;
+    context.appendLine = [this](const QString& line) { Print(line); };
+    context.releaseDevice = [] { NotifyMotionEditor(); };
+    context.romData = [] { return LoadCompiledRomData(); };
+    DownloadToTarget(context, true);
+    for (const QString& line : state_.toolErrorLines) Print(line);
+    state_.compileToolchainRunning = false;
+    project_->DeleteDownloadFile();
+    return;
+  }
+  // The builder failed: the C compiler alone, so that its errors reach the pane.
+  state_.cCompilerUnderBuilder = false;
+  QString command;
+  if (!project_->WriteCArgumentFile(command, true)) {
+    state_.compileToolchainRunning = false;
+    return;
+  }
+  state_.compileToolchainRunning = true;
+  ReadLineMap();
+  const QString compiler = project_->GetCCompilerPath();
+  std::optional<plat::ChildProcess> child;
+  if (!compiler.isEmpty()) child = StartTool(compiler, command);
+  if (!child) {
+    state_.compileToolchainRunning = false;
+    return;
+  }
+  const WaitEnd end = WaitWhile(state_.compileToolchainRunning, *child);
+  state_.compileToolchainRunning = false;
+  if (end == WaitEnd::kTimedOut) {
+    child->Kill();
+    Print(QStringLiteral("Call compiler process time out ! "));
+  }
+  for (const QString& line : state_.toolErrorLines) Print(line);
+  project_->DeleteTempFiles();
+  project_->DeleteCompilerLists();
+}
+
+void BuildSequencer::PublishErrors() {
+  // The output list opens the source of an error line the tools reported for this build.
+  frame_.toolErrorLines = state_.toolErrorLines + state_.linkerErrorLines;
+  frame_.buildSources = state_.mainPath ? QStringList{*state_.mainPath} : QStringList{};
+}
+
+void BuildSequencer::OnCompile() {
+  if (buildRunning_) return;
+  editor::CbrbDoc* doc = frame_.ActiveDocument();
+  if (!doc) return;
+  buildRunning_ = true;
+  if (doc->IsCompilable()) CompileSequence();
+  else MessageBoxKind(3, QStringLiteral("Incorrect file type! Compile aborted."));
+  PublishErrors();
+  state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
+  buildRunning_ = false;
+}
+
+void BuildSequencer::OnBuild() {
+  if (buildRunning_) return;
+  editor::CbrbDoc* doc = frame_.ActiveDocument();
+  if (!doc) return;
+  buildRunning_ = true;
+  if (frame_.stopDebugWorker) frame_.stopDebugWorker();
+  if (doc->IsCompilable()) BuildSequence();
+  else MessageBoxKind(3, QStringLiteral("Incorrect file type! Build aborted."));
+  PublishErrors();
+  state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
+  buildRunning_ = false;
+}
+
+}  // namespace studio::build

@@ -1,0 +1,96 @@
+// The IDE's Compile and Build commands: brisbc on the active source, the
+// event-OS source around its C file, the builder over the target toolchain,
+// then (Build) the download to the board. The tools report through the
+// frame's message window; the receiver turns their reports into output
+// lines, collected error lines and the end of each wait.
+#pragma once
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "build_project.h"
+#include "mcu_config.h"
+#include "tool_message_receiver.h"
+
+namespace plat {
+class ChildProcess;
+}
+
+namespace studio {
+class CMainFrame;
+}
+
+namespace studio::build {
+
+class IdeLinkHost;
+
+// How long a tool may stay silent before its wait gives up.
+inline constexpr std::chrono::milliseconds kToolWait{40000};
+// The pause after brisbc.
+inline constexpr std::chrono::milliseconds kPauseAfterCompiler{300};
+// A window that does not answer message 0x662 holds the build no longer than this.
+inline constexpr std::chrono::milliseconds kLcdNoticeLimit{2000};
+inline constexpr char kLcdSimulatorClass[] = "VK-LCDS";
+inline constexpr std::uint32_t kLcdNoticeMessage = 0x662;
+inline constexpr int kMaxDebugCommands = 255;
+
+struct SequenceTimings {
+  std::chrono::milliseconds toolWait = kToolWait;
+  std::chrono::milliseconds pauseAfterCompiler = kPauseAfterCompiler;
+};
+
+class BuildSequencer : public QObject {
+  Q_OBJECT
+ public:
+  BuildSequencer(CMainFrame& frame, IdeLinkHost* host);
+  ~BuildSequencer() override;
+
+  void SetTimings(const SequenceTimings& timings) { timings_ = timings; }
+  // The program folder (ends in '/'): brisbc, Bin, Lib, Def and Include.
+  void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+
+  void OnCompile();
+  void OnBuild();
+  bool Enabled() const;
+  bool Running() const { return buildRunning_; }
+  int TargetId() const { return targetId_; }
+  ToolBuildState& State() { return state_; }
+
+  // The receiver, as the frame's message window calls it.
+  std::uint32_t OnCopyData(const ReceivedToolMessage& message);
+
+ private:
+  enum class WaitEnd { kFinished, kTimedOut, kDied };
+
+  void CompileSequence();
+  void BuildSequence();
+  bool CompileDocument();
+  bool BuildProject();
+  bool ReadTargetId(int& id);
+  bool WriteMakeFile(QString& builderArgs);
+  void ReadLineMap();
+  void NewProject();
+  std::optional<plat::ChildProcess> StartTool(const QString& program, const QString& arguments);
+  WaitEnd WaitWhile(const bool& running, plat::ChildProcess& child);
+  void Pause(std::chrono::milliseconds pause);
+  void Print(const QString& line);
+  void PublishErrors();
+  void ShowOutput(bool clear);
+
+  CMainFrame& frame_;
+  IdeLinkHost* host_;
+  SequenceTimings timings_;
+  QString programFolder_;
+  ToolBuildState state_;
+  CMCUConfig chip_;
+  std::unique_ptr<CBuildProject> project_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool buildRunning_ = false;
+  bool hasDebugCommands_ = false;
+  bool noDebugCommands_ = false;
+  int targetId_ = -1;
+};
+
+}  // namespace studio::build
