@@ -19,31 +19,42 @@ void CCodeGenerator::EmitText(const std::string& text, bool indent) {
 
 void CCodeGenerator::EmitLine(const std::string& text, bool indent, int basicLine) {
   EmitText(text, indent);
-  lines_.push_back({basicLine, std::move(pending_)});
+  // The line goes straight into the file's text and map; pending_ keeps its buffer for the next one.
+  lineStarts_.push_back({basicLine, text_.size()});
+  for (char c : pending_) {
+    if (c == '\n') {
+      text_ += "\r\n";
+      map_.I32(basicLine);
+      map_.I32(cLine_++);
+    } else {
+      text_ += c;
+    }
+  }
+  text_ += "\r\n";
+  map_.I32(basicLine);
+  map_.I32(cLine_++);
   pending_.clear();
+}
+
+std::vector<COutputLine> CCodeGenerator::Lines() const {
+  std::vector<COutputLine> lines;
+  lines.reserve(lineStarts_.size());
+  for (std::size_t i = 0; i < lineStarts_.size(); ++i) {
+    const std::size_t begin = lineStarts_[i].offset;
+    const std::size_t end = (i + 1 < lineStarts_.size() ? lineStarts_[i + 1].offset : text_.size()) - 2;
+    // Every line feed in the file was a line feed of the line's own text with a CR put before it.
+    COutputLine line{lineStarts_[i].basicLine, {}};
+    for (std::size_t at = begin; at < end; ++at)
+      if (!(text_[at] == '\r' && at + 1 < end && text_[at + 1] == '\n')) line.text += text_[at];
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 CCodeGenerator::WriteResult CCodeGenerator::Write(const std::string& cPath,
                                                   const std::string& mapPath) const {
-  std::string cText;
-  plat::LeWriter map;
-  std::int32_t cLine = 1;
-  for (const COutputLine& line : lines_) {
-    for (char c : line.text) {
-      if (c == '\n') {
-        cText += "\r\n";
-        map.I32(line.basicLine);
-        map.I32(cLine++);
-      } else {
-        cText += c;
-      }
-    }
-    cText += "\r\n";
-    map.I32(line.basicLine);
-    map.I32(cLine++);
-  }
-  if (!plat::WriteFileAtomic(cPath, cText)) return {false, cPath};
-  if (!plat::WriteFileAtomic(mapPath, std::span<const std::uint8_t>(map.Data()))) return {false, mapPath};
+  if (!plat::WriteFileAtomic(cPath, text_)) return {false, cPath};
+  if (!plat::WriteFileAtomic(mapPath, std::span<const std::uint8_t>(map_.Data()))) return {false, mapPath};
   return {};
 }
 

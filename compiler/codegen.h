@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/binio.h"
+
 namespace brisbc {
 
 class CSymbolTable;
@@ -33,12 +35,20 @@ class CCodeGenerator {
   // and the file's line number, so a C line named by a tool is found as is.
   WriteResult Write(const std::string& cPath, const std::string& mapPath) const;
 
-  const std::vector<COutputLine>& Lines() const { return lines_; }
+  // The lines emitted so far, read back from the file's text.
+  std::vector<COutputLine> Lines() const;
 
  private:
+  struct LineStart {
+    std::int32_t basicLine = 0;
+    std::size_t offset = 0;  // where the line begins in text_
+  };
   void Indent();
   const CSymbolTable* symbols_ = nullptr;
-  std::vector<COutputLine> lines_;
+  std::string text_;         // the C file as written: every line ended with CR LF
+  plat::LeWriter map_;       // the line map, one record per line of text_
+  std::int32_t cLine_ = 1;
+  std::vector<LineStart> lineStarts_;
   std::string pending_;
 };
 

@@ -83,7 +83,8 @@ int SaveListFile(const CExPtrList& list) {
   if (list.path.empty()) return 0;
   plat::LeWriter out;
   WriteListRecords(list, out);
-  return plat::WriteFileAtomic(ResolveListPath(list.path), out.Data()) ? 1 : 0;
+  // List files are scratch files in the temporary folder, written anew by every compile.
+  return plat::WriteFileAtomic(ResolveListPath(list.path), out.Data(), plat::Flush::kNone) ? 1 : 0;
 }
 
 }  // namespace catalog

@@ -126,14 +126,18 @@ bool IsModuleName(std::string_view name) {
   return true;
 }
 
-std::uint32_t LoadModuleArchive(std::string_view name, CModule& module) {
+std::shared_ptr<const CModule> SharedModuleArchive(std::string_view name) {
   // The name becomes a file name: only plain names, never a path.
-  if (!IsModuleName(name)) return kArchiveMissing;
-  const std::string fileName = std::string(name) + ".arf";
+  if (!IsModuleName(name)) return nullptr;
+  std::string fileName(name);
+  fileName += ".arf";
   const std::string folder = GetDefFolder();
   const auto found = FindInFolder(folder, fileName);
-  const std::string path = found ? *found : folder + fileName;
-  const std::shared_ptr<const CModule> parsed = ParsedArchive(path);
+  return ParsedArchive(found ? *found : folder + fileName);
+}
+
+std::uint32_t LoadModuleArchive(std::string_view name, CModule& module) {
+  const std::shared_ptr<const CModule> parsed = SharedModuleArchive(name);
   if (!parsed) return kArchiveMissing;
   CopyRecords(*parsed, module);
   return kResultOk;

@@ -9,9 +9,9 @@ namespace catalog {
 
 std::int32_t GetVariableDefine(std::u16string_view name, std::u16string& typeText) {
   typeText.clear();
-  CModule system;
-  if (LoadModuleArchive("System", system) != kResultOk) return static_cast<std::int32_t>(kArchiveMissing);
-  for (const auto& r : system.returnTypes) {
+  const auto system = SharedModuleArchive("System");
+  if (!system) return static_cast<std::int32_t>(kArchiveMissing);
+  for (const auto& r : system->returnTypes) {
     if (!EqualsNoCase(r.name, name)) continue;
     if (r.typeName.size() > kMaxVariableTypeText) return static_cast<std::int32_t>(kTextTooLong);
     typeText = r.typeName;
@@ -22,20 +22,20 @@ std::int32_t GetVariableDefine(std::u16string_view name, std::u16string& typeTex
 
 std::int32_t GetArgDefine(std::string_view moduleName, std::u16string_view callText, std::u16string& definition) {
   definition.clear();
-  CModule module;
-  if (LoadModuleArchive(moduleName, module) != kResultOk) return static_cast<std::int32_t>(kArchiveMissing);
+  const auto module = SharedModuleArchive(moduleName);
+  if (!module) return static_cast<std::int32_t>(kArchiveMissing);
   auto cut = callText.find(u'(');
   if (cut == std::u16string_view::npos) cut = callText.find(u' ');
   const std::u16string_view function = callText.substr(0, cut);
   if (!EqualsNoCase(FieldToWide(moduleName), u"System")) return static_cast<std::int32_t>(kNoSuchMethod);
-  for (const auto& r : module.argDefines) {
-    if (EqualsNoCase(FieldToWide(r.name), function)) {
+  for (const auto& r : module->argDefines) {
+    if (FieldEqualsNoCase(r.name, function)) {
       definition = FieldToWide(r.text);
       return static_cast<std::int32_t>(kResultOk);
     }
   }
-  for (const auto& r : module.methods)
-    if (EqualsNoCase(FieldToWide(r.head), function)) return static_cast<std::int32_t>(kResultOk);
+  for (const auto& r : module->methods)
+    if (FieldEqualsNoCase(r.head, function)) return static_cast<std::int32_t>(kResultOk);
   return static_cast<std::int32_t>(kNoSuchMethod);
 }
 

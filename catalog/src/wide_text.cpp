@@ -42,11 +42,21 @@ std::int32_t DecimalValue(std::u16string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+namespace {
+char16_t WidenField(char c) { return static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))); }
+}  // namespace
+
 std::u16string FieldToWide(std::string_view field) {
   std::u16string out(field.size(), u'\0');
-  for (std::size_t i = 0; i < field.size(); ++i)
-    out[i] = static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(field[i])));
+  for (std::size_t i = 0; i < field.size(); ++i) out[i] = WidenField(field[i]);
   return out;
+}
+
+bool FieldEqualsNoCase(std::string_view field, std::u16string_view text) {
+  if (field.size() != text.size()) return false;
+  for (std::size_t i = 0; i < field.size(); ++i)
+    if (FoldAscii(WidenField(field[i])) != FoldAscii(text[i])) return false;
+  return true;
 }
 
 std::string WideToField(std::u16string_view text) {

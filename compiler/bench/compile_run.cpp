@@ -37,21 +37,29 @@ std::vector<std::string> EnvironmentWithTmp(const std::string& tmp) {
   return env;
 }
 
+// "brisbc" from "/some/where/brisbc": names the files that keep a run's output streams.
+std::string StemOf(const std::string& program) {
+  const auto slash = program.rfind('/');
+  return slash == std::string::npos ? program : program.substr(slash + 1);
+}
+
 }  // namespace
 
-CompileRun RunCompile(const std::string& brisbc, const std::string& sourcePath, const std::string& scratch,
-                      std::chrono::seconds timeout) {
+CompileRun RunProgram(const std::vector<std::string>& args, const std::string& scratch, std::chrono::seconds timeout) {
   CompileRun run;
-  const std::string outPath = scratch + "/brisbc.out";
-  const std::string errPath = scratch + "/brisbc.err";
+  if (args.empty()) return run;
+  const std::string outPath = scratch + "/" + StemOf(args[0]) + ".out";
+  const std::string errPath = scratch + "/" + StemOf(args[0]) + ".err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
-  std::string commandText = "/BAS=" + sourcePath;
-  std::vector<char*> argv = {const_cast<char*>(brisbc.c_str()), commandText.data(), nullptr};
+  std::vector<std::string> argText = args;
+  std::vector<char*> argv;
+  for (std::string& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
   std::vector<std::string> env = EnvironmentWithTmp(scratch);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -59,7 +67,7 @@ CompileRun RunCompile(const std::string& brisbc, const std::string& sourcePath, 
 
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, brisbc.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return run;
   run.started = true;
@@ -90,6 +98,11 @@ CompileRun RunCompile(const std::string& brisbc, const std::string& sourcePath, 
   run.out = ReadFile(outPath);
   run.err = ReadFile(errPath);
   return run;
+}
+
+CompileRun RunCompile(const std::string& brisbc, const std::string& sourcePath, const std::string& scratch,
+                      std::chrono::seconds timeout) {
+  return RunProgram({brisbc, "/BAS=" + sourcePath}, scratch, timeout);
 }
 
 }  // namespace brisbc_bench

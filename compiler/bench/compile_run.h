@@ -2,6 +2,7 @@
 #pragma once
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace brisbc_bench {
 
@@ -14,6 +15,10 @@ struct CompileRun {
   std::string out;             // standard output: fatal scanner stops
   std::string err;             // standard error: the compile trace and its error lines
 };
+
+// Runs the program args[0] (a path) with its arguments, TMP set to `scratch`
+// where its output streams are kept too; the run is killed after `timeout`.
+CompileRun RunProgram(const std::vector<std::string>& args, const std::string& scratch, std::chrono::seconds timeout);
 
 // Runs `brisbc` on `sourcePath` with TMP set to `scratch`, where its output
 // streams are kept too; the run is killed after `timeout`.

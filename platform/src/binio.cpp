@@ -168,7 +168,7 @@ bool WriteU32(std::FILE* f, std::uint32_t v) { return WriteLe(f, v, 4); }
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) { return ReadWhole(path, out); }
 bool ReadTextFile(const std::string& path, std::string& out) { return ReadWhole(path, out); }
 
-bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data) {
+bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush) {
   const std::string target = LinkTarget(path);
   struct stat old;
   const bool existed = ::stat(target.c_str(), &old) == 0;
@@ -193,7 +193,7 @@ bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
       // Only the owner may give a file away; keeping our own ownership is fine.
     }
   }
-  ok = ok && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+  ok = ok && WriteAll(fd, data.data(), data.size()) && (flush == Flush::kNone || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -204,9 +204,10 @@ bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
   return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view text) {
-  return WriteFileAtomic(path, std::span<const std::uint8_t>(
-                                   reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush) {
+  return WriteFileAtomic(path,
+                         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                         flush);
 }
 
 }  // namespace plat

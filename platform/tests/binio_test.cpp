@@ -103,23 +103,27 @@ TEST(WholeFiles, ReadFailsOnMissingFileAndFolder) {
 }
 
 TEST(WriteFileAtomic, ReplacesContentKeepingModeAndLinks) {
-  ScratchFolder dir;
-  const std::string file = dir / "data.bin";
-  WriteBytes(file, "old contents");
-  ::chmod(file.c_str(), 0640);
-  std::filesystem::create_symlink("data.bin", dir / "link");
+  // Skipping the flush to disk changes nothing else about the write.
+  for (const plat::Flush flush : {plat::Flush::kToDisk, plat::Flush::kNone}) {
+    SCOPED_TRACE(flush == plat::Flush::kNone ? "without flush" : "with flush");
+    ScratchFolder dir;
+    const std::string file = dir / "data.bin";
+    WriteBytes(file, "old contents");
+    ::chmod(file.c_str(), 0640);
+    std::filesystem::create_symlink("data.bin", dir / "link");
 
-  ASSERT_TRUE(plat::WriteFileAtomic(dir / "link", std::string_view("new")));
-  EXPECT_EQ("new", ReadBytes(file));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
-  struct stat st;
-  ASSERT_EQ(0, ::stat(file.c_str(), &st));
-  EXPECT_EQ(0640u, st.st_mode & 07777);
-  EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "no temporary sibling may stay";
+    ASSERT_TRUE(plat::WriteFileAtomic(dir / "link", std::string_view("new"), flush));
+    EXPECT_EQ("new", ReadBytes(file));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(file.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "no temporary sibling may stay";
 
-  const std::uint8_t bytes[] = {0, 1, 2};
-  ASSERT_TRUE(plat::WriteFileAtomic(dir / "fresh.bin", std::span<const std::uint8_t>(bytes)));
-  EXPECT_EQ(std::string("\0\1\2", 3), ReadBytes(dir / "fresh.bin"));
+    const std::uint8_t bytes[] = {0, 1, 2};
+    ASSERT_TRUE(plat::WriteFileAtomic(dir / "fresh.bin", std::span<const std::uint8_t>(bytes), flush));
+    EXPECT_EQ(std::string("\0\1\2", 3), ReadBytes(dir / "fresh.bin"));
+  }
 }
 
 TEST(WriteFileAtomic, FailsCleanlyWhereNothingCanBeWritten) {

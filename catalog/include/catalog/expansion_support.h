@@ -1,6 +1,7 @@
 // Small operations shared by the call and event expansions and the look-ups.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,9 @@ bool IsModuleName(std::string_view name);
 // Loads "<module folder>/Def/<name>.arf" into `module`: 1, or 2000 when the
 // name is not a module name, the archive is missing or cannot be read.
 std::uint32_t LoadModuleArchive(std::string_view name, CModule& module);
+// The same archive without a copy: the parsed module the cache shares, or
+// nothing where LoadModuleArchive fails. Lookups that only read use this.
+std::shared_ptr<const CModule> SharedModuleArchive(std::string_view name);
 
 std::int32_t TypeOfCode(std::u16string_view word);
 // Entry `index` of the argument type list; outside the list (or no list) 255.

@@ -16,6 +16,8 @@ std::int32_t DecimalValue(std::u16string_view text);
 // Each byte of an 8-bit text as one unit, taken as a signed value (0xE9 -> 0xFFE9),
 // as every narrow text entering the catalog is widened.
 std::u16string FieldToWide(std::string_view field);
+// EqualsNoCase(FieldToWide(field), text) without building the wide copy.
+bool FieldEqualsNoCase(std::string_view field, std::u16string_view text);
 // The low byte of each unit.
 std::string WideToField(std::u16string_view text);
 // Finds `needle` at or after `from`, ASCII letters without regard to case.

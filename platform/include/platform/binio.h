@@ -64,7 +64,10 @@ bool ReadTextFile(const std::string& path, std::string& out);
 // Writes to a temporary sibling and renames it into place, so a failed write
 // never leaves a half-written file under the final name. An existing file
 // keeps its mode; a read-only one is not replaced; a symbolic link stays a link.
-bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data);
-bool WriteFileAtomic(const std::string& path, std::string_view text);
+// kToDisk also waits until the bytes reach the disk before the rename; a
+// scratch file that is rebuilt whenever it is lost may skip that wait.
+enum class Flush { kToDisk, kNone };
+bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush = Flush::kToDisk);
+bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush = Flush::kToDisk);
 
 }  // namespace plat
