@@ -5,6 +5,7 @@
 #include "app/motion_editor_link.h"
 #include "build_sequence.h"
 #include "download_test_dlg.h"
+#include "debug/dbg_dlg.h"
 #include "debug/debug_view.h"
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
@@ -41,6 +42,10 @@ IdeLinkHost* InstallBuildCommands(CMainFrame& frame) {
     pane->setWidget(new CDebugView(pane));
     delete placeholder;
   }
+  // A build, a download and the motion editor's release request stop the terminal's worker first.
+  frame.stopDebugWorker = [&frame] {
+    if (CDebugView* view = TerminalView(frame)) view->Dialog()->StopDebugThread(false);
+  };
   new BuildSequencer(frame, host);
   return host;
 }

@@ -1,5 +1,9 @@
 #include "build_sequence.h"
 
+#include "build_commands.h"
+#include "debug/dbg_dlg.h"
+#include "debug/debug_view.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -346,7 +350,11 @@ void BuildSequencer::BuildSequence() {
       DownloadToTarget(context, false);
       project_->DeleteDownloadFile();
       if (usb::CTargetLink::Instance().IsOpen() && hasDebugCommands_)
-        if (QDockWidget* terminal = frame_.Pane(kTerminalPaneId)) terminal->show();
+        if (QDockWidget* terminal = frame_.Pane(kTerminalPaneId)) {
+          terminal->show();
+          // The program talks on its debug channel from now on: the terminal listens.
+          if (CDebugView* view = TerminalView(frame_)) view->Dialog()->StartDebugThread(true);
+        }
     }
     project_->DeleteDownloadFile();
   }
