@@ -110,6 +110,15 @@ class CCustomEditCtrl : public QsciScintilla {
   void SetPrinting(bool on);
 
   bool ParserOn() const { return parser_; }
+
+  // Keyword colouring: the lexer style of one word of plain text.
+  int WordStyle(const QString& word) const;
+  // The word around an offset with the settings' delimiters; false when there is none.
+  bool GetWordAt(int offset, int* start, QString* word) const;
+  // Whether the word at an offset stands after an odd number of double quotes on its line.
+  bool IsInsideString(int offset) const;
+  // Keyword case correction for a change at `offset`; runs once the change is complete.
+  void OnTextChanged(int offset);
   bool HighlightOn() const { return highlight_; }
 
  signals:
@@ -133,6 +142,9 @@ class CCustomEditCtrl : public QsciScintilla {
   void ReportFileError(const QString& path, bool writing);
   void BeginChainedEdit();
   void EndChainedEdit(bool chain);
+  void OnModified(int position, int type);
+  void RunPendingCorrection();
+  void ReplaceWordStart(int start, const QString& oldText, const QString& newText);
 
   EditorServices services_;
   SourceLexer* lexer_;
@@ -152,8 +164,12 @@ class CCustomEditCtrl : public QsciScintilla {
   int shiftAnchor_ = -1;
   bool outlining_ = false;
   bool chainOpen_ = false;
+  bool correcting_ = false;
+  bool plainWord_ = false;
+  int pendingOffset_ = -1;  // a change waiting for its case correction
+  QString rememberedWord_;
 
-  QColor textColour_, textBackground_, numberColour_;
+  QColor textColour_, textBackground_, numberColour_, keywordColour_;
   QColor selectionForeground_, selectionBackground_;
   QColor cursorLineForeground_, cursorLineBackground_;
   QFont screenFont_;
