@@ -51,3 +51,12 @@ class KeywordTables {
 bool IsSourceNumber(const QString& text, bool minusAllowed);
 
 }  // namespace editor
+
+namespace editor {
+
+// Fills the keyword table from "Keyword.bin" in `folder` (the program
+// folder); a missing or empty file keeps the built-in rows. Returns the
+// number of records the file held.
+int LoadKeywordTable(const QString& folder, KeywordTables& tables = KeywordTables::Shared());
+
+}  // namespace editor

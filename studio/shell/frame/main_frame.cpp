@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "keyword_tables.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
@@ -94,6 +96,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   docTemplate_ = new editor::SourceDocTemplate({*editorSettings_, *editorPrompts_}, mdi_, this);
   saveAllModified = [this] { return docTemplate_->SaveAllModifiedDocuments() != 0; };
 
+  editor::LoadKeywordTable(GetProgramFolder());
   ScanExamples();
   CreateCommands();
   InstallTabMenu();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include "catalog/ex_ptr_list.h"
 
 #include "keyword_tables.h"
 #include "source_lexer.h"
@@ -61,6 +64,38 @@ TEST(KeywordTable, ReplacedRowsAreBoundedAndCut) {
   EXPECT_EQ(tables.FindKeyword("Word1024"), -1);
   EXPECT_EQ(tables.Keywords()[3].key.size(), KeywordTables::kMaxKeywordLength);
   EXPECT_EQ(tables.Keywords()[0].second, "WORD0");
+}
+
+TEST(KeywordTable, LoadsTheKeywordFileOrKeepsItsRows) {
+  QTemporaryDir dir;
+  KeywordTables tables;
+  EXPECT_EQ(LoadKeywordTable(dir.path(), tables), 0);  // no file: the built-in rows stay
+  EXPECT_GE(tables.FindKeyword("Pulsein"), 0);
+  catalog::CExPtrList list;
+  list.listType = catalog::kKeywordList;
+  list.path = (dir.path() + "/Keyword.bin").toStdString();
+  ASSERT_EQ(catalog::SaveListFile(list), 1);
+  EXPECT_EQ(LoadKeywordTable(dir.path(), tables), 0);  // an empty file too
+  EXPECT_GE(tables.FindKeyword("Pulsein"), 0);
+  list.Append(catalog::TextRecord{u"Lcd"});
+  list.Append(catalog::TextRecord{u"Abs"});
+  ASSERT_EQ(catalog::SaveListFile(list), 1);
+  EXPECT_EQ(LoadKeywordTable(dir.path(), tables), 2);
+  EXPECT_EQ(tables.FindKeyword("LCD"), 0);
+  EXPECT_EQ(tables.FindKeyword("Pulsein"), -1);
+  EXPECT_EQ(tables.Keywords()[1].second, "ABS");
+}
+
+TEST(KeywordTable, BuiltKeywordFileHoldsTheModuleNames) {
+  const QString stage = qEnvironmentVariable("BRIS_STAGE");
+  ASSERT_FALSE(stage.isEmpty());
+  KeywordTables tables;
+  const int rows = LoadKeywordTable(stage, tables);
+  EXPECT_GT(rows, 290);
+  EXPECT_LE(rows, KeywordTables::kKeywordRows);
+  EXPECT_EQ(tables.FindKeyword("ABS"), 0);
+  EXPECT_GE(tables.FindKeyword("Lcd"), 0);
+  EXPECT_GE(tables.FindKeyword("Servo16"), 0);
 }
 
 // Types into a fresh BrisBASIC source view, key by key, as the user does.
