@@ -527,6 +527,7 @@ void CCustomEditCtrl::keyPressEvent(QKeyEvent* e) {
   }
   QsciScintilla::keyPressEvent(e);
   RunPendingCorrection();  // typed keys are corrected before the next one arrives
+  if (e->text() == QLatin1String(".")) ShowCompletionList();
 }
 
 void CCustomEditCtrl::keyReleaseEvent(QKeyEvent* e) {

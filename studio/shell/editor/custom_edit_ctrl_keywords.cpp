@@ -1,7 +1,9 @@
 // Keyword colouring and keyword case correction of the edit control.
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "custom_edit_ctrl.h"
+#include "completion_popup.h"
 #include "keyword_tables.h"
 #include "source_lexer.h"
 
@@ -116,6 +118,7 @@ void CCustomEditCtrl::OnTextChanged(int offset) {
   int start = 0;
   QString word;
   if (!GetWordAt(offset, &start, &word)) return;
+  ScanPeripheralDeclarations();
   const QByteArray bytes = word.toUtf8();
   const KeywordTables& tables = KeywordTables::Shared();
 
@@ -146,6 +149,81 @@ void CCustomEditCtrl::OnTextChanged(int offset) {
     }
     rememberedWord_.clear();
   }
+}
+
+// ---- completion -------------------------------------------------------------
+
+void CCustomEditCtrl::ScanPeripheralDeclarations() {
+  if (!brisBasic_ || !ready_) return;
+  completion_ = editor::ScanPeripheralDeclarations(text(), moduleLists_ ? *moduleLists_ : ProgramModuleLists());
+}
+
+bool CCustomEditCtrl::IsCompletionWord(const QString& word) {
+  completionMode_ = CompletionMode::kNone;
+  const LineBytes line = ReadLine(*this, CaretPosition());
+  const QString text = QString::fromUtf8(line.bytes.left(1024));
+  const int blank = static_cast<int>(text.indexOf(QRegularExpression(QStringLiteral("[ \t]"))));
+  const QString first = blank < 0 ? QString() : text.left(blank).trimmed();
+  const QString key = word.toLower();
+  if (first.compare(QLatin1String("Event"), Qt::CaseInsensitive) == 0) {
+    if (completion_.events.contains(key)) completionMode_ = CompletionMode::kEvents;
+  } else if (completion_.methods.contains(key)) {
+    completionMode_ = CompletionMode::kMethods;
+  }
+  return completionMode_ != CompletionMode::kNone;
+}
+
+bool CCustomEditCtrl::FindCompletionWord(int* offset, QString* word) {
+  const QByteArray all = text().toUtf8();
+  const QString& delimiters = settings_.wordDelimiters;
+  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
+  int end = std::clamp(*offset, 0, static_cast<int>(all.size())) - 1;
+  while (end >= 0 && all[end] != '.' && (blank(all[end]) || !delimiters.contains(QLatin1Char(all[end])))) --end;
+  if (end < 0 || all[end] != '.') return false;
+  // The chain: words joined by dots, ending at the dot found.
+  int p = end - 1, start = end;
+  for (;;) {
+    int wordEnd = p + 1;
+    while (p >= 0 && all[p] != '.' && !blank(all[p]) && !delimiters.contains(QLatin1Char(all[p]))) --p;
+    if (p + 1 == wordEnd) break;
+    start = p + 1;
+    // A chain never runs on from the line before: "Event m." above "M." is no "m.M.".
+    while (p >= 0 && (all[p] == ' ' || all[p] == '\t')) --p;
+    if (p < 0 || all[p] != '.') break;
+    --p;
+  }
+  if (start == end) return false;
+  const QString chain = QString::fromUtf8(all.mid(start, end + 1 - start));
+  if (!IsCompletionWord(chain)) return false;
+  *word = chain;
+  *offset = end + 1;
+  return true;
+}
+
+bool CCustomEditCtrl::FillCompletionList(QList<CompletionRecord>* records) {
+  int offset = CaretPosition();
+  QString word;
+  if (!FindCompletionWord(&offset, &word)) return false;
+  const CompletionMap& map = completionMode_ == CompletionMode::kEvents ? completion_.events : completion_.methods;
+  const auto it = map.constFind(word.toLower());
+  if (it == map.constEnd()) return false;
+  *records = it.value();
+  return true;
+}
+
+// A closed list waits for its deletion; it is no longer open.
+CompletionPopup* CCustomEditCtrl::OpenCompletionList() const {
+  return popup_ && popup_->isVisible() ? popup_.data() : nullptr;
+}
+
+bool CCustomEditCtrl::ShowCompletionList() {
+  if (!brisBasic_ || !ready_) return false;
+  QList<CompletionRecord> records;
+  if (!FillCompletionList(&records) || records.isEmpty()) return false;
+  if (popup_) popup_->close();
+  popup_ = new CompletionPopup(*this, records, CaretPosition());
+  popup_->Open();
+  return true;
 }
 
 }  // namespace editor
