@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "function_list.h"
 #include "keyword_tables.h"
 
 #include <QAction>
@@ -300,7 +301,8 @@ void CMainFrame::CreatePanes() {
   };
   output_ = new COutputWnd;
   QDockWidget* output = make(kOutputPaneId, 157, output_);
-  QDockWidget* functions = make(kFunctionListPaneId, 159, PanePlaceholder(QStringLiteral("CFunctionListView")));
+  functionList_ = new editor::CFunctionListView([this] { return ActiveView(); });
+  QDockWidget* functions = make(kFunctionListPaneId, 159, functionList_);
 
   addDockWidget(Qt::LeftDockWidgetArea, fileView);
   addDockWidget(Qt::RightDockWidgetArea, terminal);
@@ -351,6 +353,7 @@ void CMainFrame::ConnectCommands() {
     if (window && tabbedMdi_ && !window->isMaximized()) window->showMaximized();
     UpdateMenuBar();
     UpdateCommandUI();
+    functionList_->Refresh();
   });
 }
 
