@@ -11,9 +11,6 @@ void AddRange(QStringList& out, const QString& stem, int from, int to) {
   }
 }
 
-bool EqualsIgnoringCase(const QString& a, const QString& b) {
-  return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace
 
@@ -86,6 +83,18 @@ KeywordTables::KeywordTables() : terminal_(kTerminalRows), keywords_(kKeywordRow
     const QString mixed = words[i].left(1).toUpper() + words[i].mid(1).toLower();
     keywords_[i] = {words[i], mixed, QColor()};
   }
+  Reindex();
+}
+
+void KeywordTables::Reindex() {
+  terminalIndex_.clear();
+  keywordIndex_.clear();
+  for (size_t i = terminal_.size(); i-- > 0;) {
+    if (!terminal_[i].key.isEmpty()) terminalIndex_.insert(terminal_[i].key.toLower(), static_cast<int>(i));
+  }
+  for (size_t i = keywords_.size(); i-- > 0;) {
+    if (!keywords_[i].key.isEmpty()) keywordIndex_.insert(keywords_[i].key.toLower(), static_cast<int>(i));
+  }
 }
 
 void KeywordTables::ReplaceKeywords(const QStringList& words) {
@@ -96,6 +105,7 @@ void KeywordTables::ReplaceKeywords(const QStringList& words) {
     const QString key = words[i].left(kMaxKeywordLength);
     keywords_[i] = {key, key.toUpper(), colour};
   }
+  Reindex();
 }
 
 void KeywordTables::SetColour(const QColor& colour) {
@@ -103,19 +113,9 @@ void KeywordTables::SetColour(const QColor& colour) {
   for (KeywordRow& row : keywords_) row.colour = colour;
 }
 
-int KeywordTables::FindKeyword(const QString& word) const {
-  for (size_t i = 0; i < keywords_.size(); ++i) {
-    if (EqualsIgnoringCase(keywords_[i].key, word)) return static_cast<int>(i);
-  }
-  return -1;
-}
+int KeywordTables::FindKeyword(const QString& word) const { return keywordIndex_.value(word.toLower(), -1); }
 
-int KeywordTables::FindTerminal(const QString& word) const {
-  for (size_t i = 0; i < terminal_.size(); ++i) {
-    if (EqualsIgnoringCase(terminal_[i].key, word)) return static_cast<int>(i);
-  }
-  return -1;
-}
+int KeywordTables::FindTerminal(const QString& word) const { return terminalIndex_.value(word.toLower(), -1); }
 
 bool KeywordTables::IsFormatWord(const QString& word) const {
   const QString upper = word.toUpper();

@@ -2,6 +2,7 @@
 // corrects with, and the word tests that go with them.
 #pragma once
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -45,6 +46,10 @@ class KeywordTables {
  private:
   std::vector<KeywordRow> terminal_;
   std::vector<KeywordRow> keywords_;
+  // Lower-case key to its first row: every drawn word is looked up.
+  QHash<QString, int> terminalIndex_;
+  QHash<QString, int> keywordIndex_;
+  void Reindex();
 };
 
 // A number in the source's notations: 12, 1.5, -3 (when allowed), &HFF, &O17, &B101.
