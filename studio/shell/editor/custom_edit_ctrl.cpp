@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "keyword_tables.h"
 #include "outline_parser.h"
 #include "source_file_format.h"
 #include "source_lexer.h"
@@ -21,6 +22,9 @@ const QString kPreference = QStringLiteral("Preference");
 const QColor kInactiveSelection(212, 214, 186);
 // Strings and comments on paper and in print preview.
 const QColor kPrintBlockColour(0, 128, 0);
+// Keywords and numbers in print preview.
+const QColor kPreviewKeywordColour(0, 0, 255);
+const QColor kPreviewNumberColour(255, 0, 0);
 
 int InRangeOr(int value, int low, int high, int fallback) {
   return value < low || value > high ? fallback : value;
@@ -50,6 +54,10 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   connect(this, &QsciScintillaBase::SCN_HOTSPOTCLICK, this, [this](int position, int modifiers) {
     if (modifiers & SCMOD_CTRL) FollowHyperlink(position);
   });
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char*, int, int, int, int, int, int, int) {
+            OnModified(position, type);
+          });
   outlineTimer_.setSingleShot(true);
   outlineTimer_.setInterval(0);
   connect(&outlineTimer_, &QTimer::timeout, this, &CCustomEditCtrl::ReparseOutline);
@@ -66,6 +74,8 @@ void CCustomEditCtrl::ApplyEditorPreferences(bool repaint) {
   textColour_ = s.Foreground(kColourText);
   textBackground_ = s.Background(kColourText);
   numberColour_ = s.Foreground(kColourNumber);
+  keywordColour_ = s.Foreground(kColourKeyword);
+  KeywordTables::Shared().SetColour(keywordColour_);
   selectionForeground_ = s.Foreground(kColourTextSelection);
   selectionBackground_ = s.Background(kColourTextSelection);
   cursorLineForeground_ = s.Foreground(kColourForegroundCursorLine);
@@ -116,6 +126,11 @@ void CCustomEditCtrl::ApplyColours() {
     }
     lexer_->setColor(fore, SourceLexer::kFirstBlockStyle + b);
   }
+  const bool own = brisBasic_ && ready_ && parser_;
+  lexer_->setColor(!own ? plainFore : printPreview_ ? kPreviewKeywordColour : keywordColour_,
+                   SourceLexer::kKeywordStyle);
+  lexer_->setColor(!own ? plainFore : printPreview_ ? kPreviewNumberColour : numberColour_,
+                   SourceLexer::kNumberStyle);
   // Hyperlinks: underlined, and in the link colour when the settings ask for it.
   lexer_->setColor(settings_.highlightHyperlinks && !paper ? QColor(Qt::blue) : plainFore, SourceLexer::kHyperlinkStyle);
   SendScintilla(SCI_STYLESETUNDERLINE, SourceLexer::kHyperlinkStyle, true);
@@ -144,6 +159,7 @@ void CCustomEditCtrl::LoadEditorSettings(const QString& settingsText) {
     if (!settings_.wordDelimiters.contains(QLatin1Char(c))) wordChars.append(c);
   }
   SendScintilla(SCI_SETWORDCHARS, 0UL, wordChars.constData());
+  lexer_->SetWordStyler(settings_.wordDelimiters, [this](const QString& word) { return WordStyle(word); });
   ApplyColours();
   recolor();
   ReparseOutline();
@@ -510,6 +526,8 @@ void CCustomEditCtrl::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QsciScintilla::keyPressEvent(e);
+  RunPendingCorrection();  // typed keys are corrected before the next one arrives
+  if (e->text() == QLatin1String(".")) ShowCompletionList();
 }
 
 void CCustomEditCtrl::keyReleaseEvent(QKeyEvent* e) {

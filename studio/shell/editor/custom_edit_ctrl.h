@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QFile>
 #include <QFont>
+#include <QPointer>
 #include <QTimer>
 
+#include "completion_lists.h"
 #include "editor_services.h"
 #include "editor_settings.h"
 #include "source_file_format.h"
@@ -15,6 +17,7 @@
 namespace editor {
 
 class SourceLexer;
+class CompletionPopup;
 
 class CCustomEditCtrl : public QsciScintilla {
   Q_OBJECT
@@ -110,6 +113,29 @@ class CCustomEditCtrl : public QsciScintilla {
   void SetPrinting(bool on);
 
   bool ParserOn() const { return parser_; }
+
+  // Keyword colouring: the lexer style of one word of plain text.
+  int WordStyle(const QString& word) const;
+  // The word around an offset with the settings' delimiters; false when there is none.
+  bool GetWordAt(int offset, int* start, QString* word) const;
+  // Whether the word at an offset stands after an odd number of double quotes on its line.
+  bool IsInsideString(int offset) const;
+  // Keyword case correction for a change at `offset`; runs once the change is complete.
+  void OnTextChanged(int offset);
+
+  // Completion: the peripherals the source declares and their module lists.
+  void SetModuleLists(ModuleListCache* cache) { moduleLists_ = cache; }
+  void ScanPeripheralDeclarations();
+  const CompletionMaps& CompletionLists() const { return completion_; }
+  // Whether `word` ("<name>.") has entries; sets the mode: events on an "Event" line, else methods.
+  bool IsCompletionWord(const QString& word);
+  // The "<name>." chain that ends before `*offset`; the offset becomes the position after the dot.
+  bool FindCompletionWord(int* offset, QString* word);
+  // The entries for the word before the caret.
+  bool FillCompletionList(QList<CompletionRecord>* records);
+  // Opens the list after a typed dot; false when there is nothing to offer.
+  bool ShowCompletionList();
+  CompletionPopup* OpenCompletionList() const;
   bool HighlightOn() const { return highlight_; }
 
  signals:
@@ -133,6 +159,9 @@ class CCustomEditCtrl : public QsciScintilla {
   void ReportFileError(const QString& path, bool writing);
   void BeginChainedEdit();
   void EndChainedEdit(bool chain);
+  void OnModified(int position, int type);
+  void RunPendingCorrection();
+  void ReplaceWordStart(int start, const QString& oldText, const QString& newText);
 
   EditorServices services_;
   SourceLexer* lexer_;
@@ -152,8 +181,16 @@ class CCustomEditCtrl : public QsciScintilla {
   int shiftAnchor_ = -1;
   bool outlining_ = false;
   bool chainOpen_ = false;
+  bool correcting_ = false;
+  bool plainWord_ = false;
+  int pendingOffset_ = -1;  // a change waiting for its case correction
+  QString rememberedWord_;
+  ModuleListCache* moduleLists_ = nullptr;
+  CompletionMaps completion_;
+  enum class CompletionMode { kNone, kEvents, kMethods } completionMode_ = CompletionMode::kNone;
+  QPointer<CompletionPopup> popup_;
 
-  QColor textColour_, textBackground_, numberColour_;
+  QColor textColour_, textBackground_, numberColour_, keywordColour_;
   QColor selectionForeground_, selectionBackground_;
   QColor cursorLineForeground_, cursorLineBackground_;
   QFont screenFont_;

@@ -21,6 +21,11 @@ void SourceLexer::SetUrlPrefixes(const QStringList& prefixes) {
   for (const QString& prefix : prefixes) urlPrefixes_ << prefix.toLower().toUtf8();
 }
 
+void SourceLexer::SetWordStyler(const QString& delimiters, WordStyler styler) {
+  delimiters_ = delimiters.toUtf8();
+  styler_ = std::move(styler);
+}
+
 static bool EndsLink(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' || c == '<' || c == '>';
 }
@@ -45,6 +50,8 @@ const char* SourceLexer::language() const { return "BrisBASIC"; }
 
 QString SourceLexer::description(int style) const {
   if (style == kPlainStyle) return QStringLiteral("Text");
+  if (style == kKeywordStyle) return QStringLiteral("Keyword");
+  if (style == kNumberStyle) return QStringLiteral("Number");
   if (style >= kFirstBlockStyle && style < kFirstBlockStyle + blocks_.size()) {
     return QStringLiteral("Block %1").arg(style - kFirstBlockStyle + 1);
   }
@@ -85,6 +92,23 @@ void SourceLexer::styleText(int, int) {
     }
     for (int k = i; k < to; ++k) styles[k] = static_cast<char>(kFirstBlockStyle + block);
     i = to;
+  }
+  // Words of plain text: keywords and numbers.
+  if (styler_) {
+    i = 0;
+    while (i < length) {
+      if (styles[i] != kPlainStyle || delimiters_.contains(bytes[i])) {
+        ++i;
+        continue;
+      }
+      int to = i;
+      while (to < length && styles[to] == kPlainStyle && !delimiters_.contains(bytes[to])) ++to;
+      const int style = styler_(QString::fromUtf8(bytes.constData() + i, to - i));
+      if (style != kPlainStyle) {
+        for (int k = i; k < to; ++k) styles[k] = static_cast<char>(style);
+      }
+      i = to;
+    }
   }
   // Hyperlinks show wherever they stand, in comments too.
   const QByteArray lower = bytes.toLower();

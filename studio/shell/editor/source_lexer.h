@@ -4,6 +4,7 @@
 #include <Qsci/qscilexercustom.h>
 
 #include <QList>
+#include <functional>
 
 #include "editor_settings.h"
 
@@ -14,13 +15,20 @@ class SourceLexer : public QsciLexerCustom {
  public:
   static constexpr int kPlainStyle = 0;
   static constexpr int kFirstBlockStyle = 1;  // colour block n has style n + 1
+  static constexpr int kKeywordStyle = 28;
+  static constexpr int kNumberStyle = 29;
   static constexpr int kHyperlinkStyle = 30;
+  // Gives the style of one plain word (keyword, number or plain).
+  using WordStyler = std::function<int(const QString& word)>;
 
   explicit SourceLexer(QObject* parent = nullptr);
 
   void SetColourBlocks(const QList<ColourBlock>& blocks);
   // Text from one of these prefixes to the next blank is a hyperlink.
   void SetUrlPrefixes(const QStringList& prefixes);
+  // Plain text outside the colour blocks is split at these delimiters and
+  // each word styled by `styler`; without a styler it stays plain.
+  void SetWordStyler(const QString& delimiters, WordStyler styler);
   // The hyperlink around a byte position, or an empty text.
   QString HyperlinkAt(int position) const;
   const QList<ColourBlock>& ColourBlocks() const { return blocks_; }
@@ -34,6 +42,8 @@ class SourceLexer : public QsciLexerCustom {
   QList<QByteArray> starts_;
   QList<QByteArray> ends_;
   QList<QByteArray> urlPrefixes_;
+  QByteArray delimiters_;
+  WordStyler styler_;
 };
 
 }  // namespace editor

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "function_list.h"
+#include "keyword_tables.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
@@ -94,6 +97,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   docTemplate_ = new editor::SourceDocTemplate({*editorSettings_, *editorPrompts_}, mdi_, this);
   saveAllModified = [this] { return docTemplate_->SaveAllModifiedDocuments() != 0; };
 
+  editor::LoadKeywordTable(GetProgramFolder());
   ScanExamples();
   CreateCommands();
   InstallTabMenu();
@@ -297,7 +301,8 @@ void CMainFrame::CreatePanes() {
   };
   output_ = new COutputWnd;
   QDockWidget* output = make(kOutputPaneId, 157, output_);
-  QDockWidget* functions = make(kFunctionListPaneId, 159, PanePlaceholder(QStringLiteral("CFunctionListView")));
+  functionList_ = new editor::CFunctionListView([this] { return ActiveView(); });
+  QDockWidget* functions = make(kFunctionListPaneId, 159, functionList_);
 
   addDockWidget(Qt::LeftDockWidgetArea, fileView);
   addDockWidget(Qt::RightDockWidgetArea, terminal);
@@ -348,6 +353,7 @@ void CMainFrame::ConnectCommands() {
     if (window && tabbedMdi_ && !window->isMaximized()) window->showMaximized();
     UpdateMenuBar();
     UpdateCommandUI();
+    functionList_->Refresh();
   });
 }
 

@@ -31,6 +31,7 @@ class MessagePump;
 namespace editor {
 class CbrbDoc;
 class CbrbView;
+class CFunctionListView;
 class SourceDocTemplate;
 }  // namespace editor
 
@@ -116,6 +117,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   const QStringList& ExampleModuleFiles() const { return exampleModuleFiles_; }
   QString MotionEditorPath() const;
   class CFileView* FileView() const { return fileView_; }
+  editor::CFunctionListView* FunctionList() const { return functionList_; }
   // File New: an untitled source document in a new window.
   QWidget* NewDocument();
   editor::SourceDocTemplate* DocTemplate() const { return docTemplate_; }
@@ -211,6 +213,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool checkRunning_ = false;
   QString pathUnderCheck_;
   class CFileView* fileView_ = nullptr;
+  editor::CFunctionListView* functionList_ = nullptr;
 };
 
 }  // namespace studio

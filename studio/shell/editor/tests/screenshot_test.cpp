@@ -10,6 +10,7 @@
 #include "custom_edit_ctrl.h"
 #include "fake_services.h"
 #include "source_doc_template.h"
+#include "source_lexer.h"
 
 namespace editor {
 namespace {
@@ -52,6 +53,9 @@ TEST(ExampleProgram, ShowsItsColoursLineNumbersAndOutline) {
   if (const QByteArray out = qgetenv("EDITOR_SCREENSHOT"); !out.isEmpty()) image.save(QString::fromLocal8Bit(out));
   EXPECT_GT(CountPixels(image, QColor(255, 0, 255)), 20);  // strings
   EXPECT_GT(CountPixels(image, QColor(0, 128, 0)), 20);    // comments
+  EXPECT_GT(CountPixels(image, c->lexer()->color(SourceLexer::kKeywordStyle)), 20);
+  EXPECT_GT(CountPixels(image, c->lexer()->color(SourceLexer::kNumberStyle)), 20);
+  EXPECT_NE(c->lexer()->color(SourceLexer::kKeywordStyle), c->lexer()->color(SourceLexer::kPlainStyle));
   EXPECT_FALSE(c->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 10UL));
 }
 

@@ -1,0 +1,229 @@
+// Keyword colouring and keyword case correction of the edit control.
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "custom_edit_ctrl.h"
+#include "completion_popup.h"
+#include "keyword_tables.h"
+#include "source_lexer.h"
+
+namespace editor {
+namespace {
+
+// Byte text of one line; Latin-1 keeps one character per byte, so word
+// bounds found in it are byte positions of the control.
+struct LineBytes {
+  int start = 0;
+  QByteArray bytes;
+};
+
+LineBytes ReadLine(const QsciScintilla& control, int position) {
+  auto& c = const_cast<QsciScintilla&>(control);
+  const int line = static_cast<int>(c.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
+  LineBytes out;
+  out.start = static_cast<int>(c.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+  const int end = static_cast<int>(c.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
+  out.bytes.resize(end - out.start + 1);
+  c.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, out.start, end, out.bytes.data());
+  out.bytes.resize(end - out.start);
+  return out;
+}
+
+// A lower-case letter by the low byte of a character, as the tables see it.
+bool AboveBracket(char c) { return static_cast<signed char>(c) > '['; }
+
+QByteArray UpperAscii(QByteArray text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+int CCustomEditCtrl::WordStyle(const QString& word) const {
+  if (word.isEmpty()) return SourceLexer::kPlainStyle;
+  if (IsSourceNumber(word, true)) return SourceLexer::kNumberStyle;
+  if (word.contains(QLatin1Char('.'))) return SourceLexer::kPlainStyle;
+  const KeywordTables& tables = KeywordTables::Shared();
+  const bool percent = word[0] == QLatin1Char('%');
+  if (!percent && tables.FindKeyword(word) >= 0) return SourceLexer::kKeywordStyle;
+  if (tables.FindTerminal(word) >= 0 || (percent && tables.IsFormatWord(word))) return SourceLexer::kKeywordStyle;
+  return SourceLexer::kPlainStyle;
+}
+
+bool CCustomEditCtrl::GetWordAt(int offset, int* start, QString* word) const {
+  const LineBytes line = ReadLine(*this, offset);
+  const QString latin = QString::fromLatin1(line.bytes);
+  const WordBounds b = FindWordBoundsIn(latin, offset - line.start, settings_.wordDelimiters);
+  if (b.start < 0 || b.start >= b.end) return false;
+  if (start) *start = line.start + b.start;
+  if (word) *word = QString::fromUtf8(line.bytes.mid(b.start, b.end - b.start));
+  return true;
+}
+
+bool CCustomEditCtrl::IsInsideString(int offset) const {
+  int wordStart = -1;
+  if (!GetWordAt(offset, &wordStart, nullptr)) return false;
+  const LineBytes line = ReadLine(*this, offset);
+  int quotes = 0;
+  for (int i = 0; i < line.bytes.size() && line.start + i < wordStart; ++i) {
+    if (line.bytes[i] == '"') ++quotes;
+  }
+  return quotes % 2 == 1;
+}
+
+void CCustomEditCtrl::OnModified(int position, int type) {
+  if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) || correcting_) return;
+  if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) {
+    // Undo and redo put back what the user had; they never set off a correction.
+    afterUndo_ = afterRedo_ = false;
+    pendingOffset_ = -1;
+    return;
+  }
+  // The control forbids changing text inside its own change notice: the
+  // correction runs once the change is complete.
+  const bool queued = pendingOffset_ >= 0;
+  pendingOffset_ = position;
+  if (!queued) QMetaObject::invokeMethod(this, &CCustomEditCtrl::RunPendingCorrection, Qt::QueuedConnection);
+}
+
+void CCustomEditCtrl::RunPendingCorrection() {
+  const int offset = pendingOffset_;
+  pendingOffset_ = -1;
+  if (offset >= 0) OnTextChanged(offset);
+}
+
+void CCustomEditCtrl::ReplaceWordStart(int start, const QString& oldText, const QString& newText) {
+  const QByteArray fresh = newText.toUtf8();
+  const int caret = CaretPosition();
+  correcting_ = true;
+  SendScintilla(SCI_BEGINUNDOACTION);
+  SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(start), fresh.constData());
+  SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start + fresh.size()),
+                static_cast<long>(oldText.toUtf8().size()));
+  SendScintilla(SCI_ENDUNDOACTION);
+  correcting_ = false;
+  SetCaretPosition(caret);
+}
+
+void CCustomEditCtrl::OnTextChanged(int offset) {
+  if (!brisBasic_ || !ready_ || correcting_ || !parser_) return;
+  const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+  if (offset > length) return;
+  if (IsInsideString(offset)) return;
+  const LineBytes line = ReadLine(*this, offset);
+  const int apostrophe = static_cast<int>(line.bytes.indexOf('\''));
+  if (apostrophe >= 0 && line.start + apostrophe < offset) return;  // inside a comment
+  int start = 0;
+  QString word;
+  if (!GetWordAt(offset, &start, &word)) return;
+  ScanPeripheralDeclarations();
+  const QByteArray bytes = word.toUtf8();
+  const KeywordTables& tables = KeywordTables::Shared();
+
+  if (tables.FindKeyword(word) >= 0 && static_cast<signed char>(bytes[0]) >= '[') {
+    const QByteArray first = UpperAscii(bytes.left(1));
+    if (first != bytes.left(1)) {
+      ReplaceWordStart(start, QString::fromUtf8(bytes.left(1)), QString::fromUtf8(first));
+      rememberedWord_ = word;
+      return;
+    }
+  } else {
+    plainWord_ = bytes[0] != '%' && bytes[0] != '&';
+    const bool lower = std::any_of(bytes.begin(), bytes.end(), AboveBracket);
+    if (tables.IsFormatWord(word) && lower) {
+      const QByteArray upper = UpperAscii(bytes);
+      if (upper != bytes) {
+        ReplaceWordStart(start, word, QString::fromUtf8(upper));
+        rememberedWord_ = word;
+        return;
+      }
+    }
+  }
+  if (bytes.size() >= 2) {
+    const QByteArray head = bytes.left(bytes.size() - 1);
+    if (plainWord_ && !rememberedWord_.isEmpty() &&
+        QString::fromUtf8(head).compare(rememberedWord_, Qt::CaseInsensitive) == 0) {
+      ReplaceWordStart(start, QString::fromUtf8(head), rememberedWord_);
+    }
+    rememberedWord_.clear();
+  }
+}
+
+// ---- completion -------------------------------------------------------------
+
+void CCustomEditCtrl::ScanPeripheralDeclarations() {
+  if (!brisBasic_ || !ready_) return;
+  completion_ = editor::ScanPeripheralDeclarations(text(), moduleLists_ ? *moduleLists_ : ProgramModuleLists());
+}
+
+bool CCustomEditCtrl::IsCompletionWord(const QString& word) {
+  completionMode_ = CompletionMode::kNone;
+  const LineBytes line = ReadLine(*this, CaretPosition());
+  const QString text = QString::fromUtf8(line.bytes.left(1024));
+  const int blank = static_cast<int>(text.indexOf(QRegularExpression(QStringLiteral("[ \t]"))));
+  const QString first = blank < 0 ? QString() : text.left(blank).trimmed();
+  const QString key = word.toLower();
+  if (first.compare(QLatin1String("Event"), Qt::CaseInsensitive) == 0) {
+    if (completion_.events.contains(key)) completionMode_ = CompletionMode::kEvents;
+  } else if (completion_.methods.contains(key)) {
+    completionMode_ = CompletionMode::kMethods;
+  }
+  return completionMode_ != CompletionMode::kNone;
+}
+
+bool CCustomEditCtrl::FindCompletionWord(int* offset, QString* word) {
+  const QByteArray all = text().toUtf8();
+  const QString& delimiters = settings_.wordDelimiters;
+  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
+  int end = std::clamp(*offset, 0, static_cast<int>(all.size())) - 1;
+  while (end >= 0 && all[end] != '.' && (blank(all[end]) || !delimiters.contains(QLatin1Char(all[end])))) --end;
+  if (end < 0 || all[end] != '.') return false;
+  // The chain: words joined by dots, ending at the dot found.
+  int p = end - 1, start = end;
+  for (;;) {
+    int wordEnd = p + 1;
+    while (p >= 0 && all[p] != '.' && !blank(all[p]) && !delimiters.contains(QLatin1Char(all[p]))) --p;
+    if (p + 1 == wordEnd) break;
+    start = p + 1;
+    // A chain never runs on from the line before: "Event m." above "M." is no "m.M.".
+    while (p >= 0 && (all[p] == ' ' || all[p] == '\t')) --p;
+    if (p < 0 || all[p] != '.') break;
+    --p;
+  }
+  if (start == end) return false;
+  const QString chain = QString::fromUtf8(all.mid(start, end + 1 - start));
+  if (!IsCompletionWord(chain)) return false;
+  *word = chain;
+  *offset = end + 1;
+  return true;
+}
+
+bool CCustomEditCtrl::FillCompletionList(QList<CompletionRecord>* records) {
+  int offset = CaretPosition();
+  QString word;
+  if (!FindCompletionWord(&offset, &word)) return false;
+  const CompletionMap& map = completionMode_ == CompletionMode::kEvents ? completion_.events : completion_.methods;
+  const auto it = map.constFind(word.toLower());
+  if (it == map.constEnd()) return false;
+  *records = it.value();
+  return true;
+}
+
+// A closed list waits for its deletion; it is no longer open.
+CompletionPopup* CCustomEditCtrl::OpenCompletionList() const {
+  return popup_ && popup_->isVisible() ? popup_.data() : nullptr;
+}
+
+bool CCustomEditCtrl::ShowCompletionList() {
+  if (!brisBasic_ || !ready_) return false;
+  QList<CompletionRecord> records;
+  if (!FillCompletionList(&records) || records.isEmpty()) return false;
+  if (popup_) popup_->close();
+  popup_ = new CompletionPopup(*this, records, CaretPosition());
+  popup_->Open();
+  return true;
+}
+
+}  // namespace editor
