@@ -16,26 +16,15 @@
 #include "frame/main_frame.h"
 #include "panes/file_view.h"
 #include "recording_prompts.h"
+#include "source_files.h"
 #include "settings/profile_store.h"
 
 namespace studio {
 namespace {
 
+using test::ReadFile;
 using test::ScopedPrompts;
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-  const QString path = dir.filePath(name);
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write(bytes);
-  return path;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
+using test::WriteFile;
 
 TEST(EditorHosting, CommandLineFileOpensInAnEditorThatEditsAndSaves) {
   QTemporaryDir dir;

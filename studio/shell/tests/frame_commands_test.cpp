@@ -23,26 +23,16 @@
 #include "frame/main_frame.h"
 #include "qstring_printer.h"
 #include "recording_prompts.h"
+#include "source_files.h"
 #include "settings/profile_store.h"
 #include "source_doc_template.h"
 
 namespace studio {
 namespace {
 
+using test::ReadFile;
 using test::ScopedPrompts;
-
-QString WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write(bytes);
-  return path;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
+using test::WriteFile;
 
 // A file changed outside the editor: new text and a later time.
 void ChangeOutside(const QString& path, const QByteArray& bytes, int secondsLater) {
