@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -170,14 +171,23 @@ TEST_F(ExecModeTest, TheModeWatcherHearsOfEveryChange) {
   stop = true;
   watcherThread.join();
   ASSERT_TRUE(created);
-  ASSERT_EQ(heard.size(), 2u);
-  EXPECT_EQ(heard[0].id, plat::msg::WM_COPYDATA);
-  EXPECT_EQ(heard[0].wParam, 0u);
-  EXPECT_EQ(heard[0].dataWord, 2000u);
+  // Loaders of tests running beside this one may tell every such window of
+  // their own change to emulation too (an empty text): find ours, then the
+  // emulation notice after it.
   const std::string path = folder_ / "libSimulator.so";
-  EXPECT_EQ(std::string(heard[0].data.begin(), heard[0].data.end()), path + '\0');
-  EXPECT_EQ(heard[1].dataWord, 2000u);
-  EXPECT_TRUE(heard[1].data.empty());
+  const auto ours = std::find_if(heard.begin(), heard.end(), [&](const plat::msg::Message& m) {
+    return std::string(m.data.begin(), m.data.end()) == path + '\0';
+  });
+  ASSERT_NE(ours, heard.end());
+  EXPECT_EQ(ours->id, plat::msg::WM_COPYDATA);
+  EXPECT_EQ(ours->wParam, 0u);
+  EXPECT_EQ(ours->dataWord, 2000u);
+  const auto emulation = std::find_if(ours + 1, heard.end(), [](const plat::msg::Message& m) { return m.data.empty(); });
+  ASSERT_NE(emulation, heard.end());
+  EXPECT_EQ(emulation->dataWord, 2000u);
+  EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [&](const plat::msg::Message& m) {
+              return std::string(m.data.begin(), m.data.end()) == path + '\0';
+            }), 1);
 }
 
 }  // namespace
