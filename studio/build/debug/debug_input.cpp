@@ -1,5 +1,7 @@
 #include "debug/debug_input.h"
 
+#include "event_os_source.h"
+
 #include <QStringList>
 #include <charconv>
 #include <cstring>
@@ -42,18 +44,8 @@ bool IsFloatCode(int code) { return code == kTypeFloat || code == kTypeReal; }
 }  // namespace
 
 bool IsNumericText(const QString& text, bool integerOnly) {
-  int dots = 0, minus = 0;
-  for (QChar c : text) {
-    if (c == QLatin1Char('.')) {
-      if (integerOnly) return false;
-      ++dots;
-    } else if (c == QLatin1Char('-')) {
-      ++minus;
-    } else if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-      return false;
-    }
-  }
-  return dots <= 1 && minus <= 1;
+  // One rule for the IDE's numeric texts; any character beyond ASCII fails it either way.
+  return studio::IsNumericText(text.toStdString(), integerOnly);
 }
 
 bool IsDigitText(const QString& text, Radix radix) {
