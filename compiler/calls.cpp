@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "catalog_bridge.h"
 #include "parser.h"
+#include "platform/text.h"
 #include "types.h"
 
 namespace brisbc {
@@ -23,18 +26,60 @@ bool EndsNoArgumentList(int kind) {
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 bool IsConstantKind(int kind) { return kind == kExprConstant || kind == kExprNamedConstant; }
 
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The words of a choice item "[A|B|C]"; none for any other item.
+std::vector<std::string> ChoiceWords(std::string_view item) {
+  item = TrimBlanks(item);
+  if (item.size() < 2 || item.front() != '[' || item.back() != ']' || item.find('|') == std::string_view::npos)
+    return {};
+  std::vector<std::string> words;
+  item = item.substr(1, item.size() - 2);
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = item.find('|', start);
+    const std::string_view word = TrimBlanks(item.substr(start, bar - start));
+    if (!word.empty()) words.emplace_back(word);
+    if (bar == std::string_view::npos) return words;
+    start = bar + 1;
+  }
+}
+
+// The choice words of the definition's item at `position`; items are
+// separated by commas outside brackets and braces.
+std::vector<std::string> ChoiceWordsAt(std::string_view definition, std::size_t position) {
+  int depth = 0;
+  std::size_t index = 0, start = 0;
+  for (std::size_t i = 0; i <= definition.size(); ++i) {
+    const char c = i < definition.size() ? definition[i] : ',';
+    if (c == '[' || c == '{') {
+      ++depth;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      if (index++ == position) return ChoiceWords(definition.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 // ActualParameters = [Expression {"," Expression}]
 // The arguments of a user procedure or a peripheral method; by-reference
 // positions of a pre-scanned procedure pass the variable's address. A System
 // function with an argument definition takes the described form instead.
-void CParser::ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition) {
+void CParser::ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
+                                    std::string_view definition) {
   call = CallArguments();
   groupCounter_ = 0;
   arguments_.clear();
   argumentTexts_.clear();
-  if (hasArgumentDefinition) return ParseDescribedArguments(call);
+  if (hasArgumentDefinition) return ParseDescribedArguments(call, definition);
   if (EndsNoArgumentList(lookahead_.kind)) {
     ReportSyntaxError(137);
     return;
@@ -69,14 +114,17 @@ void CParser::RecordArgument(int type, const std::string& text) {
 // Argument = Expression BackslashParameters | "[" Item {"," Item} "]"
 // The C arguments, one type tag per argument and one sign letter per
 // bracketed item, for the argument check of the call statement.
-void CParser::ParseDescribedArguments(CallArguments& call) {
-  for (bool first = true;; first = false) {
-    if (!first) {
+void CParser::ParseDescribedArguments(CallArguments& call, std::string_view definition) {
+  for (std::size_t position = 0;; ++position) {
+    if (position > 0) {
       call.args += ",";
       call.types += ",";
     }
+    const std::vector<std::string> choices = ChoiceWordsAt(definition, position);
     if (LookaheadIs(kLBracket)) {
       ParseBracketedArgument(call);
+    } else if (!choices.empty() && LookaheadIs(kIdentifier)) {
+      ParseChoiceWord(call, choices);
     } else if (InTokenSet(kSetExpressionStart)) {
       int sign, type;
       ParseExpression(sign, type, 1);
@@ -87,6 +135,25 @@ void CParser::ParseDescribedArguments(CallArguments& call) {
     if (!LookaheadIs(kComma)) return;
     Get();
   }
+}
+
+// ChoiceWord = Identifier
+// Where the definition has a choice, a bare word is that choice, written as
+// every name reaches C; a word that is not among the choices is refused
+// rather than read as a variable.
+void CParser::ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices) {
+  std::string word, source;
+  ParseIdentifier(word, source);
+  const bool listed = std::any_of(choices.begin(), choices.end(),
+                                  [&](const std::string& choice) { return plat::EqualsNoCase(choice, source); });
+  if (!listed) {
+    std::string list;
+    for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + choice;
+    ReportSemanticError("'" + source + "' is not one of " + list);
+    call.ok = false;
+  }
+  lastExprKind_ = kExprConstant;
+  AppendDescribedItem(call, kTypeInteger, word);
 }
 
 // Item = [DebugFormatter] Expression BackslashParameters
@@ -177,11 +244,11 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
 
 // ["("] ActualParameters [")"]: each parenthesis is optional; whether it was there.
 CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& calledName, CallArguments& call,
-                                                          bool hasArgumentDefinition) {
+                                                          bool hasArgumentDefinition, std::string_view definition) {
   Parentheses p;
   p.open = LookaheadIs(kLParen);
   if (p.open) Get();
-  ParseActualParameters(calledName, call, hasArgumentDefinition);
+  ParseActualParameters(calledName, call, hasArgumentDefinition, definition);
   p.close = LookaheadIs(kRParen);
   if (p.close) Get();
   return p;
@@ -196,7 +263,7 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   const bool systemDefinition =
       catalog::GetArgDefine("System", name, definition) == catalog::kDone && !definition.empty();
   CallArguments call;
-  const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition);
+  const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition, definition);
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   if (preScan_.IsFunctionName(name)) {
     r.text = name + "(" + call.args + ")";

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codegen.h"
@@ -161,10 +162,12 @@ class CParser {
     bool close = false;
   };
   Parentheses ParseParenthesisedArguments(const std::string& calledName, CallArguments& call,
-                                          bool hasArgumentDefinition);
-  void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition);
+                                          bool hasArgumentDefinition, std::string_view definition = {});
+  void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
+                             std::string_view definition = {});
   void RecordArgument(int type, const std::string& text);
-  void ParseDescribedArguments(CallArguments& call);
+  void ParseDescribedArguments(CallArguments& call, std::string_view definition);
+  void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
   void ParseBracketedArgument(CallArguments& call);
   void AppendDescribedItem(CallArguments& call, int type, const std::string& text);
   void ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok);

@@ -30,6 +30,7 @@ constexpr const char* kSystem =
     "NOW=_NOW();\n"
     "WAIT=_W(%ARG1%);_NOW();\n"
     "EEREAD=_ST(%ARG1%);?ARG2 OPTION;_SP(%ARG1%);\n"
+    "ADC=_ADC(%ARG1%,%ARG2%);\n"
     "[Arg Define]\n"
     "EEREAD=INT,[BYTES]\n"
     "PAUSE=INT\n"
@@ -42,6 +43,7 @@ constexpr const char* kSystem =
     "I2CCOND=PIN,[INT]\n"
     "SEROUT=PIN,BAUD,[INT]\n"
     "SERIN=PIN,BAUD,{TIMEOUT{LABEL}},[INT]\n"
+    "ADC=INT,[AN0|AN1]\n"
     "[EEREAD Function]\n"
     "End Function=1\n"
     "[I2COUT Function]\n"
@@ -128,6 +130,7 @@ TEST(SystemCall, FunctionsAndConditionals) {
       {"an option list", u"EEREAD(0xA0, [v])", {}, 1,
        u"_ST(0xA0);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_SP(0xA0);"},
       {"an option list with a constant", u"EEREAD(0xA0, [5])", {}, 2032, std::nullopt},
+      {"a choice word as the compiler passes it", u"ADC(1, an1)", {}, 1, u"_ADC(1,an1);"},
   };
   for (const auto& c : cases) Check(c);
 

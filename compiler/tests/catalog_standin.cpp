@@ -5,7 +5,8 @@
 // save when BRISBC_STANDIN_SAVE_FAILS is set. It knows no module: an event
 // asked of it is missing (2013). System functions and their answers come from
 // BRISBC_STANDIN_SYSTEM, one per line: "name|argument definition|result|type
-// id|C text"; a call of any other name gets 2012.
+// id|C text" (a bar inside brackets of the definition belongs to it); a call
+// of any other name gets 2012.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -48,7 +49,11 @@ bool FindSystemEntry(const char* callText, SystemEntry& entry) {
     std::string fields[5];
     std::size_t at = start;
     for (int i = 0; i < 5; ++i) {
-      const std::size_t bar = i < 4 ? lines.find('|', at) : end;
+      std::size_t bar = i < 4 ? lines.find('|', at) : end;
+      // A bar inside brackets separates the words of a choice, not fields.
+      for (std::size_t open = lines.find('[', at); i == 1 && open < bar && bar != std::string::npos;
+           open = lines.find('[', bar))
+        bar = lines.find('|', lines.find(']', open));
       const std::size_t stop = bar == std::string::npos || bar > end ? end : bar;
       fields[i] = lines.substr(at, stop - at);
       at = stop < end ? stop + 1 : end;

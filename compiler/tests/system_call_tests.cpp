@@ -20,7 +20,8 @@ const std::string kSystem =
     "odd||2050|-1|\n"
     "cplx|INT|1|-1|_C();\n"
     "lcdout|INT,INT,[INT # STRING]|1|-1|_LCD();\n"
-    "strict|INT|1|-1|_S();";
+    "strict|INT|1|-1|_S();\n"
+    "adc|INT,[AN0|AN1|AN2|AN3]|1|-1|_ADC();";
 
 std::vector<std::string> MainLines(const Compiled& c) {
   std::vector<std::string> lines;
@@ -103,6 +104,32 @@ TEST(SystemCalls, LcdoutMakesOneCallPerItemCharacter) {
   const std::string log = c.scratch.Read("calls.log");
   EXPECT_NE(log.find("lcdout(a,(b)+1,['\\,']) target= id=-1 signs=U "), std::string::npos) << log;
   EXPECT_NE(log.find("lcdout(a,(b)+3,[n]) target= id=-1 signs=S "), std::string::npos) << log;
+}
+
+// At a choice of the definition a bare word is that choice, in any case, and
+// reaches C as every name does; any other word there is refused, not read as
+// a variable. Elsewhere a word is an expression as before.
+TEST(SystemCalls, ChoiceWordsStandForTheirChoiceOnly) {
+  Compiled c;
+  Compile(c,
+          "Dim ch As Byte\n"
+          "Sub Main()\n"
+          "  adc 1, AN2\n"     // 3
+          "  adc(ch, an0)\n"   // 4
+          "  adc 1, 3\n"       // 5: a number is no word
+          "  adc 1, AN7\n"     // 6
+          "  adc 1, ch\n"      // 7
+          "  adc AN2, 1\n"     // 8
+          "End Sub\n",
+          {kSystem});
+  EXPECT_EQ(c.run.err, ErrorTrace(c, {{6, "'AN7' is not one of AN0, AN1, AN2, AN3"},
+                                      {7, "'ch' is not one of AN0, AN1, AN2, AN3"},
+                                      {8, "an2 is undeclared"},
+                                      {8, "Incorrect argument format"}}));
+  std::vector<std::string> calls;
+  for (const std::string& line : MainLines(c))
+    if (line.rfind("//adc", 0) == 0) calls.push_back(line);
+  EXPECT_EQ(calls, (std::vector<std::string>{"//adc(1,an2)", "//adc(ch,an0)", "//adc(1,3)"}));
 }
 
 }  // namespace
