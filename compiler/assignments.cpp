@@ -39,6 +39,10 @@ std::string CharacterConstantBody(char c) {
 void CParser::ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
                               bool callStatement) {
   if (callStatement) ReportSemanticError("'call' sytax error!");
+  // A constant has no storage to write: C would refuse the line, or the
+  // run-time constant would change under the program.
+  const bool constant = symbol.systemConstant || (symbol.type > 50 && symbol.type <= 100);
+  if (constant) ReportSemanticError("'" + sourceText + "' is a constant and cannot be assigned");
   std::string access;
   int count = 0;
   ParseSubscripts(access, count, symbol, false);
@@ -60,6 +64,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   if (kind == kExprConstant) ReportIfOutOfRange(sourceText, symbol, text);
   const bool integerConstant = IsIntegerType(e) && (kind == kExprConstant || kind == kExprNamedConstant);
   const int line = lastToken_.line;
+  if (constant) return;
 
   if (persistent) {
     if (op != "=") return ReportSemanticError("Persistent type variable doesn't support operands of " + op);

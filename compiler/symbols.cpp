@@ -42,8 +42,16 @@ CSymbol* CSymbolTable::Find(const std::string& name, bool report) {
     if (const auto it = scope->index.find(key); it != scope->index.end()) return it->second;
   if (report) {
     std::string typeText;
-    if (catalog::GetVariableDefine(name, typeText) == catalog::kDone)
-      return NewObj(name, kKindVariable, TypeCodeOfName(typeText));
+    if (catalog::GetVariableDefine(name, typeText) == catalog::kDone) {
+      // "const <type>": a value of the target that the program reads only.
+      constexpr std::string_view kConstant = "const ";
+      const bool constant =
+          typeText.size() > kConstant.size() && plat::EqualsNoCase(typeText.substr(0, kConstant.size()), kConstant);
+      CSymbol* symbol =
+          NewObj(name, kKindVariable, TypeCodeOfName(constant ? typeText.substr(kConstant.size()) : typeText));
+      symbol->systemConstant = constant;
+      return symbol;
+    }
     parser_.ReportSemanticError(name + " is undeclared");
   }
   return &undefObj_;

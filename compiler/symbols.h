@@ -23,6 +23,7 @@ struct CSymbol {
   int eepromAddress = 0;
   int elementSize = 0;
   bool byReference = false;  // a parameter that C holds as a pointer
+  bool systemConstant = false;  // a named constant of the System definition
 
   // What a copy or a debug message moves: a string's declared length, an
   // array's last dimension.

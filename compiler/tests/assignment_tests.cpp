@@ -49,6 +49,8 @@ void RunCases(const std::vector<AssignmentCase>& cases) {
     w->eepromAddress = 10;
     w->dimensions = {3};
     probe.Declare("r", kTypeInteger + 100);
+    probe.Declare("k", kTypeByte + 50);
+    probe.Declare("an0", kTypeByte)->systemConstant = true;
     testing::internal::CaptureStderr();
     probe.Statements();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.source;
@@ -72,6 +74,17 @@ TEST(Assignments, Scalars) {
       {"r = 1\n", {"_EIDI(); (*r)=1;"}, ""},
       {"call n = 1\n", {"_EIDI(); n=1;"}, Error(1, "'call' sytax error!")},
       {"n(1) ? 1\n", {"_EIDI(); n[1];"}, Error(1, "invalid Assign operator")},
+  });
+}
+
+// A constant, declared or of the System definition, has nothing to write to:
+// every operator is refused and no line is written; reading one stays.
+TEST(Assignments, ConstantsAreRefused) {
+  RunCases({
+      {"k = 1\n", {}, Error(1, "'k' is a constant and cannot be assigned")},
+      {"k += b\n", {}, Error(1, "'k' is a constant and cannot be assigned")},
+      {"AN0 = 3\n", {}, Error(1, "'AN0' is a constant and cannot be assigned")},
+      {"b = an0\n", {"_EIDI(); b=an0;"}, ""},
   });
 }
 
