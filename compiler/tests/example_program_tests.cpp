@@ -123,15 +123,25 @@ TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
     const char* statement;
     const char* c;
   } cases[] = {
+      {"EEWRITE 160, [1, 2]", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(2, 1);_I2C_STOP(160);"},
       {"EEWRITE 160, [1, v]", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
       {"EEREAD 160, [v, w]",
        "_I2C_START(160);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
        "_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
+      {"ADCREAD AN1", "_ADC_READ(an1);"},
+      {"x = ADCREAD(AN0)", "x=_ADC_READ(an0);"},
       {"x = ADCREAD(AN1) + 1", "x=_ADC_READ(an1)+1;"},
       {"x = ABS(n) * 2", "x=_ABS(n)*2;"},
       {"x = PEEK(100)", "x=_PEEK(100,1);"},
       {"POKE 100, x", "_POKE(100,x,1);"},
       {"SEROUT 1, BAUD9600, [v]", "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
+      {"SEROUT 1, BAUD9600, [\"ok\", v]",
+       "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE('o');_SER_OUT_BYTE('k');_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
+      // Flags and counts follow "|" in a program.
+      {"I2COUT 1, 160 | 1, [v, %REP 65 | 4]",
+       "_I2C_START(1);_I2C_SEND_ADDR(160 ,1);_I2C_WRITE_BYTE(v);_I2C_WRITE_REPEAT(65,4);_I2C_STOP(1);"},
+      {"SERIN 1, BAUD2400, 100 | late, [v]\r\nlate:",
+       "_SER_IN_BEGIN(1,baud2400); _SER_IN_TIMEOUT(100 ,late);_SER_IN_BYTE(&v);_SER_IN_END(1);"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -153,6 +163,11 @@ TEST(ShippedSystemFunctions, WrongWordsAndMalformedListsAreErrors) {
       {"EEWRITE 160, 1", "Incorrect arguments(m2c)"},
       {"EEWRITE 160, [v,]", "invalid item"},
       {"EEREAD 160, [5]", "Failed to translate system command"},
+      {"EEWRITE 160, v", "'v' is not one of BYTES, WORDS, TEXT"},
+      {"AN0 = 1", "'AN0' is a constant and cannot be assigned"},
+      {"BAUD9600 += 1", "'BAUD9600' is a constant and cannot be assigned"},
+      // The serial pin is a number; the board has no pin names.
+      {"SEROUT TX, BAUD9600, [v]", "tx is undeclared"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
