@@ -135,6 +135,7 @@ TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
       {"x = PEEK(100)", "x=_PEEK(100,1);"},
       {"POKE 100, x", "_POKE(100,x,1);"},
       {"SEROUT 1, BAUD9600, [v]", "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
+      {"SEROUT TX, BAUD9600, [v]", "_SER_OUT_BEGIN(tx,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(tx);"},
       {"SEROUT 1, BAUD9600, [\"ok\", v]",
        "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE('o');_SER_OUT_BYTE('k');_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
       // Flags and counts follow "|" in a program.
@@ -166,8 +167,7 @@ TEST(ShippedSystemFunctions, WrongWordsAndMalformedListsAreErrors) {
       {"EEWRITE 160, v", "'v' is not one of BYTES, WORDS, TEXT"},
       {"AN0 = 1", "'AN0' is a constant and cannot be assigned"},
       {"BAUD9600 += 1", "'BAUD9600' is a constant and cannot be assigned"},
-      // The serial pin is a number; the board has no pin names.
-      {"SEROUT TX, BAUD9600, [v]", "tx is undeclared"},
+      {"TX = 2", "'TX' is a constant and cannot be assigned"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);

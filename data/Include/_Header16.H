@@ -37,8 +37,9 @@ void _POKEFLOAT(int address, float value);
 /* The System variables of the shipped System definition. */
 extern unsigned int timer, random;
 extern unsigned char second, minute, hour, porta, portb, portc;
-/* Its named constants: analog inputs and baud rates. */
+/* Its named constants: analog inputs, serial pins and baud rates. */
 extern const unsigned char an0, an1, an2, an3;
+extern const unsigned char tx, rx;
 extern const unsigned int baud2400, baud4800, baud9600, baud19200;
 
 /* What the shipped System definition's templates call. */

@@ -4,8 +4,9 @@
 /* System variables; the board's timer interrupt counts timer and the clock. */
 unsigned int timer, random;
 unsigned char second, minute, hour, porta, portb, portc;
-/* Named constants: the analog inputs and the baud rates. */
+/* Named constants: the analog inputs, the serial pins and the baud rates. */
 const unsigned char an0 = 0, an1 = 1, an2 = 2, an3 = 3;
+const unsigned char tx = 0, rx = 1;
 const unsigned int baud2400 = 0, baud4800 = 1, baud9600 = 2, baud19200 = 3;
 
 int _ABS(int n)
