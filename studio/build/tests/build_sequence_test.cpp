@@ -13,10 +13,17 @@
 #include "build_sequence.h"
 #include "dialogs/output_msg_dialog.h"
 #include "frame/command_table.h"
+#include "brb_view.h"
+#include "custom_edit_ctrl.h"
 #include "frame/main_frame.h"
 #include "panes/output_wnd.h"
 #include "recording_prompts.h"
+#include "settings/colour_model.h"
+#include "settings/profile_store.h"
 #include "simboard_process.h"
+#include "target_download.h"
+#include "source_lexer.h"
+#include "usb/mtp_image.h"
 #include "usb/target_link.h"
 
 namespace studio::build {
@@ -34,6 +41,8 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     if (const char* v = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = v;
     setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
     setenv("BRIS_BOARD", "sim", 1);
+    // The editor's colours, as the IDE's start-up loads them.
+    LoadColourSettings(Colours(), CProfileStore());
     // The program folder of an installation: brisbc beside Bin, Lib, Def and Include.
     for (const auto& entry : fs::directory_iterator(STAGE_BIN)) {
       const std::string name = entry.path().filename().string();
@@ -69,9 +78,10 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     else unsetenv("XDG_CONFIG_HOME");
     ProgramFolderTest::TearDown();
   }
-  void StartBoard(int id) {
-    board_ = std::make_unique<simboard::testing::SimBoardProcess>(
-        SIMBOARD, std::vector<std::string>{"--id", std::to_string(id), "--log", Path("board.log")});
+  void StartBoard(int id, std::vector<std::string> more = {}) {
+    std::vector<std::string> options{"--id", std::to_string(id), "--log", Path("board.log")};
+    options.insert(options.end(), more.begin(), more.end());
+    board_ = std::make_unique<simboard::testing::SimBoardProcess>(SIMBOARD, options);
     ASSERT_TRUE(board_->Ready()) << board_->Error();
   }
   std::string BoardLog() {
@@ -113,31 +123,84 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
   std::optional<std::string> savedConfig_;
 };
 
+// Whether `text` holds `parts` one after another.
+bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& part : parts) {
+    at = text.find(part, at);
+    if (at == std::string::npos) return false;
+    at += part.size();
+  }
+  return true;
+}
+
+// Pixels of the editor's keyword colour in a picture (text is drawn anti-aliased).
+int KeywordPixels(const QImage& image, const QColor& colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (std::abs(p.red() - colour.red()) < 40 && std::abs(p.green() - colour.green()) < 40 &&
+          std::abs(p.blue() - colour.blue()) < 40)
+        ++count;
+    }
+  return count;
+}
+
+// SHOT_PATH names a PNG file for a picture of the IDE after the last build.
 TEST_F(BuildSequenceTest, BuildOfEveryExampleReachesTheBoard) {
   const std::vector<std::string> examples = Examples();
   ASSERT_FALSE(examples.empty());
-  StartBoard(1);
+  // The loader's copy of the linked image, and the board's copy of what it was sent.
+  setenv("BRIS_SIMULATOR_DUMP", Path("linked.img").c_str(), 1);
+  const std::shared_ptr<void> unsetDump(nullptr, [](void*) { unsetenv("BRIS_SIMULATOR_DUMP"); });
+  StartBoard(1, {"--image", Path("board.img")});
+  std::size_t logSeen = 0;
   for (const std::string& name : examples) {
     SCOPED_TRACE(name);
     CopyExample(name);
+    fs::remove(Path("linked.img"));
     const QStringList lines = Build("src/" + name + ".brb");
     ASSERT_FALSE(lines.isEmpty());
     if (std::getenv("SHOW_LINES")) std::fprintf(stderr, "%s\n", qPrintable(lines.join(u'\n')));
-    if (const char* shot = std::getenv("SHOT_PATH")) frame_->grab().save(QString::fromUtf8(shot));
     EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.back().endsWith(QStringLiteral("%."))) << lines.back().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Generating download file...")));
     EXPECT_EQ(sequencer_->TargetId(), 1);
     // The run's files are gone; the core library too.
     EXPECT_FALSE(Exists("tmp/~Temp.a"));
+
+    // The board got the linked program up to its last nonzero block, and
+    // nothing of the unused memory after it.
+    const std::string linked = Read("linked.img");
+    ASSERT_EQ(linked.size(), static_cast<std::size_t>(usb::kImageSize));
+    usb::ImageBuffer buffer{};
+    std::copy(linked.begin(), linked.end(), buffer.begin());
+    const int length = usb::DownloadLength(usb::ImageUsedSize(buffer));
+    EXPECT_LT(length, usb::kImageSize);
+    EXPECT_EQ(Read("board.img"), linked.substr(0, length));
+    EXPECT_EQ(linked.find_first_not_of('\0', length), std::string::npos);
+    EXPECT_EQ(lines.back(), SizeReport(usb::ImageUsedSize(buffer)));
+
+    // One download sequence per build: reset, erase, reset, the blocks, the option block, reset.
+    const std::string log = Read("board.log").substr(logSeen);
+    logSeen += log.size();
+    EXPECT_TRUE(InOrder(log, {"  reset\n", "  erase\n", "  reset\n",
+                              "  download " + std::to_string(length) + " bytes\n", "  option block\n", "  reset\n"}))
+        << log;
   }
-  const std::string log = BoardLog();
-  // Each build erased the board and sent the whole image.
-  std::size_t downloads = 0;
-  for (std::size_t at = log.find("download 16384 bytes"); at != std::string::npos;
-       at = log.find("download 16384 bytes", at + 1))
-    ++downloads;
-  EXPECT_EQ(downloads, examples.size());
-  EXPECT_NE(log.find("erase"), std::string::npos);
+
+  // The editor still shows the source, in its colours, beside the output pane.
+  editor::CCustomEditCtrl* control = frame_->ActiveView()->EditControl();
+  const QColor keyword = control->lexer()->color(editor::SourceLexer::kKeywordStyle);
+  EXPECT_GT(KeywordPixels(control->grab().toImage(), keyword), 20);
+  if (const char* shot = std::getenv("SHOT_PATH")) {
+    // Room for the tool lines of the build in the picture.
+    frame_->resize(1280, 960);
+    frame_->resizeDocks({frame_->Pane(commands::kOutputPaneId)}, {380}, Qt::Vertical);
+    QCoreApplication::processEvents();
+    frame_->grab().save(QString::fromUtf8(shot));
+  }
 }
 
 TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
