@@ -249,7 +249,7 @@ bool BuildSequencer::BuildProject() {
   state_.cCompilerUnderBuilder = true;
   ReadLineMap();
   if (const plat::msg::Handle lcd = plat::msg::FindWindow(kLcdSimulatorClass, ""))
-    plat::msg::SendMessage(lcd, kLcdNoticeMessage, 0, 0, kLcdNoticeLimit);
+    plat::msg::SendMessage(lcd, kLcdNoticeMessage, 0, 0, timings_.lcdNoticeLimit);
   ShowOutput(false);
   QString optionChip;
   if (!project_->ReadOptionChipName(optionChip)) {
@@ -395,7 +395,10 @@ void BuildSequencer::CompileSequence() {
     return;
   }
   // The builder failed: the C compiler alone, so that its errors reach the pane.
+  // The builder's lines are printed already; the pane gets this run's lines once.
   state_.cCompilerUnderBuilder = false;
+  state_.toolErrorLines.clear();
+  state_.linkerErrorLines.clear();
   QString command;
   if (!project_->WriteCArgumentFile(command, true)) {
     state_.compileToolchainRunning = false;

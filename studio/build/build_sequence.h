@@ -39,6 +39,7 @@ inline constexpr int kMaxDebugCommands = 255;
 struct SequenceTimings {
   std::chrono::milliseconds toolWait = kToolWait;
   std::chrono::milliseconds pauseAfterCompiler = kPauseAfterCompiler;
+  std::chrono::milliseconds lcdNoticeLimit = kLcdNoticeLimit;
 };
 
 class BuildSequencer : public QObject {

@@ -6,11 +6,16 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <atomic>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "build_commands.h"
 #include "build_fixture.h"
 #include "build_sequence.h"
+#include "catalog/ex_ptr_list.h"
+#include "catalog/global_lists.h"
 #include "dialogs/output_msg_dialog.h"
 #include "frame/command_table.h"
 #include "brb_view.h"
@@ -55,6 +60,11 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     for (const auto& entry : fs::directory_iterator(std::string(STAGE_DIR) + "/Def"))
       fs::create_symlink(entry.path(), Path("prog/Def/" + entry.path().filename().string()));
     UseTmp("tmp");
+    {
+      // The process keeps the folder its lists were first loaded from; each test has a folder of its own.
+      std::lock_guard lock(catalog::GlobalListsMutex());
+      for (std::int32_t type = 0; type <= 6; ++type) catalog::GlobalList(type)->path.clear();
+    }
     endpoints_.emplace();
     usb::CTargetLink::Instance().SetTimings(kNoPauses);
     usb::CTargetLink::Instance().SetSearch({false, false, true});
@@ -272,6 +282,117 @@ TEST_F(BuildSequenceTest, AnOptionFileForAnotherChipStopsTheBuild) {
   const QStringList lines = Build("src/" + examples.front() + ".brb");
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(lines.contains(QStringLiteral("Controller type mismatch !"))) << lines.join(u'\n').toStdString();
+}
+
+// When the builder fails, Compile runs the C compiler by itself so that its
+// errors reach the pane, named by the BrisBASIC source and line.
+TEST_F(BuildSequenceTest, CompileRunsTheCCompilerItselfWhenTheBuilderFails) {
+  // A host compiler that refuses the line holding 12345, as a C compiler would report it.
+  Write("refusing-cc", "#!/bin/sh\nfor last; do :; done\n"
+                       "n=$(grep -n 12345 \"$last\" | head -n 1 | cut -d: -f1)\n"
+                       "[ -n \"$n\" ] || exit 0\n"
+                       "echo \"$last:$n:5: error: constant 12345 is refused\" >&2\nexit 1\n");
+  fs::permissions(Path("refusing-cc"), fs::perms::owner_all);
+  setenv("BRIS_HOST_CC", Path("refusing-cc").c_str(), 1);
+  const std::shared_ptr<void> unsetCc(nullptr, [](void*) { unsetenv("BRIS_HOST_CC"); });
+  Write("src/Refused.brb", "Dim a As Word\r\nSub Main()\r\n    a = 12345\r\nEnd Sub\r\n");
+
+  const QStringList lines = Build("src/Refused.brb", commands::kCompile);
+  const QString error = QStringLiteral("Error ") + QPath("src/Refused.brb") + " 3 : constant 12345 is refused";
+  // Once from the builder's run with its count, once from the C compiler's own run.
+  EXPECT_EQ(lines.count(error), 2) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("        1 Error(s)"))) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.back(), error);
+  EXPECT_FALSE(sequencer_->State().compileToolchainRunning);
+  // A double click on the line opens the source at line 3.
+  QSignalSpy goTo(frame_.get(), &CMainFrame::GoToLineRequested);
+  QListWidget* list = frame_->Output()->MessageList()->List();
+  list->setCurrentRow(list->count() - 1);
+  frame_->Output()->MessageList()->OnDblClkMessage();
+  ASSERT_EQ(goTo.size(), 1);
+  EXPECT_EQ(goTo[0][0].toInt(), 3);
+  // The run's files are gone.
+  EXPECT_FALSE(Exists("tmp/~Temp.a"));
+}
+
+// The board takes at most 255 debug commands: a program with more is built
+// but not downloaded.
+TEST_F(BuildSequenceTest, AProgramWithMoreThan255DebugCommandsIsNotDownloaded) {
+  Write("src/Plain.brb", "Sub Main()\r\nEnd Sub\r\n");
+  StartBoard(1);
+  for (const int records : {255, 256}) {
+    SCOPED_TRACE(records);
+    // The compile's debug information as the C compiler finds it in the temporary folder.
+    catalog::CExPtrList debug;
+    debug.listType = catalog::kDebugInfoList;
+    debug.path = Path("debug.list");
+    for (int id = 1; id <= records; ++id)
+      debug.Append(catalog::DebugInfoRecord{static_cast<std::uint16_t>(id), 1, u"w", u"word"});
+    ASSERT_EQ(catalog::SaveListFile(debug), 1);
+    fs::remove(Path("prog/Bin/Crucible32"));
+    Write("prog/Bin/Crucible32", "#!/bin/sh\ncp '" + Path("debug.list") + "' \"$TMP/Debug.tmp\"\nexec '" +
+                                     std::string(STAGE_BIN) + "/Crucible32' \"$@\"\n");
+    fs::permissions(Path("prog/Bin/Crucible32"), fs::perms::owner_all);
+
+    const std::size_t logBefore = Read("board.log").size();
+    const QStringList lines = Build("src/Plain.brb");
+    const std::string log = Read("board.log").substr(logBefore);
+    if (records == 255) {
+      EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+      EXPECT_NE(log.find("  download "), std::string::npos);
+    } else {
+      EXPECT_EQ(lines.back(), QStringLiteral("Error! Exceeds 255 debug commands!")) << lines.join(u'\n').toStdString();
+      EXPECT_EQ(log.find("  download "), std::string::npos);
+      EXPECT_EQ(log.find("  erase"), std::string::npos);
+    }
+    EXPECT_FALSE(Exists("tmp/Debug.tmp"));
+  }
+}
+
+// Before each builder run the LCD simulator's window, when there is one, gets
+// message 0x662; a window that never answers holds the build only so long.
+TEST_F(BuildSequenceTest, TheLcdSimulatorHearsOfEachBuildAndCannotHoldItUp) {
+  const std::vector<std::string> examples = Examples();
+  CopyExample(examples.front());
+  StartBoard(1);
+  sequencer_->SetTimings({std::chrono::milliseconds(40000), std::chrono::milliseconds(0),
+                          std::chrono::milliseconds(200)});
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answering window" : "silent window");
+    std::atomic<bool> stop{false}, ready{false};
+    std::mutex mutex;
+    std::vector<plat::msg::Message> heard;
+    // The window lives on a thread of its own, as it would in another program.
+    std::thread lcd([&] {
+      auto window = plat::msg::Window::Create(kLcdSimulatorClass, "LCD", [&](const plat::msg::Message& m) {
+        std::lock_guard lock(mutex);
+        heard.push_back(m);
+        return 1u;
+      });
+      ready = window != nullptr;
+      ready.notify_all();
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!stop && std::chrono::steady_clock::now() < end)
+        if (answers) plat::msg::Pump(std::chrono::milliseconds(10));
+        else stop.wait(false);
+    });
+    ready.wait(false);
+    ASSERT_TRUE(ready);
+    const QStringList lines = Build("src/" + examples.front() + ".brb");
+    stop = true;
+    stop.notify_all();
+    lcd.join();
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+    std::lock_guard lock(mutex);
+    if (answers) {
+      ASSERT_EQ(heard.size(), 1u);
+      EXPECT_EQ(heard[0].id, kLcdNoticeMessage);
+      EXPECT_EQ(heard[0].wParam, 0u);
+      EXPECT_EQ(heard[0].lParam, 0u);
+    } else {
+      EXPECT_TRUE(heard.empty());
+    }
+  }
 }
 
 }  // namespace
