@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -15,6 +18,9 @@
 #include "build_fixture.h"
 #include "build_sequence.h"
 #include "catalog/ex_ptr_list.h"
+#include "debug/dbg_dlg.h"
+#include "debug/dbg_output_wnd.h"
+#include "debug/debug_view.h"
 #include "catalog/global_lists.h"
 #include "dialogs/output_msg_dialog.h"
 #include "frame/command_table.h"
@@ -393,6 +399,52 @@ TEST_F(BuildSequenceTest, TheLcdSimulatorHearsOfEachBuildAndCannotHoldItUp) {
       EXPECT_TRUE(heard.empty());
     }
   }
+}
+
+// The debug terminal example built in the IDE and run by the board with its
+// script: the program's output shows in the Terminal Window and the user's
+// answers reach it. TERMINAL_SHOT_PATH names a PNG file for a picture.
+TEST_F(BuildSequenceTest, TheDebugTerminalExampleTalksInTheTerminalWindow) {
+  const auto savedNotice = CDbgDlg::stopNoticeTime;
+  CDbgDlg::stopNoticeTime = std::chrono::seconds(0);
+  const std::shared_ptr<void> restoreNotice(nullptr, [&](void*) { CDbgDlg::stopNoticeTime = savedNotice; });
+  CopyExample("DebugTerminal");
+  StartBoard(1, {"--script", std::string(STAGE_DIR) + "/Example/DebugTerminal.script"});
+  const QStringList lines = Build("src/DebugTerminal.brb");
+  ASSERT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+
+  CDebugView* view = TerminalView(*frame_);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(frame_->Pane(commands::kTerminalPaneId)->isVisible());
+  EXPECT_TRUE(view->Dialog()->WorkerActive());
+  const TerminalGrid& grid = view->Dialog()->Terminal()->Grid();
+  constexpr int kWaitMs = 10000;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(1).endsWith("Enter a number:"); }, kWaitMs))
+      << grid.RowText(1).toStdString();
+  QLineEdit* input = view->Dialog()->InputBox()->lineEdit();
+  QTest::keyClicks(input, "7");
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(6).endsWith("Your name?"); }, kWaitMs))
+      << grid.RowText(6).toStdString();
+  QTest::keyClicks(input, "A");  // keyin takes one key
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(6).endsWith("Bye, A"); }, kWaitMs))
+      << grid.RowText(6).toStdString();
+  EXPECT_EQ(grid.RowText(1), "Multiplication table, terminal demoEnter a number:14");
+  EXPECT_EQ(grid.RowText(2), " 1 x 7 = 7 (7)");
+  EXPECT_EQ(grid.RowText(5), " 4 x 7 = 28 (1C)");
+  EXPECT_EQ(grid.RowText(6), " 5 x 7 = 35 (23)01 02 04 08 Your name?Bye, A");
+
+  if (const char* shot = std::getenv("TERMINAL_SHOT_PATH")) {
+    frame_->resize(1280, 960);
+    frame_->Pane(commands::kTerminalPaneId)->raise();
+    frame_->resizeDocks({frame_->Pane(commands::kTerminalPaneId)}, {560}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    frame_->grab().save(QString::fromUtf8(shot));
+  }
+  // The next Build stops the terminal's worker first.
+  view->Command(32816)->trigger();  // Stop
+  EXPECT_FALSE(view->Dialog()->WorkerActive());
+  EXPECT_TRUE(prompts_.prompts->shown.empty());
 }
 
 }  // namespace
