@@ -73,7 +73,9 @@ std::uint32_t BuildSequencer::OnCopyData(const ReceivedToolMessage& message) {
     // Only an existing file is opened and built.
     if (QFileInfo(path).isFile()) frame_.OpenAndBuildFile(path);
   };
-  return build::OnCopyData(state_, message, hooks);
+  const std::uint32_t result = build::OnCopyData(state_, message, hooks);
+  if (wait_ && !*waitFlag_) wait_->quit();
+  return result;
 }
 
 void BuildSequencer::Print(const QString& line) { frame_.Output()->AppendLine(line); }
@@ -129,7 +131,11 @@ BuildSequencer::WaitEnd BuildSequencer::WaitWhile(const bool& running, plat::Chi
   if (!running) return end;
   connect(&tick, &QTimer::timeout, &loop, check);
   tick.start();
+  wait_ = &loop;
+  waitFlag_ = &running;
   loop.exec();
+  wait_ = nullptr;
+  waitFlag_ = nullptr;
   return end;
 }
 
