@@ -6,7 +6,6 @@
 
 #include "build_project.h"
 #include "mcu_config.h"
-#include "platform/ini.h"
 #include "tool_paths.h"
 #include "toolshared/record.h"
 
