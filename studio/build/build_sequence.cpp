@@ -317,7 +317,12 @@ bool BuildSequencer::BuildProject() {
     Print(QStringLiteral("        %1 Error(s)").arg(errors));
     return false;
   }
-  return !failed && state_.builderResult == 0;
+  if (failed) return false;
+  // A builder that reports a failure without an error line still fails with a line of its own
+  // (the result 2 has had its line from the receiver).
+  if (state_.builderResult != 0 && state_.builderResult != 2)
+    Print(QStringLiteral("'%1' ended with result %2.").arg(QStringLiteral("FERRULE32.EXE")).arg(state_.builderResult));
+  return state_.builderResult == 0;
 }
 
 void BuildSequencer::BuildSequence() {

@@ -240,12 +240,16 @@ TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
 }
 
 // A tool that ends without its finished report fails the command at once,
-// not after the tool wait; a tool that stays silent fails it at the wait's end.
+// not after the tool wait; a tool that stays silent fails it at the wait's end;
+// a builder that reports a failure without an error line fails it with a line.
 TEST_F(BuildSequenceTest, AToolThatDoesNotReportItsEndFailsTheCommand) {
   const std::vector<std::string> examples = Examples();
   CopyExample(examples.front());
   Write("silent.sh", "#!/bin/sh\nexec sleep 60\n");
   fs::permissions(Path("silent.sh"), fs::perms::owner_all);
+  // A builder that reports its end with a failure and says nothing else.
+  Write("failing.sh", std::string("#!/bin/sh\nexec '") + FAKETOOL_PATH + "' \"$1 sender=16 finish=1\"\n");
+  fs::permissions(Path("failing.sh"), fs::perms::owner_all);
   struct Case {
     const char* tool;
     std::string program;
@@ -254,6 +258,7 @@ TEST_F(BuildSequenceTest, AToolThatDoesNotReportItsEndFailsTheCommand) {
   };
   const Case cases[] = {
       {"prog/Bin/Ferrule32", "/bin/true", std::chrono::hours(1), "'FERRULE32.EXE' ended without reporting its end."},
+      {"prog/Bin/Ferrule32", Path("failing.sh"), std::chrono::hours(1), "'FERRULE32.EXE' ended with result 1."},
       {"prog/brisbc", "/bin/true", std::chrono::hours(1), "'brisbc' ended without reporting its end."},
       {"prog/brisbc", Path("silent.sh"), std::chrono::milliseconds(300), "Call compiler process time out ! "},
   };
