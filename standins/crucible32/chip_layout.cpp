@@ -43,8 +43,9 @@ std::vector<std::string> Items(std::string_view line) {
   return items;
 }
 
-// All ones in one ROM word: the value of words no code fills.
-std::uint16_t FillValue(unsigned width) { return width == 1 ? 0xFF : 0xFFFF; }
+// ROM words that no code fills are zero: every reader of a target image
+// measures the program by its last nonzero byte and downloads no further.
+constexpr std::uint16_t kFillValue = 0;
 
 }  // namespace
 
@@ -71,7 +72,7 @@ std::optional<toolshared::McuInformation> ParseChipLayout(std::string_view plain
       chip.romFirst = static_cast<std::uint32_t>(values[0]);
       chip.romLast = static_cast<std::uint32_t>(values[1]);
       chip.widthCode = values[2] > 8 ? 1 : 0;
-      chip.fill = FillValue(chip.Width());
+      chip.fill = kFillValue;
       haveRom = true;
     } else if (keyword == "BANK" && values.size() >= 3) {
       const toolshared::RamRange range{static_cast<std::uint16_t>(values[1]), static_cast<std::uint16_t>(values[2]), 0};

@@ -73,7 +73,9 @@ std::uint32_t BuildSequencer::OnCopyData(const ReceivedToolMessage& message) {
     // Only an existing file is opened and built.
     if (QFileInfo(path).isFile()) frame_.OpenAndBuildFile(path);
   };
-  return build::OnCopyData(state_, message, hooks);
+  const std::uint32_t result = build::OnCopyData(state_, message, hooks);
+  if (wait_ && !*waitFlag_) wait_->quit();
+  return result;
 }
 
 void BuildSequencer::Print(const QString& line) { frame_.Output()->AppendLine(line); }
@@ -129,7 +131,11 @@ BuildSequencer::WaitEnd BuildSequencer::WaitWhile(const bool& running, plat::Chi
   if (!running) return end;
   connect(&tick, &QTimer::timeout, &loop, check);
   tick.start();
+  wait_ = &loop;
+  waitFlag_ = &running;
   loop.exec();
+  wait_ = nullptr;
+  waitFlag_ = nullptr;
   return end;
 }
 
@@ -249,7 +255,7 @@ bool BuildSequencer::BuildProject() {
   state_.cCompilerUnderBuilder = true;
   ReadLineMap();
   if (const plat::msg::Handle lcd = plat::msg::FindWindow(kLcdSimulatorClass, ""))
-    plat::msg::SendMessage(lcd, kLcdNoticeMessage, 0, 0, kLcdNoticeLimit);
+    plat::msg::SendMessage(lcd, kLcdNoticeMessage, 0, 0, timings_.lcdNoticeLimit);
   ShowOutput(false);
   QString optionChip;
   if (!project_->ReadOptionChipName(optionChip)) {
@@ -311,7 +317,12 @@ bool BuildSequencer::BuildProject() {
     Print(QStringLiteral("        %1 Error(s)").arg(errors));
     return false;
   }
-  return !failed && state_.builderResult == 0;
+  if (failed) return false;
+  // A builder that reports a failure without an error line still fails with a line of its own
+  // (the result 2 has had its line from the receiver).
+  if (state_.builderResult != 0 && state_.builderResult != 2)
+    Print(QStringLiteral("'%1' ended with result %2.").arg(QStringLiteral("FERRULE32.EXE")).arg(state_.builderResult));
+  return state_.builderResult == 0;
 }
 
 void BuildSequencer::BuildSequence() {
@@ -395,7 +406,10 @@ void BuildSequencer::CompileSequence() {
     return;
   }
   // The builder failed: the C compiler alone, so that its errors reach the pane.
+  // The builder's lines are printed already; the pane gets this run's lines once.
   state_.cCompilerUnderBuilder = false;
+  state_.toolErrorLines.clear();
+  state_.linkerErrorLines.clear();
   QString command;
   if (!project_->WriteCArgumentFile(command, true)) {
     state_.compileToolchainRunning = false;

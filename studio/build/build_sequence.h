@@ -4,6 +4,7 @@
 // frame's message window; the receiver turns their reports into output
 // lines, collected error lines and the end of each wait.
 #pragma once
+#include <QEventLoop>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -39,6 +40,7 @@ inline constexpr int kMaxDebugCommands = 255;
 struct SequenceTimings {
   std::chrono::milliseconds toolWait = kToolWait;
   std::chrono::milliseconds pauseAfterCompiler = kPauseAfterCompiler;
+  std::chrono::milliseconds lcdNoticeLimit = kLcdNoticeLimit;
 };
 
 class BuildSequencer : public QObject {
@@ -87,6 +89,9 @@ class BuildSequencer : public QObject {
   CMCUConfig chip_;
   std::unique_ptr<CBuildProject> project_;
   std::chrono::steady_clock::time_point deadline_;
+  // The wait under way and its flag: a report that clears the flag ends the wait at once.
+  QEventLoop* wait_ = nullptr;
+  const bool* waitFlag_ = nullptr;
   bool buildRunning_ = false;
   bool hasDebugCommands_ = false;
   bool noDebugCommands_ = false;

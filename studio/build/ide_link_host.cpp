@@ -15,6 +15,8 @@ namespace studio::build {
 namespace {
 // Pane 1 of the status bar: the blank pane after the message area.
 constexpr char kProgressPane[] = "59143";
+// A download holds the GUI thread; its bar is painted no more often than the eye follows.
+constexpr std::chrono::milliseconds kProgressPaintInterval{20};
 }  // namespace
 
 QString UsbStatusString(usb::UsbStatusWord status) {
@@ -82,6 +84,9 @@ void IdeLinkHost::ProgressPosition(int position) {
   if (QThread::currentThread() != thread() || !bar_) return;
   bar_->setValue(std::min(position, bar_->maximum()));
   // The download holds the GUI thread: paint now, not when the event loop comes back.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastPaint_ < kProgressPaintInterval) return;
+  lastPaint_ = now;
   bar_->repaint();
 }
 

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QString>
+#include <chrono>
 
 #include "usb/link_host.h"
 #include "usb/target_link.h"
@@ -40,6 +41,7 @@ class IdeLinkHost : public QObject, public usb::LinkHost {
   void ShowOnGuiThread(const QString& text);
   QPointer<QStatusBar> statusBar_;
   QPointer<QProgressBar> bar_;
+  std::chrono::steady_clock::time_point lastPaint_;
 };
 
 }  // namespace studio::build

@@ -6,7 +6,6 @@
 
 #include "build_project.h"
 #include "mcu_config.h"
-#include "platform/ini.h"
 #include "tool_paths.h"
 #include "toolshared/record.h"
 
@@ -150,9 +149,11 @@ bool CBuildProject::WriteGeneratorArgumentFile(QString& command) {
 
 bool CBuildProject::WriteGeneratorArguments(const QString& kkk) {
   if (settings_.toolName.isEmpty()) return false;
-  const std::string file = kkk.toStdString();
+  // The code generator reads the file once and deletes it: it is written in
+  // one piece, as the INI it is, not key by key.
+  QString text = QStringLiteral("[") + QString::fromLatin1(kMintor) + QStringLiteral("]") + QString::fromLatin1(kCrLf);
   auto put = [&](const char* key, const QString& value) {
-    return plat::ini::WriteString(file, kMintor, key, value.toStdString());
+    text += QString::fromLatin1(key) + u'=' + value + QString::fromLatin1(kCrLf);
   };
   // Each output named below is deleted first, so that a stale one never passes for this run's.
   auto fresh = [&](const char* extension) {
@@ -161,23 +162,21 @@ bool CBuildProject::WriteGeneratorArguments(const QString& kkk) {
     return path;
   };
   const std::int32_t mode = chip_.EepromDataMode();
-  if (!put("ToolName", settings_.toolName) || !put("ToolVer", QStringLiteral("6.61"))) return false;
+  put("ToolName", settings_.toolName);
+  put("ToolVer", QStringLiteral("6.61"));
   const QString tsk = fresh(".TSK");
-  if (!put("InputFile", QStringLiteral("\"") + Quoted(tsk) + u' ' + Quoted(optionFile_) + QStringLiteral("\"")) ||
-      !put("ToolInfo", {}))
-    return false;
+  put("InputFile", QStringLiteral("\"") + Quoted(tsk) + u' ' + Quoted(optionFile_) + QStringLiteral("\""));
+  put("ToolInfo", {});
   const QString cod = fresh(".COD");
-  if (!put("OutputCOD", mode != 0 ? QStringLiteral("\"") + Quoted(cod) + QStringLiteral("\"") : QString()))
-    return false;
+  put("OutputCOD", mode != 0 ? QStringLiteral("\"") + Quoted(cod) + QStringLiteral("\"") : QString());
   const QString cv = fresh(".CV");
-  if (!put("OutputCV", QStringLiteral("\"") + Quoted(cv) + QStringLiteral("\""))) return false;
+  put("OutputCV", QStringLiteral("\"") + Quoted(cv) + QStringLiteral("\""));
   const QString otp = fresh(".OTP");
-  if (!put("OutputOTP", mode != 0 ? QStringLiteral("0x") + Hex8(kOtpFormat).toUpper() + u' ' + Quoted(otp) : QString()))
-    return false;
+  put("OutputOTP", mode != 0 ? QStringLiteral("0x") + Hex8(kOtpFormat).toUpper() + u' ' + Quoted(otp) : QString());
   const QString mtp = fresh(".MTP");
-  if (!put("OutputMTP", mode == 0 ? QStringLiteral("0x") + Hex8(kMtpFormat).toUpper() + u' ' + Quoted(mtp) : QString()))
-    return false;
-  return put("UserData", {});
+  put("OutputMTP", mode == 0 ? QStringLiteral("0x") + Hex8(kMtpFormat).toUpper() + u' ' + Quoted(mtp) : QString());
+  put("UserData", {});
+  return WriteTextFile(kkk, text);
 }
 
 bool CBuildProject::ReadOptionChipName(QString& chipName) const {

@@ -14,7 +14,7 @@ TEST(ChipLayout, ProgramSectionGivesTheMcuInformation) {
       "[misc]\r\nBANK, 2, 0200h, 02FFh\r\n");
   ASSERT_TRUE(chip);
   EXPECT_EQ(chip->widthCode, 1);
-  EXPECT_EQ(chip->fill, 0xFFFF);
+  EXPECT_EQ(chip->fill, 0);
   EXPECT_EQ(chip->romFirst, 0u);
   EXPECT_EQ(chip->romLast, 0x1FFFu);
   EXPECT_EQ(chip->further, 8);
@@ -29,7 +29,7 @@ TEST(ChipLayout, ByteWideRomAndMissingLines) {
   const auto narrow = ParseChipLayout("[PROGRAM]\nROM, 0, 3FFh, 8\nBANK, 0, 20h, 7Fh\n");
   ASSERT_TRUE(narrow);
   EXPECT_EQ(narrow->widthCode, 0);
-  EXPECT_EQ(narrow->fill, 0xFF);
+  EXPECT_EQ(narrow->fill, 0);
   EXPECT_FALSE(ParseChipLayout("[PROGRAM]\nBANK, 0, 20h, 7Fh\n"));
   EXPECT_FALSE(ParseChipLayout("[PROGRAM]\nROM, 0, 3FFh, 8\n"));
 }

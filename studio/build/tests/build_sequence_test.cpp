@@ -5,18 +5,36 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
+#include <atomic>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "build_commands.h"
 #include "build_fixture.h"
 #include "build_sequence.h"
+#include "catalog/ex_ptr_list.h"
+#include "debug/dbg_dlg.h"
+#include "debug/dbg_output_wnd.h"
+#include "debug/debug_view.h"
+#include "catalog/global_lists.h"
 #include "dialogs/output_msg_dialog.h"
 #include "frame/command_table.h"
+#include "brb_view.h"
+#include "custom_edit_ctrl.h"
 #include "frame/main_frame.h"
 #include "panes/output_wnd.h"
 #include "recording_prompts.h"
+#include "settings/colour_model.h"
+#include "settings/profile_store.h"
 #include "simboard_process.h"
+#include "target_download.h"
+#include "source_lexer.h"
+#include "usb/mtp_image.h"
 #include "usb/target_link.h"
 
 namespace studio::build {
@@ -34,6 +52,8 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     if (const char* v = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = v;
     setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
     setenv("BRIS_BOARD", "sim", 1);
+    // The editor's colours, as the IDE's start-up loads them.
+    LoadColourSettings(Colours(), CProfileStore());
     // The program folder of an installation: brisbc beside Bin, Lib, Def and Include.
     for (const auto& entry : fs::directory_iterator(STAGE_BIN)) {
       const std::string name = entry.path().filename().string();
@@ -46,6 +66,11 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     for (const auto& entry : fs::directory_iterator(std::string(STAGE_DIR) + "/Def"))
       fs::create_symlink(entry.path(), Path("prog/Def/" + entry.path().filename().string()));
     UseTmp("tmp");
+    {
+      // The process keeps the folder its lists were first loaded from; each test has a folder of its own.
+      std::lock_guard lock(catalog::GlobalListsMutex());
+      for (std::int32_t type = 0; type <= 6; ++type) catalog::GlobalList(type)->path.clear();
+    }
     endpoints_.emplace();
     usb::CTargetLink::Instance().SetTimings(kNoPauses);
     usb::CTargetLink::Instance().SetSearch({false, false, true});
@@ -69,9 +94,10 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     else unsetenv("XDG_CONFIG_HOME");
     ProgramFolderTest::TearDown();
   }
-  void StartBoard(int id) {
-    board_ = std::make_unique<simboard::testing::SimBoardProcess>(
-        SIMBOARD, std::vector<std::string>{"--id", std::to_string(id), "--log", Path("board.log")});
+  void StartBoard(int id, std::vector<std::string> more = {}) {
+    std::vector<std::string> options{"--id", std::to_string(id), "--log", Path("board.log")};
+    options.insert(options.end(), more.begin(), more.end());
+    board_ = std::make_unique<simboard::testing::SimBoardProcess>(SIMBOARD, options);
     ASSERT_TRUE(board_->Ready()) << board_->Error();
   }
   std::string BoardLog() {
@@ -113,31 +139,84 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
   std::optional<std::string> savedConfig_;
 };
 
+// Whether `text` holds `parts` one after another.
+bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& part : parts) {
+    at = text.find(part, at);
+    if (at == std::string::npos) return false;
+    at += part.size();
+  }
+  return true;
+}
+
+// Pixels of the editor's keyword colour in a picture (text is drawn anti-aliased).
+int KeywordPixels(const QImage& image, const QColor& colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (std::abs(p.red() - colour.red()) < 40 && std::abs(p.green() - colour.green()) < 40 &&
+          std::abs(p.blue() - colour.blue()) < 40)
+        ++count;
+    }
+  return count;
+}
+
+// SHOT_PATH names a PNG file for a picture of the IDE after the last build.
 TEST_F(BuildSequenceTest, BuildOfEveryExampleReachesTheBoard) {
   const std::vector<std::string> examples = Examples();
   ASSERT_FALSE(examples.empty());
-  StartBoard(1);
+  // The loader's copy of the linked image, and the board's copy of what it was sent.
+  setenv("BRIS_SIMULATOR_DUMP", Path("linked.img").c_str(), 1);
+  const std::shared_ptr<void> unsetDump(nullptr, [](void*) { unsetenv("BRIS_SIMULATOR_DUMP"); });
+  StartBoard(1, {"--image", Path("board.img")});
+  std::size_t logSeen = 0;
   for (const std::string& name : examples) {
     SCOPED_TRACE(name);
     CopyExample(name);
+    fs::remove(Path("linked.img"));
     const QStringList lines = Build("src/" + name + ".brb");
     ASSERT_FALSE(lines.isEmpty());
     if (std::getenv("SHOW_LINES")) std::fprintf(stderr, "%s\n", qPrintable(lines.join(u'\n')));
-    if (const char* shot = std::getenv("SHOT_PATH")) frame_->grab().save(QString::fromUtf8(shot));
     EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.back().endsWith(QStringLiteral("%."))) << lines.back().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Generating download file...")));
     EXPECT_EQ(sequencer_->TargetId(), 1);
     // The run's files are gone; the core library too.
     EXPECT_FALSE(Exists("tmp/~Temp.a"));
+
+    // The board got the linked program up to its last nonzero block, and
+    // nothing of the unused memory after it.
+    const std::string linked = Read("linked.img");
+    ASSERT_EQ(linked.size(), static_cast<std::size_t>(usb::kImageSize));
+    usb::ImageBuffer buffer{};
+    std::copy(linked.begin(), linked.end(), buffer.begin());
+    const int length = usb::DownloadLength(usb::ImageUsedSize(buffer));
+    EXPECT_LT(length, usb::kImageSize);
+    EXPECT_EQ(Read("board.img"), linked.substr(0, length));
+    EXPECT_EQ(linked.find_first_not_of('\0', length), std::string::npos);
+    EXPECT_EQ(lines.back(), SizeReport(usb::ImageUsedSize(buffer)));
+
+    // One download sequence per build: reset, erase, reset, the blocks, the option block, reset.
+    const std::string log = Read("board.log").substr(logSeen);
+    logSeen += log.size();
+    EXPECT_TRUE(InOrder(log, {"  reset\n", "  erase\n", "  reset\n",
+                              "  download " + std::to_string(length) + " bytes\n", "  option block\n", "  reset\n"}))
+        << log;
   }
-  const std::string log = BoardLog();
-  // Each build erased the board and sent the whole image.
-  std::size_t downloads = 0;
-  for (std::size_t at = log.find("download 16384 bytes"); at != std::string::npos;
-       at = log.find("download 16384 bytes", at + 1))
-    ++downloads;
-  EXPECT_EQ(downloads, examples.size());
-  EXPECT_NE(log.find("erase"), std::string::npos);
+
+  // The editor still shows the source, in its colours, beside the output pane.
+  editor::CCustomEditCtrl* control = frame_->ActiveView()->EditControl();
+  const QColor keyword = control->lexer()->color(editor::SourceLexer::kKeywordStyle);
+  EXPECT_GT(KeywordPixels(control->grab().toImage(), keyword), 20);
+  if (const char* shot = std::getenv("SHOT_PATH")) {
+    // Room for the tool lines of the build in the picture.
+    frame_->resize(1280, 960);
+    frame_->resizeDocks({frame_->Pane(commands::kOutputPaneId)}, {380}, Qt::Vertical);
+    QCoreApplication::processEvents();
+    frame_->grab().save(QString::fromUtf8(shot));
+  }
 }
 
 TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
@@ -161,12 +240,16 @@ TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
 }
 
 // A tool that ends without its finished report fails the command at once,
-// not after the tool wait; a tool that stays silent fails it at the wait's end.
+// not after the tool wait; a tool that stays silent fails it at the wait's end;
+// a builder that reports a failure without an error line fails it with a line.
 TEST_F(BuildSequenceTest, AToolThatDoesNotReportItsEndFailsTheCommand) {
   const std::vector<std::string> examples = Examples();
   CopyExample(examples.front());
   Write("silent.sh", "#!/bin/sh\nexec sleep 60\n");
   fs::permissions(Path("silent.sh"), fs::perms::owner_all);
+  // A builder that reports its end with a failure and says nothing else.
+  Write("failing.sh", std::string("#!/bin/sh\nexec '") + FAKETOOL_PATH + "' \"$1 sender=16 finish=1\"\n");
+  fs::permissions(Path("failing.sh"), fs::perms::owner_all);
   struct Case {
     const char* tool;
     std::string program;
@@ -175,6 +258,7 @@ TEST_F(BuildSequenceTest, AToolThatDoesNotReportItsEndFailsTheCommand) {
   };
   const Case cases[] = {
       {"prog/Bin/Ferrule32", "/bin/true", std::chrono::hours(1), "'FERRULE32.EXE' ended without reporting its end."},
+      {"prog/Bin/Ferrule32", Path("failing.sh"), std::chrono::hours(1), "'FERRULE32.EXE' ended with result 1."},
       {"prog/brisbc", "/bin/true", std::chrono::hours(1), "'brisbc' ended without reporting its end."},
       {"prog/brisbc", Path("silent.sh"), std::chrono::milliseconds(300), "Call compiler process time out ! "},
   };
@@ -209,6 +293,163 @@ TEST_F(BuildSequenceTest, AnOptionFileForAnotherChipStopsTheBuild) {
   const QStringList lines = Build("src/" + examples.front() + ".brb");
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(lines.contains(QStringLiteral("Controller type mismatch !"))) << lines.join(u'\n').toStdString();
+}
+
+// When the builder fails, Compile runs the C compiler by itself so that its
+// errors reach the pane, named by the BrisBASIC source and line.
+TEST_F(BuildSequenceTest, CompileRunsTheCCompilerItselfWhenTheBuilderFails) {
+  // A host compiler that refuses the line holding 12345, as a C compiler would report it.
+  Write("refusing-cc", "#!/bin/sh\nfor last; do :; done\n"
+                       "n=$(grep -n 12345 \"$last\" | head -n 1 | cut -d: -f1)\n"
+                       "[ -n \"$n\" ] || exit 0\n"
+                       "echo \"$last:$n:5: error: constant 12345 is refused\" >&2\nexit 1\n");
+  fs::permissions(Path("refusing-cc"), fs::perms::owner_all);
+  setenv("BRIS_HOST_CC", Path("refusing-cc").c_str(), 1);
+  const std::shared_ptr<void> unsetCc(nullptr, [](void*) { unsetenv("BRIS_HOST_CC"); });
+  Write("src/Refused.brb", "Dim a As Word\r\nSub Main()\r\n    a = 12345\r\nEnd Sub\r\n");
+
+  const QStringList lines = Build("src/Refused.brb", commands::kCompile);
+  const QString error = QStringLiteral("Error ") + QPath("src/Refused.brb") + " 3 : constant 12345 is refused";
+  // Once from the builder's run with its count, once from the C compiler's own run.
+  EXPECT_EQ(lines.count(error), 2) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("        1 Error(s)"))) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.back(), error);
+  EXPECT_FALSE(sequencer_->State().compileToolchainRunning);
+  // A double click on the line opens the source at line 3.
+  QSignalSpy goTo(frame_.get(), &CMainFrame::GoToLineRequested);
+  QListWidget* list = frame_->Output()->MessageList()->List();
+  list->setCurrentRow(list->count() - 1);
+  frame_->Output()->MessageList()->OnDblClkMessage();
+  ASSERT_EQ(goTo.size(), 1);
+  EXPECT_EQ(goTo[0][0].toInt(), 3);
+  // The run's files are gone.
+  EXPECT_FALSE(Exists("tmp/~Temp.a"));
+}
+
+// The board takes at most 255 debug commands: a program with more is built
+// but not downloaded.
+TEST_F(BuildSequenceTest, AProgramWithMoreThan255DebugCommandsIsNotDownloaded) {
+  Write("src/Plain.brb", "Sub Main()\r\nEnd Sub\r\n");
+  StartBoard(1);
+  for (const int records : {255, 256}) {
+    SCOPED_TRACE(records);
+    // The compile's debug information as the C compiler finds it in the temporary folder.
+    catalog::CExPtrList debug;
+    debug.listType = catalog::kDebugInfoList;
+    debug.path = Path("debug.list");
+    for (int id = 1; id <= records; ++id)
+      debug.Append(catalog::DebugInfoRecord{static_cast<std::uint16_t>(id), 1, u"w", u"word"});
+    ASSERT_EQ(catalog::SaveListFile(debug), 1);
+    fs::remove(Path("prog/Bin/Crucible32"));
+    Write("prog/Bin/Crucible32", "#!/bin/sh\ncp '" + Path("debug.list") + "' \"$TMP/Debug.tmp\"\nexec '" +
+                                     std::string(STAGE_BIN) + "/Crucible32' \"$@\"\n");
+    fs::permissions(Path("prog/Bin/Crucible32"), fs::perms::owner_all);
+
+    const std::size_t logBefore = Read("board.log").size();
+    const QStringList lines = Build("src/Plain.brb");
+    const std::string log = Read("board.log").substr(logBefore);
+    if (records == 255) {
+      EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+      EXPECT_NE(log.find("  download "), std::string::npos);
+    } else {
+      EXPECT_EQ(lines.back(), QStringLiteral("Error! Exceeds 255 debug commands!")) << lines.join(u'\n').toStdString();
+      EXPECT_EQ(log.find("  download "), std::string::npos);
+      EXPECT_EQ(log.find("  erase"), std::string::npos);
+    }
+    EXPECT_FALSE(Exists("tmp/Debug.tmp"));
+  }
+}
+
+// Before each builder run the LCD simulator's window, when there is one, gets
+// message 0x662; a window that never answers holds the build only so long.
+TEST_F(BuildSequenceTest, TheLcdSimulatorHearsOfEachBuildAndCannotHoldItUp) {
+  const std::vector<std::string> examples = Examples();
+  CopyExample(examples.front());
+  StartBoard(1);
+  sequencer_->SetTimings({std::chrono::milliseconds(40000), std::chrono::milliseconds(0),
+                          std::chrono::milliseconds(200)});
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answering window" : "silent window");
+    std::atomic<bool> stop{false}, ready{false};
+    std::mutex mutex;
+    std::vector<plat::msg::Message> heard;
+    // The window lives on a thread of its own, as it would in another program.
+    std::thread lcd([&] {
+      auto window = plat::msg::Window::Create(kLcdSimulatorClass, "LCD", [&](const plat::msg::Message& m) {
+        std::lock_guard lock(mutex);
+        heard.push_back(m);
+        return 1u;
+      });
+      ready = window != nullptr;
+      ready.notify_all();
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!stop && std::chrono::steady_clock::now() < end)
+        if (answers) plat::msg::Pump(std::chrono::milliseconds(10));
+        else stop.wait(false);
+    });
+    ready.wait(false);
+    ASSERT_TRUE(ready);
+    const QStringList lines = Build("src/" + examples.front() + ".brb");
+    stop = true;
+    stop.notify_all();
+    lcd.join();
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+    std::lock_guard lock(mutex);
+    if (answers) {
+      ASSERT_EQ(heard.size(), 1u);
+      EXPECT_EQ(heard[0].id, kLcdNoticeMessage);
+      EXPECT_EQ(heard[0].wParam, 0u);
+      EXPECT_EQ(heard[0].lParam, 0u);
+    } else {
+      EXPECT_TRUE(heard.empty());
+    }
+  }
+}
+
+// The debug terminal example built in the IDE and run by the board with its
+// script: the program's output shows in the Terminal Window and the user's
+// answers reach it. TERMINAL_SHOT_PATH names a PNG file for a picture.
+TEST_F(BuildSequenceTest, TheDebugTerminalExampleTalksInTheTerminalWindow) {
+  const auto savedNotice = CDbgDlg::stopNoticeTime;
+  CDbgDlg::stopNoticeTime = std::chrono::seconds(0);
+  const std::shared_ptr<void> restoreNotice(nullptr, [&](void*) { CDbgDlg::stopNoticeTime = savedNotice; });
+  CopyExample("DebugTerminal");
+  StartBoard(1, {"--script", std::string(STAGE_DIR) + "/Example/DebugTerminal.script"});
+  const QStringList lines = Build("src/DebugTerminal.brb");
+  ASSERT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+
+  CDebugView* view = TerminalView(*frame_);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(frame_->Pane(commands::kTerminalPaneId)->isVisible());
+  EXPECT_TRUE(view->Dialog()->WorkerActive());
+  const TerminalGrid& grid = view->Dialog()->Terminal()->Grid();
+  constexpr int kWaitMs = 10000;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(1).endsWith("Enter a number:"); }, kWaitMs))
+      << grid.RowText(1).toStdString();
+  QLineEdit* input = view->Dialog()->InputBox()->lineEdit();
+  QTest::keyClicks(input, "7");
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(6).endsWith("Your name?"); }, kWaitMs))
+      << grid.RowText(6).toStdString();
+  QTest::keyClicks(input, "A");  // keyin takes one key
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(6).endsWith("Bye, A"); }, kWaitMs))
+      << grid.RowText(6).toStdString();
+  EXPECT_EQ(grid.RowText(1), "Multiplication table, terminal demoEnter a number:14");
+  EXPECT_EQ(grid.RowText(2), " 1 x 7 = 7 (7)");
+  EXPECT_EQ(grid.RowText(5), " 4 x 7 = 28 (1C)");
+  EXPECT_EQ(grid.RowText(6), " 5 x 7 = 35 (23)01 02 04 08 Your name?Bye, A");
+
+  if (const char* shot = std::getenv("TERMINAL_SHOT_PATH")) {
+    frame_->resize(1280, 960);
+    frame_->Pane(commands::kTerminalPaneId)->raise();
+    frame_->resizeDocks({frame_->Pane(commands::kTerminalPaneId)}, {560}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    frame_->grab().save(QString::fromUtf8(shot));
+  }
+  // The next Build stops the terminal's worker first.
+  view->Command(32816)->trigger();  // Stop
+  EXPECT_FALSE(view->Dialog()->WorkerActive());
+  EXPECT_TRUE(prompts_.prompts->shown.empty());
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ TEST(ToolMessageReceiver, TextPathTable) {
       {".CV during Build dropped", Run::kBuild, rp::kCodeGenerator, "writing /tmp/a.CV", none, none, none, 0},
       {".MTP during Compile is ordinary", Run::kCompileToolchain, rp::kCodeGenerator, "writing /tmp/a.MTP",
        {"writing /tmp/a.MTP"}, none, none, 1},
+      {".CV during Compile is ordinary", Run::kCompileToolchain, rp::kCodeGenerator, "writing /tmp/a.CV",
+       {"writing /tmp/a.CV"}, none, none, 1},
       {"code generator progress during Compile", Run::kCompileToolchain, rp::kCodeGenerator, "Generating code",
        none, none, none, 1},
       {"linker summary during Build keeps the count", Run::kBuild, rp::kLinker,

@@ -1,0 +1,204 @@
+// build_bench: times the IDE's Build of a generated 200-line program, from
+// the press of Build to the end of the download to the simulated board, with
+// the fixed pauses of the sequence and of the USB link set to zero, and splits
+// the time at the lines the tools report. When the cc65 chain (cl65) is on the
+// PATH it also times it compiling and linking the same program's C.
+//   build_bench [--lines N] [--runs N] [--trace]   (--trace: every output line with its time)
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QProcess>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "build_commands.h"
+#include "build_sequence.h"
+#include "dialogs/output_msg_dialog.h"
+#include "frame/command_table.h"
+#include "frame/main_frame.h"
+#include "panes/output_wnd.h"
+#include "program_generator.h"
+#include "simboard_process.h"
+#include "usb/target_link.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "build_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// A program folder of its own beside the staged one: the builder's INI is
+// written by every build, so it is a copy; the rest are links.
+std::string MakeProgramFolder(const std::string& work) {
+  const std::string prog = work + "/prog/";
+  fs::create_directories(prog + "Bin");
+  fs::create_directories(prog + "Lib");
+  fs::create_directories(prog + "Def");
+  for (const auto& e : fs::directory_iterator(STAGE_BIN)) {
+    const std::string name = e.path().filename().string();
+    if (name == "VK-Sorrel.INI") fs::copy_file(e.path(), prog + "Bin/" + name);
+    else fs::create_symlink(e.path(), prog + "Bin/" + name);
+  }
+  for (const auto& e : fs::directory_iterator(std::string(STAGE_DIR) + "/Lib"))
+    fs::copy(e.path(), prog + "Lib/" + e.path().filename().string(), fs::copy_options::recursive);
+  for (const auto& e : fs::directory_iterator(std::string(STAGE_DIR) + "/Def"))
+    fs::create_symlink(e.path(), prog + "Def/" + e.path().filename().string());
+  fs::create_symlink(std::string(STAGE_DIR) + "/Include", prog + "Include");
+  fs::create_symlink(BRISBC_PATH, prog + "brisbc");
+  return prog;
+}
+
+// The first executable `name` along PATH.
+std::optional<std::string> OnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return std::nullopt;
+  std::string all = path;
+  for (std::size_t start = 0; start <= all.size();) {
+    const std::size_t colon = std::min(all.find(':', start), all.size());
+    const std::string candidate = all.substr(start, colon - start) + "/" + name;
+    if (colon > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = colon + 1;
+  }
+  return std::nullopt;
+}
+
+// Runs a program to its end (bounded); its exit code, or -1.
+int Run(const std::vector<std::string>& argv, const std::string& folder) {
+  QProcess process;
+  process.setWorkingDirectory(QString::fromStdString(folder));
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QStringList arguments;
+  for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
+  process.start(QString::fromStdString(argv[0]), arguments);
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished(5000);
+    return -1;
+  }
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The time marks of one Build, taken as the output pane gets its lines.
+struct Marks {
+  Clock::time_point press, linking, linked, loaded, end;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int lines = 200, runs = 5;
+  bool trace = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--trace") == 0) trace = true;
+    else if (i + 1 < argc && std::strcmp(argv[i], "--lines") == 0) lines = std::max(10, std::atoi(argv[++i]));
+    else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[++i]));
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("BRIS_BOARD", "sim", 1);
+  simboard::testing::PrivateEndpointFolder endpoints;
+  const std::string work = endpoints.Path() + "bench";
+  fs::create_directories(work + "/tmp");
+  fs::create_directories(work + "/config");
+  setenv("TMP", (work + "/tmp").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
+  const std::string prog = MakeProgramFolder(work);
+  const std::string source = work + "/Bench.brb";
+  std::ofstream(source, std::ios::binary) << brisbc_bench::GenerateProgram(lines);
+
+  simboard::testing::SimBoardProcess board(SIMBOARD, {"--id", "1"});
+  if (!board.Ready()) Fail(board.Error());
+
+  QApplication app(argc, argv);
+  usb::CTargetLink::Instance().SetTimings({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                                           std::chrono::milliseconds(0)});
+  usb::CTargetLink::Instance().SetSearch({false, false, true});
+  {
+    studio::CMainFrame frame;
+    frame.show();
+    studio::build::InstallBuildCommands(frame);
+    auto* sequencer = frame.findChild<studio::build::BuildSequencer*>();
+    sequencer->SetProgramFolder(QString::fromStdString(prog));
+    sequencer->SetTimings({studio::build::kToolWait, std::chrono::milliseconds(0), studio::build::kLcdNoticeLimit});
+    if (!frame.OpenDocument(QString::fromStdString(source))) Fail("cannot open " + source);
+
+    QListWidget* list = frame.Output()->MessageList()->List();
+    Marks marks;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+      for (int row = first; row <= last; ++row) {
+        const QString text = list->item(row) ? list->item(row)->text() : QString();
+        const auto now = Clock::now();
+        if (trace) std::printf("  %8.1f  %s\n", Ms(now - marks.press), qPrintable(text));
+        if (text == QStringLiteral("Linking...")) marks.linking = now;
+        else if (text == QStringLiteral("Generating download file...")) marks.linked = now;
+        else if (text.startsWith(QStringLiteral("Download ")) && text.endsWith(QStringLiteral(".TSK ..."))) marks.loaded = now;
+      }
+    });
+
+    std::printf("Build of a %d-line program, press to the end of the download to the simulated board\n", lines);
+    std::printf("(pause after brisbc and USB pauses set to 0)\n\n");
+    std::printf("%5s %10s %14s %10s %14s %10s\n", "run", "total ms", "compile+C ms", "link ms", "codegen+load", "download");
+    std::vector<double> totals;
+    QString report;
+    for (int run = 0; run <= runs; ++run) {
+      marks = {};
+      marks.press = Clock::now();
+      frame.Command(studio::commands::kBuild)->trigger();
+      marks.end = Clock::now();
+      report = list->count() > 0 ? list->item(list->count() - 1)->text() : QString();
+      if (!report.startsWith(QStringLiteral("Program size used "))) Fail("the Build did not end with a size: " + report.toStdString());
+      if (run == 0) continue;  // the first run warms the file cache
+      totals.push_back(Ms(marks.end - marks.press));
+      std::printf("%5d %10.1f %14.1f %10.1f %14.1f %10.1f\n", run, totals.back(), Ms(marks.linking - marks.press),
+                  Ms(marks.linked - marks.linking), Ms(marks.loaded - marks.linked), Ms(marks.end - marks.loaded));
+    }
+    std::sort(totals.begin(), totals.end());
+    std::printf("\nours:  median %.1f ms, best %.1f ms  (%s)\n", totals[totals.size() / 2], totals.front(),
+                qPrintable(report));
+  }
+  usb::CTargetLink::Instance().Close();
+
+  // The same program's C through the cc65 chain, for comparison only.
+  const std::optional<std::string> cl65 = OnPath("cl65");
+  if (!cl65) {
+    std::printf("cc65:  not installed\n");
+    return 0;
+  }
+  const std::string cdir = work + "/cc65";
+  fs::create_directories(cdir);
+  if (Run({BRISBC_PATH, "/BAS=" + source, "/C=" + cdir + "/bench.C", "/Map=" + cdir + "/bench.map"}, cdir) != 0)
+    Fail("brisbc did not compile the program for cc65");
+  std::ofstream(cdir + "/main.c") << "#include \"_Header16.H\"\n#include \"bench.C\"\n";
+  std::vector<double> times;
+  int code = 0;
+  for (int run = 0; run <= runs && code == 0; ++run) {
+    const auto start = Clock::now();
+    code = Run({*cl65, "-t", "none", "-O", "-I", std::string(STAGE_DIR) + "/Include", "-o", cdir + "/bench.bin",
+                cdir + "/main.c"},
+               cdir);
+    if (run > 0) times.push_back(Ms(Clock::now() - start));
+  }
+  if (code != 0) {
+    std::printf("cc65:  failed on the program's C (exit %d)\n", code);
+    return 0;
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("cc65:  median %.1f ms, best %.1f ms  (cl65 compile and link of the same C)\n", times[times.size() / 2],
+              times.front());
+  return 0;
+}
