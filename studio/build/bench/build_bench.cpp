@@ -184,12 +184,42 @@ int main(int argc, char** argv) {
   if (Run({BRISBC_PATH, "/BAS=" + source, "/C=" + cdir + "/bench.C", "/Map=" + cdir + "/bench.map"}, cdir) != 0)
     Fail("brisbc did not compile the program for cc65");
   std::ofstream(cdir + "/main.c") << "#include \"_Header16.H\"\n#include \"bench.C\"\n";
+  // The run-time library is built once, before the timing, as ours is part of the core library.
+  const std::string include = std::string(STAGE_DIR) + "/Include";
+  std::vector<std::string> archive{"ar65", "a", cdir + "/runtime.lib"};
+  for (const auto& entry : fs::directory_iterator(RUNTIME_DIR)) {
+    if (entry.path().extension() != ".c") continue;
+    // Our target's inline assembly (#asm .. #endasm) means nothing to cc65: its blocks are left out.
+    const std::string copy = cdir + "/rt_" + entry.path().filename().string();
+    {
+      std::ifstream in(entry.path());
+      std::ofstream out(copy);
+      bool inAsm = false;
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#asm", 0) == 0) inAsm = true;
+        if (!inAsm) out << line << '\n';
+        if (line.rfind("#endasm", 0) == 0) inAsm = false;
+      }
+    }
+    const std::string object = cdir + "/" + entry.path().stem().string() + ".o";
+    // cc65 has no floating point: a run-time file it cannot compile is left out, and the link says
+    // whether the program needed it.
+    if (Run({*cl65, "-t", "none", "-O", "-c", "-I", include, "-o", object, copy}, cdir) != 0) {
+      std::printf("cc65:  run-time %s left out\n", entry.path().filename().c_str());
+      continue;
+    }
+    archive.push_back(object);
+  }
+  if (Run(archive, cdir) != 0) {
+    std::printf("cc65:  ar65 failed on the run-time library\n");
+    return 0;
+  }
   std::vector<double> times;
   int code = 0;
   for (int run = 0; run <= runs && code == 0; ++run) {
     const auto start = Clock::now();
-    code = Run({*cl65, "-t", "none", "-O", "-I", std::string(STAGE_DIR) + "/Include", "-o", cdir + "/bench.bin",
-                cdir + "/main.c"},
+    code = Run({*cl65, "-t", "none", "-O", "-I", include, "-o", cdir + "/bench.bin", cdir + "/main.c",
+                cdir + "/runtime.lib"},
                cdir);
     if (run > 0) times.push_back(Ms(Clock::now() - start));
   }
