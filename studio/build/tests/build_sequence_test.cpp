@@ -429,15 +429,17 @@ TEST_F(BuildSequenceTest, TheDebugTerminalExampleTalksInTheTerminalWindow) {
   QLineEdit* input = view->Dialog()->InputBox()->lineEdit();
   QTest::keyClicks(input, "7");
   QTest::keyClick(input, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(6).endsWith("Your name?"); }, kWaitMs))
-      << grid.RowText(6).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(8).endsWith("Your name?"); }, kWaitMs))
+      << grid.RowText(8).toStdString();
   QTest::keyClicks(input, "A");  // keyin takes one key
-  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(6).endsWith("Bye, A"); }, kWaitMs))
-      << grid.RowText(6).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(8).endsWith("Bye, A"); }, kWaitMs))
+      << grid.RowText(8).toStdString();
   EXPECT_EQ(grid.RowText(1), "Multiplication table, terminal demoEnter a number:14");
   EXPECT_EQ(grid.RowText(2), " 1 x 7 = 7 (7)");
   EXPECT_EQ(grid.RowText(5), " 4 x 7 = 28 (1C)");
-  EXPECT_EQ(grid.RowText(6), " 5 x 7 = 35 (23)01 02 04 08 Your name?Bye, A");
+  EXPECT_EQ(grid.RowText(6), " 5 x 7 = 35 (23)");
+  EXPECT_EQ(grid.RowText(7), "");
+  EXPECT_EQ(grid.RowText(8), "01 02 04 08 Your name?Bye, A");
 
   if (const char* shot = std::getenv("TERMINAL_SHOT_PATH")) {
     frame_->resize(1280, 960);
