@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/motion_strings.h"
+#include "continuous/servo_action_page.h"
 #include "platform/message.h"
 #include "platform_qt/message_pump.h"
 
@@ -21,8 +22,7 @@ CServoSheet::CServoSheet(const KitSelection& selection, std::function<void()> re
   auto* framePage = new QWidget(pages_);
   framePage->setObjectName(QStringLiteral("110"));
   pages_->addTab(framePage, LoadString(ids::kFramePageCaption));
-  auto* continuousPage = new QWidget(pages_);
-  continuousPage->setObjectName(QStringLiteral("154"));
+  auto* continuousPage = new CServoAction(pages_);
   pages_->addTab(continuousPage, LoadString(ids::kContinuousPageCaption));
   pages_->setCurrentIndex(0);
 

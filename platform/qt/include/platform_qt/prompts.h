@@ -48,6 +48,14 @@ class Prompts {
     (void)defaultSuffix;
     return OpenFileName(caption, filter);
   }
+  // The Save dialog, starting in `folder` (empty: the current folder), with
+  // `defaultSuffix` added to a name without one. Empty when cancelled.
+  virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& folder,
+                               const QString& defaultSuffix) {
+    (void)folder;
+    (void)defaultSuffix;
+    return OpenFileName(caption, filter);
+  }
   virtual FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) = 0;
   // The font dialog; nullopt when cancelled.
   virtual std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) = 0;
