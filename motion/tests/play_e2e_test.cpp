@@ -135,8 +135,10 @@ TEST_F(PlayEndToEndTest, PlayBuildsAndDownloadsThroughTheIdeAndStopDownloadsTheS
   page->findChild<QPushButton*>(QString::number(CServoAction::kStop))->click();
   const std::string log = ReadText(log_);
   EXPECT_NE(log.find("servo stop image: every channel released"), std::string::npos) << log;
-  // One request, one build: the program went down once before the stop image.
-  EXPECT_EQ(Count(log.substr(0, log.find("servo stop image")), "download 16384 bytes"), 1u) << log;
+  // One request, one build: the program went down once, then the stop image.
+  ASSERT_EQ(Count(log, "download 16384 bytes"), 2u) << log;
+  const std::size_t stopDownload = log.rfind("download 16384 bytes");
+  EXPECT_EQ(log.find("servo manager image"), log.find("servo manager image ServoStop", stopDownload)) << log;
   EXPECT_TRUE(ui_.boxes.empty());
   EXPECT_TRUE(ui_.errors.empty());
 }
