@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 
 #include "continuous/action_list_file.h"
 #include "continuous/servo_action_page.h"
@@ -20,6 +21,7 @@
 #include "grid/x_list_ctrl.h"
 #include "motion_fixture.h"
 #include "platform/message.h"
+#include "platform/process.h"
 
 namespace motion {
 namespace {
@@ -337,6 +339,34 @@ TEST_F(ContinuousPageTest, WithoutAnIdeThatStartsTheUserIsTold) {
   Click(CServoAction::kPlayAll);
   ASSERT_EQ(Shown().size(), 1);
   EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Failed to open '"))) << Shown()[0].toStdString();
+}
+
+// Without a running IDE the editor starts the program folder's IDE with the
+// path, waits for its window and then sends the request as well. The IDE here
+// is the message sink under the IDE's window class, which writes what it gets.
+TEST_F(ContinuousPageTest, AnIdeThatIsNotRunningIsStartedWithThePathAndThenAsked) {
+  const QString sink = folder_.Path("sink.txt");
+  folder_.WriteFile("BrisStudio2", QStringLiteral("#!/bin/sh\n"
+                                                  "printf '%s' \"$$\" > \"%1.pid\"\n"
+                                                  "printf '%s' \"$1\" > \"%1.command\"\n"
+                                                  "exec \"%2\" --class BRIS-ST > \"%1\" 2>&1 < /dev/null\n")
+                                       .arg(sink, QStringLiteral(MSGSINK))
+                                       .toUtf8());
+  QFile::setPermissions(folder_.Path("BrisStudio2"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  SaveAs(QStringLiteral("walk.brb"));
+  Click(CServoAction::kPlayAll);
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+  const pid_t pid = folder_.ReadFile("sink.txt.pid").toInt();
+  ASSERT_GT(pid, 0);
+  const std::string expected = "data=0x00100800 type=16 sender=0x800 text=\"" + folder_.Path("walk.brb").toStdString() + "\"";
+  // The sink writes its line after answering; give it a bounded time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!folder_.ReadFile("sink.txt").contains(expected.c_str()) && std::chrono::steady_clock::now() < deadline)
+    plat::msg::Pump(std::chrono::milliseconds(20));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(folder_.ReadFile("sink.txt.command"), folder_.Path("walk.brb").toUtf8());
+  EXPECT_EQ(folder_.ReadFile("sink.txt").count("data=0x00100800"), 1) << folder_.ReadFile("sink.txt").toStdString();
+  EXPECT_TRUE(folder_.ReadFile("sink.txt").contains(expected.c_str())) << folder_.ReadFile("sink.txt").toStdString();
 }
 
 }  // namespace
