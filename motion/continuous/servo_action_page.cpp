@@ -480,7 +480,8 @@ void CServoAction::LoadActionList() {
   const int maxFrameId = RobotLink::Instance().MaxFrameId();
   // A frame number the modules cannot hold is asked again; false stops the reading.
   auto checkFrame = [&](int& frame) {
-    if (frame < maxFrameId) return true;
+    // A negative number names no slot either.
+    if (frame >= 0 && frame < maxFrameId) return true;
     if (StringBox(kFrameIdTooLarge, box::BoxButtons::YesNo, box::BoxIcon::Question) != box::Button::Yes)
       return false;
     CFrameID dialog(0, this);

@@ -219,7 +219,7 @@ TEST_F(ContinuousPageTest, BadListsAreRefusedBeforeTheListChanges) {
 TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
   WriteList(QStringLiteral("big.frs"),
             "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 2\r\nM2=en: 0 , 3\r\nREPEAT=1\r\n[FRAMES]\r\n"
-            "0=Frame1 : 1 , Frame2 : 1 , 10\r\n1=Frame130 : 1 , Frame4 : 0 , 20\r\n"
+            "0=Frame1 : 1 , Frame-2 : 1 , 10\r\n1=Frame130 : 1 , Frame4 : 0 , 20\r\n"
             "2=Frame6 : 1 , Frame300 : 1 , 30\r\n3=Frame7 : 1 , Frame8 : 1 , 40\r\n");
   folder_.prompts.prompts->answers = {plat::qt::Button::Yes, plat::qt::Button::No};
   QTimer::singleShot(0, [] {
@@ -231,9 +231,9 @@ TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
   Load(QStringLiteral("big.frs"));
   EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Frame ID exceeds the maximum support in module, continue?"),
                                   QStringLiteral("Frame ID exceeds the maximum support in module, continue?")}));
-  // No at the third entry stops with the items read so far.
-  ASSERT_EQ(grid_->GetItemCount(), 2);
-  EXPECT_EQ(Row(1), (QStringList{"1", "Frame5", "Frame4", "20ms", "1", "0"}));
+  // The negative number was replaced; No at the second entry stops with the items read so far.
+  ASSERT_EQ(grid_->GetItemCount(), 1);
+  EXPECT_EQ(Row(0), (QStringList{"0", "Frame1", "Frame5", "10ms", "1", "1"}));
   EXPECT_TRUE(Find<QCheckBox>(CServoAction::kRepeat)->isChecked());
   EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("2"));
 }
