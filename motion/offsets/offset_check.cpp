@@ -132,6 +132,7 @@ void COffsetCheck::Initialise() {
     for (int ch = 0; ch < kChannels; ++ch) {
       CMyScrollBar* bar = bars_[m][ch];
       bar->setRange(kLowestOffset, kHighestOffset);
+      bar->setPageStep(kPageStep);
       bar->setValue(0);
       bar->Attach(edits_[m][ch], m, ch);
       offsets_[m][ch] = 0;
@@ -314,8 +315,9 @@ void COffsetCheck::LoadOffsetFile() {
 }
 
 void AdjustOffsets(QWidget* parent, const std::array<std::array<bool, kChannels>, kModules>& enabled,
-                   const QString& caption0, const QString& caption1, bool module0InUse, bool module1InUse) {
-  COffsetCheck dialog(parent);
+                   const QString& caption0, const QString& caption1, bool module0InUse, bool module1InUse,
+                   RobotLink* link) {
+  COffsetCheck dialog(link ? *link : RobotLink::Instance(), parent);
   dialog.SetModuleCaptions(caption0, caption1);
   dialog.SetChannelEnabled(enabled);
   dialog.SetModulesInUse(module0InUse, module1InUse);

@@ -87,6 +87,7 @@ class COffsetCheck : public QDialog {
 // The frame page's Adjust Offset: runs the dialog and, whatever closed it,
 // takes its offsets as the editor's ServoOffsetTable.
 void AdjustOffsets(QWidget* parent, const std::array<std::array<bool, kChannels>, kModules>& enabled,
-                   const QString& caption0, const QString& caption1, bool module0InUse, bool module1InUse);
+                   const QString& caption0, const QString& caption1, bool module0InUse, bool module1InUse,
+                   RobotLink* link = nullptr);
 
 }  // namespace motion
