@@ -29,7 +29,8 @@ QString FrameSlotText(int slot);
 // column, then the entry or "none".
 std::string MatchListValue(int slot, const QString& entry);
 
-// One section "Module<id>" per module, key "Frame <slot>" per entry.
+// One section "Module<id>" per module, key "Frame <slot>" per entry; the file
+// is replaced as a whole, so no slot of an earlier, longer list lingers.
 bool WriteFrameMatchList(const QString& path, const std::array<int, kModules>& moduleIds,
                          const std::array<QStringList, kModules>& entries);
 

@@ -44,6 +44,12 @@ TEST(FrameMatchListTest, TheListHasOneSectionPerModuleId) {
   EXPECT_EQ(f.readAll(),
             "[Module2]\r\nFrame 0==>   none\r\nFrame 1==>   walk.ftxt\r\n"
             "[Module5]\r\nFrame 0==>   none\r\nFrame 1==>   none\r\n");
+  f.close();
+  // Modules of one id share a section, the second module's entries winning;
+  // an earlier, longer list leaves nothing behind.
+  ASSERT_TRUE(WriteFrameMatchList(path, {3, 3}, {QStringList{"a.frm", "b.frm"}, QStringList{"c.frm"}}));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "[Module3]\r\nFrame 0==>   c.frm\r\nFrame 1==>   b.frm\r\n");
 }
 
 TEST(FrameMatchListTest, FramesReadFromTheModulesBecomeFileRows) {
