@@ -26,16 +26,27 @@ std::string ScratchSibling(const std::string& file) {
 }  // namespace
 
 bool ReplaceFileWith(const std::string& file, const std::function<bool(const std::string& scratch)>& build) {
-  const std::string scratch = ScratchSibling(file);
-  if (scratch.empty()) return false;
+  namespace fs = std::filesystem;
   std::error_code ec;
+  // A link stays a link: the file it names is the one replaced.
+  fs::path target(file);
+  if (fs::symlink_status(target, ec).type() == fs::file_type::symlink) {
+    target = fs::weakly_canonical(target, ec);
+    if (ec) return false;
+  }
+  const std::string scratch = ScratchSibling(target.string());
+  if (scratch.empty()) return false;
   if (!build(scratch)) {
-    std::filesystem::remove(scratch, ec);
+    fs::remove(scratch, ec);
     return false;
   }
-  std::filesystem::rename(scratch, file, ec);
+  // The new file keeps the old one's permissions.
+  const fs::file_status old = fs::status(target, ec);
+  if (!ec && fs::exists(old)) fs::permissions(scratch, old.permissions(), ec);
+  ec.clear();
+  fs::rename(scratch, target, ec);
   if (!ec) return true;
-  std::filesystem::remove(scratch, ec);
+  fs::remove(scratch, ec);
   return false;
 }
 
