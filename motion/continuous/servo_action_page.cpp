@@ -437,7 +437,7 @@ void CServoAction::SaveActionList() {
   TakeFields();
   QString path = box::CurrentPrompts().SaveFileName(QStringLiteral("Save As"),
                                                     QStringLiteral("Frames Text Files (*.brb)"),
-                                                    QDir::currentPath(), QStringLiteral("brb"));
+                                                    QDir::currentPath(), QString(), QStringLiteral("brb"));
   if (path.isEmpty()) return;
   // A program saved under the list's own extension would be overwritten by the list.
   if (QFileInfo(path).suffix().compare(QStringLiteral("frs"), Qt::CaseInsensitive) == 0)
