@@ -48,6 +48,13 @@ class Prompts {
     (void)defaultSuffix;
     return OpenFileName(caption, filter);
   }
+  // The Save dialog starting in `folder`, `defaultSuffix` added to a name
+  // without one; it does not ask about overwriting (the caller does). Empty
+  // when cancelled.
+  virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& folder,
+                               const QString& defaultSuffix) {
+    return OpenOrCreateFileName(caption, filter, folder, defaultSuffix);
+  }
   virtual FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) = 0;
   // The font dialog; nullopt when cancelled.
   virtual std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) = 0;
