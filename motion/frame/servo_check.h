@@ -28,6 +28,7 @@ namespace motion {
 
 class QtRobotLinkUi;
 class RobotLink;
+struct FrameFileHooks;
 struct LinkItem;
 
 // The control numbers of the page; a row's control is its base + row (+ 17 for module 1).
@@ -147,6 +148,8 @@ class CServoCheck : public QWidget {
   };
 
   void BuildControls();
+  // What the frame file commands need of the page.
+  FrameFileHooks FileHooks();
   QWidget* BuildModuleGroup(int module);
   void OnDestroy();
 

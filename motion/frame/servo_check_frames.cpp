@@ -1,8 +1,6 @@
 // The frame page's frame buttons: frames to and from files on this computer
 // (the "PC" group) and frames stored in the servo modules (the "Module" group).
 // Both loads play the frame they bring in.
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,6 +10,7 @@
 #include "frame/frame_requests.h"
 #include "frame/servo_check.h"
 #include "frames/frame_file.h"
+#include "frames/frame_file_commands.h"
 #include "link/qt_robot_link_ui.h"
 #include "link/robot_link.h"
 
@@ -20,72 +19,41 @@ namespace {
 
 namespace str {
 constexpr unsigned kSendFrameToModule = 117;
-constexpr unsigned kFileExists = 118;
-constexpr unsigned kFrameIdTooLarge = 137;
 }  // namespace str
-
-// The dialogs' filter in the form the file dialogs take: "Text (*.a);;Binary (*.b)".
-QString DialogFilter() {
-  const QStringList parts = QString::fromLatin1(kFrameFileFilter).split(u'|', Qt::SkipEmptyParts);
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
-  return filters.join(QStringLiteral(";;"));
-}
 
 }  // namespace
 
-void CServoCheck::SaveFrameFile() {
-  TakeFields();  // a field the exchange refuses does not stop the save
-  pcSave_->setEnabled(false);
-  struct Reenable {
-    QPushButton* b;
-    ~Reenable() { b->setEnabled(true); }
-  } reenable{pcSave_};
-
-  const QString path = plat::qt::CurrentPrompts().SaveFileName(QStringLiteral("Save As"), DialogFilter(),
-                                                              QDir::currentPath(), QString::fromLatin1(kFrameTextExtension));
-  if (path.isEmpty()) return;
-  if (QFileInfo::exists(path) &&
-      StringBox(str::kFileExists, plat::qt::BoxButtons::YesNo, plat::qt::BoxIcon::Question) != plat::qt::Button::Yes)
-    return;
-  const FrameFileStatus status = WriteFrameFile(path, model_);
-  if (status != FrameFileStatus::kOk) {
-    ShowBoxText(FrameFileMessage(status, path));
-    return;
-  }
-  model_.frameName = QFileInfo(path).fileName();
-  ShowModel();
+FrameFileHooks CServoCheck::FileHooks() {
+  FrameFileHooks hooks;
+  hooks.takeFields = [this] { TakeFields(); };
+  hooks.enableSave = [this](bool on) { pcSave_->setEnabled(on); };
+  hooks.showModel = [this] { ShowModel(); };
+  hooks.playLoaded = [this] {
+    ShowModel();
+    for (int m = 0; m < kModules; ++m) {
+      for (int r = 0; r < kRows; ++r) {
+        SetBarPosition(m, r, model_.rows[m][r].position);
+        ShowModeButtons(m, r);
+        RefreshRowControls(r, m);
+      }
+    }
+    PlayFrame();
+    OnModuleEnable();
+  };
+  hooks.askFrameNumber = [this](int number) -> std::optional<int> {
+    CFrameID ask(number, window(), LargestFrameId(link_.ModuleVersion(0), link_.ModuleVersion(1)));
+    if (ask.exec() != QDialog::Accepted) return std::nullopt;
+    return ask.Number();
+  };
+  return hooks;
 }
 
+void CServoCheck::SaveFrameFile() { motion::SaveFrameFile(model_, FileHooks()); }
+
 void CServoCheck::LoadFrameFile() {
-  const QString path = plat::qt::CurrentPrompts().OpenFileName(QStringLiteral("Open"), DialogFilter());
-  if (path.isEmpty()) return;
-  FrameReadResult read = ReadFrameFile(path);
-  if (read.status != FrameFileStatus::kOk) {
-    ShowBoxText(FrameFileMessage(read.status, path));
-    return;
-  }
   // The page's own field holds no number beyond what the modules take.
-  const int maxFrameId = std::min(link_.MaxFrameId(), LargestFrameId(link_.ModuleVersion(0), link_.ModuleVersion(1)) + 1);
-  if (FrameIdNeedsAsking(read.frame.frameId, maxFrameId)) {
-    if (StringBox(str::kFrameIdTooLarge, plat::qt::BoxButtons::YesNo, plat::qt::BoxIcon::Question) !=
-        plat::qt::Button::Yes)
-      return;
-    CFrameID ask(0, window(), maxFrameId - 1);
-    if (ask.exec() != QDialog::Accepted) return;
-    read.frame.frameId = ask.Number();
-  }
-  ApplyLoadedFrame(model_, read.frame, path);
-  ShowModel();
-  for (int m = 0; m < kModules; ++m) {
-    for (int r = 0; r < kRows; ++r) {
-      SetBarPosition(m, r, model_.rows[m][r].position);
-      ShowModeButtons(m, r);
-      RefreshRowControls(r, m);
-    }
-  }
-  PlayFrame();
-  OnModuleEnable();
+  const int largest = LargestFrameId(link_.ModuleVersion(0), link_.ModuleVersion(1));
+  motion::LoadFrameFile(model_, FileHooks(), std::min(link_.MaxFrameId(), largest + 1));
 }
 
 void CServoCheck::StoreFrameInModule() {

@@ -9,6 +9,7 @@
 
 #include "common/motion_paths.h"
 #include "common/motion_strings.h"
+#include "frames/replace_file.h"
 #include "platform/binio.h"
 #include "platform/ini.h"
 
@@ -187,38 +188,6 @@ bool WriteTextKeys(const std::string& file, const FrameModel& model) {
   return ok;
 }
 
-// A sibling name for building the new file before it replaces the old one.
-std::string ScratchSibling(const std::string& file) {
-  const std::filesystem::path target(file);
-  for (int n = 0; n < 1000; ++n) {
-    std::filesystem::path candidate = target;
-    candidate += Printf(".~%d", n);
-    std::FILE* f = std::fopen(candidate.c_str(), "wbx");
-    if (f) {
-      std::fclose(f);
-      std::filesystem::remove(candidate);
-      return candidate.string();
-    }
-  }
-  return {};
-}
-
-FrameFileStatus ReplaceWith(const std::string& file, auto build) {
-  const std::string scratch = ScratchSibling(file);
-  if (scratch.empty()) return FrameFileStatus::kCreateFailed;
-  std::error_code ec;
-  if (!build(scratch)) {
-    std::filesystem::remove(scratch, ec);
-    return FrameFileStatus::kCreateFailed;
-  }
-  std::filesystem::rename(scratch, file, ec);
-  if (ec) {
-    std::filesystem::remove(scratch, ec);
-    return FrameFileStatus::kCreateFailed;
-  }
-  return FrameFileStatus::kOk;
-}
-
 }  // namespace
 
 FrameLimits FrameLimits::FromKit() { return FrameLimits{PositionLimits(), StartPositions()}; }
@@ -263,7 +232,9 @@ FrameFileStatus WriteFrameFile(const QString& path, const FrameModel& model) {
     const auto bytes = EncodeFrameBinary(model);
     return plat::WriteFileAtomic(file, bytes) ? FrameFileStatus::kOk : FrameFileStatus::kCreateFailed;
   }
-  return ReplaceWith(file, [&](const std::string& scratch) { return WriteTextKeys(scratch, model); });
+  return ReplaceFileWith(file, [&](const std::string& scratch) { return WriteTextKeys(scratch, model); })
+             ? FrameFileStatus::kOk
+             : FrameFileStatus::kCreateFailed;
 }
 
 FrameReadResult ReadFrameFile(const QString& path, const FrameLimits& limits) {

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -233,6 +234,16 @@ TEST_F(FrameFileTest, SavingReplacesWhateverFileWasThere) {
   }
   EXPECT_EQ(Slurp(Path("old.ini")), Slurp(QStringLiteral(MOTION_FIXTURES "/walk.ftxt")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "no scratch file is left behind";
+}
+
+TEST_F(FrameFileTest, SavingThroughALinkReplacesTheFileItNames) {
+  Spit(Path("real.ftxt"), "[ID]\r\nStale=1\r\n");
+  ASSERT_TRUE(QFile::setPermissions(Path("real.ftxt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  ASSERT_TRUE(QFile::link(Path("real.ftxt"), Path("link.ftxt")));
+  ASSERT_EQ(WriteFrameFile(Path("link.ftxt"), Walk()), FrameFileStatus::kOk);
+  EXPECT_TRUE(QFileInfo(Path("link.ftxt")).isSymLink());
+  EXPECT_EQ(Slurp(Path("real.ftxt")), Slurp(QStringLiteral(MOTION_FIXTURES "/walk.ftxt")));
+  EXPECT_EQ(QFile::permissions(Path("real.ftxt")) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 TEST_F(FrameFileTest, AFailedSaveLeavesNoFile) {

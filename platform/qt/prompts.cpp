@@ -97,12 +97,13 @@ class QtPrompts : public Prompts {
     }
   }
 
-  QString SaveFileName(const QString& caption, const QString& filter, const QString& folder,
+  QString SaveFileName(const QString& caption, const QString& filter, const QString& folder, const QString& name,
                        const QString& defaultSuffix) override {
     QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(defaultSuffix);
+    if (!name.isEmpty()) dialog.selectFile(name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
   }
