@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -521,6 +523,59 @@ TEST_F(FramePageTest, AFrameIdBeyondTheModulesIsAskedFor) {
   });
   page_->findChild<QPushButton*>("996")->click();
   EXPECT_EQ(page_->Model().frameId, 12);
+}
+
+TEST_F(FramePageTest, ModuleKindsGreyWhatTheModulesCannotDo) {
+  struct Case {
+    int left, right, standard;
+    bool moduleButtons, enable, rows8to15Left, rows8to15Right;
+  };
+  const Case cases[] = {
+      // The kit's own pair: everything open.
+      {kind::kStriderA, kind::kStriderA, 1, true, true, true, true},
+      // An 8-channel module outside the standard pair loses rows 8 to 16; a Strider 8 the module frames.
+      {kind::kHelmsman8, kind::kStrider8, 0, false, true, false, false},
+      // Module 1 off: Enable and its id are greyed.
+      {kind::kHelmsman16, kind::kOff, 0, true, false, true, true},
+  };
+  constexpr char kPresetWide[] =
+      "[HEX0]\r\nch0=1500,1\r\nch9=1500,1\r\nall=1500,1\r\n[HEX1]\r\nch0=1500,1\r\nch9=1500,1\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + "/" + std::to_string(c.right));
+    selection_.leftKind = c.left;
+    selection_.rightKind = c.right;
+    selection_.standardKit = c.standard;
+    StartBoard();
+    Open(kPresetWide);
+    for (const char* button : {"1000", "998", "1248"})
+      EXPECT_EQ(page_->findChild<QPushButton*>(button)->isEnabled(), c.moduleButtons) << button;
+    EXPECT_EQ(page_->findChild<QCheckBox*>("1499")->isEnabled(), c.enable);
+    EXPECT_EQ(page_->findChild<QLabel*>("1550")->isEnabled(), c.enable);
+    EXPECT_EQ(page_->Check(0, 9)->isChecked(), c.rows8to15Left);
+    EXPECT_EQ(page_->Check(0, 9)->isEnabled(), c.rows8to15Left);
+    EXPECT_EQ(page_->PositionEdit(0, 9)->isEnabled(), c.rows8to15Left);
+    EXPECT_EQ(page_->Check(0, kAllRow)->isEnabled(), c.rows8to15Left);
+    EXPECT_EQ(page_->Check(1, 9)->isEnabled(), c.rows8to15Right);
+    EXPECT_TRUE(page_->Check(0, 0)->isEnabled());
+    page_.reset();
+    board_.reset();
+  }
+}
+
+TEST_F(FramePageTest, AdjustOffsetTakesTheDialogsOffsetsEvenOnCancel) {
+  StartBoard();
+  Open();
+  ServoOffsets().Set(0, 3, 50);
+  QStringList captions;
+  test::AnswerNextModal([&](QWidget* dlg) {
+    EXPECT_EQ(dlg->objectName(), "149");
+    for (QGroupBox* g : dlg->findChildren<QGroupBox*>()) captions << g->title();
+    static_cast<QDialog*>(dlg)->reject();
+  });
+  page_->findChild<QPushButton*>("1267")->click();
+  EXPECT_TRUE(captions.contains("Module0"));
+  EXPECT_TRUE(captions.contains("Module1"));
+  EXPECT_EQ(ServoOffsets().At(0, 3), 0);  // what the modules hold
 }
 
 TEST_F(FramePageTest, ScreenshotConnectedToTheSimulatedRobot) {
