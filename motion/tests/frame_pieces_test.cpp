@@ -8,6 +8,7 @@
 
 #include "frame/editor_state.h"
 #include "frame/frame_id_dialog.h"
+#include "frame/frame_requests.h"
 #include "frame/my_scroll_bar.h"
 #include "motion_fixture.h"
 
@@ -119,6 +120,79 @@ TEST_F(ScrollBarTest, ADragTracksAndReportsThePositionOnRelease) {
   EXPECT_EQ(codes.back(), scroll::kEndScroll);
   for (size_t i = 0; i + 2 < codes.size(); ++i) EXPECT_EQ(codes[i], scroll::kThumbTrack);
   EXPECT_GT(thumbs[codes.size() - 2], 1500);
+}
+
+}  // namespace
+}  // namespace motion
+
+namespace motion {
+namespace {
+
+// The items of a request as (count, first bytes) pairs, for comparing layouts.
+std::vector<std::vector<int>> Layout(const std::vector<LinkItem>& items) {
+  std::vector<std::vector<int>> out;
+  for (const LinkItem& item : items) out.emplace_back(item.data.begin(), item.data.begin() + item.count);
+  return out;
+}
+
+FrameModel TwoChannelsInSpeedMode() {
+  FrameModel model;
+  for (int c : {0, 2}) {
+    FrameRow& row = model.rows[0][c];
+    row.enabled = 1;
+    row.mode = kModeSpeed;
+    row.position = 0x0600 + c;
+    row.speed = 0x0102;
+    row.time = 0x7777;  // not the value of a speed-mode row
+  }
+  model.rows[1][5].enabled = 1;
+  model.rows[1][5].mode = kModeFull;
+  model.rows[1][5].position = 1000;
+  return model;
+}
+
+TEST(FrameRequests, StoreCarriesEnabledChannelsAndByteThreeForTheRest) {
+  FrameModel model = TwoChannelsInSpeedMode();
+  std::vector<std::vector<int>> expected = {{7, 0, 5, 0}, {0, 0, 0, 0}, {1}, {0x00, 0x06, 0x02, 0x01}, {3},
+                                            {1}, {0x02, 0x06, 0x02, 0x01}};
+  for (int c = 3; c < 16; ++c) expected.push_back({3});
+  EXPECT_EQ(Layout(StoreFrameRequest(model, 7)), expected);  // module 1 not in use: module 0 alone
+
+  model.module1InUse = 1;
+  const auto both = Layout(StoreFrameRequest(model, 7));
+  ASSERT_EQ(both.size(), expected.size() + 19u);
+  EXPECT_EQ(both[expected.size()], (std::vector<int>{7, 1, 5, 0}));
+  // A full-speed channel goes with the value 0.
+  EXPECT_EQ(both[expected.size() + 2 + 5], (std::vector<int>{2}));
+  EXPECT_EQ(both[expected.size() + 2 + 6], (std::vector<int>{0xE8, 0x03, 0, 0}));
+}
+
+TEST(FrameRequests, ModuleFramesMovesAndTheirSequenceBytes) {
+  FrameModel model = TwoChannelsInSpeedMode();
+  EXPECT_EQ(FrameSequence(0, false), 1);
+  EXPECT_EQ(FrameSequence(0, true), 0);
+  EXPECT_EQ(FrameSequence(1, true), 2);
+  EXPECT_EQ(Layout(ModuleFrameRequest(model, 1, 2))[0], (std::vector<int>{2, 1, 4, 0}));
+
+  model.rows[0][2].mode = kModeTime;
+  EXPECT_EQ(Layout(MoveChannelRequest(model, 0, 2)), (std::vector<std::vector<int>>{{2, 0, 0, 0}, {0x02, 0x06, 0x77, 0x77}}));
+
+  FrameRow& all = model.rows[0][kAllRow];
+  all.mode = kModeFull;
+  all.position = 1500;
+  model.rows[0][15].enabled = 1;
+  EXPECT_EQ(Layout(MoveAllRequest(model, 0)),
+            (std::vector<std::vector<int>>{{2, 0, 3, 0}, {0xDC, 0x05, 0, 0}, {0x05, 0x80}}));
+}
+
+TEST(FrameRequests, StoredChannelsDecodeModePositionAndValue) {
+  LinkItem items[32];
+  items[6].data[0] = 0;
+  items[7].data = {0x2C, 0x01, 0x2C, 0x01};
+  const StoredChannel c = DecodeStoredChannel(items, 3);
+  EXPECT_EQ(c.mode, 0);
+  EXPECT_EQ(c.position, 300);
+  EXPECT_EQ(c.value, 300);
 }
 
 }  // namespace
