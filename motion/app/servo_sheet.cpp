@@ -6,6 +6,9 @@
 #include <QVBoxLayout>
 
 #include "common/motion_strings.h"
+#include "continuous/servo_action_page.h"
+#include "frame/servo_check.h"
+#include "link/robot_link.h"
 #include "platform/message.h"
 #include "platform_qt/message_pump.h"
 
@@ -18,11 +21,11 @@ CServoSheet::CServoSheet(const KitSelection& selection, std::function<void()> re
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   pages_ = new QTabWidget(this);
-  auto* framePage = new QWidget(pages_);
-  framePage->setObjectName(QStringLiteral("110"));
-  pages_->addTab(framePage, LoadString(ids::kFramePageCaption));
-  auto* continuousPage = new QWidget(pages_);
-  continuousPage->setObjectName(QStringLiteral("154"));
+  framePage_ = new CServoCheck(selection_, RobotLink::Instance(), pages_);
+  // Cancel at the start warning, or no servo manager to download: the editor ends.
+  framePage_->endEditor = [this] { done(0); };
+  pages_->addTab(framePage_, LoadString(ids::kFramePageCaption));
+  auto* continuousPage = new CServoAction(pages_);
   pages_->addTab(continuousPage, LoadString(ids::kContinuousPageCaption));
   pages_->setCurrentIndex(0);
 
@@ -36,7 +39,7 @@ CServoSheet::CServoSheet(const KitSelection& selection, std::function<void()> re
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages_, 1);
   layout->addWidget(buttons);
-  resize(720, 480);
+  resize(1200, 660);
 
   pump_ = std::make_unique<plat::qt::MessagePump>();
   window_ = plat::msg::Window::Create(kEditorClass, kEditorTitle, [this](const plat::msg::Message& m) -> std::uint32_t {

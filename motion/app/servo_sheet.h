@@ -20,6 +20,8 @@ class MessagePump;
 
 namespace motion {
 
+class CServoCheck;
+
 inline constexpr char kEditorTitle[] = "Brisvane Motion Editor";
 // The class the IDE looks the editor up by.
 inline constexpr char kEditorClass[] = "#32770";
@@ -33,12 +35,14 @@ class CServoSheet : public QDialog {
   ~CServoSheet() override;
 
   QTabWidget* Pages() const { return pages_; }
+  CServoCheck* FramePage() const { return framePage_; }
   const KitSelection& Selection() const { return selection_; }
   // The sheet's handle in the message layer; 0 when the layer is unusable.
   unsigned MessageHandle() const;
 
  private:
   QTabWidget* pages_ = nullptr;
+  CServoCheck* framePage_ = nullptr;
   KitSelection selection_;
   std::function<void()> releaseDevice_;
   std::unique_ptr<plat::msg::Window> window_;

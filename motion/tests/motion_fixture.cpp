@@ -1,6 +1,10 @@
 #include "motion_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -30,6 +34,18 @@ void ProgramFolderFixture::AddPack() {
   ASSERT_TRUE(QFile::copy(QStringLiteral(MOTION_PACK), Path("KinemoraIII.rcc")));
 }
 
+void ProgramFolderFixture::AddServoLib() {
+#ifdef STAGE_DIR
+  QDir().mkpath(Path("Lib"));
+  const QDir source(QStringLiteral(STAGE_DIR "/Lib"));
+  const QStringList names = source.entryList({"ServoUI*", "ServoStop*", "debug.tmp"}, QDir::Files);
+  ASSERT_FALSE(names.isEmpty()) << "no servo manager images in " STAGE_DIR "/Lib";
+  for (const QString& name : names) QFile::copy(source.filePath(name), Path("Lib/" + name));
+#else
+  FAIL() << "this test binary is built without STAGE_DIR";
+#endif
+}
+
 void ProgramFolderFixture::WriteFile(const QString& relative, const QByteArray& bytes) {
   QFile f(Path(relative));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -49,6 +65,24 @@ void Choose(QWidget* dialog, const QString& list, const QString& text) {
   ASSERT_GE(at, 0) << text.toStdString() << " not in " << list.toStdString();
   box->setCurrentIndex(at);
   emit box->activated(at);
+}
+
+void AnswerNextModal(std::function<void(QWidget*)> answer) {
+  auto* timer = new QTimer;
+  auto deadline = std::make_shared<QDeadlineTimer>(10000);
+  QObject::connect(timer, &QTimer::timeout, [timer, deadline, answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      answer(modal);
+    } else if (deadline->hasExpired()) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no modal dialog came up";
+    }
+  });
+  timer->start(2);
 }
 
 void SaveShot(QWidget* widget, const QString& name) {

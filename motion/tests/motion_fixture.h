@@ -2,6 +2,7 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <ostream>
 
 #include "platform_qt/recording_prompts.h"
@@ -25,6 +26,8 @@ class ProgramFolderFixture {
   void AddPictures();
   // The resource pack beside the program, installed for the run.
   void AddPack();
+  // The servo manager images and their debug information, as the build made them, in Lib.
+  void AddServoLib();
   void WriteFile(const QString& relative, const QByteArray& bytes);
   QByteArray ReadFile(const QString& relative) const;
 
@@ -36,6 +39,9 @@ class ProgramFolderFixture {
 
 // A user's choice of `text` in a drop-down list.
 void Choose(QWidget* dialog, const QString& list, const QString& text);
+// Runs `answer` on the next modal dialog that comes up (within 10 s) while
+// the caller's own modal loop runs.
+void AnswerNextModal(std::function<void(QWidget*)> answer);
 // Saves a picture of `widget` under the shots folder.
 void SaveShot(QWidget* widget, const QString& name);
 

@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
   QTemporaryDir runtime;
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A real board plugged into the machine never takes part in a test.
+  qputenv("BRIS_BOARD", "sim");
   qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -94,6 +94,7 @@ class StartUpTest : public ::testing::TestWithParam<VersionRun> {
 
 TEST_P(StartUpTest, TheRobotKitSettlesItsVersion) {
   const VersionRun& run = GetParam();
+  folder.AddServoLib();
   if (run.pack) folder.AddPack();
   if (run.preset) folder.WriteFile("Preset.ini", run.preset);
   StartUpDriver driver({{"156", ChooseKit(1506)},
@@ -128,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StartUp, AlwaysVersion2IsNotAskedAgain) {
   test::ProgramFolderFixture folder;
+  folder.AddServoLib();
   folder.AddPack();
   for (int run = 0; run < 2; ++run) {
     StartUpDriver driver({{"156", ChooseKit(1506)},
@@ -151,6 +153,7 @@ TEST(StartUp, AlwaysVersion2IsNotAskedAgain) {
 TEST(StartUp, TheSheetShowsTwoPagesAndOnlyExit) {
   for (bool pack : {false, true}) {
     test::ProgramFolderFixture folder;
+    folder.AddServoLib();
     folder.AddPictures();
     if (pack) folder.AddPack();
     QString exitText;
@@ -162,7 +165,7 @@ TEST(StartUp, TheSheetShowsTwoPagesAndOnlyExit) {
                              for (int i = 0; i < sheet->Pages()->count(); ++i) captions << sheet->Pages()->tabText(i);
                              QStringList visibleButtons;
                              for (QPushButton* b : sheet->findChildren<QPushButton*>())
-                               if (b->isVisible()) visibleButtons << b->objectName();
+                               if (b->isVisible() && !sheet->Pages()->isAncestorOf(b)) visibleButtons << b->objectName();
                              EXPECT_EQ(visibleButtons, QStringList{"2"});
                              exitText = sheet->findChild<QPushButton*>("2")->text();
                              EXPECT_NE(plat::msg::FindWindow("#32770", "Brisvane Motion Editor"), 0);
@@ -198,6 +201,7 @@ TEST(StartUp, CancelInThePresetDialogEndsWithoutTheSheet) {
 
 TEST(StartUp, ASecondEditorEndsAndLeavesTheFirstUntouched) {
   test::ProgramFolderFixture folder;
+  folder.AddServoLib();
   int releases = 0;
   CServoSheet first(KitSelection{}, [&] { ++releases; });
   first.show();

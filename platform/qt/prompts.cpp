@@ -97,6 +97,17 @@ class QtPrompts : public Prompts {
     }
   }
 
+  QString SaveFileName(const QString& caption, const QString& filter, const QString& folder, const QString& name,
+                       const QString& defaultSuffix) override {
+    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!name.isEmpty()) dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+  }
+
   FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
     const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
     if (folder.isEmpty()) return {Button::Cancel, QString()};

@@ -48,6 +48,14 @@ class Prompts {
     (void)defaultSuffix;
     return OpenFileName(caption, filter);
   }
+  // The Save dialog, starting in `folder` with `name` preset; `defaultSuffix`
+  // is added to a name without one. It asks no overwrite question: callers
+  // that replace files ask their own. Empty when cancelled.
+  virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& folder,
+                               const QString& name, const QString& defaultSuffix) {
+    (void)name;
+    return OpenOrCreateFileName(caption, filter, folder, defaultSuffix);
+  }
   virtual FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) = 0;
   // The font dialog; nullopt when cancelled.
   virtual std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) = 0;

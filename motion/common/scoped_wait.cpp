@@ -1,0 +1,30 @@
+#include "common/scoped_wait.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace motion {
+
+ScopedWait::ScopedWait(const QString& text, QWidget* owner) : dialog_(new QDialog(owner)) {
+  dialog_->setAttribute(Qt::WA_DeleteOnClose);
+  dialog_->setObjectName(QStringLiteral("145"));
+  auto* layout = new QVBoxLayout(dialog_);
+  auto* label = new QLabel(text, dialog_);
+  label->setObjectName(QStringLiteral("1268"));
+  label->setAlignment(Qt::AlignCenter);
+  layout->addWidget(label);
+  dialog_->show();
+  // Paint it before the command blocks the thread.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+ScopedWait::~ScopedWait() { Close(); }
+
+void ScopedWait::Close() {
+  if (dialog_) dialog_->close();
+  dialog_ = nullptr;
+}
+
+}  // namespace motion

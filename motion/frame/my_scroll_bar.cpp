@@ -1,0 +1,60 @@
+#include "frame/my_scroll_bar.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace motion {
+
+CMyScrollBar::CMyScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
+  setSingleStep(1);
+  setPageStep(100);
+  connect(this, &QAbstractSlider::actionTriggered, this, &CMyScrollBar::OnAction);
+  connect(this, &QAbstractSlider::sliderReleased, this, [this] {
+    scrolled_ = true;
+    emit Scrolled(scroll::kThumbPosition, sliderPosition(), this);
+  });
+}
+
+void CMyScrollBar::Attach(QLineEdit* edit, int module, int row) {
+  edit_ = edit;
+  module_ = module;
+  row_ = row;
+}
+
+void CMyScrollBar::OnAction(int action) {
+  int code = -1;
+  switch (action) {
+    case SliderSingleStepSub: code = scroll::kLineLeft; break;
+    case SliderSingleStepAdd: code = scroll::kLineRight; break;
+    case SliderPageStepSub: code = scroll::kPageLeft; break;
+    case SliderPageStepAdd: code = scroll::kPageRight; break;
+    case SliderToMinimum: code = scroll::kLeftEnd; break;
+    case SliderToMaximum: code = scroll::kRightEnd; break;
+    case SliderMove: code = scroll::kThumbTrack; break;
+    default: return;
+  }
+  const int thumb = sliderPosition();
+  // The bar does not step by itself: the owner sets the position it decides on.
+  if (code != scroll::kThumbTrack) setSliderPosition(value());
+  scrolled_ = true;
+  emit Scrolled(code, code == scroll::kThumbTrack ? thumb : value(), this);
+}
+
+void CMyScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+  QScrollBar::mouseReleaseEvent(event);
+  if (scrolled_) {
+    scrolled_ = false;
+    emit Scrolled(scroll::kEndScroll, value(), this);
+  }
+}
+
+void CMyScrollBar::keyReleaseEvent(QKeyEvent* event) {
+  QScrollBar::keyReleaseEvent(event);
+  if (scrolled_ && !event->isAutoRepeat()) {
+    scrolled_ = false;
+    emit Scrolled(scroll::kEndScroll, value(), this);
+  }
+}
+
+}  // namespace motion

@@ -1,0 +1,120 @@
+#include "match/frame_match_list.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "link/robot_link.h"
+#include "platform/binio.h"
+
+namespace motion {
+namespace {
+
+constexpr int kSlotsOfVersion60 = 2500;
+constexpr int kManySlotsVersion = 60;
+
+LinkItem ByteItem(int value) {
+  LinkItem item;
+  item.data[0] = static_cast<std::uint8_t>(value);
+  item.count = 1;
+  return item;
+}
+
+LinkItem MotionItem(int position, int value) {
+  LinkItem item;
+  item.data = {static_cast<std::uint8_t>(position & 0xFF), static_cast<std::uint8_t>((position >> 8) & 0xFF),
+               static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF)};
+  item.count = 4;
+  return item;
+}
+
+}  // namespace
+
+int MatchSlotCount(int version0, int version1) {
+  const int older = std::min(version0, version1);
+  const int count = older >= kManySlotsVersion   ? kSlotsOfVersion60
+                    : older >= kLargeFramesVersion ? kLargeMaxFrameId
+                                                   : kStartMaxFrameId;
+  return std::min(count, kMatchSlotLimit);
+}
+
+QString FrameSlotText(int slot) { return QStringLiteral("Frame %1").arg(slot); }
+
+std::string MatchListValue(int slot, const QString& entry) {
+  const char* blanks = slot < 10 ? "   " : slot < 100 ? "  " : " ";
+  static const QRegularExpression untouched(QStringLiteral("^Frame \\d+$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  const QString shown = untouched.match(entry).hasMatch() ? QStringLiteral("none") : entry;
+  return std::string("=>") + blanks + shown.toStdString();
+}
+
+bool WriteFrameMatchList(const QString& path, const std::array<int, kModules>& moduleIds,
+                         const std::array<QStringList, kModules>& entries) {
+  // The text the profile writer gives a new file for these writes, made in one
+  // go: hundreds of separate writes would each rewrite the file. Two modules of
+  // the same id share one section, the later values winning, as they would.
+  std::vector<std::pair<int, std::vector<std::string>>> sections;
+  for (int m = 0; m < kModules; ++m) {
+    auto section = std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return s.first == moduleIds[m]; });
+    if (section == sections.end()) section = sections.insert(sections.end(), {moduleIds[m], {}});
+    auto& values = section->second;
+    for (int slot = 0; slot < entries[m].size(); ++slot) {
+      const std::string value = MatchListValue(slot, entries[m][slot]);
+      if (slot < static_cast<int>(values.size())) values[slot] = value;
+      else values.push_back(value);
+    }
+  }
+  std::string text;
+  for (const auto& [id, values] : sections) {
+    text += "[Module" + std::to_string(id) + "]\r\n";
+    for (std::size_t slot = 0; slot < values.size(); ++slot)
+      text += FrameSlotText(static_cast<int>(slot)).toStdString() + "=" + values[slot] + "\r\n";
+  }
+  return plat::WriteFileAtomic(path.toStdString(), std::string_view(text));
+}
+
+FrameModel FrameFromModules(int frameId, const std::array<int, kModules>& moduleIds,
+                            const std::array<bool, kModules>& selected, const LinkItem* replies,
+                            const FrameLimits& limits) {
+  FrameModel model;
+  model.frameId = frameId;
+  model.moduleIds = moduleIds;
+  model.module1InUse = 1;  // the rows carry their own flags
+  for (int m = 0; m < kModules; ++m) {
+    for (int row = 0; row < kRows; ++row) {
+      FrameRow& r = model.rows[m][row];
+      r = FrameRow{0, limits.presets[m][row], kModeFull, 0, 0};
+      if (!selected[m] || row == kAllRow) continue;
+      const LinkItem& mode = replies[32 * m + 2 * row];
+      const LinkItem& motion = replies[32 * m + 2 * row + 1];
+      // A channel the stored frame leaves out stays off in the file.
+      if (mode.data[0] > kModeFull) continue;
+      const int position = motion.data[0] | (motion.data[1] << 8);
+      const int value = motion.data[2] | (motion.data[3] << 8);
+      r.enabled = 1;
+      r.position = std::clamp(position, limits.limits.lowest[m], std::max(limits.limits.lowest[m], limits.limits.highest[m]));
+      r.mode = mode.data[0];
+      r.speed = r.mode == kModeSpeed ? value : 0;
+      r.time = r.mode == kModeSpeed ? 0 : value;
+    }
+  }
+  return model;
+}
+
+std::vector<LinkItem> StoreRequest(const LoadedFrame& frame, int module, int slot) {
+  std::vector<LinkItem> items = {RequestHeader(static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(module),
+                                               kStoreCommand),
+                                 ZeroItem(4)};
+  for (int ch = 0; ch < kChannels; ++ch) {
+    const FrameRow& r = frame.rows[module][ch];
+    if (!r.enabled) {
+      items.push_back(ByteItem(kModeUnused));
+      continue;
+    }
+    items.push_back(ByteItem(r.mode));
+    const int value = r.mode == kModeSpeed ? r.speed : r.mode == kModeTime ? r.time : 0;
+    items.push_back(MotionItem(r.position, value));
+  }
+  return items;
+}
+
+}  // namespace motion

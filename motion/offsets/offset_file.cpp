@@ -1,0 +1,87 @@
+#include "offsets/offset_file.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+
+#include "frames/replace_file.h"
+#include "platform/binio.h"
+#include "platform/ini.h"
+
+namespace motion {
+namespace {
+
+constexpr char kSignature[] = "OFFSET";
+constexpr int kSignatureChars = 63;
+constexpr const char* kSections[kModules] = {"M1", "M2"};
+
+std::string ChannelKey(int channel) {
+  char key[8];
+  std::snprintf(key, sizeof key, "ch%02d", channel);
+  return key;
+}
+
+int ClampOffset(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, kLowestOffset, kHighestOffset)); }
+
+bool WriteTextKeys(const std::string& file, const OffsetValues& values) {
+  bool ok = plat::ini::WriteString(file, "ID", "Signature", kSignature);
+  for (int module = 0; module < kModules; ++module)
+    for (int channel = 0; channel < kChannels; ++channel) {
+      char value[16];
+      std::snprintf(value, sizeof value, "%4d", values[module][channel]);
+      ok = plat::ini::WriteString(file, kSections[module], ChannelKey(channel), value) && ok;
+    }
+  return ok;
+}
+
+}  // namespace
+
+bool IsBinaryOffsetFile(const QString& path) {
+  return QFileInfo(path).suffix().compare(QLatin1String("ofs"), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<std::uint8_t> EncodeOffsetBinary(const OffsetValues& values) {
+  plat::LeWriter out;
+  for (const auto& module : values)
+    for (int v : module) out.I32(v);
+  return std::move(out.Data());
+}
+
+FrameFileStatus WriteOffsetFile(const QString& path, const OffsetValues& values) {
+  const std::string file = path.toStdString();
+  bool ok = false;
+  if (IsBinaryOffsetFile(path)) {
+    ok = plat::WriteFileAtomic(file, EncodeOffsetBinary(values));
+  } else {
+    ok = ReplaceFileWith(file, [&](const std::string& scratch) { return WriteTextKeys(scratch, values); });
+  }
+  return ok ? FrameFileStatus::kOk : FrameFileStatus::kCreateFailed;
+}
+
+OffsetReadResult ReadOffsetFile(const QString& path) {
+  OffsetReadResult result;
+  const std::string file = path.toStdString();
+  if (IsBinaryOffsetFile(path)) {
+    std::vector<std::uint8_t> bytes;
+    if (!plat::ReadFile(file, bytes)) return {FrameFileStatus::kOpenFailed, {}};
+    // A short file is a broken one: it would mix its values with the old ones.
+    if (bytes.size() < kOffsetBinarySize) return {FrameFileStatus::kInvalidFormat, {}};
+    plat::LeReader in(bytes);
+    for (auto& module : result.values)
+      for (int& v : module) v = ClampOffset(in.I32());
+    return result;
+  }
+  if (!QFileInfo(path).isFile()) return {FrameFileStatus::kOpenFailed, {}};
+  char signature[kSignatureChars + 1] = {};
+  plat::ini::ReadStringBuffer(file.c_str(), "ID", "Signature", "", signature, sizeof signature);
+  if (QString::fromUtf8(signature).compare(QLatin1String(kSignature), Qt::CaseInsensitive) != 0)
+    return {FrameFileStatus::kInvalidFormat, {}};
+  for (int module = 0; module < kModules; ++module)
+    for (int channel = 0; channel < kChannels; ++channel) {
+      const auto raw = static_cast<std::int32_t>(plat::ini::ReadInt(file, kSections[module], ChannelKey(channel), 0));
+      result.values[module][channel] = ClampOffset(raw);
+    }
+  return result;
+}
+
+}  // namespace motion

@@ -1,0 +1,590 @@
+// The frame page against the simulated board running the built servo manager:
+// the start, live editing of rows, frames stored in the modules and frame
+// files. What the robot did is read from the board's log.
+#include <signal.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+#include "frame/editor_state.h"
+#include "frame/frame_id_dialog.h"
+#include "frame/servo_check.h"
+#include "frames/frame_file.h"
+#include "kits/kit_preset.h"
+#include "link/qt_robot_link_ui.h"
+#include "link/robot_link.h"
+#include "motion_fixture.h"
+#include "simboard_process.h"
+
+namespace motion {
+namespace {
+
+using plat::qt::Button;
+
+// Hexapod kit: channels 0 to 2 and ALL of module 0 ticked, channels 0 and 1 of module 1.
+constexpr char kPreset[] =
+    "[Limitation]\r\nmin0=800\r\nmax0=2200\r\nmin1=800\r\nmax1=2200\r\n"
+    "[HEX0]\r\nch0=1500,1\r\nch1=1600,1\r\nch2=2150,1\r\nall=1500,1\r\n"
+    "[HEX1]\r\nch0=1400,1\r\nch1=1450,1\r\nall=1500,1\r\n";
+// The same kit with module 1 left out.
+constexpr char kPresetOneModule[] =
+    "[Limitation]\r\nmin0=800\r\nmax0=2200\r\nmin1=800\r\nmax1=2200\r\n"
+    "[HEX0]\r\nch0=1500,1\r\nch1=1600,1\r\nch2=2150,1\r\nall=1500,1\r\n"
+    "[HEX1]\r\nch0=1400,0\r\n";
+
+RobotLinkTimings ShortTimings() {
+  RobotLinkTimings t;
+  t.transport.readPause = std::chrono::milliseconds(1);
+  t.transport.debugInputPause = std::chrono::milliseconds(0);
+  t.transport.resetPause = std::chrono::milliseconds(1);
+  t.resetPause = std::chrono::milliseconds(1);
+  t.replyPumpSlice = std::chrono::milliseconds(1);
+  return t;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+QRect BarPart(QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = Qt::Horizontal;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+class FramePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.AddServoLib();
+    QDir().mkpath(folder_.Path("ServoFrame"));
+    link_ = std::make_unique<RobotLink>(nullptr, ShortTimings());
+    usb::BoardSearch sim;
+    sim.wt65f4 = sim.hid = false;
+    link_->SetSearch(sim);
+    log_ = endpoints_.Path() + "board.log";
+    selection_.kit = kit::kHexapod;
+    selection_.leftKind = selection_.rightKind = kind::kStriderA;
+    selection_.module1InUse = 1;
+    selection_.moduleId0 = 0;
+    selection_.moduleId1 = 1;
+  }
+  void TearDown() override {
+    page_.reset();
+    link_.reset();
+    board_.reset();
+    QDir::setCurrent(QDir::tempPath());
+  }
+
+  void StartBoard(std::vector<std::string> options = {}) {
+    options.insert(options.end(), {"--log", log_, "--servo-lib", std::string(STAGE_DIR) + "/Lib"});
+    board_ = std::make_unique<simboard::testing::SimBoardProcess>(SIMBOARD, options);
+    ASSERT_TRUE(board_->Ready()) << board_->Error();
+  }
+  // Opens the page as the sheet does and runs its start; the warning is answered with `answer`.
+  void Open(const char* preset = kPreset, Button answer = Button::Ok) {
+    folder_.WriteFile("Preset.ini", preset);
+    Answers().push_back(answer);
+    page_ = std::make_unique<CServoCheck>(selection_, *link_);
+    page_->endEditor = [this] { ++ended_; };
+    page_->resize(1040, 600);
+    page_->show();
+    QDeadlineTimer deadline(10000);
+    while (!page_->Started() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(page_->Started());
+    QCoreApplication::processEvents();
+    // The wait windows of the start took the activation: typing needs it back.
+    page_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page_.get(), 5000));
+  }
+  std::string Log() const { return ReadText(log_); }
+  // What the log gained since the last call.
+  std::string NewLog() {
+    const std::string all = Log();
+    const std::string fresh = all.substr(std::min(seen_, all.size()));
+    seen_ = all.size();
+    return fresh;
+  }
+  std::vector<plat::qt::MessageBoxRequest>& Shown() { return folder_.prompts.prompts->shown; }
+  std::deque<Button>& Answers() { return folder_.prompts.prompts->answers; }
+  void Click(QScrollBar* bar, QStyle::SubControl part) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, BarPart(bar, part).center());
+  }
+  static std::string Moves(int module, int channel) {
+    return "module " + std::to_string(module) + " (id " + std::to_string(module) + ") channel " +
+           std::to_string(channel) + " moves to ";
+  }
+  static std::string Request(int command, int module, int argument) {
+    return "request: command " + std::to_string(command) + " for module " + std::to_string(module) + " (id " +
+           std::to_string(module) + "), argument " + std::to_string(argument) + "\n";
+  }
+  void Type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+
+  simboard::testing::PrivateEndpointFolder endpoints_;
+  test::ProgramFolderFixture folder_;
+  KitSelection selection_;
+  std::unique_ptr<RobotLink> link_;
+  std::unique_ptr<simboard::testing::SimBoardProcess> board_;
+  std::unique_ptr<CServoCheck> page_;
+  std::string log_;
+  std::size_t seen_ = 0;
+  int ended_ = 0;
+};
+
+TEST_F(FramePageTest, OkAtTheWarningSendsTheModuleFramesInOrder) {
+  struct Case {
+    const char* preset;
+    bool both;
+  };
+  for (const Case& c : {Case{kPreset, true}, Case{kPresetOneModule, false}}) {
+    SCOPED_TRACE(c.both ? "both modules" : "module 0 only");
+    StartBoard({"--servo-version", "0045"});
+    Open(c.preset);
+    const std::string log = Log();
+    EXPECT_EQ(ended_, 0);
+    if (c.both) {
+      const auto first = log.find(Request(4, 0, 0)), second = log.find(Request(4, 1, 2));
+      ASSERT_NE(first, std::string::npos);
+      ASSERT_NE(second, std::string::npos);
+      EXPECT_LT(first, second);
+      EXPECT_EQ(Count(log, "request: command 4"), 2);
+      EXPECT_NE(log.find(Moves(1, 1) + "1450 (full speed)"), std::string::npos);
+    } else {
+      EXPECT_NE(log.find(Request(4, 0, 1)), std::string::npos);
+      EXPECT_EQ(Count(log, "request: command 4"), 1);
+    }
+    EXPECT_NE(log.find(Moves(0, 2) + "2150 (full speed)"), std::string::npos);
+    // Only the ticked channels travel.
+    EXPECT_EQ(log.find(Moves(0, 3)), std::string::npos);
+    EXPECT_EQ(page_->findChild<QLabel*>("1514")->text(), "(Ver:0045)");
+    EXPECT_EQ(page_->findChild<QLineEdit*>("992")->text(), "Untitled");
+    EXPECT_EQ(PublishedKitFacts().moduleInUse[1], 1);
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown()[0].text, "Warning!\nPlease make sure all servos at proper position!");
+    page_.reset();
+    EXPECT_FALSE(link_->DeviceOpen());  // the page gave the device back
+    board_.reset();
+    Shown().clear();
+  }
+}
+
+TEST_F(FramePageTest, CancelAtTheWarningEndsTheEditorBeforeAnyFrame) {
+  StartBoard();
+  Open(kPreset, Button::Cancel);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(Count(Log(), "request: command 4"), 0);
+}
+
+TEST_F(FramePageTest, ScrollBarClicksMoveTheServoAtOnceWithinTheLimits) {
+  StartBoard();
+  Open();
+  NewLog();
+  CMyScrollBar* ch0 = page_->Bar(0, 0);
+  Click(ch0, QStyle::SC_ScrollBarAddLine);
+  std::string log = NewLog();
+  EXPECT_EQ(Count(log, Moves(0, 0)), 1);
+  EXPECT_NE(log.find(Moves(0, 0) + "1501 (full speed)"), std::string::npos);
+  EXPECT_EQ(ch0->value(), 1501);
+  EXPECT_EQ(page_->PositionEdit(0, 0)->text(), "1501");
+  // Moving a channel unticks its module's ALL row, not the other module's.
+  EXPECT_FALSE(page_->Check(0, kAllRow)->isChecked());
+  EXPECT_TRUE(page_->Check(1, kAllRow)->isChecked());
+
+  CMyScrollBar* ch2 = page_->Bar(0, 2);
+  Click(ch2, QStyle::SC_ScrollBarAddPage);
+  EXPECT_NE(NewLog().find(Moves(0, 2) + "2200 (full speed)"), std::string::npos);
+  // At the maximum the click sends the same position once more.
+  Click(ch2, QStyle::SC_ScrollBarAddLine);
+  log = NewLog();
+  EXPECT_EQ(Count(log, Moves(0, 2) + "2200"), 1);
+  EXPECT_EQ(ch2->value(), 2200);
+
+  Click(page_->Bar(1, 0), QStyle::SC_ScrollBarSubPage);
+  EXPECT_NE(NewLog().find(Moves(1, 0) + "1300 (full speed)"), std::string::npos);
+  EXPECT_FALSE(page_->Check(1, kAllRow)->isChecked());
+}
+
+TEST_F(FramePageTest, ADragSendsOneMoveOnRelease) {
+  StartBoard();
+  Open();
+  NewLog();
+  CMyScrollBar* bar = page_->Bar(0, 1);
+  const QPoint from = BarPart(bar, QStyle::SC_ScrollBarSlider).center();
+  QTest::mousePress(bar, Qt::LeftButton, {}, from);
+  for (int dx : {10, 20, 30}) QTest::mouseMove(bar, from + QPoint(dx, 0));
+  EXPECT_EQ(Count(NewLog(), "moves to"), 0);
+  const QString tracked = page_->PositionEdit(0, 1)->text();
+  EXPECT_NE(tracked, "1600");  // the edit follows the thumb
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(30, 0));
+  const std::string log = NewLog();
+  EXPECT_EQ(Count(log, "moves to"), 1);
+  EXPECT_NE(log.find(Moves(0, 1) + tracked.toStdString()), std::string::npos);
+}
+
+TEST_F(FramePageTest, TheAllBarMovesExactlyTheEnabledChannelsInOneRequest) {
+  StartBoard();
+  Open();
+  // Channel 1 sits this one out.
+  page_->Check(0, 1)->click();
+  page_->findChild<QCheckBox*>("1024")->click();  // ALL again (the untick above cleared it)
+  page_->findChild<QCheckBox*>("1264")->click();  // position-all: the ALL position applies
+  ASSERT_TRUE(page_->Bar(0, kAllRow)->isEnabled());
+  NewLog();
+  Click(page_->Bar(0, kAllRow), QStyle::SC_ScrollBarSubPage);
+  const std::string log = NewLog();
+  EXPECT_EQ(Count(log, "request: command 3"), 1);
+  EXPECT_EQ(Count(log, "request:"), 1);
+  EXPECT_EQ(Count(log, "moves to 1400"), 2);
+  EXPECT_NE(log.find(Moves(0, 0) + "1400"), std::string::npos);
+  EXPECT_NE(log.find(Moves(0, 2) + "1400"), std::string::npos);
+  EXPECT_EQ(log.find(Moves(0, 1)), std::string::npos);
+  EXPECT_EQ(page_->PositionEdit(0, 1)->text(), "1600");
+  EXPECT_EQ(page_->PositionEdit(0, 2)->text(), "1400");
+  EXPECT_TRUE(page_->Check(0, kAllRow)->isChecked());
+}
+
+TEST_F(FramePageTest, ATypedPositionOutsideTheLimitsMovesToTheMiddleOrBack) {
+  StartBoard();
+  Open();
+  NewLog();
+  // Leaving the field: the middle of 800 to 2200.
+  Type(page_->PositionEdit(0, 1), "3000");
+  EXPECT_EQ(Count(NewLog(), "moves to"), 0);
+  page_->SpeedEdit(0, 1)->setFocus();
+  std::string log = NewLog();
+  EXPECT_EQ(Count(log, "moves to"), 1) << log;
+  EXPECT_NE(log.find(Moves(0, 1) + "1500"), std::string::npos);
+  EXPECT_EQ(page_->PositionEdit(0, 1)->text(), "1500");
+  EXPECT_EQ(page_->Bar(0, 1)->value(), 1500);
+
+  // Enter: the position the row had before the typing.
+  Type(page_->PositionEdit(0, 2), "3000");
+  QTest::keyClick(page_->PositionEdit(0, 2), Qt::Key_Return);
+  log = NewLog();
+  EXPECT_EQ(Count(log, "moves to"), 1) << log;
+  EXPECT_NE(log.find(Moves(0, 2) + "2150"), std::string::npos);
+  EXPECT_EQ(page_->PositionEdit(0, 2)->text(), "2150");
+  EXPECT_EQ(page_->Model().pendingEdit, kNoEdit);
+  // With nothing pending Enter does nothing.
+  QTest::keyClick(page_->PositionEdit(0, 2), Qt::Key_Return);
+  EXPECT_EQ(Count(NewLog(), "moves to"), 0);
+
+  // A value inside the limits is taken as typed; a word is refused and put back.
+  Type(page_->PositionEdit(0, 0), "1234");
+  QTest::keyClick(page_->PositionEdit(0, 0), Qt::Key_Enter);
+  EXPECT_NE(NewLog().find(Moves(0, 0) + "1234"), std::string::npos);
+  Type(page_->SpeedEdit(0, 0), "fast");
+  page_->PositionEdit(0, 0)->setFocus();
+  EXPECT_EQ(Shown().back().text, "Enter an integer.");
+  EXPECT_EQ(page_->SpeedEdit(0, 0)->text(), "0");
+  Type(page_->TimeEdit(0, 0), "70000");
+  QTest::keyClick(page_->TimeEdit(0, 0), Qt::Key_Return);
+  EXPECT_EQ(Shown().back().text, "Enter an integer between 0 and 65535.");
+  EXPECT_EQ(page_->TimeEdit(0, 0)->text(), "0");
+  EXPECT_EQ(Count(NewLog(), "moves to"), 0);
+}
+
+TEST_F(FramePageTest, ModeButtonsFollowTheRowsOwnMode) {
+  StartBoard();
+  Open();
+  FrameModel& model = page_->Model();
+  // From full: Time gives time mode, Speed gives speed mode; a channel's button unticks ALL.
+  page_->TimeButton(0, 0)->click();
+  page_->SpeedButton(0, 1)->click();
+  EXPECT_EQ(model.rows[0][0].mode, kModeTime);
+  EXPECT_EQ(model.rows[0][1].mode, kModeSpeed);
+  EXPECT_TRUE(page_->TimeButton(0, 0)->isChecked());
+  EXPECT_TRUE(page_->SpeedButton(0, 1)->isChecked());
+  EXPECT_FALSE(page_->Check(0, kAllRow)->isChecked());
+  // Ticking ALL with position-all off copies the ALL row's mode (full) but sends nothing.
+  NewLog();
+  page_->Check(0, kAllRow)->click();
+  EXPECT_EQ(model.rows[0][0].mode, kModeFull);
+  EXPECT_EQ(model.rows[0][1].mode, kModeFull);
+  EXPECT_FALSE(page_->TimeButton(0, 0)->isChecked());
+  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+  // The ALL row's Speed changes each enabled row by its own mode.
+  model.rows[0][0].mode = kModeTime;
+  model.rows[0][1].mode = kModeSpeed;
+  page_->SpeedButton(0, kAllRow)->click();
+  EXPECT_EQ(model.rows[0][0].mode, kModeSpeed);
+  EXPECT_EQ(model.rows[0][1].mode, kModeFull);
+  EXPECT_TRUE(page_->SpeedButton(0, 0)->isChecked());
+  EXPECT_FALSE(page_->TimeButton(0, 0)->isChecked());
+  EXPECT_FALSE(page_->SpeedButton(0, 1)->isChecked());
+  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+
+  // The ALL speed goes to every enabled channel when its field is left.
+  Type(page_->SpeedEdit(0, kAllRow), "40");
+  page_->PositionEdit(0, 0)->setFocus();
+  EXPECT_EQ(model.rows[0][2].speed, 40);
+  EXPECT_EQ(model.rows[0][3].speed, 0);
+  // Unticking a channel sends nothing; ticking it again moves it.
+  page_->Check(0, 2)->click();
+  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+  page_->Check(0, 2)->click();
+  EXPECT_NE(NewLog().find(Moves(0, 2) + "2150 (speed 40)"), std::string::npos);
+}
+
+TEST_F(FramePageTest, AStoredFrameComesBackFromTheModule) {
+  StartBoard();
+  Open();
+  page_->TimeButton(0, 0)->click();
+  Type(page_->TimeEdit(0, 0), "300");
+  Type(page_->findChild<QLineEdit*>("990"), "7");
+  NewLog();
+  page_->findChild<QPushButton*>("998")->click();
+  std::string log = NewLog();
+  EXPECT_NE(log.find(Request(5, 0, 7)), std::string::npos);
+  EXPECT_NE(log.find(Request(5, 1, 7)), std::string::npos);
+  EXPECT_EQ(Count(log, "stores frame 7"), 2);
+
+  // Move away, then fetch frame 7 back.
+  Click(page_->Bar(0, 2), QStyle::SC_ScrollBarSubPage);
+  page_->SpeedButton(0, 0)->click();
+  Type(page_->findChild<QLineEdit*>("990"), "0");
+  page_->PositionEdit(0, 0)->setFocus();
+  NewLog();
+  test::AnswerNextModal([](QWidget* dlg) {
+    EXPECT_EQ(dlg->objectName(), "139");
+    dlg->findChild<QLineEdit*>("1250")->setText("7");
+    dlg->findChild<QPushButton*>("1")->click();
+  });
+  page_->findChild<QPushButton*>("1248")->click();
+  const FrameModel& model = page_->Model();
+  EXPECT_EQ(model.frameId, 7);
+  EXPECT_EQ(page_->findChild<QLineEdit*>("990")->text(), "7");
+  EXPECT_EQ(model.rows[0][2].position, 2150);
+  EXPECT_EQ(model.rows[0][0].mode, kModeTime);
+  EXPECT_EQ(model.rows[0][0].time, 300);
+  EXPECT_EQ(model.rows[0][0].speed, 0);
+  EXPECT_TRUE(page_->TimeButton(0, 0)->isChecked());
+  EXPECT_FALSE(page_->SpeedButton(0, 0)->isChecked());
+  // Full speed comes back as full, whatever mode byte the module keeps.
+  EXPECT_EQ(model.rows[0][1].mode, kModeFull);
+  EXPECT_EQ(page_->Bar(0, 2)->value(), 2150);
+  log = NewLog();
+  EXPECT_NE(log.find(Moves(0, 2) + "2150"), std::string::npos);
+  EXPECT_NE(log.find(Moves(0, 0) + "1500 (time 300)"), std::string::npos);
+  EXPECT_EQ(Count(log, "request: command 4"), 2);
+
+  // Cancel reads nothing.
+  test::AnswerNextModal([](QWidget* dlg) { dlg->findChild<QPushButton*>("2")->click(); });
+  page_->findChild<QPushButton*>("1248")->click();
+  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+}
+
+TEST_F(FramePageTest, AStoreThatDoesNotReachTheModulesIsReported) {
+  StartBoard();
+  Open();
+  RobotLinkTimings t = link_->Timings();
+  t.storeTimeout = std::chrono::milliseconds(50);
+  link_->SetTimings(t);
+  // The board stops answering: the store is not taken in time.
+  ASSERT_EQ(::kill(board_->Pid(), SIGSTOP), 0);
+  Shown().clear();
+  page_->findChild<QPushButton*>("998")->click();
+  ::kill(board_->Pid(), SIGCONT);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back().text, "Frame 0 could not be stored in the module.");
+}
+
+TEST_F(FramePageTest, TheFrameIdFieldTakesWhatTheModulesHold) {
+  struct Case {
+    const char* version;
+    const char* typed;
+    const char* refusal;  // nullptr: accepted
+  };
+  const Case cases[] = {{"0044", "119", nullptr},
+                        {"0044", "120", "Enter an integer between 0 and 119."},
+                        {"0045", "249", nullptr},
+                        {"0045", "250", "Enter an integer between 0 and 249."},
+                        {"0045", "-1", "Enter an integer between 0 and 249."},
+                        {"0060", "250", "Enter an integer between 0 and 249."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.typed);
+    StartBoard({"--servo-version", c.version});
+    Open();
+    Shown().clear();
+    page_->findChild<QLineEdit*>("990")->setText(QString::fromLatin1(c.typed));
+    EXPECT_EQ(page_->TakeFields(), c.refusal == nullptr);
+    if (c.refusal) {
+      ASSERT_EQ(Shown().size(), 1u);
+      EXPECT_EQ(Shown()[0].text, c.refusal);
+    } else {
+      EXPECT_EQ(page_->Model().frameId, QString::fromLatin1(c.typed).toInt());
+    }
+    page_.reset();
+    board_.reset();
+  }
+}
+
+TEST_F(FramePageTest, SavingAndLoadingFramesThroughFiles) {
+  StartBoard();
+  Open();
+  const QString walk = folder_.Path("ServoFrame/walk.ftxt");
+  folder_.prompts.prompts->nextPath = walk;
+  Type(page_->findChild<QLineEdit*>("990"), "5");
+  page_->findChild<QPushButton*>("994")->click();
+  EXPECT_TRUE(QFileInfo::exists(walk));
+  EXPECT_EQ(page_->findChild<QLineEdit*>("992")->text(), "walk.ftxt");
+  EXPECT_TRUE(page_->findChild<QPushButton*>("994")->isEnabled());
+
+  // A frame of our own on disk: loading it shows and plays it.
+  FrameModel other = page_->Model();
+  other.frameId = 9;
+  other.rows[0][0].position = 1000;
+  other.rows[0][1].mode = kModeSpeed;
+  other.rows[0][1].speed = 25;
+  other.rows[1][1].enabled = 0;
+  const QString pose = folder_.Path("ServoFrame/pose.frm");
+  ASSERT_EQ(WriteFrameFile(pose, other), FrameFileStatus::kOk);
+  folder_.prompts.prompts->nextPath = pose;
+  NewLog();
+  page_->findChild<QPushButton*>("996")->click();
+  const std::string log = NewLog();
+  EXPECT_NE(log.find(Request(4, 0, 0)), std::string::npos);
+  EXPECT_NE(log.find(Request(4, 1, 2)), std::string::npos);
+  EXPECT_NE(log.find(Moves(0, 0) + "1000"), std::string::npos);
+  EXPECT_NE(log.find(Moves(0, 1) + "1600 (speed 25)"), std::string::npos);
+  EXPECT_EQ(log.find(Moves(1, 1)), std::string::npos);
+  EXPECT_EQ(page_->findChild<QLineEdit*>("992")->text(), "pose.frm");
+  EXPECT_EQ(page_->findChild<QLineEdit*>("990")->text(), "9");
+  EXPECT_EQ(page_->Bar(0, 0)->value(), 1000);
+  EXPECT_TRUE(page_->SpeedButton(0, 1)->isChecked());
+  EXPECT_FALSE(page_->PositionEdit(1, 1)->isEnabled());
+
+  // Overwriting asks first; No writes nothing.
+  folder_.prompts.prompts->nextPath = walk;
+  Answers().push_back(Button::No);
+  const QByteArray before = folder_.ReadFile("ServoFrame/walk.ftxt");
+  Type(page_->findChild<QLineEdit*>("990"), "6");
+  page_->findChild<QPushButton*>("994")->click();
+  EXPECT_EQ(Shown().back().text, "File has existed, overwrite it?");
+  EXPECT_EQ(folder_.ReadFile("ServoFrame/walk.ftxt"), before);
+
+  // A file that is no frame changes nothing and sends nothing.
+  folder_.WriteFile("ServoFrame/bad.ftxt", "[ID]\r\nSignature=OTHER\r\n");
+  folder_.prompts.prompts->nextPath = folder_.Path("ServoFrame/bad.ftxt");
+  page_->findChild<QPushButton*>("996")->click();
+  EXPECT_EQ(Shown().back().text, "Invalid File Format");
+  EXPECT_EQ(page_->Model().rows[0][0].position, 1000);
+  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+}
+
+TEST_F(FramePageTest, AFrameIdBeyondTheModulesIsAskedFor) {
+  StartBoard({"--servo-version", "0044"});
+  Open();
+  FrameModel frame = page_->Model();
+  frame.frameId = 200;
+  const QString path = folder_.Path("ServoFrame/far.ftxt");
+  ASSERT_EQ(WriteFrameFile(path, frame), FrameFileStatus::kOk);
+  folder_.prompts.prompts->nextPath = path;
+
+  Answers().push_back(Button::No);
+  page_->findChild<QPushButton*>("996")->click();
+  EXPECT_EQ(Shown().back().text, "Frame ID exceeds the maximum support in module, continue?");
+  EXPECT_EQ(page_->Model().frameId, 0);
+
+  Answers().push_back(Button::Yes);
+  test::AnswerNextModal([](QWidget* dlg) {
+    dlg->findChild<QLineEdit*>("1250")->setText("12");
+    dlg->findChild<QPushButton*>("1")->click();
+  });
+  page_->findChild<QPushButton*>("996")->click();
+  EXPECT_EQ(page_->Model().frameId, 12);
+}
+
+TEST_F(FramePageTest, ModuleKindsGreyWhatTheModulesCannotDo) {
+  struct Case {
+    int left, right, standard;
+    bool moduleButtons, enable, rows8to15Left, rows8to15Right;
+  };
+  const Case cases[] = {
+      // The kit's own pair: everything open.
+      {kind::kStriderA, kind::kStriderA, 1, true, true, true, true},
+      // An 8-channel module outside the standard pair loses rows 8 to 16; a Strider 8 the module frames.
+      {kind::kHelmsman8, kind::kStrider8, 0, false, true, false, false},
+      // Module 1 off: Enable and its id are greyed.
+      {kind::kHelmsman16, kind::kOff, 0, true, false, true, true},
+  };
+  constexpr char kPresetWide[] =
+      "[HEX0]\r\nch0=1500,1\r\nch9=1500,1\r\nall=1500,1\r\n[HEX1]\r\nch0=1500,1\r\nch9=1500,1\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + "/" + std::to_string(c.right));
+    selection_.leftKind = c.left;
+    selection_.rightKind = c.right;
+    selection_.standardKit = c.standard;
+    StartBoard();
+    Open(kPresetWide);
+    for (const char* button : {"1000", "998", "1248"})
+      EXPECT_EQ(page_->findChild<QPushButton*>(button)->isEnabled(), c.moduleButtons) << button;
+    EXPECT_EQ(page_->findChild<QCheckBox*>("1499")->isEnabled(), c.enable);
+    EXPECT_EQ(page_->findChild<QLabel*>("1550")->isEnabled(), c.enable);
+    EXPECT_EQ(page_->Check(0, 9)->isChecked(), c.rows8to15Left);
+    EXPECT_EQ(page_->Check(0, 9)->isEnabled(), c.rows8to15Left);
+    EXPECT_EQ(page_->PositionEdit(0, 9)->isEnabled(), c.rows8to15Left);
+    EXPECT_EQ(page_->Check(0, kAllRow)->isEnabled(), c.rows8to15Left);
+    EXPECT_EQ(page_->Check(1, 9)->isEnabled(), c.rows8to15Right);
+    EXPECT_TRUE(page_->Check(0, 0)->isEnabled());
+    page_.reset();
+    board_.reset();
+  }
+}
+
+TEST_F(FramePageTest, AdjustOffsetTakesTheDialogsOffsetsEvenOnCancel) {
+  StartBoard();
+  Open();
+  ServoOffsets().Set(0, 3, 50);
+  QStringList captions;
+  test::AnswerNextModal([&](QWidget* dlg) {
+    EXPECT_EQ(dlg->objectName(), "149");
+    for (QGroupBox* g : dlg->findChildren<QGroupBox*>()) captions << g->title();
+    static_cast<QDialog*>(dlg)->reject();
+  });
+  page_->findChild<QPushButton*>("1267")->click();
+  EXPECT_TRUE(captions.contains("Module0"));
+  EXPECT_TRUE(captions.contains("Module1"));
+  EXPECT_EQ(ServoOffsets().At(0, 3), 0);  // what the modules hold
+}
+
+TEST_F(FramePageTest, ScreenshotConnectedToTheSimulatedRobot) {
+  StartBoard();
+  Open();
+  Click(page_->Bar(0, 2), QStyle::SC_ScrollBarSubPage);
+  page_->SpeedButton(0, 0)->click();
+  test::SaveShot(page_.get(), "frame_page.png");
+}
+
+}  // namespace
+}  // namespace motion

@@ -1,0 +1,199 @@
+// The frame number dialog's bounds and the position bar's scroll codes.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "frame/editor_state.h"
+#include "frame/frame_id_dialog.h"
+#include "frame/frame_requests.h"
+#include "frame/my_scroll_bar.h"
+#include "motion_fixture.h"
+
+namespace motion {
+namespace {
+
+struct BoundCase {
+  int version0, version1;
+  const char* typed;
+  bool accepted;
+};
+
+TEST(FrameIdDialog, AcceptsOnlyNumbersTheModulesHold) {
+  const BoundCase cases[] = {
+      {50, 50, "249", true},  {50, 50, "250", false}, {50, 50, "-1", false}, {50, 50, "0", true},
+      {44, 50, "119", true},  {44, 50, "120", false}, {30, 30, "119", true}, {30, 30, "120", false},
+      // One byte carries the number, so even the newest modules stop at 249.
+      {60, 60, "249", true},  {60, 60, "250", false}, {60, 60, "2449", false},
+      {50, 50, "abc", false}, {50, 50, "", false},
+  };
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " at versions " + std::to_string(c.version0) + "/" + std::to_string(c.version1));
+    test::ProgramFolderFixture folder;
+    CFrameID dlg(7, nullptr, LargestFrameId(c.version0, c.version1));
+    EXPECT_EQ(dlg.windowTitle(), "Frame ID");
+    EXPECT_EQ(dlg.NumberEdit()->text(), "7");
+    dlg.NumberEdit()->setText(QString::fromLatin1(c.typed));
+    dlg.findChild<QPushButton*>("1")->click();
+    EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
+    EXPECT_EQ(folder.prompts.prompts->shown.size(), c.accepted ? 0u : 1u);
+    EXPECT_EQ(dlg.Number(), c.accepted ? QString::fromLatin1(c.typed).toInt() : 7);
+  }
+}
+
+TEST(FrameIdDialog, CancelKeepsThePresetNumber) {
+  test::ProgramFolderFixture folder;
+  CFrameID dlg(3, nullptr, 119);
+  dlg.NumberEdit()->setText("12");
+  dlg.findChild<QPushButton*>("2")->click();
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_EQ(dlg.Number(), 3);
+}
+
+TEST(ServoOffsetTable, HoldsOffsetsInOneSignedByte) {
+  ServoOffsetTable table;
+  table.Set(1, 15, 300);
+  table.Set(0, 0, -129);
+  table.Set(0, 1, -5);
+  EXPECT_EQ(table.At(1, 15), 127);
+  EXPECT_EQ(table.At(0, 0), -128);
+  EXPECT_EQ(table.At(0, 1), -5);
+}
+
+// A bar with an owner that only records what it was told.
+class ScrollBarTest : public ::testing::Test {
+ protected:
+  ScrollBarTest() {
+    bar.setRange(800, 2200);
+    bar.setValue(1500);
+    bar.resize(300, 20);
+    bar.show();
+    QObject::connect(&bar, &CMyScrollBar::Scrolled, [this](int code, int thumb, CMyScrollBar*) {
+      codes.push_back(code);
+      thumbs.push_back(thumb);
+    });
+  }
+  QRect Part(QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Horizontal;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.upsideDown = bar.invertedAppearance();
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+  }
+
+  CMyScrollBar bar;
+  std::vector<int> codes, thumbs;
+};
+
+TEST_F(ScrollBarTest, ClicksReportTheirCodeAndLeaveTheBarToItsOwner) {
+  struct Click {
+    QStyle::SubControl part;
+    int code;
+  };
+  const Click clicks[] = {{QStyle::SC_ScrollBarAddLine, scroll::kLineRight},
+                          {QStyle::SC_ScrollBarSubLine, scroll::kLineLeft},
+                          {QStyle::SC_ScrollBarAddPage, scroll::kPageRight},
+                          {QStyle::SC_ScrollBarSubPage, scroll::kPageLeft}};
+  for (const Click& c : clicks) {
+    codes.clear();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, Part(c.part).center());
+    EXPECT_EQ(codes, (std::vector<int>{c.code, scroll::kEndScroll})) << c.code;
+    EXPECT_EQ(bar.value(), 1500);
+  }
+}
+
+TEST_F(ScrollBarTest, ADragTracksAndReportsThePositionOnRelease) {
+  const QPoint from = Part(QStyle::SC_ScrollBarSlider).center();
+  QTest::mousePress(&bar, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&bar, from + QPoint(40, 0));
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, from + QPoint(40, 0));
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(codes[codes.size() - 2], scroll::kThumbPosition);
+  EXPECT_EQ(codes.back(), scroll::kEndScroll);
+  for (size_t i = 0; i + 2 < codes.size(); ++i) EXPECT_EQ(codes[i], scroll::kThumbTrack);
+  EXPECT_GT(thumbs[codes.size() - 2], 1500);
+}
+
+}  // namespace
+}  // namespace motion
+
+namespace motion {
+namespace {
+
+// The items of a request as (count, first bytes) pairs, for comparing layouts.
+std::vector<std::vector<int>> Layout(const std::vector<LinkItem>& items) {
+  std::vector<std::vector<int>> out;
+  for (const LinkItem& item : items) out.emplace_back(item.data.begin(), item.data.begin() + item.count);
+  return out;
+}
+
+FrameModel TwoChannelsInSpeedMode() {
+  FrameModel model;
+  for (int c : {0, 2}) {
+    FrameRow& row = model.rows[0][c];
+    row.enabled = 1;
+    row.mode = kModeSpeed;
+    row.position = 0x0600 + c;
+    row.speed = 0x0102;
+    row.time = 0x7777;  // not the value of a speed-mode row
+  }
+  model.rows[1][5].enabled = 1;
+  model.rows[1][5].mode = kModeFull;
+  model.rows[1][5].position = 1000;
+  return model;
+}
+
+TEST(FrameRequests, StoreCarriesEnabledChannelsAndByteThreeForTheRest) {
+  FrameModel model = TwoChannelsInSpeedMode();
+  std::vector<std::vector<int>> expected = {{7, 0, 5, 0}, {0, 0, 0, 0}, {1}, {0x00, 0x06, 0x02, 0x01}, {3},
+                                            {1}, {0x02, 0x06, 0x02, 0x01}};
+  for (int c = 3; c < 16; ++c) expected.push_back({3});
+  EXPECT_EQ(Layout(StoreFrameRequest(model, 7)), expected);  // module 1 not in use: module 0 alone
+
+  model.module1InUse = 1;
+  const auto both = Layout(StoreFrameRequest(model, 7));
+  ASSERT_EQ(both.size(), expected.size() + 19u);
+  EXPECT_EQ(both[expected.size()], (std::vector<int>{7, 1, 5, 0}));
+  // A full-speed channel goes with the value 0.
+  EXPECT_EQ(both[expected.size() + 2 + 5], (std::vector<int>{2}));
+  EXPECT_EQ(both[expected.size() + 2 + 6], (std::vector<int>{0xE8, 0x03, 0, 0}));
+}
+
+TEST(FrameRequests, ModuleFramesMovesAndTheirSequenceBytes) {
+  FrameModel model = TwoChannelsInSpeedMode();
+  EXPECT_EQ(FrameSequence(0, false), 1);
+  EXPECT_EQ(FrameSequence(0, true), 0);
+  EXPECT_EQ(FrameSequence(1, true), 2);
+  EXPECT_EQ(Layout(ModuleFrameRequest(model, 1, 2))[0], (std::vector<int>{2, 1, 4, 0}));
+
+  model.rows[0][2].mode = kModeTime;
+  EXPECT_EQ(Layout(MoveChannelRequest(model, 0, 2)), (std::vector<std::vector<int>>{{2, 0, 0, 0}, {0x02, 0x06, 0x77, 0x77}}));
+
+  FrameRow& all = model.rows[0][kAllRow];
+  all.mode = kModeFull;
+  all.position = 1500;
+  model.rows[0][15].enabled = 1;
+  EXPECT_EQ(Layout(MoveAllRequest(model, 0)),
+            (std::vector<std::vector<int>>{{2, 0, 3, 0}, {0xDC, 0x05, 0, 0}, {0x05, 0x80}}));
+}
+
+TEST(FrameRequests, StoredChannelsDecodeModePositionAndValue) {
+  LinkItem items[32];
+  items[6].data[0] = 0;
+  items[7].data = {0x2C, 0x01, 0x2C, 0x01};
+  const StoredChannel c = DecodeStoredChannel(items, 3);
+  EXPECT_EQ(c.mode, 0);
+  EXPECT_EQ(c.position, 300);
+  EXPECT_EQ(c.value, 300);
+}
+
+}  // namespace
+}  // namespace motion
