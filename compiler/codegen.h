@@ -3,9 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "platform/binio.h"
 
 namespace brisbc {
 
@@ -39,16 +38,28 @@ class CCodeGenerator {
   std::vector<COutputLine> Lines() const;
 
  private:
-  struct LineStart {
-    std::int32_t basicLine = 0;
-    std::size_t offset = 0;  // where the line begins in text_
+  // Bytes appended in blocks that never move: the text of a large program
+  // grows without copying what it already holds.
+  class BlockText {
+   public:
+    void Append(std::string_view piece);
+    std::size_t Size() const { return size_; }
+    std::string Joined() const;
+    // Replaces the file at `path` with the bytes; false when it cannot.
+    bool WriteFile(const std::string& path) const;
+
+   private:
+    std::vector<std::string> blocks_;
+    std::size_t size_ = 0;
   };
+
   void Indent();
+  void MapLine(std::int32_t basicLine);
   const CSymbolTable* symbols_ = nullptr;
-  std::string text_;         // the C file as written: every line ended with CR LF
-  plat::LeWriter map_;       // the line map, one record per line of text_
+  BlockText text_;             // the C file as written: every line ended with CR LF
+  BlockText map_;              // the line map, one record per line of text_
   std::int32_t cLine_ = 1;
-  std::vector<LineStart> lineStarts_;
+  std::vector<bool> emitted_;  // per line of text_: whether an EmitLine began there
   std::string pending_;
 };
 
