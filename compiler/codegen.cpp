@@ -66,11 +66,25 @@ std::vector<COutputLine> CCodeGenerator::Lines() const {
   return lines;
 }
 
+void CCodeGenerator::BlockText::StreamTo(const std::string& path) {
+  streamPath_ = path;
+  stream_ = std::make_unique<plat::AtomicFile>(path);
+}
+
 void CCodeGenerator::BlockText::Append(std::string_view piece) {
   constexpr std::size_t kBlock = 1 << 18;
   size_ += piece.size();
   while (!piece.empty()) {
-    if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
+    if (blocks_.empty()) blocks_.emplace_back().reserve(kBlock);
+    if (blocks_.back().size() == kBlock) {
+      if (stream_) {
+        // A failed write leaves the stream not Ok; WriteFile then reports the file.
+        stream_->Write(std::span(reinterpret_cast<const std::uint8_t*>(blocks_.back().data()), kBlock));
+        blocks_.back().clear();
+      } else {
+        blocks_.emplace_back().reserve(kBlock);
+      }
+    }
     const std::size_t take = std::min(piece.size(), kBlock - blocks_.back().size());
     blocks_.back().append(piece.substr(0, take));
     piece.remove_prefix(take);
@@ -84,16 +98,27 @@ std::string CCodeGenerator::BlockText::Joined() const {
   return all;
 }
 
-bool CCodeGenerator::BlockText::WriteFile(const std::string& path) const {
-  plat::AtomicFile file(path);
+bool CCodeGenerator::BlockText::WriteFile(const std::string& path) {
+  std::unique_ptr<plat::AtomicFile> file;
+  if (streamPath_.empty()) {
+    file = std::make_unique<plat::AtomicFile>(path);
+  } else {
+    // What was streamed went to that file alone, and only once.
+    if (path != streamPath_ || !stream_) return false;
+    file = std::move(stream_);
+  }
   for (const std::string& block : blocks_)
-    if (!file.Write(std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()))) return false;
+    if (!file->Write(std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()))) return false;
   // Both files are rebuilt by every compile: replaced whole, but not waited on to reach the disk.
-  return file.Commit(plat::Flush::kNone);
+  return file->Commit(plat::Flush::kNone);
 }
 
-CCodeGenerator::WriteResult CCodeGenerator::Write(const std::string& cPath,
-                                                  const std::string& mapPath) const {
+void CCodeGenerator::StreamTo(const std::string& cPath, const std::string& mapPath) {
+  text_.StreamTo(cPath);
+  map_.StreamTo(mapPath);
+}
+
+CCodeGenerator::WriteResult CCodeGenerator::Write(const std::string& cPath, const std::string& mapPath) {
   if (!text_.WriteFile(cPath)) return {false, cPath};
   if (!map_.WriteFile(mapPath)) return {false, mapPath};
   return {};
