@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 namespace brisbc {
 
@@ -25,18 +25,23 @@ constexpr int kKeywords[] = {
 static_assert(std::size(kKeywords) == 78);
 
 int LookUpKeyword(const std::string& text) {
-  // Every identifier of a program comes here: the spellings are measured once.
+  // Every identifier of a program comes here: the keywords are grouped by
+  // length once, so a name is compared only with those of its own length.
   struct Keyword {
     std::string_view spelling;
     int kind;
   };
-  static const auto table = [] {
-    std::array<Keyword, std::size(kKeywords)> made{};
-    for (std::size_t i = 0; i < made.size(); ++i) made[i] = {TokenSpelling(kKeywords[i]), kKeywords[i]};
+  static const auto byLength = [] {
+    std::vector<std::vector<Keyword>> made;
+    for (int kind : kKeywords) {
+      const std::string_view spelling = TokenSpelling(kind);
+      if (made.size() <= spelling.size()) made.resize(spelling.size() + 1);
+      made[spelling.size()].push_back({spelling, kind});
+    }
     return made;
   }();
-  for (const Keyword& k : table) {
-    if (k.spelling.size() != text.size()) continue;
+  if (text.size() >= byLength.size()) return kIdentifier;
+  for (const Keyword& k : byLength[text.size()]) {
     bool same = true;
     for (std::size_t i = 0; i < text.size() && same; ++i) {
       char c = text[i];
