@@ -72,7 +72,8 @@ void CCodeGenerator::BlockText::StreamTo(const std::string& path) {
 }
 
 void CCodeGenerator::BlockText::Append(std::string_view piece) {
-  constexpr std::size_t kBlock = 1 << 18;
+  // Small enough that a streamed file keeps little memory, large enough for few writes.
+  constexpr std::size_t kBlock = 1 << 16;
   size_ += piece.size();
   while (!piece.empty()) {
     if (blocks_.empty()) blocks_.emplace_back().reserve(kBlock);

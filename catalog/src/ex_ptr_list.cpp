@@ -83,7 +83,7 @@ int SaveListFile(const CExPtrList& list) {
   if (list.path.empty()) return 0;
   // A list of a large program runs to megabytes of fixed-width records: it
   // goes to the file in pieces rather than whole through memory.
-  constexpr std::size_t kChunk = 1 << 16;
+  constexpr std::size_t kChunk = 1 << 14;
   plat::AtomicFile file(ResolveListPath(list.path));
   plat::LeWriter out;
   out.Data().reserve(kChunk + kTextRecordUnits * 2 + 4096);
