@@ -4,6 +4,7 @@
 
 #include "catalog/expansion_support.h"
 #include "catalog/global_lists.h"
+#include "catalog/module_folder.h"
 #include "catalog/result_codes.h"
 #include "def_folder.h"
 
@@ -140,6 +141,13 @@ TEST(ExpansionSupport, ACompileChecksEachArchiveOnce) {
   EXPECT_EQ(LoadModuleArchive("Fan", fan), kResultOk);
   def.AddModule("Pump", "[Method]\nStart=_start();\nStop=_stop();\nPause=_pause();\n");
   EXPECT_EQ(methodsOfPump(), 3);
+  // The catalog pointed at another folder meanwhile finds the archives there.
+  catalog_test::TempFolder other;
+  std::filesystem::create_directory(other.File("Def"));
+  std::filesystem::copy_file(def.File("Def/Fan.arf"), other.File("Def/Pump.arf"));
+  SetModuleFolder(other.Folder());
+  EXPECT_EQ(methodsOfPump(), 2);
+  SetModuleFolder(def.Folder());
   FreeRunTimeEventLists();
 }
 
