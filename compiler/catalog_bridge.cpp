@@ -29,10 +29,12 @@ void FreeRunTimeEventList() { ::FreeRunTimeEventList(); }
 bool ListsSaved() { return g_listsSaved; }
 
 std::int32_t GetVariableDefine(const std::string& name, std::string& typeText) {
-  std::vector<char> buffer(kTypeTextBuffer, '\0');
-  const std::int32_t result = ::GetVariableDefine(name.c_str(), buffer.data());
-  buffer.back() = '\0';
-  typeText = result == kDone ? std::string(buffer.data()) : std::string();
+  // Asked at almost every name: a buffer on the stack, not one allocated and cleared per call.
+  char buffer[kTypeTextBuffer];
+  buffer[0] = '\0';
+  const std::int32_t result = ::GetVariableDefine(name.c_str(), buffer);
+  buffer[kTypeTextBuffer - 1] = '\0';
+  typeText = result == kDone ? std::string(buffer) : std::string();
   return result;
 }
 
@@ -44,10 +46,11 @@ std::int32_t WriteFunctionName(const std::string& name) { return ::WriteFunction
 namespace brisbc::catalog {
 
 std::int32_t GetArgDefine(const std::string& moduleName, const std::string& callText, std::string& definition) {
-  std::vector<char> buffer(kDefinitionBuffer, '\0');
-  const std::int32_t result = ::GetArgDefine(moduleName.c_str(), callText.c_str(), buffer.data());
-  buffer.back() = '\0';
-  definition = result == kDone ? std::string(buffer.data()) : std::string();
+  char buffer[kDefinitionBuffer];
+  buffer[0] = '\0';
+  const std::int32_t result = ::GetArgDefine(moduleName.c_str(), callText.c_str(), buffer);
+  buffer[kDefinitionBuffer - 1] = '\0';
+  definition = result == kDone ? std::string(buffer) : std::string();
   return result;
 }
 

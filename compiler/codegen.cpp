@@ -1,6 +1,8 @@
 #include "codegen.h"
 
+#include <algorithm>
 #include <span>
+#include <string_view>
 
 #include "platform/binio.h"
 #include "symbols.h"
@@ -17,44 +19,109 @@ void CCodeGenerator::EmitText(const std::string& text, bool indent) {
   pending_ += text;
 }
 
+void CCodeGenerator::MapLine(std::int32_t basicLine) {
+  const std::uint32_t values[2] = {static_cast<std::uint32_t>(basicLine), static_cast<std::uint32_t>(cLine_++)};
+  char record[8];
+  for (int v = 0; v < 2; ++v)
+    for (int i = 0; i < 4; ++i) record[v * 4 + i] = static_cast<char>(values[v] >> (8 * i));
+  map_.Append(std::string_view(record, sizeof record));
+}
+
 void CCodeGenerator::EmitLine(const std::string& text, bool indent, int basicLine) {
   EmitText(text, indent);
   // The line goes straight into the file's text and map; pending_ keeps its buffer for the next one.
-  lineStarts_.push_back({basicLine, text_.size()});
-  for (char c : pending_) {
-    if (c == '\n') {
-      text_ += "\r\n";
-      map_.I32(basicLine);
-      map_.I32(cLine_++);
-    } else {
-      text_ += c;
-    }
+  std::string_view rest = pending_;
+  bool first = true;
+  for (;;) {
+    const auto feed = rest.find('\n');
+    text_.Append(rest.substr(0, feed));
+    text_.Append("\r\n");
+    MapLine(basicLine);
+    emitted_.push_back(first);
+    first = false;
+    if (feed == std::string_view::npos) break;
+    rest.remove_prefix(feed + 1);
   }
-  text_ += "\r\n";
-  map_.I32(basicLine);
-  map_.I32(cLine_++);
   pending_.clear();
 }
 
 std::vector<COutputLine> CCodeGenerator::Lines() const {
+  // Every line feed in the file was a line feed of the line's own text with a CR put before it.
+  const std::string text = text_.Joined();
+  const std::string map = map_.Joined();
   std::vector<COutputLine> lines;
-  lines.reserve(lineStarts_.size());
-  for (std::size_t i = 0; i < lineStarts_.size(); ++i) {
-    const std::size_t begin = lineStarts_[i].offset;
-    const std::size_t end = (i + 1 < lineStarts_.size() ? lineStarts_[i + 1].offset : text_.size()) - 2;
-    // Every line feed in the file was a line feed of the line's own text with a CR put before it.
-    COutputLine line{lineStarts_[i].basicLine, {}};
-    for (std::size_t at = begin; at < end; ++at)
-      if (!(text_[at] == '\r' && at + 1 < end && text_[at + 1] == '\n')) line.text += text_[at];
-    lines.push_back(std::move(line));
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < emitted_.size(); ++i) {
+    const std::size_t end = text.find("\r\n", begin);
+    if (emitted_[i]) {
+      std::int32_t basicLine = 0;
+      for (int b = 3; b >= 0; --b) basicLine = basicLine << 8 | static_cast<unsigned char>(map[i * 8 + b]);
+      lines.push_back({basicLine, {}});
+    } else {
+      lines.back().text += '\n';
+    }
+    lines.back().text.append(text, begin, end - begin);
+    begin = end + 2;
   }
   return lines;
 }
 
-CCodeGenerator::WriteResult CCodeGenerator::Write(const std::string& cPath,
-                                                  const std::string& mapPath) const {
-  if (!plat::WriteFileAtomic(cPath, text_)) return {false, cPath};
-  if (!plat::WriteFileAtomic(mapPath, std::span<const std::uint8_t>(map_.Data()))) return {false, mapPath};
+void CCodeGenerator::BlockText::StreamTo(const std::string& path) {
+  streamPath_ = path;
+  stream_ = std::make_unique<plat::AtomicFile>(path);
+}
+
+void CCodeGenerator::BlockText::Append(std::string_view piece) {
+  // Small enough that a streamed file keeps little memory, large enough for few writes.
+  constexpr std::size_t kBlock = 1 << 16;
+  size_ += piece.size();
+  while (!piece.empty()) {
+    if (blocks_.empty()) blocks_.emplace_back().reserve(kBlock);
+    if (blocks_.back().size() == kBlock) {
+      if (stream_) {
+        // A failed write leaves the stream not Ok; WriteFile then reports the file.
+        stream_->Write(std::span(reinterpret_cast<const std::uint8_t*>(blocks_.back().data()), kBlock));
+        blocks_.back().clear();
+      } else {
+        blocks_.emplace_back().reserve(kBlock);
+      }
+    }
+    const std::size_t take = std::min(piece.size(), kBlock - blocks_.back().size());
+    blocks_.back().append(piece.substr(0, take));
+    piece.remove_prefix(take);
+  }
+}
+
+std::string CCodeGenerator::BlockText::Joined() const {
+  std::string all;
+  all.reserve(size_);
+  for (const std::string& block : blocks_) all += block;
+  return all;
+}
+
+bool CCodeGenerator::BlockText::WriteFile(const std::string& path) {
+  std::unique_ptr<plat::AtomicFile> file;
+  if (streamPath_.empty()) {
+    file = std::make_unique<plat::AtomicFile>(path);
+  } else {
+    // What was streamed went to that file alone, and only once.
+    if (path != streamPath_ || !stream_) return false;
+    file = std::move(stream_);
+  }
+  for (const std::string& block : blocks_)
+    if (!file->Write(std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()))) return false;
+  // Both files are rebuilt by every compile: replaced whole, but not waited on to reach the disk.
+  return file->Commit(plat::Flush::kNone);
+}
+
+void CCodeGenerator::StreamTo(const std::string& cPath, const std::string& mapPath) {
+  text_.StreamTo(cPath);
+  map_.StreamTo(mapPath);
+}
+
+CCodeGenerator::WriteResult CCodeGenerator::Write(const std::string& cPath, const std::string& mapPath) {
+  if (!text_.WriteFile(cPath)) return {false, cPath};
+  if (!map_.WriteFile(mapPath)) return {false, mapPath};
   return {};
 }
 

@@ -59,6 +59,7 @@ int RunCompiler(const std::string& commandText) {
   preScan.ScanFunctions(cl.sourcePath);
   preScan.ScanLabels(cl.sourcePath);
   CCodeGenerator code;
+  code.StreamTo(cl.cPath, cl.mapPath);
   try {
     CScanner scanner(cl.sourcePath);
     CParser parser(scanner, errors, preScan);

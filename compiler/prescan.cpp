@@ -1,6 +1,7 @@
 #include "prescan.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/lines.h"
 #include "platform/text.h"
@@ -56,6 +57,20 @@ int ReturnTypeOf(const std::string& rest) {
   return TypeCodeOfName(word);
 }
 
+bool IsWhiteOrTab(char c) { return IsWhite(c) || c == '\t'; }
+
+// The first word of a line as ScanFunctions splits it (tabs count as blanks),
+// without copying the line: most lines are no head and are passed over.
+std::string_view FirstWord(std::string_view line) {
+  while (!line.empty() && IsWhiteOrTab(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsWhiteOrTab(line.back())) line.remove_suffix(1);
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+  std::string_view word = line.substr(0, end);
+  while (!word.empty() && IsWhiteOrTab(word.back())) word.remove_suffix(1);
+  return word;
+}
+
 }  // namespace
 
 void SplitFirst(std::string& word, std::string& rest, char separator) {
@@ -78,6 +93,8 @@ void PreScan::ScanFunctions(const std::string& path) {
   LineSource source(path);
   std::string line;
   while (source.Next(line)) {
+    const std::string_view first = FirstWord(line);
+    if (!plat::EqualsNoCase(first, "function") && !plat::EqualsNoCase(first, "sub")) continue;
     TrimBlanks(line);
     for (char& c : line)
       if (c == '\t') c = ' ';
@@ -116,6 +133,8 @@ void PreScan::ScanLabels(const std::string& path) {
   LineSource source(path);
   std::string line;
   while (source.Next(line)) {
+    // Only a word with a colon names a label.
+    if (line.find(':') == std::string::npos) continue;
     TrimBlanks(line);
     while (!line.empty()) {
       std::string word;

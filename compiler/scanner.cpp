@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 namespace brisbc {
 
@@ -23,16 +25,30 @@ constexpr int kKeywords[] = {
 static_assert(std::size(kKeywords) == 78);
 
 int LookUpKeyword(const std::string& text) {
-  for (int kind : kKeywords) {
-    const char* word = TokenSpelling(kind);
-    if (std::strlen(word) != text.size()) continue;
+  // Every identifier of a program comes here: the keywords are grouped by
+  // length once, so a name is compared only with those of its own length.
+  struct Keyword {
+    std::string_view spelling;
+    int kind;
+  };
+  static const auto byLength = [] {
+    std::vector<std::vector<Keyword>> made;
+    for (int kind : kKeywords) {
+      const std::string_view spelling = TokenSpelling(kind);
+      if (made.size() <= spelling.size()) made.resize(spelling.size() + 1);
+      made[spelling.size()].push_back({spelling, kind});
+    }
+    return made;
+  }();
+  if (text.size() >= byLength.size()) return kIdentifier;
+  for (const Keyword& k : byLength[text.size()]) {
     bool same = true;
     for (std::size_t i = 0; i < text.size() && same; ++i) {
       char c = text[i];
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == word[i];
+      same = c == k.spelling[i];
     }
-    if (same) return kind;
+    if (same) return k.kind;
   }
   return kIdentifier;
 }
@@ -68,14 +84,15 @@ CScanner::~CScanner() {
 }
 
 void CScanner::ReadChar() {
-  int c = std::getc(file_);
+  // The scanner alone reads its file: no stream lock per character.
+  int c = getc_unlocked(file_);
   if (c == EOF) {
     c = kEofChar;
   } else {
     ++pos_;
     if (c == '\r') {
       // A carriage return without a line feed after it ends the line itself.
-      int next = std::getc(file_);
+      int next = getc_unlocked(file_);
       if (next != '\n') c = '\n';
       if (next != EOF) std::ungetc(next, file_);
     }

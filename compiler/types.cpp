@@ -1,7 +1,8 @@
 #include "types.h"
 
+#include <array>
 #include <cmath>
-#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "number_text.h"
@@ -31,28 +32,35 @@ int TypeCodeOfName(std::string_view name) {
 namespace brisbc {
 
 namespace {
-bool IsOneOf(std::string_view name, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (plat::EqualsNoCase(name, w)) return true;
+// Asked for every name a program declares: the words are measured when compiled, not per call.
+template <std::size_t N>
+bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& words) {
+  for (std::string_view w : words)
+    if (w.size() == name.size() && plat::EqualsNoCase(name, w)) return true;
   return false;
 }
 }  // namespace
 
 bool IsCKeyword(std::string_view name) {
-  return IsOneOf(name, {"auto", "default", "int", "short", "signed", "static", "switch", "typedef",
-                        "unsigned", "double", "register", "break", "continue"});
+  static constexpr std::array<std::string_view, 13> kWords = {
+      "auto", "default", "int", "short", "signed", "static", "switch", "typedef",
+      "unsigned", "double", "register", "break", "continue"};
+  return IsOneOf(name, kWords);
 }
 
 bool IsTargetName(std::string_view name) {
-  return IsOneOf(name, {"char", "float", "long", "void", "volatile", "while", "sizeof", "inline", "restrict",
-                        "goto", "case", "else", "enum", "const", "return", "for", "do", "if", "main",
-                        // the System variables of the target headers
-                        "timer", "random", "second", "minute", "hour", "porta", "portb", "portc", "an0", "an1", "an2",
-                        "an3", "baud2400", "baud4800", "baud9600", "baud19200"});
+  static constexpr std::array<std::string_view, 35> kWords = {
+      "char", "float", "long", "void", "volatile", "while", "sizeof", "inline", "restrict",
+      "goto", "case", "else", "enum", "const", "return", "for", "do", "if", "main",
+      // the System variables of the target headers
+      "timer", "random", "second", "minute", "hour", "porta", "portb", "portc", "an0", "an1", "an2",
+      "an3", "baud2400", "baud4800", "baud9600", "baud19200"};
+  return IsOneOf(name, kWords);
 }
 
 bool IsRefusedWord(std::string_view name) {
-  return IsOneOf(name, {"union", "struct", "extern", "bit", "null"});
+  static constexpr std::array<std::string_view, 5> kWords = {"union", "struct", "extern", "bit", "null"};
+  return IsOneOf(name, kWords);
 }
 
 }  // namespace brisbc

@@ -81,10 +81,17 @@ int LoadListFile(CExPtrList& list, std::int32_t listType, std::string_view folde
 
 int SaveListFile(const CExPtrList& list) {
   if (list.path.empty()) return 0;
+  // A list of a large program runs to megabytes of fixed-width records: it
+  // goes to the file in pieces rather than whole through memory.
+  constexpr std::size_t kChunk = 1 << 14;
+  plat::AtomicFile file(ResolveListPath(list.path));
   plat::LeWriter out;
-  WriteListRecords(list, out);
+  out.Data().reserve(kChunk + kTextRecordUnits * 2 + 4096);
+  const bool written = file.Ok() && WriteListRecords(list, out, kChunk, [&](std::span<const std::uint8_t> bytes) {
+    return file.Write(bytes);
+  });
   // List files are scratch files in the temporary folder, written anew by every compile.
-  return plat::WriteFileAtomic(ResolveListPath(list.path), out.Data(), plat::Flush::kNone) ? 1 : 0;
+  return written && file.Commit(plat::Flush::kNone) ? 1 : 0;
 }
 
 }  // namespace catalog

@@ -117,7 +117,44 @@ std::optional<std::string> FindInFolder(const std::string& folder, const std::st
   return names.found[name] = plat::FindFixedName(folder, name);
 }
 
+// Within one compile every archive name is looked up on disk once: a compile
+// asks for the System archive at almost every name, and the file-status calls
+// of each look-up cost more than the rest of it. The phase runs from
+// InitialGlobalLists to FreeRunTimeEventLists; outside it (the editors) every
+// look-up checks the files as before.
+struct LookupPhase {
+  bool open = false;
+  std::map<std::string, std::shared_ptr<const CModule>, std::less<>> archives;
+};
+std::mutex gPhaseLock;
+LookupPhase gPhase;
+
+std::shared_ptr<const CModule> LookUpArchive(std::string_view name) {
+  std::string fileName(name);
+  fileName += ".arf";
+  const std::string folder = GetDefFolder();
+  const auto found = FindInFolder(folder, fileName);
+  return ParsedArchive(found ? *found : folder + fileName);
+}
+
 }  // namespace
+
+void BeginLookupPhase() {
+  std::lock_guard<std::mutex> lock(gPhaseLock);
+  gPhase.open = true;
+  gPhase.archives.clear();
+}
+
+void EndLookupPhase() {
+  std::lock_guard<std::mutex> lock(gPhaseLock);
+  gPhase.open = false;
+  gPhase.archives.clear();
+}
+
+void ForgetPhaseLookups() {
+  std::lock_guard<std::mutex> lock(gPhaseLock);
+  gPhase.archives.clear();
+}
 
 bool IsModuleName(std::string_view name) {
   if (name.empty()) return false;
@@ -129,11 +166,16 @@ bool IsModuleName(std::string_view name) {
 std::shared_ptr<const CModule> SharedModuleArchive(std::string_view name) {
   // The name becomes a file name: only plain names, never a path.
   if (!IsModuleName(name)) return nullptr;
-  std::string fileName(name);
-  fileName += ".arf";
-  const std::string folder = GetDefFolder();
-  const auto found = FindInFolder(folder, fileName);
-  return ParsedArchive(found ? *found : folder + fileName);
+  {
+    std::lock_guard<std::mutex> lock(gPhaseLock);
+    if (gPhase.open)
+      if (const auto it = gPhase.archives.find(name); it != gPhase.archives.end()) return it->second;
+  }
+  std::shared_ptr<const CModule> module = LookUpArchive(name);
+  std::lock_guard<std::mutex> lock(gPhaseLock);
+  // A missing archive is remembered too: the compile reports it the same way every time.
+  if (gPhase.open) gPhase.archives.emplace(std::string(name), module);
+  return module;
 }
 
 std::uint32_t LoadModuleArchive(std::string_view name, CModule& module) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "catalog/expansion_support.h"
 #include "catalog/module_folder.h"
 #include "catalog/result_codes.h"
 #include "platform/paths.h"
@@ -48,6 +49,7 @@ std::mutex& GlobalListsMutex() {
 void InitialGlobalLists() {
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
   for (auto type : kGlobalListOrder) InitListPath(*GlobalList(type), type);
+  BeginLookupPhase();
 }
 
 std::int32_t WriteGlobalDefine(std::u16string_view text) { return AppendText(kGlobalDefineList, text); }
@@ -108,6 +110,7 @@ void FreeGlobalList(std::int32_t listType) {
 void FreeRunTimeEventLists() {
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
   for (std::int32_t type : {0, 1, 2, 6, 3, 4, 5}) GlobalList(type)->RemoveAll();
+  EndLookupPhase();
 }
 
 }  // namespace catalog

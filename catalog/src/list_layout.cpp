@@ -201,12 +201,27 @@ bool ReadRecord(CExPtrList& list, plat::LeReader& in) {
 }  // namespace
 
 void WriteListRecords(const CExPtrList& list, plat::LeWriter& out) {
+  WriteListRecords(list, out, static_cast<std::size_t>(-1), [](std::span<const std::uint8_t>) { return true; });
+}
+
+bool WriteListRecords(const CExPtrList& list, plat::LeWriter& out, std::size_t chunk,
+                      const std::function<bool(std::span<const std::uint8_t>)>& drain) {
+  const auto handOver = [&] {
+    const bool taken = drain(out.Data());
+    // A whole writer is kept for a caller that drains nothing.
+    if (chunk != static_cast<std::size_t>(-1)) out.Clear();
+    return taken;
+  };
   std::int32_t count = 0;
   for (const auto& record : list)
     if (RecordFitsList(list.listType, record)) ++count;
   out.I32(count);
-  for (const auto& record : list)
-    if (RecordFitsList(list.listType, record)) WriteRecord(list.listType, out, record);
+  for (const auto& record : list) {
+    if (!RecordFitsList(list.listType, record)) continue;
+    WriteRecord(list.listType, out, record);
+    if (out.Size() >= chunk && !handOver()) return false;
+  }
+  return handOver();
 }
 
 bool ReadListRecords(CExPtrList& list, plat::LeReader& in) {

@@ -1,6 +1,7 @@
 // The archive (.arf) of a module: a flat little-endian stream behind a version.
 #include <vector>
 
+#include "catalog/expansion_support.h"
 #include "catalog/module.h"
 #include "catalog/result_codes.h"
 #include "catalog/wide_text.h"
@@ -225,7 +226,10 @@ std::uint32_t CModule::WriteArchive(const std::string& path) {
   archivePath = path;
   plat::LeWriter out;
   Serialize(out);
-  return plat::WriteFileAtomic(archivePath, out.Data()) ? kResultOk : kArchiveWriteFailed;
+  const bool written = plat::WriteFileAtomic(archivePath, out.Data());
+  // A compile under way reads what this process has just written.
+  ForgetPhaseLookups();
+  return written ? kResultOk : kArchiveWriteFailed;
 }
 
 std::uint32_t CModule::ReadDefinitionFileObject(const std::string& path) {

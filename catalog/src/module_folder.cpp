@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "catalog/expansion_support.h"
 #include "platform/paths.h"
 
 namespace catalog {
@@ -28,8 +29,12 @@ std::string GetModuleFolder() {
 }
 
 void SetModuleFolder(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(gFolderLock);
-  gFolderOverride = plat::WithTrailingSlash(folder);
+  {
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    gFolderOverride = plat::WithTrailingSlash(folder);
+  }
+  // Archives found so far in this compile came from the old folder.
+  ForgetPhaseLookups();
 }
 
 std::string GetDefFolder() {

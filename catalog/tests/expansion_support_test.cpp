@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "catalog/expansion_support.h"
+#include "catalog/global_lists.h"
+#include "catalog/module_folder.h"
 #include "catalog/result_codes.h"
 #include "def_folder.h"
 
@@ -106,6 +110,45 @@ TEST(ExpansionSupport, AnArchiveAddedOrRenamedIsFound) {
   CModule renamed;
   EXPECT_EQ(LoadModuleArchive("Fan", renamed), kResultOk);
   EXPECT_EQ(renamed.methods.size(), 1u);
+}
+
+// A compile finds and checks each archive on disk once; the next compile, a
+// look-up outside a compile and an archive this process writes see the change.
+TEST(ExpansionSupport, ACompileChecksEachArchiveOnce) {
+  DefFolder def;
+  def.AddModule("Pump", "[Method]\nStart=_start();\n");
+  def.AddModule("Pump", "[Method]\nStart=_start();\nStop=_stop();\n", "PumpNext");
+  const auto methodsOfPump = [] {
+    CModule m;
+    return LoadModuleArchive("Pump", m) == kResultOk ? static_cast<int>(m.methods.size()) : -1;
+  };
+
+  InitialGlobalLists();
+  EXPECT_EQ(methodsOfPump(), 1);
+  CModule missing;
+  EXPECT_EQ(LoadModuleArchive("Fan", missing), kArchiveMissing);
+  // Another program replaces the archive and adds one while the compile runs.
+  std::filesystem::rename(def.File("Def/PumpNext.arf"), def.File("Def/Pump.arf"));
+  std::filesystem::copy_file(def.File("Def/Pump.arf"), def.File("Def/Fan.arf"));
+  EXPECT_EQ(methodsOfPump(), 1);
+  EXPECT_EQ(LoadModuleArchive("Fan", missing), kArchiveMissing);
+  FreeRunTimeEventLists();
+
+  EXPECT_EQ(methodsOfPump(), 2);
+  InitialGlobalLists();
+  EXPECT_EQ(methodsOfPump(), 2);
+  CModule fan;
+  EXPECT_EQ(LoadModuleArchive("Fan", fan), kResultOk);
+  def.AddModule("Pump", "[Method]\nStart=_start();\nStop=_stop();\nPause=_pause();\n");
+  EXPECT_EQ(methodsOfPump(), 3);
+  // The catalog pointed at another folder meanwhile finds the archives there.
+  catalog_test::TempFolder other;
+  std::filesystem::create_directory(other.File("Def"));
+  std::filesystem::copy_file(def.File("Def/Fan.arf"), other.File("Def/Pump.arf"));
+  SetModuleFolder(other.Folder());
+  EXPECT_EQ(methodsOfPump(), 2);
+  SetModuleFolder(def.Folder());
+  FreeRunTimeEventLists();
 }
 
 TEST(ExpansionSupport, BracketArguments) {

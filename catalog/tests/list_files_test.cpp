@@ -2,6 +2,7 @@
 
 #include "catalog/ex_ptr_list.h"
 #include "catalog/global_lists.h"
+#include "catalog/list_layout.h"
 #include "catalog/module_folder.h"
 #include "platform/paths.h"
 #include "temp_folder.h"
@@ -158,6 +159,27 @@ TEST(ListFile, CountsAndAppending) {
   ASSERT_EQ(list.Count(), 3u);
   EXPECT_EQ(list.Get<TextRecord>(0)->text, u"first");
   EXPECT_EQ(list.Get<TextRecord>(2)->text, u"b");
+}
+
+// A large program's lists run to megabytes: saved in pieces, they are still
+// the bytes the whole-list writer gives, and read back whole.
+TEST(ListFile, LongListsAreSavedWhole) {
+  TempFolder tmp;
+  CExPtrList list;
+  list.listType = kGlobalDefineList;
+  list.path = tmp.File("long.tmp");
+  for (int i = 0; i < 100; ++i) list.Append(TextRecord{u"int v" + std::u16string(static_cast<std::size_t>(i % 9 + 1), u'x')});
+  ASSERT_EQ(SaveListFile(list), 1);
+  plat::LeWriter whole;
+  WriteListRecords(list, whole);
+  EXPECT_EQ(whole.Size(), 4u + 100u * 4096u);
+  EXPECT_EQ(tmp.Read("long.tmp"), whole.Data());
+
+  CExPtrList back;
+  back.path = list.path;
+  ASSERT_EQ(LoadListFile(back, kGlobalDefineList, {}, 1), 1);
+  ASSERT_EQ(back.Count(), 100u);
+  EXPECT_EQ(back.Get<TextRecord>(98)->text, u"int vxxxxxxxxx");
 }
 
 TEST(ListFile, DamagedFilesKeepCompleteRecordsAndReportFailure) {

@@ -11,13 +11,15 @@ struct CompileRun {
   bool timedOut = false;
   int exitCode = -1;           // a signal gives 128 + n
   double seconds = 0;          // wall time from start to reaping
-  long peakKiB = 0;            // the child's own ru_maxrss
+  double cpuSeconds = 0;       // the child's own user and system time: steadier on a busy machine
+  long peakKiB = 0;            // the child's own peak resident size after its exec
   std::string out;             // standard output: fatal scanner stops
   std::string err;             // standard error: the compile trace and its error lines
 };
 
 // Runs the program args[0] (a path) with its arguments, TMP set to `scratch`
 // where its output streams are kept too; the run is killed after `timeout`.
+// The program runs traced, to read its peak memory just before it ends.
 CompileRun RunProgram(const std::vector<std::string>& args, const std::string& scratch, std::chrono::seconds timeout);
 
 // Runs `brisbc` on `sourcePath` with TMP set to `scratch`, where its output

@@ -1,7 +1,8 @@
 // Usage: brisbc_bench [--lines N]... [--brisbc PATH]
 // Compiles generated programs of 1000, 10000 and 100000 lines (or the given
-// sizes) and prints the time, lines per second and peak memory of each; where
-// tcc is on the PATH, also its time and peak memory compiling brisbc's C.
+// sizes) and prints the wall and processor time, lines per second and peak
+// memory of each; where tcc is on the PATH, also its times and peak memory
+// compiling brisbc's C.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -72,14 +73,14 @@ bool Measure(const std::string& brisbc, const std::string& tcc, int lines) {
     std::fprintf(stderr, "%d lines: %s\n", lines, failure.c_str());
     return false;
   }
-  std::printf("%9d %10.3f %12.0f %10.1f %12llu", lines, run.seconds, lines / run.seconds, run.peakKiB / 1024.0,
-              static_cast<unsigned long long>(cBytes));
+  std::printf("%9d %10.3f %8.3f %12.0f %10.1f %12llu", lines, run.seconds, run.cpuSeconds, lines / run.seconds,
+              run.peakKiB / 1024.0, static_cast<unsigned long long>(cBytes));
   if (tcc.empty()) {
     std::printf("\n");
   } else if (!cRun.started || cRun.timedOut || cRun.exitCode != 0) {
-    std::printf(" %10s %10s  (tcc failed: exit %d)\n", "-", "-", cRun.exitCode);
+    std::printf(" %10s %8s %10s  (tcc failed: exit %d)\n", "-", "-", "-", cRun.exitCode);
   } else {
-    std::printf(" %10.3f %10.1f\n", cRun.seconds, cRun.peakKiB / 1024.0);
+    std::printf(" %10.3f %8.3f %10.1f\n", cRun.seconds, cRun.cpuSeconds, cRun.peakKiB / 1024.0);
   }
   std::fflush(stdout);
   return true;
@@ -105,9 +106,9 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {1000, 10000, 100000};
 
   const std::string tcc = FindTcc();
-  std::printf("%9s %10s %12s %10s %12s", "lines", "seconds", "lines/s", "peak MiB", "C bytes");
+  std::printf("%9s %10s %8s %12s %10s %12s", "lines", "seconds", "cpu s", "lines/s", "peak MiB", "C bytes");
   if (tcc.empty()) std::printf("\n");
-  else std::printf(" %10s %10s\n", "tcc s", "tcc MiB");
+  else std::printf(" %10s %8s %10s\n", "tcc s", "tcc cpu", "tcc MiB");
   bool ok = true;
   for (int lines : sizes) ok = Measure(brisbc, tcc, lines) && ok;
   return ok ? 0 : 1;

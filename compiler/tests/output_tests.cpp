@@ -2,8 +2,11 @@
 // symbol table, driven directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "codegen.h"
 #include "compiler_process.h"
@@ -58,6 +61,55 @@ TEST(CodeGenerator, AFileThatCannotBeCreatedIsNamed) {
   const auto r = code.Write(scratch.Path("p.C"), scratch.Path("no/such/p.map"));
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failedPath, scratch.Path("no/such/p.map"));
+}
+
+// A large program's output goes to its files while it grows; the files are
+// the ones the held form writes, and a compile that stops leaves the old ones.
+TEST(CodeGenerator, StreamedOutputIsTheHeldOutput) {
+  Scratch scratch;
+  const auto emitMany = [](CCodeGenerator& code) {
+    // Well past one buffer block, with line feeds inside lines too.
+    for (int i = 0; i < 70000; ++i) code.EmitLine("x" + std::to_string(i) + (i % 7 ? ";" : ";\ny;"), false, i);
+  };
+  CCodeGenerator held;
+  emitMany(held);
+  ASSERT_TRUE(held.Write(scratch.Path("held.C"), scratch.Path("held.map")).ok);
+
+  scratch.Write("p.C", "old");
+  scratch.Write("p.map", "old");
+  {
+    CCodeGenerator stopped;
+    stopped.StreamTo(scratch.Path("p.C"), scratch.Path("p.map"));
+    emitMany(stopped);
+    EXPECT_EQ(scratch.Read("p.C"), "old");
+  }
+  EXPECT_EQ(scratch.Read("p.C"), "old");
+  EXPECT_EQ(scratch.Read("p.map"), "old");
+
+  CCodeGenerator streamed;
+  streamed.StreamTo(scratch.Path("p.C"), scratch.Path("p.map"));
+  emitMany(streamed);
+  ASSERT_TRUE(streamed.Write(scratch.Path("p.C"), scratch.Path("p.map")).ok);
+  EXPECT_GT(scratch.Read("p.C").size(), 600000u);
+  EXPECT_EQ(scratch.Read("p.C"), scratch.Read("held.C"));
+  EXPECT_EQ(scratch.Read("p.map"), scratch.Read("held.map"));
+  // No temporary file stays behind.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Dir()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"held.C", "held.map", "p.C", "p.map"}));
+}
+
+TEST(CodeGenerator, AStreamedFileThatCannotBeCreatedIsNamed) {
+  Scratch scratch;
+  CCodeGenerator code;
+  code.StreamTo(scratch.Path("no/such/p.C"), scratch.Path("p.map"));
+  code.EmitLine("a", false, 1);
+  const auto r = code.Write(scratch.Path("no/such/p.C"), scratch.Path("p.map"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failedPath, scratch.Path("no/such/p.C"));
+  EXPECT_FALSE(scratch.Exists("p.map"));
 }
 
 struct FloatCase {

@@ -99,10 +99,17 @@ template <typename Buffer>
 bool ReadWhole(const std::string& path, Buffer& out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Read straight into a buffer of the file's size (one more byte to see the
+  // end); a file that grows meanwhile or tells no size grows the buffer.
+  struct stat st;
+  const std::size_t expected =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   Buffer data;
-  char chunk[65536];
+  data.resize(expected > 0 ? expected + 1 : 65536);
+  std::size_t used = 0;
   for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (used == data.size()) data.resize(data.size() * 2);
+    ssize_t got = ::read(fd, data.data() + used, data.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       int saved = errno;
@@ -111,9 +118,11 @@ bool ReadWhole(const std::string& path, Buffer& out) {
       return false;
     }
     if (got == 0) break;
-    data.insert(data.end(), chunk, chunk + got);
+    used += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  data.resize(used);
+  if (data.capacity() - used > 4096) data.shrink_to_fit();
   out = std::move(data);
   return true;
 }
@@ -168,40 +177,74 @@ bool WriteU32(std::FILE* f, std::uint32_t v) { return WriteLe(f, v, 4); }
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) { return ReadWhole(path, out); }
 bool ReadTextFile(const std::string& path, std::string& out) { return ReadWhole(path, out); }
 
-bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush) {
-  const std::string target = LinkTarget(path);
+AtomicFile::AtomicFile(const std::string& path) : target_(LinkTarget(path)) {
   struct stat old;
-  const bool existed = ::stat(target.c_str(), &old) == 0;
+  const bool existed = ::stat(target_.c_str(), &old) == 0;
   if (existed) {
     if (!S_ISREG(old.st_mode)) {
       errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-      return false;
+      return;
     }
     // A read-only file stays as it is, although its folder would allow the rename.
-    if (::access(target.c_str(), W_OK) != 0) return false;
+    if (::access(target_.c_str(), W_OK) != 0) return;
   }
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp;
-  int fd = detail::OpenUniqueFile(folder, SiblingName, &base, 1000, temp);
-  if (fd < 0) return false;
-  bool ok = true;
-  if (existed) {
-    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Only the owner may give a file away; keeping our own ownership is fine.
-    }
+  const auto slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  fd_ = detail::OpenUniqueFile(folder, SiblingName, &base, 1000, temp_);
+  if (fd_ < 0 || !existed) return;
+  if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+    Discard();
+    return;
   }
-  ok = ok && WriteAll(fd, data.data(), data.size()) && (flush == Flush::kNone || ::fsync(fd) == 0);
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+    // Only the owner may give a file away; keeping our own ownership is fine.
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  const int saved = errno;
+  Discard();
+  errno = saved;
+}
+
+void AtomicFile::Discard() {
+  if (fd_ < 0) return;
+  const int saved = errno;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+  fd_ = -1;
+  errno = saved;
+}
+
+bool AtomicFile::Write(std::span<const std::uint8_t> data) {
+  if (fd_ < 0) return false;
+  if (WriteAll(fd_, data.data(), data.size())) return true;
+  Discard();
+  return false;
+}
+
+bool AtomicFile::Commit(Flush flush) {
+  if (fd_ < 0) return false;
+  if (flush == Flush::kToDisk && ::fsync(fd_) != 0) {
+    Discard();
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  bool ok = ::close(fd) == 0;
+  ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
   if (!ok) {
-    int saved = errno;
-    ::unlink(temp.c_str());
+    const int saved = errno;
+    ::unlink(temp_.c_str());
     errno = saved;
   }
   return ok;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush) {
+  AtomicFile file(path);
+  return file.Write(data) && file.Commit(flush);
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush) {

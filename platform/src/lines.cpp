@@ -12,11 +12,14 @@ bool ReadLine(std::FILE* f, std::string& line) {
   line.clear();
   bool any = false;
   int c;
-  while ((c = std::fgetc(f)) != EOF) {
+  // One lock for the line instead of one per character.
+  flockfile(f);
+  while ((c = getc_unlocked(f)) != EOF) {
     any = true;
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
   }
+  funlockfile(f);
   DropCarriageReturn(line);
   return any;
 }

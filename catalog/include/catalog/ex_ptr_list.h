@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,9 @@ class CExPtrList {
   auto end() const { return records_.end(); }
 
  private:
-  std::vector<ListRecord> records_;
+  // A compile appends thousands of records: they stay where they were put
+  // instead of moving on every growth.
+  std::deque<ListRecord> records_;
 };
 
 // The file name of a list type. `forLoad` gives type 4 as "debug.tmp", as

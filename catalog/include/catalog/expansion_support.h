@@ -24,6 +24,13 @@ std::uint32_t LoadModuleArchive(std::string_view name, CModule& module);
 // The same archive without a copy: the parsed module the cache shares, or
 // nothing where LoadModuleArchive fails. Lookups that only read use this.
 std::shared_ptr<const CModule> SharedModuleArchive(std::string_view name);
+// One compile: between these, each archive name is found and checked on disk
+// at its first look-up only, and later ones reuse that answer. Outside a
+// phase every look-up checks the folder and the file.
+void BeginLookupPhase();
+void EndLookupPhase();
+// Drops the answers of the current phase (an archive was written meanwhile).
+void ForgetPhaseLookups();
 
 std::int32_t TypeOfCode(std::u16string_view word);
 // Entry `index` of the argument type list; outside the list (or no list) 255.

@@ -39,6 +39,8 @@ class LeWriter {
   void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
   void Bytes(const void* p, std::size_t n);
   void Zeros(std::size_t n) { buf_.insert(buf_.end(), n, 0); }
+  // Empties the writer and keeps its buffer for the next bytes.
+  void Clear() { buf_.clear(); }
   // Overwrites bytes already written (for lengths known only afterwards).
   void PatchU16(std::size_t at, std::uint16_t v);
   void PatchU32(std::size_t at, std::uint32_t v);
@@ -67,6 +69,28 @@ bool ReadTextFile(const std::string& path, std::string& out);
 // kToDisk also waits until the bytes reach the disk before the rename; a
 // scratch file that is rebuilt whenever it is lost may skip that wait.
 enum class Flush { kToDisk, kNone };
+
+// The same replacement written in pieces, for a file too large to build whole
+// in memory. Dropped without Commit (or after a failed Write) the temporary
+// sibling is removed and the file stays as it was; errno tells what failed.
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::string& path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  // False when the sibling could not be created or a write failed.
+  bool Ok() const { return fd_ >= 0; }
+  bool Write(std::span<const std::uint8_t> data);
+  bool Commit(Flush flush = Flush::kToDisk);
+
+ private:
+  void Discard();
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush = Flush::kToDisk);
 bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush = Flush::kToDisk);
 
