@@ -578,6 +578,26 @@ TEST_F(FramePageTest, AdjustOffsetTakesTheDialogsOffsetsEvenOnCancel) {
   EXPECT_EQ(ServoOffsets().At(0, 3), 0);  // what the modules hold
 }
 
+TEST_F(FramePageTest, AMoveAfterTheLinkWentReconnectsAndSendsTheFrameAgain) {
+  StartBoard();
+  Open();
+  Click(page_->Bar(0, 0), QStyle::SC_ScrollBarAddPage);  // 1600 on the page
+  page_->Model().moduleIds = {4, 5};
+  link_->ReleaseDeviceForIde();
+  NewLog();
+  Click(page_->Bar(0, 1), QStyle::SC_ScrollBarAddLine);
+  QDeadlineTimer deadline(10000);
+  while (Count(Log(), "request: command 4") < 4 && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const std::string log = NewLog();
+  EXPECT_NE(log.find(Moves(0, 1) + "1601"), std::string::npos) << log;
+  // The reconnect re-sends the page's frame, not the kit's preset.
+  EXPECT_NE(log.find(Request(4, 0, 0)), std::string::npos);
+  EXPECT_NE(log.find(Request(4, 1, 2)), std::string::npos);
+  EXPECT_NE(log.find(Moves(0, 0) + "1600"), std::string::npos);
+  EXPECT_EQ(page_->Model().moduleIds, (std::array<int, 2>{0, 1}));
+}
+
 TEST_F(FramePageTest, ScreenshotConnectedToTheSimulatedRobot) {
   StartBoard();
   Open();
