@@ -3,7 +3,9 @@
 // files. What the robot did is read from the board's log.
 #include <signal.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+#include "app/kinemora_app.h"
+#include "app/servo_sheet.h"
 #include "frame/editor_state.h"
 #include "frame/frame_id_dialog.h"
 #include "frame/servo_check.h"
@@ -596,6 +600,44 @@ TEST_F(FramePageTest, AMoveAfterTheLinkWentReconnectsAndSendsTheFrameAgain) {
   EXPECT_NE(log.find(Request(4, 1, 2)), std::string::npos);
   EXPECT_NE(log.find(Moves(0, 0) + "1600"), std::string::npos);
   EXPECT_EQ(page_->Model().moduleIds, (std::array<int, 2>{0, 1}));
+}
+
+// The editor as a user starts it: the kit dialog, then the sheet, whose frame
+// page connects to the simulated robot through the editor's own link.
+TEST_F(FramePageTest, TheEditorOpensOnTheFramePageConnectedToTheSimulatedRobot) {
+  StartBoard();
+  folder_.WriteFile("Preset.ini", kPreset);
+  Answers().push_back(Button::Ok);
+  RobotLink::Instance().SetTimings(ShortTimings());
+  bool shot = false;
+  test::AnswerNextModal([&](QWidget* preset) {
+    ASSERT_EQ(preset->objectName(), "156");
+    preset->findChild<QAbstractButton*>("1508")->click();  // the hexapod kit
+    preset->findChild<QAbstractButton*>("1")->click();
+    auto* poll = new QTimer;
+    QDeadlineTimer deadline(20000);
+    QObject::connect(poll, &QTimer::timeout, [&shot, poll, deadline] {
+      auto* sheet = qobject_cast<CServoSheet*>(QApplication::activeModalWidget());
+      const bool ready = sheet && sheet->FramePage()->Started();
+      if (!ready && !deadline.hasExpired()) return;
+      poll->stop();
+      poll->deleteLater();
+      ASSERT_TRUE(ready);
+      QCoreApplication::processEvents();
+      test::SaveShot(sheet, "editor_frame_page.png");
+      shot = true;
+      sheet->findChild<QAbstractButton*>("2")->click();
+    });
+    poll->start(5);
+  });
+  CKinemoraApp app;
+  app.InitInstance();
+  app.ExitInstance(0);
+  EXPECT_TRUE(shot);
+  const std::string log = Log();
+  EXPECT_NE(log.find(Request(4, 0, 0)), std::string::npos);
+  EXPECT_NE(log.find(Moves(0, 2) + "2150"), std::string::npos);
+  EXPECT_FALSE(RobotLink::Instance().DeviceOpen());
 }
 
 TEST_F(FramePageTest, ScreenshotConnectedToTheSimulatedRobot) {
