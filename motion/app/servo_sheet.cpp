@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/motion_strings.h"
+#include "continuous/servo_action_page.h"
 #include "frame/servo_check.h"
 #include "link/robot_link.h"
 #include "platform/message.h"
@@ -24,8 +25,7 @@ CServoSheet::CServoSheet(const KitSelection& selection, std::function<void()> re
   // Cancel at the start warning, or no servo manager to download: the editor ends.
   framePage_->endEditor = [this] { done(0); };
   pages_->addTab(framePage_, LoadString(ids::kFramePageCaption));
-  auto* continuousPage = new QWidget(pages_);
-  continuousPage->setObjectName(QStringLiteral("154"));
+  auto* continuousPage = new CServoAction(pages_);
   pages_->addTab(continuousPage, LoadString(ids::kContinuousPageCaption));
   pages_->setCurrentIndex(0);
 

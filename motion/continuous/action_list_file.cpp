@@ -1,0 +1,112 @@
+#include "continuous/action_list_file.h"
+
+#include "common/motion_paths.h"
+#include "platform/ini.h"
+
+namespace motion {
+
+namespace {
+
+constexpr char kIdSection[] = "ID";
+constexpr char kFramesSection[] = "FRAMES";
+
+std::string Native(const QString& path) { return path.toLocal8Bit().toStdString(); }
+
+QString Read(const QString& path, const char* section, const QString& key, std::uint32_t size) {
+  std::vector<char> buf(size + 1, '\0');
+  const std::string k = key.toStdString();
+  const std::uint32_t n = plat::ini::ReadStringBuffer(Native(path), section, k.c_str(), "", buf.data(), size);
+  return QString::fromLocal8Bit(buf.data(), static_cast<qsizetype>(n));
+}
+
+QString RightAligned(const QString& text, int width) { return text.rightJustified(width, u' ', false); }
+
+}  // namespace
+
+QString FormatModuleSwitch(bool run, int id) {
+  return QStringLiteral("en: %1 , %2").arg(run ? 1 : 0).arg(id, 2, 10, QChar(u' '));
+}
+
+QString FormatFramesEntry(const QString& frame0Text, int flag0, const QString& frame1Text, int flag1, int delay) {
+  return QStringLiteral("%1 : %2 , %3 : %4 , %5")
+      .arg(RightAligned(frame0Text, 8))
+      .arg(flag0)
+      .arg(RightAligned(frame1Text, 8))
+      .arg(flag1)
+      .arg(delay);
+}
+
+int ScanInteger(const QString& text) {
+  // A decimal scan: leading blanks, a sign, then digits; nothing scanned gives 0.
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  long long value = 0;
+  while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+    value = value * 10 + (text[i].unicode() - u'0');
+    if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
+    ++i;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+int ScanFrameNumber(const QString& text) {
+  static const QString kPrefix = QStringLiteral("Frame");
+  if (!text.startsWith(kPrefix)) return 0;
+  return ScanInteger(text.mid(kPrefix.size()));
+}
+
+int ScanDelay(const QString& text) { return ScanInteger(text); }
+
+std::optional<ModuleSwitch> ParseModuleSwitch(QString value) {
+  QString head = SplitAtSeparator(value, QStringLiteral(","));
+  const QString tag = SplitAtSeparator(head, QStringLiteral(":"));
+  if (tag.compare(QStringLiteral("en"), Qt::CaseInsensitive) != 0) return std::nullopt;
+  return ModuleSwitch{ScanInteger(head) != 0, ScanInteger(value)};
+}
+
+FramesEntry ParseFramesEntry(QString value) {
+  FramesEntry e;
+  QString head = SplitAtSeparator(value, QStringLiteral(","));
+  e.frame0 = ScanFrameNumber(SplitAtSeparator(head, QStringLiteral(":")));
+  e.flag0 = ScanInteger(head);
+  QString module1 = SplitAtSeparator(value, QStringLiteral(","));
+  e.frame1 = ScanFrameNumber(SplitAtSeparator(module1, QStringLiteral(":")));
+  e.flag1 = ScanInteger(module1);
+  e.delay = ScanInteger(value);
+  return e;
+}
+
+ActionListContents ReadActionList(const QString& path) {
+  ActionListContents c;
+  c.signatureOk = Read(path, kIdSection, QStringLiteral("Signature"), 63)
+                      .compare(QString::fromLatin1(kActionListSignature), Qt::CaseInsensitive) == 0;
+  if (!c.signatureOk) return c;
+  c.module0 = ParseModuleSwitch(Read(path, kIdSection, QStringLiteral("M1"), 511));
+  c.module1 = ParseModuleSwitch(Read(path, kIdSection, QStringLiteral("M2"), 511));
+  c.repeat = plat::ini::ReadInt(Native(path), kIdSection, "REPEAT", 0) != 0;
+  for (int i = 0;; ++i) {
+    const QString value = Read(path, kFramesSection, QString::number(i), 511);
+    if (value.isEmpty()) break;
+    c.entries.push_back(ParseFramesEntry(value));
+  }
+  return c;
+}
+
+bool WriteActionListHeader(const QString& path, bool run0, int id0, bool run1, int id1) {
+  const std::string file = Native(path);
+  return plat::ini::WriteString(file, kIdSection, "Signature", kActionListSignature) &&
+         plat::ini::WriteString(file, kIdSection, "M1", FormatModuleSwitch(run0, id0).toStdString()) &&
+         plat::ini::WriteString(file, kIdSection, "M2", FormatModuleSwitch(run1, id1).toStdString());
+}
+
+bool WriteActionListRepeat(const QString& path, bool repeat) {
+  return plat::ini::WriteString(Native(path), kIdSection, "REPEAT", repeat ? "1" : "0");
+}
+
+bool WriteActionListEntry(const QString& path, int row, const QString& entry) {
+  return plat::ini::WriteString(Native(path), kFramesSection, std::to_string(row), entry.toLocal8Bit().toStdString());
+}
+
+}  // namespace motion

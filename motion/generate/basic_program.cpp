@@ -1,0 +1,141 @@
+#include "generate/basic_program.h"
+
+#include <QFile>
+#include <cstdio>
+
+#include "common/motion_paths.h"
+#include "continuous/action_list_file.h"
+#include "kits/kit_table.h"
+
+namespace motion {
+
+namespace {
+
+// Plays one item: loads the frames of the modules that take part, then starts them, then waits.
+constexpr char kSetFrameRunRoutine[] =
+    "Sub SetFrameRun(wFrameM0 As Byte, wFrameM1 As Byte, bEn0 As Byte, bEn1 As Byte, wDelay As Word)\n"
+    "\tIf (bEn0=1) And (bEn1=0) Then\n"
+    "\t\tmySer0.LoadFrame(wFrameM0)\n"
+    "\t\tmySer0.RunAllServo()\n"
+    "\tElseif (bEn0=0) And (bEn1=1) Then\n"
+    "\t\tmySer1.LoadFrame(wFrameM1)\n"
+    "\t\tmySer1.RunAllServo()\n"
+    "\tElseif (bEn0=1) And (bEn1=1) Then\n"
+    "\t\tmySer0.LoadFrame(wFrameM0)\n"
+    "\t\tmySer1.LoadFrame(wFrameM1)\n"
+    "\t\tmySer0.RunAllServo()\n"
+    "\t\tmySer1.RunAllServo()\n"
+    "\tEnd If\n"
+    "\n"
+    "\tPause wDelay\n"
+    "End Sub\n";
+static_assert(sizeof kSetFrameRunRoutine - 1 == 436);
+
+template <typename... Args>
+void Append(std::string& out, const char* format, Args... args) {
+  char line[256];
+  const int n = std::snprintf(line, sizeof line, format, args...);
+  out.append(line, static_cast<std::size_t>(std::min<int>(n, sizeof line - 1)));
+}
+
+struct ItemValues {
+  int f0, f1, e0, e1, d;
+};
+
+ItemValues Derive(const GenerationInput& in, const ActionItemCells& item) {
+  return {ScanFrameNumber(item.frame0Text), ScanFrameNumber(item.frame1Text), in.run0 && item.check0 ? 1 : 0,
+          in.run1 && item.check1 ? 1 : 0, ScanDelay(item.delayText)};
+}
+
+void AppendHead(std::string& out, const GenerationInput& in) {
+  Append(out, "Peripheral mySer0 As %s @ %d\n", PeripheralTypeName(in.kind0), in.id0);
+  Append(out, "Peripheral mySer1 As %s @ %d\n\n", PeripheralTypeName(in.kind1), in.id1);
+  out += "Sub Main()\n\tInitial()\n\n";
+  out += in.repeat ? "\tDo\n" : "\t'Do\n";
+}
+
+void AppendItem(std::string& out, int i, const ItemValues& v) {
+  if (i % 10 == 0) Append(out, "\t\t'Action %d-%d\n", i + 1, i + 10);
+  Append(out, "\t\tSetFrameRun(%d, %d, %d, %d, %d)\n", v.f0, v.f1, v.e0, v.e1, v.d);
+}
+
+void AppendTail(std::string& out, const GenerationInput& in) {
+  out += in.repeat ? "\tLoop\nEnd Sub\n\n" : "\t'Loop\nEnd Sub\n\n";
+  out += "Sub Initial()\n";
+  for (int m = 0; m < 2; ++m) {
+    for (int c = 0; c < 16; ++c) {
+      Append(out, "\tmySer%d.SetPosOffset(%d, %d)\n", m, c, in.offsets[static_cast<std::size_t>(m)][static_cast<std::size_t>(c)]);
+      if (c % 4 == 3) out += "\n";
+    }
+  }
+  out += "End Sub\n\n";
+  out += kSetFrameRunRoutine;
+}
+
+// The file's bytes: every line end a carriage return and a line feed.
+QByteArray WithCrLf(const std::string& text) {
+  QByteArray bytes;
+  bytes.reserve(static_cast<qsizetype>(text.size() + text.size() / 16));
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+bool WriteProgramFile(const QString& path, const std::string& text) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray bytes = WithCrLf(text);
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  return written && file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+const char* PeripheralTypeName(int kind) {
+  if (kind == kind::kStrider8) return "ServoStrider8";
+  if (kind == kind::kHelmsman8) return "ServoStrider8A";
+  return "ServoStriderA";
+}
+
+std::string BasicProgramText(const GenerationInput& input, int first, int last) {
+  std::string out;
+  AppendHead(out, input);
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(input.items.size()) - 1);
+  for (int i = first; i <= last; ++i) AppendItem(out, i, Derive(input, input.items[static_cast<std::size_t>(i)]));
+  AppendTail(out, input);
+  return out;
+}
+
+GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& programPath,
+                                      const QString& actionListPath) {
+  if (QFile::exists(actionListPath)) QFile::remove(actionListPath);
+  if (!WriteProgramFile(programPath, BasicProgramText(input, 0, static_cast<int>(input.items.size()) - 1)))
+    return {programPath};
+  bool ok = WriteActionListHeader(actionListPath, input.run0, input.id0, input.run1, input.id1) &&
+            WriteActionListRepeat(actionListPath, input.repeat);
+  for (std::size_t i = 0; ok && i < input.items.size(); ++i) {
+    const ActionItemCells& item = input.items[i];
+    const ItemValues v = Derive(input, item);
+    ok = WriteActionListEntry(actionListPath, static_cast<int>(i),
+                              FormatFramesEntry(item.frame0Text, v.e0, item.frame1Text, v.e1, v.d));
+  }
+  if (!ok) return {actionListPath};
+  return {};
+}
+
+GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& rangePath, int from, int to) {
+  if (!WriteProgramFile(rangePath, BasicProgramText(input, from, to))) return {rangePath};
+  return {};
+}
+
+QString RangeProgramPath(const QString& programPath, const QString& continuousFrameName, int from, int to) {
+  const QString name =
+      QStringLiteral("~~%1_%2_%3.brb").arg(continuousFrameName.left(std::max<qsizetype>(0, continuousFrameName.size() - 4))).arg(from).arg(to);
+  return ReplaceFileName(programPath, name);
+}
+
+}  // namespace motion

@@ -1,0 +1,373 @@
+// The continuous-frames page as a user drives it: items, ids, the .frs and
+// program files, loading good and bad lists, and handing programs to an IDE
+// window of the test's own.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+
+#include "continuous/action_list_file.h"
+#include "continuous/servo_action_page.h"
+#include "frame/editor_state.h"
+#include "frame/frame_id_dialog.h"
+#include "generate/ide_handoff.h"
+#include "grid/x_list_ctrl.h"
+#include "motion_fixture.h"
+#include "platform/message.h"
+#include "platform/process.h"
+
+namespace motion {
+namespace {
+
+class ContinuousPageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    PublishedKitFacts() = KitFacts{{500, 501}, {1, 1}};
+    ServoOffsets() = ServoOffsetTable{};
+    page_.resize(900, 460);
+    page_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page_));
+    grid_ = page_.Grid();
+    IdeHandOffTimings quick;
+    quick.startLimit = std::chrono::milliseconds(2000);
+    quick.requestLimit = std::chrono::milliseconds(5000);
+    page_.SetHandOffTimings(quick);
+  }
+  template <typename W>
+  W* Find(int control) {
+    W* w = page_.findChild<W*>(QString::number(control));
+    EXPECT_NE(w, nullptr) << control;
+    return w;
+  }
+  void Click(int button) { Find<QPushButton>(button)->click(); }
+  QStringList Row(int r) const {
+    return {grid_->GetItemText(r, 0), grid_->GetItemText(r, 1), grid_->GetItemText(r, 2), grid_->GetItemText(r, 3),
+            QString::number(grid_->GetCellCheck(r, 1)), QString::number(grid_->GetCellCheck(r, 2))};
+  }
+  QStringList Shown() const {
+    QStringList texts;
+    for (const auto& r : folder_.prompts.prompts->shown) texts << r.text;
+    return texts;
+  }
+  void WriteList(const QString& name, const QByteArray& body) { folder_.WriteFile(name, body); }
+  void Load(const QString& name) {
+    folder_.prompts.prompts->nextPath = folder_.Path(name);
+    Click(CServoAction::kLoad);
+  }
+  void SaveAs(const QString& name) {
+    folder_.prompts.prompts->nextPath = name.isEmpty() ? QString() : folder_.Path(name);
+    Click(CServoAction::kSave);
+  }
+  void SetDelayField(const QString& text) { Find<QLineEdit>(CServoAction::kDelay)->setText(text); }
+
+  test::ProgramFolderFixture folder_;
+  CServoAction page_;
+  CXListCtrl* grid_ = nullptr;
+};
+
+TEST_F(ContinuousPageTest, AFreshPageHoldsOneItem) {
+  EXPECT_EQ(grid_->GetItemCount(), 1);
+  EXPECT_EQ(Row(0), (QStringList{"0", "Frame0", "Frame0", "1000ms", "1", "1"}));
+  EXPECT_EQ(grid_->SelectedRow(), 0);
+  EXPECT_EQ(Find<QLineEdit>(CServoAction::kDelay)->text(), QStringLiteral("1000"));
+  EXPECT_FALSE(Find<QPushButton>(CServoAction::kDelete)->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(CServoAction::kInsert)->isEnabled());
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kFrame0)->count(), 120);
+  EXPECT_TRUE(Find<QCheckBox>(CServoAction::kRun0)->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(CServoAction::kRun1)->isChecked());
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kId1)->currentText(), QStringLiteral("1"));
+  EXPECT_EQ(Find<QLabel>(CServoAction::kVersion)->text(), QStringLiteral("Version : 2.1.0.9"));
+  test::SaveShot(&page_, QStringLiteral("continuous_page.png"));
+}
+
+TEST_F(ContinuousPageTest, InsertPlacesRowsAndRenumbers) {
+  // No selection: behind the last row, with the combos' frames plus one.
+  grid_->SelectRow(-1);
+  Find<QComboBox>(CServoAction::kFrame0)->setCurrentIndex(4);
+  Find<QComboBox>(CServoAction::kFrame1)->setCurrentIndex(9);
+  SetDelayField(QStringLiteral("250"));
+  Click(CServoAction::kInsert);
+  EXPECT_EQ(Row(1), (QStringList{"1", "Frame5", "Frame10", "250ms", "1", "1"}));
+  EXPECT_TRUE(Find<QPushButton>(CServoAction::kDelete)->isEnabled());
+  for (int i = 0; i < 3; ++i) Click(CServoAction::kInsert);
+  ASSERT_EQ(grid_->GetItemCount(), 5);
+
+  page_.SelectActionItem(3);
+  grid_->SetCellCheck(3, 2, kCheckClear);
+  Find<QComboBox>(CServoAction::kFrame0)->setCurrentIndex(1);
+  Click(CServoAction::kInsert);
+  EXPECT_EQ(grid_->SelectedRow(), 4);
+  EXPECT_EQ(Row(4).mid(0, 2), (QStringList{"4", "Frame2"}));
+  EXPECT_EQ(Row(4)[5], QStringLiteral("0"));  // the check boxes of row 3
+  EXPECT_EQ(grid_->GetItemText(5, 0), QStringLiteral("5"));
+
+  // At the most items Insert is off.
+  while (grid_->GetItemCount() < CServoAction::kMaxItems) page_.InsertActionItem(0, 1, 1, 1, true, true, false);
+  EXPECT_FALSE(Find<QPushButton>(CServoAction::kInsert)->isEnabled());
+  EXPECT_EQ(grid_->GetItemText(449, 0), QStringLiteral("449"));
+}
+
+TEST_F(ContinuousPageTest, DeleteSelectsTheRowThatMovesUpOrClearsTheFields) {
+  page_.InsertActionItem(1, 7, 8, 300, true, false, false);
+  page_.SelectActionItem(0);
+  Click(CServoAction::kDelete);
+  EXPECT_EQ(Row(0), (QStringList{"0", "Frame7", "Frame8", "300ms", "1", "0"}));
+  EXPECT_EQ(grid_->SelectedRow(), 0);
+  EXPECT_EQ(Find<QLineEdit>(CServoAction::kDelay)->text(), QStringLiteral("300"));
+  EXPECT_FALSE(Find<QPushButton>(CServoAction::kDelete)->isEnabled());
+
+  page_.InsertActionItem(1, 2, 2, 20, true, true, false);
+  page_.SelectActionItem(1);
+  Click(CServoAction::kDelete);
+  EXPECT_EQ(grid_->SelectedRow(), -1);
+  EXPECT_EQ(Find<QLabel>(CServoAction::kItemNumber)->text(), QString());
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kFrame0)->currentText(), QStringLiteral("0"));
+  EXPECT_EQ(Find<QLineEdit>(CServoAction::kDelay)->text(), QStringLiteral("0"));
+}
+
+TEST_F(ContinuousPageTest, EditingControlsWriteIntoTheSelectedItem) {
+  test::Choose(&page_, QStringLiteral("1261"), QStringLiteral("42"));
+  EXPECT_EQ(grid_->GetItemText(0, 2), QStringLiteral("Frame42"));
+  SetDelayField(QStringLiteral("1500"));
+  QTest::keyClick(Find<QLineEdit>(CServoAction::kDelay), Qt::Key_Return);
+  EXPECT_EQ(grid_->GetItemText(0, 3), QStringLiteral("1500ms"));
+  EXPECT_TRUE(Shown().isEmpty());
+
+  SetDelayField(QStringLiteral("70000"));
+  QTest::keyClick(Find<QLineEdit>(CServoAction::kDelay), Qt::Key_Return);
+  EXPECT_EQ(grid_->GetItemText(0, 3), QStringLiteral("1500ms"));
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Please enter an integer between 0 and 65535.")});
+}
+
+TEST_F(ContinuousPageTest, ModuleIdsMustDifferAndRetitleTheirColumn) {
+  test::Choose(&page_, QStringLiteral("1002"), QStringLiteral("0"));
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Module id cannot be the same")});
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kId1)->currentText(), QStringLiteral("1"));
+
+  test::Choose(&page_, QStringLiteral("1004"), QStringLiteral("5"));
+  EXPECT_EQ(Find<QLabel>(CServoAction::kFrame0Label)->text(), QStringLiteral("Module 5 Frame:"));
+  EXPECT_EQ(grid_->Model()->ColumnTitle(1), QStringLiteral("Module 5 Frame:"));
+  EXPECT_EQ(page_.CurrentGenerationInput().id0, 5);
+
+  // The run switch enables its id choice.
+  Find<QCheckBox>(CServoAction::kRun0)->click();
+  EXPECT_FALSE(Find<QComboBox>(CServoAction::kId0)->isEnabled());
+}
+
+TEST_F(ContinuousPageTest, SaveWritesBothFilesAndLoadReadsThemBack) {
+  page_.InsertActionItem(1, 12, 13, 40, true, true, false);
+  Find<QCheckBox>(CServoAction::kRun0)->click();  // module 0 off: its flags are saved as 0
+  Find<QCheckBox>(CServoAction::kRun1)->click();  // module 1 on
+  SaveAs(QStringLiteral("walk.brb"));
+  EXPECT_EQ(Find<QLabel>(CServoAction::kName)->text(), QStringLiteral("walk.brb"));
+  EXPECT_EQ(page_.ProgramPath(), folder_.Path("walk.brb"));
+  const QByteArray list = folder_.ReadFile("walk.frs");
+  EXPECT_TRUE(list.contains("M1=en: 0 ,  0\r\nM2=en: 1 ,  1\r\n")) << list.toStdString();
+  EXPECT_TRUE(list.contains("1=Frame12 : 0 ,  Frame13 : 1 , 40\r\n")) << list.toStdString();
+  EXPECT_TRUE(folder_.ReadFile("walk.brb").contains("SetFrameRun(12, 13, 0, 1, 40)\r\n"));
+
+  page_.DeleteActionItem(1);
+  Load(QStringLiteral("walk.frs"));
+  EXPECT_EQ(Find<QLabel>(CServoAction::kName)->text(), QStringLiteral("walk.frs"));
+  EXPECT_EQ(page_.ProgramPath(), folder_.Path("walk.brb"));
+  ASSERT_EQ(grid_->GetItemCount(), 2);
+  EXPECT_EQ(Row(1), (QStringList{"1", "Frame12", "Frame13", "40ms", "0", "1"}));
+  EXPECT_EQ(grid_->SelectedRow(), -1);
+  EXPECT_FALSE(Find<QCheckBox>(CServoAction::kRun0)->isChecked());
+  EXPECT_TRUE(Find<QCheckBox>(CServoAction::kRun1)->isChecked());
+  EXPECT_TRUE(Shown().isEmpty());
+
+  // A name chosen with the list's own extension keeps the program apart from the list.
+  SaveAs(QStringLiteral("hop.frs"));
+  EXPECT_EQ(page_.ProgramPath(), folder_.Path("hop.brb"));
+  EXPECT_TRUE(folder_.ReadFile("hop.frs").startsWith("[ID]"));
+  EXPECT_TRUE(folder_.ReadFile("hop.brb").startsWith("Peripheral"));
+}
+
+TEST_F(ContinuousPageTest, BadListsAreRefusedBeforeTheListChanges) {
+  page_.InsertActionItem(1, 3, 3, 30, true, true, false);
+  const QByteArray frames = "[FRAMES]\r\n0=Frame1 : 1 , Frame1 : 1 , 10\r\n";
+  struct Case {
+    const char* name;
+    QByteArray body;
+  };
+  const Case cases[] = {
+      {"nosig.frs", "[ID]\r\nSignature=FRAMEZ\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames},
+      {"badm1.frs", "[ID]\r\nSignature=FRAMES\r\nM1=on: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames},
+      {"nom2.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\n" + frames},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.prompts.prompts->shown.clear();
+    WriteList(QString::fromLatin1(c.name), c.body);
+    Load(QString::fromLatin1(c.name));
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Invalid File Format")});
+    ASSERT_EQ(grid_->GetItemCount(), 2);
+    EXPECT_EQ(grid_->GetItemText(1, 1), QStringLiteral("Frame3"));
+  }
+  // Past the signature the name and paths are taken from the file.
+  EXPECT_EQ(page_.ContinuousFrameName(), QStringLiteral("nom2.frs"));
+}
+
+TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
+  WriteList(QStringLiteral("big.frs"),
+            "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 2\r\nM2=en: 0 , 3\r\nREPEAT=1\r\n[FRAMES]\r\n"
+            "0=Frame1 : 1 , Frame-2 : 1 , 10\r\n1=Frame130 : 1 , Frame4 : 0 , 20\r\n"
+            "2=Frame6 : 1 , Frame300 : 1 , 30\r\n3=Frame7 : 1 , Frame8 : 1 , 40\r\n");
+  folder_.prompts.prompts->answers = {plat::qt::Button::Yes, plat::qt::Button::No};
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<CFrameID*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->NumberEdit()->setText(QStringLiteral("5"));
+    dialog->accept();
+  });
+  Load(QStringLiteral("big.frs"));
+  EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Frame ID exceeds the maximum support in module, continue?"),
+                                  QStringLiteral("Frame ID exceeds the maximum support in module, continue?")}));
+  // The negative number was replaced; No at the second entry stops with the items read so far.
+  ASSERT_EQ(grid_->GetItemCount(), 1);
+  EXPECT_EQ(Row(0), (QStringList{"0", "Frame1", "Frame5", "10ms", "1", "1"}));
+  EXPECT_TRUE(Find<QCheckBox>(CServoAction::kRepeat)->isChecked());
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("2"));
+}
+
+TEST_F(ContinuousPageTest, LongListsLoadWhole) {
+  QByteArray body = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n[FRAMES]\r\n";
+  for (int i = 0; i < 500; ++i) body += QByteArray::number(i) + "=Frame" + QByteArray::number(i % 100) + " : 1 , Frame0 : 1 , 5\r\n";
+  WriteList(QStringLiteral("long.frs"), body);
+  Load(QStringLiteral("long.frs"));
+  EXPECT_EQ(grid_->GetItemCount(), 500);
+  EXPECT_EQ(grid_->GetItemText(499, 0), QStringLiteral("499"));
+  EXPECT_FALSE(Find<QPushButton>(CServoAction::kInsert)->isEnabled());
+}
+
+// An IDE window of the test's own: it records the requests it is sent.
+class RecordingIde {
+ public:
+  RecordingIde() {
+    window_ = plat::msg::Window::Create("BRIS-ST", "BrisStudio2", [this](const plat::msg::Message& m) -> std::uint32_t {
+      received.push_back(m);
+      return 1;
+    });
+  }
+  plat::msg::Handle Handle() const { return window_ ? window_->GetHandle() : 0; }
+  std::vector<plat::msg::Message> received;
+
+ private:
+  std::unique_ptr<plat::msg::Window> window_;
+};
+
+std::string PathOf(const plat::msg::Message& m) {
+  return m.data.empty() ? std::string() : std::string(m.data.begin(), m.data.end() - 1);
+}
+
+TEST_F(ContinuousPageTest, PlayHandsTheProgramToTheIdeOnce) {
+  RecordingIde ide;
+  ASSERT_NE(ide.Handle(), 0);
+  SaveAs(QStringLiteral("walk.brb"));
+  Click(CServoAction::kPlayAll);
+  ASSERT_EQ(ide.received.size(), 1u);
+  const plat::msg::Message& m = ide.received[0];
+  EXPECT_EQ(m.id, plat::msg::WM_COPYDATA);
+  EXPECT_EQ(m.dataWord, kBuildFileRequestWord);
+  EXPECT_EQ(m.wParam, ide.Handle());
+  EXPECT_EQ(m.data.back(), 0);
+  EXPECT_EQ(PathOf(m), folder_.Path("walk.brb").toStdString());
+
+  // A range: its own program beside the list, which Stop removes again.
+  page_.InsertActionItem(1, 2, 2, 5, true, true, false);
+  Find<QLineEdit>(CServoAction::kFrom)->setText(QStringLiteral("1"));
+  Find<QLineEdit>(CServoAction::kTo)->setText(QStringLiteral("1"));
+  Click(CServoAction::kPlayRange);
+  ASSERT_EQ(ide.received.size(), 2u);
+  EXPECT_EQ(PathOf(ide.received[1]), folder_.Path("~~walk_1_1.brb").toStdString());
+  EXPECT_TRUE(folder_.ReadFile("~~walk_1_1.brb").contains("SetFrameRun(2, 2, 1, 0, 5)"));
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+}
+
+TEST_F(ContinuousPageTest, NothingIsHandedOverAfterACancelOrAFailedWrite) {
+  RecordingIde ide;
+  SaveAs(QString());  // cancelled
+  Click(CServoAction::kPlayAll);
+  EXPECT_TRUE(ide.received.empty());
+  EXPECT_TRUE(page_.ContinuousFrameName().isEmpty());
+
+  const QString missing = folder_.Path("gone/walk.brb");
+  folder_.prompts.prompts->nextPath = missing;
+  Click(CServoAction::kPlayAll);
+  EXPECT_TRUE(ide.received.empty());
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Failed to create '%1'.").arg(missing)});
+
+  // A path the request cannot carry is refused before anything is written.
+  folder_.prompts.prompts->shown.clear();
+  const QString crlf = folder_.Path("two\nlines.brb");
+  folder_.prompts.prompts->nextPath = crlf;
+  Click(CServoAction::kSave);
+  Click(CServoAction::kPlayAll);
+  EXPECT_TRUE(ide.received.empty());
+  EXPECT_FALSE(QFile::exists(crlf));
+  ASSERT_EQ(Shown().size(), 2);
+  EXPECT_EQ(Shown()[0], QStringLiteral("Failed to create '%1'.").arg(crlf));
+  EXPECT_FALSE(HandOffPathFits(QString(300, u'a')));
+  EXPECT_TRUE(HandOffPathFits(QString(259, u'a')));
+}
+
+TEST_F(ContinuousPageTest, RangePlayOutsideTheListIsRefused) {
+  RecordingIde ide;
+  page_.InsertActionItem(1, 2, 2, 5, true, true, false);
+  Find<QLineEdit>(CServoAction::kFrom)->setText(QStringLiteral("2"));
+  Find<QLineEdit>(CServoAction::kTo)->setText(QStringLiteral("2"));
+  Click(CServoAction::kPlayRange);
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Playing items is out of range")});
+  Find<QLineEdit>(CServoAction::kTo)->setText(QStringLiteral("451"));
+  Click(CServoAction::kPlayRange);
+  EXPECT_EQ(Shown().back(), QStringLiteral("Please enter an integer between 0 and 450."));
+  EXPECT_TRUE(ide.received.empty());
+  EXPECT_TRUE(page_.ContinuousFrameName().isEmpty());
+}
+
+TEST_F(ContinuousPageTest, WithoutAnIdeThatStartsTheUserIsTold) {
+  // The test's program folder holds no IDE.
+  SaveAs(QStringLiteral("walk.brb"));
+  Click(CServoAction::kPlayAll);
+  ASSERT_EQ(Shown().size(), 1);
+  EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Failed to open '"))) << Shown()[0].toStdString();
+}
+
+// Without a running IDE the editor starts the program folder's IDE with the
+// path, waits for its window and then sends the request as well. The IDE here
+// is the message sink under the IDE's window class, which writes what it gets.
+TEST_F(ContinuousPageTest, AnIdeThatIsNotRunningIsStartedWithThePathAndThenAsked) {
+  const QString sink = folder_.Path("sink.txt");
+  folder_.WriteFile("BrisStudio2", QStringLiteral("#!/bin/sh\n"
+                                                  "printf '%s' \"$$\" > \"%1.pid\"\n"
+                                                  "printf '%s' \"$1\" > \"%1.command\"\n"
+                                                  "exec \"%2\" --class BRIS-ST > \"%1\" 2>&1 < /dev/null\n")
+                                       .arg(sink, QStringLiteral(MSGSINK))
+                                       .toUtf8());
+  QFile::setPermissions(folder_.Path("BrisStudio2"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  SaveAs(QStringLiteral("walk.brb"));
+  Click(CServoAction::kPlayAll);
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+  const pid_t pid = folder_.ReadFile("sink.txt.pid").toInt();
+  ASSERT_GT(pid, 0);
+  const std::string expected = "data=0x00100800 type=16 sender=0x800 text=\"" + folder_.Path("walk.brb").toStdString() + "\"";
+  // The sink writes its line after answering; give it a bounded time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!folder_.ReadFile("sink.txt").contains(expected.c_str()) && std::chrono::steady_clock::now() < deadline)
+    plat::msg::Pump(std::chrono::milliseconds(20));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(folder_.ReadFile("sink.txt.command"), folder_.Path("walk.brb").toUtf8());
+  EXPECT_EQ(folder_.ReadFile("sink.txt").count("data=0x00100800"), 1) << folder_.ReadFile("sink.txt").toStdString();
+  EXPECT_TRUE(folder_.ReadFile("sink.txt").contains(expected.c_str())) << folder_.ReadFile("sink.txt").toStdString();
+}
+
+}  // namespace
+}  // namespace motion
