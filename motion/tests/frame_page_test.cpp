@@ -411,14 +411,12 @@ TEST_F(FramePageTest, AStoredFrameComesBackFromTheModule) {
 TEST_F(FramePageTest, AStoreThatDoesNotReachTheModulesIsReported) {
   StartBoard();
   Open();
+  // No module takes a whole frame's items within a millisecond.
   RobotLinkTimings t = link_->Timings();
-  t.storeTimeout = std::chrono::milliseconds(50);
+  t.storeTimeout = std::chrono::milliseconds(1);
   link_->SetTimings(t);
-  // The board stops answering: the store is not taken in time.
-  ASSERT_EQ(::kill(board_->Pid(), SIGSTOP), 0);
   Shown().clear();
   page_->findChild<QPushButton*>("998")->click();
-  ::kill(board_->Pid(), SIGCONT);
   ASSERT_FALSE(Shown().empty());
   EXPECT_EQ(Shown().back().text, "Frame 0 could not be stored in the module.");
 }
