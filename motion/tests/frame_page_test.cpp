@@ -1,8 +1,6 @@
 // The frame page against the simulated board running the built servo manager:
 // the start, live editing of rows, frames stored in the modules and frame
 // files. What the robot did is read from the board's log.
-#include <signal.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
