@@ -11,8 +11,11 @@ CMyScrollBar::CMyScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
   setPageStep(100);
   connect(this, &QAbstractSlider::actionTriggered, this, &CMyScrollBar::OnAction);
   connect(this, &QAbstractSlider::sliderReleased, this, [this] {
+    if (reporting_) return;
+    reporting_ = true;
     scrolled_ = true;
     emit Scrolled(scroll::kThumbPosition, sliderPosition(), this);
+    reporting_ = false;
   });
 }
 
@@ -37,8 +40,13 @@ void CMyScrollBar::OnAction(int action) {
   const int thumb = sliderPosition();
   // The bar does not step by itself: the owner sets the position it decides on.
   if (code != scroll::kThumbTrack) setSliderPosition(value());
+  // The owner may wait for the robot and handle events meanwhile: a step
+  // that repeats while it waits is dropped, not nested inside it.
+  if (reporting_) return;
+  reporting_ = true;
   scrolled_ = true;
   emit Scrolled(code, code == scroll::kThumbTrack ? thumb : value(), this);
+  reporting_ = false;
 }
 
 void CMyScrollBar::mouseReleaseEvent(QMouseEvent* event) {

@@ -46,7 +46,8 @@ class CMyScrollBar : public QScrollBar {
   QLineEdit* edit_ = nullptr;  // a sibling; the page owns both
   int module_ = 0;
   int row_ = 0;
-  bool scrolled_ = false;  // a step was reported since the last end-scroll
+  bool scrolled_ = false;   // a step was reported since the last end-scroll
+  bool reporting_ = false;  // the owner is handling a step
 };
 
 }  // namespace motion

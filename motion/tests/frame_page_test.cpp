@@ -1,9 +1,9 @@
 // The frame page against the simulated board running the built servo manager:
 // the start, live editing of rows, frames stored in the modules and frame
 // files. What the robot did is read from the board's log.
-#include <signal.h>
-
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+#include "app/kinemora_app.h"
+#include "app/servo_sheet.h"
 #include "frame/editor_state.h"
 #include "frame/frame_id_dialog.h"
 #include "frame/servo_check.h"
@@ -407,14 +409,12 @@ TEST_F(FramePageTest, AStoredFrameComesBackFromTheModule) {
 TEST_F(FramePageTest, AStoreThatDoesNotReachTheModulesIsReported) {
   StartBoard();
   Open();
+  // No module takes a whole frame's items within a millisecond.
   RobotLinkTimings t = link_->Timings();
-  t.storeTimeout = std::chrono::milliseconds(50);
+  t.storeTimeout = std::chrono::milliseconds(1);
   link_->SetTimings(t);
-  // The board stops answering: the store is not taken in time.
-  ASSERT_EQ(::kill(board_->Pid(), SIGSTOP), 0);
   Shown().clear();
   page_->findChild<QPushButton*>("998")->click();
-  ::kill(board_->Pid(), SIGCONT);
   ASSERT_FALSE(Shown().empty());
   EXPECT_EQ(Shown().back().text, "Frame 0 could not be stored in the module.");
 }
@@ -576,6 +576,64 @@ TEST_F(FramePageTest, AdjustOffsetTakesTheDialogsOffsetsEvenOnCancel) {
   EXPECT_TRUE(captions.contains("Module0"));
   EXPECT_TRUE(captions.contains("Module1"));
   EXPECT_EQ(ServoOffsets().At(0, 3), 0);  // what the modules hold
+}
+
+TEST_F(FramePageTest, AMoveAfterTheLinkWentReconnectsAndSendsTheFrameAgain) {
+  StartBoard();
+  Open();
+  Click(page_->Bar(0, 0), QStyle::SC_ScrollBarAddPage);  // 1600 on the page
+  page_->Model().moduleIds = {4, 5};
+  link_->ReleaseDeviceForIde();
+  NewLog();
+  Click(page_->Bar(0, 1), QStyle::SC_ScrollBarAddLine);
+  QDeadlineTimer deadline(10000);
+  while (Count(Log(), "request: command 4") < 4 && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const std::string log = NewLog();
+  EXPECT_NE(log.find(Moves(0, 1) + "1601"), std::string::npos) << log;
+  // The reconnect re-sends the page's frame, not the kit's preset.
+  EXPECT_NE(log.find(Request(4, 0, 0)), std::string::npos);
+  EXPECT_NE(log.find(Request(4, 1, 2)), std::string::npos);
+  EXPECT_NE(log.find(Moves(0, 0) + "1600"), std::string::npos);
+  EXPECT_EQ(page_->Model().moduleIds, (std::array<int, 2>{0, 1}));
+}
+
+// The editor as a user starts it: the kit dialog, then the sheet, whose frame
+// page connects to the simulated robot through the editor's own link.
+TEST_F(FramePageTest, TheEditorOpensOnTheFramePageConnectedToTheSimulatedRobot) {
+  StartBoard();
+  folder_.WriteFile("Preset.ini", kPreset);
+  Answers().push_back(Button::Ok);
+  RobotLink::Instance().SetTimings(ShortTimings());
+  bool shot = false;
+  test::AnswerNextModal([&](QWidget* preset) {
+    ASSERT_EQ(preset->objectName(), "156");
+    preset->findChild<QAbstractButton*>("1508")->click();  // the hexapod kit
+    preset->findChild<QAbstractButton*>("1")->click();
+    auto* poll = new QTimer;
+    QDeadlineTimer deadline(20000);
+    QObject::connect(poll, &QTimer::timeout, [&shot, poll, deadline] {
+      auto* sheet = qobject_cast<CServoSheet*>(QApplication::activeModalWidget());
+      const bool ready = sheet && sheet->FramePage()->Started();
+      if (!ready && !deadline.hasExpired()) return;
+      poll->stop();
+      poll->deleteLater();
+      ASSERT_TRUE(ready);
+      QCoreApplication::processEvents();
+      test::SaveShot(sheet, "editor_frame_page.png");
+      shot = true;
+      sheet->findChild<QAbstractButton*>("2")->click();
+    });
+    poll->start(5);
+  });
+  CKinemoraApp app;
+  app.InitInstance();
+  app.ExitInstance(0);
+  EXPECT_TRUE(shot);
+  const std::string log = Log();
+  EXPECT_NE(log.find(Request(4, 0, 0)), std::string::npos);
+  EXPECT_NE(log.find(Moves(0, 2) + "2150"), std::string::npos);
+  EXPECT_FALSE(RobotLink::Instance().DeviceOpen());
 }
 
 TEST_F(FramePageTest, ScreenshotConnectedToTheSimulatedRobot) {

@@ -110,6 +110,16 @@ TEST_F(ScrollBarTest, ClicksReportTheirCodeAndLeaveTheBarToItsOwner) {
   }
 }
 
+TEST_F(ScrollBarTest, AStepThatRepeatsWhileItsOwnerWaitsIsDropped) {
+  // The owner handles events while it waits for the robot; the arrow's repeat fires meanwhile.
+  QObject::connect(&bar, &CMyScrollBar::Scrolled, [this](int code, int, CMyScrollBar*) {
+    if (code == scroll::kLineRight) bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  });
+  bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(codes, std::vector<int>{scroll::kLineRight});
+  EXPECT_EQ(bar.value(), 1500);
+}
+
 TEST_F(ScrollBarTest, ADragTracksAndReportsThePositionOnRelease) {
   const QPoint from = Part(QStyle::SC_ScrollBarSlider).center();
   QTest::mousePress(&bar, Qt::LeftButton, {}, from);
