@@ -54,6 +54,8 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   connect(this, &QsciScintillaBase::SCN_HOTSPOTCLICK, this, [this](int position, int modifiers) {
     if (modifiers & SCMOD_CTRL) FollowHyperlink(position);
   });
+  connect(this, &QsciScintillaBase::SCN_MARGINCLICK, this,
+          [this](int position, int, int margin) { OnMarginClick(position, margin); });
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int, int, int, int, int, int, int) {
             OnModified(position, type);
@@ -161,7 +163,9 @@ void CCustomEditCtrl::LoadEditorSettings(const QString& settingsText) {
   SendScintilla(SCI_SETWORDCHARS, 0UL, wordChars.constData());
   lexer_->SetWordStyler(settings_.wordDelimiters, [this](const QString& word) { return WordStyle(word); });
   ApplyColours();
-  recolor();
+  // Every style is stale now; the lines are styled again as they are drawn.
+  SendScintilla(SCI_STARTSTYLING, 0UL, 0L);
+  viewport()->update();
   ReparseOutline();
 }
 
@@ -270,6 +274,7 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
 void CCustomEditCtrl::ShareTextOf(CCustomEditCtrl& other) {
   setDocument(other.document());
   encoding_ = other.encoding_;
+  bookmarkHandles_ = other.bookmarkHandles_;
   ReparseOutline();
 }
 
@@ -414,7 +419,7 @@ void CCustomEditCtrl::ToggleBookmark() {
   if (markersAtLine(line) & (1 << kBookmarkMarker)) {
     markerDelete(line, kBookmarkMarker);
   } else {
-    markerAdd(line, kBookmarkMarker);
+    bookmarkHandles_->push_back(markerAdd(line, kBookmarkMarker));
   }
 }
 
@@ -438,11 +443,17 @@ void CCustomEditCtrl::PreviousBookmark() {
 
 void CCustomEditCtrl::ClearAllBookmarks() {
   markerDeleteAll(kBookmarkMarker);
+  bookmarkHandles_->clear();
   viewport()->update();
 }
 
+// Asked after every caret move: the bookmarks set are looked up by their
+// handles rather than by a walk over every line of a long text.
 bool CCustomEditCtrl::HasBookmarks() {
-  return markerFindNext(0, 1 << kBookmarkMarker) >= 0;
+  std::erase_if(*bookmarkHandles_, [this](int handle) {
+    return SendScintilla(SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(handle)) < 0;
+  });
+  return !bookmarkHandles_->empty();
 }
 
 void CCustomEditCtrl::SetLineNumbersShown(bool shown) {
@@ -491,22 +502,47 @@ void CCustomEditCtrl::ReparseOutline() {
       SendScintilla(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), static_cast<long>(value));
     }
   }
-  // The text shown in place of a collapsed block is kept per line and set by
-  // toggling the fold twice; a fold holding the caret is left alone, since
-  // folding it would scroll the window.
-  const int caretLine = LineOfPosition(CaretPosition());
-  for (int line = 0; line < lineCount; ++line) {
-    if (header[line] < 0) continue;
-    const int lastChild = static_cast<int>(SendScintilla(SCI_GETLASTCHILD, static_cast<unsigned long>(line), -1L));
-    if (caretLine > line && caretLine <= lastChild) continue;
-    const QByteArray replace = settings_.outline.blocks[header[line]].replaceString.toUtf8();
-    SendScintilla(SCI_TOGGLEFOLDSHOWTEXT, static_cast<unsigned long>(line), replace.constData());
-    SendScintilla(SCI_TOGGLEFOLDSHOWTEXT, static_cast<unsigned long>(line), replace.constData());
+  foldRules_ = std::move(header);
+}
+
+// The text shown in place of a collapsed block is kept per line by the
+// control and set only by toggling the fold, which styles the text down to
+// the block's end: it is given when a block is collapsed, never to every
+// block after each change.
+bool CCustomEditCtrl::ShowFoldText(int line) {
+  if (line < 0 || line >= static_cast<int>(foldRules_.size()) || foldRules_[line] < 0) return false;
+  const QByteArray replace = settings_.outline.blocks[foldRules_[line]].replaceString.toUtf8();
+  SendScintilla(SCI_TOGGLEFOLDSHOWTEXT, static_cast<unsigned long>(line), replace.constData());
+  return true;
+}
+
+void CCustomEditCtrl::foldLine(int line) {
+  const bool expanded = SendScintilla(SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line)) != 0;
+  if (!expanded || !ShowFoldText(line)) QsciScintilla::foldLine(line);
+}
+
+void CCustomEditCtrl::OnMarginClick(int position, int margin) {
+  if (margin != kOutlineMargin) return;
+  // The control has collapsed the block already: opening and closing it again gives it its text.
+  const int line = LineOfPosition(position);
+  if (SendScintilla(SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line)) == 0 && ShowFoldText(line)) {
+    ShowFoldText(line);
   }
 }
 
 void CCustomEditCtrl::ToggleAllOutlining() {
   if (!outlining_) return;
+  // Blocks about to collapse get their texts first (toggled twice, so left open).
+  const auto first = std::find_if(foldRules_.begin(), foldRules_.end(), [](int rule) { return rule >= 0; });
+  const int firstLine = static_cast<int>(first - foldRules_.begin());
+  if (first != foldRules_.end() && SendScintilla(SCI_GETFOLDEXPANDED, static_cast<unsigned long>(firstLine)) != 0) {
+    for (int line = 0; line < static_cast<int>(foldRules_.size()); ++line) {
+      if (foldRules_[line] >= 0 && SendScintilla(SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line)) != 0 &&
+          ShowFoldText(line)) {
+        ShowFoldText(line);
+      }
+    }
+  }
   foldAll(true);
 }
 
