@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
   clock.start();
   if (!frame.OpenDocument(path)) return 1;
   editor::CCustomEditCtrl* control = frame.ActiveView()->EditControl();
-  if (qEnvironmentVariableIsSet("NO_OUTLINE")) frame.ActiveView()->SetOutlining(false);
   Settle(control->viewport());
   const qint64 open = clock.nsecsElapsed();
   std::printf("open %d lines and colour the visible ones: %.1f ms\n", control->lines(), Ms(open));

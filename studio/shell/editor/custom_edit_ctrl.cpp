@@ -1,6 +1,7 @@
 #include "custom_edit_ctrl.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -61,9 +62,13 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
             OnModified(position, type);
           });
   outlineTimer_.setSingleShot(true);
-  outlineTimer_.setInterval(0);
   connect(&outlineTimer_, &QTimer::timeout, this, &CCustomEditCtrl::ReparseOutline);
-  connect(this, &QsciScintilla::textChanged, &outlineTimer_, qOverload<>(&QTimer::start));
+  // The outline follows each change at once while parsing is quick; a long
+  // text is parsed again once typing pauses, so keys never wait for it.
+  connect(this, &QsciScintilla::textChanged, this, [this] {
+    if (!outlineTimer_.isActive() || outlineTimer_.interval() > 0)
+      outlineTimer_.start(lastOutlineParseMs_ < kQuickOutlineParseMs ? 0 : kOutlineDelayMs);
+  });
 
   ApplyEditorPreferences(false);
   SetOutliningEnabled(false);  // the view switches it on
@@ -166,7 +171,7 @@ void CCustomEditCtrl::LoadEditorSettings(const QString& settingsText) {
   // Every style is stale now; the lines are styled again as they are drawn.
   SendScintilla(SCI_STARTSTYLING, 0UL, 0L);
   viewport()->update();
-  ReparseOutline();
+  outlineTimer_.start(0);  // once, however many settings and loads come before it
 }
 
 QString CCustomEditCtrl::HyperlinkAt(int position) const { return lexer_->HyperlinkAt(position); }
@@ -236,7 +241,7 @@ bool CCustomEditCtrl::LoadFromFile(QFile& file) {
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   setModified(false);
   SetCaretPosition(0);
-  ReparseOutline();
+  outlineTimer_.start(0);
   return true;
 }
 
@@ -477,6 +482,8 @@ void CCustomEditCtrl::SetOutliningEnabled(bool on) {
 
 void CCustomEditCtrl::ReparseOutline() {
   outlineTimer_.stop();
+  QElapsedTimer clock;
+  clock.start();
   const int lineCount = lines();
   std::vector<int> depth(static_cast<size_t>(lineCount) + 1, 0);
   std::vector<int> header(static_cast<size_t>(lineCount), -1);
@@ -503,6 +510,7 @@ void CCustomEditCtrl::ReparseOutline() {
     }
   }
   foldRules_ = std::move(header);
+  lastOutlineParseMs_ = clock.elapsed();
 }
 
 // The text shown in place of a collapsed block is kept per line by the

@@ -34,6 +34,10 @@ class CCustomEditCtrl : public QsciScintilla {
   static constexpr int kSelectionMarginWidth = 20;
   static constexpr int kLineNumberMarginWidth = 30;
   static constexpr int kOutlineMarginWidth = 20;
+  // A change is followed by a new outline at once when the last parse took
+  // less than kQuickOutlineParseMs, else after kOutlineDelayMs without changes.
+  static constexpr qint64 kQuickOutlineParseMs = 4;
+  static constexpr int kOutlineDelayMs = 400;
 
   CCustomEditCtrl(EditorServices services, QWidget* parent = nullptr);
   ~CCustomEditCtrl() override;
@@ -175,6 +179,7 @@ class CCustomEditCtrl : public QsciScintilla {
   SourceLexer* lexer_;
   EditorSettings settings_;
   QTimer outlineTimer_;
+  qint64 lastOutlineParseMs_ = 0;
   std::vector<int> foldRules_;  // by line: the outline rule of the block opening there, or -1
 
   bool brisBasic_ = false;

@@ -111,7 +111,11 @@ void SourceLexer::styleText(int start, int end) {
   bytes.resize(size);
 
   QByteArray styles(size, static_cast<char>(kPlainStyle));
-  int open = firstLine > 0 ? send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(firstLine - 1)) - 1 : -1;
+  // Line states are kept only while some block may run over a line end.
+  const bool carried = std::any_of(blocks_.begin(), blocks_.end(), [](const ColourBlock& b) { return b.wholeText; });
+  int open = carried && firstLine > 0
+                 ? send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(firstLine - 1)) - 1
+                 : -1;
   if (open >= blocks_.size()) open = -1;
   const auto mark = [&styles](int from, int to, int style) {
     std::memset(styles.data() + from, style, static_cast<size_t>(to - from));
@@ -156,7 +160,7 @@ void SourceLexer::styleText(int start, int end) {
       i = std::max(to, i + 1);
     }
     const int state = open + 1;
-    if (send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(line)) != state) {
+    if (carried && send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(line)) != state) {
       send(QsciScintillaBase::SCI_SETLINESTATE, static_cast<unsigned long>(line), state);
     }
     lineStart = next;
