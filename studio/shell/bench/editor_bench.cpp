@@ -1,6 +1,6 @@
 // Times the editor on a long source: opening it until the visible lines are
 // drawn in colour, and each typed key until the window has been repainted.
-// Run offscreen: QT_QPA_PLATFORM=offscreen editor_bench [lines] [keys]
+// Run offscreen: QT_QPA_PLATFORM=offscreen editor_bench [lines] [keys] [line typed on]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +8,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "brb_view.h"
@@ -54,6 +55,14 @@ void Settle(QWidget* view) {
 
 double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 
+// CPU time of this thread: on a loaded machine the wall clock also counts
+// the time other programs had the processor.
+qint64 CpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,23 +84,26 @@ int main(int argc, char** argv) {
 
   QElapsedTimer clock;
   clock.start();
+  qint64 cpu = CpuNs();
   if (!frame.OpenDocument(path)) return 1;
   editor::CCustomEditCtrl* control = frame.ActiveView()->EditControl();
   Settle(control->viewport());
   const qint64 open = clock.nsecsElapsed();
-  std::printf("open %d lines and colour the visible ones: %.1f ms\n", control->lines(), Ms(open));
+  std::printf("open %d lines and colour the visible ones: %.1f ms (CPU %.1f ms)\n", control->lines(), Ms(open),
+              Ms(CpuNs() - cpu));
 
   // Typing in the middle of the text, one key at a time.
-  const int line = control->lines() / 2;
+  const int line = argc > 3 ? std::atoi(argv[3]) : control->lines() / 2;
   control->setFocus();
   control->GoToLine(line);
   control->SetCaretPosition(control->LineStartPosition(line - 1));
   Settle(control->viewport());
   const QString keys = QStringLiteral("x = abs(count) + \"text ' %dec5 &hff\n");
-  std::vector<qint64> times;
+  std::vector<qint64> times, cpuTimes;
   for (int k = 0; k < keyCount; ++k) {
     const QChar key = keys[k % keys.size()];
     clock.restart();
+    cpu = CpuNs();
     if (key == QLatin1Char('\n')) {
       QTest::keyClick(control, Qt::Key_Return);
     } else {
@@ -99,10 +111,14 @@ int main(int argc, char** argv) {
     }
     Settle(control->viewport());
     times.push_back(clock.nsecsElapsed());
+    cpuTimes.push_back(CpuNs() - cpu);
   }
   std::sort(times.begin(), times.end());
-  std::printf("keystroke to repaint over %d keys: median %.2f ms, 95th %.2f ms, max %.2f ms\n", keyCount,
+  std::sort(cpuTimes.begin(), cpuTimes.end());
+  std::printf("keystroke to repaint on line %d, over %d keys: median %.2f ms, 95th %.2f ms, max %.2f ms\n", line, keyCount,
               Ms(times[times.size() / 2]), Ms(times[times.size() * 95 / 100]), Ms(times.back()));
+  std::printf("  CPU: median %.2f ms, 95th %.2f ms, max %.2f ms\n", Ms(cpuTimes[cpuTimes.size() / 2]),
+              Ms(cpuTimes[cpuTimes.size() * 95 / 100]), Ms(cpuTimes.back()));
 
   // A typed dot asks for the completion list, which reads the declarations.
   clock.restart();

@@ -234,9 +234,15 @@ bool CCustomEditCtrl::LoadFromFile(QFile& file) {
   }
   const bool readOnly = isReadOnly();
   setReadOnly(false);
-  const DecodedSource decoded = DecodeSource(bytes);
-  encoding_ = decoded.encoding;
-  setText(decoded.text);
+  if (const std::optional<QByteArray> utf8 = Utf8SourceBytes(bytes)) {
+    // Straight into the control: a long file is not turned to wide text and back.
+    encoding_ = SourceEncoding::kUtf8;
+    SendScintilla(SCI_SETTEXT, 0UL, utf8->constData());
+  } else {
+    const DecodedSource decoded = DecodeSource(bytes);
+    encoding_ = decoded.encoding;
+    setText(decoded.text);
+  }
   setReadOnly(readOnly);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   setModified(false);
@@ -626,6 +632,27 @@ bool CCustomEditCtrl::viewportEvent(QEvent* e) {
     return true;
   }
   return QsciScintilla::viewportEvent(e);
+}
+
+// Input methods are told about the caret's line. The control's own answer
+// covers the whole run of lines without a blank one, counted character by
+// character, which in a long source makes every key and repaint slow.
+QVariant CCustomEditCtrl::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query != Qt::ImSurroundingText && query != Qt::ImCursorPosition && query != Qt::ImAnchorPosition) {
+    return QsciScintilla::inputMethodQuery(query);
+  }
+  const int caret = CaretPosition();
+  const int line = LineOfPosition(caret);
+  const int start = LineStartPosition(line);
+  const int end = static_cast<int>(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+  QByteArray bytes(end - start + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
+  const auto characters = [&](int position) {
+    return static_cast<int>(QString::fromUtf8(bytes.constData(), std::clamp(position, start, end) - start).size());
+  };
+  if (query == Qt::ImSurroundingText) return QString::fromUtf8(bytes.constData(), end - start);
+  if (query == Qt::ImCursorPosition) return characters(caret);
+  return characters(static_cast<int>(SendScintilla(SCI_GETANCHOR)));
 }
 
 void CCustomEditCtrl::focusInEvent(QFocusEvent* e) {

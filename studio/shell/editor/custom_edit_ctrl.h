@@ -159,6 +159,7 @@ class CCustomEditCtrl : public QsciScintilla {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   bool viewportEvent(QEvent* e) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
   SourceEncoding encoding_ = SourceEncoding::kUtf8;
