@@ -92,6 +92,11 @@ int main(int argc, char** argv) {
   std::printf("open %d lines and colour the visible ones: %.1f ms (CPU %.1f ms)\n", control->lines(), Ms(open),
               Ms(CpuNs() - cpu));
 
+  // EDITOR_BENCH_SHOT names a PNG file for a picture of the frame as opened.
+  if (const QByteArray shot = qgetenv("EDITOR_BENCH_SHOT"); !shot.isEmpty()) {
+    frame.grab().save(QString::fromLocal8Bit(shot));
+  }
+
   // Typing in the middle of the text, one key at a time.
   const int line = argc > 3 ? std::atoi(argv[3]) : control->lines() / 2;
   control->setFocus();
