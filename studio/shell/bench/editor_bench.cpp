@@ -14,6 +14,8 @@
 #include "brb_view.h"
 #include "custom_edit_ctrl.h"
 #include "frame/main_frame.h"
+#include "settings/colour_model.h"
+#include "settings/profile_store.h"
 
 namespace {
 
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
   if (!file.open(QIODevice::WriteOnly) || file.write(GenerateSource(lineCount)) < 0) return 1;
   file.close();
 
+  // The colours the program loads at start-up.
+  studio::LoadColourSettings(studio::Colours(), studio::CProfileStore());
   studio::CMainFrame frame;
   frame.resize(1024, 768);
   frame.show();
