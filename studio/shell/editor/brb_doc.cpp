@@ -199,6 +199,7 @@ bool CbrbDoc::SaveDocument() {
 void CbrbDoc::OnFileSave() {
   SyncFromViews();
   SaveDocument();
+  emit saved();  // the function list is rescanned, as after every Save
 }
 
 void CbrbDoc::OnFileSaveAs() {
@@ -215,6 +216,7 @@ void CbrbDoc::OnFileSaveAs() {
     markShown_ = false;
     modified_ = false;
     UpdateAllViews();
+    emit saved();
     RecordOwnFileStatus();
     return;
   }

@@ -70,6 +70,8 @@ class CbrbDoc : public QObject {
   void titleChanged(const QString& title);
   void pathChanged(const QString& path);
   void closed();
+  // The user's Save or Save As wrote the file.
+  void saved();
 
  private:
   void SetTitleText(const QString& title);

@@ -1,6 +1,7 @@
 #include "custom_edit_ctrl.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -54,14 +55,20 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   connect(this, &QsciScintillaBase::SCN_HOTSPOTCLICK, this, [this](int position, int modifiers) {
     if (modifiers & SCMOD_CTRL) FollowHyperlink(position);
   });
+  connect(this, &QsciScintillaBase::SCN_MARGINCLICK, this,
+          [this](int position, int, int margin) { OnMarginClick(position, margin); });
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int, int, int, int, int, int, int) {
             OnModified(position, type);
           });
   outlineTimer_.setSingleShot(true);
-  outlineTimer_.setInterval(0);
   connect(&outlineTimer_, &QTimer::timeout, this, &CCustomEditCtrl::ReparseOutline);
-  connect(this, &QsciScintilla::textChanged, &outlineTimer_, qOverload<>(&QTimer::start));
+  // The outline follows each change at once while parsing is quick; a long
+  // text is parsed again once typing pauses, so keys never wait for it.
+  connect(this, &QsciScintilla::textChanged, this, [this] {
+    if (!outlineTimer_.isActive() || outlineTimer_.interval() > 0)
+      outlineTimer_.start(lastOutlineParseMs_ < kQuickOutlineParseMs ? 0 : kOutlineDelayMs);
+  });
 
   ApplyEditorPreferences(false);
   SetOutliningEnabled(false);  // the view switches it on
@@ -161,8 +168,10 @@ void CCustomEditCtrl::LoadEditorSettings(const QString& settingsText) {
   SendScintilla(SCI_SETWORDCHARS, 0UL, wordChars.constData());
   lexer_->SetWordStyler(settings_.wordDelimiters, [this](const QString& word) { return WordStyle(word); });
   ApplyColours();
-  recolor();
-  ReparseOutline();
+  // Every style is stale now; the lines are styled again as they are drawn.
+  SendScintilla(SCI_STARTSTYLING, 0UL, 0L);
+  viewport()->update();
+  outlineTimer_.start(0);  // once, however many settings and loads come before it
 }
 
 QString CCustomEditCtrl::HyperlinkAt(int position) const { return lexer_->HyperlinkAt(position); }
@@ -225,14 +234,20 @@ bool CCustomEditCtrl::LoadFromFile(QFile& file) {
   }
   const bool readOnly = isReadOnly();
   setReadOnly(false);
-  const DecodedSource decoded = DecodeSource(bytes);
-  encoding_ = decoded.encoding;
-  setText(decoded.text);
+  if (const std::optional<QByteArray> utf8 = Utf8SourceBytes(bytes)) {
+    // Straight into the control: a long file is not turned to wide text and back.
+    encoding_ = SourceEncoding::kUtf8;
+    SendScintilla(SCI_SETTEXT, 0UL, utf8->constData());
+  } else {
+    const DecodedSource decoded = DecodeSource(bytes);
+    encoding_ = decoded.encoding;
+    setText(decoded.text);
+  }
   setReadOnly(readOnly);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   setModified(false);
   SetCaretPosition(0);
-  ReparseOutline();
+  outlineTimer_.start(0);
   return true;
 }
 
@@ -270,6 +285,7 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
 void CCustomEditCtrl::ShareTextOf(CCustomEditCtrl& other) {
   setDocument(other.document());
   encoding_ = other.encoding_;
+  bookmarkHandles_ = other.bookmarkHandles_;
   ReparseOutline();
 }
 
@@ -414,7 +430,7 @@ void CCustomEditCtrl::ToggleBookmark() {
   if (markersAtLine(line) & (1 << kBookmarkMarker)) {
     markerDelete(line, kBookmarkMarker);
   } else {
-    markerAdd(line, kBookmarkMarker);
+    bookmarkHandles_->push_back(markerAdd(line, kBookmarkMarker));
   }
 }
 
@@ -438,11 +454,17 @@ void CCustomEditCtrl::PreviousBookmark() {
 
 void CCustomEditCtrl::ClearAllBookmarks() {
   markerDeleteAll(kBookmarkMarker);
+  bookmarkHandles_->clear();
   viewport()->update();
 }
 
+// Asked after every caret move: the bookmarks set are looked up by their
+// handles rather than by a walk over every line of a long text.
 bool CCustomEditCtrl::HasBookmarks() {
-  return markerFindNext(0, 1 << kBookmarkMarker) >= 0;
+  std::erase_if(*bookmarkHandles_, [this](int handle) {
+    return SendScintilla(SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(handle)) < 0;
+  });
+  return !bookmarkHandles_->empty();
 }
 
 void CCustomEditCtrl::SetLineNumbersShown(bool shown) {
@@ -466,6 +488,8 @@ void CCustomEditCtrl::SetOutliningEnabled(bool on) {
 
 void CCustomEditCtrl::ReparseOutline() {
   outlineTimer_.stop();
+  QElapsedTimer clock;
+  clock.start();
   const int lineCount = lines();
   std::vector<int> depth(static_cast<size_t>(lineCount) + 1, 0);
   std::vector<int> header(static_cast<size_t>(lineCount), -1);
@@ -491,22 +515,48 @@ void CCustomEditCtrl::ReparseOutline() {
       SendScintilla(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), static_cast<long>(value));
     }
   }
-  // The text shown in place of a collapsed block is kept per line and set by
-  // toggling the fold twice; a fold holding the caret is left alone, since
-  // folding it would scroll the window.
-  const int caretLine = LineOfPosition(CaretPosition());
-  for (int line = 0; line < lineCount; ++line) {
-    if (header[line] < 0) continue;
-    const int lastChild = static_cast<int>(SendScintilla(SCI_GETLASTCHILD, static_cast<unsigned long>(line), -1L));
-    if (caretLine > line && caretLine <= lastChild) continue;
-    const QByteArray replace = settings_.outline.blocks[header[line]].replaceString.toUtf8();
-    SendScintilla(SCI_TOGGLEFOLDSHOWTEXT, static_cast<unsigned long>(line), replace.constData());
-    SendScintilla(SCI_TOGGLEFOLDSHOWTEXT, static_cast<unsigned long>(line), replace.constData());
+  foldRules_ = std::move(header);
+  lastOutlineParseMs_ = clock.elapsed();
+}
+
+// The text shown in place of a collapsed block is kept per line by the
+// control and set only by toggling the fold, which styles the text down to
+// the block's end: it is given when a block is collapsed, never to every
+// block after each change.
+bool CCustomEditCtrl::ShowFoldText(int line) {
+  if (line < 0 || line >= static_cast<int>(foldRules_.size()) || foldRules_[line] < 0) return false;
+  const QByteArray replace = settings_.outline.blocks[foldRules_[line]].replaceString.toUtf8();
+  SendScintilla(SCI_TOGGLEFOLDSHOWTEXT, static_cast<unsigned long>(line), replace.constData());
+  return true;
+}
+
+void CCustomEditCtrl::foldLine(int line) {
+  const bool expanded = SendScintilla(SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line)) != 0;
+  if (!expanded || !ShowFoldText(line)) QsciScintilla::foldLine(line);
+}
+
+void CCustomEditCtrl::OnMarginClick(int position, int margin) {
+  if (margin != kOutlineMargin) return;
+  // The control has collapsed the block already: opening and closing it again gives it its text.
+  const int line = LineOfPosition(position);
+  if (SendScintilla(SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line)) == 0 && ShowFoldText(line)) {
+    ShowFoldText(line);
   }
 }
 
 void CCustomEditCtrl::ToggleAllOutlining() {
   if (!outlining_) return;
+  // Blocks about to collapse get their texts first (toggled twice, so left open).
+  const auto first = std::find_if(foldRules_.begin(), foldRules_.end(), [](int rule) { return rule >= 0; });
+  const int firstLine = static_cast<int>(first - foldRules_.begin());
+  if (first != foldRules_.end() && SendScintilla(SCI_GETFOLDEXPANDED, static_cast<unsigned long>(firstLine)) != 0) {
+    for (int line = 0; line < static_cast<int>(foldRules_.size()); ++line) {
+      if (foldRules_[line] >= 0 && SendScintilla(SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line)) != 0 &&
+          ShowFoldText(line)) {
+        ShowFoldText(line);
+      }
+    }
+  }
   foldAll(true);
 }
 
@@ -582,6 +632,27 @@ bool CCustomEditCtrl::viewportEvent(QEvent* e) {
     return true;
   }
   return QsciScintilla::viewportEvent(e);
+}
+
+// Input methods are told about the caret's line. The control's own answer
+// covers the whole run of lines without a blank one, counted character by
+// character, which in a long source makes every key and repaint slow.
+QVariant CCustomEditCtrl::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query != Qt::ImSurroundingText && query != Qt::ImCursorPosition && query != Qt::ImAnchorPosition) {
+    return QsciScintilla::inputMethodQuery(query);
+  }
+  const int caret = CaretPosition();
+  const int line = LineOfPosition(caret);
+  const int start = LineStartPosition(line);
+  const int end = static_cast<int>(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+  QByteArray bytes(end - start + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
+  const auto characters = [&](int position) {
+    return static_cast<int>(QString::fromUtf8(bytes.constData(), std::clamp(position, start, end) - start).size());
+  };
+  if (query == Qt::ImSurroundingText) return QString::fromUtf8(bytes.constData(), end - start);
+  if (query == Qt::ImCursorPosition) return characters(caret);
+  return characters(static_cast<int>(SendScintilla(SCI_GETANCHOR)));
 }
 
 void CCustomEditCtrl::focusInEvent(QFocusEvent* e) {

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 #include "completion_lists.h"
 #include "editor_services.h"
@@ -32,6 +34,10 @@ class CCustomEditCtrl : public QsciScintilla {
   static constexpr int kSelectionMarginWidth = 20;
   static constexpr int kLineNumberMarginWidth = 30;
   static constexpr int kOutlineMarginWidth = 20;
+  // A change is followed by a new outline at once when the last parse took
+  // less than kQuickOutlineParseMs, else after kOutlineDelayMs without changes.
+  static constexpr qint64 kQuickOutlineParseMs = 4;
+  static constexpr int kOutlineDelayMs = 400;
 
   CCustomEditCtrl(EditorServices services, QWidget* parent = nullptr);
   ~CCustomEditCtrl() override;
@@ -80,6 +86,8 @@ class CCustomEditCtrl : public QsciScintilla {
   bool OutliningEnabled() const { return outlining_; }
   void ReparseOutline();
   void ToggleAllOutlining();
+  // Collapses or opens the block of a line; a collapsed block shows its outline text.
+  void foldLine(int line) override;
 
   // Bookmarks on the caret's line and moves between them.
   void ToggleBookmark();
@@ -126,7 +134,8 @@ class CCustomEditCtrl : public QsciScintilla {
   // Completion: the peripherals the source declares and their module lists.
   void SetModuleLists(ModuleListCache* cache) { moduleLists_ = cache; }
   void ScanPeripheralDeclarations();
-  const CompletionMaps& CompletionLists() const { return completion_; }
+  // The maps, scanned again first when a change has made them stale.
+  const CompletionMaps& CompletionLists();
   // Whether `word` ("<name>.") has entries; sets the mode: events on an "Event" line, else methods.
   bool IsCompletionWord(const QString& word);
   // The "<name>." chain that ends before `*offset`; the offset becomes the position after the dot.
@@ -150,6 +159,7 @@ class CCustomEditCtrl : public QsciScintilla {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   bool viewportEvent(QEvent* e) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
   SourceEncoding encoding_ = SourceEncoding::kUtf8;
@@ -161,12 +171,17 @@ class CCustomEditCtrl : public QsciScintilla {
   void EndChainedEdit(bool chain);
   void OnModified(int position, int type);
   void RunPendingCorrection();
+  bool ShowFoldText(int line);
+  void OnMarginClick(int position, int margin);
+
   void ReplaceWordStart(int start, const QString& oldText, const QString& newText);
 
   EditorServices services_;
   SourceLexer* lexer_;
   EditorSettings settings_;
   QTimer outlineTimer_;
+  qint64 lastOutlineParseMs_ = 0;
+  std::vector<int> foldRules_;  // by line: the outline rule of the block opening there, or -1
 
   bool brisBasic_ = false;
   bool ready_ = false;
@@ -187,8 +202,11 @@ class CCustomEditCtrl : public QsciScintilla {
   QString rememberedWord_;
   ModuleListCache* moduleLists_ = nullptr;
   CompletionMaps completion_;
+  bool completionStale_ = false;  // a change waits for the maps to be scanned again
   enum class CompletionMode { kNone, kEvents, kMethods } completionMode_ = CompletionMode::kNone;
   QPointer<CompletionPopup> popup_;
+  // Markers set by ToggleBookmark, shared by the controls of one text; deleted ones drop out.
+  std::shared_ptr<std::vector<int>> bookmarkHandles_ = std::make_shared<std::vector<int>>();
 
   QColor textColour_, textBackground_, numberColour_, keywordColour_;
   QColor selectionForeground_, selectionBackground_;

@@ -118,7 +118,9 @@ void CCustomEditCtrl::OnTextChanged(int offset) {
   int start = 0;
   QString word;
   if (!GetWordAt(offset, &start, &word)) return;
-  ScanPeripheralDeclarations();
+  // The maps are read only by the completion list: the scan of the whole text
+  // waits until the list asks, so typing in a long source stays quick.
+  completionStale_ = true;
   const QByteArray bytes = word.toUtf8();
   const KeywordTables& tables = KeywordTables::Shared();
 
@@ -155,45 +157,57 @@ void CCustomEditCtrl::OnTextChanged(int offset) {
 
 void CCustomEditCtrl::ScanPeripheralDeclarations() {
   if (!brisBasic_ || !ready_) return;
+  completionStale_ = false;
   completion_ = editor::ScanPeripheralDeclarations(text(), moduleLists_ ? *moduleLists_ : ProgramModuleLists());
+}
+
+const CompletionMaps& CCustomEditCtrl::CompletionLists() {
+  if (completionStale_) ScanPeripheralDeclarations();
+  return completion_;
 }
 
 bool CCustomEditCtrl::IsCompletionWord(const QString& word) {
   completionMode_ = CompletionMode::kNone;
+  const CompletionMaps& maps = CompletionLists();
   const LineBytes line = ReadLine(*this, CaretPosition());
   const QString text = QString::fromUtf8(line.bytes.left(1024));
   const int blank = static_cast<int>(text.indexOf(QRegularExpression(QStringLiteral("[ \t]"))));
   const QString first = blank < 0 ? QString() : text.left(blank).trimmed();
   const QString key = word.toLower();
   if (first.compare(QLatin1String("Event"), Qt::CaseInsensitive) == 0) {
-    if (completion_.events.contains(key)) completionMode_ = CompletionMode::kEvents;
-  } else if (completion_.methods.contains(key)) {
+    if (maps.events.contains(key)) completionMode_ = CompletionMode::kEvents;
+  } else if (maps.methods.contains(key)) {
     completionMode_ = CompletionMode::kMethods;
   }
   return completionMode_ != CompletionMode::kNone;
 }
 
 bool CCustomEditCtrl::FindCompletionWord(int* offset, QString* word) {
-  const QByteArray all = text().toUtf8();
+  // Read character by character backwards from the offset: only what the
+  // chain covers is looked at, never the whole text.
+  const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+  const auto at = [this](int p) { return static_cast<char>(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(p))); };
   const QString& delimiters = settings_.wordDelimiters;
   const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
-  int end = std::clamp(*offset, 0, static_cast<int>(all.size())) - 1;
-  while (end >= 0 && all[end] != '.' && (blank(all[end]) || !delimiters.contains(QLatin1Char(all[end])))) --end;
-  if (end < 0 || all[end] != '.') return false;
+  int end = std::clamp(*offset, 0, length) - 1;
+  while (end >= 0 && at(end) != '.' && (blank(at(end)) || !delimiters.contains(QLatin1Char(at(end))))) --end;
+  if (end < 0 || at(end) != '.') return false;
   // The chain: words joined by dots, ending at the dot found.
   int p = end - 1, start = end;
   for (;;) {
     int wordEnd = p + 1;
-    while (p >= 0 && all[p] != '.' && !blank(all[p]) && !delimiters.contains(QLatin1Char(all[p]))) --p;
+    while (p >= 0 && at(p) != '.' && !blank(at(p)) && !delimiters.contains(QLatin1Char(at(p)))) --p;
     if (p + 1 == wordEnd) break;
     start = p + 1;
     // A chain never runs on from the line before: "Event m." above "M." is no "m.M.".
-    while (p >= 0 && (all[p] == ' ' || all[p] == '\t')) --p;
-    if (p < 0 || all[p] != '.') break;
+    while (p >= 0 && (at(p) == ' ' || at(p) == '\t')) --p;
+    if (p < 0 || at(p) != '.') break;
     --p;
   }
   if (start == end) return false;
-  const QString chain = QString::fromUtf8(all.mid(start, end + 1 - start));
+  QByteArray bytes(end + 2 - start, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, start, end + 1, bytes.data());
+  const QString chain = QString::fromUtf8(bytes.constData(), end + 1 - start);
   if (!IsCompletionWord(chain)) return false;
   *word = chain;
   *offset = end + 1;
@@ -204,7 +218,8 @@ bool CCustomEditCtrl::FillCompletionList(QList<CompletionRecord>* records) {
   int offset = CaretPosition();
   QString word;
   if (!FindCompletionWord(&offset, &word)) return false;
-  const CompletionMap& map = completionMode_ == CompletionMode::kEvents ? completion_.events : completion_.methods;
+  const CompletionMaps& maps = CompletionLists();
+  const CompletionMap& map = completionMode_ == CompletionMode::kEvents ? maps.events : maps.methods;
   const auto it = map.constFind(word.toLower());
   if (it == map.constEnd()) return false;
   *records = it.value();

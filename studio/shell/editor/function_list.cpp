@@ -1,6 +1,7 @@
 #include "function_list.h"
 
 #include <QStyle>
+#include <cstring>
 #include <QVBoxLayout>
 
 #include "brb_doc.h"
@@ -9,24 +10,57 @@
 
 namespace editor {
 
-QList<FunctionListEntry> ScanFunctionLines(const QString& path, const QStringList& lines) {
-  QList<FunctionListEntry> entries;
+namespace {
+
+bool ListsFunctions(const QString& path) {
   const int dot = static_cast<int>(path.lastIndexOf(QLatin1Char('.')));
   QString extension = dot < 0 ? path : path.mid(dot + 1);
   if (extension.isEmpty()) extension = QStringLiteral("brb");
-  if (extension.compare(QLatin1String("brb"), Qt::CaseInsensitive) != 0) return entries;
+  return extension.compare(QLatin1String("brb"), Qt::CaseInsensitive) == 0;
+}
+
+// The entry text of a declaring line, or an empty text.
+QString DeclaringText(const QString& line) {
+  QString text = line.left(CFunctionListView::kMaxLineRead);
+  while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+  int from = 0;
+  while (from < text.size() && (text[from] == QLatin1Char(' ') || text[from] == QLatin1Char('\t'))) ++from;
+  text = text.mid(from);
+  if (text.startsWith(QLatin1String("sub"), Qt::CaseInsensitive) ||
+      text.startsWith(QLatin1String("function"), Qt::CaseInsensitive) ||
+      text.startsWith(QLatin1String("event"), Qt::CaseInsensitive)) {
+    return text;
+  }
+  return {};
+}
+
+}  // namespace
+
+QList<FunctionListEntry> ScanFunctionLines(const QString& path, const QStringList& lines) {
+  QList<FunctionListEntry> entries;
+  if (!ListsFunctions(path)) return entries;
   for (int i = 0; i < lines.size(); ++i) {
-    QString text = lines[i].left(CFunctionListView::kMaxLineRead);
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
-    int from = 0;
-    while (from < text.size() && (text[from] == QLatin1Char(' ') || text[from] == QLatin1Char('\t'))) ++from;
-    text = text.mid(from);
-    if (text.isEmpty()) continue;
-    if (text.startsWith(QLatin1String("sub"), Qt::CaseInsensitive) ||
-        text.startsWith(QLatin1String("function"), Qt::CaseInsensitive) ||
-        text.startsWith(QLatin1String("event"), Qt::CaseInsensitive)) {
-      entries.append({text, i});
+    if (QString text = DeclaringText(lines[i]); !text.isEmpty()) entries.append({text, i});
+  }
+  return entries;
+}
+
+QList<FunctionListEntry> ScanFunctionText(const QString& path, QByteArrayView text) {
+  QList<FunctionListEntry> entries;
+  if (!ListsFunctions(path)) return entries;
+  qsizetype start = 0;
+  for (int line = 0; start <= text.size(); ++line) {
+    qsizetype end = text.indexOf('\n', start);
+    if (end < 0) end = text.size();
+    qsizetype first = start;
+    while (first < end && (text[first] == ' ' || text[first] == '\t')) ++first;
+    // Only a line whose first letter can begin one of the words is read as text.
+    const char c = first < end ? text[first] : '\0';
+    if (c != '\0' && (std::strchr("sSfFeE", c) || static_cast<unsigned char>(c) >= 0x80)) {
+      const QString entry = DeclaringText(QString::fromUtf8(text.sliced(start, end - start)));
+      if (!entry.isEmpty()) entries.append({entry, line});
     }
+    start = end + 1;
   }
   return entries;
 }
@@ -62,11 +96,16 @@ void CFunctionListView::Refresh() {
   CbrbView* view = activeView_ ? activeView_() : nullptr;
   entries_.clear();
   if (view && !view->PrintPreviewActive()) {
-    QStringList lines;
+    const QString path = view->Document() ? view->Document()->PathName() : QString();
     if (CCustomEditCtrl* control = view->EditControl()) {
-      for (int i = 0; i < control->lines(); ++i) lines << control->text(i);
+      // The control's own bytes, read in place: no copy of a long text.
+      const auto* bytes =
+          reinterpret_cast<const char*>(control->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+      const auto length = static_cast<qsizetype>(control->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+      entries_ = ScanFunctionText(path, QByteArrayView(bytes, length));
+    } else {
+      entries_ = ScanFunctionLines(path, {});
     }
-    entries_ = ScanFunctionLines(view->Document() ? view->Document()->PathName() : QString(), lines);
   }
   list_->clear();
   for (const FunctionListEntry& entry : entries_) {

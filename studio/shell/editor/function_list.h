@@ -1,6 +1,7 @@
 // The function list pane: the subs, functions and events of the active
 // source, one row per declaring line; a click puts the caret on that line.
 #pragma once
+#include <QByteArrayView>
 #include <QListWidget>
 #include <QToolBar>
 #include <functional>
@@ -17,6 +18,8 @@ struct FunctionListEntry {
 // The declaring lines of a document's text; only ".brb" documents (or
 // untitled ones) have any.
 QList<FunctionListEntry> ScanFunctionLines(const QString& path, const QStringList& lines);
+// The same for a whole text in UTF-8, lines ending in line feeds.
+QList<FunctionListEntry> ScanFunctionText(const QString& path, QByteArrayView text);
 
 class CFunctionListView : public QWidget {
   Q_OBJECT

@@ -11,6 +11,9 @@ struct Token {
   QString text;
   TokenKind kind;
   int rule;
+  int index = 0;             // place in the parser's token list
+  bool frontDelimiter = false;
+  bool backDelimiter = false;
 };
 
 struct OpenBlock {
@@ -33,6 +36,26 @@ class Parser {
     // Longest first, so "'{" beats "'" and "Else If" beats "Else"; stable keeps row order.
     std::stable_sort(tokens_.begin(), tokens_.end(),
                      [](const Token& a, const Token& b) { return a.text.size() > b.text.size(); });
+    for (int c = 0; c < kAscii; ++c) asciiDelimiter_[c] = delimiters.contains(QChar(c));
+    for (size_t k = 0; k < tokens_.size(); ++k) {
+      Token& t = tokens_[k];
+      t.index = static_cast<int>(k);
+      t.frontDelimiter = delimiters.contains(t.text.front());
+      t.backDelimiter = delimiters.contains(t.text.back());
+    }
+    // Which rule takes which end: asked for every end met in the text.
+    accepts_.assign(rules.blocks.size() * tokens_.size(), false);
+    for (int r = 0; r < rules.blocks.size(); ++r) {
+      for (const Token& t : tokens_) accepts_[r * tokens_.size() + t.index] = RuleAccepts(r, t);
+    }
+    // The tokens that can start at a character, in the order they are tried:
+    // only those are compared, not every token at every place of the text.
+    for (int c = 0; c < kAscii; ++c) {
+      for (const Token& t : tokens_) {
+        const char16_t first = t.text.front().unicode();
+        if (first >= kAscii || Fold(first) == Fold(static_cast<char16_t>(c))) byFirst_[c].push_back(t.index);
+      }
+    }
     for (int k = 0; k < text.size(); ++k) {
       if (text[k] == '\n') lineStarts_.push_back(k + 1);
     }
@@ -86,24 +109,36 @@ class Parser {
     return n;
   }
 
-  bool IsDelimiter(int i) const {
-    return i < 0 || i >= text_.size() || delimiters_.contains(text_[i]);
+  static constexpr int kAscii = 128;
+
+  char16_t Fold(char16_t c) const {
+    return !rules_.caseSensitive && c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
   }
 
-  bool Matches(const QString& token, int i) const {
-    if (i + token.size() > text_.size()) return false;
+  bool IsDelimiter(int i) const {
+    if (i < 0 || i >= text_.size()) return true;
+    const char16_t c = text_[i].unicode();
+    return c < kAscii ? asciiDelimiter_[c] : delimiters_.contains(text_[i]);
+  }
+
+  bool Matches(const Token& token, int i) const {
+    if (i + token.text.size() > text_.size()) return false;
     const Qt::CaseSensitivity cs = rules_.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (QStringView(text_).mid(i, token.size()).compare(token, cs) != 0) return false;
+    if (QStringView(text_).mid(i, token.text.size()).compare(token.text, cs) != 0) return false;
     if (!rules_.wholeWords) return true;
-    const int after = i + static_cast<int>(token.size());
-    if (!delimiters_.contains(token.front()) && !IsDelimiter(i - 1)) return false;
-    if (!delimiters_.contains(token.back()) && !IsDelimiter(after)) return false;
+    const int after = i + static_cast<int>(token.text.size());
+    if (!token.frontDelimiter && !IsDelimiter(i - 1)) return false;
+    if (!token.backDelimiter && !IsDelimiter(after)) return false;
     return true;
   }
 
   bool Accepts(const OpenBlock& block, const Token& token) const {
+    return accepts_[block.rule * tokens_.size() + token.index];
+  }
+
+  bool RuleAccepts(int ruleIndex, const Token& token) const {
     if (token.kind == TokenKind::Start) return false;
-    const OutlineBlockRule& rule = rules_.blocks[block.rule];
+    const OutlineBlockRule& rule = rules_.blocks[ruleIndex];
     const auto same = [&](const QString& s) { return s.trimmed().isEmpty() ? s == token.text
                                                          : s.trimmed().compare(token.text, rules_.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0; };
     if (same(rule.end)) return true;
@@ -111,14 +146,19 @@ class Parser {
   }
 
   const Token* TokenAt(int i) const {
-    if (InsideClosedRule()) {
+    const char16_t c = text_[i].unicode();
+    const bool closed = InsideClosedRule();
+    const auto tried = [&](const Token& t) {
+      return (!closed || (t.kind != TokenKind::Start && Accepts(open_.last(), t))) && Matches(t, i);
+    };
+    if (c >= kAscii) {
       for (const Token& t : tokens_) {
-        if (t.kind != TokenKind::Start && Accepts(open_.last(), t) && Matches(t.text, i)) return &t;
+        if (tried(t)) return &t;
       }
       return nullptr;
     }
-    for (const Token& t : tokens_) {
-      if (Matches(t.text, i)) return &t;
+    for (int k : byFirst_[c]) {
+      if (tried(tokens_[k])) return &tokens_[k];
     }
     return nullptr;
   }
@@ -189,6 +229,9 @@ class Parser {
   const OutlineRules& rules_;
   const QString& delimiters_;
   std::vector<Token> tokens_;
+  std::vector<bool> accepts_;  // rule by token
+  std::vector<int> byFirst_[kAscii];
+  bool asciiDelimiter_[kAscii] = {};
   QList<OpenBlock> open_;
   QList<OutlineBlock> found_;
   bool quotes_ = false;

@@ -1,5 +1,7 @@
 #include "source_file_format.h"
 
+#include <QByteArrayView>
+
 #include <QStringDecoder>
 #include <array>
 #include <string>
@@ -35,10 +37,12 @@ char ToWindows1252(char16_t c, bool& representable) {
   return '?';
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  [[maybe_unused]] const QString ignored = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return !decoder.hasError();
+// The text of valid UTF-8 bytes, read in one pass; nothing for other bytes.
+std::optional<QString> DecodeUtf8(std::string_view bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (decoder.hasError()) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -78,8 +82,19 @@ DecodedSource DecodeSource(const QByteArray& bytes) {
   }
   std::string_view narrow(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (narrow.starts_with("\xEF\xBB\xBF")) narrow.remove_prefix(3);
-  if (!IsValidUtf8(narrow)) return {NormaliseLineEnds(FromWindows1252(narrow)), SourceEncoding::kWindows1252};
-  return {NormaliseLineEnds(QString::fromStdU16String(plat::Utf8ToUtf16(narrow))), SourceEncoding::kUtf8};
+  std::optional<QString> text = DecodeUtf8(narrow);
+  if (!text) return {NormaliseLineEnds(FromWindows1252(narrow)), SourceEncoding::kWindows1252};
+  return {NormaliseLineEnds(std::move(*text)), SourceEncoding::kUtf8};
+}
+
+std::optional<QByteArray> Utf8SourceBytes(const QByteArray& bytes) {
+  if (bytes.isEmpty() || LooksLikeUtf16Le(bytes)) return std::nullopt;
+  QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+  if (!QByteArrayView(text).isValidUtf8()) return std::nullopt;
+  // Carriage returns and line feeds never occur inside a UTF-8 sequence.
+  text.replace("\r\n", "\n");
+  text.replace('\r', '\n');
+  return text;
 }
 
 QByteArray EncodeSourceText(const QString& text, SourceEncoding encoding, bool* representable) {

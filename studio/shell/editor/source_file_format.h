@@ -2,6 +2,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace editor {
 
@@ -28,6 +29,11 @@ bool LooksLikeUtf16Le(const QByteArray& bytes);
 // byte for byte. Line ends become line feeds.
 DecodedSource DecodeSource(const QByteArray& bytes);
 inline QString DecodeSourceText(const QByteArray& bytes) { return DecodeSource(bytes).text; }
+
+// The editor's bytes of a UTF-8 file (mark skipped, line ends made line
+// feeds) without a detour through wide text; empty when DecodeSource would
+// read the bytes otherwise. The text is DecodeSource's, in UTF-8.
+std::optional<QByteArray> Utf8SourceBytes(const QByteArray& bytes);
 
 // Editor text to file bytes in `encoding`, no byte-order mark, every line feed
 // written as carriage return and line feed. `representable` (when given) is

@@ -2,6 +2,10 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArrayAlgorithms>
+#include <algorithm>
+#include <cstring>
+
 namespace editor {
 
 SourceLexer::SourceLexer(QObject* parent) : QsciLexerCustom(parent) {}
@@ -58,75 +62,151 @@ QString SourceLexer::description(int style) const {
   return {};
 }
 
-// The whole text is restyled each time: a block that opens anywhere may run
-// on over later lines.
-void SourceLexer::styleText(int, int) {
+namespace {
+
+bool BytesAt(const QByteArray& bytes, int at, int limit, const QByteArray& piece) {
+  return !piece.isEmpty() && at + piece.size() <= limit &&
+         std::memcmp(bytes.constData() + at, piece.constData(), static_cast<size_t>(piece.size())) == 0;
+}
+
+// The end of a line's text: its line feed, or `limit` when it has none.
+int LineFeedOr(const QByteArray& bytes, int from, int limit) {
+  const void* feed = std::memchr(bytes.constData() + from, '\n', static_cast<size_t>(limit - from));
+  return feed ? static_cast<int>(static_cast<const char*>(feed) - bytes.constData()) : limit;
+}
+
+int FindIn(const QByteArray& bytes, const QByteArray& piece, int from, int limit) {
+  for (int at = from; at + piece.size() <= limit; ++at) {
+    if (BytesAt(bytes, at, limit, piece)) return at;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// The control asks for the lines it is about to draw, from the first line
+// whose styles a change made stale. Only those lines are styled: the line
+// state of each line tells which whole-text block, if any, runs on into the
+// next, so styling can start at any line.
+void SourceLexer::styleText(int start, int end) {
   QsciScintilla* ed = editor();
   if (!ed) return;
-  const int length = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-  QByteArray bytes(length + 1, '\0');
-  ed->SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1), bytes.data());
-  bytes.resize(length);
+  const auto send = [ed](unsigned int message, unsigned long w = 0, long l = 0) {
+    return static_cast<int>(ed->SendScintilla(message, w, l));
+  };
+  const int length = send(QsciScintillaBase::SCI_GETLENGTH);
+  start = std::clamp(start, 0, length);
+  end = std::clamp(end, start, length);
+  const int firstLine = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+  const int lastLine = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+  const int lineCount = send(QsciScintillaBase::SCI_GETLINECOUNT);
+  // Whole lines: a word or a link is never cut at the end of the range.
+  start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+  end = lastLine + 1 < lineCount ? send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1))
+                                 : length;
+  const int size = end - start;
+  if (size <= 0) return;
+  QByteArray bytes(size + 1, '\0');
+  ed->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, start, end, bytes.data());
+  bytes.resize(size);
 
-  QByteArray styles(length, static_cast<char>(kPlainStyle));
-  int i = 0;
-  while (i < length) {
-    int block = -1;
-    for (int b = 0; b < starts_.size(); ++b) {
-      if (!starts_[b].isEmpty() && bytes.mid(i, starts_[b].size()) == starts_[b]) {
-        block = b;
-        break;
+  QByteArray styles(size, static_cast<char>(kPlainStyle));
+  // Line states are kept only while some block may run over a line end.
+  const bool carried = std::any_of(blocks_.begin(), blocks_.end(), [](const ColourBlock& b) { return b.wholeText; });
+  int open = carried && firstLine > 0
+                 ? send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(firstLine - 1)) - 1
+                 : -1;
+  if (open >= blocks_.size()) open = -1;
+  const auto mark = [&styles](int from, int to, int style) {
+    std::memset(styles.data() + from, style, static_cast<size_t>(to - from));
+  };
+  int lineStart = 0;
+  for (int line = firstLine; line <= lastLine && lineStart < size; ++line) {
+    const int lineFeed = LineFeedOr(bytes, lineStart, size);
+    const int next = std::min(lineFeed + 1, size);
+    int i = lineStart;
+    if (open >= 0) {
+      const int e = FindIn(bytes, ends_[open], i, next);
+      const int to = e < 0 ? next : e + static_cast<int>(ends_[open].size());
+      mark(i, to, kFirstBlockStyle + open);
+      if (e >= 0) open = -1;
+      i = to;
+    }
+    while (i < lineFeed) {
+      int block = -1;
+      for (int b = 0; b < starts_.size(); ++b) {
+        if (BytesAt(bytes, i, next, starts_[b])) {
+          block = b;
+          break;
+        }
       }
+      if (block < 0) {
+        ++i;
+        continue;
+      }
+      // A block without an end string, or one left open, ends with its
+      // line; only a whole-text block runs on over the next lines.
+      int to = lineFeed;
+      if (!ends_[block].isEmpty()) {
+        const int e = FindIn(bytes, ends_[block], i + static_cast<int>(starts_[block].size()), next);
+        if (e >= 0) {
+          to = e + static_cast<int>(ends_[block].size());
+        } else if (blocks_[block].wholeText) {
+          to = next;
+          open = block;
+        }
+      }
+      mark(i, to, kFirstBlockStyle + block);
+      i = std::max(to, i + 1);
     }
-    if (block < 0) {
-      ++i;
-      continue;
+    const int state = open + 1;
+    if (carried && send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(line)) != state) {
+      send(QsciScintillaBase::SCI_SETLINESTATE, static_cast<unsigned long>(line), state);
     }
-    int to;
-    if (ends_[block].isEmpty()) {
-      to = static_cast<int>(bytes.indexOf('\n', i));
-      if (to < 0) to = length;
-    } else {
-      const qsizetype e = bytes.indexOf(ends_[block], i + starts_[block].size());
-      to = e < 0 ? length : static_cast<int>(e + ends_[block].size());
-    }
-    for (int k = i; k < to; ++k) styles[k] = static_cast<char>(kFirstBlockStyle + block);
-    i = to;
+    lineStart = next;
   }
-  // Words of plain text: keywords and numbers.
+
+  // Words of plain text: keywords and numbers. A word never runs over a line end.
+  const auto wordEnds = [this](char c) { return c == '\n' || c == '\r' || delimiters_.contains(c); };
   if (styler_) {
-    i = 0;
-    while (i < length) {
-      if (styles[i] != kPlainStyle || delimiters_.contains(bytes[i])) {
+    int i = 0;
+    while (i < size) {
+      if (styles[i] != kPlainStyle || wordEnds(bytes[i])) {
         ++i;
         continue;
       }
       int to = i;
-      while (to < length && styles[to] == kPlainStyle && !delimiters_.contains(bytes[to])) ++to;
+      while (to < size && styles[to] == kPlainStyle && !wordEnds(bytes[to])) ++to;
       const int style = styler_(QString::fromUtf8(bytes.constData() + i, to - i));
-      if (style != kPlainStyle) {
-        for (int k = i; k < to; ++k) styles[k] = static_cast<char>(style);
-      }
+      if (style != kPlainStyle) mark(i, to, style);
       i = to;
     }
   }
   // Hyperlinks show wherever they stand, in comments too.
-  const QByteArray lower = bytes.toLower();
-  for (i = 0; i < length; ++i) {
+  if (!urlPrefixes_.isEmpty()) {
+    bool firsts[256] = {};
     for (const QByteArray& prefix : urlPrefixes_) {
-      if (lower.mid(i, prefix.size()) != prefix) continue;
-      int to = i + static_cast<int>(prefix.size());
-      while (to < length && !EndsLink(bytes[to])) ++to;
-      for (int k = i; k < to; ++k) styles[k] = static_cast<char>(kHyperlinkStyle);
-      i = to - 1;
-      break;
+      if (prefix.isEmpty()) continue;
+      const auto c = static_cast<unsigned char>(prefix[0]);
+      firsts[c] = firsts[static_cast<unsigned char>(QChar::toUpper(c))] = true;
+    }
+    for (int i = 0; i < size; ++i) {
+      if (!firsts[static_cast<unsigned char>(bytes[i])]) continue;
+      for (const QByteArray& prefix : urlPrefixes_) {
+        if (i + prefix.size() > size || qstrnicmp(bytes.constData() + i, prefix.constData(), prefix.size()) != 0) continue;
+        int to = i + static_cast<int>(prefix.size());
+        while (to < size && !EndsLink(bytes[to])) ++to;
+        mark(i, to, kHyperlinkStyle);
+        i = to - 1;
+        break;
+      }
     }
   }
 
-  startStyling(0);
+  startStyling(start);
   int runStart = 0;
-  for (i = 1; i <= length; ++i) {
-    if (i == length || styles[i] != styles[runStart]) {
+  for (int i = 1; i <= size; ++i) {
+    if (i == size || styles[i] != styles[runStart]) {
       setStyling(i - runStart, styles[runStart]);
       runStart = i;
     }

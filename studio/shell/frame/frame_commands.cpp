@@ -24,6 +24,7 @@
 #include "frame/command_table.h"
 #include "frame/example_files.h"
 #include "frame/main_frame.h"
+#include "function_list.h"
 #include "platform/paths.h"
 #include "settings/profile_store.h"
 #include "source_doc_template.h"
@@ -223,6 +224,7 @@ void CMainFrame::OpenAndBuildFile(const QString& path) {
     open->ReloadFromFile(full);
     open->UpdateAllViews();
   }
+  functionList_->Refresh();  // the reloaded text
   // The Build runs once the request that asked for it has been answered.
   QMetaObject::invokeMethod(this, [this] { OnCommand(kBuild); }, Qt::QueuedConnection);
 }

@@ -301,7 +301,11 @@ void CMainFrame::CreatePanes() {
   };
   output_ = new COutputWnd;
   QDockWidget* output = make(kOutputPaneId, 157, output_);
-  functionList_ = new editor::CFunctionListView([this] { return ActiveView(); });
+  // A closed window stays current until it is deleted: its text is listed no more.
+  functionList_ = new editor::CFunctionListView([this]() -> editor::CbrbView* {
+    QMdiSubWindow* window = mdi_->currentSubWindow();
+    return window && !window->isHidden() ? ActiveView() : nullptr;
+  });
   QDockWidget* functions = make(kFunctionListPaneId, 159, functionList_);
 
   addDockWidget(Qt::LeftDockWidgetArea, fileView);
@@ -328,15 +332,24 @@ void CMainFrame::ConnectCommands() {
   auto on = [this](int id, std::function<void()> handler) { handlers_.insert(id, std::move(handler)); };
   on(kOpen, [this] { OpenWithDialog(); });
   on(kNew, [this] { NewDocument(); });
-  on(kClose, [this] { mdi_->closeActiveSubWindow(); });
+  on(kClose, [this] {
+    mdi_->closeActiveSubWindow();
+    functionList_->Refresh();
+  });
   on(kExit, [this] { close(); });
   on(kAbout, [this] { emit AboutRequested(); });
   on(kDownload, [this] { emit DownloadDialogRequested(); });
   on(kWindows, [this] { ShowWindowsDialog(); });
   on(kTabbedMdi, [this] { SetTabbedMdi(!tabbedMdi_); });
   on(kSaveAll, [this] { SaveAllDocuments(); });
-  on(kCloseAll, [this] { CloseAllDocuments(); });
-  on(kCloseAllButThis, [this] { CloseAllButThis(); });
+  on(kCloseAll, [this] {
+    CloseAllDocuments();
+    functionList_->Refresh();
+  });
+  on(kCloseAllButThis, [this] {
+    CloseAllButThis();
+    functionList_->Refresh();
+  });
   on(kHelpTopics, [this] { ShowHelp(); });
   on(kPrintFonts, [this] { OnPrinterFont(); });
   on(kPreference, [this] { emit PreferencesRequested(); });
@@ -485,7 +498,9 @@ QWidget* CMainFrame::OpenDocument(const QString& path) {
     return nullptr;
   }
   editor::CbrbDoc* doc = docTemplate_->OpenDocumentFile(full);
-  return doc ? ShowDocument(doc) : nullptr;
+  QWidget* window = doc ? ShowDocument(doc) : nullptr;
+  if (window) functionList_->Refresh();  // also when the document was open and active already
+  return window;
 }
 
 QWidget* CMainFrame::NewDocument() { return ShowDocument(docTemplate_->OpenNewDocument()); }
@@ -507,8 +522,17 @@ QWidget* CMainFrame::ShowDocument(editor::CbrbDoc* doc) {
     });
     QLabel* caret = statusBar()->findChild<QLabel*>(QStringLiteral("59142"));
     if (caret) connect(view, &editor::CbrbView::caretPositionChanged, caret, &QLabel::setText);
-    connect(view, &editor::CbrbView::printPreviewStarted, this, [this] { printPreviewOn_ = true; });
-    connect(view, &editor::CbrbView::printPreviewEnded, this, [this] { printPreviewOn_ = false; });
+    connect(view, &editor::CbrbView::printPreviewStarted, this, [this] {
+      functionList_->Clear();
+      printPreviewOn_ = true;
+    });
+    connect(view, &editor::CbrbView::printPreviewEnded, this, [this] {
+      printPreviewOn_ = false;
+      functionList_->Refresh();
+    });
+    // The list follows the document at these moments only, never while the user types.
+    connect(doc, &editor::CbrbDoc::saved, this, [this] { functionList_->Refresh(); });
+    connect(doc, &editor::CbrbDoc::closed, this, [this] { functionList_->Refresh(); });
     connect(view, &editor::CbrbView::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
     // A new name given by Save As joins the recent files, as an opened one does.
     connect(doc, &editor::CbrbDoc::pathChanged, this,
@@ -516,6 +540,7 @@ QWidget* CMainFrame::ShowDocument(editor::CbrbDoc* doc) {
     connect(child, &QObject::destroyed, this, [this] {
       UpdateMenuBar();
       UpdateCommandUI();
+      if (!mdi_->currentSubWindow()) functionList_->Clear();
     });
     child->installEventFilter(this);  // a closed window is hidden long before it is deleted
     child->setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));

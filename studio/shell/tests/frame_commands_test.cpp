@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include "dialogs/small_dialogs.h"
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
+#include "function_list.h"
 #include "qstring_printer.h"
 #include "recording_prompts.h"
 #include "source_files.h"
@@ -124,6 +126,42 @@ TEST_F(FrameCommands, SaveAllStopsAtAFileThatCannotBeWritten) {
   EXPECT_TRUE(scoped.prompts->shown.back().text.contains("a.brb"));
   EXPECT_EQ(ReadFile(b), "PRINT 1\r\n");
   EXPECT_TRUE(frame->Command(commands::kSaveAll)->isEnabled());
+}
+
+// The function list is rebuilt on open, save, close and the end of print
+// preview, and stays as it was while the user types.
+TEST_F(FrameCommands, FunctionListFollowsOpenSaveCloseAndPrintPreview) {
+  QListWidget* list = frame->FunctionList()->List();
+  const auto rows = [list] {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+  };
+  Open(Source("a.brb", "Sub main()\r\nEnd Sub\r\n"));
+  EXPECT_EQ(rows(), QStringList({"Sub main()"}));
+  editor::CCustomEditCtrl* b = Open(Source("b.brb", "Sub one()\r\n"));
+  EXPECT_EQ(rows(), QStringList({"Sub one()"}));
+
+  QTest::keyClick(b, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(b, "Function two()");
+  EXPECT_EQ(rows(), QStringList({"Sub one()"}));  // typing leaves the list alone
+  Run(commands::kSave);
+  EXPECT_EQ(rows(), QStringList({"Sub one()", "Function two()"}));
+
+  int duringPreview = -1;
+  scoped.prompts->duringPreview = [&] { duringPreview = list->count(); };
+  Run(commands::kPrintPreview);
+  EXPECT_EQ(duringPreview, 0);
+  EXPECT_EQ(rows(), QStringList({"Sub one()", "Function two()"}));
+
+  b->setText("Event m.Done\n");
+  Run(commands::kSave);
+  EXPECT_EQ(rows(), QStringList({"Event m.Done"}));
+
+  Run(commands::kClose);  // the other window comes to the front with its own list
+  EXPECT_EQ(rows(), QStringList({"Sub main()"}));
+  Run(commands::kCloseAll);
+  EXPECT_TRUE(rows().isEmpty());
 }
 
 TEST_F(FrameCommands, CloseAllCanBeCancelledAndCloseAllButThisKeepsTheActiveOne) {

@@ -37,6 +37,10 @@ class RecordingPrompts : public Prompts {
     return goToLine;
   }
   void Beep() override { ++beeps; }
+  // The preview window is not shown: `duringPreview` runs in its place.
+  void RunPrintPreview(QPrinter&, const std::function<void(QPrinter&)>&) override {
+    if (duringPreview) duringPreview();
+  }
   int AskReload(const QString& path) override {
     reloadAsked.push_back(path);
     if (reloadAnswers.empty()) return 3;  // No
@@ -69,6 +73,7 @@ class RecordingPrompts : public Prompts {
   std::deque<QString> fileAnswers;  // answers of file dialogs; none left means cancel
   // Runs while a box is up, to look at the program behind it.
   std::function<void(const MessageBoxRequest&)> onShow;
+  std::function<void()> duringPreview;
   std::deque<QString> saveNames;  // answers of Save As; none left means cancel
   std::vector<QString> proposedPaths;
   int goToLine = 0;  // the go-to-line answer; 0 is Cancel

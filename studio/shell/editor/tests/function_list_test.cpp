@@ -23,6 +23,13 @@ TEST(FunctionList, DeclaringLinesOnly) {
   EXPECT_EQ(texts, QStringList({"Sub main()", "function Foo()", "Event m.Done", "subtotal = 1", "sub Bar(x)",
                                 ("sub Long" + QString(1100, 's')).left(CFunctionListView::kMaxLineRead)}));
   EXPECT_EQ(rows, QList<int>({0, 1, 3, 4, 6, 9}));
+  // The whole text in UTF-8, as the pane reads it from the control, gives the same rows.
+  const QByteArray text = lines.join('\n').toUtf8() + "\n\xC3\xA9vent x\n";
+  QList<int> textRows;
+  for (const FunctionListEntry& e : ScanFunctionText("/p/a.brb", text)) textRows << e.line;
+  EXPECT_EQ(textRows, rows);
+  EXPECT_EQ(ScanFunctionText("/p/a.brb", text).last().text, texts.last());
+  EXPECT_TRUE(ScanFunctionText("/p/notes.txt", text).isEmpty());
   EXPECT_EQ(ScanFunctionLines("", lines).size(), entries.size());  // an untitled source
   EXPECT_TRUE(ScanFunctionLines("/p/notes.txt", lines).isEmpty());
   EXPECT_TRUE(ScanFunctionLines("/p/noext", lines).isEmpty());

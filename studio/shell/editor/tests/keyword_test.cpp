@@ -183,3 +183,51 @@ TEST(KeywordColours, PrintPreviewAndParserOff) {
 
 }  // namespace
 }  // namespace editor
+
+namespace editor {
+namespace {
+
+// Typing in the middle of a long text: only the lines drawn are styled, and
+// an opened quote colours its own line to the end, a closed one gives the
+// rest back its colours.
+TEST(KeywordColours, EditInTheMiddleOfALongTextRestylesItsLine) {
+  QString text;
+  for (int i = 0; i < 3000; ++i) text += "x = abs(1) ' note\n";
+  LoneView v(text);
+  const int line = 1500;
+  v.control->GoToLine(line + 1);
+  // Drawing the window makes the control ask for the styles of what it shows.
+  const auto style = [&](int l, int column) {
+    const int at = v.control->LineStartPosition(l) + column;
+    v.control->grab();
+    return static_cast<int>(v.control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
+  };
+  const int string = SourceLexer::kFirstBlockStyle, comment = SourceLexer::kFirstBlockStyle + 1;
+  EXPECT_EQ(style(line, 4), SourceLexer::kKeywordStyle);
+
+  v.control->insertAt("\"", line, 4);  // x = "abs(1) ' note
+  EXPECT_EQ(style(line, 5), string);
+  EXPECT_LT(v.control->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED),
+            v.control->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));  // the lines below were not styled again
+  EXPECT_EQ(style(line, 14), string);  // the apostrophe is inside the string
+  EXPECT_EQ(style(line + 1, 4), SourceLexer::kKeywordStyle);
+  EXPECT_EQ(style(line + 1, 12), comment);
+
+  v.control->insertAt("\"", line, 8);  // x = "abs"(1) ' note
+  EXPECT_EQ(style(line, 5), string);
+  EXPECT_EQ(style(line, 10), SourceLexer::kNumberStyle);
+  EXPECT_EQ(style(line, 14), comment);
+
+  v.control->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(v.control->LineStartPosition(line) + 8), 1L);
+  v.control->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(v.control->LineStartPosition(line) + 4), 1L);
+  EXPECT_EQ(style(line, 4), SourceLexer::kKeywordStyle);
+  EXPECT_EQ(style(line, 8), SourceLexer::kNumberStyle);
+
+  // Far below, once scrolled there, the lines have their colours too.
+  v.control->GoToLine(2990);
+  EXPECT_EQ(style(2989, 4), SourceLexer::kKeywordStyle);
+  EXPECT_EQ(style(2989, 12), comment);
+}
+
+}  // namespace
+}  // namespace editor
