@@ -50,6 +50,9 @@ std::string ReadText(const std::string& path) {
   return s.str();
 }
 
+// A download request in the board's log, of whatever length the image needs.
+constexpr const char* kDownload = "  download ";
+
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -128,7 +131,7 @@ TEST_F(PlayEndToEndTest, PlayBuildsAndDownloadsThroughTheIdeAndStopDownloadsTheS
   folder_.prompts.prompts->nextPath = work_.filePath(QStringLiteral("walk.brb"));
   page->findChild<QPushButton*>(QString::number(CServoAction::kPlayAll))->click();
   EXPECT_TRUE(folder_.prompts.prompts->shown.empty());
-  ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "download 16384 bytes") >= 1; }, kBuildLimit))
+  ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), kDownload) >= 1; }, kBuildLimit))
       << ReadText(log_);
   test::SaveShot(&sheet, QStringLiteral("continuous_page_played.png"));
 
@@ -136,8 +139,8 @@ TEST_F(PlayEndToEndTest, PlayBuildsAndDownloadsThroughTheIdeAndStopDownloadsTheS
   const std::string log = ReadText(log_);
   EXPECT_NE(log.find("servo stop image: every channel released"), std::string::npos) << log;
   // One request, one build: the program went down once, then the stop image.
-  ASSERT_EQ(Count(log, "download 16384 bytes"), 2u) << log;
-  const std::size_t stopDownload = log.rfind("download 16384 bytes");
+  ASSERT_EQ(Count(log, kDownload), 2u) << log;
+  const std::size_t stopDownload = log.rfind(kDownload);
   EXPECT_EQ(log.find("servo manager image"), log.find("servo manager image ServoStop", stopDownload)) << log;
   EXPECT_TRUE(ui_.boxes.empty());
   EXPECT_TRUE(ui_.errors.empty());

@@ -164,15 +164,16 @@ TEST_F(DebugTerminalTest, RunsTheDebugTerminalExample) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().RowText(1).endsWith("Enter a number:"); }, kWaitMs))
       << Grid().RowText(1).toStdString();
   Enter("7");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().RowText(6).endsWith("Your name?"); }, kWaitMs))
-      << Grid().RowText(6).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().RowText(8).endsWith("Your name?"); }, kWaitMs))
+      << Grid().RowText(8).toStdString();
   QTest::keyClicks(Dialog().InputBox()->lineEdit(), "A");  // keyin takes one key
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().RowText(6).endsWith("Bye, A"); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().RowText(8).endsWith("Bye, A"); }, kWaitMs));
 
   EXPECT_EQ(Grid().RowText(1), "Multiplication table, terminal demoEnter a number:14");
   EXPECT_EQ(Grid().RowText(2), " 1 x 7 = 7 (7)");
   EXPECT_EQ(Grid().RowText(5), " 4 x 7 = 28 (1C)");
-  EXPECT_EQ(Grid().RowText(6), " 5 x 7 = 35 (23)01 02 04 08 Your name?Bye, A");
+  EXPECT_EQ(Grid().RowText(6), " 5 x 7 = 35 (23)");
+  EXPECT_EQ(Grid().RowText(8), "01 02 04 08 Your name?Bye, A");
   EXPECT_EQ(Dialog().InputBox()->currentText(), "");
   if (const QByteArray shot = qgetenv("BRIS_SCREENSHOT"); !shot.isEmpty()) view.grab().save(QString::fromUtf8(shot));
 
