@@ -53,8 +53,11 @@ std::vector<COutputLine> CCodeGenerator::Lines() const {
 
 CCodeGenerator::WriteResult CCodeGenerator::Write(const std::string& cPath,
                                                   const std::string& mapPath) const {
-  if (!plat::WriteFileAtomic(cPath, text_)) return {false, cPath};
-  if (!plat::WriteFileAtomic(mapPath, std::span<const std::uint8_t>(map_.Data()))) return {false, mapPath};
+  // Both are rewritten by every compile of the source: the atomic rename keeps them whole, and
+  // waiting for the disk as well would only slow each Build.
+  if (!plat::WriteFileAtomic(cPath, text_, plat::Flush::kNone)) return {false, cPath};
+  if (!plat::WriteFileAtomic(mapPath, std::span<const std::uint8_t>(map_.Data()), plat::Flush::kNone))
+    return {false, mapPath};
   return {};
 }
 

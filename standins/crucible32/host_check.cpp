@@ -117,7 +117,8 @@ std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string
   if (!source || !output) return {{0, "cannot create the files of the syntax check"}};
   const std::string checked = WithoutAsmBlocks(text);
   std::vector<CDiagnostic> result;
-  if (!plat::WriteFileAtomic(*source, std::string_view(checked))) {
+  // A scratch file read once by the check and removed after it: no wait for the disk.
+  if (!plat::WriteFileAtomic(*source, std::string_view(checked), plat::Flush::kNone)) {
     result.push_back({0, "cannot write the file of the syntax check"});
   } else {
     std::vector<std::string> args = {compiler, "-fsyntax-only", "-std=gnu99", "-w", "-x", "c", "-I", includeFolder};
