@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -29,6 +31,39 @@ bool StartsWithWord(const std::string& line, const char* word) {
   if (i == std::string::npos) return false;
   const std::string rest = plat::ToLowerAscii(line.substr(i));
   return rest.rfind(word, 0) == 0;
+}
+
+// The C front end proper of a GCC named "<machine>-gcc-<version>" (as `cc` resolves to on Debian
+// systems), started directly it spares the driver's own start and its second process; nothing
+// for any other compiler, which is then run as it is.
+std::optional<std::vector<std::string>> FrontEndOf(const std::string& compiler) {
+  std::optional<std::string> found;
+  if (compiler.find('/') != std::string::npos) {
+    found = compiler;
+  } else if (const char* path = std::getenv("PATH")) {
+    for (std::string_view rest = path; !found;) {
+      const std::size_t colon = std::min(rest.find(':'), rest.size());
+      const std::string candidate = std::string(rest.substr(0, colon)) + "/" + compiler;
+      if (colon > 0 && access(candidate.c_str(), X_OK) == 0) found = candidate;
+      if (colon >= rest.size()) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  if (!found) return std::nullopt;
+  char real[PATH_MAX];
+  if (!realpath(found->c_str(), real)) return std::nullopt;
+  const std::string_view resolved(real);
+  const std::string_view name = resolved.substr(resolved.rfind('/') + 1);
+  const std::size_t gcc = name.rfind("-gcc-");
+  if (gcc == std::string_view::npos || gcc == 0) return std::nullopt;
+  const std::string machine(name.substr(0, gcc));
+  const std::string version(name.substr(gcc + 5));
+  if (std::count(machine.begin(), machine.end(), '-') != 2 || version.empty() ||
+      version.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const std::string frontEnd = "/usr/lib/gcc/" + machine + "/" + version + "/cc1";
+  if (access(frontEnd.c_str(), X_OK) != 0) return std::nullopt;
+  return std::vector<std::string>{frontEnd, "-quiet", "-imultiarch", machine};
 }
 
 // Runs argv with standard error into `errPath`; the exit status, or nothing
@@ -117,16 +152,25 @@ std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string
   if (!source || !output) return {{0, "cannot create the files of the syntax check"}};
   const std::string checked = WithoutAsmBlocks(text);
   std::vector<CDiagnostic> result;
-  if (!plat::WriteFileAtomic(*source, std::string_view(checked))) {
+  // A scratch file read once by the check and removed after it: no wait for the disk.
+  if (!plat::WriteFileAtomic(*source, std::string_view(checked), plat::Flush::kNone)) {
     result.push_back({0, "cannot write the file of the syntax check"});
   } else {
-    std::vector<std::string> args = {compiler, "-fsyntax-only", "-std=gnu99", "-w", "-x", "c", "-I", includeFolder};
+    const std::optional<std::vector<std::string>> frontEnd = FrontEndOf(compiler);
+    std::vector<std::string> args = frontEnd ? *frontEnd : std::vector<std::string>{compiler, "-x", "c"};
+    for (const char* option : {"-fsyntax-only", "-std=gnu99", "-w", "-I"}) args.emplace_back(option);
+    args.push_back(includeFolder);
     const std::string header = plat::JoinPath(includeFolder, kTargetHeader);
     if (access(header.c_str(), R_OK) == 0) {
       args.push_back("-include");
       args.push_back(header);
     }
     args.push_back(*source);
+    // The front end alone writes no output file of its own choosing.
+    if (frontEnd) {
+      args.emplace_back("-o");
+      args.emplace_back("/dev/null");
+    }
     const std::optional<int> status = RunWithTimeout(args, *output);
     std::string diagnostics;
     plat::ReadTextFile(*output, diagnostics);

@@ -25,8 +25,9 @@ int WriteBinFile(const std::string& taskFile, std::string& errorLine) {
   const std::span<const std::uint8_t> image =
       task.size() > kTaskHeaderSize ? std::span<const std::uint8_t>(task).subspan(kTaskHeaderSize)
                                     : std::span<const std::uint8_t>{};
-  // The atomic write leaves no half-written file behind.
-  if (!plat::WriteFileAtomic(output, image)) {
+  // The atomic write leaves no half-written file behind; the image is made anew from the task file
+  // by every run, so it does not wait for the disk.
+  if (!plat::WriteFileAtomic(output, image, plat::Flush::kNone)) {
     errorLine = ErrorLine(kCannotWrite, {output});
     return kCannotWrite;
   }

@@ -130,4 +130,23 @@ TEST_F(CompilerRun, CMistakesAreErrorsAtTheirCLine) {
   }
 }
 
+
+// A host compiler that is no GCC of a known name (here a script in front of `cc`) is run as it
+// is, and its errors still name the C line.
+TEST_F(CompilerRun, AnyOtherHostCompilerIsRunAsItIs) {
+  Write("hostcc", "#!/bin/sh\nexec cc \"$@\"\n");
+  fs::permissions(Path("hostcc"), fs::perms::owner_all);
+  setenv("BRIS_HOST_CC", Path("hostcc").c_str(), 1);
+  const tooltesting::ToolRun bad = Compile("int twice(int x) {\r\n  return x * 2;\r\n}\r\nvoid main() {\r\n  twice(3, 4);\r\n}\r\n");
+  const tooltesting::ToolRun good = Compile("short count;\r\nvoid main() {\r\n}\r\n");
+  unsetenv("BRIS_HOST_CC");
+  EXPECT_EQ(bad.exitStatus, 1);
+  const Lines described = bad.Described();
+  ASSERT_GE(described.size(), 4u);
+  const std::string head = "256 text Error " + Path("P") + " 5 : too many arguments to function 'twice'";
+  EXPECT_EQ(described[2].substr(0, head.size()), head);
+  EXPECT_EQ(good.exitStatus, 0);
+  EXPECT_EQ(good.Described().back(), "256 finished 0");
+}
+
 }  // namespace
