@@ -43,17 +43,15 @@ class LineSource {
 };
 
 // The return type of a function head: the text after the last "AS ".
-int ReturnTypeOf(const std::string& rest) {
-  std::string copy = plat::ToUpperAscii(rest);
-  bool found = false;
-  for (std::size_t at; (at = copy.find("AS ")) != std::string::npos;) {
-    copy = copy.substr(at + 3);
-    found = true;
-  }
-  if (!found) return kUndefined;
-  if (copy.find('(') != std::string::npos && copy.find(')') != std::string::npos) return kTypeArray;
+int ReturnTypeOf(std::string_view rest) {
+  const std::string upper = plat::ToUpperAscii(std::string(rest));
+  std::size_t from = std::string::npos;
+  for (std::size_t at = 0; (at = upper.find("AS ", at)) != std::string::npos; at += 3) from = at + 3;
+  if (from == std::string::npos) return kUndefined;
+  std::string_view type = std::string_view(upper).substr(from);
+  if (type.find('(') != std::string_view::npos && type.find(')') != std::string_view::npos) return kTypeArray;
   std::string word;
-  SplitFirst(word, copy, ' ');
+  SplitFirst(word, type, ' ');
   return TypeCodeOfName(word);
 }
 
@@ -73,32 +71,38 @@ std::string_view FirstWord(std::string_view line) {
 
 }  // namespace
 
-void SplitFirst(std::string& word, std::string& rest, char separator) {
-  TrimWhite(rest);
+// `rest` is a view that moves along its line, so a line of many words costs
+// its length once, not once per word.
+void SplitFirst(std::string& word, std::string_view& rest, char separator) {
+  std::size_t b = 0, e = rest.size();
+  while (b < e && IsWhite(rest[b])) ++b;
+  while (e > b && IsWhite(rest[e - 1])) --e;
+  rest = rest.substr(b, e - b);
   const std::size_t at = rest.find(separator);
-  if (at == std::string::npos) {
+  if (at == std::string_view::npos) {
     word = rest;
-    rest.clear();
+    rest = {};
     return;
   }
   word = rest.substr(0, at);
   while (!word.empty() && IsWhite(word.back())) word.pop_back();
-  rest = rest.substr(at + 1);
-  std::size_t b = 0;
+  rest.remove_prefix(at + 1);
+  b = 0;
   while (b < rest.size() && IsWhite(rest[b])) ++b;
-  rest.erase(0, b);
+  rest.remove_prefix(b);
 }
 
 void PreScan::ScanFunctions(const std::string& path) {
   LineSource source(path);
-  std::string line;
+  std::string line, continued;
   while (source.Next(line)) {
     const std::string_view first = FirstWord(line);
     if (!plat::EqualsNoCase(first, "function") && !plat::EqualsNoCase(first, "sub")) continue;
     TrimBlanks(line);
     for (char& c : line)
       if (c == '\t') c = ' ';
-    std::string word, rest = line;
+    std::string word;
+    std::string_view rest = line;
     SplitFirst(word, rest, ' ');
     const bool isFunction = plat::EqualsNoCase(word, "function");
     if (!isFunction && !plat::EqualsNoCase(word, "sub")) continue;
@@ -115,10 +119,11 @@ void PreScan::ScanFunctions(const std::string& path) {
       item = plat::ToUpperAscii(item);
       if (item == "_") {
         // The head goes on at the next line that holds anything.
-        rest.clear();
+        rest = {};
         while (rest.empty()) {
-          if (!source.Next(rest)) return;
-          TrimWhite(rest);
+          if (!source.Next(continued)) return;
+          TrimWhite(continued);
+          rest = continued;
         }
         continue;
       }
@@ -136,9 +141,10 @@ void PreScan::ScanLabels(const std::string& path) {
     // Only a word with a colon names a label.
     if (line.find(':') == std::string::npos) continue;
     TrimBlanks(line);
-    while (!line.empty()) {
+    std::string_view rest = line;
+    while (!rest.empty()) {
       std::string word;
-      SplitFirst(word, line, ' ');
+      SplitFirst(word, rest, ' ');
       const std::size_t colon = word.find(':');
       if (colon != std::string::npos) labels_.push_back(word.substr(0, colon));
     }

@@ -2,6 +2,7 @@
 // plain text lines before the parse so that calls and jumps may come first.
 #pragma once
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,7 +18,7 @@ struct CFunctionSignature {
 // Removes white space at both ends of `rest`; when it holds `separator`,
 // `word` is the text before it and `rest` the text after it, both trimmed
 // where they meet it; otherwise `word` takes all of `rest`.
-void SplitFirst(std::string& word, std::string& rest, char separator);
+void SplitFirst(std::string& word, std::string_view& rest, char separator);
 
 class PreScan {
  public:

@@ -69,7 +69,8 @@ TEST(PreScan, LabelsAreTheWordsBeforeAColon) {
 }
 
 TEST(PreScan, SplitFirst) {
-  std::string word, rest = "  a  ,  b , c \t";
+  std::string word;
+  std::string_view rest = "  a  ,  b , c \t";
   SplitFirst(word, rest, ',');
   EXPECT_EQ(word, "a");
   EXPECT_EQ(rest, "b , c");
@@ -77,6 +78,25 @@ TEST(PreScan, SplitFirst) {
   SplitFirst(word, rest, ',');
   EXPECT_EQ(word, "last");
   EXPECT_EQ(rest, "");
+}
+
+// Lines of very many words or parameters are read whole, each item once.
+TEST(PreScan, LongLinesGiveEveryItem) {
+  const std::size_t n = 100000;
+  std::string head = "sub Wide(";
+  std::string words;
+  for (std::size_t i = 0; i < n; ++i) {
+    head += i % 2 ? "byref b as byte, " : "a as byte, ";
+    words += "w: ";
+  }
+  head += "z as byte)\n";
+  const PreScan p = Scan(head + words + "\n");
+  ASSERT_EQ(p.Signatures().size(), 1u);
+  const std::vector<int>& byRef = p.Signatures()[0].byRef;
+  ASSERT_EQ(byRef.size(), n + 1);
+  EXPECT_EQ(byRef[1], 1);
+  EXPECT_EQ(byRef[n], 0);
+  EXPECT_EQ(p.Labels().size(), n);
 }
 
 }  // namespace

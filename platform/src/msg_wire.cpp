@@ -1,6 +1,8 @@
 #include "msg_wire.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 
 #include "platform/binio.h"
@@ -72,13 +74,18 @@ std::size_t FrameReader::Wanted() const {
   return havePrefix_ ? kPrefixSize + bodySize_ - buf_.size() : kPrefixSize - buf_.size();
 }
 
-FrameReader::Status FrameReader::ReadFrom(int fd) {
+// `receive(to, n)` reads up to n bytes as recv does: the count, 0 at the end,
+// or -1 with errno set.
+template <class Receive>
+FrameReader::Status FrameReader::Collect(Receive receive) {
   for (;;) {
     const std::size_t want = Wanted();
     if (want == 0) return Status::kDone;
+    // The buffer grows with what arrives, not with what the prefix claims.
+    const std::size_t piece = std::min(want, kReadPiece);
     const std::size_t have = buf_.size();
-    buf_.resize(have + want);
-    const ssize_t n = recv(fd, buf_.data() + have, want, MSG_DONTWAIT);
+    buf_.resize(have + piece);
+    const ssize_t n = receive(buf_.data() + have, piece);
     buf_.resize(have + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n == 0) return Status::kClosed;
     if (n < 0) {
@@ -94,6 +101,23 @@ FrameReader::Status FrameReader::ReadFrom(int fd) {
       havePrefix_ = true;
     }
   }
+}
+
+FrameReader::Status FrameReader::ReadFrom(int fd) {
+  return Collect([fd](std::uint8_t* to, std::size_t size) { return recv(fd, to, size, MSG_DONTWAIT); });
+}
+
+FrameReader::Status FrameReader::ReadFrom(std::span<const std::uint8_t>& bytes) {
+  return Collect([&bytes](std::uint8_t* to, std::size_t size) -> ssize_t {
+    if (bytes.empty()) {
+      errno = EAGAIN;
+      return -1;
+    }
+    const std::size_t n = std::min(size, bytes.size());
+    std::memcpy(to, bytes.data(), n);
+    bytes = bytes.subspan(n);
+    return static_cast<ssize_t>(n);
+  });
 }
 
 std::span<const std::uint8_t> FrameReader::Body() const {

@@ -35,9 +35,15 @@ class FrameReader {
  public:
   enum class Status { kPartial, kDone, kBad, kClosed };
   Status ReadFrom(int fd);
+  // The same over bytes already in memory: takes from the front of `bytes`
+  // what the frame still wants; kPartial once they run out.
+  Status ReadFrom(std::span<const std::uint8_t>& bytes);
   std::span<const std::uint8_t> Body() const;
 
  private:
+  static constexpr std::size_t kReadPiece = 64 * 1024;
+  template <class Receive>
+  Status Collect(Receive receive);
   std::size_t Wanted() const;
   std::vector<std::uint8_t> buf_;
   std::size_t bodySize_ = 0;

@@ -391,3 +391,45 @@ TEST_F(MessageTest, WatchFdSignalsWaitingMessages) {
   EXPECT_EQ(msg::Pump(0ms), 1);
   EXPECT_EQ(poll(&p, 1, 0), 0) << "quiet again once pumped";
 }
+
+// The frame reader over bytes in memory stops exactly at the end of its
+// frame, however the bytes arrive, and never buffers what a prefix only claims.
+TEST(FrameReaderTest, MemoryBytesGiveTheSameFrameInAnyPieces) {
+  namespace wire = plat::msg::wire;
+  msg::Message m;
+  m.to = 7;
+  m.id = 0x401;
+  m.data.assign(100000, 0x5A);  // more than one read piece
+  std::vector<std::uint8_t> bytes = wire::EncodeRequest(wire::Kind::kPost, m);
+  const std::size_t frameSize = bytes.size();
+  bytes.push_back(0xEE);  // the next frame's first byte stays where it is
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{4096}, bytes.size()}) {
+    wire::FrameReader reader;
+    std::span<const std::uint8_t> rest(bytes);
+    std::size_t at = 0;
+    wire::FrameReader::Status status = wire::FrameReader::Status::kPartial;
+    while (status == wire::FrameReader::Status::kPartial && at < bytes.size()) {
+      std::span<const std::uint8_t> chunk = rest.subspan(at, std::min(piece, bytes.size() - at));
+      const std::size_t offered = chunk.size();
+      status = reader.ReadFrom(chunk);
+      at += offered - chunk.size();
+    }
+    ASSERT_EQ(status, wire::FrameReader::Status::kDone) << "pieces of " << piece;
+    EXPECT_EQ(at, frameSize) << "pieces of " << piece;
+    const auto frame = wire::DecodeBody(reader.Body());
+    ASSERT_TRUE(frame) << "pieces of " << piece;
+    EXPECT_EQ(frame->message.id, 0x401u);
+    EXPECT_EQ(frame->message.data, m.data);
+  }
+
+  // A prefix that claims the largest body, followed by nothing: waiting, with
+  // nothing sized for the claim.
+  plat::LeWriter claim;
+  claim.U32(wire::kMagic);
+  claim.U32(static_cast<std::uint32_t>(wire::kRequestFixed + wire::kMaxData));
+  wire::FrameReader reader;
+  std::span<const std::uint8_t> only(claim.Data());
+  EXPECT_EQ(reader.ReadFrom(only), wire::FrameReader::Status::kPartial);
+  EXPECT_TRUE(only.empty());
+  EXPECT_EQ(reader.Body().size(), 0u);
+}

@@ -30,10 +30,15 @@ bool WritePlainCopy(const std::string& archive, const std::string& copy) {
   if (!in) return false;
   File out(std::fopen(copy.c_str(), "wb"));
   if (!out) return false;
+  // Never more than the archive holds: a small archive needs no megabyte.
+  struct stat st {};
+  const std::size_t piece = ::fstat(fileno(in.get()), &st) == 0 && st.st_size >= 0
+                                ? std::clamp<std::size_t>(static_cast<std::size_t>(st.st_size), 1, kCoreTransferBufferSize)
+                                : kCoreTransferBufferSize;
   // Not cleared first: only what fread filled is used.
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCoreTransferBufferSize);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(piece);
   for (;;) {
-    const std::size_t got = std::fread(buffer.get(), 1, kCoreTransferBufferSize, in.get());
+    const std::size_t got = std::fread(buffer.get(), 1, piece, in.get());
     if (got == 0) break;
     toolshared::PlainCoreBytes(buffer.get(), got);
     if (std::fwrite(buffer.get(), 1, got, out.get()) != got) return false;
