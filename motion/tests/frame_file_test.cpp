@@ -11,17 +11,6 @@
 namespace motion {
 namespace {
 
-QByteArray Slurp(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Spit(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
 FrameLimits Limits() {
   FrameLimits l;
   l.limits.lowest = {800, 600};
@@ -74,9 +63,9 @@ class FrameFileTest : public ::testing::Test {
 
 TEST_F(FrameFileTest, WalkTextFileHasTheExactBytes) {
   ASSERT_EQ(WriteFrameFile(Path("walk.ftxt"), Walk()), FrameFileStatus::kOk);
-  const QByteArray expected = Slurp(QStringLiteral(MOTION_FIXTURES "/walk.ftxt"));
+  const QByteArray expected = test::ReadBytes(QStringLiteral(MOTION_FIXTURES "/walk.ftxt"));
   ASSERT_FALSE(expected.isEmpty());
-  EXPECT_EQ(Slurp(Path("walk.ftxt")), expected);
+  EXPECT_EQ(test::ReadBytes(Path("walk.ftxt")), expected);
 }
 
 TEST_F(FrameFileTest, RowLinesPadTheirNumbersAndNameTheMode) {
@@ -160,7 +149,7 @@ TEST_F(FrameFileTest, TextRowsAreReadLeniently) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    Spit(Path("row.ftxt"), QByteArray("[ID]\r\nSignature=frame\r\nFrame=3\r\n[M1]\r\nch00=") + c.line + "\r\n");
+    ASSERT_TRUE(test::WriteBytes(Path("row.ftxt"), QByteArray("[ID]\r\nSignature=frame\r\nFrame=3\r\n[M1]\r\nch00=") + c.line + "\r\n"));
     const FrameReadResult back = ReadFrameFile(Path("row.ftxt"), Limits());
     ASSERT_EQ(back.status, FrameFileStatus::kOk);
     const FrameRow& got = back.frame.rows[0][0];
@@ -173,7 +162,7 @@ TEST_F(FrameFileTest, TextRowsAreReadLeniently) {
 }
 
 TEST_F(FrameFileTest, MissingRowsTakeTheKitPresetsOffAndAtFullSpeed) {
-  Spit(Path("half.ftxt"), "[ID]\r\nSignature=FRAME\r\nFrame= 4\r\n[M1]\r\nall0=en:1,posen:1,pos:1234,mode:time,speed:0,time:9\r\n");
+  ASSERT_TRUE(test::WriteBytes(Path("half.ftxt"), "[ID]\r\nSignature=FRAME\r\nFrame= 4\r\n[M1]\r\nall0=en:1,posen:1,pos:1234,mode:time,speed:0,time:9\r\n"));
   const FrameReadResult back = ReadFrameFile(Path("half.ftxt"), Limits());
   ASSERT_EQ(back.status, FrameFileStatus::kOk);
   EXPECT_EQ(back.frame.frameId, 4);
@@ -212,7 +201,7 @@ TEST_F(FrameFileTest, BrokenFilesAreRefusedWithTheirMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Spit(Path(c.name), c.bytes);
+    ASSERT_TRUE(test::WriteBytes(Path(c.name), c.bytes));
     EXPECT_EQ(ReadFrameFile(Path(c.name), Limits()).status, c.status);
   }
   EXPECT_EQ(ReadFrameFile(Path("absent.frm"), Limits()).status, FrameFileStatus::kOpenFailed);
@@ -226,23 +215,23 @@ TEST_F(FrameFileTest, SavingReplacesWhateverFileWasThere) {
   const QByteArray stale = "[ID]\r\nSignature=OLD\r\nExtra=1\r\n[M3]\r\nch00=stale\r\n";
   for (const char* name : {"old.ftxt", "old.ini", "old.frm"}) {
     SCOPED_TRACE(name);
-    Spit(Path(name), stale);
+    ASSERT_TRUE(test::WriteBytes(Path(name), stale));
     ASSERT_EQ(WriteFrameFile(Path(name), Walk()), FrameFileStatus::kOk);
-    const QByteArray now = Slurp(Path(name));
+    const QByteArray now = test::ReadBytes(Path(name));
     EXPECT_FALSE(now.contains("Extra")) << now.constData();
     EXPECT_FALSE(now.contains("stale"));
   }
-  EXPECT_EQ(Slurp(Path("old.ini")), Slurp(QStringLiteral(MOTION_FIXTURES "/walk.ftxt")));
+  EXPECT_EQ(test::ReadBytes(Path("old.ini")), test::ReadBytes(QStringLiteral(MOTION_FIXTURES "/walk.ftxt")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "no scratch file is left behind";
 }
 
 TEST_F(FrameFileTest, SavingThroughALinkReplacesTheFileItNames) {
-  Spit(Path("real.ftxt"), "[ID]\r\nStale=1\r\n");
+  ASSERT_TRUE(test::WriteBytes(Path("real.ftxt"), "[ID]\r\nStale=1\r\n"));
   ASSERT_TRUE(QFile::setPermissions(Path("real.ftxt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   ASSERT_TRUE(QFile::link(Path("real.ftxt"), Path("link.ftxt")));
   ASSERT_EQ(WriteFrameFile(Path("link.ftxt"), Walk()), FrameFileStatus::kOk);
   EXPECT_TRUE(QFileInfo(Path("link.ftxt")).isSymLink());
-  EXPECT_EQ(Slurp(Path("real.ftxt")), Slurp(QStringLiteral(MOTION_FIXTURES "/walk.ftxt")));
+  EXPECT_EQ(test::ReadBytes(Path("real.ftxt")), test::ReadBytes(QStringLiteral(MOTION_FIXTURES "/walk.ftxt")));
   EXPECT_EQ(QFile::permissions(Path("real.ftxt")) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 

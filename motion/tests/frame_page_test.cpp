@@ -34,6 +34,7 @@ namespace motion {
 namespace {
 
 using plat::qt::Button;
+using test::ReadText;
 
 // Hexapod kit: channels 0 to 2 and ALL of module 0 ticked, channels 0 and 1 of module 1.
 constexpr char kPreset[] =
@@ -54,17 +55,6 @@ RobotLinkTimings ShortTimings() {
   t.resetPause = std::chrono::milliseconds(1);
   t.replyPumpSlice = std::chrono::milliseconds(1);
   return t;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
 }
 
 QRect BarPart(QScrollBar* bar, QStyle::SubControl part) {
@@ -178,11 +168,11 @@ TEST_F(FramePageTest, OkAtTheWarningSendsTheModuleFramesInOrder) {
       ASSERT_NE(first, std::string::npos);
       ASSERT_NE(second, std::string::npos);
       EXPECT_LT(first, second);
-      EXPECT_EQ(Count(log, "request: command 4"), 2);
+      EXPECT_EQ(test::CountOf(log, "request: command 4"), 2);
       EXPECT_NE(log.find(Moves(1, 1) + "1450 (full speed)"), std::string::npos);
     } else {
       EXPECT_NE(log.find(Request(4, 0, 1)), std::string::npos);
-      EXPECT_EQ(Count(log, "request: command 4"), 1);
+      EXPECT_EQ(test::CountOf(log, "request: command 4"), 1);
     }
     EXPECT_NE(log.find(Moves(0, 2) + "2150 (full speed)"), std::string::npos);
     // Only the ticked channels travel.
@@ -204,7 +194,7 @@ TEST_F(FramePageTest, CancelAtTheWarningEndsTheEditorBeforeAnyFrame) {
   Open(kPreset, Button::Cancel);
   QCoreApplication::processEvents();
   EXPECT_EQ(ended_, 1);
-  EXPECT_EQ(Count(Log(), "request: command 4"), 0);
+  EXPECT_EQ(test::CountOf(Log(), "request: command 4"), 0);
 }
 
 TEST_F(FramePageTest, ScrollBarClicksMoveTheServoAtOnceWithinTheLimits) {
@@ -214,7 +204,7 @@ TEST_F(FramePageTest, ScrollBarClicksMoveTheServoAtOnceWithinTheLimits) {
   CMyScrollBar* ch0 = page_->Bar(0, 0);
   Click(ch0, QStyle::SC_ScrollBarAddLine);
   std::string log = NewLog();
-  EXPECT_EQ(Count(log, Moves(0, 0)), 1);
+  EXPECT_EQ(test::CountOf(log, Moves(0, 0)), 1);
   EXPECT_NE(log.find(Moves(0, 0) + "1501 (full speed)"), std::string::npos);
   EXPECT_EQ(ch0->value(), 1501);
   EXPECT_EQ(page_->PositionEdit(0, 0)->text(), "1501");
@@ -228,7 +218,7 @@ TEST_F(FramePageTest, ScrollBarClicksMoveTheServoAtOnceWithinTheLimits) {
   // At the maximum the click sends the same position once more.
   Click(ch2, QStyle::SC_ScrollBarAddLine);
   log = NewLog();
-  EXPECT_EQ(Count(log, Moves(0, 2) + "2200"), 1);
+  EXPECT_EQ(test::CountOf(log, Moves(0, 2) + "2200"), 1);
   EXPECT_EQ(ch2->value(), 2200);
 
   Click(page_->Bar(1, 0), QStyle::SC_ScrollBarSubPage);
@@ -244,12 +234,12 @@ TEST_F(FramePageTest, ADragSendsOneMoveOnRelease) {
   const QPoint from = BarPart(bar, QStyle::SC_ScrollBarSlider).center();
   QTest::mousePress(bar, Qt::LeftButton, {}, from);
   for (int dx : {10, 20, 30}) QTest::mouseMove(bar, from + QPoint(dx, 0));
-  EXPECT_EQ(Count(NewLog(), "moves to"), 0);
+  EXPECT_EQ(test::CountOf(NewLog(), "moves to"), 0);
   const QString tracked = page_->PositionEdit(0, 1)->text();
   EXPECT_NE(tracked, "1600");  // the edit follows the thumb
   QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(30, 0));
   const std::string log = NewLog();
-  EXPECT_EQ(Count(log, "moves to"), 1);
+  EXPECT_EQ(test::CountOf(log, "moves to"), 1);
   EXPECT_NE(log.find(Moves(0, 1) + tracked.toStdString()), std::string::npos);
 }
 
@@ -264,9 +254,9 @@ TEST_F(FramePageTest, TheAllBarMovesExactlyTheEnabledChannelsInOneRequest) {
   NewLog();
   Click(page_->Bar(0, kAllRow), QStyle::SC_ScrollBarSubPage);
   const std::string log = NewLog();
-  EXPECT_EQ(Count(log, "request: command 3"), 1);
-  EXPECT_EQ(Count(log, "request:"), 1);
-  EXPECT_EQ(Count(log, "moves to 1400"), 2);
+  EXPECT_EQ(test::CountOf(log, "request: command 3"), 1);
+  EXPECT_EQ(test::CountOf(log, "request:"), 1);
+  EXPECT_EQ(test::CountOf(log, "moves to 1400"), 2);
   EXPECT_NE(log.find(Moves(0, 0) + "1400"), std::string::npos);
   EXPECT_NE(log.find(Moves(0, 2) + "1400"), std::string::npos);
   EXPECT_EQ(log.find(Moves(0, 1)), std::string::npos);
@@ -281,10 +271,10 @@ TEST_F(FramePageTest, ATypedPositionOutsideTheLimitsMovesToTheMiddleOrBack) {
   NewLog();
   // Leaving the field: the middle of 800 to 2200.
   Type(page_->PositionEdit(0, 1), "3000");
-  EXPECT_EQ(Count(NewLog(), "moves to"), 0);
+  EXPECT_EQ(test::CountOf(NewLog(), "moves to"), 0);
   page_->SpeedEdit(0, 1)->setFocus();
   std::string log = NewLog();
-  EXPECT_EQ(Count(log, "moves to"), 1) << log;
+  EXPECT_EQ(test::CountOf(log, "moves to"), 1) << log;
   EXPECT_NE(log.find(Moves(0, 1) + "1500"), std::string::npos);
   EXPECT_EQ(page_->PositionEdit(0, 1)->text(), "1500");
   EXPECT_EQ(page_->Bar(0, 1)->value(), 1500);
@@ -293,13 +283,13 @@ TEST_F(FramePageTest, ATypedPositionOutsideTheLimitsMovesToTheMiddleOrBack) {
   Type(page_->PositionEdit(0, 2), "3000");
   QTest::keyClick(page_->PositionEdit(0, 2), Qt::Key_Return);
   log = NewLog();
-  EXPECT_EQ(Count(log, "moves to"), 1) << log;
+  EXPECT_EQ(test::CountOf(log, "moves to"), 1) << log;
   EXPECT_NE(log.find(Moves(0, 2) + "2150"), std::string::npos);
   EXPECT_EQ(page_->PositionEdit(0, 2)->text(), "2150");
   EXPECT_EQ(page_->Model().pendingEdit, kNoEdit);
   // With nothing pending Enter does nothing.
   QTest::keyClick(page_->PositionEdit(0, 2), Qt::Key_Return);
-  EXPECT_EQ(Count(NewLog(), "moves to"), 0);
+  EXPECT_EQ(test::CountOf(NewLog(), "moves to"), 0);
 
   // A value inside the limits is taken as typed; a word is refused and put back.
   Type(page_->PositionEdit(0, 0), "1234");
@@ -313,7 +303,7 @@ TEST_F(FramePageTest, ATypedPositionOutsideTheLimitsMovesToTheMiddleOrBack) {
   QTest::keyClick(page_->TimeEdit(0, 0), Qt::Key_Return);
   EXPECT_EQ(Shown().back().text, "Enter an integer between 0 and 65535.");
   EXPECT_EQ(page_->TimeEdit(0, 0)->text(), "0");
-  EXPECT_EQ(Count(NewLog(), "moves to"), 0);
+  EXPECT_EQ(test::CountOf(NewLog(), "moves to"), 0);
 }
 
 TEST_F(FramePageTest, ModeButtonsFollowTheRowsOwnMode) {
@@ -334,7 +324,7 @@ TEST_F(FramePageTest, ModeButtonsFollowTheRowsOwnMode) {
   EXPECT_EQ(model.rows[0][0].mode, kModeFull);
   EXPECT_EQ(model.rows[0][1].mode, kModeFull);
   EXPECT_FALSE(page_->TimeButton(0, 0)->isChecked());
-  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+  EXPECT_EQ(test::CountOf(NewLog(), "request:"), 0);
   // The ALL row's Speed changes each enabled row by its own mode.
   model.rows[0][0].mode = kModeTime;
   model.rows[0][1].mode = kModeSpeed;
@@ -344,7 +334,7 @@ TEST_F(FramePageTest, ModeButtonsFollowTheRowsOwnMode) {
   EXPECT_TRUE(page_->SpeedButton(0, 0)->isChecked());
   EXPECT_FALSE(page_->TimeButton(0, 0)->isChecked());
   EXPECT_FALSE(page_->SpeedButton(0, 1)->isChecked());
-  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+  EXPECT_EQ(test::CountOf(NewLog(), "request:"), 0);
 
   // The ALL speed goes to every enabled channel when its field is left.
   Type(page_->SpeedEdit(0, kAllRow), "40");
@@ -353,7 +343,7 @@ TEST_F(FramePageTest, ModeButtonsFollowTheRowsOwnMode) {
   EXPECT_EQ(model.rows[0][3].speed, 0);
   // Unticking a channel sends nothing; ticking it again moves it.
   page_->Check(0, 2)->click();
-  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+  EXPECT_EQ(test::CountOf(NewLog(), "request:"), 0);
   page_->Check(0, 2)->click();
   EXPECT_NE(NewLog().find(Moves(0, 2) + "2150 (speed 40)"), std::string::npos);
 }
@@ -369,7 +359,7 @@ TEST_F(FramePageTest, AStoredFrameComesBackFromTheModule) {
   std::string log = NewLog();
   EXPECT_NE(log.find(Request(5, 0, 7)), std::string::npos);
   EXPECT_NE(log.find(Request(5, 1, 7)), std::string::npos);
-  EXPECT_EQ(Count(log, "stores frame 7"), 2);
+  EXPECT_EQ(test::CountOf(log, "stores frame 7"), 2);
 
   // Move away, then fetch frame 7 back.
   Click(page_->Bar(0, 2), QStyle::SC_ScrollBarSubPage);
@@ -398,12 +388,12 @@ TEST_F(FramePageTest, AStoredFrameComesBackFromTheModule) {
   log = NewLog();
   EXPECT_NE(log.find(Moves(0, 2) + "2150"), std::string::npos);
   EXPECT_NE(log.find(Moves(0, 0) + "1500 (time 300)"), std::string::npos);
-  EXPECT_EQ(Count(log, "request: command 4"), 2);
+  EXPECT_EQ(test::CountOf(log, "request: command 4"), 2);
 
   // Cancel reads nothing.
   test::AnswerNextModal([](QWidget* dlg) { dlg->findChild<QPushButton*>("2")->click(); });
   page_->findChild<QPushButton*>("1248")->click();
-  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+  EXPECT_EQ(test::CountOf(NewLog(), "request:"), 0);
 }
 
 TEST_F(FramePageTest, AStoreThatDoesNotReachTheModulesIsReported) {
@@ -499,7 +489,7 @@ TEST_F(FramePageTest, SavingAndLoadingFramesThroughFiles) {
   page_->findChild<QPushButton*>("996")->click();
   EXPECT_EQ(Shown().back().text, "Invalid File Format");
   EXPECT_EQ(page_->Model().rows[0][0].position, 1000);
-  EXPECT_EQ(Count(NewLog(), "request:"), 0);
+  EXPECT_EQ(test::CountOf(NewLog(), "request:"), 0);
 }
 
 TEST_F(FramePageTest, AFrameIdBeyondTheModulesIsAskedFor) {
@@ -587,7 +577,7 @@ TEST_F(FramePageTest, AMoveAfterTheLinkWentReconnectsAndSendsTheFrameAgain) {
   NewLog();
   Click(page_->Bar(0, 1), QStyle::SC_ScrollBarAddLine);
   QDeadlineTimer deadline(10000);
-  while (Count(Log(), "request: command 4") < 4 && !deadline.hasExpired())
+  while (test::CountOf(Log(), "request: command 4") < 4 && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   const std::string log = NewLog();
   EXPECT_NE(log.find(Moves(0, 1) + "1601"), std::string::npos) << log;

@@ -17,10 +17,7 @@
 namespace motion {
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using test::ReadBytes;
 
 ActionItemCells Item(int f0, int f1, int delay, bool c0 = true, bool c1 = true) {
   return {QStringLiteral("Frame%1").arg(f0), QStringLiteral("Frame%1").arg(f1), QStringLiteral("%1ms").arg(delay), c0,

@@ -90,4 +90,24 @@ void SaveShot(QWidget* widget, const QString& name) {
   EXPECT_TRUE(widget->grab().save(QStringLiteral(MOTION_SHOTS "/") + name));
 }
 
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+std::string ReadText(const std::string& path) {
+  return ReadBytes(QString::fromStdString(path)).toStdString();
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 }  // namespace motion::test

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "platform_qt/recording_prompts.h"
 
@@ -44,5 +45,13 @@ void Choose(QWidget* dialog, const QString& list, const QString& text);
 void AnswerNextModal(std::function<void(QWidget*)> answer);
 // Saves a picture of `widget` under the shots folder.
 void SaveShot(QWidget* widget, const QString& name);
+
+// A file's bytes (empty when it cannot be read), and a file written whole.
+QByteArray ReadBytes(const QString& path);
+bool WriteBytes(const QString& path, const QByteArray& bytes);
+// A text file such as the simulated board's log, whole.
+std::string ReadText(const std::string& path);
+// How often `what` stands in `text`.
+int CountOf(const std::string& text, const std::string& what);
 
 }  // namespace motion::test

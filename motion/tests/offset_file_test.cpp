@@ -2,22 +2,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "motion_fixture.h"
 #include "offsets/offset_file.h"
 #include "platform/binio.h"
 
 namespace motion {
 namespace {
-
-QByteArray Slurp(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Spit(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
 OffsetValues Sample() {
   OffsetValues v{};
@@ -49,7 +39,7 @@ TEST_F(OffsetFileTest, TextFormWritesSignatureAndRightAlignedValues) {
   v[0][0] = -5;
   v[1][15] = 127;
   ASSERT_EQ(WriteOffsetFile(Path("trim.otxt"), v), FrameFileStatus::kOk);
-  const QByteArray text = Slurp(Path("trim.otxt"));
+  const QByteArray text = test::ReadBytes(Path("trim.otxt"));
   EXPECT_TRUE(text.startsWith("[ID]\r\nSignature=OFFSET\r\n[M1]\r\nch00=-5\r\nch01=0\r\n")) << text.constData();
   EXPECT_TRUE(text.endsWith("ch14=0\r\nch15=127\r\n")) << text.constData();
   EXPECT_EQ(text.count("\r\n"), 1 + 1 + 2 * (1 + kChannels));
@@ -63,7 +53,7 @@ TEST_F(OffsetFileTest, BothFormsReadBackAndClampStrayValues) {
     ASSERT_EQ(back.status, FrameFileStatus::kOk);
     EXPECT_EQ(back.values, Sample());
   }
-  Spit(Path("wild.otxt"), "[id]\r\nsignature=offset\r\n[m1]\r\nCH00=  -300\r\nch01=+9\r\n[M2]\r\nch03=4000\r\n");
+  ASSERT_TRUE(test::WriteBytes(Path("wild.otxt"), "[id]\r\nsignature=offset\r\n[m1]\r\nCH00=  -300\r\nch01=+9\r\n[M2]\r\nch03=4000\r\n"));
   const OffsetReadResult text = ReadOffsetFile(Path("wild.otxt"));
   ASSERT_EQ(text.status, FrameFileStatus::kOk);
   EXPECT_EQ(text.values[0][0], -128);
@@ -74,7 +64,7 @@ TEST_F(OffsetFileTest, BothFormsReadBackAndClampStrayValues) {
   OffsetValues wide{};
   wide[0][0] = 1000;
   wide[1][1] = -1000;
-  Spit(Path("wide.ofs"), QByteArray(reinterpret_cast<const char*>(EncodeOffsetBinary(wide).data()), 128));
+  ASSERT_TRUE(test::WriteBytes(Path("wide.ofs"), QByteArray(reinterpret_cast<const char*>(EncodeOffsetBinary(wide).data()), 128)));
   const OffsetReadResult binary = ReadOffsetFile(Path("wide.ofs"));
   ASSERT_EQ(binary.status, FrameFileStatus::kOk);
   EXPECT_EQ(binary.values[0][0], 127);
@@ -82,8 +72,8 @@ TEST_F(OffsetFileTest, BothFormsReadBackAndClampStrayValues) {
 }
 
 TEST_F(OffsetFileTest, BrokenFilesAreRefused) {
-  Spit(Path("short.ofs"), QByteArray(127, '\1'));
-  Spit(Path("frame.otxt"), "[ID]\r\nSignature=FRAME\r\n[M1]\r\nch00=5\r\n");
+  ASSERT_TRUE(test::WriteBytes(Path("short.ofs"), QByteArray(127, '\1')));
+  ASSERT_TRUE(test::WriteBytes(Path("frame.otxt"), "[ID]\r\nSignature=FRAME\r\n[M1]\r\nch00=5\r\n"));
   EXPECT_EQ(ReadOffsetFile(Path("short.ofs")).status, FrameFileStatus::kInvalidFormat);
   EXPECT_EQ(ReadOffsetFile(Path("frame.otxt")).status, FrameFileStatus::kInvalidFormat);
   EXPECT_EQ(ReadOffsetFile(Path("none.ofs")).status, FrameFileStatus::kOpenFailed);
@@ -93,9 +83,9 @@ TEST_F(OffsetFileTest, BrokenFilesAreRefused) {
 TEST_F(OffsetFileTest, SavingOverAnyFileReplacesIt) {
   for (const char* name : {"old.otxt", "old.ini"}) {
     SCOPED_TRACE(name);
-    Spit(Path(name), "[ID]\r\nSignature=OFFSET\r\nOwner=me\r\n[M3]\r\nch00=1\r\n");
+    ASSERT_TRUE(test::WriteBytes(Path(name), "[ID]\r\nSignature=OFFSET\r\nOwner=me\r\n[M3]\r\nch00=1\r\n"));
     ASSERT_EQ(WriteOffsetFile(Path(name), Sample()), FrameFileStatus::kOk);
-    const QByteArray text = Slurp(Path(name));
+    const QByteArray text = test::ReadBytes(Path(name));
     EXPECT_FALSE(text.contains("Owner")) << text.constData();
     EXPECT_FALSE(text.contains("[M3]"));
   }

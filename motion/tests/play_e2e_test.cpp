@@ -26,6 +26,7 @@ namespace motion {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ReadText;
 
 constexpr auto kBuildLimit = 90s;
 
@@ -43,21 +44,8 @@ class QuietLinkUi : public RobotLinkUi {
   std::vector<QString> errors;
 };
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A download request in the board's log, of whatever length the image needs.
 constexpr const char* kDownload = "  download ";
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // Serves the Qt loop and this process's windows until `done` holds or the limit passes.
 template <typename F>
@@ -131,7 +119,7 @@ TEST_F(PlayEndToEndTest, PlayBuildsAndDownloadsThroughTheIdeAndStopDownloadsTheS
   folder_.prompts.prompts->nextPath = work_.filePath(QStringLiteral("walk.brb"));
   page->findChild<QPushButton*>(QString::number(CServoAction::kPlayAll))->click();
   EXPECT_TRUE(folder_.prompts.prompts->shown.empty());
-  ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), kDownload) >= 1; }, kBuildLimit))
+  ASSERT_TRUE(WaitFor([&] { return test::CountOf(ReadText(log_), kDownload) >= 1; }, kBuildLimit))
       << ReadText(log_);
   test::SaveShot(&sheet, QStringLiteral("continuous_page_played.png"));
 
@@ -139,7 +127,7 @@ TEST_F(PlayEndToEndTest, PlayBuildsAndDownloadsThroughTheIdeAndStopDownloadsTheS
   const std::string log = ReadText(log_);
   EXPECT_NE(log.find("servo stop image: every channel released"), std::string::npos) << log;
   // One request, one build: the program went down once, then the stop image.
-  ASSERT_EQ(Count(log, kDownload), 2u) << log;
+  ASSERT_EQ(test::CountOf(log, kDownload), 2) << log;
   const std::size_t stopDownload = log.rfind(kDownload);
   EXPECT_EQ(log.find("servo manager image"), log.find("servo manager image ServoStop", stopDownload)) << log;
   EXPECT_TRUE(ui_.boxes.empty());
