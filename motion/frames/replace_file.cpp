@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
+
+#include "platform/binio.h"
 
 namespace motion {
 namespace {
@@ -26,28 +29,15 @@ std::string ScratchSibling(const std::string& file) {
 }  // namespace
 
 bool ReplaceFileWith(const std::string& file, const std::function<bool(const std::string& scratch)>& build) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  // A link stays a link: the file it names is the one replaced.
-  fs::path target(file);
-  if (fs::symlink_status(target, ec).type() == fs::file_type::symlink) {
-    target = fs::weakly_canonical(target, ec);
-    if (ec) return false;
-  }
-  const std::string scratch = ScratchSibling(target.string());
+  // The INI module writes at a path, so the new file is built beside the target first; the
+  // platform's replacement then puts its bytes in place (a link stays a link, the mode is kept).
+  const std::string scratch = ScratchSibling(file);
   if (scratch.empty()) return false;
-  if (!build(scratch)) {
-    fs::remove(scratch, ec);
-    return false;
-  }
-  // The new file keeps the old one's permissions.
-  const fs::file_status old = fs::status(target, ec);
-  if (!ec && fs::exists(old)) fs::permissions(scratch, old.permissions(), ec);
-  ec.clear();
-  fs::rename(scratch, target, ec);
-  if (!ec) return true;
-  fs::remove(scratch, ec);
-  return false;
+  std::vector<std::uint8_t> bytes;
+  const bool built = build(scratch) && plat::ReadFile(scratch, bytes);
+  std::error_code ec;
+  std::filesystem::remove(scratch, ec);
+  return built && plat::WriteFileAtomic(file, std::span<const std::uint8_t>(bytes));
 }
 
 }  // namespace motion

@@ -1,6 +1,6 @@
 // Files the editor writes key by key through the INI module are built under a
-// scratch name beside the target and then renamed over it, so an old file of
-// any kind is replaced as a whole and a failed write leaves it untouched.
+// scratch name beside the target and then put in place whole, so an old file of
+// any kind is replaced and a failed write leaves it untouched.
 #pragma once
 #include <functional>
 #include <string>
