@@ -5,6 +5,7 @@
 
 #include "link/robot_link.h"
 #include "platform/binio.h"
+#include "platform/ini.h"
 
 namespace motion {
 namespace {
@@ -49,27 +50,18 @@ std::string MatchListValue(int slot, const QString& entry) {
 
 bool WriteFrameMatchList(const QString& path, const std::array<int, kModules>& moduleIds,
                          const std::array<QStringList, kModules>& entries) {
-  // The text the profile writer gives a new file for these writes, made in one
-  // go: hundreds of separate writes would each rewrite the file. Two modules of
-  // the same id share one section, the later values winning, as they would.
-  std::vector<std::pair<int, std::vector<std::string>>> sections;
-  for (int m = 0; m < kModules; ++m) {
-    auto section = std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return s.first == moduleIds[m]; });
-    if (section == sections.end()) section = sections.insert(sections.end(), {moduleIds[m], {}});
-    auto& values = section->second;
-    for (int slot = 0; slot < entries[m].size(); ++slot) {
-      const std::string value = MatchListValue(slot, entries[m][slot]);
-      if (slot < static_cast<int>(values.size())) values[slot] = value;
-      else values.push_back(value);
-    }
-  }
-  std::string text;
-  for (const auto& [id, values] : sections) {
-    text += "[Module" + std::to_string(id) + "]\r\n";
-    for (std::size_t slot = 0; slot < values.size(); ++slot)
-      text += FrameSlotText(static_cast<int>(slot)).toStdString() + "=" + values[slot] + "\r\n";
-  }
-  return plat::WriteFileAtomic(path.toStdString(), std::string_view(text));
+  // One profile write per slot and module, read and stored once: hundreds of separate writes
+  // would each rewrite the file. Two modules of the same id share one section, the later
+  // values winning.
+  std::vector<std::array<std::string, 3>> texts;
+  for (int m = 0; m < kModules; ++m)
+    for (int slot = 0; slot < entries[m].size(); ++slot)
+      texts.push_back({"Module" + std::to_string(moduleIds[m]), FrameSlotText(slot).toStdString(),
+                       MatchListValue(slot, entries[m][slot])});
+  std::vector<plat::ini::Entry> writes;
+  writes.reserve(texts.size());
+  for (const auto& [section, key, value] : texts) writes.push_back({section, key, value});
+  return plat::ini::WriteStrings(path.toStdString(), writes, plat::ini::Start::kEmpty);
 }
 
 FrameModel FrameFromModules(int frameId, const std::array<int, kModules>& moduleIds,

@@ -97,17 +97,15 @@ bool Delete(const std::string& file, std::string_view section, std::optional<std
 
 }  // namespace
 
-bool WriteString(const std::string& file, std::string_view section, std::string_view key,
-                 std::string_view value) {
+namespace {
+
+// One write on the loaded document; false for a name or value the file cannot hold.
+bool Apply(Document& doc, std::string_view section, std::string_view key, std::string_view value) {
   section = TrimBlanks(section);
   key = TrimBlanks(key);
   value = LeadingTrimmed(value);
   if (section.empty() || key.empty() || !IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value))
     return false;
-  Document doc;
-  bool existed = false;
-  if (!LoadForEdit(file, doc, existed)) return false;
-  const std::string before = doc.bytes;
   const std::size_t header = FindSection(doc, section);
   if (header == kNone) {
     AddSection(doc, section, key, value);
@@ -116,7 +114,27 @@ bool WriteString(const std::string& file, std::string_view section, std::string_
   } else {
     AddKey(doc, header, key, value);
   }
-  if (existed && doc.bytes == before) return true;  // same value: leave the file untouched
+  Parse(doc);
+  return true;
+}
+
+}  // namespace
+
+bool WriteString(const std::string& file, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  const Entry entry{section, key, value};
+  return WriteStrings(file, std::span(&entry, 1));
+}
+
+bool WriteStrings(const std::string& file, std::span<const Entry> entries, Start start) {
+  Document doc;
+  bool existed = false;
+  if (!LoadForEdit(file, doc, existed)) return false;
+  const std::string before = doc.bytes;
+  if (start == Start::kEmpty) doc = Document{};
+  for (const Entry& e : entries)
+    if (!Apply(doc, e.section, e.key, e.value)) return false;
+  if (existed && doc.bytes == before) return true;  // same values: leave the file untouched
   return Store(file, doc);
 }
 

@@ -112,6 +112,27 @@ TEST(Ini, WritesThatWouldBreakTheFileAreRefused) {
   EXPECT_EQ(before, ReadBytes(file));
 }
 
+// A batch gives the bytes its writes give one by one; a refused entry stores nothing; from an
+// empty start the old file's other keys are gone.
+TEST(Ini, BatchedWritesMatchSingleWrites) {
+  ScratchFolder dir;
+  const std::string before = "; kept\r\n[S]\r\nk=1\r\n\r\n[T]\r\nold=x\r\n";
+  const ini::Entry entries[] = {{"S", "k", "2"}, {"S", "n", " 3"}, {"U", "a", "b"}, {"S", "k", "4"}};
+  WriteBytes(dir / "one.ini", before);
+  WriteBytes(dir / "batch.ini", before);
+  for (const ini::Entry& e : entries) ASSERT_TRUE(ini::WriteString(dir / "one.ini", e.section, e.key, e.value));
+  ASSERT_TRUE(ini::WriteStrings(dir / "batch.ini", entries));
+  EXPECT_EQ(ReadBytes(dir / "one.ini"), ReadBytes(dir / "batch.ini"));
+
+  const ini::Entry refused[] = {{"S", "k", "5"}, {"S", "", "v"}};
+  const std::string batched = ReadBytes(dir / "batch.ini");
+  EXPECT_FALSE(ini::WriteStrings(dir / "batch.ini", refused));
+  EXPECT_EQ(batched, ReadBytes(dir / "batch.ini"));
+
+  ASSERT_TRUE(ini::WriteStrings(dir / "batch.ini", std::span(entries, 2), ini::Start::kEmpty));
+  EXPECT_EQ("[S]\r\nk=2\r\nn=3\r\n", ReadBytes(dir / "batch.ini"));
+}
+
 // Where the file cannot be written the call says so and the old file stays whole.
 TEST(Ini, FailedWritesReturnFalseAndKeepTheFile) {
   ScratchFolder dir;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ std::vector<std::string> ListKeys(const std::string& file, std::string_view sect
 // or a line end in a name or value.
 bool WriteString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
+// Many writes, each as WriteString makes it, with the file read and stored once; nothing is
+// stored when one of them is refused. With Start::kEmpty they go into an empty file that
+// replaces the old one whole.
+struct Entry {
+  std::string_view section, key, value;
+};
+enum class Start { kFile, kEmpty };
+bool WriteStrings(const std::string& file, std::span<const Entry> entries, Start start = Start::kFile);
 // Deleting what is not there succeeds; in a missing file it leaves an empty file.
 bool DeleteKey(const std::string& file, std::string_view section, std::string_view key);
 bool DeleteSection(const std::string& file, std::string_view section);
