@@ -357,11 +357,14 @@ bool DebugWorker::TerminalWord(const QString& item, int& index) {
 void DebugWorker::Input(const QString& item) {
   const bool keyRecord = kind_ == kKeyIn || kind_ == kKeyScan;
   const InputItem input = MakeInputItem(item, keyRecord ? QString() : (typeIndex_ < types_.size() ? types_[typeIndex_] : QString()), keyRecord);
-  face_.FocusInput();
   {
+    // A line left over from before is dropped; one still shown in the box was
+    // confirmed for this prompt (Enter can come before the worker gets here).
     std::lock_guard<std::mutex> lock(shared_.inputLock);
-    shared_.inputBuffer.clear();
+    if (shared_.inputBuffer != shared_.inputBoxText.left(DebugShared::kInputBufferSize - 1))
+      shared_.inputBuffer.clear();
   }
+  face_.FocusInput();
   for (;;) {
     if (shared_.runFlag.load() != 1) {
       face_.ClearInput();

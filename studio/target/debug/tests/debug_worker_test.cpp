@@ -106,9 +106,10 @@ class DebugWorkerTest : public ::testing::Test {
     env.inName = QStringLiteral("Debugin.txt");
     session.Start([this] { DebugWorker(link, shared, face, env).Run(); });
   }
+  // Enter in the input box: the line is handed over and stays in the box.
   void Type(const QString& line) {
     std::lock_guard<std::mutex> lock(shared.inputLock);
-    shared.inputBuffer = line;
+    shared.inputBuffer = shared.inputBoxText = line;
   }
   void PressKey(const QString& key) {
     std::lock_guard<std::mutex> lock(shared.inputLock);
@@ -175,6 +176,21 @@ TEST_F(DebugWorkerTest, InputIsCheckedAndSent) {
   EXPECT_NE(log.find("in  DD 22 00 00 01"), std::string::npos) << log;  // the debug-input command, one byte
   EXPECT_NE(log.find("in  07 00 00 00 00 00 00 00"), std::string::npos) << log;
   EXPECT_EQ(face.boxes.size(), 1u);
+}
+
+// Enter can come before the worker reaches the input item: a line still shown
+// in the box answers it; one the box no longer shows is dropped.
+TEST_F(DebugWorkerTest, ALineConfirmedBeforeThePromptIsTakenAStaleOneIsNot) {
+  Type("5");
+  Run("id 1\nin 1\nid 1\nin 1\nid 2\nout 07\n", {{1, {kDebugIn, "b", "byte"}}, {2, Out("\"got \",x", "byte")}});
+  ASSERT_TRUE(face.WaitUntil([&] { return face.inputWaits == 2; }));
+  Type("6");
+  EXPECT_TRUE(RowIs(1, "got 7"));
+  const std::string log = Log();
+  const auto first = log.find("in  05 00 00 00 00 00 00 00");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("in  05 00 00 00 00 00 00 00", first + 1), std::string::npos) << log;
+  EXPECT_NE(log.find("in  06 00 00 00 00 00 00 00"), std::string::npos) << log;
 }
 
 TEST_F(DebugWorkerTest, KeysAndTheInputFile) {
