@@ -68,25 +68,52 @@ const ModuleListCache::Lists* ModuleListCache::Find(const QString& module) {
   return entry.lists.get();
 }
 
-CompletionMaps ScanPeripheralDeclarations(const QString& text, ModuleListCache& cache) {
+namespace {
+
+// Whether `line` holds `lowerNeedle` (ASCII, lower case) in any letter case.
+bool ContainsNoCase(QByteArrayView line, QByteArrayView lowerNeedle) {
+  const qsizetype n = lowerNeedle.size();
+  for (qsizetype i = 0; i + n <= line.size(); ++i) {
+    if ((line[i] | 0x20) != lowerNeedle[0]) continue;
+    qsizetype k = 1;
+    while (k < n && (line[i + k] == lowerNeedle[k] || (line[i + k] | 0x20) == lowerNeedle[k])) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
+// One line of the declarations; false at the main program, where they end.
+bool ScanDeclarationLine(const QString& raw, ModuleListCache& cache, CompletionMaps& maps) {
+  const QString line = raw.left(kMaxLineScanned).toLower();
+  if (line.contains(QLatin1String("sub main()"))) return false;
+  const int p = static_cast<int>(line.indexOf(QLatin1String("peripheral")));
+  const int as = static_cast<int>(line.indexOf(QLatin1String(" as ")));
+  if (p < 0 || as < 0) return true;
+  const int nameFrom = p + 10;
+  const QString name = Trimmed(line.mid(nameFrom, as - nameFrom));
+  const int at = static_cast<int>(line.indexOf(QLatin1Char('@')));
+  if (at < 0 || at < as + 4) return true;
+  const QString module = Trimmed(line.mid(as + 4, at - as - 4));
+  const ModuleListCache::Lists* lists = cache.Find(module);
+  if (!lists) return true;
+  const QString key = name + QLatin1Char('.');
+  maps.methods.insert(key, Records(lists->methods, kMethodImage));
+  maps.events.insert(key, Records(lists->events, kEventImage));
+  return true;
+}
+
+}  // namespace
+
+CompletionMaps ScanPeripheralDeclarations(QByteArrayView utf8, ModuleListCache& cache) {
+  // Read in place: only the lines that can matter become text.
   CompletionMaps maps;
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  for (const QString& raw : lines) {
-    const QString line = raw.left(kMaxLineScanned).toLower();
-    if (line.contains(QLatin1String("sub main()"))) break;
-    const int p = static_cast<int>(line.indexOf(QLatin1String("peripheral")));
-    const int as = static_cast<int>(line.indexOf(QLatin1String(" as ")));
-    if (p < 0 || as < 0) continue;
-    const int nameFrom = p + 10;
-    const QString name = Trimmed(line.mid(nameFrom, as - nameFrom));
-    const int at = static_cast<int>(line.indexOf(QLatin1Char('@')));
-    if (at < 0 || at < as + 4) continue;
-    const QString module = Trimmed(line.mid(as + 4, at - as - 4));
-    const ModuleListCache::Lists* lists = cache.Find(module);
-    if (!lists) continue;
-    const QString key = name + QLatin1Char('.');
-    maps.methods.insert(key, Records(lists->methods, kMethodImage));
-    maps.events.insert(key, Records(lists->events, kEventImage));
+  for (qsizetype from = 0; from <= utf8.size();) {
+    qsizetype end = utf8.indexOf('\n', from);
+    if (end < 0) end = utf8.size();
+    const QByteArrayView raw = utf8.sliced(from, end - from);
+    from = end + 1;
+    if (!ContainsNoCase(raw, "peripheral") && !ContainsNoCase(raw, "sub main()")) continue;
+    if (!ScanDeclarationLine(QString::fromUtf8(raw), cache, maps)) break;
   }
   return maps;
 }

@@ -44,7 +44,7 @@ struct CompletionMaps {
   CompletionMap methods;
   CompletionMap events;
 };
-CompletionMaps ScanPeripheralDeclarations(const QString& text, ModuleListCache& cache);
+CompletionMaps ScanPeripheralDeclarations(QByteArrayView utf8, ModuleListCache& cache);
 
 // The shared cache of the program's Def folder.
 ModuleListCache& ProgramModuleLists();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editor_accessible.h"
 #include "keyword_tables.h"
 #include "outline_parser.h"
 #include "source_file_format.h"
@@ -34,7 +35,7 @@ int InRangeOr(int value, int low, int high, int fallback) {
 }  // namespace
 
 CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
-    : QsciScintilla(parent), services_(services), lexer_(new SourceLexer(this)) {
+    : QsciScintilla((InstallEditorAccessible(), parent)), services_(services), lexer_(new SourceLexer(this)) {
   setUtf8(true);
   setEolMode(EolUnix);
   setLexer(lexer_);
@@ -57,24 +58,34 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   });
   connect(this, &QsciScintillaBase::SCN_MARGINCLICK, this,
           [this](int position, int, int margin) { OnMarginClick(position, margin); });
+  // The control's notice after an insertion or deletion converts its place
+  // into a count of characters from the start of the text, so in a long
+  // source every key would cost time in proportion to the caret's place.
+  // Only the notices before a change are asked for: they carry the same place
+  // and kind, and the change itself is complete before anything queued runs.
+  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE |
+                                                                SC_MOD_CHANGEFOLD | SC_MOD_CHANGEMARKER));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int, int, int, int, int, int, int) {
+            if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
             OnModified(position, type);
+            ScheduleOutline();
           });
   outlineTimer_.setSingleShot(true);
   connect(&outlineTimer_, &QTimer::timeout, this, &CCustomEditCtrl::ReparseOutline);
-  // The outline follows each change at once while parsing is quick; a long
-  // text is parsed again once typing pauses, so keys never wait for it.
-  connect(this, &QsciScintilla::textChanged, this, [this] {
-    if (!outlineTimer_.isActive() || outlineTimer_.interval() > 0)
-      outlineTimer_.start(lastOutlineParseMs_ < kQuickOutlineParseMs ? 0 : kOutlineDelayMs);
-  });
 
   ApplyEditorPreferences(false);
   SetOutliningEnabled(false);  // the view switches it on
 }
 
 CCustomEditCtrl::~CCustomEditCtrl() = default;
+
+// The outline follows each change at once while parsing is quick; a long
+// text is parsed again once typing pauses, so keys never wait for it.
+void CCustomEditCtrl::ScheduleOutline() {
+  if (!outlineTimer_.isActive() || outlineTimer_.interval() > 0)
+    outlineTimer_.start(lastOutlineParseMs_ < kQuickOutlineParseMs ? 0 : kOutlineDelayMs);
+}
 
 void CCustomEditCtrl::ApplyEditorPreferences(bool repaint) {
   EditorSettingsSource& s = services_.settings;
@@ -237,6 +248,8 @@ bool CCustomEditCtrl::LoadFromFile(QFile& file) {
   if (const std::optional<QByteArray> utf8 = Utf8SourceBytes(bytes)) {
     // Straight into the control: a long file is not turned to wide text and back.
     encoding_ = SourceEncoding::kUtf8;
+    // Room for the whole text at once, instead of growing the buffer as it fills.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8->size() + 1));
     SendScintilla(SCI_SETTEXT, 0UL, utf8->constData());
   } else {
     const DecodedSource decoded = DecodeSource(bytes);

@@ -170,6 +170,7 @@ class CCustomEditCtrl : public QsciScintilla {
   void BeginChainedEdit();
   void EndChainedEdit(bool chain);
   void OnModified(int position, int type);
+  void ScheduleOutline();
   void RunPendingCorrection();
   bool ShowFoldText(int line);
   void OnMarginClick(int position, int margin);

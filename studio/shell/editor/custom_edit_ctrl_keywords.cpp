@@ -74,7 +74,7 @@ bool CCustomEditCtrl::IsInsideString(int offset) const {
 }
 
 void CCustomEditCtrl::OnModified(int position, int type) {
-  if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) || correcting_) return;
+  if (correcting_) return;
   if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) {
     // Undo and redo put back what the user had; they never set off a correction.
     afterUndo_ = afterRedo_ = false;
@@ -158,7 +158,9 @@ void CCustomEditCtrl::OnTextChanged(int offset) {
 void CCustomEditCtrl::ScanPeripheralDeclarations() {
   if (!brisBasic_ || !ready_) return;
   completionStale_ = false;
-  completion_ = editor::ScanPeripheralDeclarations(text(), moduleLists_ ? *moduleLists_ : ProgramModuleLists());
+  const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+  completion_ = editor::ScanPeripheralDeclarations(QByteArrayView(bytes, SendScintilla(SCI_GETLENGTH)),
+                                                   moduleLists_ ? *moduleLists_ : ProgramModuleLists());
 }
 
 const CompletionMaps& CCustomEditCtrl::CompletionLists() {

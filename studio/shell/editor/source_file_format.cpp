@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "platform/text.h"
@@ -51,6 +52,7 @@ bool LooksLikeUtf16Le(const QByteArray& bytes) {
   const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
   if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return true;
   if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
+  if (!std::memchr(bytes.constData(), 0, static_cast<size_t>(bytes.size()))) return false;  // most files
   qsizetype zeroLow = 0, zeroHigh = 0;
   for (qsizetype i = 0; i < bytes.size(); i += 2) {
     if (byte(i) == 0) ++zeroLow;

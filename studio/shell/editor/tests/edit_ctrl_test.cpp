@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -244,6 +245,38 @@ TEST(EditControlFiles, PathFormsFailQuietlyWhenTheFileDoesNotOpen) {
   EXPECT_TRUE(notOpened);
   EXPECT_TRUE(v.fake.prompts.messages.isEmpty());
   EXPECT_EQ(v.control->text(), "text");
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+// Assistive technology counts in UTF-16 units from the start of the text;
+// the control keeps bytes of UTF-8. Wide and non-BMP characters on several
+// lines show a conversion that is off by a line or a unit.
+TEST(EditControlAccessible, OffsetsAreUtf16UnitsFromTheStartOfTheText) {
+  FakeServices fake;
+  CCustomEditCtrl control(fake.services);
+  const QString text = QStringLiteral("ab\nä€x\n\U0001D11Ez\n");
+  control.setText(text);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&control);
+  ASSERT_NE(accessible, nullptr);
+  QAccessibleTextInterface* t = accessible->textInterface();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->characterCount(), text.size());
+  for (int offset = 0; offset <= text.size(); ++offset) {
+    if (offset > 0 && text[offset - 1].isHighSurrogate()) continue;  // no place inside a pair
+    t->setCursorPosition(offset);
+    EXPECT_EQ(t->cursorPosition(), offset);
+    EXPECT_EQ(t->text(offset, text.size()), text.mid(offset)) << offset;
+  }
+  t->setSelection(0, 4, 7);
+  int start = 0, end = 0;
+  t->selection(0, &start, &end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(4, 7));
+  EXPECT_EQ(control.selectedText(), QStringLiteral("€x\n"));
 }
 
 }  // namespace
