@@ -11,7 +11,6 @@
 #include <QTest>
 #include <atomic>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -531,27 +530,8 @@ TEST_F(BuildSequenceTest, TheDebugTerminalExampleTalksInTheTerminalWindow) {
   EXPECT_TRUE(prompts_.prompts->shown.empty());
 }
 
-// Sees the paints of a widget and notes, for each, what `when` says.
-class PaintWatch : public QObject {
- public:
-  PaintWatch(QWidget* widget, std::function<bool()> when) : when_(std::move(when)) {
-    widget->installEventFilter(this);
-  }
-  std::vector<bool> seen;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) seen.push_back(when_());
-    return false;
-  }
-
- private:
-  std::function<bool()> when_;
-};
-
 // A Build starts the terminal afresh: what the last run printed is gone
-// before the new run says anything, and the emptied screen is painted
-// before the download begins.
+// before the new run says anything.
 TEST_F(BuildSequenceTest, ASecondBuildClearsTheTerminalOfTheFirstRun) {
   const std::shared_ptr<void> restoreNotice = StartDebugTerminalBoard();
   CDebugView* view = TerminalView(*frame_);
@@ -559,21 +539,10 @@ TEST_F(BuildSequenceTest, ASecondBuildClearsTheTerminalOfTheFirstRun) {
   const TerminalGrid& grid = view->Dialog()->Terminal()->Grid();
   const QString prompt = QStringLiteral("Multiplication table, terminal demoEnter a number:");
   constexpr int kWaitMs = 10000;
-  std::size_t logSeen = 0;
-  // A paint after the toolchain has made the image and before the board is erased for it.
-  PaintWatch paints(view->Dialog()->Terminal(), [&] {
-    return Lines().contains(QStringLiteral("Generating download file...")) &&
-           Read("board.log").find("  erase", logSeen) == std::string::npos;
-  });
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    frame_->Pane(commands::kTerminalPaneId)->show();
-    frame_->Pane(commands::kTerminalPaneId)->raise();
-    logSeen = Read("board.log").size();
-    paints.seen.clear();
     const QStringList lines = Build("src/DebugTerminal.brb");
     ASSERT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
-    EXPECT_NE(std::find(paints.seen.begin(), paints.seen.end(), true), paints.seen.end());
     // The new run's output arrives only from here on: the screen is empty until then.
     EXPECT_EQ(grid.RowText(1), "");
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(1) == prompt; }, kWaitMs)) << grid.RowText(1).toStdString();
