@@ -54,7 +54,7 @@ int RunCompiler(const std::string& commandText) {
     return Finish(channel, kFailure);
   }
 
-  CErrorReporter errors(channel, plat::ToUpperAscii(cl.sourcePath));
+  CErrorReporter errors(channel, cl.sourcePath);
   PreScan preScan;
   preScan.ScanFunctions(cl.sourcePath);
   preScan.ScanLabels(cl.sourcePath);

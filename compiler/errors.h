@@ -12,10 +12,10 @@ std::string SyntaxErrorMessage(int n);
 
 class CErrorReporter {
  public:
-  CErrorReporter(const IdeChannel& channel, std::string sourcePathUpper)
-      : channel_(channel), path_(std::move(sourcePathUpper)) {}
+  CErrorReporter(const IdeChannel& channel, std::string sourcePath)
+      : channel_(channel), path_(std::move(sourcePath)) {}
 
-  // "Error <PATH> <line> : <text>"; the column is not printed.
+  // "Error <path> <line> : <text>" with the path as given; the column is not printed.
   void Error(int line, int column, const std::string& text);
   // The same line with " but '<token>' found" where the token is worth naming.
   void SyntaxError(const CToken& token, int n);

@@ -68,10 +68,7 @@ RunResult Scratch::Run(const std::string& commandText, const std::vector<std::st
 }
 
 std::string ErrorLine(const std::string& source, int line, const std::string& text) {
-  std::string upper = source;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return "Error " + upper + " " + std::to_string(line) + " : " + text + "\n";
+  return "Error " + source + " " + std::to_string(line) + " : " + text + "\n";
 }
 
 std::string Trace(const std::vector<std::string>& lines, int finished) {

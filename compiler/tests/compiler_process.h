@@ -32,7 +32,7 @@ class Scratch {
   std::string dir_;
 };
 
-// The error line a compile of `source` (upper-cased) reports.
+// The error line a compile of `source` reports: the path as brisbc was given it.
 std::string ErrorLine(const std::string& source, int line, const std::string& text);
 // The debugger output of a compile: started, the lines, finished.
 std::string Trace(const std::vector<std::string>& lines, int finished);
@@ -46,7 +46,7 @@ struct Compiled {
   RunResult run;
   std::string cText() const { return scratch.Read("prog.C"); }
   std::string map() const { return scratch.Read("prog.map"); }
-  std::string sourceUpper() const;
+  std::string sourceUpper() const;  // the source path as brisbc was given it
 };
 void Compile(Compiled& c, const std::string& source, const std::vector<std::string>& env = {});
 // The debugger output of that compile with these errors (line, text): finished 1, or 0 without any.

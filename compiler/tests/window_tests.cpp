@@ -66,7 +66,7 @@ TEST(Window, LinesAndFinishedArriveAsToolReports) {
   ASSERT_EQ(got.reports.size(), 2u);
   EXPECT_EQ(got.reports[0].type, plat::report::kText);
   EXPECT_EQ(got.reports[0].sender, 0x400);
-  EXPECT_EQ(got.reports[0].text, "Error W.BRB 1 : \")\" expected but '+' found\n");
+  EXPECT_EQ(got.reports[0].text, "Error w.brb 1 : \")\" expected but '+' found\n");  // the path as given
   EXPECT_EQ(got.reports[1].type, plat::report::kFinished);
   EXPECT_EQ(got.reports[1].sender, 0x400);
   EXPECT_EQ(got.reports[1].value, 1);

@@ -24,6 +24,11 @@ int StatusOf(int raw) {
 
 }  // namespace
 
+void ChildProcess::Record(int raw) {
+  status_ = StatusOf(raw);
+  if (WIFSIGNALED(raw)) endSignal_ = WTERMSIG(raw);
+}
+
 std::string CommandText(int argc, char** argv) {
   std::string text;
   for (int i = 1; i < argc; ++i) {
@@ -34,7 +39,7 @@ std::string CommandText(int argc, char** argv) {
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), groupLeader_(other.groupLeader_), status_(other.status_) {
+    : pid_(other.pid_), groupLeader_(other.groupLeader_), status_(other.status_), endSignal_(other.endSignal_) {
   other.pid_ = -1;
 }
 
@@ -44,6 +49,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     pid_ = other.pid_;
     groupLeader_ = other.groupLeader_;
     status_ = other.status_;
+    endSignal_ = other.endSignal_;
     other.pid_ = -1;
   }
   return *this;
@@ -93,7 +99,7 @@ bool ChildProcess::Running() {
   int raw = 0;
   const pid_t r = waitpid(pid_, &raw, WNOHANG);
   if (r == pid_) {
-    status_ = StatusOf(raw);
+    Record(raw);
     return false;
   }
   return r == 0;
@@ -127,7 +133,8 @@ int ChildProcess::WaitForever() {
   do {
     r = waitpid(pid_, &raw, 0);
   } while (r < 0 && errno == EINTR);
-  status_ = r == pid_ ? StatusOf(raw) : -1;
+  if (r == pid_) Record(raw);
+  else status_ = -1;
   return *status_;
 }
 

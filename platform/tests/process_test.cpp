@@ -134,6 +134,7 @@ TEST(ChildProcess, ReportsExitStatusTimeOutAndKill) {
     EXPECT_EQ(child->Wait(kWait), code);
     EXPECT_FALSE(child->Running());
     EXPECT_EQ(child->WaitForever(), code) << "the status stays once reaped";
+    EXPECT_EQ(child->EndSignal(), std::nullopt);
   }
   ProbeChannel channel("block");
   auto child = channel.Start("x");
@@ -144,6 +145,7 @@ TEST(ChildProcess, ReportsExitStatusTimeOutAndKill) {
   child->Kill();
   EXPECT_FALSE(child->Running());
   EXPECT_EQ(child->Wait(0ms), 128 + SIGKILL);
+  EXPECT_EQ(child->EndSignal(), SIGKILL);
 }
 
 TEST(ChildProcess, KillEndsTheWholeNewProcessGroup) {

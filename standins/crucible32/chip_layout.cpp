@@ -9,6 +9,7 @@
 
 #include "platform/lines.h"
 #include "platform/paths.h"
+#include "platform/scratch_files.h"
 #include "platform/text.h"
 #include "toolshared/cfgcontainer.h"
 #include "toolshared/cfgsection.h"
@@ -92,14 +93,14 @@ std::optional<toolshared::McuInformation> ParseChipLayout(std::string_view plain
 std::optional<toolshared::McuInformation> LoadChipLayout(const std::string& folder, const std::string& chip) {
   for (char c : chip)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return std::nullopt;
-  const auto plainPath = plat::CreateUniqueTempFile(plat::TempFolder(), "~ccf");
+  const auto plainPath = plat::CreateScratchFile(plat::TempFolder(), kChipScratchPrefix);
   if (!plainPath) return std::nullopt;
   std::optional<toolshared::McuInformation> layout;
   if (toolshared::DescrambleCfgFile(plat::ResolveFixedName(folder, chip + ".CFG"), *plainPath) == toolshared::kCfgOk) {
     std::ifstream plain(*plainPath, std::ios::binary);
     layout = ParseChipLayout(std::string{std::istreambuf_iterator<char>(plain), std::istreambuf_iterator<char>()});
   }
-  std::remove(plainPath->c_str());
+  plat::RemoveScratchFile(*plainPath);
   return layout;
 }
 

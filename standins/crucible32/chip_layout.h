@@ -15,6 +15,9 @@ namespace crucible {
 // or no BANK line: nothing.
 std::optional<toolshared::McuInformation> ParseChipLayout(std::string_view plainText);
 
+// The plain copy of a chip configuration in TMP while it is read.
+inline constexpr char kChipScratchPrefix[] = "~ccf";
+
 // Descrambles "<chip>.CFG" in `folder` and parses it.
 std::optional<toolshared::McuInformation> LoadChipLayout(const std::string& folder, const std::string& chip);
 

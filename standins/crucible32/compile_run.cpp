@@ -12,6 +12,7 @@
 #include "object_module.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
+#include "platform/scratch_files.h"
 #include "platform/toolreport.h"
 #include "toolshared/report.h"
 #include "toolshared/reportswitch.h"
@@ -111,6 +112,9 @@ int RunCompiler(std::string_view commandText, const std::string& chipFolder) {
                                   ? std::optional<plat::msg::Handle>(hide.handle)
                                   : std::nullopt);
   toolshared::ReportToolStatus(plat::report::kStarted, 0);
+  // Scratch copies of runs that were killed outright are this run's to clear away.
+  for (const char* prefix : {kSourceScratchPrefix, kOutputScratchPrefix, kChipScratchPrefix})
+    plat::SweepOrphanedScratchFiles(plat::TempFolder(), prefix);
   Compilation compilation(chipFolder);
   const std::uint16_t result = compilation.Run(hide.rest) ? 0 : 1;
   compilation.WriteLog();

@@ -17,6 +17,7 @@
 
 #include "platform/binio.h"
 #include "platform/paths.h"
+#include "platform/scratch_files.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -147,9 +148,13 @@ std::string WithoutAsmBlocks(const std::string& text) {
 std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string& includeFolder) {
   const char* configured = std::getenv("BRIS_HOST_CC");
   const std::string compiler = configured && *configured ? configured : "cc";
-  const auto source = plat::CreateUniqueTempFile(plat::TempFolder(), "~cck");
-  const auto output = plat::CreateUniqueTempFile(plat::TempFolder(), "~cco");
-  if (!source || !output) return {{0, "cannot create the files of the syntax check"}};
+  const auto source = plat::CreateScratchFile(plat::TempFolder(), kSourceScratchPrefix);
+  const auto output = plat::CreateScratchFile(plat::TempFolder(), kOutputScratchPrefix);
+  if (!source || !output) {
+    for (const auto& made : {source, output})
+      if (made) plat::RemoveScratchFile(*made);
+    return {{0, "cannot create the files of the syntax check"}};
+  }
   const std::string checked = WithoutAsmBlocks(text);
   std::vector<CDiagnostic> result;
   // A scratch file read once by the check and removed after it: no wait for the disk.
@@ -181,8 +186,8 @@ std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string
       if (result.empty()) result.push_back({0, "the C syntax check by '" + compiler + "' failed"});
     }
   }
-  std::remove(source->c_str());
-  std::remove(output->c_str());
+  plat::RemoveScratchFile(*source);
+  plat::RemoveScratchFile(*output);
   return result;
 }
 

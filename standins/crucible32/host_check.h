@@ -13,6 +13,10 @@ struct CDiagnostic {
   std::string text;
 };
 
+// The scratch copies of a check in TMP: the C text and the host compiler's messages.
+inline constexpr char kSourceScratchPrefix[] = "~cck";
+inline constexpr char kOutputScratchPrefix[] = "~cco";
+
 // The longest a check may take before it counts as failed.
 inline constexpr std::chrono::seconds kHostCheckTimeout{60};
 

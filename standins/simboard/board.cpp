@@ -142,7 +142,10 @@ void Board::Data(const usb::Packet& p) {
       for (int i = 0; i < n; ++i) eeprom_[(address_ + i) & 0xFFFF] = p[i];
       address_ += n;
       remaining_ -= n;
-      if (remaining_ == 0) expect_ = Expect::Command;
+      if (remaining_ == 0) {
+        expect_ = Expect::Command;
+        SaveEeprom();
+      }
       Ack();
       break;
     }
@@ -185,6 +188,12 @@ void Board::FinishDownload() {
   if (options_.imagePath.empty()) return;
   std::ofstream out(options_.imagePath, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(lastImage_.data()), static_cast<std::streamsize>(lastImage_.size()));
+}
+
+void Board::SaveEeprom() {
+  if (options_.eepromPath.empty()) return;
+  std::ofstream out(options_.eepromPath, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(eeprom_.data()), static_cast<std::streamsize>(eeprom_.size()));
 }
 
 void Board::Reset() {

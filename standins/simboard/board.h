@@ -45,6 +45,7 @@ class Board {
   void Ack();
   void Refuse(char letter);
   void FinishDownload();
+  void SaveEeprom();
   void Reset();
 
   BoardOptions options_;

@@ -36,6 +36,8 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
       o.scriptPath = value;
     } else if (name == "--image") {
       o.imagePath = value;
+    } else if (name == "--eeprom") {
+      o.eepromPath = value;
     } else if (name == "--busy") {
       if (!ParseInt(value, 10, o.busyReplies) || o.busyReplies < 0) {
         error = "--busy takes a count: " + value;

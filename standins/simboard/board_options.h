@@ -14,6 +14,7 @@ struct BoardOptions {
   std::string logPath;       // every packet in and out
   std::string scriptPath;    // what the running program does on the debug channel
   std::string imagePath;     // where each downloaded image is written
+  std::string eepromPath;    // where the whole EEPROM is written after each block write
   std::map<std::uint8_t, char> refusals;  // command byte -> reason letter
   int busyReplies = 0;       // busy replies before every command acknowledge
   // The servo manager mode: the Lib folder whose images it recognises (empty:
@@ -33,7 +34,7 @@ struct BoardOptions {
 std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& args, std::string& error);
 
 inline constexpr char kUsage[] =
-    "usage: simboard [--id N|bad] [--log FILE] [--script FILE] [--image FILE]\n"
+    "usage: simboard [--id N|bad] [--log FILE] [--script FILE] [--image FILE] [--eeprom FILE]\n"
     "                [--refuse CMD:LETTER]... [--busy N]\n"
     "                [--servo-lib DIR] [--servo-version TEXT] [--alarm LETTER[:CMD]]...\n"
     "  --id N          the board id the state query answers (0..255; above 4 is no valid id)\n"
@@ -41,6 +42,7 @@ inline constexpr char kUsage[] =
     "  --log FILE      one line per packet in and out: direction, bytes, meaning\n"
     "  --script FILE   the running program's debug-channel events\n"
     "  --image FILE    each downloaded image is written there\n"
+    "  --eeprom FILE   the whole EEPROM is written there after each block write\n"
     "  --refuse CMD:L  refuse command byte CMD (hex) with reason letter L\n"
     "  --busy N        N busy replies before every command acknowledge\n"
     "  --servo-lib DIR the Lib folder of the servo manager images (default: ../Lib beside simboard)\n"

@@ -42,7 +42,7 @@ IdeLinkHost* InstallBuildCommands(CMainFrame& frame) {
     pane->setWidget(new CDebugView(pane));
     delete placeholder;
   }
-  // A build, a download and the motion editor's release request stop the terminal's worker first.
+  // The motion editor's release request and its start stop the terminal's worker first.
   frame.stopDebugWorker = [&frame] {
     if (CDebugView* view = TerminalView(frame)) view->Dialog()->StopDebugThread(false);
   };

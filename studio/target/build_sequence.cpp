@@ -80,6 +80,16 @@ std::uint32_t BuildSequencer::OnCopyData(const ReceivedToolMessage& message) {
 
 void BuildSequencer::Print(const QString& line) { frame_.Output()->AppendLine(line); }
 
+void BuildSequencer::StopTerminal() {
+  // A new run starts on an empty terminal: the worker stops and the screen is cleared.
+  if (CDebugView* view = TerminalView(frame_)) view->Dialog()->StopDebugThread(true);
+}
+
+void BuildSequencer::RefreshTerminal() {
+  if (CDebugView* view = TerminalView(frame_)) view->RefreshTerminal();
+  frame_.update();
+}
+
 void BuildSequencer::ShowOutput(bool clear) {
   if (QDockWidget* pane = frame_.Pane(kOutputPaneId)) {
     pane->show();
@@ -330,7 +340,7 @@ void BuildSequencer::BuildSequence() {
   noDebugCommands_ = false;
   if (!frame_.ActiveDocument()) return;
   state_.compileToolchainRunning = false;
-  if (frame_.stopDebugWorker) frame_.stopDebugWorker();
+  StopTerminal();
   if (!CompileDocument()) return;
   const QString finalC = project_->GetFinalCFile();
   if (finalC.isEmpty()) return;
@@ -343,12 +353,14 @@ void BuildSequencer::BuildSequence() {
     catalog::LoadDebugInfoFromTemp(false);
     const std::size_t records = catalog::GlobalList(4) ? catalog::GlobalList(4)->Count() : 0;
     if (records == 0) noDebugCommands_ = true;
+    // The EEPROM data lives in the compile's list files: it is taken before they go.
+    const std::vector<catalog::RomDataRecord> romData = LoadCompiledRomData();
     project_->DeleteTempFiles();
     project_->DeleteCompilerLists();
     if (records > static_cast<std::size_t>(kMaxDebugCommands)) {
       Print(QStringLiteral("Error! Exceeds 255 debug commands!"));
     } else {
-      frame_.update();
+      RefreshTerminal();
       DownloadContext context;
       context.link = &usb::CTargetLink::Instance();
       context.host = host_;
@@ -357,7 +369,7 @@ void BuildSequencer::BuildSequence() {
       context.targetId = targetId_;
       context.appendLine = [this](const QString& line) { Print(line); };
       context.releaseDevice = [] { NotifyMotionEditor(); };
-      context.romData = [] { return LoadCompiledRomData(); };
+      context.romData = [&romData] { return romData; };
       DownloadToTarget(context, false);
       project_->DeleteDownloadFile();
       if (usb::CTargetLink::Instance().IsOpen() && hasDebugCommands_)
@@ -374,7 +386,7 @@ void BuildSequencer::BuildSequence() {
 
 void BuildSequencer::CompileSequence() {
   NewProject();
-  if (frame_.stopDebugWorker) frame_.stopDebugWorker();
+  StopTerminal();
   if (!CompileDocument()) return;
   const QString finalC = project_->GetFinalCFile();
   state_.compileToolchainRunning = true;
@@ -390,7 +402,7 @@ void BuildSequencer::CompileSequence() {
   if (BuildProject()) {
     project_->DeleteTempFiles();
     project_->DeleteCompilerLists();
-    frame_.update();
+    RefreshTerminal();
     DownloadContext context;
     context.link = &usb::CTargetLink::Instance();
     context.host = host_;
@@ -398,7 +410,6 @@ void BuildSequencer::CompileSequence() {
     context.targetId = targetId_;
     context.appendLine = [this](const QString& line) { Print(line); };
     context.releaseDevice = [] { NotifyMotionEditor(); };
-    context.romData = [] { return LoadCompiledRomData(); };
     DownloadToTarget(context, true);
     for (const QString& line : state_.toolErrorLines) Print(line);
     state_.compileToolchainRunning = false;
@@ -458,7 +469,7 @@ void BuildSequencer::OnBuild() {
   editor::CbrbDoc* doc = frame_.ActiveDocument();
   if (!doc) return;
   buildRunning_ = true;
-  if (frame_.stopDebugWorker) frame_.stopDebugWorker();
+  StopTerminal();
   if (doc->IsCompilable()) BuildSequence();
   else MessageBoxKind(3, QStringLiteral("Incorrect file type! Build aborted."));
   PublishErrors();

@@ -78,6 +78,10 @@ class BuildSequencer : public QObject {
   WaitEnd WaitWhile(const bool& running, plat::ChildProcess& child);
   void Pause(std::chrono::milliseconds pause);
   void Print(const QString& line);
+  // Stops the terminal's worker and clears its screen (Compile and Build).
+  void StopTerminal();
+  // Repaints the terminal pane and the frame before the download.
+  void RefreshTerminal();
   void PublishErrors();
   void ShowOutput(bool clear);
 

@@ -8,6 +8,7 @@
 #include "build_script.h"
 #include "builder_messages.h"
 #include "rule_times.h"
+#include "toolshared/report.h"
 
 namespace ferrule {
 namespace {
@@ -19,22 +20,36 @@ using ScriptFile = std::unique_ptr<std::FILE, FileCloser>;
 
 enum class Step { kGoOn, kSucceed, kFail };
 
+// The make file's lines with their numbers, for the messages about them.
+class ScriptLines {
+ public:
+  explicit ScriptLines(std::FILE* file) : file_(file) {}
+  // A line that is too long has been reported when this returns kTooLong.
+  ScriptRead Next(std::string& line) {
+    const ScriptRead read = ReadScriptLine(file_, line);
+    if (read != ScriptRead::kEnd) ++number_;
+    if (read == ScriptRead::kTooLong) toolshared::ReportToolText(FormatLineTooLong(number_, kMaxScriptLine - 1));
+    return read;
+  }
+
+ private:
+  std::FILE* file_;
+  int number_ = 0;
+};
+
 // Reads the continuation lines of a dependency list and then the rule's
 // command line into `line`.
-Step ReadRest(std::FILE* file, const std::string& ruleLine, std::vector<std::string>& dependencies,
+Step ReadRest(ScriptLines& lines, const std::string& ruleLine, std::vector<std::string>& dependencies,
               std::string& line) {
   bool continued = ParseDependencyText(RuleDependencyText(ruleLine), dependencies);
   ScriptRead read = ScriptRead::kLine;
   while (continued) {
-    read = ReadScriptLine(file, line);
+    read = lines.Next(line);
     if (read != ScriptRead::kLine) break;
     continued = ParseDependencyText(line, dependencies);
   }
-  if (read == ScriptRead::kLine) read = ReadScriptLine(file, line);
-  if (read == ScriptRead::kTooLong) {
-    ReportBuilderError(BuilderError::kInvalidFormat);
-    return Step::kFail;
-  }
+  if (read == ScriptRead::kLine) read = lines.Next(line);
+  if (read == ScriptRead::kTooLong) return Step::kFail;
   if (read == ScriptRead::kEnd) {
     if (continued) ReportBuilderError(BuilderError::kInvalidFormat);
     ReportBuilderError(BuilderError::kNoExecutionLine);
@@ -53,14 +68,12 @@ bool RunBuildScript(const BuilderCommandLine& cmd, ProgramRunner& runner) {
   }
   runner.ClearChildFailed();
 
+  ScriptLines lines(file.get());
   std::string line;
   for (;;) {
-    ScriptRead read = ReadScriptLine(file.get(), line);
+    ScriptRead read = lines.Next(line);
     if (read == ScriptRead::kEnd) return true;
-    if (read == ScriptRead::kTooLong) {
-      ReportBuilderError(BuilderError::kInvalidFormat);
-      return false;
-    }
+    if (read == ScriptRead::kTooLong) return false;
 
     bool runIt = true;
     switch (ClassifyLine(line)) {
@@ -77,7 +90,7 @@ bool RunBuildScript(const BuilderCommandLine& cmd, ProgramRunner& runner) {
         std::string target = RuleTarget(line);
         std::vector<std::string> dependencies;
         std::string ruleLine = line;
-        if (ReadRest(file.get(), ruleLine, dependencies, line) == Step::kFail) return false;
+        if (ReadRest(lines, ruleLine, dependencies, line) == Step::kFail) return false;
         runIt = cmd.buildAll || !RuleIsUpToDate(target, dependencies);
         break;
       }

@@ -6,6 +6,7 @@
 #include "builder_messages.h"
 #include "platform/paths.h"
 #include "platform/toolreport.h"
+#include "toolshared/report.h"
 
 namespace ferrule {
 namespace {
@@ -77,14 +78,17 @@ bool ProgramRunner::WaitForFinished() {
   ArmDeadline();
   while (!finished_) {
     auto now = std::chrono::steady_clock::now();
-    bool silentTooLong = now >= deadline_;
-    if (!silentTooLong && !child_->Running()) {
+    if (now < deadline_ && !child_->Running()) {
       // It ended: whatever it sent is here by now.
       plat::msg::Pump(std::chrono::milliseconds(0));
       if (finished_) break;
-      silentTooLong = true;
+      // Failed at once, and said how: it is not slow, it is gone.
+      toolshared::ReportToolText(
+          FormatEndedWithoutReport(programPath_, child_->WaitForever(), child_->EndSignal()));
+      child_.reset();
+      return false;
     }
-    if (silentTooLong) {
+    if (now >= deadline_) {
       ReportBuilderError(BuilderError::kTimeOut, programPath_);
       child_->Kill();
       child_.reset();

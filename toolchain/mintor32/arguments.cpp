@@ -1,8 +1,12 @@
 #include "arguments.h"
 
+#include <unistd.h>
+
 #include <cctype>
 
+#include "messages.h"
 #include "platform/ini.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "toolshared/reportprofile.h"
 #include "toolshared/reportswitch.h"
@@ -112,23 +116,34 @@ std::optional<CommandLine> ParseCommandLine(std::string_view text, std::string* 
   if (hide.outcome == toolshared::HideOutcome::kRejected) return std::nullopt;
   if (hide.outcome == toolshared::HideOutcome::kWindow) line.window = hide.handle;
   const std::string_view rest = hide.rest;
-  if (rest.empty() || rest.front() != '@' || line.argumentFile.empty()) return std::nullopt;
-  if (line.argumentFile.size() > kMaxNameLength) return std::nullopt;
+  if (rest.empty() || rest.front() != '@' || line.argumentFile.empty() ||
+      line.argumentFile.size() > kMaxNameLength) {
+    line.argumentFile.clear();
+    line.errorLine = ErrorLine(kBadCommandLine, {std::string(text)});
+  }
   return line;
 }
 
-bool ReadArgumentFile(const std::string& path, MintorArguments& args) {
+bool ReadArgumentFile(const std::string& path, MintorArguments& args, std::string* errorLine) {
   args = MintorArguments{};
+  const auto refuse = [&](int number, std::initializer_list<std::string> texts) {
+    if (errorLine) *errorLine = ErrorLine(number, texts);
+    return false;
+  };
+  const auto badKey = [&](std::string_view key) { return refuse(kBadArgument, {std::string(key), path}); };
+  if (!plat::FileExists(path) || ::access(path.c_str(), R_OK) != 0) return refuse(kOpenError, {path});
   const auto toolName = Value(path, "ToolName");
   const auto toolVer = Value(path, "ToolVer");
   const auto inputFile = Value(path, "InputFile");
-  if (!toolName || !toolVer || !inputFile) return false;
+  if (!toolName) return badKey("ToolName");
+  if (!toolVer) return badKey("ToolVer");
+  if (!inputFile) return badKey("InputFile");
 
   const std::string inputs = InputFileNames(*inputFile);
   std::size_t pos = 0;
   auto task = TakeQuotedName(inputs, pos);
   auto option = task ? TakeQuotedName(inputs, pos) : std::nullopt;
-  if (!task || !option) return false;
+  if (!task || !option) return badKey("InputFile");
   args.taskFile = *task;
   args.optionFile = *option;
   if (auto data = TakeQuotedName(inputs, pos)) args.dataFile = *data;
@@ -141,14 +156,16 @@ bool ReadArgumentFile(const std::string& path, MintorArguments& args) {
     if (auto v = Value(path, p.key)) {
       std::size_t at = 0;
       auto name = TakeQuotedName(*v, at);
-      if (!name) return false;
+      if (!name) return badKey(p.key);
       *p.name = *name;
     }
   }
   // One format id for both: the later key sets it.
-  if (auto v = Value(path, "OutputOTP"); v && !TakeFormatOutput(*v, args.formatId, args.otpFile)) return false;
-  if (auto v = Value(path, "OutputMTP"); v && !TakeFormatOutput(*v, args.formatId, args.mtpFile)) return false;
-  if (auto v = Value(path, "UserData"); v && !TakeUserData(*v, args.userData)) return false;
+  if (auto v = Value(path, "OutputOTP"); v && !TakeFormatOutput(*v, args.formatId, args.otpFile))
+    return badKey("OutputOTP");
+  if (auto v = Value(path, "OutputMTP"); v && !TakeFormatOutput(*v, args.formatId, args.mtpFile))
+    return badKey("OutputMTP");
+  if (auto v = Value(path, "UserData"); v && !TakeUserData(*v, args.userData)) return badKey("UserData");
   args.versionWord = VersionWord(*toolVer);
   return true;
 }

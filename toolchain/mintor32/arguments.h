@@ -15,6 +15,7 @@ inline constexpr std::size_t kMaxUserData = 20;
 struct CommandLine {
   std::optional<std::uint16_t> window;  // from "/HIDE="
   std::string argumentFile;
+  std::string errorLine;  // why the line is refused; empty when it is accepted
 };
 
 // The arguments of one run.
@@ -26,12 +27,15 @@ struct MintorArguments {
   std::string codFile, cvFile, otpFile, mtpFile;  // empty: not wanted
 };
 
-// Nothing when the line is not "[/HIDE=<hex> ]@...\"name\"". `named` tells
-// whether an argument file name was found (so it can be deleted).
+// The line "[/HIDE=<hex> ]@...\"name\""; any other line comes back with its
+// error line. Nothing only for a "/HIDE=" without a readable handle, which
+// leaves nobody to report to. `named` tells whether an argument file name was
+// found (so it can be deleted).
 std::optional<CommandLine> ParseCommandLine(std::string_view text, std::string* named);
 
-// Reads the argument file into `args`; false when it is bad.
-bool ReadArgumentFile(const std::string& path, MintorArguments& args);
+// Reads the argument file into `args`; false when it is bad, with the reason
+// in `errorLine` when given.
+bool ReadArgumentFile(const std::string& path, MintorArguments& args, std::string* errorLine = nullptr);
 
 // "6.61" -> 0x6106: first digit in the low byte, then the low four bits of
 // the second digit's character and the third digit's value.

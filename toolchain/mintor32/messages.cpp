@@ -39,6 +39,8 @@ constexpr Entry kTable[] = {
     {24, "MCU Name"},
     {25, "Binary Code"},
     {26, "Invalid CFG file"},
+    {27, "Invalid command line '%s': the argument file must follow '@' in double quotes"},
+    {28, "Missing or invalid %s in '%s'"},
 };
 
 constexpr const char* kMemoryLengthLine = "Error(C0099) : The length of a memory file %s is invalid.";

@@ -29,6 +29,8 @@ enum MessageNumber : int {
   kFieldMcuName = 24,
   kFieldBinaryCode = 25,
   kInvalidCfg = 26,       // "Invalid CFG file"
+  kBadCommandLine = 27,   // "Invalid command line '%s': ..."
+  kBadArgument = 28,      // "Missing or invalid %s in '%s'" (key, argument file)
   kMemoryLength = 99,     // fixed text, not from the table
 };
 

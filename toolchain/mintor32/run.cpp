@@ -27,14 +27,25 @@ void ReportFailure(const std::string& errorLine) {
 int RunMintor(const std::string& commandText, const std::string& programFolder) {
   std::string argumentFile;
   const auto line = ParseCommandLine(commandText, &argumentFile);
-  MintorArguments args;
-  const bool read = line && ReadArgumentFile(line->argumentFile, args);
-  if (!argumentFile.empty()) std::remove(argumentFile.c_str());
-  if (!read) return kRejected;
-
+  if (!line) {
+    // An unreadable window handle: there is nobody to tell.
+    if (!argumentFile.empty()) std::remove(argumentFile.c_str());
+    return kRejected;
+  }
   toolshared::SetReportTarget(toolshared::kCodeGeneratorProfile, line->window);
   // Written to the debugger output even when the reports go to the window.
   if (line->window) std::fprintf(stderr, "%s : hWnd = %x\n", "MINTOR32.EXE", *line->window);
+
+  MintorArguments args;
+  std::string refusal = line->errorLine;
+  if (refusal.empty()) ReadArgumentFile(line->argumentFile, args, &refusal);
+  if (!argumentFile.empty()) std::remove(argumentFile.c_str());
+  if (!refusal.empty()) {
+    // Refused before any work: the parent hears why instead of waiting for a report that never comes.
+    toolshared::ReportToolText(refusal);
+    toolshared::ReportToolStatus(plat::report::kFinished, kRejected);
+    return kRejected;
+  }
   toolshared::ReportToolStatus(plat::report::kStarted, 0);
 
   bool failed = false;

@@ -196,15 +196,15 @@ bool Allocator::Absolutes() {
       ok = messages_.Fatal(1034, {Name(m, s), file});
       return;
     }
+    // The bank comes from the address first, so that the detail line names the bank the section is placed in.
+    if (s.bank == kNoBank) s.bank = IsData(s) ? static_cast<std::uint16_t>(s.address >> 8) : s.address >> 14;
     const std::vector<std::vector<MessageArg>> detail = {
-        {static_cast<long long>(s.bank == kNoBank ? 0 : s.bank), static_cast<long long>(s.address),
-         static_cast<long long>(s.Extent())}};
+        {static_cast<long long>(s.bank), static_cast<long long>(s.address), static_cast<long long>(s.Extent())}};
     // A local section placed here would be placed again through the call tree.
     if (s.combineCode == kLocal) {
       ok = messages_.Fatal(1036, {Name(m, s)}, detail);
       return;
     }
-    if (s.bank == kNoBank) s.bank = IsData(s) ? static_cast<std::uint16_t>(s.address >> 8) : s.address >> 14;
     Bank* bank = nullptr;
     for (Bank& candidate : Memory(s))
       if (!bank && candidate.number == s.bank && s.address >= candidate.start && s.address <= candidate.End())

@@ -1,18 +1,13 @@
 #include "library_search.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <cctype>
 #include <cstdio>
 
 #include "pass1.h"
 #include "platform/paths.h"
+#include "platform/scratch_files.h"
 #include "resolution.h"
 #include "toolshared/report.h"
 
@@ -50,50 +45,17 @@ bool ReadLibrary(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-namespace {
-
-// The paths as the signal handler sees them: a list that only grows at its
-// head until DeleteAll takes it whole.
-struct StoppedPath {
-  char* path;
-  StoppedPath* next;
-};
-std::atomic<StoppedPath*> stoppedPaths{nullptr};
-
-extern "C" void RemoveTemporariesAndStop(int signalNumber) {
-  for (StoppedPath* p = stoppedPaths.load(); p != nullptr; p = p->next) unlink(p->path);
-  std::signal(signalNumber, SIG_DFL);
-  std::raise(signalNumber);
-}
-
-void CatchStopSignals() {
-  static const bool installed = [] {
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporariesAndStop;
-    sigemptyset(&action.sa_mask);
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
-    return true;
-  }();
-  (void)installed;
-}
-
-}  // namespace
-
 void TemporaryObjects::Add(std::string path) {
-  CatchStopSignals();
-  stoppedPaths.store(new StoppedPath{strdup(path.c_str()), stoppedPaths.load()});
+  plat::RemoveOnStop(path);
   paths_.push_back(std::move(path));
 }
 
 void TemporaryObjects::DeleteAll() {
-  for (const std::string& path : paths_) std::remove(path.c_str());
-  paths_.clear();
-  for (StoppedPath* p = stoppedPaths.exchange(nullptr); p != nullptr;) {
-    StoppedPath* next = p->next;
-    std::free(p->path);
-    delete p;
-    p = next;
+  for (const std::string& path : paths_) {
+    std::remove(path.c_str());
+    plat::ForgetOnStop(path);
   }
+  paths_.clear();
 }
 
 bool LibrarySearch::Load(const std::string& path) {

@@ -39,11 +39,15 @@ class ChildProcess {
   int WaitForever();
   // Ends the child (its whole group when started in a new one) and reaps it.
   void Kill();
+  // The signal that ended the child; nothing while it runs or when it exited by itself.
+  std::optional<int> EndSignal() const { return endSignal_; }
 
  private:
   pid_t pid_ = -1;
   bool groupLeader_ = false;
   std::optional<int> status_;
+  std::optional<int> endSignal_;
+  void Record(int raw);
 };
 
 }  // namespace plat

@@ -1,9 +1,14 @@
 // The compiler program as the make file runs it: reports, object, listing and error log.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
+#include "platform/process.h"
 #include "scratch_folder.h"
 #include "tooltesting/tool_run.h"
 
@@ -147,6 +152,49 @@ TEST_F(CompilerRun, AnyOtherHostCompilerIsRunAsItIs) {
   EXPECT_EQ(described[2].substr(0, head.size()), head);
   EXPECT_EQ(good.exitStatus, 0);
   EXPECT_EQ(good.Described().back(), "256 finished 0");
+}
+
+// The scratch copies of the syntax check do not outlive a stopped compiler:
+// a caught stop removes them at once, and after a kill the next run clears them.
+TEST_F(CompilerRun, AStoppedCompilerLeavesNoScratchCopies) {
+  // A host compiler that says it has started and then hangs.
+  Write("hangingcc", "#!/bin/sh\necho $$ > '" + Path("cc.pid.tmp") + "'\nmv '" + Path("cc.pid.tmp") + "' '" +
+                         Path("cc.pid") + "'\nexec sleep 60\n");
+  fs::permissions(Path("hangingcc"), fs::perms::owner_all);
+  const auto scratchCopies = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_->Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("~cc", 0) == 0) names.push_back(name);
+    }
+    return names;
+  };
+  for (const int stop : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(stop);
+    Write("P", "short count;\r\nvoid main() {\r\n}\r\n");
+    Write("~C1", " /CHIP=VK58G21 /NOLOGO \"" + Path("P") + "\" \"" + Path("P.OBJ") + "\"");
+    setenv("BRIS_HOST_CC", Path("hangingcc").c_str(), 1);
+    auto compiler = plat::ChildProcess::Start(CRUCIBLE32_PATH, "@\"" + Path("~C1") + "\"");
+    unsetenv("BRIS_HOST_CC");
+    ASSERT_TRUE(compiler);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Waits on the compiler's end between looks, so a compiler that ends early ends the wait too.
+    while (!fs::exists(Path("cc.pid")) && std::chrono::steady_clock::now() < deadline &&
+           !compiler->Wait(std::chrono::milliseconds(20))) {
+    }
+    ASSERT_TRUE(fs::exists(Path("cc.pid")));
+    EXPECT_EQ(scratchCopies().size(), 2u);  // the C text and the messages of the check
+    kill(compiler->Pid(), stop);
+    EXPECT_EQ(compiler->Wait(std::chrono::seconds(20)), 128 + stop);
+    int hostPid = 0;
+    std::ifstream(Path("cc.pid")) >> hostPid;
+    if (hostPid > 0) kill(hostPid, SIGKILL);
+    fs::remove(Path("cc.pid"));
+    if (stop == SIGTERM) EXPECT_TRUE(scratchCopies().empty());
+    // The next run clears what a killed one left.
+    EXPECT_EQ(Compile("short count;\r\nvoid main() {\r\n}\r\n").exitStatus, 0);
+    EXPECT_TRUE(scratchCopies().empty());
+  }
 }
 
 }  // namespace

@@ -5,16 +5,20 @@
 
 namespace studio::build {
 
-int NarrowLength(const QString& text) { return static_cast<int>(text.toUtf8().size()); }
-
 namespace {
+// As in a double-byte code page: ASCII takes one column, every other character two.
 int CellLength(char16_t c) {
   if (c < 0x80) return 1;
-  if (c < 0x800) return 2;
-  if (c >= 0xD800 && c < 0xE000) return 2;  // half of a pair: four bytes for the two
-  return 3;
+  if (c >= 0xD800 && c < 0xE000) return 1;  // half of a pair: two columns for the two
+  return 2;
 }
 }  // namespace
+
+int NarrowLength(const QString& text) {
+  int columns = 0;
+  for (const QChar c : text) columns += CellLength(c.unicode());
+  return columns;
+}
 
 TerminalGrid::TerminalGrid(int maxChar, int maxLine, int visible)
     : visibleLines(std::max(visible, 1)), maxChar_(maxChar), maxLine_(maxLine) {

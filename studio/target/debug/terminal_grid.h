@@ -69,7 +69,8 @@ class TerminalGrid {
   std::deque<Line> ring_;
 };
 
-// Columns are counted in bytes of the narrow code page (UTF-8 here).
+// Columns are counted as bytes of a double-byte code page: one for an ASCII
+// character, two for any other (a CJK character among them).
 int NarrowLength(const QString& text);
 
 }  // namespace studio::build

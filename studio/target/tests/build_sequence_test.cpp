@@ -94,6 +94,15 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     else unsetenv("XDG_CONFIG_HOME");
     ProgramFolderTest::TearDown();
   }
+  // The debug terminal example and a board that runs its script; the stop
+  // notice goes at once until the returned holder goes.
+  std::shared_ptr<void> StartDebugTerminalBoard() {
+    const auto savedNotice = CDbgDlg::stopNoticeTime;
+    CDbgDlg::stopNoticeTime = std::chrono::seconds(0);
+    CopyExample("DebugTerminal");
+    StartBoard(1, {"--script", std::string(STAGE_DIR) + "/Example/DebugTerminal.script"});
+    return std::shared_ptr<void>(nullptr, [savedNotice](void*) { CDbgDlg::stopNoticeTime = savedNotice; });
+  }
   void StartBoard(int id, std::vector<std::string> more = {}) {
     std::vector<std::string> options{"--id", std::to_string(id), "--log", Path("board.log")};
     options.insert(options.end(), more.begin(), more.end());
@@ -219,6 +228,43 @@ TEST_F(BuildSequenceTest, BuildOfEveryExampleReachesTheBoard) {
   }
 }
 
+// The initial values of a program's persistent variables go from the compile
+// to the board's EEPROM with the Build: one block write per value.
+TEST_F(BuildSequenceTest, BuildWritesThePersistentInitialValuesToTheEeprom) {
+  CopyExample("Calibration");
+  StartBoard(1, {"--eeprom", Path("eeprom.bin")});
+  const QStringList lines = Build("src/Calibration.brb");
+  ASSERT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+  const std::string log = BoardLog();
+  const std::string eeprom = Read("eeprom.bin");
+  // starts, the nine table entries and limit, in the order the source declares them.
+  struct Value {
+    int bytes;
+    int value;
+  };
+  const std::vector<Value> expected = {{2, 0},  {2, 0},  {2, 9},  {2, 20}, {2, 33}, {2, 46},
+                                       {2, 60}, {2, 74}, {2, 88}, {2, 100}, {1, 95}};
+  const std::string marker = "write block at ";
+  std::vector<std::pair<int, int>> writes;  // address, length
+  for (std::size_t at = 0; (at = log.find(marker, at)) != std::string::npos; at += marker.size()) {
+    const int address = std::stoi(log.substr(at + marker.size()), nullptr, 16);
+    const int length = std::stoi(log.substr(log.find("length ", at) + 7));
+    writes.emplace_back(address, length);
+  }
+  ASSERT_EQ(writes.size(), expected.size()) << log;
+  // The EEPROM is written before the image goes down.
+  EXPECT_LT(log.rfind(marker), log.find("  erase")) << log;
+  ASSERT_EQ(eeprom.size(), 0x10000u);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto [address, length] = writes[i];
+    ASSERT_EQ(length, expected[i].bytes);
+    int value = 0;
+    for (int b = length - 1; b >= 0; --b) value = value * 256 + static_cast<unsigned char>(eeprom[address + b]);
+    EXPECT_EQ(value, expected[i].value);
+  }
+}
+
 TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
   Write("src/Bad.brb", "' a program with a fault\r\nDIM a AS INTEGER\r\na = = 3\r\n");
   const QStringList lines = Build("src/Bad.brb");
@@ -269,6 +315,40 @@ TEST_F(BuildSequenceTest, AToolThatDoesNotReportItsEndFailsTheCommand) {
     fs::create_symlink(c.program, Path(c.tool));
     const QStringList lines = Build("src/" + examples.front() + ".brb");
     EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.last().startsWith(QStringLiteral("Program size used")));
+  }
+}
+
+// A code generator that goes wrong in three ways: each way has its own line
+// in the Output pane, and none of them is called a time-out.
+TEST_F(BuildSequenceTest, AToolThatEndsWrongIsNamedForWhatHappened) {
+  const std::vector<std::string> examples = Examples();
+  CopyExample(examples.front());
+  const std::string mintor = fs::read_symlink(Path("prog/Bin/Mintor32")).string();
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string start, end;  // of the line the pane shows
+  };
+  const Case cases[] = {
+      {"silent", "#!/bin/sh\nexit 0\n", "Error(B1005) : '", "' ended without reporting, exit status 0"},
+      {"killed", "#!/bin/sh\nkill -KILL $$\n", "Error(B1005) : '", "' was killed by signal 9"},
+      // The argument file named after "@" is gone before the code generator reads it.
+      {"missing argument file",
+       "#!/bin/sh\nrm -f \"$(printf '%s' \"$1\" | sed 's/.*@\"\\(.*\\)\"/\\1/')\"\nexec '" + mintor + "' \"$@\"\n",
+       "Error(C0003) : '", ".KKK' open error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("prog/Bin/Mintor32"));
+    Write("prog/Bin/Mintor32", c.script);
+    fs::permissions(Path("prog/Bin/Mintor32"), fs::perms::owner_all);
+    const QStringList lines = Build("src/" + examples.front() + ".brb");
+    const auto shown = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
+      return line.startsWith(QString::fromStdString(c.start)) && line.endsWith(QString::fromStdString(c.end));
+    });
+    EXPECT_NE(shown, lines.end()) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("time out"))) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines.last().startsWith(QStringLiteral("Program size used")));
   }
 }
@@ -410,11 +490,7 @@ TEST_F(BuildSequenceTest, TheLcdSimulatorHearsOfEachBuildAndCannotHoldItUp) {
 // script: the program's output shows in the Terminal Window and the user's
 // answers reach it. TERMINAL_SHOT_PATH names a PNG file for a picture.
 TEST_F(BuildSequenceTest, TheDebugTerminalExampleTalksInTheTerminalWindow) {
-  const auto savedNotice = CDbgDlg::stopNoticeTime;
-  CDbgDlg::stopNoticeTime = std::chrono::seconds(0);
-  const std::shared_ptr<void> restoreNotice(nullptr, [&](void*) { CDbgDlg::stopNoticeTime = savedNotice; });
-  CopyExample("DebugTerminal");
-  StartBoard(1, {"--script", std::string(STAGE_DIR) + "/Example/DebugTerminal.script"});
+  const std::shared_ptr<void> restoreNotice = StartDebugTerminalBoard();
   const QStringList lines = Build("src/DebugTerminal.brb");
   ASSERT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
 
@@ -452,6 +528,27 @@ TEST_F(BuildSequenceTest, TheDebugTerminalExampleTalksInTheTerminalWindow) {
   view->Command(32816)->trigger();  // Stop
   EXPECT_FALSE(view->Dialog()->WorkerActive());
   EXPECT_TRUE(prompts_.prompts->shown.empty());
+}
+
+// A Build starts the terminal afresh: what the last run printed is gone
+// before the new run says anything.
+TEST_F(BuildSequenceTest, ASecondBuildClearsTheTerminalOfTheFirstRun) {
+  const std::shared_ptr<void> restoreNotice = StartDebugTerminalBoard();
+  CDebugView* view = TerminalView(*frame_);
+  ASSERT_NE(view, nullptr);
+  const TerminalGrid& grid = view->Dialog()->Terminal()->Grid();
+  const QString prompt = QStringLiteral("Multiplication table, terminal demoEnter a number:");
+  constexpr int kWaitMs = 10000;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const QStringList lines = Build("src/DebugTerminal.brb");
+    ASSERT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+    // The new run's output arrives only from here on: the screen is empty until then.
+    EXPECT_EQ(grid.RowText(1), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(1) == prompt; }, kWaitMs)) << grid.RowText(1).toStdString();
+    EXPECT_EQ(grid.RowText(2), "");
+  }
+  view->Command(CDebugView::kStopCommand)->trigger();
 }
 
 }  // namespace

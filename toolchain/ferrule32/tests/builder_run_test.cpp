@@ -89,8 +89,13 @@ TEST_F(BuilderRun, MakeFilesRunToTheirEndOrStop) {
       {"end of file after a rule", "a.tsk : \"a.obj\"\n", {"16 text Error(B1008) : No execution line", "16 finished 1"}},
       {"end of file inside a continuation", "a.tsk :  /\n\"a.obj\" /\n",
        {"16 text Error(B1006) : Invalid format", "16 text Error(B1008) : No execution line", "16 finished 1"}},
-      {"a line longer than the buffer", "FAKE say=" + std::string(520, 'x') + " finish=0\n",
-       {"16 text Error(B1006) : Invalid format", "16 finished 1"}},
+      {"a line longer than the buffer", "# one\nFAKE say=" + std::string(520, 'x') + " finish=0\n",
+       {"16 text Error(B1006) : Line 2 is too long (more than 510 characters)", "16 finished 1"}},
+      {"a rule's command line longer than the buffer", "a.tsk : \"a.obj\" /\n\"b.obj\"\nFAKE say=" +
+                                                            std::string(520, 'x') + "\n",
+       {"16 text Error(B1006) : Line 3 is too long (more than 510 characters)", "16 finished 1"}},
+      {"the longest line the buffer takes", "FAKE say=" + std::string(510 - 18, 'x') + " finish=0\n",
+       {"256 text " + std::string(510 - 18, 'x'), "256 finished 0", "16 finished 0"}},
       {"the rule's command line is whatever follows", "a.tsk : \"a.obj\"\n# not a comment here\nFAKE finish=0\n",
        {"16 text Error(B1002) : Command file '#' not found", "16 finished 1"}},
   };
@@ -196,13 +201,31 @@ TEST_F(BuilderRun, ProgramThatCannotBeStarted) {
                                     "16 finished 1"}));
 }
 
-TEST_F(BuilderRun, ProgramEndingWithoutFinishedFailsAtOnce) {
+// Not a time-out: the line says how the program ended, and the run fails
+// long before the silence limit.
+TEST_F(BuilderRun, ProgramEndingWithoutFinishedFailsAtOnceSayingHow) {
   SetSilenceLimit(30000);
-  auto start = std::chrono::steady_clock::now();
-  tooltesting::ToolRun run = Build("FAKE started exit=0\nFAKE finish=0\n");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_EQ(run.Described(), (Lines{"16 started 0", "16 text Building...", "256 started 0",
-                                    "16 text Error(B1005) : '" + Fake() + "' time out", "16 finished 1"}));
+  std::ofstream(Path("bin/KILLED")) << "#!/bin/sh\nkill -KILL $$\n";
+  fs::permissions(Path("bin/KILLED"), fs::perms::owner_all);
+  struct Case {
+    std::string make;
+    Lines reports;  // after "started" and "Building..."
+  };
+  const Case cases[] = {
+      {"FAKE started exit=0\nFAKE finish=0\n",
+       {"256 started 0", "16 text Error(B1005) : '" + Fake() + "' ended without reporting, exit status 0"}},
+      {"FAKE exit=3\n", {"16 text Error(B1005) : '" + Fake() + "' ended without reporting, exit status 3"}},
+      {"KILLED x\n", {"16 text Error(B1005) : '" + Path("bin/KILLED") + "' was killed by signal 9"}},
+  };
+  for (const Case& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    tooltesting::ToolRun run = Build(c.make);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.make;
+    Lines expected = {"16 started 0", "16 text Building..."};
+    expected.insert(expected.end(), c.reports.begin(), c.reports.end());
+    expected.push_back("16 finished 1");
+    EXPECT_EQ(run.Described(), expected) << c.make;
+  }
 }
 
 TEST_F(BuilderRun, SilentProgramTimesOutAndIsEnded) {
@@ -236,10 +259,10 @@ TEST_F(BuilderRun, WithoutAWindowWritesTheTraceToTheDebuggerOutput) {
   EXPECT_EQ(run.standardError, "FERRULE(0x0001,0x0000)\nBuilding...\nFERRULE(0x8000,0x0000)\n");
   EXPECT_EQ(run.exitStatus, 0);
 
-  // Its programs get no switch and report to nobody, so the first one fails the run.
+  // Its programs get no switch and report to nobody, so the first one fails the run as it ends.
   run = tooltesting::RunToolCapturingStderr(FERRULE32_PATH, "\"" + WriteMakeFile("FAKE finish=0\nFAKE finish=0\n") + "\"");
   EXPECT_EQ(run.standardError, "FERRULE(0x0001,0x0000)\nBuilding...\nError(B1005) : '" + Fake() +
-                                   "' time out\nFERRULE(0x8000,0x0001)\n");
+                                   "' ended without reporting, exit status 0\nFERRULE(0x8000,0x0001)\n");
   EXPECT_EQ(run.exitStatus, 1);
 }
 

@@ -17,33 +17,39 @@ TEST(VersionWordTest, DigitsGoToTheirNibbles) {
 }
 
 TEST(CommandLineTest, FindsWindowAndArgumentFile) {
+  enum Outcome { kAccepted, kRefused, kNobodyToTell };
   struct Case {
     const char* text;
-    bool accepted;
+    Outcome outcome;
     int window;  // -1: none
     const char* file;
     const char* named;  // what may be deleted
   };
   const Case cases[] = {
-      {"@\"/tmp/p.KKK\"", true, -1, "/tmp/p.KKK", "/tmp/p.KKK"},
-      {"/HIDE=0000abcd @\"/tmp/p.KKK\"", true, 0xabcd, "/tmp/p.KKK", "/tmp/p.KKK"},
-      {"/hide=1F @\"a b/p.KKK\"", true, 0x1F, "a b/p.KKK", "a b/p.KKK"},
-      {"/HIDE=00012345 @\"x\" \"y\"", true, 0x2345, "y", "y"},  // the last two quotes
-      {"/HIDE=zz @\"/tmp/p.KKK\"", false, -1, "", "/tmp/p.KKK"},
-      {"/HIDE=0000abcd  @\"/tmp/p.KKK\"", false, -1, "", "/tmp/p.KKK"},
-      {"\"/tmp/p.KKK\"", false, -1, "", "/tmp/p.KKK"},
-      {"@/tmp/p.KKK", false, -1, "", ""},
-      {"@\"\"", false, -1, "", ""},
-      {"", false, -1, "", ""},
+      {"@\"/tmp/p.KKK\"", kAccepted, -1, "/tmp/p.KKK", "/tmp/p.KKK"},
+      {"/HIDE=0000abcd @\"/tmp/p.KKK\"", kAccepted, 0xabcd, "/tmp/p.KKK", "/tmp/p.KKK"},
+      {"/hide=1F @\"a b/p.KKK\"", kAccepted, 0x1F, "a b/p.KKK", "a b/p.KKK"},
+      {"/HIDE=00012345 @\"x\" \"y\"", kAccepted, 0x2345, "y", "y"},  // the last two quotes
+      {"/HIDE=zz @\"/tmp/p.KKK\"", kNobodyToTell, -1, "", "/tmp/p.KKK"},
+      {"/HIDE=0000abcd  @\"/tmp/p.KKK\"", kRefused, 0xabcd, "", "/tmp/p.KKK"},
+      {"\"/tmp/p.KKK\"", kRefused, -1, "", "/tmp/p.KKK"},
+      {"/HIDE=0000abcd @/tmp/p.KKK", kRefused, 0xabcd, "", ""},
+      {"@\"\"", kRefused, -1, "", ""},
+      {"", kRefused, -1, "", ""},
   };
   for (const Case& c : cases) {
     std::string named;
     const auto line = ParseCommandLine(c.text, &named);
-    EXPECT_EQ(line.has_value(), c.accepted) << c.text;
     EXPECT_EQ(named, c.named) << c.text;
+    ASSERT_EQ(line.has_value(), c.outcome != kNobodyToTell) << c.text;
     if (!line) continue;
     EXPECT_EQ(line->argumentFile, c.file) << c.text;
     EXPECT_EQ(line->window ? *line->window : -1, c.window) << c.text;
+    // A refused line says why, naming the line as it came.
+    EXPECT_EQ(line->errorLine, c.outcome == kAccepted ? std::string()
+                                                      : "Error(C0027) : Invalid command line '" + std::string(c.text) +
+                                                            "': the argument file must follow '@' in double quotes")
+        << c.text;
   }
 }
 
@@ -111,25 +117,31 @@ TEST_F(ArgumentFileTest, KeyForms) {
   }
 }
 
-TEST_F(ArgumentFileTest, RefusesBadFiles) {
+// Each refusal names the key that is missing or unusable, so the user knows what to fix.
+TEST_F(ArgumentFileTest, RefusesBadFilesSayingWhy) {
   const std::string longName(260, 'n');
-  const std::string cases[] = {
-      "ToolVer=6.61\r\nInputFile=\"t\" \"o\"\r\n",
-      "ToolName=T\r\nToolVer=\r\nInputFile=\"t\" \"o\"\r\n",
-      "ToolName=T\r\nToolVer=6.61\r\n",
-      "ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\"\r\n",
-      "ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\" \"\"\r\n",
-      "ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\" \"o\"\r\nOutputCV=p.CV\r\n",
-      "ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\" \"o\"\r\nOutputMTP=0x00EE0005\r\n",
-      "ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\" \"o\"\r\nUserData=21 1\r\n",
-      "ToolName=T\r\nToolVer=6.61\r\nInputFile=\"\"" + longName + "\" \"o\"\"\r\n",
+  const std::pair<std::string, const char*> cases[] = {
+      {"ToolVer=6.61\r\nInputFile=\"t\" \"o\"\r\n", "ToolName"},
+      {"ToolName=T\r\nToolVer=\r\nInputFile=\"t\" \"o\"\r\n", "ToolVer"},
+      {"ToolName=T\r\nToolVer=6.61\r\n", "InputFile"},
+      {"ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\"\r\n", "InputFile"},
+      {"ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\" \"\"\r\n", "InputFile"},
+      {"ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\" \"o\"\r\nOutputCV=p.CV\r\n", "OutputCV"},
+      {"ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\" \"o\"\r\nOutputMTP=0x00EE0005\r\n", "OutputMTP"},
+      {"ToolName=T\r\nToolVer=6.61\r\nInputFile=\"t\" \"o\"\r\nUserData=21 1\r\n", "UserData"},
+      {"ToolName=T\r\nToolVer=6.61\r\nInputFile=\"\"" + longName + "\" \"o\"\"\r\n", "InputFile"},
   };
-  for (const std::string& body : cases) {
+  for (const auto& [body, key] : cases) {
     MintorArguments args;
-    EXPECT_FALSE(ReadArgumentFile(Write(body), args)) << body;
+    std::string why;
+    const std::string path = Write(body);
+    EXPECT_FALSE(ReadArgumentFile(path, args, &why)) << body;
+    EXPECT_EQ(why, "Error(C0028) : Missing or invalid " + std::string(key) + " in '" + path + "'") << body;
   }
   MintorArguments args;
-  EXPECT_FALSE(ReadArgumentFile(folder_ / "missing.KKK", args));
+  std::string why;
+  EXPECT_FALSE(ReadArgumentFile(folder_ / "missing.KKK", args, &why));
+  EXPECT_EQ(why, "Error(C0003) : '" + std::string(folder_ / "missing.KKK") + "' open error");
 }
 
 }  // namespace

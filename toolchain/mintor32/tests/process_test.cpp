@@ -138,23 +138,35 @@ TEST_F(MintorProcessTest, FailedBinIsReportedAndFails) {
   EXPECT_TRUE(Exists("p.MTP"));
 }
 
-TEST_F(MintorProcessTest, RejectedCommandLineReportsNothing) {
+// A refused command line or argument file is reported, and the run ends
+// before any work; only an unreadable window handle leaves nobody to tell.
+TEST_F(MintorProcessTest, RefusedArgumentsAreReportedBeforeAnyWork) {
   struct Case {
     const char* name;
-    std::string arguments;
-    std::string commandPrefix;
+    std::string arguments;  // empty: no argument file is written
+    std::string command;    // "%k" stands for the argument file's path
+    std::string report;     // the error line; empty: nothing at all
   };
+  const std::string kkk = dir_ / "p.KKK";
   const Case cases[] = {
-      {"no ToolVer", "[Mintor]\r\nToolName=T\r\nInputFile=\"\"" + task_ + "\" \"" + kOption + "\"\"\r\n", ""},
-      {"unreadable window handle", IdeArguments(), "/HIDE=zz "},
-      {"too much user data", IdeArguments("", "21"), ""},
+      {"no ToolVer", "[Mintor]\r\nToolName=T\r\nInputFile=\"\"" + task_ + "\" \"" + kOption + "\"\"\r\n",
+       "@\"%k\"", "Error(C0028) : Missing or invalid ToolVer in '" + kkk + "'"},
+      {"too much user data", IdeArguments("", "21"), "@\"%k\"",
+       "Error(C0028) : Missing or invalid UserData in '" + kkk + "'"},
+      {"missing argument file", "", "@\"%k\"", "Error(C0003) : '" + kkk + "' open error"},
+      {"argument file without quotes", IdeArguments(), "@%k",
+       "Error(C0027) : Invalid command line '@" + kkk + "': the argument file must follow '@' in double quotes"},
+      {"unreadable window handle", IdeArguments(), "/HIDE=zz @\"%k\"", ""},
   };
   for (const Case& c : cases) {
-    const std::string kkk = WriteArguments(c.arguments);
-    const RunResult run = RunMintor32(c.commandPrefix + "@\"" + kkk + "\"");
+    std::filesystem::remove(kkk);
+    if (!c.arguments.empty()) WriteArguments(c.arguments);
+    std::string command = c.command;
+    command.replace(command.find("%k"), 2, kkk);
+    const RunResult run = RunMintor32(command);
     EXPECT_EQ(run.exitStatus, 2) << c.name;
-    EXPECT_EQ(run.debugOutput, "") << c.name;
-    EXPECT_FALSE(Exists("p.KKK")) << c.name;
+    EXPECT_EQ(run.debugOutput, c.report.empty() ? "" : c.report + "\nMINTOR(0x8000,0x0002)\n") << c.name;
+    EXPECT_EQ(Exists("p.KKK"), c.command == "@%k") << c.name;  // an unquoted name is no name to delete
     EXPECT_FALSE(Exists("p.bin")) << c.name;
   }
 }

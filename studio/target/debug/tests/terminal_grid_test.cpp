@@ -21,13 +21,32 @@ TEST(TerminalGrid, WritesAtTheCursor) {
   EXPECT_EQ(Row(g, 2), "\n");
   EXPECT_EQ(g.cursorColumn, 2);
 
+  // Every character beyond ASCII takes two columns, as in a double-byte code page.
+  const struct {
+    const char* text;
+    int column;  // after writing from column 1
+  } widths[] = {
+      {"abcd\xC3\xA9x", 8},          // é
+      {"\xE4\xB8\xAD\xE6\x96\x87", 5},  // two CJK characters
+      {"\xF0\x9F\x98\x80" "a", 4},   // a character beyond the first plane, as a pair
+  };
+  for (const auto& w : widths) {
+    g.NewLine();
+    g.PutText(QString::fromUtf8(w.text));
+    EXPECT_EQ(g.cursorColumn, w.column) << w.text;
+  }
+  // Cursor columns past a CJK character find their cells by those widths.
   g.NewLine();
-  g.PutText(QString::fromUtf8("abcd\xC3\xA9x"));  // é takes two columns
-  EXPECT_EQ(g.cursorColumn, 8);
+  g.PutText(QString::fromUtf8("\xE4\xB8\xAD"));
+  g.PutText(QStringLiteral("y"));
+  g.cursorColumn = 5;
+  g.PutText(QStringLiteral("z"));
+  EXPECT_EQ(Row(g, g.cursorRow), "\xE4\xB8\xADy z");
+  EXPECT_EQ(g.cursorColumn, 6);
 
   g.NewLine();
   g.PutText(QString("a") + QChar(0) + "b");  // a zero splits the text into pieces
-  EXPECT_EQ(Row(g, 4), "ab");
+  EXPECT_EQ(Row(g, g.cursorRow), "ab");
 }
 
 TEST(TerminalGrid, TabsBecomeBlanks) {

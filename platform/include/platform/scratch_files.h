@@ -1,0 +1,23 @@
+// Scratch files of a tool's run: removed when the run ends, also when it is
+// stopped by SIGTERM, SIGINT or SIGHUP, and named with the process id so that
+// a later run can remove those of a run that was killed outright.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Registers `path` for removal when the process is stopped by a signal it can catch.
+void RemoveOnStop(const std::string& path);
+// Takes `path` off that list (once the program has removed or kept it itself).
+void ForgetOnStop(const std::string& path);
+
+// Creates "<prefix><pid>-<hex>.tmp" in `folder` and registers it with RemoveOnStop.
+std::optional<std::string> CreateScratchFile(std::string_view folder, std::string_view prefix);
+// Removes a file made by CreateScratchFile and takes it off the list.
+void RemoveScratchFile(const std::string& path);
+// Removes the "<prefix><pid>-*.tmp" files in `folder` of processes that no longer run.
+void SweepOrphanedScratchFiles(std::string_view folder, std::string_view prefix);
+
+}  // namespace plat

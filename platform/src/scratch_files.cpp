@@ -1,0 +1,93 @@
+#include "platform/scratch_files.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/paths.h"
+
+namespace plat {
+namespace {
+
+// The paths as the signal handler sees them: a list that only grows at its
+// head; a path taken off it is cleared in place, so the handler never meets freed text.
+struct StopEntry {
+  std::atomic<char*> path;
+  StopEntry* next;
+};
+std::atomic<StopEntry*> stopList{nullptr};
+
+extern "C" void RemoveListedAndStop(int signalNumber) {
+  for (StopEntry* e = stopList.load(); e != nullptr; e = e->next)
+    if (char* path = e->path.load()) unlink(path);
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+
+void CatchStopSignals() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = RemoveListedAndStop;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
+
+std::string OwnPrefix(std::string_view prefix) { return std::string(prefix) + std::to_string(getpid()) + "-"; }
+
+}  // namespace
+
+void RemoveOnStop(const std::string& path) {
+  CatchStopSignals();
+  auto* entry = new StopEntry{strdup(path.c_str()), stopList.load()};
+  while (!stopList.compare_exchange_weak(entry->next, entry)) {
+  }
+}
+
+void ForgetOnStop(const std::string& path) {
+  for (StopEntry* e = stopList.load(); e != nullptr; e = e->next) {
+    char* listed = e->path.load();
+    if (listed != nullptr && path == listed && e->path.compare_exchange_strong(listed, nullptr)) std::free(listed);
+  }
+}
+
+std::optional<std::string> CreateScratchFile(std::string_view folder, std::string_view prefix) {
+  std::optional<std::string> path = CreateUniqueTempFile(folder, OwnPrefix(prefix));
+  if (path) RemoveOnStop(*path);
+  return path;
+}
+
+void RemoveScratchFile(const std::string& path) {
+  std::remove(path.c_str());
+  ForgetOnStop(path);
+}
+
+void SweepOrphanedScratchFiles(std::string_view folder, std::string_view prefix) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(std::string(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    // "<prefix><pid>-...": only a process id followed by '-' marks a file of ours.
+    const std::size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() ||
+        name.find_first_not_of("0123456789", prefix.size()) != dash)
+      continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
+  }
+}
+
+}  // namespace plat
