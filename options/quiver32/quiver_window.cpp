@@ -128,6 +128,7 @@ QuiverWindow::QuiverWindow(const QString& startFolder, QWidget* parent)
 void QuiverWindow::BuildControls() {
   const DialogUnits Dlu(font());
   QLabel* caption = Label(this, QStringLiteral("Library Name:"), 0, Dlu(7, 7, 47, 11));
+  caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // on one line with the path beside it
   // The path starts after its caption, also when the font made the caption wider than its place.
   QRect pathPlace = Dlu(53, 7, 250, 18);
   const int gap = Dlu(0, 0, 3, 0).width();
