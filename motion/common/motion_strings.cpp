@@ -25,6 +25,9 @@ const std::map<unsigned, const char*>& BuiltInStrings() {
       {118, "File has existed, overwrite it?"},
       {119, "Invalid File Format"},
       {120, "Set Continuous Frames"},
+      {121, "Item"},
+      {122, "Frame"},
+      {123, "Delay"},
       {127, "No frame is selected"},
       {128, "no file is selected"},
       {129, "Not enough space. Please choose another frame of module."},
@@ -92,7 +95,8 @@ QString DialogText(unsigned dialog, unsigned control, const QString& english) {
 }
 
 QString DialogText(unsigned dialog, const QString& english) {
-  return PackDialogText(dialog, english).value_or(english);
+  // The pack's keys carry no blanks at their ends; the label's own text may.
+  return PackDialogText(dialog, english.trimmed()).value_or(english);
 }
 
 }  // namespace motion

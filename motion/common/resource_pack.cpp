@@ -1,8 +1,11 @@
 #include "common/resource_pack.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QResource>
+#include <QTranslator>
+#include <memory>
 #include <mutex>
 
 #include "platform/paths.h"
@@ -13,10 +16,26 @@ namespace {
 // Where the pack's files appear while it is installed.
 constexpr char kMountPoint[] = "/kinemora-pack";
 
+// The toolkit names its standard buttons (OK, Cancel, Yes...) through its
+// translation hook; the pack's texts take their place there.
+class ButtonTranslator : public QTranslator {
+ public:
+  explicit ButtonTranslator(QHash<QString, QString> texts) : texts_(std::move(texts)) {}
+  bool isEmpty() const override { return texts_.isEmpty(); }
+  QString translate(const char* context, const char* sourceText, const char*, int) const override {
+    if (qstrcmp(context, "QPlatformTheme") != 0) return {};
+    return texts_.value(QString::fromUtf8(sourceText));
+  }
+
+ private:
+  QHash<QString, QString> texts_;
+};
+
 struct Pack {
   QString file;
   QHash<unsigned, QString> strings;
   QHash<QString, QString> dialogTexts;  // "dialog.control" or "dialog.English text"
+  std::shared_ptr<ButtonTranslator> buttons;
 };
 
 std::mutex gLock;
@@ -77,6 +96,12 @@ bool InstallResourcePack(const QString& folder) {
   ReadTable(root + QStringLiteral("/dialogs.txt"), [&](QStringView key, QString text) {
     pack.dialogTexts.insert(key.toString(), std::move(text));
   });
+  QHash<QString, QString> buttons;
+  ReadTable(root + QStringLiteral("/buttons.txt"), [&](QStringView key, QString text) {
+    buttons.insert(key.toString(), std::move(text));
+  });
+  pack.buttons = std::make_shared<ButtonTranslator>(std::move(buttons));
+  if (QCoreApplication::instance()) QCoreApplication::installTranslator(pack.buttons.get());
   Installed() = std::move(pack);
   return true;
 }
@@ -84,6 +109,7 @@ bool InstallResourcePack(const QString& folder) {
 void RemoveResourcePack() {
   std::lock_guard<std::mutex> lock(gLock);
   if (!Installed()) return;
+  if (QCoreApplication::instance()) QCoreApplication::removeTranslator(Installed()->buttons.get());
   QResource::unregisterResource(Installed()->file, QString::fromLatin1(kMountPoint));
   Installed().reset();
 }
@@ -99,6 +125,13 @@ std::optional<QString> PackString(unsigned id) {
   auto it = Installed()->strings.constFind(id);
   if (it == Installed()->strings.constEnd()) return std::nullopt;
   return *it;
+}
+
+QPixmap PackPicture(const QString& name) {
+  std::lock_guard<std::mutex> lock(gLock);
+  if (!Installed()) return {};
+  return QPixmap(QStringLiteral(":") + QString::fromLatin1(kMountPoint) + QStringLiteral("/pictures/") + name +
+                 QStringLiteral(".png"));
 }
 
 std::optional<QString> PackDialogText(unsigned dialog, const QString& control) {

@@ -2,6 +2,7 @@
 // resource file with the translated strings and dialog texts, keyed
 // by the editor's own numbers. Installed once at start-up for the whole run.
 #pragma once
+#include <QPixmap>
 #include <QString>
 #include <optional>
 
@@ -18,6 +19,10 @@ bool ResourcePackInstalled();
 
 // What the installed pack holds; nullopt when there is no pack or it lacks the item.
 std::optional<QString> PackString(unsigned id);
+// A picture of the pack by its name: the editor's picture number ("142"),
+// "icon" or "cursor" (its hot spot is its top-left corner); a null pixmap
+// when there is no pack or it lacks the picture.
+QPixmap PackPicture(const QString& name);
 // A dialog's text by its control number ("0" the caption), or by the English
 // text for a label that has no number.
 std::optional<QString> PackDialogText(unsigned dialog, const QString& control);

@@ -5,11 +5,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/motion_strings.h"
+
 namespace motion {
 
 ScopedWait::ScopedWait(const QString& text, QWidget* owner) : dialog_(new QDialog(owner)) {
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
   dialog_->setObjectName(QStringLiteral("145"));
+  dialog_->setWindowTitle(DialogText(145, 0, QString()));
   auto* layout = new QVBoxLayout(dialog_);
   auto* label = new QLabel(text, dialog_);
   label->setObjectName(QStringLiteral("1268"));

@@ -45,7 +45,9 @@ constexpr int kDefaultDelay = 1000;
 
 QString FrameText(int frame) { return QStringLiteral("Frame%1").arg(frame); }
 QString DelayText(int delay) { return QStringLiteral("%1ms").arg(delay); }
-QString ModuleFrameTitle(int id) { return QStringLiteral("Module %1 Frame:").arg(id); }
+QString ModuleFrameTitle(int id);
+// The grid's column titles: the strings of item, frame and delay.
+QString ModuleFrameColumnTitle(int id) { return QStringLiteral("%1 %2 %3").arg(LoadString(104)).arg(id).arg(LoadString(122)); }
 
 // A box with a string whose "%s" takes `argument`.
 void FormattedBox(unsigned id, const QString& argument) {
@@ -74,6 +76,8 @@ QString Text(unsigned control, const char* english) {
 }
 QString Label(const char* english) { return DialogText(CServoAction::kDialogId, QString::fromLatin1(english)); }
 
+QString ModuleFrameTitle(int id) { return Label("Module %1 Frame:").arg(id); }
+
 template <typename W>
 W* Named(W* widget, int control) {
   widget->setObjectName(QString::number(control));
@@ -97,10 +101,7 @@ void CServoAction::BuildControls() {
     for (int id = 0; id < 32; ++id) id_[m]->addItem(QString::number(id));
     frame_[m] = Named(new QComboBox(this), m == 0 ? kFrame0 : kFrame1);
     frame_[m]->setMaxVisibleItems(20);
-    frameLabel_[m] = Named(new QLabel(Text(m == 0 ? kFrame0Label : kFrame1Label,
-                                           m == 0 ? "Module 0 Frame:" : "Module 1 Frame:"),
-                                      this),
-                           m == 0 ? kFrame0Label : kFrame1Label);
+    frameLabel_[m] = Named(new QLabel(ModuleFrameTitle(m), this), m == 0 ? kFrame0Label : kFrame1Label);
   }
   repeat_ = Named(new QCheckBox(Text(kRepeat, "Repeat"), this), kRepeat);
   delay_ = Named(new QLineEdit(this), kDelay);
@@ -216,10 +217,10 @@ void CServoAction::OnInitDialog() {
   const int w0 = 8 * w / 64;
   const int w12 = 20 * w / 64;
   const Qt::Alignment centre = Qt::AlignHCenter;
-  grid_->InsertColumn(0, QStringLiteral("Item"), centre, w0);
-  grid_->InsertColumn(1, QStringLiteral("Module 0 Frame"), centre, w12);
-  grid_->InsertColumn(2, QStringLiteral("Module 1 Frame"), centre, w12);
-  grid_->InsertColumn(3, QStringLiteral("Delay"), centre, w - w0 - 2 * w12 - 2);
+  grid_->InsertColumn(0, LoadString(121), centre, w0);
+  grid_->InsertColumn(1, ModuleFrameColumnTitle(0), centre, w12);
+  grid_->InsertColumn(2, ModuleFrameColumnTitle(1), centre, w12);
+  grid_->InsertColumn(3, LoadString(123), centre, w - w0 - 2 * w12 - 2);
 
   const RobotLink& link = RobotLink::Instance();
   framesOffered_ = link.ModuleVersion(0) >= kLargeFramesVersion && link.ModuleVersion(1) >= kLargeFramesVersion

@@ -3,6 +3,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 namespace motion {
 
@@ -47,6 +50,50 @@ void CMyScrollBar::OnAction(int action) {
   scrolled_ = true;
   emit Scrolled(code, code == scroll::kThumbTrack ? thumb : value(), this);
   reporting_ = false;
+}
+
+void CMyScrollBar::EnableArrows(bool left, bool right) {
+  if (left == leftArrow_ && right == rightArrow_) return;
+  leftArrow_ = left;
+  rightArrow_ = right;
+  update();
+}
+
+QRect CMyScrollBar::PartRect(QStyle::SubControl part) const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this);
+}
+
+void CMyScrollBar::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if ((!leftArrow_ && PartRect(QStyle::SC_ScrollBarSubLine).contains(at)) ||
+      (!rightArrow_ && PartRect(QStyle::SC_ScrollBarAddLine).contains(at))) {
+    event->accept();
+    return;
+  }
+  QScrollBar::mousePressEvent(event);
+}
+
+void CMyScrollBar::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((!leftArrow_ && (key == Qt::Key_Left || key == Qt::Key_Up)) ||
+      (!rightArrow_ && (key == Qt::Key_Right || key == Qt::Key_Down))) {
+    event->accept();
+    return;
+  }
+  QScrollBar::keyPressEvent(event);
+}
+
+void CMyScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  if (leftArrow_ && rightArrow_) return;
+  // The style has no state for one arrow: veil a disabled one in the window colour.
+  QPainter painter(this);
+  QColor veil = palette().color(QPalette::Window);
+  veil.setAlpha(170);
+  if (!leftArrow_) painter.fillRect(PartRect(QStyle::SC_ScrollBarSubLine), veil);
+  if (!rightArrow_) painter.fillRect(PartRect(QStyle::SC_ScrollBarAddLine), veil);
 }
 
 void CMyScrollBar::mouseReleaseEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 // new position (its clamps and the robot moves depend on it) and sets it.
 #pragma once
 #include <QScrollBar>
+#include <QStyle>
 
 class QLineEdit;
 
@@ -31,14 +32,23 @@ class CMyScrollBar : public QScrollBar {
   int Module() const { return module_; }
   int Row() const { return row_; }
   void Attach(QLineEdit* edit, int module, int row);
+  // A disabled arrow is drawn grey and takes no click or arrow key.
+  void EnableArrows(bool left, bool right);
+  bool LeftArrowEnabled() const { return leftArrow_; }
+  bool RightArrowEnabled() const { return rightArrow_; }
+  // Where a part of the bar (an arrow, the thumb, a page area) is drawn.
+  QRect PartRect(QStyle::SubControl part) const;
 
  signals:
   // `thumb` is the thumb's position for codes 4 and 5, else the bar's value.
   void Scrolled(int code, int thumb, motion::CMyScrollBar* bar);
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void OnAction(int action);
@@ -48,6 +58,8 @@ class CMyScrollBar : public QScrollBar {
   int row_ = 0;
   bool scrolled_ = false;   // a step was reported since the last end-scroll
   bool reporting_ = false;  // the owner is handling a step
+  bool leftArrow_ = true;
+  bool rightArrow_ = true;
 };
 
 }  // namespace motion

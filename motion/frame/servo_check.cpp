@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <tuple>
 
 #include "catalog/debug_info.h"
 #include "catalog/global_lists.h"
@@ -55,6 +56,12 @@ class PushLikeButton : public QPushButton {
 
 QString Named(int control) { return QString::number(control); }
 
+// The page's texts: the resource pack's when it is installed, else the English ones.
+QString Text(int control, const char* english) {
+  return DialogText(CServoCheck::kDialogId, control, QString::fromLatin1(english));
+}
+QString Label(const char* english) { return DialogText(CServoCheck::kDialogId, QString::fromLatin1(english)); }
+
 int RowControl(int base, int module, int row) { return base + row + module * ctl::kModuleStep; }
 
 bool IsEightChannelKind(int kind) { return kind == kind::kStrider8 || kind == kind::kHelmsman8; }
@@ -74,8 +81,8 @@ CServoCheck::CServoCheck(const KitSelection& selection, RobotLink& link, QWidget
   setObjectName(Named(kDialogId));
   setWindowTitle(LoadString(str::kFramePageCaption));
   linkUi_ = std::make_unique<QtRobotLinkUi>(parent ? parent->window() : nullptr);
-  linkUi_->onModuleVersion = [this](const QString& text) {
-    moduleVersion_[0]->setText(QStringLiteral("(Ver:%1)").arg(text));
+  linkUi_->onModuleVersion = [this](int module, const QString& text) {
+    moduleVersion_[module & 1]->setText(QStringLiteral("(Ver:%1)").arg(text));
   };
   linkUi_->onConnected = [this] {
     QMetaObject::invokeMethod(this, &CServoCheck::OnLinkConnected, Qt::QueuedConnection);
@@ -103,41 +110,41 @@ void CServoCheck::OnDestroy() {
 
 void CServoCheck::BuildControls() {
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("Frame ID:"), this));
+  top->addWidget(new QLabel(Label("Frame ID:"), this));
   frameIdEdit_ = new QLineEdit(this);
   frameIdEdit_->setObjectName(Named(ctl::kFrameId));
   frameIdEdit_->setFixedWidth(kValueEditWidth);
   top->addWidget(frameIdEdit_);
-  top->addWidget(new QLabel(QStringLiteral("Frame Name:"), this));
+  top->addWidget(new QLabel(Label("Frame Name:"), this));
   frameNameEdit_ = new QLineEdit(this);
   frameNameEdit_->setObjectName(Named(ctl::kFrameName));
   frameNameEdit_->setReadOnly(true);
   frameNameEdit_->setMinimumWidth(140);
   top->addWidget(frameNameEdit_);
 
-  const auto button = [this](int control, const QString& text) {
-    auto* b = new QPushButton(text, this);
+  const auto button = [this](int control, const char* english) {
+    auto* b = new QPushButton(Text(control, english), this);
     b->setObjectName(Named(control));
     b->setAutoDefault(false);
     return b;
   };
-  auto* pc = new QGroupBox(QStringLiteral("PC"), this);
+  auto* pc = new QGroupBox(Label("PC"), this);
   auto* pcLayout = new QHBoxLayout(pc);
-  pcSave_ = button(ctl::kPcSave, QStringLiteral("Save"));
-  pcLoad_ = button(ctl::kPcLoad, QStringLiteral("Load"));
+  pcSave_ = button(ctl::kPcSave, "Save");
+  pcLoad_ = button(ctl::kPcLoad, "Load");
   pcLayout->addWidget(pcSave_);
   pcLayout->addWidget(pcLoad_);
   top->addWidget(pc);
-  match_ = button(ctl::kMatch, QStringLiteral("Match"));
+  match_ = button(ctl::kMatch, "Match");
   top->addWidget(match_);
-  auto* module = new QGroupBox(QStringLiteral("Module"), this);
+  auto* module = new QGroupBox(Label("Module"), this);
   auto* moduleLayout = new QHBoxLayout(module);
-  moduleSave_ = button(ctl::kModuleSave, QStringLiteral("Save"));
-  moduleLoad_ = button(ctl::kModuleLoad, QStringLiteral("Load"));
+  moduleSave_ = button(ctl::kModuleSave, "Save");
+  moduleLoad_ = button(ctl::kModuleLoad, "Load");
   moduleLayout->addWidget(moduleSave_);
   moduleLayout->addWidget(moduleLoad_);
   top->addWidget(module);
-  adjustOffset_ = button(ctl::kAdjustOffset, QStringLiteral("Adjust Offset"));
+  adjustOffset_ = button(ctl::kAdjustOffset, "Adjust Offset");
   top->addWidget(adjustOffset_);
   top->addStretch(1);
   version_ = new QLabel(this);
@@ -167,7 +174,7 @@ QWidget* CServoCheck::BuildModuleGroup(int module) {
   grid->setHorizontalSpacing(4);
 
   auto* head = new QHBoxLayout;
-  head->addWidget(new QLabel(QStringLiteral("Module ID:"), group));
+  head->addWidget(new QLabel(Label("Module ID:"), group));
   moduleId_[module] = new QLabel(QStringLiteral("0"), group);
   moduleId_[module]->setObjectName(Named(module == 0 ? ctl::kModuleId0 : ctl::kModuleId1));
   head->addWidget(moduleId_[module]);
@@ -176,12 +183,19 @@ QWidget* CServoCheck::BuildModuleGroup(int module) {
   moduleVersion_[module]->setObjectName(Named(module == 0 ? ctl::kModuleVersion0 : ctl::kModuleVersion1));
   head->addWidget(moduleVersion_[module]);
   head->addStretch(1);
+  auto* enable = new QCheckBox(Text(ctl::kModule1Enable, "Enable"), group);
   if (module == 1) {
-    module1Enable_ = new QCheckBox(QStringLiteral("Enable"), group);
+    module1Enable_ = enable;
     module1Enable_->setObjectName(Named(ctl::kModule1Enable));
     connect(module1Enable_, &QCheckBox::clicked, this, &CServoCheck::OnModuleEnable);
-    head->addWidget(module1Enable_);
+  } else {
+    // Module 0 has no such box; an unseen one of the same size keeps both modules' rows level.
+    QSizePolicy keep = enable->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    enable->setSizePolicy(keep);
+    enable->hide();
   }
+  head->addWidget(enable);
   grid->addLayout(head, 0, 0, 1, 7);
 
   for (int r = 0; r < kRows; ++r) {
@@ -219,12 +233,12 @@ QWidget* CServoCheck::BuildModuleGroup(int module) {
     c.bar->setRange(PositionLimits().lowest[module], PositionLimits().highest[module]);
     c.bar->Attach(c.position, module, r);
     connect(c.bar, &CMyScrollBar::Scrolled, this, &CServoCheck::OnHScroll);
-    c.speedButton = new PushLikeButton(QStringLiteral("Speed"), group);
+    c.speedButton = new PushLikeButton(Label("Speed"), group);
     c.speedButton->setObjectName(Named(RowControl(ctl::kSpeedButton, module, r)));
     c.speedButton->setAutoDefault(false);
     connect(c.speedButton, &QPushButton::clicked, this, [this, module, r] { ToggleRowMode(r, module, ModeButton::Speed); });
     c.speed = valueEdit(ctl::kSpeed, SpeedCode(module, r));
-    c.timeButton = new PushLikeButton(QStringLiteral("Time"), group);
+    c.timeButton = new PushLikeButton(Label("Time"), group);
     c.timeButton->setObjectName(Named(RowControl(ctl::kTimeButton, module, r)));
     c.timeButton->setAutoDefault(false);
     connect(c.timeButton, &QPushButton::clicked, this, [this, module, r] { ToggleRowMode(r, module, ModeButton::Time); });
@@ -347,8 +361,8 @@ bool CServoCheck::OnInitDialog() {
   ServoImageJob job;
   job.programFolder = ProgramFolder().toStdString();
   job.tempFolder = tempFolder_.Path();
-  job.moduleId0 = selection_.moduleId0;
-  job.moduleId1 = selection_.moduleId1;
+  std::tie(job.moduleId0, job.moduleId1) = ServoImageIds(selection_.moduleId0, selection_.moduleId1);
+  link_.SetModule1InUse(selection_.module1InUse != 0);
   job.showMessage = [](unsigned id) { StringBox(id, plat::qt::BoxButtons::Ok, plat::qt::BoxIcon::Error); };
   if (!PrepareServoManagerImages(job)) {
     EndEditor();
@@ -389,7 +403,8 @@ void CServoCheck::OnPageStart() {
   LoadKitPreset(selection_.kit, flags);
   for (int m = 0; m < kModules; ++m)
     for (int r = 0; r < kRows; ++r) model_.rows[m][r].enabled = flags.enabled[m][r];
-  model_.module1InUse = flags.module1Enabled ? 1 : 0;
+  // A robot without a module 1 never sends it a frame, whatever the preset ticks.
+  model_.module1InUse = flags.module1Enabled && selection_.module1InUse ? 1 : 0;
 
   ApplyKitPreset();
   for (int m = 0; m < kModules; ++m)
@@ -397,17 +412,21 @@ void CServoCheck::OnPageStart() {
   OnModuleEnable();
   model_.pendingEdit = kNoEdit;
   if (link_.DeviceOpen()) {
-    linkUi_->ShowWait(str::kSettingPreset, 0);
-    const int offsets0 = FetchModuleOffsets(0);
-    const int offsets1 = FetchModuleOffsets(1);
-    linkUi_->CloseWait();
-    if (!offsets0 || !offsets1) {
-      ShowBoxText(QString::fromLatin1(kOffsetReadFailed));
-      return;
-    }
+    if (!FetchBothModulesOffsets()) return;
     PlayFrame();
   }
   ApplyModuleKindLimits();
+}
+
+bool CServoCheck::FetchBothModulesOffsets() {
+  linkUi_->ShowWait(str::kSettingPreset, 0);
+  const int offsets0 = FetchModuleOffsets(0);
+  // A robot without a module 1 has no offsets there to read.
+  const int offsets1 = selection_.module1InUse ? FetchModuleOffsets(1) : 1;
+  linkUi_->CloseWait();
+  if (offsets0 && offsets1) return true;
+  ShowBoxText(QString::fromLatin1(kOffsetReadFailed));
+  return false;
 }
 
 void CServoCheck::OnLinkConnected() {
@@ -418,15 +437,10 @@ void CServoCheck::OnLinkConnected() {
   OnModuleEnable();
   TakeFields();
   model_.pendingEdit = kNoEdit;
-  if (!link_.DeviceOpen()) return;
-  linkUi_->ShowWait(str::kSettingPreset, 0);
-  const int offsets0 = FetchModuleOffsets(0);
-  const int offsets1 = FetchModuleOffsets(1);
-  linkUi_->CloseWait();
-  if (!offsets0 || !offsets1) {
-    ShowBoxText(QString::fromLatin1(kOffsetReadFailed));
-    return;
-  }
+  // The stop image holds the device with no servo manager to ask (the
+  // continuous page's Stop): there are no offsets to read and no frame to play.
+  if (!link_.DeviceOpen() || !link_.WorkerRunning()) return;
+  if (!FetchBothModulesOffsets()) return;
   TakeFields();
   PlayFrame();
 }

@@ -97,6 +97,8 @@ class CServoCheck : public QWidget {
   void ApplyModuleKindLimits();
   void OnModuleEnable();
   int FetchModuleOffsets(int module);
+  // Both modules' offsets, behind the wait window; false after the failure box.
+  bool FetchBothModulesOffsets();
   void SendModuleFrame(int module, int sequence);
   // Module 0's frame and, when module 1 is in use, module 1's: the robot takes the page's pose.
   void PlayFrame();

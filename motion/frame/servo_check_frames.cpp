@@ -2,6 +2,7 @@
 // (the "PC" group) and frames stored in the servo modules (the "Module" group).
 // Both loads play the frame they bring in.
 #include <QLineEdit>
+#include <array>
 #include <QPushButton>
 
 #include "common/motion_box.h"
@@ -78,9 +79,17 @@ void CServoCheck::FetchFrameFromModule() {
   if (both && !link_.ReadFrameFromModule(frameId, 1, read)) return;
 
   for (int m = 0; m < (both ? 2 : 1); ++m) {
+    std::array<bool, kChannels> unticked{};
     for (int c = 0; c < kChannels; ++c) {
       const StoredChannel stored = DecodeStoredChannel(read + m * kFrameReplyItems, c);
       FrameRow& row = model_.rows[m][c];
+      if (stored.mode > kModeFull) {
+        // Sits this frame out: its zero position is no target, so the row
+        // keeps its own and is not enabled, and the frame play moves nothing there.
+        unticked[c] = row.enabled != 0;
+        row.enabled = 0;
+        continue;
+      }
       row.position = ClampToLimits(m, stored.position);
       SetBarPosition(m, c, row.position);
       // Every stored mode but time moves by speed; nothing to move by means full speed.
@@ -93,7 +102,7 @@ void CServoCheck::FetchFrameFromModule() {
     // The fetched values go to the controls first: refreshing a row takes the controls back.
     ShowModel();
     for (int c = 0; c < kChannels; ++c)
-      if (model_.rows[m][c].enabled) RefreshRowControls(c, m);
+      if (model_.rows[m][c].enabled || unticked[c]) RefreshRowControls(c, m);
     if (model_.rows[m][kAllRow].enabled) {
       model_.rows[m][kAllRow].enabled = 0;
       ShowModel();

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kSignatureChars = 64;
 constexpr std::uint32_t kRowLineChars = 1024;
+// A written frame text is under 3 KB; one far beyond that is no frame file,
+// and reading it key by key would hold the editor for a long time.
+constexpr qint64 kMostFrameTextBytes = 64 * 1024;
 constexpr char kSignature[] = "FRAME";
 constexpr const char* kModuleSections[kModules] = {"M1", "M2"};
 constexpr const char* kAllKeys[kModules] = {"all0", "all1"};
@@ -105,7 +108,15 @@ FrameReadResult ReadText(const std::string& file, const FrameLimits& limits) {
     result.status = FrameFileStatus::kInvalidFormat;
     return result;
   }
-  result.frame.frameId = static_cast<std::int32_t>(plat::ini::ReadInt(file, "ID", "Frame", 0));
+  // A missing number is frame 0; a text that is no number is refused.
+  char frame[kSignatureChars + 1] = {};
+  plat::ini::ReadStringBuffer(file.c_str(), "ID", "Frame", "0", frame, sizeof frame);
+  const auto frameId = WholeNumber(QString::fromUtf8(frame).trimmed());
+  if (!frameId) {
+    result.status = FrameFileStatus::kInvalidFormat;
+    return result;
+  }
+  result.frame.frameId = *frameId;
   std::vector<char> line(kRowLineChars + 1);
   for (int module = 0; module < kModules; ++module) {
     for (int row = 0; row < kRows; ++row) {
@@ -240,7 +251,9 @@ FrameFileStatus WriteFrameFile(const QString& path, const FrameModel& model) {
 FrameReadResult ReadFrameFile(const QString& path, const FrameLimits& limits) {
   const std::string file = path.toStdString();
   if (FrameFileFormatOf(path) == FrameFileFormat::kBinary) return ReadBinary(file, limits);
-  if (!QFileInfo(path).isFile()) return {FrameFileStatus::kOpenFailed, {}};
+  const QFileInfo info(path);
+  if (!info.isFile()) return {FrameFileStatus::kOpenFailed, {}};
+  if (info.size() > kMostFrameTextBytes) return {FrameFileStatus::kInvalidFormat, {}};
   return ReadText(file, limits);
 }
 

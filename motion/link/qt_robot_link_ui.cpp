@@ -49,6 +49,7 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
   CloseWait();
   auto* dialog = new QDialog(mainWindow_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(DialogText(id == kSendFrameToPc ? 153 : 145, 0, QString()));
   auto* layout = new QVBoxLayout(dialog);
   auto* label = new QLabel(dialog);
   label->setAlignment(Qt::AlignCenter);
@@ -79,8 +80,8 @@ void QtRobotLinkUi::CloseWait() {
   wait_ = nullptr;
 }
 
-void QtRobotLinkUi::ShowModuleVersion(const QString& text) {
-  if (onModuleVersion) onModuleVersion(text);
+void QtRobotLinkUi::ShowModuleVersion(int module, const QString& text) {
+  if (onModuleVersion) onModuleVersion(module, text);
 }
 
 void QtRobotLinkUi::PostConnected() {

@@ -20,7 +20,7 @@ class QtRobotLinkUi : public QObject, public RobotLinkUi {
 
   // The frame page's parts: its version text (control 1514), its connect
   // message, and the wait dialog's Cancel (which clears FrameTransferActive).
-  std::function<void(const QString&)> onModuleVersion;
+  std::function<void(int module, const QString&)> onModuleVersion;
   std::function<void()> onConnected;
   std::function<void()> onCancelTransfer;
 
@@ -28,7 +28,7 @@ class QtRobotLinkUi : public QObject, public RobotLinkUi {
   void ShowWorkerError(const QString& text) override;
   void ShowWait(unsigned id, int number) override;
   void CloseWait() override;
-  void ShowModuleVersion(const QString& text) override;
+  void ShowModuleVersion(int module, const QString& text) override;
   void PostConnected() override;
   void PumpEvents() override;
   void DebuggerOutput(const QString& text) override;

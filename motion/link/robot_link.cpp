@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "common/motion_strings.h"
 #include "platform/message.h"
@@ -141,14 +142,23 @@ bool RobotLink::ConnectServoManager() {
 }
 
 void RobotLink::ReadVersionAfterConnect() {
-  const QString version = ReadModuleVersion(0).left(4);
-  if (ui_) ui_->ShowModuleVersion(version);
-  // Only a text that starts with a number changes the versions.
-  int digits = 0;
-  while (digits < version.size() && version[digits].isDigit()) ++digits;
-  if (digits == 0) return;
-  const int number = version.left(digits).toInt();
-  moduleVersion_[0] = moduleVersion_[1] = number;
+  // Only a text that starts with a number changes a version.
+  const auto number = [](const QString& version) -> std::optional<int> {
+    int digits = 0;
+    while (digits < version.size() && version[digits].isDigit()) ++digits;
+    if (digits == 0) return std::nullopt;
+    return version.left(digits).toInt();
+  };
+  const QString version0 = ReadModuleVersion(0).left(4);
+  if (ui_) ui_->ShowModuleVersion(0, version0);
+  const std::optional<int> number0 = number(version0);
+  if (number0) moduleVersion_[0] = moduleVersion_[1] = *number0;
+  // A second module is asked for its own only when the robot has one.
+  if (module1InUse_) {
+    const QString version1 = ReadModuleVersion(1).left(4);
+    if (ui_) ui_->ShowModuleVersion(1, version1);
+    if (const std::optional<int> number1 = number(version1)) moduleVersion_[1] = *number1;
+  }
   // Once a module holds large frame numbers the editor keeps them for the run.
   if (moduleVersion_[0] >= kLargeFramesVersion && moduleVersion_[1] >= kLargeFramesVersion)
     maxFrameId_ = kLargeMaxFrameId;
@@ -167,6 +177,8 @@ bool RobotLink::EnsureServoManager() {
 int RobotLink::PostLinkRequest(const LinkItem* items, int count, std::chrono::milliseconds timeout) {
   const auto block = CurrentBlock();
   if (!block || !device_.IsOpen() || !items || count <= 0) return 0;
+  // A module the robot lacks is never addressed: its requests would reach another one.
+  if (items[0].data[1] == 1 && !module1InUse_) return 0;
   std::unique_lock lock(block->mutex);
   if (block->released) return 0;
   block->items.assign(items, items + count);

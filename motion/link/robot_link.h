@@ -62,6 +62,10 @@ class RobotLink : public usb::LinkHost {
   // RobotLinkState
   void SetTempFolder(const std::string& folder) { tempFolder_ = folder; }
   const std::string& TempFolder() const { return tempFolder_; }
+  // Whether the robot has a module 1 (its kind is not "Off"): a module it
+  // lacks is never addressed.
+  void SetModule1InUse(bool inUse) { module1InUse_ = inUse; }
+  bool Module1InUse() const { return module1InUse_; }
   void SetStopMode(bool on) { stopMode_ = on; }
   bool StopMode() const { return stopMode_; }
   int ModuleVersion(int module) const { return moduleVersion_[module & 1]; }
@@ -104,6 +108,7 @@ class RobotLink : public usb::LinkHost {
   bool workerRunning_ = false;
   std::string tempFolder_;
   bool stopMode_ = false;
+  bool module1InUse_ = true;
   int moduleVersion_[2] = {0, 0};
   int maxFrameId_ = kStartMaxFrameId;
   std::atomic<bool> frameTransferActive_{false};

@@ -16,9 +16,9 @@ class RobotLinkUi {
   // The wait dialog with string `id` ("%d" filled with `number`); closed by CloseWait.
   virtual void ShowWait(unsigned id, int number) = 0;
   virtual void CloseWait() = 0;
-  // The frame page: the module version in its control 1514, and the message
-  // a connect from EnsureServoManager posts to it.
-  virtual void ShowModuleVersion(const QString& text) = 0;
+  // The frame page: a module's version in its control 1514 or 1515, and the
+  // message a connect from EnsureServoManager posts to it.
+  virtual void ShowModuleVersion(int module, const QString& text) = 0;
   virtual void PostConnected() = 0;
   // Handles the GUI thread's pending events once (while a reply is awaited).
   virtual void PumpEvents() = 0;

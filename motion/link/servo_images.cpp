@@ -106,6 +106,11 @@ bool PatchServoStopImage(const ServoImageJob& job, const std::string& copyPath) 
   return Patch(job, copyPath, servoimage::ImageKind::Stop);
 }
 
+std::pair<std::uint8_t, std::uint8_t> ServoImageIds(std::uint8_t kitId0, std::uint8_t kitId1) {
+  if (kitId1 != kitId0) return {kitId0, kitId1};
+  return {kitId0, static_cast<std::uint8_t>(kitId0 == 0 ? 1 : 0)};
+}
+
 bool PrepareServoManagerImages(const ServoImageJob& job) {
   return PrepareKind(job, servoimage::ImageKind::Ui) && PrepareKind(job, servoimage::ImageKind::Stop);
 }

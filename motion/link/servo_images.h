@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace motion {
 
@@ -32,6 +33,11 @@ struct ServoImageJob {
   // Shows the editor's string `id` (37120 for a UI copy, 146 for a stop copy).
   std::function<void(unsigned id)> showMessage;
 };
+
+// The ids the images carry for modules 0 and 1: the kit's, except that the
+// two never share one, so that no request for one module reaches the other
+// (an "Off" module keeps id 0 in the kit, as module 0 usually has).
+std::pair<std::uint8_t, std::uint8_t> ServoImageIds(std::uint8_t kitId0, std::uint8_t kitId1);
 
 // Copies and patches every ServoUI and then every ServoStop image; false at
 // the first failure, or when either kind has no image.

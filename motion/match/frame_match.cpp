@@ -203,7 +203,10 @@ void CFrameMatch::OnReadAll() {
     }
     std::array<LinkItem, 64> replies{};
     if (!link_.ReadFrameFromModule(slot, 0, replies.data()) || !link_.FrameTransferActive().load()) break;
-    if (!link_.ReadFrameFromModule(slot, 1, replies.data()) || !link_.FrameTransferActive().load()) break;
+    // A robot without a module 1 has no frames there to read.
+    if (link_.Module1InUse() &&
+        (!link_.ReadFrameFromModule(slot, 1, replies.data()) || !link_.FrameTransferActive().load()))
+      break;
     if (!WriteFrame(file, slot, selected, replies)) break;
     const QString name = QFileInfo(file).completeBaseName();
     for (QListWidget* list : lists_) list->item(slot)->setText(name);

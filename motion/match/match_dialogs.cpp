@@ -29,8 +29,9 @@ CChooseID::CChooseID(int slot0, int slot1, QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(DialogText(kDialogId, QStringLiteral("Save Frame ID as")), this));
   auto* row = new QHBoxLayout;
-  EndingButton(this, row, kFirstModule, QStringLiteral("Frame %1").arg(slot0));
-  EndingButton(this, row, kSecondModule, QStringLiteral("Frame %1").arg(slot1));
+  const QString frame = DialogText(kDialogId, QStringLiteral("Frame %1"));
+  EndingButton(this, row, kFirstModule, frame.arg(slot0));
+  EndingButton(this, row, kSecondModule, frame.arg(slot1));
   EndingButton(this, row, kCancel, DialogText(kDialogId, kCancel, QStringLiteral("Cancel")));
   layout->addLayout(row);
 }

@@ -82,8 +82,9 @@ void COffsetCheck::Build() {
       bars_[m][ch] = bar;
       connect(bar, &CMyScrollBar::Scrolled, this, &COffsetCheck::OnScrolled);
     }
-    saveToModule_[m] = new QPushButton(m == 0 ? QStringLiteral("Save to Module") : QStringLiteral("Save To Module"),
-                                       groups_[m]);
+    saveToModule_[m] = new QPushButton(
+        DialogText(kDialogId, kSaveToModule[m], m == 0 ? QStringLiteral("Save to Module") : QStringLiteral("Save To Module")),
+        groups_[m]);
     saveToModule_[m]->setObjectName(Id(kSaveToModule[m]));
     saveToModule_[m]->setAutoDefault(false);
     grid->addWidget(saveToModule_[m], 8, 0, 1, 6, Qt::AlignRight);
@@ -146,8 +147,9 @@ void COffsetCheck::Initialise() {
   // Upload From Servo: both modules are always read.
   {
     ScopedWait wait(LoadString(115), parentWidget());
-    const bool read0 = ReadModuleOffsets(0);
-    const bool read1 = ReadModuleOffsets(1);
+    // A module the robot lacks is not asked: its request would reach the other one.
+    const bool read0 = !inUse_[0] || ReadModuleOffsets(0);
+    const bool read1 = !inUse_[1] || ReadModuleOffsets(1);
     wait.Close();
     if (!read0 || !read1) TextBox(QStringLiteral("Failed to load offset value"));
   }
@@ -169,9 +171,16 @@ bool COffsetCheck::PostOffsetRequest(std::uint8_t argument, int module, std::uin
   return link_.PostLinkRequest(items, 2, RequestTimeout(link_.Timings(), command)) == 1;
 }
 
+void COffsetCheck::ShowEndArrows(int module, int channel) {
+  const int offset = offsets_[module][channel];
+  // At an end a click on its arrow would only send the same trim again.
+  bars_[module][channel]->EnableArrows(offset > kLowestOffset, offset < kHighestOffset);
+}
+
 void COffsetCheck::SendChannelOffset(int offset, int channel, int module) {
   bars_[module][channel]->setValue(offset);
   offsets_[module][channel] = offset;
+  ShowEndArrows(module, channel);
   PostOffsetRequest(static_cast<std::uint8_t>(channel), module, kSetOffset, static_cast<std::uint8_t>(offset));
 }
 
@@ -179,6 +188,7 @@ void COffsetCheck::ApplyModuleOffset(std::uint8_t byte, int module, int channel)
   const int offset = static_cast<std::int8_t>(byte);
   bars_[module][channel]->setValue(offset);
   offsets_[module][channel] = offset;
+  ShowEndArrows(module, channel);
   ShowOffsets();
 }
 
@@ -190,6 +200,7 @@ void COffsetCheck::SendAllOffsets() {
       // The first failure ends the run; the link has said why.
       if (!PostOffsetRequest(static_cast<std::uint8_t>(ch), m, kSetOffset, static_cast<std::uint8_t>(offsets_[m][ch])))
         return;
+      ShowEndArrows(m, ch);
     }
 }
 
@@ -276,6 +287,14 @@ void COffsetCheck::ClearAll() {
 
 void COffsetCheck::WriteModuleOffsets(int module) {
   if (!link_.EnsureServoManager()) return;
+  // A value typed but not yet sent (the field still has the focus) is the one the user means to store.
+  for (int ch = 0; ch < kChannels; ++ch) {
+    if (!enabled_[module][ch]) continue;
+    bool ok = false;
+    const int typed = edits_[module][ch]->text().trimmed().toInt(&ok);
+    if (ok && typed >= kLowestOffset && typed <= kHighestOffset && typed != offsets_[module][ch])
+      SendChannelOffset(typed, ch, module);
+  }
   ScopedWait wait(PleaseWait(), parentWidget());
   PostOffsetRequest(0, module, kSaveOffsets);
 }

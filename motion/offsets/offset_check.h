@@ -64,6 +64,7 @@ class COffsetCheck : public QDialog {
   void OnScrolled(int code, int thumb, CMyScrollBar* bar);
   void OnEditLeft(int module, int channel);
   void SendChannelOffset(int offset, int channel, int module);
+  void ShowEndArrows(int module, int channel);
   void ApplyModuleOffset(std::uint8_t byte, int module, int channel);
   void SendAllOffsets();
   bool ReadModuleOffsets(int module);

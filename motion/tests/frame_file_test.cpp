@@ -184,6 +184,9 @@ TEST_F(FrameFileTest, BrokenFilesAreRefusedWithTheirMessage) {
   QByteArray shortFrm(int(kFrameBinarySize) - 1, '\0');
   QByteArray badModeFrm(int(kFrameBinarySize), '\0');
   badModeFrm[12 + 8] = 4;  // module 0, row 0: mode 4
+  // A valid head followed by far more than any frame file holds.
+  QByteArray huge = "[ID]\r\nSignature=FRAME\r\nFrame=1\r\n";
+  huge += QByteArray(200 * 1024, ';');
   struct Case {
     const char* name;
     QByteArray bytes;
@@ -191,6 +194,8 @@ TEST_F(FrameFileTest, BrokenFilesAreRefusedWithTheirMessage) {
   } cases[] = {
       {"nosig.ftxt", "[ID]\r\nFrame=1\r\n", FrameFileStatus::kInvalidFormat},
       {"othersig.ftxt", "[ID]\r\nSignature=FRAMES\r\n", FrameFileStatus::kInvalidFormat},
+      {"frameword.ftxt", "[ID]\r\nSignature=FRAME\r\nFrame=abc\r\n", FrameFileStatus::kInvalidFormat},
+      {"huge.ftxt", huge, FrameFileStatus::kInvalidFormat},
       {"order.ftxt", head + "ch07=pos:1,en:1,mode:time,speed:0,time:0\r\n", FrameFileStatus::kInvalidFormat},
       {"mode.ftxt", head + "ch00=en:1,pos:1,mode:slow,speed:0,time:0\r\n", FrameFileStatus::kInvalidFormat},
       {"number.ftxt", head + "ch00=en:1,pos:1x,mode:time,speed:0,time:0\r\n", FrameFileStatus::kInvalidFormat},

@@ -18,7 +18,19 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+#include <QAbstractItemView>
+#include <QMessageBox>
+#include <QRegularExpression>
+
 #include "app/kinemora_app.h"
+#include "common/motion_strings.h"
+#include "common/resource_pack.h"
+#include "continuous/servo_action_page.h"
+#include "kits/preset_dialog.h"
+#include "kits/rob_version_dialog.h"
+#include "match/frame_match.h"
+#include "match/match_dialogs.h"
+#include "offsets/offset_check.h"
 #include "app/servo_sheet.h"
 #include "frame/editor_state.h"
 #include "frame/frame_id_dialog.h"
@@ -55,19 +67,6 @@ RobotLinkTimings ShortTimings() {
   t.resetPause = std::chrono::milliseconds(1);
   t.replyPumpSlice = std::chrono::milliseconds(1);
   return t;
-}
-
-QRect BarPart(QScrollBar* bar, QStyle::SubControl part) {
-  QStyleOptionSlider option;
-  option.initFrom(bar);
-  option.orientation = Qt::Horizontal;
-  option.minimum = bar->minimum();
-  option.maximum = bar->maximum();
-  option.sliderPosition = bar->sliderPosition();
-  option.sliderValue = bar->value();
-  option.singleStep = bar->singleStep();
-  option.pageStep = bar->pageStep();
-  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
 }
 
 class FramePageTest : public ::testing::Test {
@@ -124,8 +123,8 @@ class FramePageTest : public ::testing::Test {
   }
   std::vector<plat::qt::MessageBoxRequest>& Shown() { return folder_.prompts.prompts->shown; }
   std::deque<Button>& Answers() { return folder_.prompts.prompts->answers; }
-  void Click(QScrollBar* bar, QStyle::SubControl part) {
-    QTest::mouseClick(bar, Qt::LeftButton, {}, BarPart(bar, part).center());
+  void Click(CMyScrollBar* bar, QStyle::SubControl part) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->PartRect(part).center());
   }
   static std::string Moves(int module, int channel) {
     return "module " + std::to_string(module) + " (id " + std::to_string(module) + ") channel " +
@@ -231,7 +230,7 @@ TEST_F(FramePageTest, ADragSendsOneMoveOnRelease) {
   Open();
   NewLog();
   CMyScrollBar* bar = page_->Bar(0, 1);
-  const QPoint from = BarPart(bar, QStyle::SC_ScrollBarSlider).center();
+  const QPoint from = bar->PartRect(QStyle::SC_ScrollBarSlider).center();
   QTest::mousePress(bar, Qt::LeftButton, {}, from);
   for (int dx : {10, 20, 30}) QTest::mouseMove(bar, from + QPoint(dx, 0));
   EXPECT_EQ(test::CountOf(NewLog(), "moves to"), 0);
@@ -393,6 +392,79 @@ TEST_F(FramePageTest, AStoredFrameComesBackFromTheModule) {
   // Cancel reads nothing.
   test::AnswerNextModal([](QWidget* dlg) { dlg->findChild<QPushButton*>("2")->click(); });
   page_->findChild<QPushButton*>("1248")->click();
+  EXPECT_EQ(test::CountOf(NewLog(), "request:"), 0);
+}
+
+TEST_F(FramePageTest, AModuleLoadLeavesChannelsTheFrameLeftOutWhereTheyWere) {
+  StartBoard();
+  Open();
+  // Frame 9 keeps channels 0 to 2 of module 0; channel 3 sits it out.
+  Type(page_->findChild<QLineEdit*>("990"), "9");
+  page_->findChild<QPushButton*>("998")->click();
+  page_->Check(0, 3)->click();
+  ASSERT_EQ(page_->Model().rows[0][3].enabled, 1);
+  const int before = page_->Model().rows[0][3].position;
+  NewLog();
+  test::AnswerNextModal([](QWidget* dlg) {
+    dlg->findChild<QLineEdit*>("1250")->setText("9");
+    dlg->findChild<QPushButton*>("1")->click();
+  });
+  page_->findChild<QPushButton*>("1248")->click();
+  const FrameRow& row = page_->Model().rows[0][3];
+  EXPECT_EQ(row.enabled, 0);
+  EXPECT_EQ(row.position, before);
+  EXPECT_FALSE(page_->Check(0, 3)->isChecked());
+  EXPECT_FALSE(page_->PositionEdit(0, 3)->isEnabled());
+  EXPECT_EQ(page_->PositionEdit(0, 3)->text(), QString::number(before));
+  EXPECT_EQ(page_->Bar(0, 3)->value(), before);
+  const std::string log = NewLog();
+  EXPECT_EQ(test::CountOf(log, "request: command 4"), 2);
+  EXPECT_EQ(log.find(Moves(0, 3)), std::string::npos) << log;
+}
+
+TEST_F(FramePageTest, ARobotWithoutASecondModuleNeverHasItAddressed) {
+  selection_.rightKind = kind::kOff;
+  selection_.module1InUse = 0;
+  selection_.moduleId1 = 0;  // what the kit dialog gives an "Off" module
+  StartBoard({"--servo-modules", "0"});
+  Open();  // the preset ticks rows of module 1 as well
+  std::string log = Log();
+  EXPECT_NE(log.find("module ids 0 and 1"), std::string::npos) << log;
+  EXPECT_EQ(page_->Model().module1InUse, 0);
+  EXPECT_NE(log.find(Request(9, 0, 0)), std::string::npos);
+  EXPECT_NE(log.find(Request(4, 0, 1)), std::string::npos);
+  test::AnswerNextModal([](QWidget* dlg) { static_cast<QDialog*>(dlg)->reject(); });
+  page_->findChild<QPushButton*>("1267")->click();
+  log = Log();
+  EXPECT_EQ(log.find("for module 1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("no module answers"), std::string::npos) << log;
+  for (const auto& shown : Shown()) EXPECT_NE(shown.text, "Failed to load offset value");
+}
+
+TEST_F(FramePageTest, EachModuleIsAskedForItsOwnVersionAndOffsets) {
+  StartBoard({"--servo-version", "0045,0047"});
+  Open();
+  EXPECT_EQ(page_->findChild<QLabel*>("1514")->text(), "(Ver:0045)");
+  EXPECT_EQ(page_->findChild<QLabel*>("1515")->text(), "(Ver:0047)");
+  EXPECT_EQ(link_->ModuleVersion(1), 47);
+  const std::string log = Log();
+  EXPECT_NE(log.find(Request(11, 1, 0)), std::string::npos);
+  EXPECT_NE(log.find(Request(9, 1, 0)), std::string::npos);
+}
+
+TEST_F(FramePageTest, TheStopImageAsksForNoOffsets) {
+  StartBoard();
+  Open();
+  Shown().clear();
+  // What the continuous page's Stop does.
+  link_->ReleaseDeviceForIde();
+  link_->SetStopMode(true);
+  ASSERT_TRUE(link_->EnsureServoManager());
+  link_->SetStopMode(false);
+  NewLog();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Shown().empty()) << Shown().front().text.toStdString();
   EXPECT_EQ(test::CountOf(NewLog(), "request:"), 0);
 }
 
@@ -632,6 +704,116 @@ TEST_F(FramePageTest, ScreenshotConnectedToTheSimulatedRobot) {
   Click(page_->Bar(0, 2), QStyle::SC_ScrollBarSubPage);
   page_->SpeedButton(0, 0)->click();
   test::SaveShot(page_.get(), "frame_page.png");
+}
+
+// English words a translated dialog may keep: channel names, the names of
+// the kits and module kinds (kept in English by the pack), the version
+// marks, data cells and folder paths.
+bool AllowedLatin(const QString& text) {
+  static const QRegularExpression allowed(QStringLiteral(
+      "^(CH\\d+|ALL|Servo (Strider|Helmsman) \\w+|\\(Ver:\\d+\\)|Frame\\d+|\\d+ms|Module\\d+|Kinemora|"
+      "(\\d+-DOF )?\\w*Bris|/.*)$"));
+  static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+  if (!word.match(text).hasMatch()) return true;
+  for (const QString& part : text.split(QRegularExpression(QStringLiteral("[\\s:：]+")), Qt::SkipEmptyParts))
+    if (word.match(part).hasMatch() && !allowed.match(part).hasMatch() &&
+        !allowed.match(text.trimmed()).hasMatch())
+      return false;
+  return true;
+}
+
+// Every visible text of a window that is still English.
+QStringList EnglishLeft(QWidget* window) {
+  QStringList left;
+  const auto check = [&](const QString& text) {
+    if (!AllowedLatin(text)) left << text;
+  };
+  check(window->windowTitle());
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(window)) continue;
+    if (auto* label = qobject_cast<QLabel*>(w)) check(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) check(button->text());
+    if (auto* group = qobject_cast<QGroupBox*>(w)) check(group->title());
+    if (auto* view = qobject_cast<QAbstractItemView*>(w))
+      for (int c = 0; view->model() && c < view->model()->columnCount(); ++c)
+        check(view->model()->headerData(c, Qt::Horizontal).toString());
+  }
+  return left;
+}
+
+// Every text a dialog shows must fit its control: a label or button whose
+// text needs more room than it has is cut.
+QStringList Clipped(QWidget* window) {
+  QStringList cut;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(window)) continue;
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+      if (w->width() < w->minimumSizeHint().width() || w->height() < w->minimumSizeHint().height())
+        cut << w->objectName() + ' ' + (qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text()
+                                                                  : qobject_cast<QAbstractButton*>(w)->text());
+  }
+  return cut;
+}
+
+TEST_F(FramePageTest, WithThePackEveryDialogSpeaksChinese) {
+  folder_.AddPack();
+  ASSERT_TRUE(InstallResourcePack(folder_.Path()));
+  StartBoard();
+  Open();
+  const auto look = [](QWidget* window, const QString& shot) {
+    SCOPED_TRACE(shot.toStdString());
+    window->show();
+    QCoreApplication::processEvents();
+    test::SaveShot(window, shot);
+    EXPECT_EQ(EnglishLeft(window), QStringList());
+    EXPECT_EQ(Clipped(window), QStringList());
+  };
+  look(page_.get(), "pack_110_frame_page.png");
+  EXPECT_EQ(page_->windowTitle(), QString::fromUtf8("设置舵机帧位置"));
+
+  CServoAction continuous;
+  continuous.resize(1040, 600);
+  look(&continuous, "pack_154_continuous_page.png");
+  CPresetDlg preset;
+  look(&preset, "pack_156_preset.png");
+  CRobVersion version;
+  look(&version, "pack_157_version.png");
+  CFrameID frameId(3, nullptr, 119);
+  look(&frameId, "pack_139_frame_id.png");
+  CChooseID choose(4, 5);
+  look(&choose, "pack_147_choose_frame_id.png");
+  COverWrite overwrite;
+  look(&overwrite, "pack_141_overwrite.png");
+  CFrameMatch match(0, 1, true, nullptr, link_.get());
+  look(&match, "pack_136_frame_match.png");
+  COffsetCheck offsets(*link_, nullptr);
+  offsets.SetModuleCaptions(LoadString(104) + "0", LoadString(104) + "1");
+  offsets.Initialise();
+  look(&offsets, "pack_149_offsets.png");
+  page_->LinkUi()->ShowWait(132, 0);
+  look(page_->LinkUi()->WaitDialog(), "pack_145_wait.png");
+  page_->LinkUi()->CloseWait();
+  page_->LinkUi()->ShowWait(112, 7);
+  look(page_->LinkUi()->WaitDialog(), "pack_153_wait_cancel.png");
+  page_->LinkUi()->CloseWait();
+
+  // The standard buttons of the boxes and button rows.
+  QMessageBox box(QMessageBox::Question, QString(), LoadString(118), QMessageBox::Yes | QMessageBox::No);
+  look(&box, "pack_message_box.png");
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8("是(&Y)"));
+  EXPECT_EQ(frameId.findChild<QPushButton*>("1")->text(), QString::fromUtf8("确定"));
+
+  // The pictures, the icon and the cursor, drawn for the pack.
+  for (const char* name : {"142", "160", "161", "165", "166", "167", "168", "icon", "cursor"}) {
+    const QPixmap picture = PackPicture(QString::fromLatin1(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    // Something is drawn: more than one colour.
+    const QImage image = picture.toImage();
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y)
+      for (int x = 0; x < image.width() && !drawn; ++x) drawn = image.pixel(x, y) != image.pixel(0, 0);
+    EXPECT_TRUE(drawn) << name;
+  }
 }
 
 }  // namespace

@@ -115,6 +115,64 @@ TEST_F(OffsetCheckTest, ScrollingTrimsTheChannelLive) {
   EXPECT_EQ(dialog->Offsets()[0][3], 117);
 }
 
+TEST_F(OffsetCheckTest, AnArrowAtItsEndTakesNoClickUntilTheTrimMovesAway) {
+  auto dialog = Open();
+  CMyScrollBar* bar = dialog->Bar(0, 5);
+  const auto arrow = [bar](QStyle::SubControl part) { return bar->PartRect(part).center(); };
+  struct Step {
+    QAbstractSlider::SliderAction to;
+    QStyle::SubControl endArrow;
+    int end;
+    bool leftOn, rightOn;
+  } steps[] = {{QAbstractSlider::SliderToMinimum, QStyle::SC_ScrollBarSubLine, -128, false, true},
+               {QAbstractSlider::SliderToMaximum, QStyle::SC_ScrollBarAddLine, 127, true, false}};
+  for (const Step& s : steps) {
+    bar->triggerAction(s.to);
+    EXPECT_EQ(bar->LeftArrowEnabled(), s.leftOn);
+    EXPECT_EQ(bar->RightArrowEnabled(), s.rightOn);
+    const std::size_t sent = OffsetNotes(NewNotes()).size();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, arrow(s.endArrow));
+    EXPECT_EQ(OffsetNotes(NewNotes()).size(), sent) << "a click on a disabled arrow sent the trim again";
+    EXPECT_EQ(dialog->Offsets()[0][5], s.end);
+  }
+  // Away from the ends both arrows work again.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, arrow(QStyle::SC_ScrollBarSubLine));
+  EXPECT_EQ(dialog->Offsets()[0][5], 126);
+  EXPECT_TRUE(bar->LeftArrowEnabled());
+  EXPECT_TRUE(bar->RightArrowEnabled());
+  // A trim read from the module at an end disables its arrow too.
+  Preset(1, 0, -128);
+  auto again = Open();
+  EXPECT_FALSE(again->Bar(1, 0)->LeftArrowEnabled());
+}
+
+TEST_F(OffsetCheckTest, SaveToModuleStoresAValueTypedButNotYetSent) {
+  auto dialog = Open();
+  QLineEdit* edit = dialog->Edit(0, 4);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "33");
+  ASSERT_TRUE(edit->hasFocus());
+  // As a keyboard shortcut presses it: the field keeps the focus.
+  dialog->WriteModuleOffsets(0);
+  const Notes notes = NewNotes();
+  ASSERT_GE(notes.size(), 2u);
+  EXPECT_EQ(notes.front(), "module 0 (id 0) channel 4 offset 33");
+  EXPECT_EQ(notes.back(), "module 0 (id 0) saves its offsets");
+  EXPECT_EQ(dialog->Offsets()[0][4], 33);
+}
+
+TEST_F(OffsetCheckTest, AModuleTheRobotLacksIsNeverAsked) {
+  auto dialog = std::make_unique<COffsetCheck>(robot.Link(), nullptr);
+  dialog->SetChannelEnabled(AllOn());
+  dialog->SetModulesInUse(true, false);
+  const std::size_t before = robot.ServoNotes().size();
+  dialog->Initialise();
+  for (const std::string& note : robot.ServoNotes(before)) EXPECT_EQ(note.find("module 1"), std::string::npos) << note;
+  EXPECT_FALSE(Texts().contains("Failed to load offset value"));
+  EXPECT_FALSE(dialog->findChild<QPushButton*>("1507")->isEnabled());
+}
+
 TEST_F(OffsetCheckTest, ADragShowsTheValueAndSendsItOnRelease) {
   auto dialog = Open();
   CMyScrollBar* bar = dialog->Bar(1, 6);

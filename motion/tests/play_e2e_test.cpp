@@ -36,7 +36,7 @@ class QuietLinkUi : public RobotLinkUi {
   void ShowWorkerError(const QString& text) override { errors.push_back(text); }
   void ShowWait(unsigned, int) override {}
   void CloseWait() override {}
-  void ShowModuleVersion(const QString&) override {}
+  void ShowModuleVersion(int, const QString&) override {}
   void PostConnected() override {}
   void PumpEvents() override { QCoreApplication::processEvents(); }
   void DebuggerOutput(const QString&) override {}

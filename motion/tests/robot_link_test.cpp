@@ -58,7 +58,10 @@ class RecordingLinkUi : public RobotLinkUi {
   }
   void ShowWait(unsigned id, int) override { waits.push_back(id); }
   void CloseWait() override {}
-  void ShowModuleVersion(const QString& text) override { version = text; }
+  void ShowModuleVersion(int module, const QString& text) override {
+    if (module == 0) version = text;
+    else version1 = text;
+  }
   void PostConnected() override { ++connected; }
   void PumpEvents() override {
     QCoreApplication::processEvents();
@@ -78,6 +81,7 @@ class RecordingLinkUi : public RobotLinkUi {
   std::vector<QString> workerErrors;
   std::vector<unsigned> waits;
   QString version;
+  QString version1;
   QString output;
   int connected = 0;
   std::function<void()> onPump;
@@ -133,7 +137,9 @@ class RobotLinkTest : public testing::Test {
   void StartBoard(std::vector<std::string> options) {
     link_->ReleaseDeviceForIde();
     board_.reset();
-    options.insert(options.end(), {"--log", log_, "--servo-lib", std::string(STAGE_DIR) + "/Lib"});
+    // The robot's modules answer at the ids the images carry.
+    options.insert(options.end(),
+                   {"--log", log_, "--servo-lib", std::string(STAGE_DIR) + "/Lib", "--servo-modules", "2,3"});
     board_ = std::make_unique<simboard::testing::SimBoardProcess>(SIMBOARD, options);
     ASSERT_TRUE(board_->Ready()) << board_->Error();
   }
@@ -151,6 +157,27 @@ class RobotLinkTest : public testing::Test {
   std::unique_ptr<RobotLink> link_;
   std::unique_ptr<simboard::testing::SimBoardProcess> board_;
 };
+
+TEST(ServoImageIds, TwoModulesNeverShareAnId) {
+  struct Case {
+    std::uint8_t kit0, kit1, image0, image1;
+  } cases[] = {{0, 1, 0, 1}, {2, 3, 2, 3}, {5, 0, 5, 0}, {0, 0, 0, 1}, {3, 3, 3, 0}};
+  for (const Case& c : cases) {
+    const auto ids = ServoImageIds(c.kit0, c.kit1);
+    EXPECT_EQ(ids.first, c.image0) << int(c.kit0) << "," << int(c.kit1);
+    EXPECT_EQ(ids.second, c.image1) << int(c.kit0) << "," << int(c.kit1);
+  }
+}
+
+TEST_F(RobotLinkTest, ARequestForAModuleTheRobotLacksIsNeverSent) {
+  StartBoard({});
+  link_->SetModule1InUse(false);
+  ASSERT_TRUE(link_->ConnectServoManager());
+  EXPECT_EQ(ui_.version1, "");  // module 1 is not asked for its version
+  EXPECT_EQ(Post({RequestHeader(0, 1, 9), ZeroItem(4)}), 0);
+  EXPECT_EQ(Log().find("for module 1"), std::string::npos);
+  EXPECT_EQ(Post({RequestHeader(0, 0, 9), ZeroItem(4)}), 1);
+}
 
 TEST_F(RobotLinkTest, ConnectReadsTheVersionAndOnlyRaisesTheFrameLimit) {
   EXPECT_EQ(link_->MaxFrameId(), kStartMaxFrameId);
@@ -368,6 +395,7 @@ TEST_F(RobotLinkTest, ALongReplyRecordIsCutAndAnExtraOneDroppedBothLogged) {
   // Any image that is not a servo manager's runs the script.
   std::ofstream(temp_.Path() + "ServoUI0.MTP", std::ios::binary) << std::string(servoimage::kMinImageFileSize, 'x');
   StartBoard({"--script", folder + "board.script"});
+  link_->SetModule1InUse(false);  // the script answers one version request
   ASSERT_TRUE(link_->ConnectServoManager());
   EXPECT_EQ(ui_.version, "0045");
 

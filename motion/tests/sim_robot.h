@@ -27,7 +27,7 @@ class RecordingLinkUi : public RobotLinkUi {
   }
   void ShowWait(unsigned, int) override {}
   void CloseWait() override {}
-  void ShowModuleVersion(const QString&) override {}
+  void ShowModuleVersion(int, const QString&) override {}
   void PostConnected() override {}
   void PumpEvents() override;
   void DebuggerOutput(const QString&) override {}

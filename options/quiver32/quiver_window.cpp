@@ -127,8 +127,13 @@ QuiverWindow::QuiverWindow(const QString& startFolder, QWidget* parent)
 
 void QuiverWindow::BuildControls() {
   const DialogUnits Dlu(font());
-  Label(this, QStringLiteral("Library Name:"), 0, Dlu(7, 7, 47, 11));
-  libraryLabel_ = Label(this, QString(), 1018, Dlu(53, 7, 250, 18));
+  QLabel* caption = Label(this, QStringLiteral("Library Name:"), 0, Dlu(7, 7, 47, 11));
+  caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // on one line with the path beside it
+  // The path starts after its caption, also when the font made the caption wider than its place.
+  QRect pathPlace = Dlu(53, 7, 250, 18);
+  const int gap = Dlu(0, 0, 3, 0).width();
+  if (pathPlace.left() < caption->geometry().right() + gap) pathPlace.moveLeft(caption->geometry().right() + gap);
+  libraryLabel_ = Label(this, QString(), 1018, pathPlace);
   libraryLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   libraryLabel_->setWordWrap(true);
   connect(Button(this, QStringLiteral("Open"), 1002, Dlu(573, 18, 36, 15)), &QPushButton::clicked, this,
@@ -212,7 +217,7 @@ void QuiverWindow::FillModuleLists() {
 void QuiverWindow::OnOpen() {
   const QString path = plat::qt::CurrentPrompts().OpenOrCreateFileName(
       QStringLiteral("Open Library File"), QStringLiteral("Library files Data (*.lib)"),
-      libraryFolder_.isEmpty() ? currentFolder_ : libraryFolder_, QStringLiteral("lib"));
+      libraryFolder_.isEmpty() ? currentFolder_ : libraryFolder_, QStringLiteral("lib"), QStringLiteral("*.lib"));
   if (!path.isEmpty()) OpenLibrary(path);
 }
 
@@ -221,9 +226,18 @@ void QuiverWindow::OpenLibrary(const QString& chosen) {
   if (!checked) return;
   const std::string path = *checked;
   switch (engine_.ReadDirectory(path)) {
-    case objlib::DirectoryResult::kBad:
+    case objlib::DirectoryResult::kBad: {
+      // The window names no library now, so nothing may still act on the one before.
       libraryLabel_->clear();
+      libraryOpen_ = false;
+      libraryPath_.clear();
+      const QSignalBlocker quietModules(modules_);
+      const QSignalBlocker quietDetails(details_);
+      modules_->clear();
+      details_->clear();
+      DisableActions();
       return;
+    }
     case objlib::DirectoryResult::kLoaded:
       FillModuleLists();
       break;
@@ -251,7 +265,11 @@ void QuiverWindow::OpenLibrary(const QString& chosen) {
 
 void QuiverWindow::OnAdd() {
   QListWidgetItem* item = objects_->currentItem();
-  if (!libraryOpen_ || item == nullptr) return;
+  if (item == nullptr) return;
+  if (!libraryOpen_) {
+    ShowMessage(QString::fromLatin1(objlib::text::kNoName));
+    return;
+  }
   const QString name = item->text();
   engine_.Add(Narrow(libraryPath_), Narrow(currentFolder_ + '/' + name), Narrow(name));
   FillModuleLists();

@@ -82,11 +82,12 @@ class QtPrompts : public Prompts {
   }
 
   QString OpenOrCreateFileName(const QString& caption, const QString& filter, const QString& folder,
-                               const QString& defaultSuffix) override {
+                               const QString& defaultSuffix, const QString& name) override {
     QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    if (!name.isEmpty()) dialog.selectFile(name);
     for (;;) {
       if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
       const QString path = dialog.selectedFiles().front();

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "servo_model.h"
+
 namespace simboard {
 namespace {
 
@@ -9,6 +11,15 @@ bool ParseInt(const std::string& text, int base, int& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
   return ec == std::errc() && ptr == end && !text.empty();
+}
+
+std::vector<std::string> SplitAtCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
+    parts.push_back(text.substr(from, comma - from));
+  parts.push_back(text.substr(from));
+  return parts;
 }
 
 }  // namespace
@@ -54,12 +65,23 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
       o.refusals[static_cast<std::uint8_t>(cmd)] = value[colon + 1];
     } else if (name == "--servo-lib") {
       o.servoLibPath = value;
-    } else if (name == "--servo-version") {
-      if (value.empty() || value.size() > 8) {
-        error = "--servo-version takes a text of 1 to 8 characters: " + value;
-        return std::nullopt;
+    } else if (name == "--servo-modules") {
+      o.servoModuleIds.clear();
+      for (const std::string& part : SplitAtCommas(value)) {
+        int id = 0;
+        if (!ParseInt(part, 10, id) || id < 0 || id > 255 || o.servoModuleIds.size() == kServoModules) {
+          error = "--servo-modules takes one or two bus ids from 0 to 255, as 0,1: " + value;
+          return std::nullopt;
+        }
+        o.servoModuleIds.push_back(static_cast<std::uint8_t>(id));
       }
-      o.servoVersion = value;
+    } else if (name == "--servo-version") {
+      o.servoVersions = SplitAtCommas(value);
+      for (const std::string& text : o.servoVersions)
+        if (text.empty() || text.size() > 8 || o.servoVersions.size() > kServoModules) {
+          error = "--servo-version takes one or two texts of 1 to 8 characters: " + value;
+          return std::nullopt;
+        }
     } else if (name == "--alarm") {
       BoardOptions::Alarm alarm{value.empty() ? '?' : value[0], -1};
       const bool letterOk = alarm.letter == 'T' || alarm.letter == 'E' || alarm.letter == 'R';

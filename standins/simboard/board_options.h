@@ -18,11 +18,13 @@ struct BoardOptions {
   std::map<std::uint8_t, char> refusals;  // command byte -> reason letter
   int busyReplies = 0;       // busy replies before every command acknowledge
   // The servo manager mode: the Lib folder whose images it recognises (empty:
-  // the Lib folder beside the board's own Bin folder), the version text the
-  // modules report, and the alarms to raise: letter T, E or R on the next
-  // request of a command (-1: any command), each once.
+  // the Lib folder beside the board's own Bin folder), the bus ids of the
+  // robot's modules, the version text each reports (one text: all of them),
+  // and the alarms to raise: letter T, E or R on the next request of a
+  // command (-1: any command), each once.
   std::string servoLibPath;
-  std::string servoVersion = "0045";
+  std::vector<std::uint8_t> servoModuleIds{0, 1};
+  std::vector<std::string> servoVersions{"0045"};
   struct Alarm {
     char letter;
     int command;
@@ -36,7 +38,8 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
 inline constexpr char kUsage[] =
     "usage: simboard [--id N|bad] [--log FILE] [--script FILE] [--image FILE] [--eeprom FILE]\n"
     "                [--refuse CMD:LETTER]... [--busy N]\n"
-    "                [--servo-lib DIR] [--servo-version TEXT] [--alarm LETTER[:CMD]]...\n"
+    "                [--servo-lib DIR] [--servo-modules IDS] [--servo-version TEXT[,TEXT]]\n"
+    "                [--alarm LETTER[:CMD]]...\n"
     "  --id N          the board id the state query answers (0..255; above 4 is no valid id)\n"
     "  --id bad        a state answer whose flag byte is not zero\n"
     "  --log FILE      one line per packet in and out: direction, bytes, meaning\n"
@@ -46,7 +49,10 @@ inline constexpr char kUsage[] =
     "  --refuse CMD:L  refuse command byte CMD (hex) with reason letter L\n"
     "  --busy N        N busy replies before every command acknowledge\n"
     "  --servo-lib DIR the Lib folder of the servo manager images (default: ../Lib beside simboard)\n"
-    "  --servo-version TEXT  the servo modules' version text (default 0045)\n"
+    "  --servo-modules IDS   the bus ids of the robot's servo modules, as 0,1 (the default)\n"
+    "                  or 0 for a robot with one module; a request whose image id names\n"
+    "                  no module gets no answer but the module timeout alarm T\n"
+    "  --servo-version TEXT[,TEXT]  each module's version text (default 0045; one text: all)\n"
     "  --alarm L[:CMD] the servo manager raises alarm T, E or R at the next request\n"
     "                  (of command CMD, decimal), once\n";
 

@@ -1,5 +1,7 @@
 #include "program_factory.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -25,18 +27,23 @@ ProgramFactory MakeProgramFactory(const BoardOptions& options, std::string& erro
     }
   }
   auto model = std::make_shared<ServoModel>();
-  model->version = options.servoVersion;
+  for (std::size_t i = 0; i < options.servoModuleIds.size(); ++i) {
+    ServoModule module;
+    module.id = options.servoModuleIds[i];
+    module.version = options.servoVersions[std::min(i, options.servoVersions.size() - 1)];
+    model->modules.push_back(module);
+  }
   auto alarms = std::make_shared<std::vector<BoardOptions::Alarm>>(options.servoAlarms);
   const std::string lib = options.servoLibPath.empty() ? DefaultServoLibFolder() : options.servoLibPath;
   return [events = std::move(events), model, alarms, lib, log](
              const std::vector<std::uint8_t>& image) -> std::unique_ptr<BoardProgram> {
     if (auto servo = MatchServoImage(lib, image)) {
-      model->modules[0].id = servo->id0;
-      model->modules[1].id = servo->id1;
       if (log)
         log->Note("servo manager image " + servo->libImage + ", module ids " + std::to_string(servo->id0) + " and " +
                   std::to_string(servo->id1));
-      return std::make_unique<ServoManagerProgram>(servo->kind == servoimage::ImageKind::Stop, model, alarms, log);
+      return std::make_unique<ServoManagerProgram>(servo->kind == servoimage::ImageKind::Stop,
+                                                   std::array<std::uint8_t, kServoModules>{servo->id0, servo->id1},
+                                                   model, alarms, log);
     }
     if (events) return std::make_unique<ScriptProgram>(*events);
     return nullptr;

@@ -22,17 +22,20 @@ const char* ModeName(std::uint8_t mode) {
 
 }  // namespace
 
-ServoManagerProgram::ServoManagerProgram(bool stopImage, std::shared_ptr<ServoModel> model,
+ServoManagerProgram::ServoManagerProgram(bool stopImage, std::array<std::uint8_t, kServoModules> imageIds,
+                                         std::shared_ptr<ServoModel> model,
                                          std::shared_ptr<std::vector<BoardOptions::Alarm>> alarms, PacketLog* log)
-    : stopImage_(stopImage), model_(std::move(model)), alarms_(std::move(alarms)), log_(log) {}
+    : stopImage_(stopImage), imageIds_(imageIds), model_(std::move(model)), alarms_(std::move(alarms)), log_(log) {}
 
 void ServoManagerProgram::Note(const std::string& text) {
   if (log_) log_->Note("servo " + text);
 }
 
 std::string ServoManagerProgram::ModuleName(int module) const {
-  return "module " + std::to_string(module) + " (id " + std::to_string(model_->modules[module].id) + ")";
+  return "module " + std::to_string(module) + " (id " + std::to_string(imageIds_[module]) + ")";
 }
+
+ServoModule* ServoManagerProgram::Addressed(int module) const { return model_->AtId(imageIds_[module]); }
 
 void ServoManagerProgram::Start() {
   steps_.clear();
@@ -42,7 +45,7 @@ void ServoManagerProgram::Start() {
     Note("stop image: every channel released");
     return;
   }
-  Note("manager started, version " + model_->version);
+  Note("manager started");
   NextRequest();
 }
 
@@ -81,7 +84,7 @@ void ServoManagerProgram::Move(int module, int channel, std::uint8_t mode, const
     Note("move of module " + std::to_string(module) + " channel " + std::to_string(channel) + " ignored");
     return;
   }
-  ServoChannel& c = model_->modules[module].channels[channel];
+  ServoChannel& c = Addressed(module)->channels[channel];
   c.mode = mode;
   c.position = Word(motion, 0);
   c.value = mode == 2 ? 0 : Word(motion, 2);
@@ -96,6 +99,13 @@ void ServoManagerProgram::Request(const std::vector<std::uint8_t>& header) {
   offset_ = header[3];
   Note("request: command " + std::to_string(command_) + " for " + ModuleName(module_) + ", argument " +
        std::to_string(argument_));
+  if (!Addressed(module_)) {
+    // Nobody answers on the bus: the manager reports the module timeout.
+    Note("no module answers at id " + std::to_string(imageIds_[module_]));
+    Announce(servo_id::kAlarmT);
+    return;
+  }
+  ServoModule& addressed = *Addressed(module_);
   switch (command_) {
     case 0:
     case 1:
@@ -128,8 +138,8 @@ void ServoManagerProgram::Request(const std::vector<std::uint8_t>& header) {
       break;
     case 6:
       Announce(servo_id::kReadFrameHead);
-      In(4, [this](const std::vector<std::uint8_t>&) {
-        const auto& frames = model_->modules[module_].frames;
+      In(4, [this, &addressed](const std::vector<std::uint8_t>&) {
+        const auto& frames = addressed.frames;
         const auto found = frames.find(argument_);
         const ServoFrame frame = found == frames.end() ? ServoFrame{} : found->second;
         Note(ModuleName(module_) + " sends frame " + std::to_string(argument_) +
@@ -145,9 +155,9 @@ void ServoManagerProgram::Request(const std::vector<std::uint8_t>& header) {
       break;
     case 8:
       Announce(servo_id::kOtherHead);
-      In(4, [this](const std::vector<std::uint8_t>&) {
+      In(4, [this, &addressed](const std::vector<std::uint8_t>&) {
         if (argument_ < kServoChannels) {
-          model_->modules[module_].offsets[argument_] = static_cast<std::int8_t>(offset_);
+          addressed.offsets[argument_] = static_cast<std::int8_t>(offset_);
           Note(ModuleName(module_) + " channel " + std::to_string(argument_) + " offset " +
                std::to_string(static_cast<std::int8_t>(offset_)));
         }
@@ -156,8 +166,8 @@ void ServoManagerProgram::Request(const std::vector<std::uint8_t>& header) {
       break;
     case 9:
       Announce(servo_id::kOffsetsHead);
-      In(4, [this](const std::vector<std::uint8_t>&) {
-        const auto& offsets = model_->modules[module_].offsets;
+      In(4, [this, &addressed](const std::vector<std::uint8_t>&) {
+        const auto& offsets = addressed.offsets;
         for (int part = 0; part < 4; ++part) {
           Announce(static_cast<std::uint8_t>(servo_id::kOffsetsOut + part));
           std::vector<std::uint8_t> four;
@@ -169,17 +179,17 @@ void ServoManagerProgram::Request(const std::vector<std::uint8_t>& header) {
       break;
     case 10:
       Announce(servo_id::kOtherHead);
-      In(4, [this](const std::vector<std::uint8_t>&) {
-        model_->modules[module_].savedOffsets = model_->modules[module_].offsets;
+      In(4, [this, &addressed](const std::vector<std::uint8_t>&) {
+        addressed.savedOffsets = addressed.offsets;
         Note(ModuleName(module_) + " saves its offsets");
         EndRequest();
       });
       break;
     case 11:
       Announce(servo_id::kVersionHead);
-      In(4, [this](const std::vector<std::uint8_t>&) {
+      In(4, [this, &addressed](const std::vector<std::uint8_t>&) {
         Announce(servo_id::kVersionOut);
-        std::vector<std::uint8_t> text(model_->version.begin(), model_->version.end());
+        std::vector<std::uint8_t> text(addressed.version.begin(), addressed.version.end());
         text.resize(8, 0);  // the program's String * 8
         Out(text);
         EndRequest();
@@ -198,7 +208,7 @@ void ServoManagerProgram::Request(const std::vector<std::uint8_t>& header) {
 // debugin mode, then for a channel in the frame debugin motion.
 void ServoManagerProgram::FrameChannel(int channel) {
   if (channel >= kServoChannels) {
-    ServoModule& m = model_->modules[module_];
+    ServoModule& m = *Addressed(module_);
     if (command_ == 4) {
       for (int ch = 0; ch < kServoChannels; ++ch) {
         const ServoChannel& c = frame_[ch];

@@ -1,9 +1,13 @@
 // The servo manager as the simulated board runs it: the statements of
 // data/Servo/ServoUI.brb, each announced by its debug id, taking the
 // editor's requests with its input statements and answering with its output
-// statements, on a model of the two servo modules. The stop image runs no
-// debug statement: it lets go of every channel and idles.
+// statements, on a model of the robot's servo modules. A request for module
+// 0 or 1 goes to the module at the bus id the image carries for it, as on the
+// robot: two equal ids reach the same module, an id no module has gets no
+// answer. The stop image runs no debug statement: it lets go of every channel
+// and idles.
 #pragma once
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,7 +45,8 @@ constexpr std::uint8_t kAlarmR = 20;         // debugout "R"
 class ServoManagerProgram final : public BoardProgram {
  public:
   // `model` outlives resets; `alarms` are taken from the front as requests meet them.
-  ServoManagerProgram(bool stopImage, std::shared_ptr<ServoModel> model,
+  ServoManagerProgram(bool stopImage, std::array<std::uint8_t, kServoModules> imageIds,
+                      std::shared_ptr<ServoModel> model,
                       std::shared_ptr<std::vector<BoardOptions::Alarm>> alarms, PacketLog* log);
   void Start() override;
   std::vector<OutPacket> Poll() override;
@@ -67,8 +72,11 @@ class ServoManagerProgram final : public BoardProgram {
   void Move(int module, int channel, std::uint8_t mode, const std::vector<std::uint8_t>& motion);
   void Note(const std::string& text);
   std::string ModuleName(int module) const;
+  // The module the image's id for `module` reaches; nullptr when none answers there.
+  ServoModule* Addressed(int module) const;
 
   bool stopImage_;
+  std::array<std::uint8_t, kServoModules> imageIds_;
   std::shared_ptr<ServoModel> model_;
   std::shared_ptr<std::vector<BoardOptions::Alarm>> alarms_;
   PacketLog* log_;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform_qt/recording_prompts.h"
 #include "quiver_window.h"
@@ -109,6 +110,7 @@ TEST_F(QuiverWindowTest, NewLibraryAddListExtractDeleteAndLink) {
   prompts_.prompts->nextPath = Path("core");
   Click(1002);
   EXPECT_EQ(prompts_.prompts->captions, std::vector<QString>{"Open Library File"});
+  EXPECT_EQ(prompts_.prompts->lastInitialName, "*.lib");
   const QString lib = Path("core.LIB");
   EXPECT_TRUE(fs::exists(lib.toStdString()));
   EXPECT_EQ(Control<QLabel>(1018)->text(), lib);
@@ -193,6 +195,42 @@ TEST_F(QuiverWindowTest, RefusedNamesAndAnotherDrive) {
   const QString root = drives->itemText(0);
   EXPECT_EQ(Control<QLabel>(1000)->text(), (root.endsWith('/') ? root : root + '/') + "*.*");
   EXPECT_EQ(window_->CurrentFolder(), QDir::cleanPath(root));
+}
+
+TEST_F(QuiverWindowTest, AfterARefusedLibraryAddWritesNothingAndSaysWhy) {
+  window_->OpenLibrary(Path("first.lib"));
+  Select(1009, "alpha.obj");
+  Click(1008);
+  ASSERT_EQ(Texts(List(1007)), QStringList{"alpha.obj"});
+  const auto before = fs::file_size(dir_ / "first.lib");
+  const auto stamp = fs::last_write_time(dir_ / "first.lib");
+
+  std::ofstream((dir_ / "bad.lib").string()) << "junk";
+  window_->OpenLibrary(Path("bad.lib"));
+  EXPECT_EQ(Shown().back(), "Error(U0008) : Incorrect library file");
+  EXPECT_TRUE(Control<QLabel>(1018)->text().isEmpty());
+  // The lists no longer show the library before.
+  EXPECT_TRUE(Texts(List(1007)).isEmpty());
+  EXPECT_TRUE(Texts(List(1012)).isEmpty());
+
+  Select(1009, "BETA.OBJ");
+  Click(1008);
+  EXPECT_EQ(Shown().back(), "Error(U0001) : No library file name");
+  EXPECT_EQ(fs::file_size(dir_ / "first.lib"), before);
+  EXPECT_EQ(fs::last_write_time(dir_ / "first.lib"), stamp);
+  std::ifstream bad((dir_ / "bad.lib").string());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "junk");
+  EXPECT_TRUE(Texts(List(1007)).isEmpty());
+}
+
+TEST_F(QuiverWindowTest, TheLibraryPathStandsClearOfItsCaption) {
+  QLabel* path = Control<QLabel>(1018);
+  for (QLabel* label : window_->findChildren<QLabel*>()) {
+    if (label->text() != "Library Name:") continue;
+    EXPECT_GT(path->geometry().left(), label->geometry().left() + label->sizeHint().width());
+    return;
+  }
+  ADD_FAILURE() << "no caption";
 }
 
 }  // namespace

@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  true},
                       OptionCase{{"--alarm", "X"}, false}, OptionCase{{"--alarm", "T:"}, false},
                       OptionCase{{"--alarm", "E:256"}, false}, OptionCase{{"--servo-version", ""}, false},
-                      OptionCase{{"--servo-version", "123456789"}, false}));
+                      OptionCase{{"--servo-version", "123456789"}, false},
+                      OptionCase{{"--servo-modules", "0", "--servo-version", "0045,0046"}, true},
+                      OptionCase{{"--servo-modules", "3,7"}, true}, OptionCase{{"--servo-modules", "0,1,2"}, false},
+                      OptionCase{{"--servo-modules", "0,x"}, false}, OptionCase{{"--servo-modules", ""}, false},
+                      OptionCase{{"--servo-version", "0045,0046,0047"}, false}));
 
 TEST(Options, RefusalsAreKeptByCommandByte) {
   std::string error;

@@ -25,8 +25,8 @@ class QtStudioPrompts : public Prompts {
     return plat::qt::QtDialogPrompts().OpenFileName(caption, filter);
   }
   QString OpenOrCreateFileName(const QString& caption, const QString& filter, const QString& folder,
-                               const QString& defaultSuffix) override {
-    return plat::qt::QtDialogPrompts().OpenOrCreateFileName(caption, filter, folder, defaultSuffix);
+                               const QString& defaultSuffix, const QString& name) override {
+    return plat::qt::QtDialogPrompts().OpenOrCreateFileName(caption, filter, folder, defaultSuffix, name);
   }
   FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
     return plat::qt::QtDialogPrompts().BrowseFolder(title, initialFolder);

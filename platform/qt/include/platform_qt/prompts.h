@@ -39,13 +39,15 @@ class Prompts {
   virtual Button ShowMessageBox(const MessageBoxRequest& request) = 0;
   // The Open dialog; empty when cancelled.
   virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
-  // The Open dialog for a file that may not exist yet, starting in `folder`;
-  // a new name is taken only after the user agrees to create the file, with
-  // `defaultSuffix` added when it has none. Empty when cancelled.
+  // The Open dialog for a file that may not exist yet, starting in `folder`
+  // with `name` in its name field; a new name is taken only after the user
+  // agrees to create the file, with `defaultSuffix` added when it has none.
+  // Empty when cancelled.
   virtual QString OpenOrCreateFileName(const QString& caption, const QString& filter, const QString& folder,
-                                       const QString& defaultSuffix) {
+                                       const QString& defaultSuffix, const QString& name = {}) {
     (void)folder;
     (void)defaultSuffix;
+    (void)name;
     return OpenFileName(caption, filter);
   }
   // The Save dialog, starting in `folder` with `name` preset; `defaultSuffix`
@@ -53,8 +55,7 @@ class Prompts {
   // that replace files ask their own. Empty when cancelled.
   virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& folder,
                                const QString& name, const QString& defaultSuffix) {
-    (void)name;
-    return OpenOrCreateFileName(caption, filter, folder, defaultSuffix);
+    return OpenOrCreateFileName(caption, filter, folder, defaultSuffix, name);
   }
   virtual FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) = 0;
   // The font dialog; nullopt when cancelled.

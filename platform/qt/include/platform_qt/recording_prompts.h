@@ -22,6 +22,12 @@ class RecordingPrompts : public Prompts {
     captions.push_back(caption);
     return nextPath;
   }
+  QString OpenOrCreateFileName(const QString& caption, const QString&, const QString&, const QString&,
+                               const QString& name) override {
+    captions.push_back(caption);
+    lastInitialName = name;
+    return nextPath;
+  }
   FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
     captions.push_back(title);
     lastInitialFolder = initialFolder;
@@ -40,6 +46,7 @@ class RecordingPrompts : public Prompts {
   QString nextPath;
   FolderChoice nextFolder;
   QString lastInitialFolder;
+  QString lastInitialName;
   std::optional<QFont> nextFont;
   QFont lastFont;
   bool lastFixedPitchOnly = false;
