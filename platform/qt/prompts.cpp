@@ -56,11 +56,10 @@ QWidget* BoxOwner() {
 
 Button ShowQtBox(const MessageBoxRequest& r) {
   if (r.beep != Beep::None) QApplication::beep();
-  // On the heap: the owner may go away while the box waits for the user.
-  QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons), BoxOwner());
+  auto* box = new QMessageBox(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons), BoxOwner());
   box->setWindowModality(r.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
-  const int pressed = box->exec();
-  delete box.data();
+  int pressed = QMessageBox::NoButton;
+  ExecOnHeap(box, [&pressed](QMessageBox&, int result) { pressed = result; });
   return FromQtButton(pressed);
 }
 
@@ -78,49 +77,69 @@ class QtPrompts : public Prompts {
   }
 
   QString OpenFileName(const QString& caption, const QString& filter) override {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, QString(), filter);
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), caption, QString(), filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return ChosenFile(dialog);
   }
 
   QString OpenOrCreateFileName(const QString& caption, const QString& filter, const QString& folder,
                                const QString& defaultSuffix) override {
-    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(defaultSuffix);
+    QString from = folder;
     for (;;) {
-      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-      const QString path = dialog.selectedFiles().front();
-      if (QFileInfo::exists(path)) return path;
-      const auto answer = QMessageBox::question(&dialog, caption,
-                                                QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(path));
-      if (answer == QMessageBox::Yes) return path;
+      auto* dialog = new QFileDialog(QApplication::activeWindow(), caption, from, filter);
+      dialog->setAcceptMode(QFileDialog::AcceptOpen);
+      dialog->setFileMode(QFileDialog::AnyFile);
+      dialog->setDefaultSuffix(defaultSuffix);
+      const QString path = ChosenFile(dialog);
+      if (path.isEmpty() || QFileInfo::exists(path)) return path;
+      MessageBoxRequest question;
+      question.caption = caption;
+      question.text = QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(path);
+      question.icon = BoxIcon::Question;
+      question.buttons = BoxButtons::YesNo;
+      if (ShowQtBox(question) == Button::Yes) return path;
+      from = QFileInfo(path).absolutePath();
     }
   }
 
   QString SaveFileName(const QString& caption, const QString& filter, const QString& folder, const QString& name,
                        const QString& defaultSuffix) override {
-    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (!name.isEmpty()) dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front();
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), caption, folder, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setDefaultSuffix(defaultSuffix);
+    if (!name.isEmpty()) dialog->selectFile(name);
+    return ChosenFile(dialog);
   }
 
   FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
-    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), title, initialFolder);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    const QString folder = ChosenFile(dialog);
     if (folder.isEmpty()) return {Button::Cancel, QString()};
     return {Button::Ok, folder};
   }
 
   std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) override {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(
-        &ok, initial, QApplication::activeWindow(), caption,
-        fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
-    if (!ok) return std::nullopt;
-    return font;
+    auto* dialog = new QFontDialog(initial, QApplication::activeWindow());
+    dialog->setWindowTitle(caption);
+    if (fixedPitchOnly) dialog->setOptions(QFontDialog::MonospacedFonts);
+    std::optional<QFont> chosen;
+    ExecOnHeap(dialog, [&chosen](QFontDialog& d, int result) {
+      if (result == QDialog::Accepted) chosen = d.selectedFont();
+    });
+    return chosen;
+  }
+
+ private:
+  // The first file chosen in a file dialog made on the heap, empty when none.
+  static QString ChosenFile(QFileDialog* dialog) {
+    QString chosen;
+    ExecOnHeap(dialog, [&chosen](QFileDialog& d, int result) {
+      if (result == QDialog::Accepted && !d.selectedFiles().isEmpty()) chosen = d.selectedFiles().front();
+    });
+    return chosen;
   }
 };
 

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -82,6 +83,27 @@ TEST_F(HistoryTest, SavesElevenEntriesAndTheCurrentText) {
   EXPECT_EQ(store.GetString("Input History", "Command", "none"), "none");
 }
 
+// The keyboard sends keys to the box, which holds the focus for its edit
+// field; a key sent to the field itself must count the same, and only once.
+TEST_F(HistoryTest, EnterIsReportedOnceWhereverTheKeyArrives) {
+  CHistoryComboEx box;
+  box.show();
+  QSignalSpy entered(&box, &CHistoryComboEx::Entered);
+  const struct { QWidget* target; Qt::Key key; Qt::KeyboardModifiers modifiers; } cases[] = {
+      {&box, Qt::Key_Return, Qt::NoModifier},
+      {&box, Qt::Key_Enter, Qt::KeypadModifier},
+      {box.lineEdit(), Qt::Key_Return, Qt::NoModifier},
+      {box.lineEdit(), Qt::Key_Enter, Qt::KeypadModifier},
+  };
+  int expected = 0;
+  for (const auto& c : cases) {
+    QTest::keyClicks(c.target, "7");
+    QTest::keyClick(c.target, c.key, c.modifiers);
+    EXPECT_EQ(entered.size(), ++expected) << c.target->metaObject()->className() << " " << c.key;
+  }
+  EXPECT_EQ(box.currentText(), "7777");  // the typed keys reached the field either way
+}
+
 TEST(ReloadConfirmDlg, EachWayOutHasItsAnswer) {
   struct Case {
     const char* button;
@@ -139,7 +161,7 @@ TEST(OverwriteAndInfo, ShowTheirTexts) {
   COverwriteDlg overwrite("/src/locked.brb");
   EXPECT_EQ(overwrite.windowTitle(), "Overwrite Confirm Dialog");
   EXPECT_EQ(overwrite.findChild<QLabel*>("1023")->text(),
-            "The file /src/locked.brb cannot be savedbecause it is write-protected. "
+            "The file /src/locked.brb cannot be saved because it is write-protected. "
             "Do you want to remove the write-protected?");
   overwrite.show();
   QTest::mouseClick(overwrite.findChild<QPushButton*>("1018"), Qt::LeftButton);
