@@ -4,10 +4,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <mutex>
 
 namespace plat::qt {
@@ -54,10 +56,29 @@ QWidget* BoxOwner() {
   return nullptr;
 }
 
+// A short text would make the box narrower than its caption, and a box
+// centred over a short owner would hide the owner's title: the box is made
+// wide enough for its caption and kept below the owner's title bar.
+void PlaceBox(QMessageBox& box, const QString& caption) {
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    constexpr int kTitleButtons = 120;  // the window manager's icon and buttons beside the caption
+    const int width = box.fontMetrics().horizontalAdvance(caption) + kTitleButtons;
+    grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  const QWidget* owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+  if (!owner || !owner->isVisible()) return;
+  box.adjustSize();
+  const QRect area = owner->geometry();  // the owner's client area, below its title bar
+  QPoint at = area.center() - QPoint(box.width() / 2, box.height() / 2);
+  at.setY(std::max(at.y(), area.top()));
+  box.move(at);
+}
+
 Button ShowQtBox(const MessageBoxRequest& r) {
   if (r.beep != Beep::None) QApplication::beep();
   auto* box = new QMessageBox(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons), BoxOwner());
   box->setWindowModality(r.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
+  PlaceBox(*box, r.caption);
   int pressed = QMessageBox::NoButton;
   ExecOnHeap(box, [&pressed](QMessageBox&, int result) { pressed = result; });
   return FromQtButton(pressed);

@@ -317,7 +317,8 @@ void CMainFrame::CreatePanes() {
   addDockWidget(Qt::RightDockWidgetArea, functions);
   tabifyDockWidget(terminal, functions);
   functions->raise();
-  resizeDocks({fileView, terminal}, {200, 200}, Qt::Horizontal);
+  // The terminal's lines are long: its side gets the room for them.
+  resizeDocks({fileView, terminal}, {200, 360}, Qt::Horizontal);
   resizeDocks({output}, {100}, Qt::Vertical);
 
   COutputMsgDlg* list = output_->MessageList();
