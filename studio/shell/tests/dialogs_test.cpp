@@ -1,9 +1,11 @@
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "controls/custom_edit.h"
@@ -102,6 +104,24 @@ TEST_F(HistoryTest, EnterIsReportedOnceWhereverTheKeyArrives) {
     EXPECT_EQ(entered.size(), ++expected) << c.target->metaObject()->className() << " " << c.key;
   }
   EXPECT_EQ(box.currentText(), "7777");  // the typed keys reached the field either way
+}
+
+// A dialog runs on the heap: an owner that goes away while it runs takes it
+// along, and the answer is then Rejected instead of a second deletion.
+TEST(ExecOnHeap, AnOwnerGoneWhileTheDialogRunsEndsItQuietly) {
+  auto* owner = new QWidget;
+  owner->show();
+  int reads = 0;
+  QTimer::singleShot(0, owner, [owner] { owner->deleteLater(); });
+  EXPECT_EQ(plat::qt::ExecOnHeap(new QDialog(owner), [&reads](QDialog&, int) { ++reads; }), QDialog::Rejected);
+  EXPECT_EQ(reads, 0);
+
+  QWidget stays;
+  auto* dialog = new QDialog(&stays);
+  QTimer::singleShot(0, dialog, &QDialog::accept);
+  EXPECT_EQ(plat::qt::ExecOnHeap(dialog, [&reads](QDialog&, int result) { reads += result; }), QDialog::Accepted);
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(stays.findChildren<QDialog*>().isEmpty());  // deleted once it answered
 }
 
 TEST(ReloadConfirmDlg, EachWayOutHasItsAnswer) {
