@@ -4,10 +4,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <mutex>
 
 namespace plat::qt {
@@ -54,13 +56,31 @@ QWidget* BoxOwner() {
   return nullptr;
 }
 
+// A short text would make the box narrower than its caption, and a box
+// centred over a short owner would hide the owner's title: the box is made
+// wide enough for its caption and kept below the owner's title bar.
+void PlaceBox(QMessageBox& box, const QString& caption) {
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    constexpr int kTitleButtons = 120;  // the window manager's icon and buttons beside the caption
+    const int width = box.fontMetrics().horizontalAdvance(caption) + kTitleButtons;
+    grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  const QWidget* owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+  if (!owner || !owner->isVisible()) return;
+  box.adjustSize();
+  const QRect area = owner->geometry();  // the owner's client area, below its title bar
+  QPoint at = area.center() - QPoint(box.width() / 2, box.height() / 2);
+  at.setY(std::max(at.y(), area.top()));
+  box.move(at);
+}
+
 Button ShowQtBox(const MessageBoxRequest& r) {
   if (r.beep != Beep::None) QApplication::beep();
-  // On the heap: the owner may go away while the box waits for the user.
-  QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons), BoxOwner());
+  auto* box = new QMessageBox(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons), BoxOwner());
   box->setWindowModality(r.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
-  const int pressed = box->exec();
-  delete box.data();
+  PlaceBox(*box, r.caption);
+  int pressed = QMessageBox::NoButton;
+  ExecOnHeap(box, [&pressed](QMessageBox&, int result) { pressed = result; });
   return FromQtButton(pressed);
 }
 
@@ -78,50 +98,70 @@ class QtPrompts : public Prompts {
   }
 
   QString OpenFileName(const QString& caption, const QString& filter) override {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, QString(), filter);
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), caption, QString(), filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return ChosenFile(dialog);
   }
 
   QString OpenOrCreateFileName(const QString& caption, const QString& filter, const QString& folder,
                                const QString& defaultSuffix, const QString& name) override {
-    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (!name.isEmpty()) dialog.selectFile(name);
-    for (;;) {
-      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-      const QString path = dialog.selectedFiles().front();
-      if (QFileInfo::exists(path)) return path;
-      const auto answer = QMessageBox::question(&dialog, caption,
-                                                QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(path));
-      if (answer == QMessageBox::Yes) return path;
+    QString from = folder;
+    for (bool first = true;; first = false) {
+      auto* dialog = new QFileDialog(QApplication::activeWindow(), caption, from, filter);
+      dialog->setAcceptMode(QFileDialog::AcceptOpen);
+      dialog->setFileMode(QFileDialog::AnyFile);
+      dialog->setDefaultSuffix(defaultSuffix);
+      if (first && !name.isEmpty()) dialog->selectFile(name);
+      const QString path = ChosenFile(dialog);
+      if (path.isEmpty() || QFileInfo::exists(path)) return path;
+      MessageBoxRequest question;
+      question.caption = caption;
+      question.text = QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(path);
+      question.icon = BoxIcon::Question;
+      question.buttons = BoxButtons::YesNo;
+      if (ShowQtBox(question) == Button::Yes) return path;
+      from = QFileInfo(path).absolutePath();
     }
   }
 
   QString SaveFileName(const QString& caption, const QString& filter, const QString& folder, const QString& name,
                        const QString& defaultSuffix) override {
-    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (!name.isEmpty()) dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front();
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), caption, folder, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setDefaultSuffix(defaultSuffix);
+    if (!name.isEmpty()) dialog->selectFile(name);
+    return ChosenFile(dialog);
   }
 
   FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
-    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), title, initialFolder);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    const QString folder = ChosenFile(dialog);
     if (folder.isEmpty()) return {Button::Cancel, QString()};
     return {Button::Ok, folder};
   }
 
   std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) override {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(
-        &ok, initial, QApplication::activeWindow(), caption,
-        fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
-    if (!ok) return std::nullopt;
-    return font;
+    auto* dialog = new QFontDialog(initial, QApplication::activeWindow());
+    dialog->setWindowTitle(caption);
+    if (fixedPitchOnly) dialog->setOptions(QFontDialog::MonospacedFonts);
+    std::optional<QFont> chosen;
+    ExecOnHeap(dialog, [&chosen](QFontDialog& d, int result) {
+      if (result == QDialog::Accepted) chosen = d.selectedFont();
+    });
+    return chosen;
+  }
+
+ private:
+  // The first file chosen in a file dialog made on the heap, empty when none.
+  static QString ChosenFile(QFileDialog* dialog) {
+    QString chosen;
+    ExecOnHeap(dialog, [&chosen](QFileDialog& d, int result) {
+      if (result == QDialog::Accepted && !d.selectedFiles().isEmpty()) chosen = d.selectedFiles().front();
+    });
+    return chosen;
   }
 };
 

@@ -375,6 +375,7 @@ void BuildSequencer::BuildSequence() {
       if (usb::CTargetLink::Instance().IsOpen() && hasDebugCommands_)
         if (QDockWidget* terminal = frame_.Pane(kTerminalPaneId)) {
           terminal->show();
+          terminal->raise();  // in front of the panes that share its place
           // The program talks on its debug channel from now on: the terminal listens.
           if (CDebugView* view = TerminalView(frame_)) view->Dialog()->StartDebugThread(true);
         }

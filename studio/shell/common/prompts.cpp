@@ -44,48 +44,62 @@ std::shared_ptr<Prompts>& Installed() {
 
 }  // namespace
 
+namespace {
+// The first file chosen in a file dialog made on the heap, empty when none.
+QString ChosenFile(QFileDialog* dialog) {
+  QString chosen;
+  plat::qt::ExecOnHeap(dialog, [&chosen](QFileDialog& d, int result) {
+    if (result == QDialog::Accepted && !d.selectedFiles().isEmpty()) chosen = d.selectedFiles().first();
+  });
+  return chosen;
+}
+}  // namespace
+
+// Every dialog here is made on the heap: its owner may go away while it runs.
 QString Prompts::SaveFileName(const QString& caption, const QString& proposedPath, const QString& filter) {
-  QFileDialog dialog(QApplication::activeWindow(), caption, QString(), filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("brb"));
-  dialog.selectFile(proposedPath);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  auto* dialog = new QFileDialog(QApplication::activeWindow(), caption, QString(), filter);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setDefaultSuffix(QStringLiteral("brb"));
+  dialog->selectFile(proposedPath);
+  return ChosenFile(dialog);
 }
 
 QString Prompts::AskFileName(const FileDialogRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
-  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(request.defaultSuffix);
+  auto* dialog = new QFileDialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
+  dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setDefaultSuffix(request.defaultSuffix);
   if (!request.fileName.isEmpty()) {
-    if (request.fileName.contains(u'*')) dialog.setNameFilter(request.fileName);
-    else dialog.selectFile(request.fileName);
+    if (request.fileName.contains(u'*')) dialog->setNameFilter(request.fileName);
+    else dialog->selectFile(request.fileName);
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  return ChosenFile(dialog);
 }
 
 int Prompts::AskReload(const QString& path) {
-  CReloadConfirmDlg dialog(path, QApplication::activeWindow());
-  dialog.exec();
-  return static_cast<int>(dialog.Result());
+  int answer = static_cast<int>(ReloadChoice::NoToAll);
+  plat::qt::ExecOnHeap(new CReloadConfirmDlg(path, QApplication::activeWindow()),
+                       [&answer](CReloadConfirmDlg& d, int) { answer = static_cast<int>(d.Result()); });
+  return answer;
 }
 
 int Prompts::AskGoToLine(int lineCount) {
-  CGoToDlg dialog(lineCount, QApplication::activeWindow());
-  return dialog.exec() == QDialog::Accepted ? dialog.Line() : 0;
+  int line = 0;
+  plat::qt::ExecOnHeap(new CGoToDlg(lineCount, QApplication::activeWindow()), [&line](CGoToDlg& d, int result) {
+    if (result == QDialog::Accepted) line = d.Line();
+  });
+  return line;
 }
 
 bool Prompts::ChoosePrinter(QPrinter& printer) {
-  QPrintDialog dialog(&printer, QApplication::activeWindow());
-  return dialog.exec() == QDialog::Accepted;
+  return plat::qt::ExecOnHeap(new QPrintDialog(&printer, QApplication::activeWindow()), [](QPrintDialog&, int) {}) ==
+         QDialog::Accepted;
 }
 
 void Prompts::RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
-  QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter* p) { paint(*p); });
-  dialog.exec();
+  auto* dialog = new QPrintPreviewDialog(&printer, QApplication::activeWindow());
+  QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter* p) { paint(*p); });
+  plat::qt::ExecOnHeap(dialog, [](QPrintPreviewDialog&, int) {});
 }
 
 void Prompts::OpenLink(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }

@@ -13,25 +13,38 @@ QString TrimSpaces(const QString& text) {
   while (end > start && text[end - 1] == u' ') --end;
   return text.mid(start, end - start);
 }
+
+bool IsEnter(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 }  // namespace
 
 CHistoryComboEx::CHistoryComboEx(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  // The combo box hands an Enter back to its edit field, which would report it
-  // twice: the key is taken here, once.
+  // The edit field hands its focus to the box, so typed keys reach the box
+  // first, which passes them on to the field without its event filters. A key
+  // sent to the field itself comes through the filter instead.
   lineEdit()->installEventFilter(this);
 }
 
 bool CHistoryComboEx::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      emit Entered();
-      return true;
-    }
+  if (watched == lineEdit() && IsEnter(event)) {
+    emit Entered();
+    return true;
   }
   return QComboBox::eventFilter(watched, event);
+}
+
+void CHistoryComboEx::keyPressEvent(QKeyEvent* event) {
+  if (IsEnter(event)) {
+    event->accept();
+    emit Entered();
+    return;
+  }
+  QComboBox::keyPressEvent(event);
 }
 
 QString CHistoryComboEx::CurrentTextName() const {

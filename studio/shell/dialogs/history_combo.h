@@ -26,6 +26,7 @@ class CHistoryComboEx : public QComboBox {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString CurrentTextName() const;

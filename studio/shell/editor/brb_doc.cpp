@@ -101,7 +101,7 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
   CheckFileType(path);
   if (IsReadOnlyFile(path)) {
     const QString question =
-        QStringLiteral("The file %1 cannot be savedbecause it is write-protected. "
+        QStringLiteral("The file %1 cannot be saved because it is write-protected. "
                        "Do you want to remove the write-protected?")
             .arg(path);
     const PromptAnswer answer = services_.prompts.ShowMessage(QStringLiteral("Overwrite Confirm Dialog"), question,

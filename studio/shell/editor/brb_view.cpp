@@ -85,7 +85,7 @@ void CbrbView::CreateActions() {
   AddAction(kFindPrevious, tr("Find Previous\tShift+F3"));
   AddAction(kToggleBookmark, tr("Toggle &Bookmark\tCtrl+F2"));
   AddAction(kNextBookmark, tr("&Next Bookmark\tF2"));
-  AddAction(kPreviousBookmark, tr("Pre&vious Bookmark\tShft+F2"));
+  AddAction(kPreviousBookmark, tr("Pre&vious Bookmark\tShift+F2"));
   AddAction(kClearAllBookmarks, tr("C&lear All Bookmarks"));
   AddAction(kLineNumber, tr("&Line Number"))->setCheckable(true);
   AddAction(kIncreaseIndent, tr("Increase Line Indent"));

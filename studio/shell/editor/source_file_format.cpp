@@ -80,7 +80,8 @@ DecodedSource DecodeSource(const QByteArray& bytes) {
       wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
-    return {NormaliseLineEnds(QString::fromStdU16String(wide)), SourceEncoding::kUtf8};
+    // Written back in the 8-bit code page without the mark, as every source.
+    return {NormaliseLineEnds(QString::fromStdU16String(wide)), SourceEncoding::kWindows1252};
   }
   std::string_view narrow(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (narrow.starts_with("\xEF\xBB\xBF")) narrow.remove_prefix(3);

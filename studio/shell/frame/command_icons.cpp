@@ -56,6 +56,10 @@ const std::map<int, IconNames>& Names() {
       {kNextBookmark, {nullptr, "bookmark-next"}},
       {kPrevBookmark, {nullptr, "bookmark-previous"}},
       {kClearBookmarks, {nullptr, "bookmark-clear"}},
+      // Coloured pictures of our own: the theme's grey ones read as disabled buttons.
+      {kStartDebugger, {nullptr, "start"}},
+      {kStopDebugger, {nullptr, "stop"}},
+      {kClearAllMessage, {nullptr, "clear"}},
   };
   return names;
 }

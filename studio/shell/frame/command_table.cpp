@@ -12,9 +12,9 @@ const std::map<int, const char*>& Texts() {
       {kPrintPreview, "Print Pre&view"}, {kPageSetup, "Pa&ge Setup..."}, {kPrintSetup, "P&rint Setup..."},
       {kRecentFile, "Recent File"}, {kExit, "E&xit"},
       {kExampleBasic, "{ Basic Dynamic Items}"}, {kExampleModule, "{ Module Dynamic Items}"},
-      {kUndo, "&Undo\tCtrl+Z"}, {kRedo, "&Redo\tCtrl+R"}, {kCut, "Cu&t\tCtrl+X"}, {kCopy, "&Copy\tCtrl+C"},
+      {kUndo, "&Undo\tCtrl+Z"}, {kRedo, "&Redo\tCtrl+Y"}, {kCut, "Cu&t\tCtrl+X"}, {kCopy, "&Copy\tCtrl+C"},
       {kPaste, "&Paste\tCtrl+V"}, {kToggleBookmark, "Toggle &Bookmark\tCtrl+F2"},
-      {kNextBookmark, "&Next Bookmark\tF2"}, {kPrevBookmark, "Pre&vious Bookmark\tShft+F2"},
+      {kNextBookmark, "&Next Bookmark\tF2"}, {kPrevBookmark, "Pre&vious Bookmark\tShift+F2"},
       {kClearBookmarks, "C&lear All Bookmarks"}, {kIncreaseIndent, "Increase Line Indent"},
       {kDecreaseIndent, "Decrease Line Indent"}, {kCommentSelection, "Co&mment Selection\tCtrl+K,Ctrl+C"},
       {kUncommentSelection, "Uncomm&ent Selection\tCtrl+K,Ctrl+U"}, {kFind, "&Find Text\tCtrl+F"},
@@ -131,6 +131,7 @@ const std::map<int, QList<QKeySequence>>& AcceleratorTable() {
       {kPrevPane, {K(Qt::SHIFT | Qt::Key_F6)}},
       {kSaveAll, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
       {kRedo, {K(Qt::CTRL | Qt::Key_Y)}},
+      {kBuild, {K(Qt::CTRL | Qt::Key_F7)}},  // the key the Build menu names
   };
   return table;
 }

@@ -24,6 +24,8 @@ enum : int {
   kBookmarkToolBar = 32847, kToggleBookmark = 32850, kNextBookmark = 32851, kPrevBookmark = 32852,
   kSaveAll = 32858, kBuildToolBar = 32865, kBuild = 32867, kExampleModule = 32877, kExampleBasic = 32878,
   kCommentSelection = 32915, kDownload = 32899, kUncommentSelection = 32919, kFindPrevious = 37126, kCloseAllButThis = 32794,
+  // The buttons of the terminal and output panes' own toolbars.
+  kStartDebugger = 32815, kStopDebugger = 32816, kClearAllMessage = 32817,
 };
 
 // Control numbers of the frame's bars and panes.

@@ -274,7 +274,10 @@ void CMainFrame::CreateStatusBar() {
     return label;
   };
   pane(59143, 200);
-  pane(59142, 0);
+  // The string is the pane's width; the pane shows the active view's caret, or nothing.
+  QLabel* caret = pane(59142, 0);
+  caret->setMinimumWidth(caret->sizeHint().width());
+  caret->clear();
   for (unsigned id : {59137u, 59138u, 59139u}) pane(id, 0)->setEnabled(false);  // lock states are not shown
 }
 
@@ -314,7 +317,8 @@ void CMainFrame::CreatePanes() {
   addDockWidget(Qt::RightDockWidgetArea, functions);
   tabifyDockWidget(terminal, functions);
   functions->raise();
-  resizeDocks({fileView, terminal}, {200, 200}, Qt::Horizontal);
+  // The terminal's lines are long: its side gets the room for them.
+  resizeDocks({fileView, terminal}, {200, 360}, Qt::Horizontal);
   resizeDocks({output}, {100}, Qt::Vertical);
 
   COutputMsgDlg* list = output_->MessageList();
@@ -440,6 +444,10 @@ void CMainFrame::UpdateCommandUI() {
   actions_.value(kSaveAll)->setEnabled(AnyDocumentModified());
   actions_.value(kPrintFonts)->setEnabled(!printPreviewOn_);
   actions_.value(kMotionEditor)->setEnabled(motionEditorPresent_);
+  // A closed window stays the current one, hidden, until it is deleted.
+  const editor::CChildFrame* child = view ? editor::CChildFrame::FrameOf(view) : nullptr;
+  if (auto* caret = statusBar()->findChild<QLabel*>(QStringLiteral("59142")))
+    caret->setText(child && !child->isHidden() ? view->CaretPositionText() : QString());
 }
 
 void CMainFrame::SetTabbedMdi(bool on) {
@@ -577,8 +585,13 @@ void CMainFrame::OpenWithDialog() {
 }
 
 void CMainFrame::OpenSourceLine(const QString& path, int line) {
-  if (!openDocument || !openDocument(path)) return;
-  if (line >= 0 && mdi_->activeSubWindow()) emit GoToLineRequested(line);
+  if (!openDocument) return;
+  // The window just opened or brought forward shows the line; which window the
+  // system calls active at this moment depends on where the focus was.
+  auto* child = qobject_cast<editor::CChildFrame*>(openDocument(path));
+  if (!child || !child->View() || line < 0) return;
+  child->View()->GoToLine(line);
+  child->View()->repaint();
 }
 
 // The nearest form of the kit's Windows dialog: the open windows, to activate or close.
@@ -627,7 +640,8 @@ void CMainFrame::WriteState() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Hide) {
+  // A window is hidden for a moment while the MDI mode changes: the menus follow it back.
+  if (event->type() == QEvent::Hide || event->type() == QEvent::Show) {
     UpdateMenuBar();
     UpdateCommandUI();
   }

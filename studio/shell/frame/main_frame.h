@@ -135,8 +135,6 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void PreferencesRequested();
   // Timer 10: the file view lists its folder again.
   void FileViewRefreshDue();
-  // The output list asks for a source line (-1: none) to be shown.
-  void GoToLineRequested(int line);
   // Build > Download...: the download dialog (run by the IDE's build part).
   void DownloadDialogRequested();
 

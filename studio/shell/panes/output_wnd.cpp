@@ -8,6 +8,8 @@
 
 #include "common/string_table.h"
 #include "dialogs/output_msg_dialog.h"
+#include "frame/command_icons.h"
+#include "frame/command_table.h"
 
 namespace studio {
 
@@ -17,8 +19,7 @@ COutputWnd::COutputWnd(QWidget* parent)
   toolBar_->setObjectName(QStringLiteral("183"));
   toolBar_->setIconSize(QSize(16, 16));
   toolBar_->setMovable(false);
-  QAction* clear = toolBar_->addAction(style()->standardIcon(QStyle::SP_DialogResetButton),
-                                       QStringLiteral("Clear all message"));
+  QAction* clear = toolBar_->addAction(CommandIcon(commands::kClearAllMessage, style()), QStringLiteral("Clear all message"));
   clear->setObjectName(QStringLiteral("32817"));
   clear->setToolTip(QStringLiteral("Clear all message"));
   clear->setStatusTip(QStringLiteral("Clear all message"));

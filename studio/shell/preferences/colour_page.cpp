@@ -1,5 +1,6 @@
 #include "preferences/colour_page.h"
 
+#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -143,14 +144,16 @@ void CSubProfile3Dlg::PaintTextSample(QPainter& painter, const QRect& rect) {
   const int lineHeight = painter.fontMetrics().boundingRect(LoadString(kStatementSampleText)).height();
   int x = rect.left();
   for (const Piece& p : kStatement) {
-    const QRect cell(x, rect.top(), p.width, lineHeight);
+    // A cell never cuts its own text: the sample font may be wider than the widths were made for.
+    const int width = std::max(p.width, painter.fontMetrics().horizontalAdvance(QString::fromUtf8(p.text)));
+    const QRect cell(x, rect.top(), width, lineHeight);
     painter.save();
     painter.setClipRect(cell.intersected(rect));
     painter.fillRect(cell, background);
     painter.setPen(SampleColour(p.colour));
     painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromUtf8(p.text));
     painter.restore();
-    x += p.width;
+    x += width;
   }
 }
 

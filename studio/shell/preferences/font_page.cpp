@@ -111,10 +111,7 @@ CSubProfile2Dlg::CSubProfile2Dlg(const LogFont& editorFont, std::function<void(c
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   faces_->addItems(listed);
 
-  SelectRow(faces_, RowBeginningWith(faces_, logFont_.lfFaceName));
-  FillSizeList(logFont_.lfFaceName);
-  const std::int32_t points = PointSizeOfHeight(logFont_.lfHeight, pixelsPerInch_);
-  SelectRow(sizes_, RowBeginningWith(sizes_, QString::number(-points)));
+  ShowEditedFont();
 
   connect(faces_, &QListWidget::currentRowChanged, this, [this] {
     SelectFaceFromList();
@@ -152,6 +149,14 @@ void CSubProfile2Dlg::ApplySelectedSize() {
   logFont_.lfWidth = 0;
 }
 
+void CSubProfile2Dlg::ShowEditedFont() {
+  SelectRow(faces_, RowBeginningWith(faces_, logFont_.lfFaceName));
+  FillSizeList(logFont_.lfFaceName);
+  const std::int32_t points = PointSizeOfHeight(logFont_.lfHeight, pixelsPerInch_);
+  SelectRow(sizes_, RowBeginningWith(sizes_, QString::number(-points)));
+  sample_->update();
+}
+
 void CSubProfile2Dlg::SelectFaceAndFirstSize(const QString& face) {
   SelectRow(faces_, RowBeginningWith(faces_, face));
   FillSizeList(face);
@@ -181,8 +186,9 @@ void CSubProfile2Dlg::SetDefaults() {
 }
 
 void CSubProfile2Dlg::LoadSettings(const QString& file) {
+  // The loaded size is shown too, so that saving again writes back what was loaded.
   logFont_ = CProfileStore().GetFont(1, file);
-  SelectFaceAndFirstSize(logFont_.lfFaceName);
+  ShowEditedFont();
 }
 
 }  // namespace studio

@@ -53,6 +53,8 @@ class CSubProfile2Dlg : public QWidget {
   void SelectFaceFromList();
   void ApplySelectedSize();
   void SelectFaceAndFirstSize(const QString& face);
+  // Shows the face and the size of the font being edited (the first size when its own is not listed).
+  void ShowEditedFont();
   void PaintSample(QPainter& painter, const QRect& rect);
 
   LogFont logFont_;

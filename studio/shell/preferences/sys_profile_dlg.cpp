@@ -142,10 +142,11 @@ void CSysProfileDlg::OnLoad() {
 }
 
 int RunPreferencesDialog(CMainFrame& frame) {
-  CSysProfileDlg dialog(
+  // On the heap, as every modal dialog: its owner may go away while it runs.
+  auto* dialog = new CSysProfileDlg(
       frame.EditorFont(), [&frame](const LogFont& font) { frame.ApplyFontToEditors(font, false); }, Colours(),
       EnumerateSystemFonts(), frame.logicalDpiY(), &frame);
-  if (dialog.exec() != QDialog::Accepted) return 2;
+  if (plat::qt::ExecOnHeap(dialog, [](CSysProfileDlg&, int) {}) != QDialog::Accepted) return 2;
   frame.ApplyPreferencesToEditors();
   return 1;
 }

@@ -39,7 +39,7 @@ CSubProfile4Dlg::CSubProfile4Dlg(QWidget* parent) : QWidget(parent) {
   maxChar_->setObjectName(Id(1017));
   sizeLayout->addWidget(new QLabel(QStringLiteral("Maximum display line :"), sizeGroup), 0, 0);
   sizeLayout->addWidget(maxLine_, 0, 1);
-  sizeLayout->addWidget(new QLabel(QStringLiteral("Maximum characters of earch line :"), sizeGroup), 1, 0);
+  sizeLayout->addWidget(new QLabel(QStringLiteral("Maximum characters of each line :"), sizeGroup), 1, 0);
   sizeLayout->addWidget(maxChar_, 1, 1);
   layout->addWidget(sizeGroup);
 
@@ -105,7 +105,13 @@ void CSubProfile4Dlg::SaveSettings() {
 
 void CSubProfile4Dlg::LoadSettings(const QString& file) {
   const CProfileStore store;
-  SetNumbers(QString::number(store.Get(settings::kMaxLine, file)), QString::number(store.Get(settings::kMaxChar, file)));
+  // Save writes no terminal values: a number the file does not hold stays as
+  // shown, so that loading a file just saved changes nothing.
+  auto loaded = [&](const settings::IntSetting& s, const CCustomEdit* edit) {
+    const bool held = !store.GetString(QString::fromUtf8(s.section), QString::fromUtf8(s.name), {}, file).isEmpty();
+    return held ? QString::number(store.Get(s, file)) : edit->text();
+  };
+  SetNumbers(loaded(settings::kMaxLine, maxLine_), loaded(settings::kMaxChar, maxChar_));
 }
 
 }  // namespace studio

@@ -1,8 +1,11 @@
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "controls/custom_edit.h"
@@ -82,6 +85,45 @@ TEST_F(HistoryTest, SavesElevenEntriesAndTheCurrentText) {
   EXPECT_EQ(store.GetString("Input History", "Command", "none"), "none");
 }
 
+// The keyboard sends keys to the box, which holds the focus for its edit
+// field; a key sent to the field itself must count the same, and only once.
+TEST_F(HistoryTest, EnterIsReportedOnceWhereverTheKeyArrives) {
+  CHistoryComboEx box;
+  box.show();
+  QSignalSpy entered(&box, &CHistoryComboEx::Entered);
+  const struct { QWidget* target; Qt::Key key; Qt::KeyboardModifiers modifiers; } cases[] = {
+      {&box, Qt::Key_Return, Qt::NoModifier},
+      {&box, Qt::Key_Enter, Qt::KeypadModifier},
+      {box.lineEdit(), Qt::Key_Return, Qt::NoModifier},
+      {box.lineEdit(), Qt::Key_Enter, Qt::KeypadModifier},
+  };
+  int expected = 0;
+  for (const auto& c : cases) {
+    QTest::keyClicks(c.target, "7");
+    QTest::keyClick(c.target, c.key, c.modifiers);
+    EXPECT_EQ(entered.size(), ++expected) << c.target->metaObject()->className() << " " << c.key;
+  }
+  EXPECT_EQ(box.currentText(), "7777");  // the typed keys reached the field either way
+}
+
+// A dialog runs on the heap: an owner that goes away while it runs takes it
+// along, and the answer is then Rejected instead of a second deletion.
+TEST(ExecOnHeap, AnOwnerGoneWhileTheDialogRunsEndsItQuietly) {
+  auto* owner = new QWidget;
+  owner->show();
+  int reads = 0;
+  QTimer::singleShot(0, owner, [owner] { owner->deleteLater(); });
+  EXPECT_EQ(plat::qt::ExecOnHeap(new QDialog(owner), [&reads](QDialog&, int) { ++reads; }), QDialog::Rejected);
+  EXPECT_EQ(reads, 0);
+
+  QWidget stays;
+  auto* dialog = new QDialog(&stays);
+  QTimer::singleShot(0, dialog, &QDialog::accept);
+  EXPECT_EQ(plat::qt::ExecOnHeap(dialog, [&reads](QDialog&, int result) { reads += result; }), QDialog::Accepted);
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(stays.findChildren<QDialog*>().isEmpty());  // deleted once it answered
+}
+
 TEST(ReloadConfirmDlg, EachWayOutHasItsAnswer) {
   struct Case {
     const char* button;
@@ -139,7 +181,7 @@ TEST(OverwriteAndInfo, ShowTheirTexts) {
   COverwriteDlg overwrite("/src/locked.brb");
   EXPECT_EQ(overwrite.windowTitle(), "Overwrite Confirm Dialog");
   EXPECT_EQ(overwrite.findChild<QLabel*>("1023")->text(),
-            "The file /src/locked.brb cannot be savedbecause it is write-protected. "
+            "The file /src/locked.brb cannot be saved because it is write-protected. "
             "Do you want to remove the write-protected?");
   overwrite.show();
   QTest::mouseClick(overwrite.findChild<QPushButton*>("1018"), Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,9 @@
 #include <thread>
 
 #include "dialogs/output_msg_dialog.h"
+#include "brb_doc.h"
+#include "brb_view.h"
+#include "custom_edit_ctrl.h"
 #include "frame/command_icons.h"
 #include "frame/main_frame.h"
 #include "panes/output_wnd.h"
@@ -84,10 +88,31 @@ TEST_F(FrameTest, MenusFollowWhetherADocumentIsOpen) {
   EXPECT_EQ(example->actions()[1]->menu()->actions()[0]->text(), "{ Module Dynamic Items}");
 
   const std::pair<int, const char*> texts[] = {
-      {57644, "&Redo\tCtrl+R"}, {32867, "Build\tCtrl+F7"}, {32852, "Pre&vious Bookmark\tShft+F2"},
+      {57644, "&Redo\tCtrl+Y"}, {32867, "Build\tCtrl+F7"}, {32852, "Pre&vious Bookmark\tShift+F2"},
       {57652, "&Title Vertically"}, {131, "&Windows..."}, {57664, "&About BrisStudio..."},
   };
   for (const auto& [id, text] : texts) EXPECT_EQ(frame.Command(id)->text(), text);
+
+  // Every key a menu names is the key of its command, in the frame's table or the source view's own chords.
+  for (QMenu* menu : frame.findChildren<QMenu*>()) {
+    for (QAction* a : menu->actions()) {
+      const QString keys = a->text().section(u'\t', 1);
+      if (keys.isEmpty()) continue;
+      const QKeySequence named(keys);
+      QList<QKeySequence> owned = a->shortcuts();
+      if (const QAction* own = frame.ActiveView()->Action(a->objectName().toInt())) owned += own->shortcuts();
+      EXPECT_TRUE(owned.contains(named)) << a->text().toStdString();
+    }
+  }
+
+  // Tabbed MDI off and on again with the one document open: the document's menus stay.
+  for (bool tabbed : {false, true}) {
+    frame.Command(32829)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(frame.TabbedMdi(), tabbed);
+    EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Edit", "&View", "Build", "&Tools", "&Window", "&Help"}))
+        << tabbed;
+  }
 
   frame.MdiArea()->closeAllSubWindows();
   EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&View", "Tools", "&Help"}));
@@ -138,7 +163,7 @@ TEST_F(FrameTest, AcceleratorsAndCommandStates) {
       {37126, {K("Shift+F3")}},
       {57680, {K("F6")}},
       {32858, {K("Ctrl+Shift+S")}},
-      {32867, {}},  // the menu names Ctrl+F7, the table has no entry
+      {32867, {K("Ctrl+F7")}},
   };
   for (const auto& [id, expected] : keys) EXPECT_EQ(frame.Command(id)->shortcuts(), expected) << id;
 
@@ -165,7 +190,18 @@ TEST_F(FrameTest, StatusBarPanesAndDockingPanes) {
   CMainFrame frame;
   frame.show();
   EXPECT_EQ(frame.statusBar()->objectName(), QString::number(0xE801));
-  EXPECT_EQ(frame.findChild<QLabel*>("59142")->text(), "Ln 00000, Col 00000");
+  // The caret pane is as wide as its template and shows the active document's caret, or nothing.
+  QLabel* caret = frame.findChild<QLabel*>("59142");
+  EXPECT_EQ(caret->text(), "");
+  EXPECT_GE(caret->minimumWidth(), caret->fontMetrics().horizontalAdvance("Ln 00000, Col 00000"));
+  QTemporaryDir dir;
+  ASSERT_NE(frame.OpenDocument(test::WriteFile(dir, "a.brb", "PRINT 1\r\nPRINT 2\r\n")), nullptr);
+  EXPECT_EQ(caret->text(), "Ln 1, Col 1");
+  frame.ActiveView()->GoToLine(2);
+  EXPECT_EQ(caret->text(), "Ln 2, Col 8");
+  frame.MdiArea()->closeAllSubWindows();
+  QApplication::processEvents();
+  EXPECT_EQ(caret->text(), "");
   EXPECT_EQ(frame.findChild<QLabel*>("59143")->minimumWidth(), 200);
   for (const char* lock : {"59137", "59138", "59139"}) EXPECT_NE(frame.findChild<QLabel*>(lock), nullptr);
   EXPECT_EQ(frame.findChild<QLabel*>("59137")->text(), "CAP");
@@ -305,15 +341,18 @@ TEST(OutputPane, ErrorLinesGiveTheirPathAndLine) {
   }
 }
 
-TEST_F(FrameTest, DoubleClickOpensOnlyASourceOfTheBuild) {
+// The line of a double-clicked error is selected in its source, also when
+// that source is open behind another document.
+TEST_F(FrameTest, DoubleClickOpensOnlyASourceOfTheBuildAtItsLine) {
   QTemporaryDir dir;
-  const QString source = MakeSource(dir, "prog.brb");
+  QByteArray text;
+  for (int i = 1; i <= 20; ++i) text += "PRINT " + QByteArray::number(i) + "\r\n";
+  const QString source = test::WriteFile(dir, "prog.brb", text);
   const QString stranger = MakeSource(dir, "other.brb");
   CMainFrame frame;
   frame.show();
   QStringList opened;
   frame.openDocument = [&](const QString& p) { opened << p; return frame.OpenDocument(p); };
-  QSignalSpy goTo(&frame, &CMainFrame::GoToLineRequested);
   COutputWnd* out = frame.Output();
   const QString good = "Error " + source + " 12 : Undefined variable";
   const QString outside = "Error " + stranger + " 3 : Undefined variable";
@@ -328,18 +367,28 @@ TEST_F(FrameTest, DoubleClickOpensOnlyASourceOfTheBuild) {
     list->setCurrentRow(row);
     out->MessageList()->OnDblClkMessage();
   };
+  auto selectedLine = [&] {
+    int fromLine = -1, fromIndex = -1, toLine = -1, toIndex = -1;
+    frame.ActiveView()->EditControl()->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+    return std::vector<int>{fromLine, fromIndex, toLine, toIndex};
+  };
   doubleClick(4);  // not a source of the build
   doubleClick(5);  // no such file
   EXPECT_TRUE(opened.isEmpty());
   doubleClick(3);
   EXPECT_EQ(opened, QStringList{source});
-  ASSERT_EQ(goTo.size(), 1);
-  EXPECT_EQ(goTo[0][0].toInt(), 12);
+  EXPECT_EQ(frame.ActiveDocument()->PathName(), source);
+  EXPECT_EQ(selectedLine(), (std::vector<int>{11, 0, 11, 8}));  // "PRINT 12" of line 12
 
+  // Open behind another document: brought forward, the line selected.
+  frame.ActiveView()->EditControl()->setCursorPosition(0, 0);
+  frame.OpenDocument(stranger);
   list->item(2)->setText("Linking...");  // the rows before the errors do not matter
   opened.clear();
   doubleClick(3);
   EXPECT_EQ(opened, QStringList{source});
+  EXPECT_EQ(frame.ActiveDocument()->PathName(), source);
+  EXPECT_EQ(selectedLine(), (std::vector<int>{11, 0, 11, 8}));
   frame.toolErrorLines.clear();  // a line no tool reported as an error opens nothing
   opened.clear();
   doubleClick(3);

@@ -163,7 +163,7 @@ TEST_F(PreferencesTest, SetDefaultThenOkStoresTheDefaults) {
   EXPECT_EQ(store.GetInt("BG Color", "Background Cursor line", -1), 5);
 }
 
-TEST_F(PreferencesTest, SavedFileHoldsFourSectionsAndLoadSetsTerminalDefaults) {
+TEST_F(PreferencesTest, SavedFileHoldsFourSectionsAndLoadKeepsTheTerminalNumbers) {
   QTemporaryDir dir;
   auto d = Open();
   Find<QLineEdit>(d.get(), 1016)->setText(QStringLiteral("200"));
@@ -188,8 +188,39 @@ TEST_F(PreferencesTest, SavedFileHoldsFourSectionsAndLoadSetsTerminalDefaults) {
   prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("mine.set"))};
   d->OnLoad();
   EXPECT_EQ(prompts.prompts->fileRequests[1].fileName, "*.set");
-  EXPECT_EQ(Find<QLineEdit>(d.get(), 1016)->text(), "10000");
+  // The file holds no terminal numbers: those shown stay.
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1016)->text(), "200");
   EXPECT_EQ(Find<QLineEdit>(d.get(), 1017)->text(), "255");
+}
+
+// Save, then Load of the file just saved, then OK: nothing changes, neither in
+// the settings nor in a file saved again; the editors keep their font.
+TEST_F(PreferencesTest, LoadingAFileJustSavedChangesNothing) {
+  QTemporaryDir dir;
+  LogFont mono = CProfileStore().GetFont(1);
+  mono.lfFaceName = QStringLiteral("Mono Sans");
+  mono.lfHeight = -16;
+  {
+    auto first = Open(mono);
+    Find<QLineEdit>(first.get(), 1016)->setText(QStringLiteral("500"));
+    Find<QLineEdit>(first.get(), 1002)->setText(QStringLiteral("6"));
+    first->ColourPage()->Combo(1006)->setCurrentIndex(4);
+    first->OnClickOk();
+  }
+  const QByteArray before = ReadAll(CProfileStore::UserSettingsFile());
+  auto d = Open(CProfileStore().GetFont(1));
+  prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("a.set"))};
+  d->OnSave();
+  prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("a.set"))};
+  d->OnLoad();
+  prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("b.set"))};
+  d->OnSave();
+  d->OnClickOk();
+  EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("b.set"))), ReadAll(dir.filePath(QStringLiteral("a.set"))));
+  EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("a.set"))).contains("lfHeight=-16\r\n"));
+  EXPECT_EQ(ReadAll(CProfileStore::UserSettingsFile()), before);
+  ASSERT_FALSE(applied.empty());
+  EXPECT_EQ(applied.back().lfHeight, -16);
 }
 
 // Saving over an older file replaces it: a hand-added terminal section goes.
@@ -259,7 +290,7 @@ TEST_F(PreferencesTest, RoundTripKeepsAllButCenterLine) {
   EXPECT_EQ(Find<QLineEdit>(d.get(), 1002)->text(), "6");
   EXPECT_EQ(Find<QLineEdit>(d.get(), 1003)->text(), "2");
   EXPECT_EQ(faces->currentItem()->text(), "wst_Test");
-  EXPECT_EQ(d->FontPage()->SizeList()->currentItem()->text(), "9");  // the first size of the face
+  EXPECT_EQ(d->FontPage()->SizeList()->currentItem()->text(), "18");  // the saved size
   for (int i = 0; i < 10; ++i) EXPECT_EQ(d->ColourPage()->Combo(ids[i])->currentIndex(), colours[i]) << ids[i];
   d->OnClickCancel();
 }

@@ -6,6 +6,7 @@
 
 #include "debug/dbg_dlg.h"
 #include "debug/dbg_output_wnd.h"
+#include "frame/command_icons.h"
 
 namespace studio::build {
 
@@ -18,13 +19,13 @@ CDebugView::CDebugView(QWidget* parent) : QWidget(parent) {
   toolBar_->setFloatable(false);
   dialog_ = new CDbgDlg(this);
 
-  const struct { int id; QStyle::StandardPixmap icon; const char* tip; } buttons[] = {
-      {kStartCommand, QStyle::SP_MediaPlay, "Start debugger"},
-      {kStopCommand, QStyle::SP_MediaStop, "Stop"},
-      {kClearCommand, QStyle::SP_DialogResetButton, "Clear all message"},
+  const struct { int id; const char* tip; } buttons[] = {
+      {kStartCommand, "Start debugger"},
+      {kStopCommand, "Stop"},
+      {kClearCommand, "Clear all message"},
   };
   for (const auto& b : buttons) {
-    QAction* action = toolBar_->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.tip));
+    QAction* action = toolBar_->addAction(CommandIcon(b.id, style()), QString::fromUtf8(b.tip));
     action->setObjectName(QString::number(b.id));
     action->setToolTip(QString::fromUtf8(b.tip));
     action->setStatusTip(QString::fromUtf8(b.tip));

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <atomic>
 #include <fstream>
@@ -128,6 +129,19 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     action->trigger();
     EXPECT_FALSE(sequencer_->Running());
     return Lines();
+  }
+  // The pane in front in the tab group of the pane titled `title` (empty when it has no group).
+  QString FrontTabOf(const QString& title) const {
+    for (const QTabBar* tabs : frame_->findChildren<QTabBar*>())
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == title) return tabs->tabText(tabs->currentIndex());
+    return QString();
+  }
+  // The 1-based line where the active editor's selection starts.
+  int SelectedLine() const {
+    int fromLine = -1, fromIndex = -1, toLine = -1, toIndex = -1;
+    frame_->ActiveView()->EditControl()->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+    return fromLine + 1;
   }
   static std::vector<std::string> Examples() {
     std::vector<std::string> names;
@@ -277,12 +291,10 @@ TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
   EXPECT_TRUE(frame_->buildSources.contains(QPath("src/Bad.brb")));
   EXPECT_FALSE(Exists("tmp/~Temp.a"));
   // A double click on the error line opens the source at line 3.
-  QSignalSpy goTo(frame_.get(), &CMainFrame::GoToLineRequested);
   QListWidget* list = frame_->Output()->MessageList()->List();
   list->setCurrentRow(list->count() - 2);
   frame_->Output()->MessageList()->OnDblClkMessage();
-  ASSERT_EQ(goTo.size(), 1);
-  EXPECT_EQ(goTo[0][0].toInt(), 3);
+  EXPECT_EQ(SelectedLine(), 3);
 }
 
 // A tool that ends without its finished report fails the command at once,
@@ -396,12 +408,10 @@ TEST_F(BuildSequenceTest, CompileRunsTheCCompilerItselfWhenTheBuilderFails) {
   EXPECT_EQ(lines.back(), error);
   EXPECT_FALSE(sequencer_->State().compileToolchainRunning);
   // A double click on the line opens the source at line 3.
-  QSignalSpy goTo(frame_.get(), &CMainFrame::GoToLineRequested);
   QListWidget* list = frame_->Output()->MessageList()->List();
   list->setCurrentRow(list->count() - 1);
   frame_->Output()->MessageList()->OnDblClkMessage();
-  ASSERT_EQ(goTo.size(), 1);
-  EXPECT_EQ(goTo[0][0].toInt(), 3);
+  EXPECT_EQ(SelectedLine(), 3);
   // The run's files are gone.
   EXPECT_FALSE(Exists("tmp/~Temp.a"));
 }
@@ -497,12 +507,14 @@ TEST_F(BuildSequenceTest, TheDebugTerminalExampleTalksInTheTerminalWindow) {
   CDebugView* view = TerminalView(*frame_);
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(frame_->Pane(commands::kTerminalPaneId)->isVisible());
+  EXPECT_EQ(FrontTabOf(QStringLiteral("Terminal Window")), QStringLiteral("Terminal Window"));
   EXPECT_TRUE(view->Dialog()->WorkerActive());
   const TerminalGrid& grid = view->Dialog()->Terminal()->Grid();
   constexpr int kWaitMs = 10000;
   ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(1).endsWith("Enter a number:"); }, kWaitMs))
       << grid.RowText(1).toStdString();
-  QLineEdit* input = view->Dialog()->InputBox()->lineEdit();
+  // Typed keys go to the box, as the keyboard sends them; it holds the focus for its edit field.
+  QWidget* input = view->Dialog()->InputBox();
   QTest::keyClicks(input, "7");
   QTest::keyClick(input, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(8).endsWith("Your name?"); }, kWaitMs))

@@ -1,13 +1,29 @@
 // Every message box and file dialog of our Qt programs goes through one
 // Prompts object, so that tests can answer them and read back the exact texts.
 #pragma once
+#include <QDialog>
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <functional>
 #include <memory>
 
 namespace plat::qt {
+
+// Runs a modal dialog made on the heap, hands it to `read` with its result,
+// and deletes it. An owner that goes away while the dialog runs takes the
+// dialog with it (one on the stack would then be deleted twice): `read` is
+// skipped and the answer is Rejected.
+template <typename Dialog, typename Read>
+int ExecOnHeap(Dialog* dialog, Read read) {
+  const QPointer<Dialog> alive(dialog);
+  const int result = dialog->exec();
+  if (!alive) return QDialog::Rejected;
+  read(*dialog, result);
+  delete dialog;
+  return result;
+}
 
 // Button results, numbered as the system's message-box results.
 enum class Button : int { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };

@@ -126,7 +126,7 @@ TEST(SourceDocument, ReadOnlyFileAsksWhetherToRemoveTheProtection) {
     EXPECT_EQ(w.fake.prompts.messages[0].caption, "Overwrite Confirm Dialog");
     EXPECT_EQ(w.fake.prompts.messages[0].text,
               "The file " + path +
-                  " cannot be savedbecause it is write-protected. Do you want to remove the write-protected?");
+                  " cannot be saved because it is write-protected. Do you want to remove the write-protected?");
     EXPECT_EQ(doc->KeepReadOnly(), !yes);
     EXPECT_EQ(IsReadOnlyFile(path), !yes);
     EXPECT_EQ(Workspace::Control(doc)->isReadOnly(), !yes);

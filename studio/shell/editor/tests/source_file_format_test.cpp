@@ -43,6 +43,29 @@ TEST(SourceFileFormat, ReadsWideAndNarrowFiles) {
   for (const Case& c : cases) EXPECT_EQ(DecodeSourceText(c.bytes), c.text) << c.what;
 }
 
+// A wide file goes back in the 8-bit code page without the mark; only a
+// character the code page cannot hold takes the file to UTF-8.
+TEST(SourceFileFormat, WideFilesAreWrittenBackNarrow) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    QByteArray saved;
+  } cases[] = {
+      {"with mark", Bytes({0xFF, 0xFE, 'A', 0, 0xE9, 0, '\n', 0, 'B', 0}), "A\xE9\r\nB"},
+      {"without mark", Bytes({'D', 0, 'i', 0, 'm', 0, ' ', 0, 0xAC, 0x20}), "Dim \x80"},
+  };
+  for (const auto& c : cases) {
+    const DecodedSource decoded = DecodeSource(c.bytes);
+    EXPECT_EQ(decoded.encoding, SourceEncoding::kWindows1252) << c.what;
+    bool representable = false;
+    EXPECT_EQ(EncodeSourceText(decoded.text, decoded.encoding, &representable), c.saved) << c.what;
+    EXPECT_TRUE(representable) << c.what;
+  }
+  bool representable = true;
+  EncodeSourceText(DecodeSource(Bytes({'x', 0, 0x42, 0x30})).text, SourceEncoding::kWindows1252, &representable);
+  EXPECT_FALSE(representable);  // the saving control then writes UTF-8
+}
+
 TEST(SourceFileFormat, BytesThatAreNotUtf8ComeBackByteForByte) {
   struct Case {
     const char* what;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "debug/debug_view.h"
 #include "frame/main_frame.h"
 #include "recording_prompts.h"
+#include "settings/profile_store.h"
 #include "simboard_process.h"
 
 namespace studio::build {
@@ -39,11 +41,12 @@ class DebugTerminalTest : public ::testing::Test {
     std::lock_guard<std::mutex> lock(ProcessDebugShared().inputLock);
     return ProcessDebugShared().inputBuffer;
   }
-  void Enter(const QString& text) {
-    QLineEdit* edit = Dialog().InputBox()->lineEdit();
-    edit->clear();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+  // The keys go to the box, as the keyboard sends them: it holds the focus for its edit field.
+  void Enter(const QString& text, Qt::Key key = Qt::Key_Return) {
+    CHistoryComboEx* box = Dialog().InputBox();
+    box->lineEdit()->clear();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
   }
 
   test::ScopedPrompts prompts;
@@ -56,6 +59,12 @@ TEST_F(DebugTerminalTest, PaneHoldsTheToolBarAndTheDialog) {
   for (const auto& b : buttons) {
     ASSERT_NE(view.Command(b.id), nullptr) << b.id;
     EXPECT_EQ(view.Command(b.id)->toolTip(), b.tip);
+    // Coloured pictures: grey ones read as disabled buttons.
+    const QImage picture = view.Command(b.id)->icon().pixmap(16, 16).toImage();
+    int coloured = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) coloured += picture.pixelColor(x, y).hsvSaturation() > 120 ? 1 : 0;
+    EXPECT_GT(coloured, 10) << b.id;
   }
   EXPECT_NE(view.findChild<QWidget*>("1050"), nullptr);
   EXPECT_EQ(Dialog().Terminal()->objectName(), "15010");
@@ -76,6 +85,11 @@ TEST_F(DebugTerminalTest, EnterHandsTheLineOverAndKeepsItsHistory) {
   EXPECT_EQ(Buffer(), "42");
   EXPECT_EQ(Dialog().InputBox()->currentText(), "42");  // stays until the program takes it
   EXPECT_EQ(Dialog().InputBox()->itemText(0), "42");
+  Enter("7", Qt::Key_Enter);  // the keypad's Enter
+  EXPECT_EQ(Buffer(), "7");
+  EXPECT_EQ(QStringList({Dialog().InputBox()->itemText(0), Dialog().InputBox()->itemText(1)}),
+            QStringList({"7", "42"}));
+  EXPECT_EQ(CProfileStore().GetString("Input History", "Command0"), "7");
   Enter(QString(600, QLatin1Char('x')));
   EXPECT_EQ(Buffer().size(), 511);  // cut to what the buffer holds
 }
@@ -166,7 +180,7 @@ TEST_F(DebugTerminalTest, RunsTheDebugTerminalExample) {
   Enter("7");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().RowText(8).endsWith("Your name?"); }, kWaitMs))
       << Grid().RowText(8).toStdString();
-  QTest::keyClicks(Dialog().InputBox()->lineEdit(), "A");  // keyin takes one key
+  QTest::keyClicks(Dialog().InputBox(), "A");  // keyin takes one key
   ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().RowText(8).endsWith("Bye, A"); }, kWaitMs));
 
   EXPECT_EQ(Grid().RowText(1), "Multiplication table, terminal demoEnter a number:14");
