@@ -37,7 +37,7 @@ bool Touch(const QString& path) {
   return fd >= 0 && ::close(fd) == 0;
 }
 
-// Runs the event loop for `seconds`, with a 10 ms ticker that notes how late it came at worst.
+// Runs the event loop for `seconds`, with a 50 ms ticker that notes how late it came at worst.
 struct Phase {
   double cpuPercent = 0;
   double worstLateMs = 0;
@@ -51,10 +51,10 @@ Phase RunIdle(int seconds, const std::function<void()>& every3s = {}) {
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
-    if (lastTick > 0) phase.worstLateMs = std::max(phase.worstLateMs, (now - lastTick) / 1e6 - 10.0);
+    if (lastTick > 0) phase.worstLateMs = std::max(phase.worstLateMs, (now - lastTick) / 1e6 - 50.0);
     lastTick = now;
   });
-  ticker.start(10);
+  ticker.start(50);
   QTimer changer;
   if (every3s) {
     QObject::connect(&changer, &QTimer::timeout, every3s);
