@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include "common/file_helpers.h"
 #include "common/message_box.h"
@@ -29,6 +31,18 @@ const QString kPreference = QStringLiteral("Preference");
 const QString kHistoryPrefix = QStringLiteral("ExtName");
 const QString kTreeHeight = QStringLiteral("SplitCtrl Top");
 constexpr int kNameRole = Qt::UserRole;
+
+// A folder that other machines may change: a watch here sees none of their changes.
+bool IsNetworkFolder(const QString& folder) {
+  struct statfs fs {};
+  if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0) return false;
+  constexpr unsigned long kNetworkKinds[] = {0x6969 /* NFS */,         0x517B /* SMB */,   0xFF534D42 /* CIFS */,
+                                              0xFE534D42 /* SMB2 */,    0x65735546 /* FUSE */, 0x73757245 /* Coda */,
+                                              0x5346414F /* AFS */,     0x01021997 /* 9P */};
+  for (unsigned long kind : kNetworkKinds)
+    if (static_cast<unsigned long>(fs.f_type) == kind) return true;
+  return false;
+}
 
 bool SameFile(const QString& a, const QString& b) {
   struct stat sa {}, sb {};
@@ -134,6 +148,7 @@ void CFileView::Watch(const QString& folder) {
   if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
   // Without a watch (no such folder, no watches left) every refresh compares.
   watcher_->addPath(folder);
+  remoteFolder_ = IsNetworkFolder(folder);
 }
 
 int CFileView::ListFiles(const QString& folder, const QString& filter, bool refresh) {
@@ -166,7 +181,7 @@ bool CFileView::RenameInProgress() const {
 void CFileView::Refresh() {
   if (!ready_ || comparing_ || RenameInProgress()) return;
   const bool watched = !watcher_->directories().isEmpty();
-  if (watched && !changed_ && ++quietRefreshes_ < kRefreshesPerForcedCompare) return;
+  if (watched && !changed_ && (!remoteFolder_ || ++quietRefreshes_ < kRefreshesPerForcedCompare)) return;
   quietRefreshes_ = 0;
   changed_ = false;
   comparing_ = true;

@@ -20,8 +20,8 @@ class CFileView : public QWidget {
  public:
   static constexpr int kFilterBoxId = 1139;
   static constexpr int kDefaultTreeHeight = 250;
-  // A watched folder is compared again at least every this many refreshes,
-  // for changes its watch cannot see (a folder on another machine).
+  // A watched folder on another machine is compared again at least every this
+  // many refreshes, for the changes made there, which its watch cannot see.
   static constexpr int kRefreshesPerForcedCompare = 10;
 
   explicit CFileView(QWidget* parent = nullptr);
@@ -77,6 +77,7 @@ class CFileView : public QWidget {
   bool changed_ = true;      // the folder may differ from the list
   bool comparing_ = false;   // a compare runs on another thread
   unsigned generation_ = 0;  // counts full listings; a compare begun before one is stale
+  bool remoteFolder_ = false;
   int quietRefreshes_ = 0;
 };
 

@@ -174,18 +174,15 @@ TEST_F(FileViewTest, RefreshAddsNewNamesExactlyAndDropsFilesGone) {
   EXPECT_EQ(Rows(view.FileList()), (QStringList{"late.c", "ab.brb", "new.brb", "ab.brb.bak", "keep.brb"}));
 }
 
-// A folder that stays as it is costs no compare at all, however many files it holds.
+// A local folder that stays as it is costs no compare at all, however many files it holds.
 TEST_F(FileViewTest, AnUnchangedFolderIsNotComparedAgain) {
   Touch(Path("a.brb"));
   CFileView view;
   QSignalSpy refreshed(&view, &CFileView::refreshed);
-  for (int tick = 1; tick < CFileView::kRefreshesPerForcedCompare; ++tick) view.Refresh();
+  for (int tick = 0; tick < 3 * CFileView::kRefreshesPerForcedCompare; ++tick) view.Refresh();
   ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
   QCoreApplication::processEvents();
   EXPECT_TRUE(refreshed.isEmpty());
-  // Now and then the folder is compared anyway, for changes no watch reports.
-  view.Refresh();
-  EXPECT_TRUE(refreshed.wait(5000));
   EXPECT_EQ(Rows(view.FileList()), QStringList{"a.brb"});
 }
 
