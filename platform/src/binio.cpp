@@ -1,5 +1,7 @@
 #include "platform/binio.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -127,7 +129,20 @@ bool ReadWhole(const std::string& path, Buffer& out) {
   return true;
 }
 
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
+// Bytes AtomicFile may still write before the test seam makes it fail; -1 for no limit.
+std::atomic<long long> writeBudget{-1};
+
+// Takes up to n bytes of the seam's budget; fewer when the budget runs out.
+std::size_t Budgeted(std::size_t n) {
+  long long left = writeBudget.load();
+  while (left >= 0) {
+    const long long take = std::min<long long>(left, static_cast<long long>(n));
+    if (writeBudget.compare_exchange_weak(left, left - take)) return static_cast<std::size_t>(take);
+  }
+  return n;
+}
+
+bool WriteRaw(int fd, const std::uint8_t* p, std::size_t n) {
   while (n > 0) {
     ssize_t put = ::write(fd, p, n);
     if (put < 0 && errno == EINTR) continue;
@@ -136,6 +151,15 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
     n -= static_cast<std::size_t>(put);
   }
   return true;
+}
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
+  const std::size_t allowed = Budgeted(n);
+  if (allowed == n) return WriteRaw(fd, p, n);
+  // What fits is written, as on a disk that fills up in the middle of a write.
+  WriteRaw(fd, p, allowed);
+  errno = ENOSPC;
+  return false;
 }
 
 std::string SiblingName(unsigned counter, void* base) {
@@ -240,6 +264,10 @@ bool AtomicFile::Commit(Flush flush) {
     errno = saved;
   }
   return ok;
+}
+
+void FailAtomicWritesAfter(std::optional<std::size_t> bytes) {
+  writeBudget = bytes ? static_cast<long long>(*bytes) : -1;
 }
 
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush) {

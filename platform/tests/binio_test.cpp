@@ -7,6 +7,7 @@
 
 #include "platform/binio.h"
 #include "scratch_folder.h"
+#include "small_filesystem.h"
 
 namespace {
 
@@ -138,6 +139,31 @@ TEST(WriteFileAtomic, FailsCleanlyWhereNothingCanBeWritten) {
   ::chmod((dir / "ro").c_str(), 0444);
   EXPECT_FALSE(plat::WriteFileAtomic(dir / "ro", std::string_view("x")));
   EXPECT_EQ("keep", ReadBytes(dir / "ro"));
+}
+
+TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
+  const std::string old(30000, 'o');
+  const std::string larger(40000, 'n');
+  {
+    SCOPED_TRACE("write seam");
+    ScratchFolder dir;
+    WriteBytes(dir / "src", old);
+    plat::FailAtomicWritesAfter(1000);
+    EXPECT_FALSE(plat::WriteFileAtomic(dir / "src", std::string_view(larger)));
+    EXPECT_EQ(ENOSPC, errno);
+    plat::FailAtomicWritesAfter(std::nullopt);
+    EXPECT_EQ(old, ReadBytes(dir / "src"));
+    EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+    EXPECT_TRUE(plat::WriteFileAtomic(dir / "src", std::string_view(larger)));
+  }
+  plat::testing::SmallFileSystem disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  SCOPED_TRACE("64 KB file system");
+  WriteBytes(disk / "src", old);
+  disk.FillLeaving(16 * 1024);
+  EXPECT_FALSE(plat::WriteFileAtomic(disk / "src", std::string_view(larger)));
+  EXPECT_EQ(old, ReadBytes(disk / "src"));
+  EXPECT_EQ(2u, plat::testing::EntryCount(disk.Path())) << "only the file and the filler";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 #include "scratch_folder.h"
+#include "small_filesystem.h"
 
 namespace {
 
@@ -95,6 +96,24 @@ TEST(Paths, ExistenceTellsFilesFromFolders) {
   EXPECT_TRUE(plat::DirectoryExists(dir.Path()));
   EXPECT_FALSE(plat::DirectoryExists(dir / "f"));
   EXPECT_FALSE(plat::FileExists(dir / "none"));
+}
+
+TEST(Paths, ReadOnlyMeansThisUserMayNotWrite) {
+  ScratchFolder dir;
+  WriteBytes(dir / "mine", "x");
+  EXPECT_FALSE(plat::IsReadOnlyForUser(dir / "mine"));
+  EXPECT_FALSE(plat::IsReadOnlyForUser(dir / "missing"));
+  ::chmod((dir / "mine").c_str(), 0444);
+  EXPECT_TRUE(plat::IsReadOnlyForUser(dir / "mine"));  // root included
+  // Writable by its owner alone: another user's file.
+  if (!plat::testing::RunningAsRoot()) EXPECT_TRUE(plat::IsReadOnlyForUser("/etc/passwd"));
+  // A read-only mount binds every user, root included, whatever the mode says.
+  plat::testing::SmallFileSystem disk(16 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  WriteBytes(disk / "f", "x");
+  ::chmod((disk / "f").c_str(), 0666);
+  ASSERT_TRUE(disk.RemountReadOnly());
+  EXPECT_TRUE(plat::IsReadOnlyForUser(disk / "f"));
 }
 
 class FixedNames : public ::testing::Test {

@@ -160,7 +160,7 @@ bool BuildSequencer::CompileDocument() {
   editor::CbrbDoc* doc = frame_.ActiveDocument();
   if (!doc) return false;
   if (doc->PathName().isEmpty() && !doc->SaveDocument()) return false;
-  const QString source = doc->PathName();
+  QString source = doc->PathName();
   project_->SetMainFile(source, true, false);
   state_.mainPath = source;
   if (project_->GetSourceExt().compare(QStringLiteral(".brb"), Qt::CaseInsensitive) != 0) return false;
@@ -168,6 +168,12 @@ bool BuildSequencer::CompileDocument() {
   if (!doc->SaveDocument()) {
     Print(QStringLiteral("Current file can't save. Compile abort !"));
     return false;
+  }
+  if (doc->PathName() != source) {
+    // A write-protected file was saved under a new name: that copy is what is built.
+    source = doc->PathName();
+    project_->SetMainFile(source, true, false);
+    state_.mainPath = source;
   }
   QString args;
   if (!project_->MakeCompilerTempNames(source, args)) {

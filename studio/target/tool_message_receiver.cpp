@@ -103,17 +103,14 @@ bool TextPath(ToolBuildState& state, std::uint16_t kind, const ReceivedToolMessa
 
 QString TranslateCompilerLine(const QString& line, const QString& mainPath) {
   const qsizetype blank = line.indexOf(u' ');
-  if (blank < 0) return line;
-  const QString head = line.left(blank);
-  QString rest = line.mid(blank);
+  const QString head = blank < 0 ? QString() : line.left(blank);
+  QString rest = blank < 0 ? line : line.mid(blank);
+  // Searching from the fourth character passes over a colon that belongs to the path.
   const qsizetype colon = rest.indexOf(u':', 3);
-  if (colon < 0) return line;
-  const QString tail = rest.mid(colon);
-  rest = rest.left(colon).trimmed();
+  const QString tail = colon < 0 ? rest : rest.mid(colon);
+  rest = colon < 0 ? QString() : rest.left(colon).trimmed();
   const qsizetype lastBlank = rest.lastIndexOf(u' ');
   const QString numberText = lastBlank < 0 ? rest : rest.mid(lastBlank + 1);
-  // Only "<head> <path> <number> : <text>" is rebuilt.
-  if (lastBlank < 0 || numberText.isEmpty() || !numberText[0].isDigit()) return line;
   return QStringLiteral("%1 %2 %3 %4").arg(head, mainPath).arg(LeadingNumber(numberText)).arg(tail);
 }
 

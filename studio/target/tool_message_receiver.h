@@ -58,8 +58,9 @@ inline constexpr char kDisconnectForMotionEditor[] = "Disconnect USB for motion 
 // The handler's result: 0 when the message was dropped because no tool runs.
 std::uint32_t OnCopyData(ToolBuildState& state, const ReceivedToolMessage& message, const ReceiverHooks& hooks);
 
-// brisbc's "Error <path> <n> : <text>" with the source's long path; a line of
-// another shape comes back unchanged.
+// brisbc's "Error <path> <n> : <text>" with the source's long path. Every line
+// is rebuilt in that shape: a missing number reads 0, a missing colon leaves the
+// text after the first blank as the message.
 QString TranslateCompilerLine(const QString& line, const QString& mainPath);
 // A toolchain line naming the final C file and its line: the BrisBASIC source
 // and line in their place; a line that does not name the file is unchanged.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -93,5 +94,10 @@ class AtomicFile {
 
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush = Flush::kToDisk);
 bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush = Flush::kToDisk);
+
+// Test seam for a disk that fills: after `bytes` more bytes written through
+// AtomicFile in this process, every further write fails with ENOSPC, as a full
+// file system fails it. std::nullopt lets writes through again.
+void FailAtomicWritesAfter(std::optional<std::size_t> bytes);
 
 }  // namespace plat

@@ -22,6 +22,11 @@ std::string JoinPath(std::string_view folder, std::string_view relative);
 
 bool FileExists(const std::string& path);       // a regular file
 bool DirectoryExists(const std::string& path);  // a folder
+// An existing file that this user may not write: its mode, its owner, access
+// lists and a read-only mount all count. A file without its owner's write bit
+// is write-protected for every user, root too, as a read-only file is for the
+// IDE. False for a missing file.
+bool IsReadOnlyForUser(const std::string& path);
 
 // Looks up a fixed relative name ("Def", "Lib\\debug.tmp", "KSM1.cor") under
 // `folder`, matching each path component without regard to case and

@@ -35,7 +35,9 @@ CBrisStudioApp* CBrisStudioApp::Instance() { return gApp; }
 
 bool CBrisStudioApp::CheckSingleInstance() {
   QString command;
-  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_)) command = MakeDdeOpen(StripOpenQuotes(commandText_));
+  // The first instance may run in another folder: it is handed the full path.
+  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_))
+    command = MakeDdeOpen(QFileInfo(CommandLinePath(commandText_)).absoluteFilePath());
   instance_ = std::make_unique<SingleInstance>();
   if (instance_->CheckAndHandOver(command)) return true;
   connect(instance_.get(), &SingleInstance::Activated, this, [this](const QString& handed) {
@@ -62,7 +64,7 @@ bool CBrisStudioApp::InitInstance() {
 
   LoadColourSettings();
 
-  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_)) OpenDocumentFile(commandText_);
+  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_)) OpenDocumentFile(CommandLinePath(commandText_));
   frame_->RestorePlacement();
   frame_->show();
   started_ = true;
@@ -78,9 +80,8 @@ void CBrisStudioApp::LoadColourSettings() { studio::LoadColourSettings(Colours()
 
 QWidget* CBrisStudioApp::OpenDocumentFile(const QString& path) {
   if (!frame_) return nullptr;
-  const QString file = StripOpenQuotes(path);
-  QWidget* document = frame_->OpenDocument(file);
-  if (document) frame_->RecentFiles().Add(QFileInfo(file).absoluteFilePath());
+  QWidget* document = frame_->OpenDocument(path);
+  if (document) frame_->RecentFiles().Add(QFileInfo(path).absoluteFilePath());
   return document;
 }
 

@@ -1,5 +1,7 @@
 #include "app/dde_command.h"
 
+#include <QFileInfo>
+
 namespace studio {
 
 QString MakeDdeOpen(const QString& path) { return QStringLiteral("[open(\"%1\")]").arg(path); }
@@ -19,6 +21,10 @@ QString StripOpenQuotes(const QString& text) {
   const qsizetype last = t.lastIndexOf(u'"');
   if (last >= 0) t.truncate(last);
   return t;
+}
+
+QString CommandLinePath(const QString& text) {
+  return QFileInfo::exists(text) ? text : StripOpenQuotes(text);
 }
 
 }  // namespace studio

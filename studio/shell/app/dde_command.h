@@ -11,5 +11,9 @@ std::optional<QString> ParseDdeOpen(const QString& command);
 // The command-line text as the document open takes it: a leading double quote
 // dropped and the text cut at its last double quote.
 QString StripOpenQuotes(const QString& text);
+// The file that the command-line text names: the text itself when a file or
+// folder of that name exists (a Linux name may hold double quotes), else the
+// text with its quotes stripped.
+QString CommandLinePath(const QString& text);
 
 }  // namespace studio

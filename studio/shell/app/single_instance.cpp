@@ -22,7 +22,8 @@ bool SingleInstance::CheckAndHandOver(const QString& command) {
     QLocalSocket socket;
     socket.connectToServer(path);
     if (socket.waitForConnected(limit)) {
-      socket.write(command.toUtf8() + '\n');
+      // A zero byte ends the command: a file name may hold any other byte.
+      socket.write(command.toUtf8() + '\0');
       socket.waitForBytesWritten(limit);
       socket.disconnectFromServer();
       if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(limit);
@@ -47,8 +48,14 @@ void SingleInstance::OnNewConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     auto drain = [this, socket] {
-      while (socket->canReadLine()) emit Activated(QString::fromUtf8(socket->readLine()).chopped(1));
+      QByteArray pending = pending_.take(socket) + socket->readAll();
+      QList<QByteArray> commands;
+      for (qsizetype end; (end = pending.indexOf('\0')) >= 0; pending.remove(0, end + 1)) commands << pending.left(end);
+      if (!pending.isEmpty()) pending_.insert(socket, pending);
+      // Opening a file may run events that end this connection: nothing of it is used after here.
+      for (const QByteArray& command : commands) emit Activated(QString::fromUtf8(command));
     };
+    connect(socket, &QObject::destroyed, this, [this, socket] { pending_.remove(socket); });
     connect(socket, &QLocalSocket::readyRead, this, drain);
     drain();
   }

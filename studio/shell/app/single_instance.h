@@ -2,12 +2,15 @@
 // as the instance lock; a later start hands its open command to the first,
 // which comes forward, and ends.
 #pragma once
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <chrono>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace studio {
 
@@ -36,6 +39,7 @@ class SingleInstance : public QObject {
  private:
   void OnNewConnection();
   std::unique_ptr<QLocalServer> server_;
+  QHash<QLocalSocket*, QByteArray> pending_;  // bytes of a command not yet ended
 };
 
 }  // namespace studio

@@ -57,24 +57,23 @@ void SplitPathParts(const QString& path, QString& drive, QString& folder, QStrin
 }
 
 bool FileExists(const QString& path) {
-  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // Asked, not opened: opening a named pipe or a device could block the window.
+  const std::string native = Native(path);
+  return plat::FileExists(native) && ::faccessat(AT_FDCWD, native.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+bool IsSpecialFile(const QString& path) {
   struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  ::close(fd);
-  return regular;
+  return ::stat(Native(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 bool FileExistsEx(const QString& path) { return FileExists(path); }
 
-bool IsReadOnlyFile(const QString& path) {
-  struct stat st {};
-  if (::stat(Native(path).c_str(), &st) != 0) return false;
-  return (st.st_mode & S_IWUSR) == 0;
-}
+bool IsReadOnlyFile(const QString& path) { return plat::IsReadOnlyForUser(Native(path)); }
 
 std::int64_t GetFileSize64(const QString& path) {
-  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Never blocks: a named pipe or device opens without waiting and counts 0.
+  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return 0;
   struct stat st {};
   const std::int64_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;

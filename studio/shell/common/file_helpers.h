@@ -20,10 +20,13 @@ void SplitPath(const QString& path, QString& folder, QString& name);
 void SplitPathParts(const QString& path, QString& drive, QString& folder, QString& title,
                     QString& extension);
 
-// True when the file opens for reading (a folder does not count).
+// True for an ordinary file that this user may read (a folder, a named pipe or
+// a device does not count). The file is not opened.
 bool FileExists(const QString& path);
 bool FileExistsEx(const QString& path);
-// True when the file's status can be read and its owner may not write it.
+// A named pipe, device or socket: something that is neither a file nor a folder.
+bool IsSpecialFile(const QString& path);
+// True when the file exists and this user may not write it.
 bool IsReadOnlyFile(const QString& path);
 // The file's length; 0 when it does not open for reading.
 std::int64_t GetFileSize64(const QString& path);

@@ -26,10 +26,12 @@ QChar CCustomEdit::TypedCharacter(const QKeyEvent* e) {
     return QChar(static_cast<char16_t>(e->key() - Qt::Key_A + 1));
   switch (e->key()) {
     case Qt::Key_Backspace: return QChar(u'\b');
-    case Qt::Key_Tab: return QChar(u'\t');
+    // The dialog takes these keys for itself; they never reach the field as characters.
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
     case Qt::Key_Return:
-    case Qt::Key_Enter: return QChar(u'\r');
-    case Qt::Key_Escape: return QChar(u'\x1b');
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
     case Qt::Key_Delete: return QChar();
     default: break;
   }

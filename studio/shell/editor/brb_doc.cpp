@@ -1,7 +1,9 @@
 #include "brb_doc.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "brb_view.h"
 #include "child_frame.h"
@@ -164,11 +166,19 @@ bool CbrbDoc::DoSave(const QString& path, const QString& proposal) {
   return true;
 }
 
-bool CbrbDoc::DoFileSave() {
-  if (path_.isEmpty() || IsReadOnlyFile(path_)) {
-    return DoSave(QString(), path_.isEmpty() ? ProposedName(title_) : path_);
+// A write-protected file is saved under a name the user chooses; when its
+// folder is not theirs either (an installed example) the dialog starts in
+// their documents folder.
+bool CbrbDoc::DoFileSave(const QString& proposal) {
+  if (!path_.isEmpty() && !IsReadOnlyFile(path_)) return DoSave(path_, QString());
+  QString name = proposal.isEmpty() ? (path_.isEmpty() ? ProposedName(title_) : path_) : proposal;
+  const QFileInfo proposed(name);
+  if (!path_.isEmpty() && !QFileInfo(proposed.absolutePath()).isWritable()) {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) documents = QDir::homePath();
+    name = QDir(documents).filePath(proposed.fileName());
   }
-  return DoSave(path_, QString());
+  return DoSave(QString(), name);
 }
 
 bool CbrbDoc::SaveDocument() {
@@ -180,7 +190,7 @@ bool CbrbDoc::SaveDocument() {
     proposal = ProposedName(copy);
     modified_ = false;
   }
-  const bool saved = DoSave(path_, proposal);
+  const bool saved = DoFileSave(proposal);
   if (saved) {
     markShown_ = false;
     modified_ = false;

@@ -76,7 +76,9 @@ class CbrbDoc : public QObject {
  private:
   void SetTitleText(const QString& title);
   bool DoSave(const QString& path, const QString& proposal);
-  bool DoFileSave();
+  // The framework's save of the document's path; `proposal` is the name the
+  // Save As dialog offers when one is needed (empty: the path or the title).
+  bool DoFileSave(const QString& proposal = QString());
   QString ProposedName(const QString& title) const;
   void SyncFromViews();
 

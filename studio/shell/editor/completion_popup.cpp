@@ -69,12 +69,13 @@ void CompletionPopup::Open() {
 
 QString CompletionPopup::TypedWord(int* end) const {
   const int caret = control_.CaretPosition();
-  int e = anchor_;
-  const QString all = control_.text();
-  const QByteArray bytes = all.toUtf8();
+  // Only the anchor's line is read: the word never runs past it, and a key
+  // must not cost a copy of the whole document.
+  const QByteArray bytes = control_.TextBytes(anchor_, control_.LineEndPosition(control_.LineOfPosition(anchor_)));
+  int e = 0;
   while (e < bytes.size() && !control_.Settings().wordDelimiters.contains(QLatin1Char(bytes[e])) && bytes[e] != '.') ++e;
-  if (end) *end = e;
-  return caret <= anchor_ ? QString() : QString::fromUtf8(bytes.mid(anchor_, std::min(e, caret) - anchor_));
+  if (end) *end = anchor_ + e;
+  return caret <= anchor_ ? QString() : QString::fromUtf8(bytes.left(std::min(anchor_ + e, caret) - anchor_));
 }
 
 void CompletionPopup::SelectTypedItem() {

@@ -11,7 +11,9 @@
 #include <cstdlib>
 
 #include "editor_accessible.h"
+#include "file_status.h"
 #include "keyword_tables.h"
+#include "platform/binio.h"
 #include "outline_parser.h"
 #include "source_file_format.h"
 #include "source_lexer.h"
@@ -46,6 +48,7 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   setMarginType(kLineNumberMargin, NumberMargin);
   setMarginMarkerMask(kLineNumberMargin, 0);
   setMarginWidth(kOutlineMargin, 0);
+  SetUpLineSelectMargin();
   markerDefine(Bookmark, kBookmarkMarker);
   markerDefine(Background, kCurrentLineMarker);
   SendScintilla(SCI_FOLDDISPLAYTEXTSETSTYLE, SC_FOLDDISPLAYTEXT_BOXED);
@@ -196,7 +199,8 @@ QString CCustomEditCtrl::ToolTipAt(const QPoint& point) const {
   const long position = SendScintilla(SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(point.x()),
                                       static_cast<long>(point.y()));
   const QString link = position >= 0 ? HyperlinkAt(static_cast<int>(position)) : QString();
-  return link.isEmpty() ? QString() : link + QStringLiteral("\nCTRL + click to follow link");
+  if (!link.isEmpty()) return link + QStringLiteral("\nCTRL + click to follow link");
+  return CollapsedBlockTipAt(point);
 }
 
 void CCustomEditCtrl::SetBrisBasic(bool on) {
@@ -232,9 +236,8 @@ void CCustomEditCtrl::SetScreenFont(const QFont& font) {
 // ---- file format -----------------------------------------------------------
 
 void CCustomEditCtrl::ReportFileError(const QString& path, bool writing) {
-  const QString text = writing ? QStringLiteral("An error occurred while writing %1.")
-                               : QStringLiteral("An error occurred while reading %1.");
-  services_.prompts.ShowMessage(QString(), text.arg(path), PromptButtons::Ok, PromptIcon::Error);
+  const QString text = writing ? WriteFailedText(path) : QStringLiteral("An error occurred while reading %1.").arg(path);
+  services_.prompts.ShowMessage(QString(), text, PromptButtons::Ok, PromptIcon::Error);
 }
 
 bool CCustomEditCtrl::LoadFromFile(QFile& file) {
@@ -270,7 +273,10 @@ bool CCustomEditCtrl::LoadFromPath(const QString& path) {
   return LoadFromFile(file);
 }
 
-bool CCustomEditCtrl::SaveToFile(QFile& file) {
+bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
+  plat::AtomicFile file(QFile::encodeName(path).toStdString());
+  if (notOpened) *notOpened = !file.Ok();
+  if (!file.Ok()) return false;
   bool representable = true;
   QByteArray bytes = EncodeSourceText(text(), encoding_, &representable);
   if (!representable) {
@@ -279,20 +285,14 @@ bool CCustomEditCtrl::SaveToFile(QFile& file) {
     encoding_ = SourceEncoding::kUtf8;
     bytes = EncodeSourceText(text(), encoding_);
   }
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    ReportFileError(file.fileName(), true);
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                           static_cast<std::size_t>(bytes.size()));
+  if (!file.Write(data) || !file.Commit()) {
+    ReportFileError(path, true);
     return false;
   }
   setModified(false);
   return true;
-}
-
-bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
-  QFile file(path);
-  const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  if (notOpened) *notOpened = !opened;
-  if (!opened) return false;
-  return SaveToFile(file);
 }
 
 void CCustomEditCtrl::ShareTextOf(CCustomEditCtrl& other) {
@@ -408,6 +408,18 @@ int CCustomEditCtrl::LineStartPosition(int line) const {
 
 int CCustomEditCtrl::LineOfPosition(int position) const {
   return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+}
+
+int CCustomEditCtrl::LineEndPosition(int line) const {
+  return static_cast<int>(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+}
+
+QByteArray CCustomEditCtrl::TextBytes(int start, int end) const {
+  if (end <= start) return {};
+  QByteArray bytes(end - start + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
+  bytes.truncate(end - start);
+  return bytes;
 }
 
 void CCustomEditCtrl::SetCaretPosition(int position) {
@@ -613,6 +625,16 @@ void CCustomEditCtrl::mousePressEvent(QMouseEvent* e) {
     return;
   }
   QsciScintilla::mousePressEvent(e);
+  if (e->button() == Qt::LeftButton && InLineSelectMargin(e->position().toPoint())) {
+    const int line = LineAtPoint(e->position().toPoint());
+    if (line >= 0) SelectLine(line);
+  }
+}
+
+void CCustomEditCtrl::mouseMoveEvent(QMouseEvent* e) {
+  QsciScintilla::mouseMoveEvent(e);
+  // The control sets its own cursor as the mouse moves; the strip's is put over it.
+  if (InLineSelectMargin(e->position().toPoint())) viewport()->setCursor(LineSelectCursor());
 }
 
 void CCustomEditCtrl::mouseReleaseEvent(QMouseEvent* e) {
@@ -657,9 +679,8 @@ QVariant CCustomEditCtrl::inputMethodQuery(Qt::InputMethodQuery query) const {
   const int caret = CaretPosition();
   const int line = LineOfPosition(caret);
   const int start = LineStartPosition(line);
-  const int end = static_cast<int>(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
-  QByteArray bytes(end - start + 1, '\0');
-  SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
+  const int end = LineEndPosition(line);
+  const QByteArray bytes = TextBytes(start, end);
   const auto characters = [&](int position) {
     return static_cast<int>(QString::fromUtf8(bytes.constData(), std::clamp(position, start, end) - start).size());
   };

@@ -31,9 +31,12 @@ class CCustomEditCtrl : public QsciScintilla {
   static constexpr int kSelectionMargin = 0;
   static constexpr int kLineNumberMargin = 1;
   static constexpr int kOutlineMargin = 2;
+  // The strip between the outline margin and the text: a click there selects the line.
+  static constexpr int kLineSelectMargin = 3;
   static constexpr int kSelectionMarginWidth = 20;
   static constexpr int kLineNumberMarginWidth = 30;
   static constexpr int kOutlineMarginWidth = 20;
+  static constexpr int kLineSelectMarginWidth = 8;
   // A change is followed by a new outline at once when the last parse took
   // less than kQuickOutlineParseMs, else after kOutlineDelayMs without changes.
   static constexpr qint64 kQuickOutlineParseMs = 4;
@@ -50,16 +53,23 @@ class CCustomEditCtrl : public QsciScintilla {
   // The hyperlink at a position, and Ctrl+click on it.
   QString HyperlinkAt(int position) const;
   void FollowHyperlink(int position);
-  // The tool tip for a point of the text area: a hyperlink's, or none.
+  // The tool tip for a point of the text area: a hyperlink's, the text of a
+  // collapsed block under its shown text, or none.
   QString ToolTipAt(const QPoint& point) const;
+  // Whether a point of the viewport lies between the outline margin and the text.
+  bool InLineSelectMargin(const QPoint& point) const;
+  // The cursor of that strip: an arrow pointing right, at the line it selects.
+  static const QCursor& LineSelectCursor();
 
   // Load and save in the source file format. The path forms return false
   // without a message when the file does not open; read and write errors
   // are reported to the user.
   bool LoadFromFile(QFile& file);
   bool LoadFromPath(const QString& path);
-  bool SaveToFile(QFile& file);
-  // `notOpened` tells a file that did not open from a failed write.
+  // Replaces the file whole (written beside it, then renamed over it), so a
+  // failed save leaves the old file as it was; a link stays a link and the
+  // file keeps its mode. `notOpened` tells a file that could not be
+  // replaced at all from a failed write.
   bool SaveToPath(const QString& path, bool* notOpened = nullptr);
 
   // The encoding the text was read in and is saved in.
@@ -104,6 +114,9 @@ class CCustomEditCtrl : public QsciScintilla {
   int CaretPosition() const;
   int LineStartPosition(int line) const;
   int LineOfPosition(int position) const;
+  int LineEndPosition(int line) const;
+  // The text's UTF-8 bytes from `start` up to `end`.
+  QByteArray TextBytes(int start, int end) const;
   void SetCaretPosition(int position);
 
   void SetScreenFont(const QFont& font);
@@ -155,6 +168,7 @@ class CCustomEditCtrl : public QsciScintilla {
   void keyReleaseEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
@@ -174,6 +188,10 @@ class CCustomEditCtrl : public QsciScintilla {
   void RunPendingCorrection();
   bool ShowFoldText(int line);
   void OnMarginClick(int position, int margin);
+  void SetUpLineSelectMargin();
+  QString CollapsedBlockTipAt(const QPoint& point) const;
+  int LineAtPoint(const QPoint& point) const;
+  void SelectLine(int line);
 
   void ReplaceWordStart(int start, const QString& oldText, const QString& newText);
 

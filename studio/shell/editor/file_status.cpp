@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths.h"
+
 namespace editor {
 
 static bool Stat(const QString& path, struct stat& st) {
@@ -12,21 +14,23 @@ static bool Stat(const QString& path, struct stat& st) {
 
 bool ReadFileStatus(const QString& path, FileStatus& status) {
   const QByteArray native = path.toLocal8Bit();
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a file replaced by a named pipe must not stop the window.
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   const bool ok = ::fstat(fd, &st) == 0;
   ::close(fd);
   if (ok) {
     status.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    status.attribute = (st.st_mode & S_IWUSR) ? 0 : kReadOnlyAttribute;
+    status.attribute = plat::IsReadOnlyForUser(native.toStdString()) ? kReadOnlyAttribute : 0;
   }
   return true;
 }
 
-bool IsReadOnlyFile(const QString& path) {
-  struct stat st {};
-  return Stat(path, st) && !(st.st_mode & S_IWUSR);
+bool IsReadOnlyFile(const QString& path) { return plat::IsReadOnlyForUser(path.toLocal8Bit().toStdString()); }
+
+QString WriteFailedText(const QString& path) {
+  return QStringLiteral("An error occurred while writing %1.\nThe file was left as it was.").arg(path);
 }
 
 bool RemoveReadOnly(const QString& path) {

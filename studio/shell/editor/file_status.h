@@ -18,5 +18,7 @@ bool ReadFileStatus(const QString& path, FileStatus& status);
 bool IsReadOnlyFile(const QString& path);
 // Gives the owner write permission; false when that fails.
 bool RemoveReadOnly(const QString& path);
+// The message of a save that failed while writing; the file was replaced whole or not at all.
+QString WriteFailedText(const QString& path);
 
 }  // namespace editor

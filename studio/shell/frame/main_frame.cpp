@@ -501,6 +501,11 @@ editor::CbrbDoc* CMainFrame::ActiveDocument() const {
 
 QWidget* CMainFrame::OpenDocument(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
+  if (IsSpecialFile(full)) {
+    // A named pipe or device would block reading; it is never a source.
+    MessageBoxKind(1, QStringLiteral("%1 is not an ordinary file and cannot be opened.").arg(full));
+    return nullptr;
+  }
   if (!FileExists(full)) {
     MessageBoxKind(1, QString::fromUtf8(kFailedToOpenDocument));
     return nullptr;

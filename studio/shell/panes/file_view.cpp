@@ -2,19 +2,25 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSplitter>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include "common/file_helpers.h"
 #include "common/message_box.h"
 #include "dialogs/history_combo.h"
 #include "panes/file_filter.h"
+#include "panes/folder_scan.h"
 #include "panes/folder_tree.h"
 #include "settings/profile_store.h"
 
@@ -25,6 +31,18 @@ const QString kPreference = QStringLiteral("Preference");
 const QString kHistoryPrefix = QStringLiteral("ExtName");
 const QString kTreeHeight = QStringLiteral("SplitCtrl Top");
 constexpr int kNameRole = Qt::UserRole;
+
+// A folder that other machines may change: a watch here sees none of their changes.
+bool IsNetworkFolder(const QString& folder) {
+  struct statfs fs {};
+  if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0) return false;
+  constexpr unsigned long kNetworkKinds[] = {0x6969 /* NFS */,         0x517B /* SMB */,   0xFF534D42 /* CIFS */,
+                                              0xFE534D42 /* SMB2 */,    0x65735546 /* FUSE */, 0x73757245 /* Coda */,
+                                              0x5346414F /* AFS */,     0x01021997 /* 9P */};
+  for (unsigned long kind : kNetworkKinds)
+    if (static_cast<unsigned long>(fs.f_type) == kind) return true;
+  return false;
+}
 
 bool SameFile(const QString& a, const QString& b) {
   struct stat sa {}, sb {};
@@ -50,13 +68,16 @@ CFileView::CFileView(QWidget* parent)
       filter_(new CHistoryComboEx(this)),
       splitter_(new QSplitter(Qt::Vertical, this)),
       tree_(new CViewTree(CProfileStore().GetActiveFolder(), splitter_)),
-      list_(new QListWidget(splitter_)) {
+      list_(new QListWidget(splitter_)),
+      watcher_(new QFileSystemWatcher(this)) {
   setObjectName(QStringLiteral("CFileView"));
   filter_->setObjectName(QString::number(kFilterBoxId));
   splitter_->setObjectName(QStringLiteral("splitter"));
   list_->setObjectName(QStringLiteral("CFileListCtrl"));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  // Rows of one height are laid out without measuring each of a long list.
+  list_->setUniformItemSizes(true);
   splitter_->addWidget(tree_);
   splitter_->addWidget(list_);
   splitter_->setChildrenCollapsible(false);
@@ -84,6 +105,7 @@ CFileView::CFileView(QWidget* parent)
     if (openFile) openFile(PathOf(item->data(kNameRole).toString()));
   });
   connect(list_, &QListWidget::itemChanged, this, &CFileView::OnRowEdited);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { changed_ = true; });
 
   ready_ = true;
   tree_->SetReady(true);
@@ -105,10 +127,12 @@ QString CFileView::CurrentFilter() const {
   return filter_->currentText();
 }
 
-QString CFileView::PathOf(const QString& name) const {
-  QString folder = GetCurrentFolder();
-  if (!folder.endsWith(u'/')) folder += u'/';
-  return folder + name;
+QString CFileView::PathOf(const QString& name) const { return FolderPath(QString()) + name; }
+
+QString CFileView::FolderPath(const QString& folder) const {
+  QString path = folder.isEmpty() ? GetCurrentFolder() : folder;
+  if (!path.endsWith(u'/')) path += u'/';
+  return path;
 }
 
 QListWidgetItem* CFileView::MakeRow(const QString& name) {
@@ -116,43 +140,87 @@ QListWidgetItem* CFileView::MakeRow(const QString& name) {
   item->setData(kNameRole, name);
   item->setFlags(item->flags() | Qt::ItemIsEditable);
   item->setToolTip(name);
+  listed_.insert(name);
   return item;
+}
+
+void CFileView::Watch(const QString& folder) {
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  // Without a watch (no such folder, no watches left) every refresh compares.
+  watcher_->addPath(folder);
+  remoteFolder_ = IsNetworkFolder(folder);
 }
 
 int CFileView::ListFiles(const QString& folder, const QString& filter, bool refresh) {
   if (!ready_) return 0;
   updatingRows_ = true;
-  if (!refresh) list_->clear();
-  QString from = folder.isEmpty() ? GetCurrentFolder() : folder;
-  if (!from.endsWith(u'/')) from += u'/';
-  const QStringList names = QDir(from).entryList({FilterPattern(filter)}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  const QString from = FolderPath(folder);
+  if (!refresh) {
+    list_->clear();
+    listed_.clear();
+    ++generation_;
+    Watch(from);
+    changed_ = false;
+  }
   int inserted = 0;
-  for (const QString& name : names) {
-    if (refresh) {
-      // Exact names: a new ab.brb appears even beside an ab.brb.bak.
-      bool listed = false;
-      for (int row = 0; row < list_->count() && !listed; ++row)
-        listed = list_->item(row)->data(kNameRole).toString() == name;
-      if (listed) continue;
-    }
+  for (const QString& name : MatchingFiles(from, FilterPattern(filter))) {
+    // Exact names: a new ab.brb appears even beside an ab.brb.bak.
+    if (refresh && listed_.contains(name)) continue;
     list_->insertItem(inserted++, MakeRow(name));
   }
   updatingRows_ = false;
   return inserted;
 }
 
-void CFileView::RemoveMissingFiles() {
-  updatingRows_ = true;
-  for (int row = list_->count() - 1; row >= 0; --row)
-    if (!FileExists(PathOf(list_->item(row)->data(kNameRole).toString()))) delete list_->takeItem(row);
-  updatingRows_ = false;
+bool CFileView::RenameInProgress() const {
+  // Its editor sits on the list's viewport.
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && focus->parentWidget() == list_->viewport();
 }
 
 void CFileView::Refresh() {
-  // Never under a rename in progress: its editor sits on the list's viewport.
-  if (QWidget* focus = QApplication::focusWidget(); focus && focus->parentWidget() == list_->viewport()) return;
-  ListFiles(QString(), CurrentFilter(), true);
-  RemoveMissingFiles();
+  if (!ready_ || comparing_ || RenameInProgress()) return;
+  const bool watched = !watcher_->directories().isEmpty();
+  if (watched && !changed_ && (!remoteFolder_ || ++quietRefreshes_ < kRefreshesPerForcedCompare)) return;
+  quietRefreshes_ = 0;
+  changed_ = false;
+  comparing_ = true;
+  QPointer<CFileView> self(this);
+  QThreadPool::globalInstance()->start([self, folder = FolderPath(QString()), pattern = FilterPattern(CurrentFilter()),
+                                        listed = listed_, generation = generation_] {
+    const FolderChanges changes = CompareFolder(folder, pattern, listed);
+    // Back on the window's thread, and only while the pane still exists.
+    QMetaObject::invokeMethod(
+        qApp, [self, generation, changes] {
+          if (self) self->ApplyChanges(generation, changes.added, changes.removed);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void CFileView::ApplyChanges(unsigned generation, const QStringList& added, const QStringList& removed) {
+  comparing_ = false;
+  if (generation != generation_) return;  // a full listing has replaced the rows meanwhile
+  if (RenameInProgress()) {
+    changed_ = true;
+    return;
+  }
+  updatingRows_ = true;
+  if (!removed.isEmpty()) {
+    const QSet<QString> gone(removed.cbegin(), removed.cend());
+    for (int row = list_->count() - 1; row >= 0; --row) {
+      const QString name = list_->item(row)->data(kNameRole).toString();
+      if (!gone.contains(name)) continue;
+      delete list_->takeItem(row);
+      listed_.remove(name);
+    }
+  }
+  int inserted = 0;
+  for (const QString& name : added) {
+    if (!listed_.contains(name)) list_->insertItem(inserted++, MakeRow(name));
+  }
+  updatingRows_ = false;
+  emit refreshed();
 }
 
 // The stored history, top entry first, as the filter box lists it reversed.
@@ -187,6 +255,8 @@ void CFileView::OnRowEdited(QListWidgetItem* item) {
   } else {
     item->setData(kNameRole, newName);
     item->setToolTip(newName);
+    listed_.remove(oldName);
+    listed_.insert(newName);
   }
   updatingRows_ = false;
 }

@@ -3,9 +3,11 @@
 // the filter. A double-click opens a file; editing a row renames the file.
 #pragma once
 #include <QListWidget>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
+class QFileSystemWatcher;
 class QSplitter;
 
 namespace studio {
@@ -18,6 +20,9 @@ class CFileView : public QWidget {
  public:
   static constexpr int kFilterBoxId = 1139;
   static constexpr int kDefaultTreeHeight = 250;
+  // A watched folder on another machine is compared again at least every this
+  // many refreshes, for the changes made there, which its watch cannot see.
+  static constexpr int kRefreshesPerForcedCompare = 10;
 
   explicit CFileView(QWidget* parent = nullptr);
   ~CFileView() override;
@@ -31,8 +36,10 @@ class CFileView : public QWidget {
   // files that match `filter`; a refresh adds only new names, at the top.
   // Returns the number of rows inserted.
   int ListFiles(const QString& folder, const QString& filter, bool refresh);
-  void RemoveMissingFiles();
-  // The timer's refresh: new files appear, files gone away disappear.
+  // The timer's refresh: new files appear, files gone away disappear. It
+  // costs nothing while the folder stays as it is; after a change the folder
+  // is compared with the list away from the window's thread, and only the
+  // rows that changed are touched.
   void Refresh();
   QString GetCurrentFolder() const;
   // The filter box's selected entry, or its edit text when none is selected.
@@ -44,19 +51,34 @@ class CFileView : public QWidget {
   QListWidget* FileList() const { return list_; }
   QSplitter* Splitter() const { return splitter_; }
 
+ signals:
+  // A refresh's compare has reached the list (whether or not rows changed).
+  void refreshed();
+
  private:
   void RebuildFilterList();
   QString PathOf(const QString& name) const;
   void OnRowEdited(QListWidgetItem* item);
   bool RenameFile(const QString& oldName, const QString& newName);
   QListWidgetItem* MakeRow(const QString& name);
+  QString FolderPath(const QString& folder) const;
+  void Watch(const QString& folder);
+  void ApplyChanges(unsigned generation, const QStringList& added, const QStringList& removed);
+  bool RenameInProgress() const;
 
   CHistoryComboEx* filter_;
   QSplitter* splitter_;
   CViewTree* tree_;
   QListWidget* list_;
+  QFileSystemWatcher* watcher_;
+  QSet<QString> listed_;  // the names of the rows
   bool ready_ = false;
   bool updatingRows_ = false;
+  bool changed_ = true;      // the folder may differ from the list
+  bool comparing_ = false;   // a compare runs on another thread
+  unsigned generation_ = 0;  // counts full listings; a compare begun before one is stale
+  bool remoteFolder_ = false;
+  int quietRefreshes_ = 0;
 };
 
 }  // namespace studio

@@ -157,15 +157,17 @@ void CSubProfile3Dlg::PaintTextSample(QPainter& painter, const QRect& rect) {
   }
 }
 
-void CSubProfile3Dlg::SaveSettings(const QString& file) {
+bool CSubProfile3Dlg::SaveSettings(const QString& file) {
   const CProfileStore store;
+  bool ok = true;
   // Every text item's background is the text background.
   const std::int32_t textBackground = MapEntry({false, kText});
-  for (unsigned item : {kText, kKeyword, kComment, kNumber, kString}) store.WriteBgColor(item, textBackground, file);
-  store.WriteBgColor(kBackgroundCursorLine, MapEntry({false, kBackgroundCursorLine}), file);
-  store.WriteBgColor(kTextSelection, MapEntry({false, kTextSelection}), file);
+  for (unsigned item : {kText, kKeyword, kComment, kNumber, kString}) ok &= store.WriteBgColor(item, textBackground, file);
+  ok &= store.WriteBgColor(kBackgroundCursorLine, MapEntry({false, kBackgroundCursorLine}), file);
+  ok &= store.WriteBgColor(kTextSelection, MapEntry({false, kTextSelection}), file);
   for (unsigned item : {kText, kKeyword, kComment, kNumber, kString, kForegroundCursorLine, kTextSelection})
-    store.WriteFgColor(item, MapEntry({true, item}), file);
+    ok &= store.WriteFgColor(item, MapEntry({true, item}), file);
+  return ok;
 }
 
 void CSubProfile3Dlg::SetDefaults() {

@@ -18,7 +18,8 @@ class CSubProfile3Dlg : public QWidget {
  public:
   CSubProfile3Dlg(ColourModel& colours, QWidget* parent = nullptr);
 
-  void SaveSettings(const QString& file = {});
+  // False when a value could not be written.
+  bool SaveSettings(const QString& file = {});
   void LoadSettings(const QString& file);
   void SetDefaults();
   // Puts back the colours the maps held when the page opened.

@@ -30,8 +30,8 @@ int LeadingInt(const QString& text) {
   return ok ? v : 0;
 }
 
-void Write(const CProfileStore& store, const settings::IntSetting& s, int value, const QString& file) {
-  store.WriteInt(QString::fromUtf8(s.section), QString::fromUtf8(s.name), value, file);
+bool Write(const CProfileStore& store, const settings::IntSetting& s, int value, const QString& file) {
+  return store.WriteInt(QString::fromUtf8(s.section), QString::fromUtf8(s.name), value, file);
 }
 
 }  // namespace
@@ -123,17 +123,18 @@ void CSubProfile1Dlg::ShowSizes(int tabSize, int indentSize) {
   indentSize_->setText(QString::number(indentSize));
 }
 
-void CSubProfile1Dlg::SaveSettings(const QString& file) {
+bool CSubProfile1Dlg::SaveSettings(const QString& file) {
   const CProfileStore store;
-  Write(store, settings::kSelectionMargin, selectionMargin_->isChecked() ? 1 : 0, file);
-  Write(store, settings::kQlParser, qlParser_->isChecked() ? 1 : 0, file);
-  Write(store, settings::kHighlightCurrentLine, highlight_->isChecked() ? 1 : 0, file);
-  Write(store, settings::kLineCount, lineCount_->isChecked() ? 1 : 0, file);
-  Write(store, settings::kCenterLine, centerLine_->isChecked() ? 1 : 0, file);
-  Write(store, settings::kKeepTabs, keepTabs_, file);
-  Write(store, settings::kOutlining, outlining_->isChecked() ? 1 : 0, file);
-  Write(store, settings::kTabSize, LeadingInt(tabSize_->text()), file);
-  Write(store, settings::kIndentSize, LeadingInt(indentSize_->text()), file);
+  bool ok = Write(store, settings::kSelectionMargin, selectionMargin_->isChecked() ? 1 : 0, file);
+  ok &= Write(store, settings::kQlParser, qlParser_->isChecked() ? 1 : 0, file);
+  ok &= Write(store, settings::kHighlightCurrentLine, highlight_->isChecked() ? 1 : 0, file);
+  ok &= Write(store, settings::kLineCount, lineCount_->isChecked() ? 1 : 0, file);
+  ok &= Write(store, settings::kCenterLine, centerLine_->isChecked() ? 1 : 0, file);
+  ok &= Write(store, settings::kKeepTabs, keepTabs_, file);
+  ok &= Write(store, settings::kOutlining, outlining_->isChecked() ? 1 : 0, file);
+  ok &= Write(store, settings::kTabSize, LeadingInt(tabSize_->text()), file);
+  ok &= Write(store, settings::kIndentSize, LeadingInt(indentSize_->text()), file);
+  return ok;
 }
 
 void CSubProfile1Dlg::SetDefaults() {

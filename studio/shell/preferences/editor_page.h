@@ -15,7 +15,8 @@ class CSubProfile1Dlg : public QWidget {
   explicit CSubProfile1Dlg(QWidget* parent = nullptr);
 
   // An empty file means the user's settings.
-  void SaveSettings(const QString& file = {});
+  // False when a value could not be written.
+  bool SaveSettings(const QString& file = {});
   void LoadSettings(const QString& file);
   void SetDefaults();
   int KeepTabs() const { return keepTabs_; }

@@ -169,11 +169,12 @@ void CSubProfile2Dlg::PaintSample(QPainter& painter, const QRect& rect) {
   painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, LoadString(kSampleText));
 }
 
-void CSubProfile2Dlg::SaveSettings(const QString& file) {
+bool CSubProfile2Dlg::SaveSettings(const QString& file) {
   SelectFaceFromList();
   ApplySelectedSize();
-  CProfileStore().WriteFont(1, logFont_, file);
+  const bool ok = CProfileStore().WriteFont(1, logFont_, file);
   if (applyFont_) applyFont_(logFont_);
+  return ok;
 }
 
 void CSubProfile2Dlg::SetDefaults() {

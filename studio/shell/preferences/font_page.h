@@ -40,7 +40,8 @@ class CSubProfile2Dlg : public QWidget {
   CSubProfile2Dlg(const LogFont& editorFont, std::function<void(const LogFont&)> applyFont,
                   const std::vector<EnumeratedFont>& fonts, int pixelsPerInch, QWidget* parent = nullptr);
 
-  void SaveSettings(const QString& file = {});
+  // False when a value could not be written.
+  bool SaveSettings(const QString& file = {});
   void LoadSettings(const QString& file);
   void SetDefaults();
 

@@ -6,13 +6,16 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "common/file_helpers.h"
+#include "common/message_box.h"
 #include "common/prompts.h"
 #include "common/string_table.h"
+#include "editor/file_status.h"
 #include "frame/main_frame.h"
+#include "platform/binio.h"
 #include "preferences/colour_page.h"
 #include "preferences/editor_page.h"
 #include "preferences/font_page.h"
@@ -114,18 +117,19 @@ void CSysProfileDlg::OnSave() {
   const QString chosen = CurrentPrompts().AskFileName(request);
   if (chosen.isEmpty()) return;
   const QString path = SettingsFilePath(chosen);
-  // The user agreed to replace the file: what is saved is the new file alone,
-  // written aside first so that a failed write leaves the old one.
-  QTemporaryFile aside(QFileInfo(path).absolutePath() + QStringLiteral("/.preferences-XXXXXX"));
-  if (!aside.open()) return;
-  aside.close();
-  const QString written = aside.fileName();
-  editor_->SaveSettings(written);
-  font_->SaveSettings(written);
-  colour_->SaveSettings(written);
-  if (QFileInfo(written).size() == 0) return;
-  QFile::remove(path);
-  if (aside.rename(path)) aside.setAutoRemove(false);
+  // The user agreed to replace the file: what is saved is the new file alone.
+  // It is put together aside and then replaces the old one whole, so that a
+  // failed write leaves the old file as it was (with its mode and links).
+  QTemporaryDir aside;
+  const QString written = aside.filePath(QStringLiteral("new.set"));
+  bool ok = aside.isValid();
+  ok = ok && editor_->SaveSettings(written);
+  ok = ok && font_->SaveSettings(written);
+  ok = ok && colour_->SaveSettings(written);
+  std::string bytes;
+  ok = ok && plat::ReadTextFile(QFile::encodeName(written).toStdString(), bytes);
+  ok = ok && plat::WriteFileAtomic(QFile::encodeName(path).toStdString(), std::string_view(bytes));
+  if (!ok) MessageBoxKind(3, editor::WriteFailedText(path));
 }
 
 void CSysProfileDlg::OnLoad() {

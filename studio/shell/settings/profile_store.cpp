@@ -109,10 +109,10 @@ LogFont CProfileStore::GetFont(int kind, const QString& file) const {
   return f;
 }
 
-void CProfileStore::WriteFont(int kind, const LogFont& font, const QString& file) const {
+bool CProfileStore::WriteFont(int kind, const LogFont& font, const QString& file) const {
   const QString section = QString::fromUtf8(FontSection(kind));
-  auto put = [&](const char* name, std::int32_t value) { WriteInt(section, QString::fromUtf8(name), value, file); };
-  WriteString(section, QStringLiteral("lfFaceName"), font.lfFaceName, file);
+  bool ok = WriteString(section, QStringLiteral("lfFaceName"), font.lfFaceName, file);
+  auto put = [&](const char* name, std::int32_t value) { ok &= WriteInt(section, QString::fromUtf8(name), value, file); };
   put("lfHeight", font.lfHeight);
   if (kind != 1) put("lfWidth", font.lfWidth);
   put("lfWeight", font.lfWeight);
@@ -121,6 +121,7 @@ void CProfileStore::WriteFont(int kind, const LogFont& font, const QString& file
   put("lfClipPrecision", font.lfClipPrecision);
   put("lfQuality", font.lfQuality);
   put("lfPitchAndFamily", font.lfPitchAndFamily);
+  return ok;
 }
 
 bool CProfileStore::WriteBgColor(unsigned itemId, std::int32_t index, const QString& file) const {

@@ -38,7 +38,7 @@ class CProfileStore {
 
   // kind 1: the editor font (section "Font"); any other: the printer font.
   LogFont GetFont(int kind, const QString& file = {}) const;
-  void WriteFont(int kind, const LogFont& font, const QString& file = {}) const;
+  bool WriteFont(int kind, const LogFont& font, const QString& file = {}) const;
   std::int32_t GetPrinterFontSize() const { return Get(settings::kPrinterFontSize); }
 
   bool WriteBgColor(unsigned itemId, std::int32_t index, const QString& file = {}) const;

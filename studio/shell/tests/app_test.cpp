@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/about_dialog.h"
 #include "app/brisstudio_app.h"
@@ -110,6 +111,33 @@ TEST(StartUp, TwoPathsAreOneMissingPath) {
   EXPECT_TRUE(app.Started());  // the program runs on
 }
 
+TEST(StartUp, APathWithDoubleQuotesOpens) {
+  QTemporaryDir dir;
+  const QString path = MakeSource(dir, "say \"hi\" \"there\".brb");
+  test::ScopedPrompts scope;
+  CBrisStudioApp app(path);
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(OpenPaths(app), QStringList{path});
+  EXPECT_TRUE(scope.prompts->shown.empty());
+}
+
+// Reading a named pipe would wait for a writer: it is refused at once.
+TEST(StartUp, ANamedPipeIsRefusedWithAMessage) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe.brb");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  test::ScopedPrompts scope;
+  CBrisStudioApp app(fifo);
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_TRUE(OpenPaths(app).isEmpty());
+  ASSERT_EQ(scope.prompts->shown.size(), 1u);
+  EXPECT_EQ(scope.prompts->shown[0].text, fifo + " is not an ordinary file and cannot be opened.");
+  EXPECT_FALSE(app.MainFrame()->RecentFiles().Entries().contains(fifo));
+  // The same path from the recent-file list or a dropped file meets the same answer.
+  EXPECT_EQ(app.OpenDocumentFile(fifo), nullptr);
+  EXPECT_EQ(scope.prompts->shown.size(), 2u);
+}
+
 TEST(RecentFiles, OpenedDocumentsJoinTheFileMenu) {
   QFile::remove(CProfileStore::UserSettingsFile());
   QTemporaryDir dir;
@@ -170,10 +198,18 @@ TEST(SingleInstance, TheProgramHandsOverAndEnds) {
   ASSERT_TRUE(second.waitForFinished(10000));
   EXPECT_EQ(second.exitCode(), 0);
 
+  // A name with double quotes reaches the first whole.
+  const QString quoted = MakeSource(dir, "a \"quoted\" name.brb");
+  second.start(qEnvironmentVariable("BRIS_STAGE") + "/BrisStudio2", {quoted});
+  ASSERT_TRUE(activated.wait(10000) || activated.size() == 2);
+  EXPECT_EQ(activated[1][0].toString(), MakeDdeOpen(quoted));
+  EXPECT_EQ(ParseDdeOpen(activated[1][0].toString()), quoted);
+  ASSERT_TRUE(second.waitForFinished(10000));
+
   // Started without a file it only brings the first forward.
   second.start(qEnvironmentVariable("BRIS_STAGE") + "/BrisStudio2", {"/DDE"});
-  ASSERT_TRUE(activated.wait(10000) || activated.size() == 2);
-  EXPECT_EQ(activated[1][0].toString(), "");
+  ASSERT_TRUE(activated.wait(10000) || activated.size() == 3);
+  EXPECT_EQ(activated[2][0].toString(), "");
   ASSERT_TRUE(second.waitForFinished(10000));
 }
 

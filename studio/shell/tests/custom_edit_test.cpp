@@ -23,8 +23,9 @@ TEST(CustomEditFilter, AcceptsOnlyWhatTheModeAllows) {
       // Text with a maximum length of 5 (set below for mode Text)
       {M::Text, "abcd", 4, 4, u'e', true},
       {M::Text, "abcde", 5, 5, u'f', false},
-      {M::Text, "abcde", 5, 5, u'\b', true},  // Backspace still reaches a full field
-      {M::Text, "abcde", 5, 5, 0x16, true},   // so does the paste key
+      {M::Text, "abcde", 5, 5, u'\b', false},  // a full field refuses Backspace
+      {M::Text, "abcde", 5, 5, 0x16, false},   // and the paste key
+      {M::Text, "abcd", 4, 4, u'\b', true},
       // Binary
       {M::Binary, "", 0, 0, u'0', true},
       {M::Binary, "1", 1, 1, u'1', true},
@@ -110,11 +111,15 @@ TEST(CustomEdit, TypingIntoAFullTextField) {
   QTest::keyClicks(&edit, "abcdefg");
   EXPECT_EQ(edit.text(), "abcde");
   QTest::keyClick(&edit, Qt::Key_Backspace);
-  EXPECT_EQ(edit.text(), "abcd");
+  EXPECT_EQ(edit.text(), "abcde");
+  QTest::keyClick(&edit, Qt::Key_Home);
+  QTest::keyClick(&edit, Qt::Key_Delete);  // types no character: never filtered
+  EXPECT_EQ(edit.text(), "bcde");
+  QTest::keyClick(&edit, Qt::Key_End);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit.text(), "bcd");
   QTest::keyClick(&edit, Qt::Key_Home);
   QTest::keyClick(&edit, 'z');
-  EXPECT_EQ(edit.text(), "zabcd");
-  QTest::keyClick(&edit, Qt::Key_Delete);  // types no character: never filtered
   EXPECT_EQ(edit.text(), "zbcd");
 }
 

@@ -6,7 +6,9 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -141,6 +143,15 @@ TEST_F(FileViewTest, FiltersListTheirFilesAndHistoryIsWrittenAtOnce) {
   EXPECT_EQ(CProfileStore().GetString("Preference", "ExtName0"), "txt");
 }
 
+// Refreshes until one has compared the folder with the list.
+bool RefreshUntilCompared(CFileView& view) {
+  QSignalSpy refreshed(&view, &CFileView::refreshed);
+  return QTest::qWaitFor([&] {
+    view.Refresh();
+    return !refreshed.isEmpty();
+  }, 5000);
+}
+
 TEST_F(FileViewTest, RefreshAddsNewNamesExactlyAndDropsFilesGone) {
   Touch(Path("ab.brb.bak"));
   Touch(Path("keep.brb"));
@@ -152,8 +163,27 @@ TEST_F(FileViewTest, RefreshAddsNewNamesExactlyAndDropsFilesGone) {
   Touch(Path("ab.brb"));
   Touch(Path("new.brb"));
   QFile::remove(Path("gone.brb"));
-  view.Refresh();
+  ASSERT_TRUE(RefreshUntilCompared(view));
   EXPECT_EQ(Rows(view.FileList()), (QStringList{"ab.brb", "new.brb", "ab.brb.bak", "keep.brb"}));
+
+  // A narrower filter typed but not entered adds only what matches, and keeps the rows whose files are there.
+  view.FilterBox()->lineEdit()->setText(".c");
+  Touch(Path("late.c"));
+  Touch(Path("late.txt"));
+  ASSERT_TRUE(RefreshUntilCompared(view));
+  EXPECT_EQ(Rows(view.FileList()), (QStringList{"late.c", "ab.brb", "new.brb", "ab.brb.bak", "keep.brb"}));
+}
+
+// A local folder that stays as it is costs no compare at all, however many files it holds.
+TEST_F(FileViewTest, AnUnchangedFolderIsNotComparedAgain) {
+  Touch(Path("a.brb"));
+  CFileView view;
+  QSignalSpy refreshed(&view, &CFileView::refreshed);
+  for (int tick = 0; tick < 3 * CFileView::kRefreshesPerForcedCompare; ++tick) view.Refresh();
+  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(refreshed.isEmpty());
+  EXPECT_EQ(Rows(view.FileList()), QStringList{"a.brb"});
 }
 
 TEST_F(FileViewTest, RenamesRefuseBadNamesAndNeverReplaceAFile) {

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,10 +29,14 @@
 #include "preferences/font_page.h"
 #include "preferences/sys_profile_dlg.h"
 #include "preferences/terminal_page.h"
+#include "platform/binio.h"
 #include "recording_prompts.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
+#include "small_filesystem.h"
 #include "source_files.h"
+
+#include <sys/stat.h>
 
 namespace studio {
 namespace {
@@ -233,6 +239,58 @@ TEST_F(PreferencesTest, SaveReplacesAnOlderFile) {
   d->OnSave();
   EXPECT_FALSE(ReadAll(path).contains("Terminal Window"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A save that cannot be written whole leaves the old file and says so.
+TEST_F(PreferencesTest, AFailedSaveLeavesTheOldFile) {
+  const auto expectKept = [&](const QString& path, const QString& folder, const std::function<void()>& fault) {
+    store.WriteInt("Terminal Window", "Max Line", 300, path);
+    const QByteArray old = ReadAll(path);
+    auto d = Open();
+    prompts.prompts->fileAnswers = {path};
+    prompts.prompts->shown.clear();
+    fault();
+    const int files = QDir(folder).entryList(QDir::Files | QDir::Hidden).size();
+    d->OnSave();
+    plat::FailAtomicWritesAfter(std::nullopt);
+    EXPECT_EQ(ReadAll(path), old);
+    ASSERT_EQ(prompts.prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts.prompts->shown[0].icon, BoxIcon::Error);
+    EXPECT_EQ(prompts.prompts->shown[0].text, "An error occurred while writing " + path + ".\nThe file was left as it was.");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), files);
+  };
+  {
+    SCOPED_TRACE("write seam");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.set"));
+    store.WriteInt("Preference", "Tab Size", 8, path);
+    // Room for a few keys, as on a disk with little space left.
+    expectKept(path, dir.path(), [] { plat::FailAtomicWritesAfter(200); });
+  }
+  plat::testing::SmallFileSystem disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  SCOPED_TRACE("full file system");
+  const QString path = QString::fromStdString(disk / "old.set");
+  store.WriteInt("Preference", "Tab Size", 8, path);
+  expectKept(path, QString::fromStdString(disk.Path()), [&] { disk.FillLeaving(0); });
+}
+
+TEST_F(PreferencesTest, SaveKeepsTheModeAndTheLink) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("real.set"));
+  store.WriteInt("Terminal Window", "Max Line", 300, path);
+  ::chmod(QFile::encodeName(path).constData(), 0640);
+  const QString link = dir.filePath(QStringLiteral("link.set"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("real.set"), link));
+  auto d = Open();
+  prompts.prompts->fileAnswers = {link};
+  d->OnSave();
+  EXPECT_TRUE(prompts.prompts->shown.empty());
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_TRUE(ReadAll(path).startsWith("[Preference]\r\n"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(PreferencesTest, LoadTakesRangesAndDefaults) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "custom_edit_ctrl.h"
 #include "fake_services.h"
 #include "file_status.h"
+#include "small_filesystem.h"
 #include "source_doc_template.h"
 
 namespace editor {
@@ -134,6 +136,39 @@ TEST(SourceDocument, ReadOnlyFileAsksWhetherToRemoveTheProtection) {
     EXPECT_EQ(Workspace::Control(doc)->text() == "x = 1\n", !yes);
     EXPECT_EQ(w.fake.prompts.beeps > 0, !yes);
   }
+}
+
+// An installed example: the user may neither write the file nor its folder.
+// Saving it (as Build does) asks for a name in the user's own documents folder,
+// and the document then stands for the copy.
+TEST(SourceDocument, SavingAFileOfAFolderNotOursAsksForANameInOurs) {
+  plat::testing::SmallFileSystem install(64 * 1024);
+  if (!install.Mounted()) GTEST_SKIP() << "no read-only file system can be made here";
+  const QString example = QString::fromStdString(install / "Blink.brb");
+  {
+    QFile f(example);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x = 1\r\n");
+  }
+  ASSERT_TRUE(install.RemountReadOnly());
+  Workspace w;
+  struct HomeFor {
+    QByteArray old = qgetenv("HOME");
+    explicit HomeFor(const QString& home) { qputenv("HOME", home.toLocal8Bit()); }
+    ~HomeFor() { qputenv("HOME", old); }
+  } home(w.dir.path());
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir().mkpath(documents);
+  w.fake.prompts.answers = {PromptAnswer::No};  // keep it write-protected
+  CbrbDoc* doc = w.docs.OpenDocumentFile(example);
+  ASSERT_TRUE(doc);
+  const QString copy = QDir(documents).filePath("Blink.brb");
+  w.fake.prompts.saveNames = {copy};
+  EXPECT_TRUE(doc->SaveDocument());
+  EXPECT_EQ(w.fake.prompts.proposedNames, QStringList{copy});
+  EXPECT_EQ(doc->PathName(), copy);
+  EXPECT_EQ(Workspace::Read(copy), "x = 1\r\n");
+  EXPECT_EQ(w.fake.prompts.messages.size(), 1) << "only the question at opening";
 }
 
 TEST(SourceDocument, FailedRemovalOfTheProtectionIsReported) {

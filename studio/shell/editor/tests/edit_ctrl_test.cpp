@@ -2,10 +2,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <QMouseEvent>
 #include <QTest>
 #include <functional>
 
+#include "platform/binio.h"
+#include "small_filesystem.h"
 #include "view_fixture.h"
 
 namespace editor {
@@ -245,6 +250,133 @@ TEST(EditControlFiles, PathFormsFailQuietlyWhenTheFileDoesNotOpen) {
   EXPECT_TRUE(notOpened);
   EXPECT_TRUE(v.fake.prompts.messages.isEmpty());
   EXPECT_EQ(v.control->text(), "text");
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// A 30 KB source saved as 40 KB where only part of it fits.
+TEST(EditControlFiles, AFailedSaveLeavesTheOldFileAndSaysSo) {
+  QByteArray old;
+  for (int i = 0; old.size() < 30000; ++i) old += "x = " + QByteArray::number(i) + "\r\n";
+  const QString larger = QString(40000, u'y');
+  const auto expectKept = [&](const QString& path, const QString& folder) {
+    LoneView v(larger);
+    bool notOpened = true;
+    EXPECT_FALSE(v.control->SaveToPath(path, &notOpened));
+    EXPECT_FALSE(notOpened);
+    EXPECT_EQ(ReadBytes(path), old) << "the old file, byte for byte";
+    ASSERT_EQ(v.fake.prompts.messages.size(), 1);
+    EXPECT_EQ(v.fake.prompts.messages[0].text,
+              "An error occurred while writing " + path + ".\nThe file was left as it was.");
+    EXPECT_TRUE(v.control->isModified());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the file and the filler only";
+  };
+  {
+    SCOPED_TRACE("write seam");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("main.brb");
+    WriteBytes(path, old);
+    WriteBytes(dir.filePath(".filler"), "");
+    plat::FailAtomicWritesAfter(32768);
+    expectKept(path, dir.path());
+    plat::FailAtomicWritesAfter(std::nullopt);
+  }
+  plat::testing::SmallFileSystem disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  SCOPED_TRACE("64 KB file system");
+  const QString path = QString::fromStdString(disk / "main.brb");
+  WriteBytes(path, old);
+  disk.FillLeaving(0);
+  expectKept(path, QString::fromStdString(disk.Path()));
+}
+
+TEST(EditControlFiles, AGoodSaveKeepsTheModeAndTheLink) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("real.brb");
+  WriteBytes(path, "old\r\n");
+  ::chmod(QFile::encodeName(path).constData(), 0640);
+  const QString link = dir.filePath("link.brb");
+  ASSERT_TRUE(QFile::link("real.brb", link));
+  LoneView v("new\n");
+  ASSERT_TRUE(v.control->SaveToPath(link));
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+// A mouse event straight to the text area, where the control takes its mouse input.
+void SendMouse(CCustomEditCtrl& c, QEvent::Type type, const QPoint& at) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+  QMouseEvent event(type, at, c.viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(c.viewport(), &event);
+}
+
+int LineMiddleY(CCustomEditCtrl& c, int line) {
+  const long y = c.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, long(c.LineStartPosition(line)));
+  return int(y) + int(c.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL)) / 2;
+}
+
+TEST(EditControlMargins, TheStripBeforeTheTextSelectsTheLineUnderItsOwnCursor) {
+  LoneView v("Sub A()\n  x = 1\nEND Sub\nlast");
+  CCustomEditCtrl& c = *v.control;
+  ASSERT_TRUE(c.OutliningEnabled());
+  int strip = 0;
+  for (int m = 0; m < CCustomEditCtrl::kLineSelectMargin; ++m) strip += c.marginWidth(m);
+  strip += 2;
+  const QPoint onLine1(strip, LineMiddleY(c, 1));
+  const QPoint inText(int(c.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, long(c.LineStartPosition(1)))) + 6,
+                      onLine1.y());
+  const QPoint inOutline(strip - 10, onLine1.y());
+  ASSERT_TRUE(c.InLineSelectMargin(onLine1));
+  EXPECT_FALSE(c.InLineSelectMargin(inText));
+  EXPECT_FALSE(c.InLineSelectMargin(inOutline));
+
+  SendMouse(c, QEvent::MouseButtonPress, onLine1);
+  SendMouse(c, QEvent::MouseButtonRelease, onLine1);
+  EXPECT_EQ(c.selectedText(), "  x = 1\n");
+  // The last line has no line end to take.
+  SendMouse(c, QEvent::MouseButtonPress, {strip, LineMiddleY(c, 3)});
+  SendMouse(c, QEvent::MouseButtonRelease, {strip, LineMiddleY(c, 3)});
+  EXPECT_EQ(c.selectedText(), "last");
+
+  const auto shape = [&] { return c.viewport()->cursor().shape(); };
+  SendMouse(c, QEvent::MouseMove, onLine1);
+  EXPECT_EQ(shape(), Qt::BitmapCursor);
+  EXPECT_EQ(c.viewport()->cursor().hotSpot(), CCustomEditCtrl::LineSelectCursor().hotSpot());
+  SendMouse(c, QEvent::MouseMove, inText);
+  EXPECT_EQ(shape(), Qt::IBeamCursor);
+  SendMouse(c, QEvent::MouseMove, onLine1);
+  EXPECT_EQ(shape(), Qt::BitmapCursor);
+  SendMouse(c, QEvent::MouseMove, inOutline);
+  EXPECT_NE(shape(), Qt::BitmapCursor);
+  EXPECT_NE(shape(), Qt::IBeamCursor);
+}
+
+TEST(EditControlMargins, ACollapsedBlockShowsItsTextAsTheTip) {
+  LoneView v("Sub A()\n  x = 1\nEND Sub\ny = 2\n");
+  CCustomEditCtrl& c = *v.control;
+  const int headerEnd = c.LineEndPosition(0);
+  const QPoint afterHeader(int(c.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, long(headerEnd))) + 8,
+                           LineMiddleY(c, 0));
+  EXPECT_EQ(c.ToolTipAt(afterHeader), "") << "an open block has no tip";
+  c.foldLine(0);
+  ASSERT_FALSE(c.SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 1UL));
+  EXPECT_EQ(c.ToolTipAt(afterHeader), "Sub A()\n  x = 1\nEND Sub");
+  EXPECT_EQ(c.ToolTipAt({afterHeader.x() + 400, afterHeader.y()}), "") << "far right of the shown text";
+  EXPECT_EQ(c.ToolTipAt({afterHeader.x(), LineMiddleY(c, 3)}), "") << "a line of no block";
 }
 
 }  // namespace
