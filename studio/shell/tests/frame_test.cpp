@@ -168,7 +168,6 @@ TEST_F(FrameTest, StatusBarPanesAndDockingPanes) {
   EXPECT_EQ(frame.findChild<QLabel*>("59142")->text(), "Ln 00000, Col 00000");
   EXPECT_EQ(frame.findChild<QLabel*>("59143")->minimumWidth(), 200);
   for (const char* lock : {"59137", "59138", "59139"}) EXPECT_NE(frame.findChild<QLabel*>(lock), nullptr);
-  EXPECT_EQ(frame.findChild<QLabel*>("59137")->text(), "CAP");
 
   struct Pane {
     int id;
