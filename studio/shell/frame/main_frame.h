@@ -54,7 +54,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   static constexpr int kMinimumWidth = 780;
   static constexpr int kMinimumHeight = 550;
   static constexpr int kTimerPeriodMs = 3000;
-  static constexpr char kHelpFile[] = "BrisStudio2.chm";
+  static constexpr char kHelpFile[] = "BrisStudio2.html";
   static constexpr char kMotionEditorProgram[] = "KinemoraIII";
 
   explicit CMainFrame(QWidget* parent = nullptr);

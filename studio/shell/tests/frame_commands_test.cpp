@@ -2,6 +2,8 @@
 // and the changed-file check, used through the frame's commands and menus.
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
@@ -262,11 +264,31 @@ TEST_F(FrameCommands, FontsAndPreferencesReachEveryOpenEditor) {
   for (editor::CCustomEditCtrl* c : {a, b}) EXPECT_FALSE(c->OutliningEnabled());
 }
 
-TEST_F(FrameCommands, HelpWithoutItsFileSaysSo) {
-  ASSERT_FALSE(FileExists(GetProgramFolder() + "BrisStudio2.chm"));
+// Takes the pages the program hands to the desktop's browser.
+class BrowserStandIn : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(FrameCommands, HelpOpensThePageInTheBrowserOrSaysItIsMissing) {
+  const QString page = GetProgramFolder() + "BrisStudio2.html";
+  ASSERT_FALSE(FileExists(page));
   QTest::keyClick(frame.get(), Qt::Key_F1);
   ASSERT_EQ(scoped.prompts->shown.size(), 1u);
-  EXPECT_EQ(scoped.prompts->shown[0].text, "Failed to launch help.");
+  EXPECT_TRUE(scoped.prompts->shown[0].text.startsWith("Failed to launch help."));
+  EXPECT_TRUE(scoped.prompts->shown[0].text.contains(page));
+
+  BrowserStandIn browser;
+  QDesktopServices::setUrlHandler("file", &browser, "Open");
+  WriteFile(page, "<html></html>");
+  Run(commands::kHelpTopics);
+  QFile::remove(page);
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_EQ(browser.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+  EXPECT_EQ(scoped.prompts->shown.size(), 1u);
 }
 
 TEST_F(FrameCommands, PrinterFontIsChosenStoredAndGivenToTheEditors) {
@@ -327,3 +349,5 @@ TEST_F(FrameCommands, OpenAndBuildFileReloadsAnOpenDocumentThenBuilds) {
 
 }  // namespace
 }  // namespace studio
+
+#include "frame_commands_test.moc"
