@@ -56,6 +56,7 @@ const std::map<int, IconNames>& Names() {
       {kNextBookmark, {nullptr, "bookmark-next"}},
       {kPrevBookmark, {nullptr, "bookmark-previous"}},
       {kClearBookmarks, {nullptr, "bookmark-clear"}},
+      {kCustomize, {nullptr, "customize"}},
   };
   return names;
 }

@@ -45,6 +45,7 @@
 #include "frame/example_files.h"
 #include "frame/keyboard_state_panes.h"
 #include "frame/print_setup.h"
+#include "frame/toolbar_customize.h"
 #include "frame/window_commands.h"
 #include "panes/file_view.h"
 #include "panes/output_wnd.h"
@@ -112,6 +113,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   ConnectCommands();
   InstallWindowCommands(*this);
   InstallPrintSetupCommands(*this, *printerSetup_);
+  InstallToolbarCustomize(*this);  // user toolbars exist before the saved layout places them
 
   editorFont_ = store.GetFont(1);
   printerFont_ = store.GetFont(0);
@@ -181,20 +183,14 @@ void CMainFrame::CreateCommands() {
     actions_.insert(id, a);
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
   };
-  std::function<void(const std::vector<MenuEntry>&)> collect = [&](const std::vector<MenuEntry>& entries) {
-    for (const MenuEntry& e : entries) {
-      if (e.IsSubMenu()) collect(e.entries);
-      else if (!e.IsSeparator()) add(e.id);
-    }
-  };
-  collect(NoDocumentMenu());
-  collect(DocumentMenu());
+  for (int id : MenuCommands()) add(id);
   for (const ToolBarSpec& bar : ToolBars())
     for (int id : bar.buttons)
       if (id) add(id);
   for (int id : AcceleratedCommands()) add(id);
   for (int id : DocumentTabMenu()) add(id);
   add(kWindows);
+  add(kCustomize);
 }
 
 QMenu* CMainFrame::BuildMenu(const MenuEntry& entry) {
