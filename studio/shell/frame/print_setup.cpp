@@ -20,21 +20,17 @@ void PrinterSetup::TakeFrom(const QPrinter& printer) {
   layout_ = printer.pageLayout();
 }
 
-bool PrinterSetup::RunPrintSetup() {
+bool PrinterSetup::RunDialog(bool (Prompts::*dialog)(QPrinter&)) {
   QPrinter printer;
   ApplyTo(printer);
-  if (!CurrentPrompts().PrinterSetup(printer)) return false;
+  if (!(CurrentPrompts().*dialog)(printer)) return false;
   TakeFrom(printer);
   return true;
 }
 
-bool PrinterSetup::RunPageSetup() {
-  QPrinter printer;
-  ApplyTo(printer);
-  if (!CurrentPrompts().PageSetup(printer)) return false;
-  TakeFrom(printer);
-  return true;
-}
+bool PrinterSetup::RunPrintSetup() { return RunDialog(&Prompts::PrinterSetup); }
+
+bool PrinterSetup::RunPageSetup() { return RunDialog(&Prompts::PageSetup); }
 
 void InstallPrintSetupCommands(CMainFrame& frame, PrinterSetup& setup) {
   frame.SetCommandHandler(commands::kPrintSetup, [&setup] { setup.RunPrintSetup(); });

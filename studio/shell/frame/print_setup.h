@@ -8,6 +8,7 @@
 namespace studio {
 
 class CMainFrame;
+class Prompts;
 
 class PrinterSetup {
  public:
@@ -24,6 +25,9 @@ class PrinterSetup {
   const QPageLayout& PageLayout() const { return layout_; }
 
  private:
+  // One of the prompts' printer dialogs on a printer set up as chosen so far.
+  bool RunDialog(bool (Prompts::*dialog)(QPrinter&));
+
   bool chosen_ = false;
   QString printerName_;
   QString outputFile_;

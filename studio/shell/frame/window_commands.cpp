@@ -75,7 +75,16 @@ void ArrangeIcons(QMdiArea* area) {
 
 QList<QWidget*> PaneCycle(const CMainFrame& frame) {
   QList<QWidget*> stops;
-  if (QMdiSubWindow* window = frame.MdiArea()->currentSubWindow(); window && !window->isHidden()) stops << window;
+  // The window holding the keys is the one the user works in, whatever the area last reported active.
+  QMdiSubWindow* window = frame.MdiArea()->currentSubWindow();
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (auto* holder = qobject_cast<QMdiSubWindow*>(w); holder && holder->mdiArea() == frame.MdiArea()) window = holder;
+  if (!window) {
+    const QList<QMdiSubWindow*> history = frame.MdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (QMdiSubWindow* w : history)
+      if (!w->isHidden()) window = w;
+  }
+  if (window && !window->isHidden()) stops << window;
   for (int id : {kFileViewPaneId, kTerminalPaneId, kOutputPaneId, kFunctionListPaneId}) {
     QDockWidget* dock = frame.Pane(id);
     // A pane behind another one's tab is not on screen, so F6 passes it by.

@@ -27,6 +27,7 @@
 #include "function_list.h"
 #include "qstring_printer.h"
 #include "recording_prompts.h"
+#include "shown_frame_fixture.h"
 #include "source_files.h"
 #include "settings/profile_store.h"
 #include "source_doc_template.h"
@@ -58,20 +59,8 @@ QMenu* MenuNamed(const CMainFrame& f, const QString& title) {
   return nullptr;
 }
 
-class FrameCommands : public ::testing::Test {
+class FrameCommands : public test::ShownFrame {
  protected:
-  void SetUp() override {
-    QFile::remove(CProfileStore::UserSettingsFile());
-    frame = std::make_unique<CMainFrame>();
-    frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-  }
-  void TearDown() override {
-    frame.reset();
-    QFile::remove(CProfileStore::UserSettingsFile());
-  }
   QString Source(const QString& name, const QByteArray& text = "PRINT 1\r\n") {
     return WriteFile(dir.filePath(name), text);
   }
@@ -83,14 +72,6 @@ class FrameCommands : public ::testing::Test {
     for (QMdiSubWindow* w : frame->MdiArea()->subWindowList()) n += w->isHidden() ? 0 : 1;
     return n;
   }
-  void Run(int id) {
-    frame->Command(id)->trigger();
-    QApplication::processEvents();
-  }
-
-  ScopedPrompts scoped;
-  QTemporaryDir dir;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(FrameCommands, SaveAllAsksForAnUntitledDocumentAndStopsAtCancel) {

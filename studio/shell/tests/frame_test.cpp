@@ -378,6 +378,9 @@ TEST_F(FrameTest, CustomizedAndUserToolbarsSurviveARestart) {
     SetButton(dialog, "Save", true);
     dialog.ButtonList()->setCurrentRow(1);
     dialog.MoveButton(-1);  // Save before Compile
+    // CUSTOMIZE_SCREENSHOT names a PNG file for a look at the dialog.
+    if (const QByteArray out = qgetenv("CUSTOMIZE_SCREENSHOT"); !out.isEmpty())
+      dialog.grab().save(QString::fromLocal8Bit(out));
     dialog.NewToolBar("Scratch");
     dialog.DeleteToolBar();
     dialog.done(QDialog::Rejected);  // the Close button: the layout is kept

@@ -20,6 +20,7 @@
 #include "frame/main_frame.h"
 #include "frame/print_setup.h"
 #include "recording_prompts.h"
+#include "shown_frame_fixture.h"
 #include "settings/profile_store.h"
 #include "source_files.h"
 
@@ -28,23 +29,10 @@ namespace {
 
 using test::ReadFile;
 using test::RecordingPrompts;
-using test::ScopedPrompts;
 using test::WriteFile;
 
-class WindowCommands : public ::testing::Test {
+class WindowCommands : public test::ShownFrame {
  protected:
-  void SetUp() override {
-    QFile::remove(CProfileStore::UserSettingsFile());
-    frame = std::make_unique<CMainFrame>();
-    frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-  }
-  void TearDown() override {
-    frame.reset();
-    QFile::remove(CProfileStore::UserSettingsFile());
-  }
   editor::CbrbDoc* Open(const QString& name, const QByteArray& text = "PRINT 1\r\n") {
     frame->OpenDocument(WriteFile(dir.filePath(name), text));
     return frame->ActiveDocument();
@@ -55,19 +43,15 @@ class WindowCommands : public ::testing::Test {
       if (!w->isHidden()) windows << w;
     return windows;
   }
-  void Run(int id) {
+  // Only an enabled command runs, as from its menu.
+  void RunEnabled(int id) {
     ASSERT_TRUE(frame->Command(id)->isEnabled()) << id;
-    frame->Command(id)->trigger();
-    QApplication::processEvents();
+    Run(id);
   }
-
-  ScopedPrompts scoped;
-  QTemporaryDir dir;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(WindowCommands, TileLaysWindowsSideBySideOrOneAboveAnother) {
-  Run(commands::kTabbedMdi);  // plain windows: the arrangements are enabled
+  RunEnabled(commands::kTabbedMdi);  // plain windows: the arrangements are enabled
   Open("a.brb");
   Open("b.brb");
   Open("c.brb");
@@ -99,14 +83,14 @@ TEST_F(WindowCommands, TileLaysWindowsSideBySideOrOneAboveAnother) {
 }
 
 TEST_F(WindowCommands, ArrangeIconsLinesMinimisedWindowsUpAtTheBottom) {
-  Run(commands::kTabbedMdi);
+  RunEnabled(commands::kTabbedMdi);
   Open("a.brb");
   Open("b.brb");
   for (QMdiSubWindow* w : Shown()) {
     w->showMinimized();
     w->move(150, 40);  // dragged somewhere
   }
-  Run(commands::kArrangeIcons);
+  RunEnabled(commands::kArrangeIcons);
   const QList<QMdiSubWindow*> icons = Shown();
   const int bottom = frame->MdiArea()->viewport()->rect().bottom();
   EXPECT_EQ(icons[0]->geometry().bottom(), bottom);
@@ -118,7 +102,7 @@ TEST_F(WindowCommands, ArrangeIconsLinesMinimisedWindowsUpAtTheBottom) {
 TEST_F(WindowCommands, NewWindowShowsTheSameTextAndTheLastCloseAsksOnce) {
   editor::CbrbDoc* doc = Open("two.brb", "a\r\n");
   QMdiSubWindow* first = frame->MdiArea()->currentSubWindow();
-  Run(commands::kNewWindow);
+  RunEnabled(commands::kNewWindow);
   QMdiSubWindow* second = frame->MdiArea()->currentSubWindow();
   ASSERT_NE(first, second);
   ASSERT_EQ(doc->Views().size(), 2);
@@ -164,7 +148,7 @@ TEST_F(WindowCommands, F6WalksTheDocumentAndTheShownPanesBothWays) {
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
   EXPECT_EQ(focusedPane(), commands::kFunctionListPaneId);
-  Run(commands::kFunctionViewWindow);  // hidden: no longer a stop
+  RunEnabled(commands::kFunctionViewWindow);  // hidden: no longer a stop
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
   EXPECT_EQ(focusedPane(), commands::kOutputPaneId);
 }
@@ -175,14 +159,14 @@ TEST_F(WindowCommands, PrintAndPreviewUseThePrinterAndPageChosenBefore) {
   const QString out = dir.filePath("out.pdf");
   p.printerAnswer = true;
   p.onPrinterDialog = [out](QPrinter& printer) { printer.setOutputFileName(out); };
-  Run(commands::kPrintSetup);
+  RunEnabled(commands::kPrintSetup);
   p.onPrinterDialog = [](QPrinter& printer) { printer.setPageOrientation(QPageLayout::Landscape); };
-  Run(commands::kPageSetup);
+  RunEnabled(commands::kPageSetup);
   p.printerAnswer = false;  // Cancel changes nothing
   p.onPrinterDialog = [](QPrinter& printer) { printer.setPageOrientation(QPageLayout::Portrait); };
-  Run(commands::kPageSetup);
-  Run(commands::kPrintPreview);
-  Run(commands::kPrint);
+  RunEnabled(commands::kPageSetup);
+  RunEnabled(commands::kPrintPreview);
+  RunEnabled(commands::kPrint);
 
   ASSERT_EQ(p.printersSeen.size(), 5u);
   const auto& preview = p.printersSeen[3];
