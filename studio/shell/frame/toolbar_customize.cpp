@@ -165,7 +165,18 @@ CCustomizeDlg::CCustomizeDlg(ToolbarCustomizer& customizer, QWidget* parent)
 
   for (QToolBar* bar : customizer_.ToolBars()) bars_->addItem(bar->windowTitle());
   connect(bars_, &QListWidget::currentRowChanged, this, [this] { FillButtons(); });
-  connect(buttons_, &QListWidget::itemChanged, this, [this] { ApplyButtons(); });
+  connect(buttons_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    if (filling_) return;
+    // The checked entries stand on top in the bar's order: a newly checked one joins them at the end.
+    filling_ = true;
+    buttons_->takeItem(buttons_->row(item));
+    int end = 0;
+    while (end < buttons_->count() && buttons_->item(end)->checkState() == Qt::Checked) ++end;
+    buttons_->insertItem(end, item);
+    buttons_->setCurrentItem(item);
+    filling_ = false;
+    ApplyButtons();
+  });
   connect(add, &QPushButton::clicked, this, [this, name] {
     NewToolBar(name->text());
     name->clear();
@@ -201,8 +212,11 @@ void CCustomizeDlg::FillButtons() {
     std::vector<int> shown = customizer_.Content(bar).buttons;
     for (int id : shown) add(id, true);
     add(0, false);  // a further separator to place
-    for (int id : commands::MenuCommands())
+    for (int id : commands::MenuCommands()) {
+      // Placeholders of lists that the menus fill in are no buttons.
+      if (id == kExampleBasic || id == kExampleModule || id == kRecentFile) continue;
       if (std::find(shown.begin(), shown.end(), id) == shown.end()) add(id, false);
+    }
   }
   filling_ = false;
 }

@@ -376,6 +376,7 @@ TEST_F(FrameTest, CustomizedAndUserToolbarsSurviveARestart) {
     dialog.NewToolBar("Mine");
     SetButton(dialog, "Compile", true);
     SetButton(dialog, "Save", true);
+    ASSERT_EQ(dialog.ButtonList()->item(1)->text(), "Save");
     dialog.ButtonList()->setCurrentRow(1);
     dialog.MoveButton(-1);  // Save before Compile
     // CUSTOMIZE_SCREENSHOT names a PNG file for a look at the dialog.
