@@ -5,6 +5,7 @@
 
 #include "app/about_dialog.h"
 #include "app/dde_command.h"
+#include "app/file_type_registration.h"
 #include "app/motion_editor_link.h"
 #include "app/resource_library.h"
 #include "app/single_instance.h"
@@ -61,6 +62,7 @@ bool CBrisStudioApp::InitInstance() {
   connect(frame_.get(), &CMainFrame::AboutRequested, this, &CBrisStudioApp::ShowAbout);
   connect(frame_.get(), &CMainFrame::PreferencesRequested, this, [this] { RunPreferencesDialog(*frame_); });
   frame_->openDocument = [this](const QString& path) { return OpenDocumentFile(path); };
+  RegisterShellFileTypes(GetProgramFolder() + QStringLiteral("BrisStudio2"), template_);
 
   LoadColourSettings();
 

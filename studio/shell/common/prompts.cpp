@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -94,6 +95,19 @@ int Prompts::AskGoToLine(int lineCount) {
 bool Prompts::ChoosePrinter(QPrinter& printer) {
   return plat::qt::ExecOnHeap(new QPrintDialog(&printer, QApplication::activeWindow()), [](QPrintDialog&, int) {}) ==
          QDialog::Accepted;
+}
+
+bool Prompts::PrinterSetup(QPrinter& printer) {
+  // The print dialog without the page range: it chooses the printer and its settings only.
+  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  dialog.setWindowTitle(QStringLiteral("Print Setup"));
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool Prompts::PageSetup(QPrinter& printer) {
+  QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+  return dialog.exec() == QDialog::Accepted;
 }
 
 void Prompts::RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {

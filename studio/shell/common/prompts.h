@@ -43,6 +43,10 @@ class Prompts : public plat::qt::Prompts {
   virtual int AskGoToLine(int lineCount);
   // The print dialog; false when cancelled.
   virtual bool ChoosePrinter(QPrinter& printer);
+  // Print Setup: the printer chooser; false when cancelled.
+  virtual bool PrinterSetup(QPrinter& printer);
+  // Page Setup: paper, orientation and margins; false when cancelled.
+  virtual bool PageSetup(QPrinter& printer);
   // Print preview: `paint` draws the pages on the printer it is given.
   virtual void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint);
   // Follows a hyperlink of a text.

@@ -75,9 +75,15 @@ bool CbrbDoc::RecordFileStatus(std::uint8_t& attribute, std::int64_t& time, cons
 
 bool CbrbDoc::RecordOwnFileStatus(const QString& path) { return RecordFileStatus(fileAttr_, fileTime_, path); }
 
-void CbrbDoc::AddView(CbrbView* view) { views_.append(view); }
+void CbrbDoc::AddView(CbrbView* view) {
+  views_.append(view);
+  emit viewsChanged();
+}
 
-void CbrbDoc::RemoveView(CbrbView* view) { views_.removeAll(view); }
+void CbrbDoc::RemoveView(CbrbView* view) {
+  views_.removeAll(view);
+  emit viewsChanged();
+}
 
 void CbrbDoc::UpdateAllViews() {
   for (CbrbView* view : views_) {

@@ -72,6 +72,8 @@ class CbrbDoc : public QObject {
   void closed();
   // The user's Save or Save As wrote the file.
   void saved();
+  // A view joined or left the document.
+  void viewsChanged();
 
  private:
   void SetTitleText(const QString& title);

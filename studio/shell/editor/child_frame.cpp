@@ -11,9 +11,23 @@ CChildFrame::CChildFrame(CbrbView* view, QWidget* parent) : QMdiSubWindow(parent
   setAttribute(Qt::WA_DeleteOnClose);
   setWidget(view);
   if (CbrbDoc* doc = view->Document()) {
-    setWindowTitle(doc->Title());
-    connect(doc, &CbrbDoc::titleChanged, this, &QWidget::setWindowTitle);
+    connect(doc, &CbrbDoc::titleChanged, this, [doc] { RetitleFrames(doc); });
+    connect(doc, &CbrbDoc::viewsChanged, this, [doc] { RetitleFrames(doc); });
+    RetitleFrames(doc);
   }
+}
+
+CChildFrame::~CChildFrame() {
+  // The view leaves the document only after this frame is gone: no retitling reaches it.
+  if (CbrbDoc* doc = view_->Document()) disconnect(doc, nullptr, this, nullptr);
+}
+
+void CChildFrame::RetitleFrames(const CbrbDoc* doc) {
+  QList<CChildFrame*> frames;
+  for (CbrbView* view : doc->Views())
+    if (CChildFrame* frame = FrameOf(view); frame && !frames.contains(frame)) frames << frame;
+  for (qsizetype i = 0; i < frames.size(); ++i)
+    frames[i]->setWindowTitle(frames.size() > 1 ? QStringLiteral("%1:%2").arg(doc->Title()).arg(i + 1) : doc->Title());
 }
 
 CChildFrame* CChildFrame::FrameOf(const CbrbView* view) {
@@ -52,6 +66,8 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  // The document lives on in its other windows, still modified: its mark stays.
+  if (stripped) doc->SetTitle(doc->Title() + QStringLiteral(" *"));
   QMdiSubWindow::closeEvent(event);
 }
 

@@ -60,6 +60,7 @@ const std::map<int, IconNames>& Names() {
       {kStartDebugger, {nullptr, "start"}},
       {kStopDebugger, {nullptr, "stop"}},
       {kClearAllMessage, {nullptr, "clear"}},
+      {kCustomize, {nullptr, "customize"}},
   };
   return names;
 }

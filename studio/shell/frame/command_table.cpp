@@ -1,5 +1,7 @@
 #include "frame/command_table.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace studio::commands {
@@ -28,7 +30,7 @@ const std::map<int, const char*>& Texts() {
       {kCompile, "Compile"}, {kDownload, "Download..."}, {kBuild, "Build\tCtrl+F7"}, {kNewWindow, "&New Window"}, {kCascade, "&Cascade"},
       {kTileHorizontally, "Tile &Horizontally"}, {kTileVertically, "&Title Vertically"},
       {kArrangeIcons, "&Arrange Icons"}, {kTabbedMdi, "Tabbed MDI"}, {kCloseAll, "Close All Documents"},
-      {kCloseAllButThis, "Close All But This"},
+      {kCloseAllButThis, "Close All But This"}, {kCustomize, "Customize..."},
       // Commands on no menu: the accelerator table and the toolbars name them.
       {kFindNext, "Find Next"}, {kFindPrevious, "Find Previous"}, {kSelectAll, "Select All"},
       {kNextPane, "Next Pane"}, {kPrevPane, "Previous Pane"},
@@ -101,6 +103,19 @@ const std::vector<ToolBarSpec>& ToolBars() {
       {kBookmarkBarId, 315, {kToggleBookmark, kNextBookmark, kPrevBookmark, kClearBookmarks}},
   };
   return bars;
+}
+
+std::vector<int> MenuCommands() {
+  std::vector<int> ids;
+  std::function<void(const std::vector<MenuEntry>&)> walk = [&](const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& e : entries) {
+      if (e.IsSubMenu()) walk(e.entries);
+      else if (!e.IsSeparator() && std::find(ids.begin(), ids.end(), e.id) == ids.end()) ids.push_back(e.id);
+    }
+  };
+  walk(DocumentMenu());
+  walk(NoDocumentMenu());
+  return ids;
 }
 
 std::vector<int> DocumentTabMenu() { return {kSave, kClose, kCloseAllButThis}; }

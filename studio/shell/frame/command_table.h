@@ -16,7 +16,7 @@ enum : int {
   kSelectAll = 57642, kUndo = 57643, kRedo = 57644, kNewWindow = 57648, kArrangeIcons = 57649,
   kCascade = 57650, kTileHorizontally = 57651, kTileVertically = 57652, kAbout = 57664, kExit = 57665,
   kHelpTopics = 57670, kNextPane = 57680, kPrevPane = 57681, kMainToolBar = 59392, kStatusBar = 59393,
-  kWindows = 131,
+  kWindows = 131, kCustomize = 126,
   kPrintFonts = 32769, kPreference = 32770, kMotionEditor = 32775, kGotoLine = 32782, kLineNumber = 32784,
   kEditorBar = 32786, kIncreaseIndent = 32798, kDecreaseIndent = 32799, kTerminalWindow = 32949,
   kFileViewWindow = 32802, kCloseAll = 32808, kTabbedMdi = 32829, kFunctionViewWindow = 32832,
@@ -59,6 +59,9 @@ struct ToolBarSpec {
 };
 // The four toolbars in their creation order.
 const std::vector<ToolBarSpec>& ToolBars();
+
+// The commands of menus 128 and 130, each once, in menu order.
+std::vector<int> MenuCommands();
 
 // Menu 311, the context menu of a document tab, with the items a tab may
 // offer here (no tab groups, no floating documents).

@@ -4,6 +4,7 @@
 #include "common/prompts.h"
 #include "common/string_table.h"
 #include "frame/main_frame.h"
+#include "frame/print_setup.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
 
@@ -75,11 +76,17 @@ void ShellEditorPrompts::Beep() { CurrentPrompts().Beep(); }
 
 int ShellEditorPrompts::AskGoToLine(int lineCount) { return CurrentPrompts().AskGoToLine(lineCount); }
 
-bool ShellEditorPrompts::ChoosePrinter(QPrinter& printer) { return CurrentPrompts().ChoosePrinter(printer); }
+bool ShellEditorPrompts::ChoosePrinter(QPrinter& printer) {
+  printer_.ApplyTo(printer);
+  if (!CurrentPrompts().ChoosePrinter(printer)) return false;
+  printer_.TakeFrom(printer);  // as Print Setup would have chosen
+  return true;
+}
 
 void ShellEditorPrompts::OpenLink(const QString& url) { CurrentPrompts().OpenLink(url); }
 
 void ShellEditorPrompts::RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+  printer_.ApplyTo(printer);
   CurrentPrompts().RunPrintPreview(printer, paint);
 }
 

@@ -9,6 +9,7 @@ class QWidget;
 namespace studio {
 
 class CMainFrame;
+class PrinterSetup;
 
 class ShellEditorSettings : public editor::EditorSettingsSource {
  public:
@@ -31,7 +32,8 @@ class ShellEditorSettings : public editor::EditorSettingsSource {
 // so the editor and the frame share its dialogs and tests answer both alike.
 class ShellEditorPrompts : public editor::EditorPrompts {
  public:
-  explicit ShellEditorPrompts(QWidget* = nullptr) {}
+  // Every print and preview starts from the printer settings of the run.
+  explicit ShellEditorPrompts(PrinterSetup& printer) : printer_(printer) {}
 
   editor::PromptAnswer ShowMessage(const QString& caption, const QString& text, editor::PromptButtons buttons,
                                    editor::PromptIcon icon) override;
@@ -41,6 +43,9 @@ class ShellEditorPrompts : public editor::EditorPrompts {
   bool ChoosePrinter(QPrinter& printer) override;
   void OpenLink(const QString& url) override;
   void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+
+ private:
+  PrinterSetup& printer_;
 };
 
 }  // namespace studio

@@ -97,7 +97,12 @@ bool CMainFrame::CloseAllButThis() {
 
 void CMainFrame::ShowHelp() {
   const QString file = ProgramFile(kHelpFile);
-  if (!FileExists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file))) MessageBoxFmt(61703);
+  if (!FileExists(file)) {
+    // Said plainly: the page is missing from the program folder, not merely unopened.
+    MessageBoxKind(1, LoadString(61703) + QStringLiteral("\n\nThe help file %1 does not exist.").arg(file));
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) MessageBoxFmt(61703);
 }
 
 void CMainFrame::OnPrinterFont() {

@@ -43,6 +43,10 @@
 #include "frame/command_table.h"
 #include "frame/editor_services_adapter.h"
 #include "frame/example_files.h"
+#include "frame/keyboard_state_panes.h"
+#include "frame/print_setup.h"
+#include "frame/toolbar_customize.h"
+#include "frame/window_commands.h"
 #include "panes/file_view.h"
 #include "panes/output_wnd.h"
 #include "platform_qt/message_pump.h"
@@ -93,7 +97,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   mdi_->setViewMode(tabbedMdi_ ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
 
   editorSettings_ = std::make_unique<ShellEditorSettings>(*this);
-  editorPrompts_ = std::make_unique<ShellEditorPrompts>(this);
+  printerSetup_ = std::make_unique<PrinterSetup>();
+  editorPrompts_ = std::make_unique<ShellEditorPrompts>(*printerSetup_);
   docTemplate_ = new editor::SourceDocTemplate({*editorSettings_, *editorPrompts_}, mdi_, this);
   saveAllModified = [this] { return docTemplate_->SaveAllModifiedDocuments() != 0; };
 
@@ -106,6 +111,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
   CreateStatusBar();
   CreatePanes();
   ConnectCommands();
+  InstallWindowCommands(*this);
+  InstallPrintSetupCommands(*this, *printerSetup_);
+  InstallToolbarCustomize(*this);  // user toolbars exist before the saved layout places them
 
   editorFont_ = store.GetFont(1);
   printerFont_ = store.GetFont(0);
@@ -175,20 +183,14 @@ void CMainFrame::CreateCommands() {
     actions_.insert(id, a);
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
   };
-  std::function<void(const std::vector<MenuEntry>&)> collect = [&](const std::vector<MenuEntry>& entries) {
-    for (const MenuEntry& e : entries) {
-      if (e.IsSubMenu()) collect(e.entries);
-      else if (!e.IsSeparator()) add(e.id);
-    }
-  };
-  collect(NoDocumentMenu());
-  collect(DocumentMenu());
+  for (int id : MenuCommands()) add(id);
   for (const ToolBarSpec& bar : ToolBars())
     for (int id : bar.buttons)
       if (id) add(id);
   for (int id : AcceleratedCommands()) add(id);
   for (int id : DocumentTabMenu()) add(id);
   add(kWindows);
+  add(kCustomize);
 }
 
 QMenu* CMainFrame::BuildMenu(const MenuEntry& entry) {
@@ -278,7 +280,8 @@ void CMainFrame::CreateStatusBar() {
   QLabel* caret = pane(59142, 0);
   caret->setMinimumWidth(caret->sizeHint().width());
   caret->clear();
-  for (unsigned id : {59137u, 59138u, 59139u}) pane(id, 0)->setEnabled(false);  // lock states are not shown
+  for (unsigned id : {59137u, 59138u, 59139u}) pane(id, 0);
+  new KeyboardStatePanes(bar);
 }
 
 void CMainFrame::CreatePanes() {
@@ -359,8 +362,6 @@ void CMainFrame::ConnectCommands() {
   on(kPreference, [this] { emit PreferencesRequested(); });
   on(kMotionEditor, [this] { StartMotionEditor(); });
   on(kCascade, [this] { mdi_->cascadeSubWindows(); });
-  on(kTileHorizontally, [this] { mdi_->tileSubWindows(); });
-  on(kTileVertically, [this] { mdi_->tileSubWindows(); });
   for (const auto& [id, widget] : ToggledWidgets()) {
     QWidget* w = widget;
     on(id, [this, w] { ToggleWidget(w); });
@@ -524,9 +525,13 @@ editor::CbrbView* CMainFrame::ActiveView() const {
 }
 
 QWidget* CMainFrame::ShowDocument(editor::CbrbDoc* doc) {
-  editor::CbrbView* view = doc->Views().value(0);
-  editor::CChildFrame* child = editor::CChildFrame::FrameOf(view);
+  return ShowDocumentWindow(editor::CChildFrame::FrameOf(doc->Views().value(0)));
+}
+
+QWidget* CMainFrame::ShowDocumentWindow(editor::CChildFrame* child) {
   if (!child) return nullptr;
+  editor::CbrbView* view = child->View();
+  editor::CbrbDoc* doc = view->Document();
   if (!child->property("path").isValid()) {
     // First time this window is shown here: tie it to the frame.
     child->setProperty("path", doc->PathName().isEmpty() ? QString() : QFileInfo(doc->PathName()).absoluteFilePath());
@@ -543,13 +548,16 @@ QWidget* CMainFrame::ShowDocument(editor::CbrbDoc* doc) {
       printPreviewOn_ = false;
       functionList_->Refresh();
     });
-    // The list follows the document at these moments only, never while the user types.
-    connect(doc, &editor::CbrbDoc::saved, this, [this] { functionList_->Refresh(); });
-    connect(doc, &editor::CbrbDoc::closed, this, [this] { functionList_->Refresh(); });
     connect(view, &editor::CbrbView::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
-    // A new name given by Save As joins the recent files, as an opened one does.
-    connect(doc, &editor::CbrbDoc::pathChanged, this,
-            [this](const QString& p) { recentFiles_.Add(QFileInfo(p).absoluteFilePath()); });
+    if (!doc->property("tied").toBool()) {  // a further window of a document ties nothing twice
+      doc->setProperty("tied", true);
+      // The list follows the document at these moments only, never while the user types.
+      connect(doc, &editor::CbrbDoc::saved, this, [this] { functionList_->Refresh(); });
+      connect(doc, &editor::CbrbDoc::closed, this, [this] { functionList_->Refresh(); });
+      // A new name given by Save As joins the recent files, as an opened one does.
+      connect(doc, &editor::CbrbDoc::pathChanged, this,
+              [this](const QString& p) { recentFiles_.Add(QFileInfo(p).absoluteFilePath()); });
+    }
     connect(child, &QObject::destroyed, this, [this] {
       UpdateMenuBar();
       UpdateCommandUI();

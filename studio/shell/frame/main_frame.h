@@ -30,6 +30,7 @@ class MessagePump;
 
 namespace editor {
 class CbrbDoc;
+class CChildFrame;
 class CbrbView;
 class CFunctionListView;
 class SourceDocTemplate;
@@ -40,6 +41,7 @@ namespace studio {
 class COutputWnd;
 class ShellEditorSettings;
 class ShellEditorPrompts;
+class PrinterSetup;
 namespace commands {
 struct MenuEntry;
 }
@@ -52,7 +54,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   static constexpr int kMinimumWidth = 780;
   static constexpr int kMinimumHeight = 550;
   static constexpr int kTimerPeriodMs = 3000;
-  static constexpr char kHelpFile[] = "BrisStudio2.chm";
+  static constexpr char kHelpFile[] = "BrisStudio2.html";
   static constexpr char kMotionEditorProgram[] = "KinemoraIII";
 
   explicit CMainFrame(QWidget* parent = nullptr);
@@ -123,8 +125,12 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   editor::SourceDocTemplate* DocTemplate() const { return docTemplate_; }
   // The source view of the active window, or null.
   editor::CbrbView* ActiveView() const;
+  // The printer and page settings that Print and Print Preview start from.
+  PrinterSetup& Printer() { return *printerSetup_; }
   // Set while a source view shows its print preview.
   bool PrintPreviewOn() const { return printPreviewOn_; }
+  // Shows a document's window (a new one is tied to the frame first) and activates it.
+  QWidget* ShowDocumentWindow(editor::CChildFrame* child);
   // Restores the saved placement; false when none was saved.
   bool RestorePlacement();
 
@@ -171,7 +177,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void ShowWindowsDialog();
   void OpenSourceLine(const QString& path, int line);
   void WriteState();
-  // Shows a document's window and ties its signals to the frame.
+  // Shows a document's first window.
   QWidget* ShowDocument(editor::CbrbDoc* doc);
   // Carries out a command: the active view's when it has one, else the frame's.
   void OnCommand(int id);
@@ -201,6 +207,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   std::unique_ptr<plat::qt::MessagePump> pump_;
   std::unique_ptr<plat::msg::Window> window_;
   std::unique_ptr<ShellEditorSettings> editorSettings_;
+  std::unique_ptr<PrinterSetup> printerSetup_;
   std::unique_ptr<ShellEditorPrompts> editorPrompts_;
   editor::SourceDocTemplate* docTemplate_ = nullptr;
   bool printPreviewOn_ = false;

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -14,8 +15,10 @@
 #include "app/about_dialog.h"
 #include "app/brisstudio_app.h"
 #include "app/dde_command.h"
+#include "app/file_type_registration.h"
 #include "app/document_template.h"
 #include "app/resource_library.h"
+#include "common/file_helpers.h"
 #include "common/string_table.h"
 #include "app/single_instance.h"
 #include "frame/main_frame.h"
@@ -211,6 +214,70 @@ TEST(SingleInstance, TheProgramHandsOverAndEnds) {
   ASSERT_TRUE(activated.wait(10000) || activated.size() == 3);
   EXPECT_EQ(activated[2][0].toString(), "");
   ASSERT_TRUE(second.waitForFinished(10000));
+}
+
+// The desktop's folders pointed at a scratch folder for the life of the object.
+class ScratchDesktop {
+ public:
+  ScratchDesktop()
+      : data_(qgetenv("XDG_DATA_HOME")), config_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+  }
+  ~ScratchDesktop() {
+    qputenv("XDG_DATA_HOME", data_);
+    qputenv("XDG_CONFIG_HOME", config_);
+  }
+  QString Read(const QString& relative) const {
+    QFile f(dir.filePath(relative));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  QTemporaryDir dir;
+
+ private:
+  QByteArray data_, config_;
+};
+
+TEST(FileType, RegisteredInTheUsersFoldersAndRefreshedWhenTheProgramMoves) {
+  ScratchDesktop desktop;
+  const DocumentTemplateTexts texts = DocumentTemplateTexts::Current();
+  const QString entry = "data/applications/" + QString(kDesktopEntryName);
+  EXPECT_TRUE(RegisterShellFileTypes("/opt/bris tools/BrisStudio2", texts));
+  EXPECT_TRUE(desktop.Read(entry).contains("\nExec=\"/opt/bris tools/BrisStudio2\" %f\n"));
+  EXPECT_TRUE(desktop.Read(entry).contains("\nMimeType=text/x-brisbasic;\n"));
+  EXPECT_TRUE(desktop.Read("data/mime/packages/brisvane-brisbasic.xml").contains("<glob pattern=\"*.brb\"/>"));
+  // The database the desktop reads names the type for the extension.
+  EXPECT_TRUE(desktop.Read("data/mime/globs2").contains("text/x-brisbasic:*.brb"));
+  EXPECT_TRUE(desktop.Read("config/mimeapps.list").contains("text/x-brisbasic=" + QString(kDesktopEntryName)));
+
+  EXPECT_TRUE(RegisterShellFileTypes("/home/u/$moved/BrisStudio2", texts));
+  EXPECT_TRUE(desktop.Read(entry).contains("\nExec=\"/home/u/\\\\$moved/BrisStudio2\" %f\n"));
+  EXPECT_EQ(desktop.Read("config/mimeapps.list").count("text/x-brisbasic="), 1);
+}
+
+TEST(FileType, TheUsersOwnChoiceOfProgramIsKept) {
+  ScratchDesktop desktop;
+  QDir().mkpath(desktop.dir.filePath("config"));
+  const QByteArray own = "[Added Associations]\ntext/x-brisbasic=other.desktop;\n\n"
+                         "[Default Applications]\ntext/x-brisbasic=other.desktop\n";
+  test::WriteFile(desktop.dir.filePath("config/mimeapps.list"), own);
+  RegisterShellFileTypes("/opt/BrisStudio2", DocumentTemplateTexts::Current());
+  EXPECT_EQ(desktop.Read("config/mimeapps.list").toUtf8(), own);
+
+  // A list without the section gets it, the rest untouched.
+  test::WriteFile(desktop.dir.filePath("config/mimeapps.list"), "[Added Associations]\nimage/png=viewer.desktop;\n");
+  RegisterShellFileTypes("/opt/BrisStudio2", DocumentTemplateTexts::Current());
+  EXPECT_EQ(desktop.Read("config/mimeapps.list"),
+            "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
+            "text/x-brisbasic=" + QString(kDesktopEntryName) + "\n");
+}
+
+TEST(FileType, AStartRegistersTheTypeForTheProgramFolder) {
+  ScratchDesktop desktop;
+  CBrisStudioApp app("");
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_TRUE(desktop.Read("data/applications/" + QString(kDesktopEntryName))
+                  .contains("Exec=\"" + GetProgramFolder() + "BrisStudio2\" %f"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and the changed-file check, used through the frame's commands and menus.
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
@@ -25,6 +27,7 @@
 #include "function_list.h"
 #include "qstring_printer.h"
 #include "recording_prompts.h"
+#include "shown_frame_fixture.h"
 #include "source_files.h"
 #include "settings/profile_store.h"
 #include "source_doc_template.h"
@@ -56,20 +59,8 @@ QMenu* MenuNamed(const CMainFrame& f, const QString& title) {
   return nullptr;
 }
 
-class FrameCommands : public ::testing::Test {
+class FrameCommands : public test::ShownFrame {
  protected:
-  void SetUp() override {
-    QFile::remove(CProfileStore::UserSettingsFile());
-    frame = std::make_unique<CMainFrame>();
-    frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-  }
-  void TearDown() override {
-    frame.reset();
-    QFile::remove(CProfileStore::UserSettingsFile());
-  }
   QString Source(const QString& name, const QByteArray& text = "PRINT 1\r\n") {
     return WriteFile(dir.filePath(name), text);
   }
@@ -81,14 +72,6 @@ class FrameCommands : public ::testing::Test {
     for (QMdiSubWindow* w : frame->MdiArea()->subWindowList()) n += w->isHidden() ? 0 : 1;
     return n;
   }
-  void Run(int id) {
-    frame->Command(id)->trigger();
-    QApplication::processEvents();
-  }
-
-  ScopedPrompts scoped;
-  QTemporaryDir dir;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(FrameCommands, SaveAllAsksForAnUntitledDocumentAndStopsAtCancel) {
@@ -262,11 +245,31 @@ TEST_F(FrameCommands, FontsAndPreferencesReachEveryOpenEditor) {
   for (editor::CCustomEditCtrl* c : {a, b}) EXPECT_FALSE(c->OutliningEnabled());
 }
 
-TEST_F(FrameCommands, HelpWithoutItsFileSaysSo) {
-  ASSERT_FALSE(FileExists(GetProgramFolder() + "BrisStudio2.chm"));
+// Takes the pages the program hands to the desktop's browser.
+class BrowserStandIn : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(FrameCommands, HelpOpensThePageInTheBrowserOrSaysItIsMissing) {
+  const QString page = GetProgramFolder() + "BrisStudio2.html";
+  ASSERT_FALSE(FileExists(page));
   QTest::keyClick(frame.get(), Qt::Key_F1);
   ASSERT_EQ(scoped.prompts->shown.size(), 1u);
-  EXPECT_EQ(scoped.prompts->shown[0].text, "Failed to launch help.");
+  EXPECT_TRUE(scoped.prompts->shown[0].text.startsWith("Failed to launch help."));
+  EXPECT_TRUE(scoped.prompts->shown[0].text.contains(page));
+
+  BrowserStandIn browser;
+  QDesktopServices::setUrlHandler("file", &browser, "Open");
+  WriteFile(page, "<html></html>");
+  Run(commands::kHelpTopics);
+  QFile::remove(page);
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_EQ(browser.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+  EXPECT_EQ(scoped.prompts->shown.size(), 1u);
 }
 
 TEST_F(FrameCommands, PrinterFontIsChosenStoredAndGivenToTheEditors) {
@@ -327,3 +330,5 @@ TEST_F(FrameCommands, OpenAndBuildFileReloadsAnOpenDocumentThenBuilds) {
 
 }  // namespace
 }  // namespace studio
+
+#include "frame_commands_test.moc"

@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   QTemporaryDir runtime;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  qputenv("XDG_DATA_HOME", (config.path() + "/data").toUtf8());
   qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
   qputenv("HOME", config.path().toUtf8());
   QApplication app(argc, argv);

@@ -1,5 +1,6 @@
 // Prompts that answer message boxes from a script and keep what was shown.
 #pragma once
+#include <QPrinter>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,9 +39,14 @@ class RecordingPrompts : public Prompts {
   }
   void Beep() override { ++beeps; }
   // The preview window is not shown: `duringPreview` runs in its place.
-  void RunPrintPreview(QPrinter&, const std::function<void(QPrinter&)>&) override {
+  void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>&) override {
+    SeePrinter(QStringLiteral("Print Preview"), printer);
     if (duringPreview) duringPreview();
   }
+  // Print Setup, Page Setup and Print: `onPrinterDialog` plays the user's choices.
+  bool PrinterSetup(QPrinter& printer) override { return PrinterDialog(QStringLiteral("Print Setup"), printer); }
+  bool PageSetup(QPrinter& printer) override { return PrinterDialog(QStringLiteral("Page Setup"), printer); }
+  bool ChoosePrinter(QPrinter& printer) override { return PrinterDialog(QStringLiteral("Print"), printer); }
   int AskReload(const QString& path) override {
     reloadAsked.push_back(path);
     if (reloadAnswers.empty()) return 3;  // No
@@ -68,6 +74,15 @@ class RecordingPrompts : public Prompts {
     return name;
   }
 
+  struct PrinterSeen {
+    QString dialog;
+    QPageLayout::Orientation orientation;
+    QString outputFile;
+  };
+  std::vector<PrinterSeen> printersSeen;
+  std::function<void(QPrinter&)> onPrinterDialog;
+  bool printerAnswer = false;  // Cancel
+
   std::vector<MessageBoxRequest> shown;
   std::vector<FileDialogRequest> fileRequests;
   std::deque<QString> fileAnswers;  // answers of file dialogs; none left means cancel
@@ -89,6 +104,16 @@ class RecordingPrompts : public Prompts {
   std::optional<QFont> nextFont;
   QFont lastFont;
   bool lastFixedPitchOnly = false;
+
+ private:
+  void SeePrinter(const QString& dialog, const QPrinter& printer) {
+    printersSeen.push_back({dialog, printer.pageLayout().orientation(), printer.outputFileName()});
+  }
+  bool PrinterDialog(const QString& dialog, QPrinter& printer) {
+    SeePrinter(dialog, printer);
+    if (printerAnswer && onPrinterDialog) onPrinterDialog(printer);
+    return printerAnswer;
+  }
 };
 
 // Installs recording prompts for the life of the object.

@@ -1,0 +1,134 @@
+#include "app/file_type_registration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "app/document_template.h"
+
+namespace studio {
+
+namespace {
+
+constexpr char kMimePackageName[] = "brisvane-brisbasic.xml";
+constexpr char kDefaultsSection[] = "[Default Applications]";
+constexpr int kMimeUpdateLimitMs = 20000;
+
+// Exec= quoting of the desktop entry format: a quoted argument escapes " ` $ and \,
+// and the value itself escapes each backslash once more.
+QString QuoteExecArgument(const QString& path) {
+  QString quoted;
+  for (QChar c : path) {
+    if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+    quoted += c;
+  }
+  quoted.replace(u'\\', QStringLiteral("\\\\"));
+  return u'"' + quoted + u'"';
+}
+
+// Writes the file only when its text differs; true when it is as wanted.
+bool WriteWhenChanged(const QString& path, const QByteArray& bytes, bool* written) {
+  QFile current(path);
+  if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes) return true;
+  current.close();
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return false;
+  *written = true;
+  return true;
+}
+
+QString Glob(const DocumentTemplateTexts& texts) { return QStringLiteral("*") + texts.filterExt; }
+
+// The user's own choice of program for the type is kept; only a missing one is filled in.
+bool ClaimDefaultWhenUnset(const QString& listPath) {
+  QFile file(listPath);
+  QString text;
+  if (file.exists()) {
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    text = QString::fromUtf8(file.readAll());
+    file.close();
+  }
+  QStringList lines = text.split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  const QString key = QString::fromUtf8(kSourceMimeType) + u'=';
+  bool inDefaults = false;
+  qsizetype at = -1;  // just below the section's header
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString line = lines[i].trimmed();
+    if (line.startsWith(u'[')) {
+      inDefaults = line == QLatin1String(kDefaultsSection);
+      if (inDefaults && at < 0) at = i + 1;
+    } else if (inDefaults && line.startsWith(key)) {
+      return true;
+    }
+  }
+  const QString entry = key + QString::fromUtf8(kDesktopEntryName);
+  if (at < 0) {
+    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+    lines << QString::fromUtf8(kDefaultsSection);
+    at = lines.size();
+  }
+  lines.insert(at, entry);
+  if (!QDir().mkpath(QFileInfo(listPath).absolutePath()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  return file.write((lines.join(u'\n') + u'\n').toUtf8()) >= 0;
+}
+
+}  // namespace
+
+QString DesktopEntryText(const QString& programPath, const DocumentTemplateTexts& texts) {
+  return QStringLiteral(
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name=BrisBASIC Studio2\n"
+             "Comment=%1\n"
+             "Exec=%2 %f\n"
+             "Terminal=false\n"
+             "NoDisplay=false\n"
+             "Categories=Development;IDE;\n"
+             "MimeType=%3;\n")
+      .arg(texts.fileNewName, QuoteExecArgument(programPath), QString::fromUtf8(kSourceMimeType));
+}
+
+QString MimePackageText(const DocumentTemplateTexts& texts) {
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+             "  <mime-type type=\"%1\">\n"
+             "    <sub-class-of type=\"text/plain\"/>\n"
+             "    <comment>%2</comment>\n"
+             "    <glob pattern=\"%3\"/>\n"
+             "  </mime-type>\n"
+             "</mime-info>\n")
+      .arg(QString::fromUtf8(kSourceMimeType), texts.fileNewName.toHtmlEscaped(), Glob(texts).toHtmlEscaped());
+}
+
+bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTexts& texts) {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (data.isEmpty() || config.isEmpty() || texts.filterExt.isEmpty()) return false;
+
+  bool entryWritten = false;
+  bool ok = WriteWhenChanged(data + QStringLiteral("/applications/") + QString::fromUtf8(kDesktopEntryName),
+                             DesktopEntryText(programPath, texts).toUtf8(), &entryWritten);
+
+  const QString mimeFolder = data + QStringLiteral("/mime");
+  bool packageWritten = false;
+  ok = WriteWhenChanged(mimeFolder + QStringLiteral("/packages/") + QString::fromUtf8(kMimePackageName),
+                        MimePackageText(texts).toUtf8(), &packageWritten) && ok;
+  // The desktop reads the compiled database; it is rebuilt when the package changed or was never compiled.
+  const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+  if (!updater.isEmpty() && (packageWritten || !QFile::exists(mimeFolder + QStringLiteral("/mime.cache")))) {
+    QProcess update;
+    update.setStandardOutputFile(QProcess::nullDevice());
+    update.setStandardErrorFile(QProcess::nullDevice());
+    update.start(updater, {mimeFolder});
+    ok = update.waitForFinished(kMimeUpdateLimitMs) && update.exitCode() == 0 && ok;
+  }
+  return ClaimDefaultWhenUnset(config + QStringLiteral("/mimeapps.list")) && ok;
+}
+
+}  // namespace studio

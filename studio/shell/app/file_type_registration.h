@@ -1,0 +1,25 @@
+// The source file type made known to the desktop, as the shell's file-type
+// registration does: a MIME type for the template's extension and a desktop
+// entry that opens such files in the IDE, both in the user's own data folder.
+#pragma once
+#include <QString>
+
+namespace studio {
+
+struct DocumentTemplateTexts;
+
+inline constexpr char kSourceMimeType[] = "text/x-brisbasic";
+inline constexpr char kDesktopEntryName[] = "brisvane-brisstudio2.desktop";
+
+// Writes (or brings up to date, when the program moved) the MIME type and the
+// desktop entry under $XDG_DATA_HOME, and makes the entry the default for the
+// type when the user has chosen none. Never asks for more rights; false when
+// something could not be written, which the caller ignores.
+bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTexts& texts);
+
+// The desktop entry's text for a program.
+QString DesktopEntryText(const QString& programPath, const DocumentTemplateTexts& texts);
+// The shared MIME database's package text of the type.
+QString MimePackageText(const DocumentTemplateTexts& texts);
+
+}  // namespace studio

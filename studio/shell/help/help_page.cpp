@@ -1,0 +1,176 @@
+#include "help/help_page.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QKeySequence>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <functional>
+
+#include "catalog/module.h"
+#include "catalog/result_codes.h"
+#include "frame/command_table.h"
+
+namespace studio::help {
+
+namespace {
+
+QString Html(const QString& text) { return text.toHtmlEscaped(); }
+
+// The comment lines right above each entry of the [Method] section, by entry name.
+QHash<QString, QString> MethodNotes(const QString& path) {
+  QHash<QString, QString> notes;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return notes;
+  QString section;
+  QStringList comment;
+  QString previous;  // the note of the entry above
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    const QString line = in.readLine().trimmed();
+    if (line.startsWith(u';')) {
+      const QString text = line.mid(1).trimmed();
+      if (text.isEmpty()) comment.clear();  // a blank comment line parts general remarks from the entry's own
+      else comment << text;
+      continue;
+    }
+    if (line.startsWith(u'[')) {
+      section = line.mid(1).chopped(1).trimmed().toLower();
+      previous.clear();
+    } else if (section == QLatin1String("method") && line.contains(u'=')) {
+      const QString name = line.section(u'=', 0, 0).trimmed();
+      // The entry's own words start at the line naming it; the lines before speak of the section.
+      qsizetype from = 0;
+      for (qsizetype i = 0; i < comment.size(); ++i)
+        if (comment[i].startsWith(name, Qt::CaseInsensitive)) from = i;
+      QString note = comment.mid(from).join(u' ');
+      // "DELAY ms and PAUSE ms: wait." serves the entry below it too.
+      if (note.isEmpty() && QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)))
+                                .match(previous).hasMatch())
+        note = previous;
+      notes.insert(name.toLower(), note);
+      previous = note;
+    }
+    comment.clear();
+  }
+  return notes;
+}
+
+void Section(QString& page, const QString& id, const QString& title) {
+  page += QStringLiteral("<h2 id=\"%1\">%2</h2>\n").arg(id, Html(title));
+}
+
+QString MethodRows(const std::vector<MethodHelp>& methods) {
+  QString rows = QStringLiteral("<table>\n<tr><th>Call</th><th>Value</th><th>Description</th></tr>\n");
+  for (const MethodHelp& m : methods) {
+    const QString call = m.arguments.isEmpty() ? m.name : m.name + u'(' + m.arguments.join(QStringLiteral(", ")) + u')';
+    rows += QStringLiteral("<tr><td><code>%1</code></td><td>%2</td><td>%3</td></tr>\n")
+                .arg(Html(call), Html(m.returnType), Html(m.note));
+  }
+  return rows + QStringLiteral("</table>\n");
+}
+
+}  // namespace
+
+bool ReadModuleHelp(const QString& definitionPath, ModuleHelp& module) {
+  catalog::CModule definition;
+  if (definition.ReadDefinitionFile(QFile::encodeName(definitionPath).toStdString()) != catalog::kResultOk) return false;
+  module = ModuleHelp{};
+  module.name = QFileInfo(definitionPath).completeBaseName();
+  const QHash<QString, QString> notes = MethodNotes(definitionPath);
+  for (const catalog::MethodRecord& m : definition.methods) {
+    if (!m.moduleName.empty()) module.name = QString::fromStdString(m.moduleName);
+    MethodHelp method;
+    method.name = QString::fromStdString(m.head).trimmed();
+    if (method.name.startsWith(u'_')) continue;  // the runtime's own entries are not for programs
+    for (const catalog::EntryRecord& a : definition.argDefines)
+      if (QString::fromStdString(a.name).compare(method.name, Qt::CaseInsensitive) == 0)
+        method.arguments = QString::fromStdString(a.text).split(u',', Qt::SkipEmptyParts);
+    method.returnType = QString::fromStdU16String(definition.GetTypeFromList(method.name.toStdU16String()));
+    method.note = notes.value(method.name.toLower());
+    module.methods.push_back(method);
+  }
+  for (const catalog::ModuleEventRecord& e : definition.events) {
+    EventHelp event{QString::fromStdString(e.eventName), e.eventNumber, e.eventGroup, {}};
+    if (event.name.startsWith(u'_')) continue;
+    for (const catalog::EventAliasRecord& a : definition.eventAliases)
+      if (QString::fromStdString(a.eventName) == event.name) event.aliases << QString::fromStdString(a.alias);
+    module.events.push_back(event);
+  }
+  return true;
+}
+
+std::vector<CommandHelp> FrameCommands() {
+  std::vector<CommandHelp> list;
+  std::function<void(const QString&, const std::vector<commands::MenuEntry>&)> walk =
+      [&](const QString& menu, const std::vector<commands::MenuEntry>& entries) {
+        for (const commands::MenuEntry& e : entries) {
+          if (e.IsSubMenu()) {
+            walk(menu.isEmpty() ? QString(e.title).remove(u'&') : menu, e.entries);
+            continue;
+          }
+          if (e.IsSeparator()) continue;
+          const QString text = commands::CommandText(e.id).section(u'\t', 0, 0).remove(u'&');
+          if (text.isEmpty() || text.startsWith(u'{')) continue;
+          QStringList keys;
+          for (const QKeySequence& k : commands::Accelerators(e.id)) keys << k.toString(QKeySequence::PortableText);
+          list.push_back({menu, text, keys.join(QStringLiteral(", "))});
+        }
+      };
+  for (const commands::MenuEntry& top : commands::DocumentMenu()) walk({}, {top});
+  for (int id : {commands::kNextPane, commands::kPrevPane, commands::kFindNext, commands::kFindPrevious,
+                 commands::kSelectAll}) {
+    QStringList keys;
+    for (const QKeySequence& k : commands::Accelerators(id)) keys << k.toString(QKeySequence::PortableText);
+    list.push_back({QStringLiteral("Keys"), commands::CommandText(id), keys.join(QStringLiteral(", "))});
+  }
+  return list;
+}
+
+QString HelpPageHtml(const std::vector<CommandHelp>& commands, const QStringList& statements,
+                     const std::vector<ModuleHelp>& modules) {
+  QString page = QStringLiteral(
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>BrisBASIC Studio2 Help</title>\n<style>\n"
+      "body{font-family:sans-serif;margin:2em;max-width:60em}table{border-collapse:collapse;margin-bottom:1em}"
+      "td,th{border:1px solid #bbb;padding:.2em .6em;text-align:left;vertical-align:top}th{background:#eee}"
+      "code{font-family:monospace}ul.words{columns:6}\n</style>\n</head>\n<body>\n"
+      "<h1>BrisBASIC Studio2 Help</h1>\n<ul>\n<li><a href=\"#commands\">Commands and keys</a></li>\n"
+      "<li><a href=\"#statements\">Statements and words</a></li>\n<li><a href=\"#system\">System calls</a></li>\n"
+      "<li><a href=\"#modules\">Modules</a><ul>\n");
+  for (const ModuleHelp& m : modules)
+    if (m.name != QLatin1String("System")) page += QStringLiteral("<li><a href=\"#module-%1\">%1</a></li>\n").arg(Html(m.name));
+  page += QStringLiteral("</ul></li>\n</ul>\n");
+
+  Section(page, QStringLiteral("commands"), QStringLiteral("Commands and keys"));
+  page += QStringLiteral("<table>\n<tr><th>Menu</th><th>Command</th><th>Keys</th></tr>\n");
+  for (const CommandHelp& c : commands)
+    page += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n").arg(Html(c.menu), Html(c.text), Html(c.keys));
+  page += QStringLiteral("</table>\n");
+
+  Section(page, QStringLiteral("statements"), QStringLiteral("Statements and words"));
+  page += QStringLiteral("<ul class=\"words\">\n");
+  for (const QString& s : statements) page += QStringLiteral("<li><code>%1</code></li>\n").arg(Html(s));
+  page += QStringLiteral("</ul>\n");
+
+  Section(page, QStringLiteral("system"), QStringLiteral("System calls"));
+  for (const ModuleHelp& m : modules)
+    if (m.name == QLatin1String("System")) page += MethodRows(m.methods);
+
+  Section(page, QStringLiteral("modules"), QStringLiteral("Modules"));
+  for (const ModuleHelp& m : modules) {
+    if (m.name == QLatin1String("System")) continue;
+    page += QStringLiteral("<h3 id=\"module-%1\">%1</h3>\n<h4>Methods</h4>\n").arg(Html(m.name));
+    page += MethodRows(m.methods);
+    if (m.events.empty()) continue;
+    page += QStringLiteral("<h4>Events</h4>\n<table>\n<tr><th>Event</th><th>Number</th><th>Group</th><th>Also called</th></tr>\n");
+    for (const EventHelp& e : m.events)
+      page += QStringLiteral("<tr><td><code>%1</code></td><td>%2</td><td>%3</td><td>%4</td></tr>\n")
+                  .arg(Html(e.name)).arg(e.number).arg(e.group).arg(Html(e.aliases.join(QStringLiteral(", "))));
+    page += QStringLiteral("</table>\n");
+  }
+  return page + QStringLiteral("</body>\n</html>\n");
+}
+
+}  // namespace studio::help

@@ -1,0 +1,47 @@
+// The IDE's help page: its commands and keys, the language's statements and
+// System calls, and each module's methods and events, as one HTML page
+// written at build time from the module definitions.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace studio::help {
+
+struct MethodHelp {
+  QString name;
+  QStringList arguments;
+  QString returnType;  // empty for a statement
+  QString note;        // the definition's comment above the entry
+};
+
+struct EventHelp {
+  QString name;
+  int number = 0;
+  int group = 0;
+  QStringList aliases;
+};
+
+struct ModuleHelp {
+  QString name;
+  std::vector<MethodHelp> methods;
+  std::vector<EventHelp> events;
+};
+
+// A module definition text (".txt"); false when it cannot be read.
+bool ReadModuleHelp(const QString& definitionPath, ModuleHelp& module);
+
+struct CommandHelp {
+  QString menu;
+  QString text;
+  QString keys;
+};
+
+// The frame's menu commands with their keys, in menu order.
+std::vector<CommandHelp> FrameCommands();
+
+// The page. The module named "System" gives the System calls; the others are listed as modules.
+QString HelpPageHtml(const std::vector<CommandHelp>& commands, const QStringList& statements,
+                     const std::vector<ModuleHelp>& modules);
+
+}  // namespace studio::help

@@ -1,0 +1,41 @@
+// A main frame on screen and active, with recording prompts, a scratch folder
+// and settings of its own, for tests that drive the frame's commands.
+#pragma once
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "frame/main_frame.h"
+#include "recording_prompts.h"
+#include "settings/profile_store.h"
+
+namespace studio::test {
+
+class ShownFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(CProfileStore::UserSettingsFile());
+    frame = std::make_unique<CMainFrame>();
+    frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  }
+  void TearDown() override {
+    frame.reset();
+    QFile::remove(CProfileStore::UserSettingsFile());
+  }
+  void Run(int id) {
+    frame->Command(id)->trigger();
+    QApplication::processEvents();
+  }
+
+  ScopedPrompts scoped;
+  QTemporaryDir dir;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+}  // namespace studio::test
