@@ -10,7 +10,7 @@ BRIS_PACKAGES=(
   qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 adwaita-icon-theme
   zlib1g-dev libminizip-dev
   libhidapi-dev libusb-1.0-0-dev libftdi1-dev
-  xvfb xauth
+  xvfb xauth xdotool openbox imagemagick
   fonts-wqy-microhei
 )
 

@@ -1,0 +1,400 @@
+#include "desktop_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace desktop::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPollStep = 50ms;
+constexpr auto kStopLimit = 5s;
+// Display numbers the sessions choose from: clear of the low ones people use by hand.
+constexpr int kFirstDisplay = 200;
+constexpr int kDisplayRange = 700;
+constexpr int kDisplayTries = 40;
+
+std::vector<char*> ArgPointers(std::vector<std::string>& argv) {
+  std::vector<char*> out;
+  for (std::string& a : argv) out.push_back(a.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// Waits for a child up to `limit`; its status (a signal gives 128 + n), or nullopt.
+std::optional<int> Reap(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return ExitStatus(status);
+    if (done < 0) return -1;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// Ends a child's process group: politely first, then for good.
+void EndGroup(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(-pid, SIGTERM);
+  if (!Reap(pid, kStopLimit)) {
+    ::kill(-pid, SIGKILL);
+    Reap(pid, kStopLimit);
+  }
+  ::kill(-pid, SIGKILL);  // whatever of the group outlived its leader
+}
+
+struct Spawn {
+  std::vector<std::string> argv;
+  std::string workingFolder;
+  int outputFd = -1;      // stdout and stderr; -1: /dev/null
+  int extraFd = -1;       // passed on as `extraTarget`
+  int extraTarget = -1;
+};
+
+pid_t StartChild(Spawn spawn) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (spawn.outputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, spawn.outputFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, spawn.outputFd, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (spawn.extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, spawn.extraFd, spawn.extraTarget);
+  if (!spawn.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, spawn.workingFolder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  std::vector<char*> argv = ArgPointers(spawn.argv);
+  pid_t pid = -1;
+  const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : pid;
+}
+
+int OpenLog(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+bool DisplayTaken(int n) {
+  std::error_code ec;
+  return std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock", ec) ||
+         std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n), ec);
+}
+
+}  // namespace
+
+RunResult Run(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+  RunResult result;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return result;
+  const pid_t pid = StartChild({argv, "", out[1]});
+  ::close(out[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    return result;
+  }
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    pollfd p{out[0], POLLIN, 0};
+    if (::poll(&p, 1, MillisecondsLeft(deadline)) <= 0) break;
+    char chunk[4096];
+    const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    result.output.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  const std::optional<int> status = Reap(pid, std::chrono::milliseconds(MillisecondsLeft(deadline)));
+  if (status) {
+    result.status = *status;
+  } else {
+    EndGroup(pid);
+  }
+  return result;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t CountOf(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
+  return n;
+}
+
+bool WaitForText(const std::string& path, const std::string& needle, std::chrono::milliseconds limit,
+                 std::size_t times) {
+  return WaitUntil([&] { return CountOf(ReadFile(path), needle) >= times; }, limit);
+}
+
+DesktopSession::DesktopSession() : DesktopSession(Options{}) {}
+
+DesktopSession::DesktopSession(const Options& options) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "desktop-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    error_ = "no private folder";
+    return;
+  }
+  root_ = pattern + "/";
+  for (const char* sub : {"home", "runtime", "config", "tmp"}) std::filesystem::create_directories(root_ + sub);
+  ::chmod((root_ + "runtime").c_str(), 0700);
+  shots_ = options.shotsFolder.empty() ? root_ : options.shotsFolder + "/";
+  std::error_code ec;
+  std::filesystem::create_directories(shots_, ec);
+
+  SetEnvironment("HOME", (root_ + "home").c_str());
+  SetEnvironment("XDG_RUNTIME_DIR", (root_ + "runtime").c_str());
+  SetEnvironment("XDG_CONFIG_HOME", (root_ + "config").c_str());
+  SetEnvironment("TMP", (root_ + "tmp").c_str());
+  SetEnvironment("TMPDIR", (root_ + "tmp").c_str());
+  // Programs started here must draw on the X server, not on the test run's offscreen platform.
+  SetEnvironment("QT_QPA_PLATFORM", nullptr);
+  SetEnvironment("XAUTHORITY", nullptr);
+  SetEnvironment("WAYLAND_DISPLAY", nullptr);
+  SetEnvironment("SESSION_MANAGER", nullptr);
+  SetEnvironment("NO_AT_BRIDGE", "1");
+
+  if (!StartServer(options.screen)) return;
+  SetEnvironment("DISPLAY", display_.c_str());
+  if (!StartWindowManager()) return;
+  ready_ = true;
+}
+
+DesktopSession::~DesktopSession() {
+  while (!started_.empty()) Stop(started_.back());
+  EndGroup(windowManager_);
+  EndGroup(server_);
+  for (const auto& [name, value] : savedEnvironment_) {
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
+  std::error_code ec;
+  if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+}
+
+void DesktopSession::SetEnvironment(const std::string& name, const char* value) {
+  if (!savedEnvironment_.count(name)) {
+    const char* old = std::getenv(name.c_str());
+    savedEnvironment_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+  }
+  if (value) ::setenv(name.c_str(), value, 1);
+  else ::unsetenv(name.c_str());
+}
+
+bool DesktopSession::StartServer(const std::string& screen) {
+  // The server takes a lock per display; a number another run took makes it
+  // exit at once, and the next one is tried.
+  const int log = OpenLog(root_ + "Xvfb.log");
+  int n = kFirstDisplay + static_cast<int>(::getpid()) % kDisplayRange;
+  for (int attempt = 0; attempt < kDisplayTries; ++attempt, n = kFirstDisplay + (n - kFirstDisplay + 7) % kDisplayRange) {
+    if (DisplayTaken(n)) continue;
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) break;
+    constexpr int kReadyFd = 9;
+    const pid_t pid = StartChild({{"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-nolisten", "tcp",
+                                   "-displayfd", std::to_string(kReadyFd)},
+                                  "", log, ready[1], kReadyFd});
+    ::close(ready[1]);
+    if (pid < 0) {
+      ::close(ready[0]);
+      error_ = "cannot start Xvfb (is it installed? scripts/deps.sh)";
+      break;
+    }
+    // The server writes its display number once it accepts clients.
+    std::string answer;
+    const auto deadline = Clock::now() + kStartLimit;
+    while (answer.find('\n') == std::string::npos) {
+      pollfd p{ready[0], POLLIN, 0};
+      if (::poll(&p, 1, MillisecondsLeft(deadline)) <= 0) break;
+      char chunk[32];
+      const ssize_t got = ::read(ready[0], chunk, sizeof chunk);
+      if (got <= 0) break;
+      answer.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(ready[0]);
+    if (answer.find('\n') != std::string::npos) {
+      server_ = pid;
+      display_ = ":" + std::to_string(n);
+      ::close(log);
+      return true;
+    }
+    EndGroup(pid);
+  }
+  ::close(log);
+  if (error_.empty()) error_ = "no free display for Xvfb; see " + root_ + "Xvfb.log";
+  return false;
+}
+
+bool DesktopSession::StartWindowManager() {
+  const int log = OpenLog(root_ + "openbox.log");
+  windowManager_ = StartChild({{"openbox", "--sm-disable"}, "", log});
+  ::close(log);
+  if (windowManager_ < 0) {
+    error_ = "cannot start openbox (is it installed? scripts/deps.sh)";
+    return false;
+  }
+  // A managing window manager announces itself on the root window.
+  if (!WaitUntil([this] { return Tool({"get_num_desktops"}).Ok(); }, kStartLimit)) {
+    error_ = "the window manager did not come up: " + ReadFile(root_ + "openbox.log");
+    return false;
+  }
+  return true;
+}
+
+RunResult DesktopSession::Tool(std::vector<std::string> argv) const {
+  argv.insert(argv.begin(), "xdotool");
+  return Run(argv);
+}
+
+pid_t DesktopSession::Start(const std::string& name, const std::vector<std::string>& argv,
+                            const std::string& workingFolder) {
+  const int log = OpenLog(LogOf(name));
+  const pid_t pid = StartChild({argv, workingFolder, log});
+  ::close(log);
+  if (pid > 0) started_.push_back(pid);
+  return pid;
+}
+
+bool DesktopSession::Running(pid_t pid) {
+  if (ended_.count(pid)) return false;
+  int status = 0;
+  if (::waitpid(pid, &status, WNOHANG) != pid) return true;
+  ended_[pid] = ExitStatus(status);  // kept for WaitForExit
+  return false;
+}
+
+std::optional<int> DesktopSession::WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+  if (auto it = ended_.find(pid); it != ended_.end()) return it->second;
+  const std::optional<int> status = Reap(pid, limit);
+  if (status) ended_[pid] = *status;
+  return status;
+}
+
+void DesktopSession::Stop(pid_t pid) {
+  if (!ended_.count(pid)) EndGroup(pid);
+  else ::kill(-pid, SIGKILL);  // whatever of its group is left
+  started_.erase(std::remove(started_.begin(), started_.end(), pid), started_.end());
+}
+
+std::vector<WindowId> DesktopSession::FindWindows(const std::string& titlePattern) const {
+  std::vector<WindowId> out;
+  std::istringstream lines(Tool({"search", "--onlyvisible", "--name", titlePattern}).output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) out.push_back(std::stoul(line));
+  }
+  return out;
+}
+
+std::optional<WindowId> DesktopSession::WaitForWindow(const std::string& titlePattern,
+                                                      std::chrono::milliseconds limit) const {
+  std::optional<WindowId> found;
+  WaitUntil(
+      [&] {
+        const std::vector<WindowId> windows = FindWindows(titlePattern);
+        if (!windows.empty()) found = windows.front();
+        return found.has_value();
+      },
+      limit);
+  return found;
+}
+
+bool DesktopSession::WaitForNoWindow(const std::string& titlePattern, std::chrono::milliseconds limit) const {
+  return WaitUntil([&] { return FindWindows(titlePattern).empty(); }, limit);
+}
+
+std::string DesktopSession::Title(WindowId window) const {
+  std::string title = Tool({"getwindowname", std::to_string(window)}).output;
+  while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+  return title;
+}
+
+std::optional<Geometry> DesktopSession::WindowGeometry(WindowId window) const {
+  const RunResult r = Tool({"getwindowgeometry", "--shell", std::to_string(window)});
+  if (!r.Ok()) return std::nullopt;
+  Geometry g;
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value;
+    else if (key == "Y") g.y = value;
+    else if (key == "WIDTH") g.width = value;
+    else if (key == "HEIGHT") g.height = value;
+  }
+  return g;
+}
+
+std::optional<WindowId> DesktopSession::ActiveWindow() const {
+  const RunResult r = Tool({"getactivewindow"});
+  if (!r.Ok() || r.output.empty()) return std::nullopt;
+  return std::stoul(r.output);
+}
+
+bool DesktopSession::Activate(WindowId window) const {
+  Tool({"windowactivate", std::to_string(window)});
+  return WaitUntil([&] { return ActiveWindow() == window; }, 5s);
+}
+
+bool DesktopSession::Click(WindowId window, int x, int y, int button) const {
+  return Tool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+               "click", std::to_string(button)})
+      .Ok();
+}
+
+bool DesktopSession::Key(const std::string& keys) const { return Tool({"key", "--clearmodifiers", keys}).Ok(); }
+
+bool DesktopSession::Type(const std::string& text) const {
+  return Tool({"type", "--clearmodifiers", "--delay", "20", "--", text}).Ok();
+}
+
+std::string DesktopSession::Screenshot(const std::string& name) const {
+  const std::string path = shots_ + name + ".png";
+  return Run({"import", "-display", display_, "-window", "root", path}, 20s).Ok() ? path : std::string();
+}
+
+}  // namespace desktop::testing

@@ -1,0 +1,78 @@
+// The desktop session itself: its own display and folders for what it starts,
+// the test run's environment back afterwards, and real key input reaching a
+// real program's windows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "desktop_session.h"
+
+namespace desktop::testing {
+namespace {
+
+DesktopSession::Options Shots() { return {DESKTOP_SHOTS}; }
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "(unset)";
+}
+
+TEST(DesktopSessionTest, ProgramsRunOnTheSessionsDisplayWithPrivateFoldersAndTheEnvironmentComesBack) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::string home = Env("HOME");
+  const std::string display = Env("DISPLAY");
+  {
+    DesktopSession a(Shots());
+    ASSERT_TRUE(a.Ready()) << a.Error();
+    DesktopSession b(Shots());  // a parallel run of the same tests
+    ASSERT_TRUE(b.Ready()) << b.Error();
+    EXPECT_NE(a.Display(), b.Display());
+    EXPECT_NE(a.Root(), b.Root());
+
+    const std::string work = b.Root() + "tmp";
+    const pid_t pid = b.Start("env", {"sh", "-c", "pwd; env"}, work);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(b.WaitForExit(pid, 10s), 0);
+    const std::string seen = ReadFile(b.LogOf("env"));
+    for (const std::string& line : {work + "\n", "DISPLAY=" + b.Display() + "\n", "HOME=" + b.Root() + "home\n",
+                                    "XDG_RUNTIME_DIR=" + b.Root() + "runtime\n",
+                                    "XDG_CONFIG_HOME=" + b.Root() + "config\n", "TMP=" + b.Root() + "tmp\n"}) {
+      EXPECT_NE(seen.find(line), std::string::npos) << line << " not in:\n" << seen;
+    }
+    EXPECT_EQ(seen.find("QT_QPA_PLATFORM"), std::string::npos) << seen;
+  }
+  EXPECT_EQ(Env("QT_QPA_PLATFORM"), "offscreen");
+  EXPECT_EQ(Env("HOME"), home);
+  EXPECT_EQ(Env("DISPLAY"), display);
+  ::unsetenv("QT_QPA_PLATFORM");
+}
+
+TEST(DesktopSessionTest, KeysReachTheRealProgramAndItsWindowsAreFoundByTitle) {
+  DesktopSession session(Shots());
+  ASSERT_TRUE(session.Ready()) << session.Error();
+  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2"});
+  ASSERT_GT(ide, 0);
+  const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
+  ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
+  ASSERT_TRUE(session.Activate(*frame));
+  const std::optional<Geometry> place = session.WindowGeometry(*frame);
+  ASSERT_TRUE(place);
+  EXPECT_GT(place->width, 300);
+
+  // Help > About through the keyboard, then Escape closes it again.
+  ASSERT_TRUE(session.Key("alt+h"));
+  ASSERT_TRUE(session.Key("a"));
+  const std::optional<WindowId> about = session.WaitForWindow("^About BrisStudio$", 10s);
+  ASSERT_TRUE(about);
+  EXPECT_EQ(session.Title(*about), "About BrisStudio");
+  const std::string shot = session.Screenshot("desktop_session_about");
+  ASSERT_FALSE(shot.empty());
+  EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG");
+  ASSERT_TRUE(session.Key("Escape"));
+  EXPECT_TRUE(session.WaitForNoWindow("^About BrisStudio$", 10s));
+  EXPECT_TRUE(session.Running(ide));
+}
+
+}  // namespace
+}  // namespace desktop::testing
