@@ -35,7 +35,9 @@ CBrisStudioApp* CBrisStudioApp::Instance() { return gApp; }
 
 bool CBrisStudioApp::CheckSingleInstance() {
   QString command;
-  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_)) command = MakeDdeOpen(StripOpenQuotes(commandText_));
+  // The running instance works in a folder of its own: a relative path is handed over whole.
+  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_))
+    command = MakeDdeOpen(QFileInfo(StripOpenQuotes(commandText_)).absoluteFilePath());
   instance_ = std::make_unique<SingleInstance>();
   if (instance_->CheckAndHandOver(command)) return true;
   connect(instance_.get(), &SingleInstance::Activated, this, [this](const QString& handed) {

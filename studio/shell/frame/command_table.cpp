@@ -131,6 +131,7 @@ const std::map<int, QList<QKeySequence>>& AcceleratorTable() {
       {kPrevPane, {K(Qt::SHIFT | Qt::Key_F6)}},
       {kSaveAll, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
       {kRedo, {K(Qt::CTRL | Qt::Key_Y)}},
+      {kBuild, {K(Qt::CTRL | Qt::Key_F7)}},  // the key the Build menu item names
   };
   return table;
 }

@@ -138,7 +138,7 @@ TEST_F(FrameTest, AcceleratorsAndCommandStates) {
       {37126, {K("Shift+F3")}},
       {57680, {K("F6")}},
       {32858, {K("Ctrl+Shift+S")}},
-      {32867, {}},  // the menu names Ctrl+F7, the table has no entry
+      {32867, {K("Ctrl+F7")}},
   };
   for (const auto& [id, expected] : keys) EXPECT_EQ(frame.Command(id)->shortcuts(), expected) << id;
 
