@@ -16,7 +16,6 @@ namespace studio {
 namespace {
 
 using namespace std::chrono_literals;
-using desktop::testing::CountOf;
 using desktop::testing::DesktopSession;
 using desktop::testing::ReadFile;
 using desktop::testing::WaitForText;
@@ -28,8 +27,6 @@ namespace fs = std::filesystem;
 constexpr auto kWindowLimit = 30s;
 constexpr auto kBuildLimit = 90s;
 constexpr char kFrameTitle[] = "^BrisBASIC Studio$";
-constexpr char kOptionBlock[] = "  option block";
-constexpr char kReset[] = "  reset";
 constexpr char kTyped[] = "' typed on the desktop";
 constexpr std::uint32_t kBuildFileRequest = 0x100800;
 
@@ -94,12 +91,7 @@ class IdeDesktopTest : public testing::Test {
     ASSERT_TRUE(session_.Key("ctrl+s"));
     EXPECT_TRUE(WaitForText(path, kTyped, 10s)) << ReadFile(path);
   }
-  // Downloads the board has taken to their end: each ends with the option block and a reset.
-  std::size_t Downloads() const {
-    const std::string log = ReadFile(boardLog_);
-    const std::size_t blocks = CountOf(log, kOptionBlock);
-    return blocks > 0 && log.find(kReset, log.rfind(kOptionBlock)) == std::string::npos ? blocks - 1 : blocks;
-  }
+  std::size_t Downloads() const { return simboard::testing::CompletedDownloads(ReadFile(boardLog_)); }
   enum class By { kKey, kMenu, kToolBar };
   // Build as the user starts it, after a click into the text; the board gets the program.
   void Build(WindowId frame, By by) {
