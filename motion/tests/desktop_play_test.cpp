@@ -5,16 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 
-#include "desktop_session.h"
-#include "simboard_process.h"
+#include "board_desktop_test.h"
 
 namespace motion {
 namespace {
 
 using namespace std::chrono_literals;
-using desktop::testing::DesktopSession;
 using desktop::testing::ReadFile;
 using desktop::testing::WaitUntil;
 using desktop::testing::WindowId;
@@ -31,23 +28,10 @@ constexpr char kIde[] = "^BrisBASIC Studio$";
 constexpr int kContinuousTabX = 161, kContinuousTabY = 27;
 constexpr int kPlayX = 1064, kPlayY = 289;
 
-class PlayDesktopTest : public testing::Test {
+class PlayDesktopTest : public desktop::testing::BoardDesktopTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(session_.Ready()) << session_.Error();
-    setenv("BRIS_BOARD", "sim", 1);
-    boardLog_ = session_.Root() + "board.log";
-    board_ = std::make_unique<simboard::testing::SimBoardProcess>(
-        SIMBOARD, std::vector<std::string>{"--log", boardLog_, "--servo-lib", std::string(STAGE_DIR) + "/Lib"});
-    ASSERT_TRUE(board_->Ready()) << board_->Error();
-  }
-  void TearDown() override {
-    if (HasFailure()) session_.Screenshot(Name() + "_failed");
-    board_.reset();
-    unsetenv("BRIS_BOARD");
-  }
-  static std::string Name() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
-  std::size_t Downloads() const { return simboard::testing::CompletedDownloads(ReadFile(boardLog_)); }
+  PlayDesktopTest() : BoardDesktopTest({"--servo-lib", std::string(STAGE_DIR) + "/Lib"}) {}
+
   // Waits for a window, brings it to the front and presses a key in it.
   void Answer(const char* title, const char* key) {
     const std::optional<WindowId> window = session_.WaitForWindow(title, kWindowLimit);
@@ -62,10 +46,6 @@ class PlayDesktopTest : public testing::Test {
   void ExpectDownloadAfter(std::size_t before, const char* when) {
     EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << when << "\n" << ReadFile(boardLog_);
   }
-
-  DesktopSession session_{DesktopSession::Options{DESKTOP_SHOTS}};
-  std::string boardLog_;
-  std::unique_ptr<simboard::testing::SimBoardProcess> board_;
 };
 
 TEST_F(PlayDesktopTest, PlayBuildsAndDownloadsThroughTheIdeItStartsAndThroughTheRunningOne) {

@@ -8,15 +8,13 @@
 #include <fstream>
 #include <memory>
 
-#include "desktop_session.h"
+#include "board_desktop_test.h"
 #include "platform/message.h"
-#include "simboard_process.h"
 
 namespace studio {
 namespace {
 
 using namespace std::chrono_literals;
-using desktop::testing::DesktopSession;
 using desktop::testing::ReadFile;
 using desktop::testing::WaitForText;
 using desktop::testing::WaitUntil;
@@ -43,24 +41,15 @@ constexpr Point kBuildButton{412, 35};    // the Build tool bar button
 constexpr Point kFirstTab{360, 98};       // with two documents open
 constexpr Point kSecondTab{665, 98};
 
-class IdeDesktopTest : public testing::Test {
+class IdeDesktopTest : public desktop::testing::BoardDesktopTest {
  protected:
+  IdeDesktopTest() : BoardDesktopTest({"--id", "1"}) {}
   void SetUp() override {
-    ASSERT_TRUE(session_.Ready()) << session_.Error();
-    setenv("BRIS_BOARD", "sim", 1);
+    BoardDesktopTest::SetUp();
+    if (HasFatalFailure()) return;
     work_ = session_.Home() + "work/";
     fs::create_directories(work_);
-    boardLog_ = session_.Root() + "board.log";
-    board_ = std::make_unique<simboard::testing::SimBoardProcess>(
-        SIMBOARD, std::vector<std::string>{"--id", "1", "--log", boardLog_});
-    ASSERT_TRUE(board_->Ready()) << board_->Error();
   }
-  void TearDown() override {
-    if (HasFailure()) session_.Screenshot(Name() + "_failed");
-    board_.reset();
-    unsetenv("BRIS_BOARD");
-  }
-  static std::string Name() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
   // A program that builds, written to `path`.
   static std::string Program(const std::string& path) {
@@ -91,7 +80,6 @@ class IdeDesktopTest : public testing::Test {
     ASSERT_TRUE(session_.Key("ctrl+s"));
     EXPECT_TRUE(WaitForText(path, kTyped, 10s)) << ReadFile(path);
   }
-  std::size_t Downloads() const { return simboard::testing::CompletedDownloads(ReadFile(boardLog_)); }
   enum class By { kKey, kMenu, kToolBar };
   // Build as the user starts it, after a click into the text; the board gets the program.
   void Build(WindowId frame, By by) {
@@ -115,10 +103,7 @@ class IdeDesktopTest : public testing::Test {
     EXPECT_EQ(session_.WaitForExit(second, kWindowLimit), 0) << ReadFile(session_.LogOf("second"));
   }
 
-  DesktopSession session_{DesktopSession::Options{DESKTOP_SHOTS}};
   std::string work_;
-  std::string boardLog_;
-  std::unique_ptr<simboard::testing::SimBoardProcess> board_;
 };
 
 TEST_F(IdeDesktopTest, AFileNamedOnTheCommandLineIsSavedAndBuiltByKeyMenuAndToolBar) {
