@@ -340,7 +340,8 @@ TEST_F(FrameCommands, TheShownDocumentStaysActiveWhenTheAreaLosesItsActiveWindow
   const QString path = Source("prog.brb", "Sub Main()\r\nEnd Sub\r\n");
   ASSERT_NE(frame->OpenDocument(path), nullptr);  // as a path on the command line: before the frame shows
   frame->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  frame->activateWindow();  // an active frame whose area has no active window is where it went wrong
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
 
   for (const char* moment : {"area emptied", "focus in a pane", "text clicked"}) {
     SCOPED_TRACE(moment);
