@@ -381,7 +381,7 @@ bool DesktopSession::Activate(WindowId window) const {
 }
 
 bool DesktopSession::Click(WindowId window, int x, int y, int button) const {
-  return Tool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+  return Tool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
                "click", std::to_string(button)})
       .Ok();
 }

@@ -69,10 +69,7 @@ std::uint32_t BuildSequencer::OnCopyData(const ReceivedToolMessage& message) {
   };
   hooks.linkOpen = [] { return usb::CTargetLink::Instance().IsOpen(); };
   hooks.abortLink = [] { usb::CTargetLink::Instance().Abort(); };
-  hooks.openAndBuild = [this](const QString& path) {
-    // Only an existing file is opened and built.
-    if (QFileInfo(path).isFile()) frame_.OpenAndBuildFile(path);
-  };
+  hooks.openAndBuild = [this](const QString& path) { frame_.OpenAndBuildFile(path); };
   const std::uint32_t result = build::OnCopyData(state_, message, hooks);
   if (wait_ && !*waitFlag_) wait_->quit();
   return result;

@@ -16,6 +16,14 @@ extern char** environ;
 
 namespace simboard::testing {
 
+std::size_t CompletedDownloads(const std::string& log) {
+  const std::string block = "  option block";
+  std::size_t blocks = 0;
+  for (std::size_t at = log.find(block); at != std::string::npos; at = log.find(block, at + block.size())) ++blocks;
+  if (blocks > 0 && log.find("  reset", log.rfind(block)) == std::string::npos) --blocks;
+  return blocks;
+}
+
 PrivateEndpointFolder::PrivateEndpointFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "simboard-test-XXXXXX").string();
   if (::mkdtemp(pattern.data())) path_ = pattern + "/";

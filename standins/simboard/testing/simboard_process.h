@@ -13,6 +13,10 @@ namespace simboard::testing {
 
 inline constexpr std::chrono::milliseconds kStartLimit{10000};
 
+// Downloads a board's log shows taken to their end: each ends with the
+// option block and a reset after it.
+std::size_t CompletedDownloads(const std::string& log);
+
 class PrivateEndpointFolder {
  public:
   PrivateEndpointFolder();   // points XDG_RUNTIME_DIR at a fresh folder

@@ -80,7 +80,7 @@ bool CMainFrame::CloseAllDocuments() {
 }
 
 bool CMainFrame::CloseAllButThis() {
-  QPointer<QMdiSubWindow> keep = mdi_->currentSubWindow();
+  QPointer<QMdiSubWindow> keep = ActiveWindow();
   if (!keep) return false;
   bool closedAll = true;
   for (QMdiSubWindow* w : OpenWindows(mdi_)) {
@@ -211,7 +211,7 @@ void CMainFrame::ShowWindowList(QMenu* menu) {
     a->setProperty("windowEntry", true);
     a->setObjectName(QStringLiteral("window%1").arg(i + 1));
     a->setCheckable(true);
-    a->setChecked(w == mdi_->currentSubWindow());
+    a->setChecked(w == ActiveWindow());
     QPointer<QMdiSubWindow> target = w;
     connect(a, &QAction::triggered, this, [this, target] {
       if (target) mdi_->setActiveSubWindow(target);
@@ -221,6 +221,13 @@ void CMainFrame::ShowWindowList(QMenu* menu) {
 
 void CMainFrame::OpenAndBuildFile(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
+  if (!FileExists(full)) {
+    // The opening reports it, once the program that asked has its answer and
+    // is not left waiting on the message box; nothing else is built instead.
+    QMetaObject::invokeMethod(
+        this, [this, full] { if (openDocument) openDocument(full); }, Qt::QueuedConnection);
+    return;
+  }
   editor::CbrbDoc* open = nullptr;
   for (editor::CbrbDoc* doc : docTemplate_->Documents())
     if (!doc->PathName().isEmpty() && QFileInfo(doc->PathName()).absoluteFilePath() == full) open = doc;

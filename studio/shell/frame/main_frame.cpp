@@ -39,6 +39,7 @@
 #include "common/string_table.h"
 #include "dialogs/output_msg_dialog.h"
 #include "dialogs/splash_wnd.h"
+#include "frame/active_document.h"
 #include "frame/command_icons.h"
 #include "frame/command_table.h"
 #include "frame/editor_services_adapter.h"
@@ -81,7 +82,8 @@ QWidget* PanePlaceholder(const QString& name) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), mdi_(new QMdiArea(this)), active_(new ActiveDocumentWindow(mdi_)) {
   setObjectName(QStringLiteral("128"));
   setWindowTitle(LoadString(ids::kMainTitle));
   setCentralWidget(mdi_);
@@ -307,11 +309,7 @@ void CMainFrame::CreatePanes() {
   };
   output_ = new COutputWnd;
   QDockWidget* output = make(kOutputPaneId, 157, output_);
-  // A closed window stays current until it is deleted: its text is listed no more.
-  functionList_ = new editor::CFunctionListView([this]() -> editor::CbrbView* {
-    QMdiSubWindow* window = mdi_->currentSubWindow();
-    return window && !window->isHidden() ? ActiveView() : nullptr;
-  });
+  functionList_ = new editor::CFunctionListView([this] { return ActiveView(); });
   QDockWidget* functions = make(kFunctionListPaneId, 159, functionList_);
 
   addDockWidget(Qt::LeftDockWidgetArea, fileView);
@@ -340,7 +338,7 @@ void CMainFrame::ConnectCommands() {
   on(kOpen, [this] { OpenWithDialog(); });
   on(kNew, [this] { NewDocument(); });
   on(kClose, [this] {
-    mdi_->closeActiveSubWindow();
+    if (QMdiSubWindow* window = ActiveWindow()) window->close();
     functionList_->Refresh();
   });
   on(kExit, [this] { close(); });
@@ -367,12 +365,15 @@ void CMainFrame::ConnectCommands() {
     on(id, [this, w] { ToggleWidget(w); });
   }
   for (QDockWidget* dock : panes_) connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-    if (window && tabbedMdi_ && !window->isMaximized()) window->showMaximized();
-    UpdateMenuBar();
-    UpdateCommandUI();
-    functionList_->Refresh();
-  });
+  connect(active_, &ActiveDocumentWindow::changed, this, &CMainFrame::OnActiveWindowChanged);
+}
+
+void CMainFrame::OnActiveWindowChanged(editor::CChildFrame* window) {
+  if (destroying_) return;
+  if (window && tabbedMdi_ && !window->isMaximized()) window->showMaximized();
+  UpdateMenuBar();
+  UpdateCommandUI();
+  functionList_->Refresh();
 }
 
 // Commands go to the active view first, as the framework routes them, then
@@ -439,8 +440,8 @@ void CMainFrame::UpdateCommandUI() {
   for (const auto& [id, widget] : ToggledWidgets()) actions_.value(id)->setChecked(!widget->isHidden());
   actions_.value(kTabbedMdi)->setChecked(tabbedMdi_);
   for (int id : {kCascade, kTileHorizontally, kTileVertically}) actions_.value(id)->setEnabled(!tabbedMdi_);
-  actions_.value(kClose)->setEnabled(mdi_->currentSubWindow() != nullptr);
-  actions_.value(kCloseAll)->setEnabled(mdi_->currentSubWindow() != nullptr);
+  actions_.value(kClose)->setEnabled(ActiveWindow() != nullptr);
+  actions_.value(kCloseAll)->setEnabled(ActiveWindow() != nullptr);
   actions_.value(kCloseAllButThis)->setEnabled(docTemplate_->Documents().size() > 1);
   actions_.value(kSaveAll)->setEnabled(AnyDocumentModified());
   actions_.value(kPrintFonts)->setEnabled(!printPreviewOn_);
@@ -495,6 +496,8 @@ void CMainFrame::SetCommandHandler(int id, std::function<void()> run, std::funct
   UpdateCommandUI();
 }
 
+editor::CChildFrame* CMainFrame::ActiveWindow() const { return active_->Window(); }
+
 editor::CbrbDoc* CMainFrame::ActiveDocument() const {
   editor::CbrbView* view = ActiveView();
   return view ? view->Document() : nullptr;
@@ -519,10 +522,7 @@ QWidget* CMainFrame::OpenDocument(const QString& path) {
 
 QWidget* CMainFrame::NewDocument() { return ShowDocument(docTemplate_->OpenNewDocument()); }
 
-editor::CbrbView* CMainFrame::ActiveView() const {
-  auto* child = qobject_cast<editor::CChildFrame*>(mdi_->currentSubWindow());
-  return child ? child->View() : nullptr;
-}
+editor::CbrbView* CMainFrame::ActiveView() const { return active_->View(); }
 
 QWidget* CMainFrame::ShowDocument(editor::CbrbDoc* doc) {
   return ShowDocumentWindow(editor::CChildFrame::FrameOf(doc->Views().value(0)));
@@ -561,13 +561,14 @@ QWidget* CMainFrame::ShowDocumentWindow(editor::CChildFrame* child) {
     connect(child, &QObject::destroyed, this, [this] {
       UpdateMenuBar();
       UpdateCommandUI();
-      if (!mdi_->currentSubWindow()) functionList_->Clear();
+      if (!ActiveWindow()) functionList_->Clear();
     });
     child->installEventFilter(this);  // a closed window is hidden long before it is deleted
     child->setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
   }
   PlaceDocument(child);
   mdi_->setActiveSubWindow(child);
+  active_->Set(child);  // also while the frame is not shown yet, when the area activates nothing
   UpdateMenuBar();
   UpdateCommandUI();
   return child;

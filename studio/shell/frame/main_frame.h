@@ -29,6 +29,7 @@ class MessagePump;
 }
 
 namespace editor {
+class CChildFrame;
 class CbrbDoc;
 class CChildFrame;
 class CbrbView;
@@ -38,6 +39,7 @@ class SourceDocTemplate;
 
 namespace studio {
 
+class ActiveDocumentWindow;
 class COutputWnd;
 class ShellEditorSettings;
 class ShellEditorPrompts;
@@ -89,7 +91,9 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void SetMessageHandler(plat::msg::Handler handler);
   // A frame command carried out by another part of the IDE, enabled while `enabled` says so.
   void SetCommandHandler(int id, std::function<void()> run, std::function<bool()> enabled = {});
-  // The document of the active source window, or null.
+  // The source window the user works in, its view and its document: what
+  // every command, menu state, pane and hand-off acts on; null while none is open.
+  editor::CChildFrame* ActiveWindow() const;
   editor::CbrbDoc* ActiveDocument() const;
 
   // The application's document opening, used by Open, drops and output lines.
@@ -123,7 +127,6 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // File New: an untitled source document in a new window.
   QWidget* NewDocument();
   editor::SourceDocTemplate* DocTemplate() const { return docTemplate_; }
-  // The source view of the active window, or null.
   editor::CbrbView* ActiveView() const;
   // The printer and page settings that Print and Print Preview start from.
   PrinterSetup& Printer() { return *printerSetup_; }
@@ -183,12 +186,14 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void OnCommand(int id);
   // Lays a document window out for the current MDI mode.
   void PlaceDocument(QMdiSubWindow* window);
+  void OnActiveWindowChanged(editor::CChildFrame* window);
 
   bool created_ = false;
   bool tabbedMdi_ = true;
   bool stateWritten_ = false;
   bool destroying_ = false;
   QMdiArea* mdi_;
+  ActiveDocumentWindow* active_;
   QHash<int, QAction*> actions_;
   // The frame's own commands; every other one belongs to the view or is not built.
   QHash<int, std::function<void()>> handlers_;

@@ -20,11 +20,14 @@
 #include "brb_doc.h"
 #include "brb_view.h"
 #include "common/file_helpers.h"
+#include "child_frame.h"
 #include "custom_edit_ctrl.h"
 #include "dialogs/small_dialogs.h"
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
 #include "function_list.h"
+#include "dialogs/output_msg_dialog.h"
+#include "panes/output_wnd.h"
 #include "qstring_printer.h"
 #include "recording_prompts.h"
 #include "shown_frame_fixture.h"
@@ -326,6 +329,74 @@ TEST_F(FrameCommands, OpenAndBuildFileReloadsAnOpenDocumentThenBuilds) {
   EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), "a.brb");
   EXPECT_EQ(frame->ActiveView()->EditControl()->text(), "x = 9\n");
   EXPECT_EQ(OpenWindows(), 2);
+}
+
+// The MDI area forgets its active child when focus leaves it (a pane, a menu,
+// another program) and before the frame has been shown; the document the user
+// sees stays the one that commands, menu states, panes and Build act on.
+TEST_F(FrameCommands, TheShownDocumentStaysActiveWhenTheAreaLosesItsActiveWindow) {
+  frame.reset();
+  frame = std::make_unique<CMainFrame>();
+  frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
+  int builds = 0;
+  frame->SetCommandHandler(commands::kBuild, [&] { ++builds; }, [this] { return frame->ActiveDocument() != nullptr; });
+  const QString path = Source("prog.brb", "Sub Main()\r\nEnd Sub\r\n");
+  ASSERT_NE(frame->OpenDocument(path), nullptr);  // as a path on the command line: before the frame shows
+  frame->show();
+  frame->activateWindow();  // an active frame whose area has no active window is where it went wrong
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+
+  for (const char* moment : {"area emptied", "focus in a pane", "text clicked"}) {
+    SCOPED_TRACE(moment);
+    if (moment == std::string("area emptied")) frame->MdiArea()->setActiveSubWindow(nullptr);
+    if (moment == std::string("focus in a pane")) frame->Output()->MessageList()->List()->setFocus();
+    if (moment == std::string("text clicked")) QTest::mouseClick(frame->ActiveView()->EditControl()->viewport(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(frame->ActiveDocument(), nullptr);
+    EXPECT_EQ(frame->ActiveDocument()->PathName(), path);
+    EXPECT_TRUE(frame->Command(commands::kClose)->isEnabled());
+    EXPECT_TRUE(frame->Command(commands::kSaveAs)->isEnabled());
+    EXPECT_TRUE(frame->Command(commands::kBuild)->isEnabled());
+    frame->FunctionList()->RefreshAction()->trigger();
+    EXPECT_EQ(frame->FunctionList()->List()->count(), 1);
+  }
+  frame->ActiveView()->EditControl()->insertAt("' x\n", 0, 0);
+  EXPECT_TRUE(frame->Command(commands::kSave)->isEnabled());
+  Run(commands::kSave);
+  EXPECT_EQ(ReadFile(path), "' x\r\nSub Main()\r\nEnd Sub\r\n");
+  Run(commands::kBuild);
+  EXPECT_EQ(builds, 1);
+}
+
+TEST_F(FrameCommands, ClosingTheActiveWindowHandsOverToAnotherOpenOne) {
+  const QString a = Source("a.brb");
+  Open(a);
+  Open(Source("b.brb"));
+  Open(Source("c.brb"));
+  Open(a);
+  frame->MdiArea()->setActiveSubWindow(nullptr);
+  Run(commands::kClose);  // closes the one in front, though the area has no active window
+  EXPECT_EQ(OpenWindows(), 2);
+  ASSERT_NE(frame->ActiveDocument(), nullptr);
+  EXPECT_NE(frame->ActiveDocument()->PathName(), a);
+  EXPECT_FALSE(frame->ActiveWindow()->isHidden());
+  Run(commands::kClose);
+  Run(commands::kClose);
+  EXPECT_EQ(OpenWindows(), 0);
+  EXPECT_EQ(frame->ActiveDocument(), nullptr);
+  EXPECT_FALSE(frame->Command(commands::kClose)->isEnabled());
+}
+
+TEST_F(FrameCommands, ABuildRequestForAMissingFileIsReportedAndBuildsNothingElse) {
+  Open(Source("other.brb"));
+  int builds = 0;
+  frame->SetCommandHandler(commands::kBuild, [&] { ++builds; });
+  frame->OpenAndBuildFile(dir.filePath("gone.brb"));
+  EXPECT_TRUE(scoped.prompts->shown.empty());  // not while the asking program waits for its answer
+  QApplication::processEvents();
+  ASSERT_EQ(scoped.prompts->shown.size(), 1u);
+  EXPECT_EQ(scoped.prompts->shown[0].text, QString::fromUtf8(kFailedToOpenDocument));
+  EXPECT_EQ(builds, 0);
 }
 
 }  // namespace

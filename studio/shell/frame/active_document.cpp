@@ -1,0 +1,78 @@
+#include "frame/active_document.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "child_frame.h"
+
+namespace studio {
+
+ActiveDocumentWindow::ActiveDocumentWindow(QMdiArea* area) : QObject(area), area_(area) {
+  // An empty activation (focus went elsewhere) keeps the window the user worked in.
+  connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    if (editor::CChildFrame* open = OpenWindowOf(window)) Change(open);
+  });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
+}
+
+editor::CChildFrame* ActiveDocumentWindow::Window() const {
+  return window_ && !window_->isHidden() ? window_.data() : nullptr;
+}
+
+editor::CbrbView* ActiveDocumentWindow::View() const {
+  editor::CChildFrame* window = Window();
+  return window ? window->View() : nullptr;
+}
+
+void ActiveDocumentWindow::Set(QMdiSubWindow* window) {
+  if (editor::CChildFrame* open = OpenWindowOf(window)) Change(open);
+}
+
+editor::CChildFrame* ActiveDocumentWindow::OpenWindowOf(QObject* object) const {
+  auto* window = qobject_cast<editor::CChildFrame*>(object);
+  return window && window->mdiArea() == area_ && !window->isHidden() ? window : nullptr;
+}
+
+void ActiveDocumentWindow::FollowFocus(QWidget* now) {
+  for (QWidget* w = now; w; w = w->parentWidget()) {
+    if (editor::CChildFrame* open = OpenWindowOf(w)) {
+      Change(open);
+      return;
+    }
+  }
+}
+
+void ActiveDocumentWindow::TakeNext(const QObject* leaving) {
+  const QList<QMdiSubWindow*> history = area_->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = history.crbegin(); it != history.crend(); ++it) {
+    if (*it == leaving) continue;
+    if (editor::CChildFrame* open = OpenWindowOf(*it)) {
+      Change(open);
+      return;
+    }
+  }
+  Change(nullptr);
+}
+
+void ActiveDocumentWindow::Change(editor::CChildFrame* window) {
+  if (window == window_) return;
+  if (window_) {
+    window_->removeEventFilter(this);
+    disconnect(window_, &QObject::destroyed, this, nullptr);
+  }
+  window_ = window;
+  if (window) {
+    window->installEventFilter(this);  // a closed window is hidden long before it is deleted
+    connect(window, &QObject::destroyed, this, [this, window] { TakeNext(window); });
+  }
+  emit changed(window);
+}
+
+bool ActiveDocumentWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide && watched == window_ && window_->isHidden()) TakeNext(watched);
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace studio

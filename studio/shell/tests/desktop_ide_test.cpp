@@ -1,0 +1,182 @@
+// The IDE as a user meets it on a desktop: the real program on an X server
+// with a window manager, driven by clicks and key presses, the simulated
+// board behind it. Each way of opening a document must leave it the one that
+// Save and Build act on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "board_desktop_test.h"
+#include "platform/message.h"
+
+namespace studio {
+namespace {
+
+using namespace std::chrono_literals;
+using desktop::testing::ReadFile;
+using desktop::testing::WaitForText;
+using desktop::testing::WaitUntil;
+using desktop::testing::WindowId;
+
+namespace fs = std::filesystem;
+
+constexpr auto kWindowLimit = 30s;
+constexpr auto kBuildLimit = 90s;
+constexpr char kFrameTitle[] = "^BrisBASIC Studio$";
+constexpr char kTyped[] = "' typed on the desktop";
+constexpr std::uint32_t kBuildFileRequest = 0x100800;
+
+// Where the frame's controls sit, from the frame window's top left corner, at
+// the size the frame opens with on a fresh profile (1024 x 720).
+struct Point {
+  int x, y;
+};
+constexpr Point kText{512, 330};          // inside the editor of the document in front
+constexpr Point kBuildMenu{140, 10};      // the "Build" title in the menu bar
+constexpr Point kBuildMenuItem{165, 53};  // its "Build" item
+constexpr Point kFileMenu{18, 10};
+constexpr Point kBuildButton{412, 35};    // the Build tool bar button
+constexpr Point kFirstTab{360, 98};       // with two documents open
+constexpr Point kSecondTab{665, 98};
+
+class IdeDesktopTest : public desktop::testing::BoardDesktopTest {
+ protected:
+  IdeDesktopTest() : BoardDesktopTest({"--id", "1"}) {}
+  void SetUp() override {
+    BoardDesktopTest::SetUp();
+    if (HasFatalFailure()) return;
+    work_ = session_.Home() + "work/";
+    fs::create_directories(work_);
+  }
+
+  // A program that builds, written to `path`.
+  static std::string Program(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    fs::copy_file(std::string(STAGE_DIR) + "/Example/EepromSerial.brb", path, fs::copy_options::overwrite_existing);
+    return path;
+  }
+
+  // Starts the IDE (with `commandText` on its command line unless empty) and waits for its frame.
+  WindowId StartIde(const std::string& commandText, const std::string& folder, const std::string& name = "ide") {
+    std::vector<std::string> argv{std::string(STAGE_DIR) + "/BrisStudio2"};
+    if (!commandText.empty()) argv.push_back(commandText);
+    EXPECT_GT(session_.Start(name, argv, folder), 0);
+    const std::optional<WindowId> frame = session_.WaitForWindow(kFrameTitle, kWindowLimit);
+    EXPECT_TRUE(frame) << ReadFile(session_.LogOf(name));
+    return frame.value_or(0);
+  }
+  void Click(WindowId frame, Point at) {
+    ASSERT_TRUE(session_.Activate(frame));
+    ASSERT_TRUE(session_.Click(frame, at.x, at.y));
+  }
+  // A click into the text, a line typed at its top and Ctrl+S: the file holds the line.
+  void TypeAndSave(WindowId frame, const std::string& path) {
+    Click(frame, kText);
+    ASSERT_TRUE(session_.Key("ctrl+Home"));
+    ASSERT_TRUE(session_.Type(kTyped));
+    ASSERT_TRUE(session_.Key("Return"));
+    ASSERT_TRUE(session_.Key("ctrl+s"));
+    EXPECT_TRUE(WaitForText(path, kTyped, 10s)) << ReadFile(path);
+  }
+  enum class By { kKey, kMenu, kToolBar };
+  // Build as the user starts it, after a click into the text; the board gets the program.
+  void Build(WindowId frame, By by) {
+    const std::size_t before = Downloads();
+    Click(frame, kText);
+    switch (by) {
+      case By::kKey: ASSERT_TRUE(session_.Key("ctrl+F7")); break;
+      case By::kMenu:
+        Click(frame, kBuildMenu);
+        Click(frame, kBuildMenuItem);
+        break;
+      case By::kToolBar: Click(frame, kBuildButton); break;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit))
+        << "Build by " << static_cast<int>(by) << ":\n" << ReadFile(boardLog_) << ReadFile(session_.LogOf("ide"));
+  }
+  // Starts the IDE again with `commandText` from `folder`; this start hands it over and ends.
+  void SecondStart(const std::string& commandText, const std::string& folder) {
+    const pid_t second = session_.Start("second", {std::string(STAGE_DIR) + "/BrisStudio2", commandText}, folder);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(session_.WaitForExit(second, kWindowLimit), 0) << ReadFile(session_.LogOf("second"));
+  }
+
+  std::string work_;
+};
+
+TEST_F(IdeDesktopTest, AFileNamedOnTheCommandLineIsSavedAndBuiltByKeyMenuAndToolBar) {
+  const std::string path = Program(work_ + "prog.brb");
+  const WindowId frame = StartIde(path, work_);
+  ASSERT_NE(frame, 0u);
+  TypeAndSave(frame, path);
+  for (By by : {By::kKey, By::kMenu, By::kToolBar}) Build(frame, by);
+  session_.Screenshot(Name());
+}
+
+TEST_F(IdeDesktopTest, ASecondStartHandsOverARelativePathFromItsOwnFolder) {
+  fs::create_directories(work_ + "a");
+  const std::string path = Program(work_ + "b/rel.brb");  // none in the first instance's folder
+  const WindowId frame = StartIde("", work_ + "a");
+  ASSERT_NE(frame, 0u);
+  SecondStart("rel.brb", work_ + "b");
+  TypeAndSave(frame, path);
+  Build(frame, By::kKey);
+  EXPECT_FALSE(fs::exists(work_ + "a/rel.brb"));
+  session_.Screenshot(Name());
+}
+
+TEST_F(IdeDesktopTest, AFileOpenedFromTheRecentFileListIsSavedAndBuilt) {
+  const std::string path = Program(work_ + "recent.brb");
+  {
+    const WindowId first = StartIde(path, work_, "first");
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(session_.Activate(first));
+    ASSERT_TRUE(session_.Key("alt+F4"));  // the list is kept for the next start
+    ASSERT_TRUE(session_.WaitForNoWindow(kFrameTitle, kWindowLimit));
+  }
+  const WindowId frame = StartIde("", work_);
+  ASSERT_NE(frame, 0u);
+  Click(frame, kFileMenu);
+  ASSERT_TRUE(session_.Key("1"));  // "&1 <path>"
+  TypeAndSave(frame, path);
+  Build(frame, By::kKey);
+  session_.Screenshot(Name());
+}
+
+TEST_F(IdeDesktopTest, AfterSwitchingByTabsTheTabInFrontIsSavedAndBuilt) {
+  const std::string a = Program(work_ + "a.brb");
+  const std::string b = Program(work_ + "b.brb");
+  const WindowId frame = StartIde(a, work_);
+  ASSERT_NE(frame, 0u);
+  SecondStart(b, work_);  // b opens in a second tab, in front
+  Click(frame, kFirstTab);
+  TypeAndSave(frame, a);
+  EXPECT_EQ(ReadFile(b).find(kTyped), std::string::npos);
+  Build(frame, By::kKey);
+  Click(frame, kSecondTab);
+  TypeAndSave(frame, b);
+  Build(frame, By::kToolBar);
+  session_.Screenshot(Name());
+}
+
+TEST_F(IdeDesktopTest, ABuildRequestForAMissingFileIsShownToTheUser) {
+  const WindowId frame = StartIde("", work_);
+  ASSERT_NE(frame, 0u);
+  const plat::msg::Handle ide = plat::msg::FindWindow("BRIS-ST", "");
+  ASSERT_NE(ide, 0u);
+  const std::string missing = work_ + "missing.brb";
+  // As the motion editor asks: the path with its terminating zero.
+  EXPECT_TRUE(plat::msg::SendCopyData(ide, ide, kBuildFileRequest, missing.c_str(), missing.size() + 1, 10s));
+  const std::optional<WindowId> box = session_.WaitForWindow("^BrisBASIC Studio2$", kWindowLimit);
+  ASSERT_TRUE(box) << ReadFile(session_.LogOf("ide"));
+  session_.Screenshot(Name());
+  ASSERT_TRUE(session_.Activate(*box));
+  ASSERT_TRUE(session_.Key("Return"));
+  EXPECT_TRUE(session_.WaitForNoWindow("^BrisBASIC Studio2$", 10s));
+  EXPECT_EQ(Downloads(), 0u);
+}
+
+}  // namespace
+}  // namespace studio
