@@ -67,6 +67,11 @@ std::vector<std::string> ChoiceWordsAt(std::string_view definition, std::size_t 
   return {};
 }
 
+bool IsChoice(const std::vector<std::string>& choices, const std::string& word) {
+  return std::any_of(choices.begin(), choices.end(),
+                     [&](const std::string& choice) { return plat::EqualsNoCase(choice, word); });
+}
+
 }  // namespace
 
 // ActualParameters = [Expression {"," Expression}]
@@ -86,8 +91,23 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
   }
   if (!InTokenSet(kSetExpressionStart)) return;
   for (std::size_t i = 0;; ++i) {
+    // A peripheral method's definition may make a position a choice of
+    // words; a declared name there is still a value.
+    if (const std::vector<std::string> choices = ChoiceWordsAt(definition, i);
+        !choices.empty() && LookaheadIs(kIdentifier) &&
+        (IsChoice(choices, lookahead_.text) ||
+         symbols_->Find(plat::ToLowerAscii(lookahead_.text), false) == symbols_->Undefined())) {
+      CallArguments word;
+      ParseChoiceWord(word, choices);
+      if (!word.ok) call.ok = false;
+      call.args += argumentTexts_.back();
+      if (!LookaheadIs(kComma)) break;
+      Get();
+      call.args += ",";
+      continue;
+    }
     int sign, type;
-    ParseExpression(sign, type, 0);
+    ParseArgumentExpression(sign, type, 0);
     const std::string text = lastExprText_;
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
         type != kTypeArray) {
@@ -103,6 +123,16 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     Get();
     call.args += ",";
   }
+}
+
+// One argument's expression. A call inside it parses arguments of its own;
+// the records of this list so far are kept aside meanwhile.
+void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments) {
+  std::vector<ArgumentRecord> records = std::move(arguments_);
+  std::vector<std::string> texts = std::move(argumentTexts_);
+  ParseExpression(sign, type, inArguments);
+  arguments_ = std::move(records);
+  argumentTexts_ = std::move(texts);
 }
 
 void CParser::RecordArgument(int type, const std::string& text) {
@@ -127,7 +157,7 @@ void CParser::ParseDescribedArguments(CallArguments& call, std::string_view defi
       ParseChoiceWord(call, choices);
     } else if (InTokenSet(kSetExpressionStart)) {
       int sign, type;
-      ParseExpression(sign, type, 1);
+      ParseArgumentExpression(sign, type, 1);
       AppendDescribedItem(call, type, lastExprText_);
     } else {
       ReportSyntaxError(138);
@@ -144,9 +174,7 @@ void CParser::ParseDescribedArguments(CallArguments& call, std::string_view defi
 void CParser::ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices) {
   std::string word, source;
   ParseIdentifier(word, source);
-  const bool listed = std::any_of(choices.begin(), choices.end(),
-                                  [&](const std::string& choice) { return plat::EqualsNoCase(choice, source); });
-  if (!listed) {
+  if (!IsChoice(choices, source)) {
     std::string list;
     for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + choice;
     ReportSemanticError("'" + source + "' is not one of " + list);
@@ -174,7 +202,7 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
       call.types += formatter + " ";
     }
     int sign, type;
-    ParseExpression(sign, type, 1);
+    ParseArgumentExpression(sign, type, 1);
     const std::string text = lastExprText_;
     const int t = NormaliseType(type);
     if (formatterType != kUndefined && !TypesCompatible(formatterType, t)) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalog/debug_info.h"
 #include "catalog/event_translation.h"
@@ -53,6 +54,16 @@ std::int32_t GetMethodFunctionEx2(const char* moduleName, const char* callText, 
                                   std::int32_t* returnType, const char*) {
   return Deliver(catalog::TranslateMethodCallEx2(Narrow(moduleName), catalog::WidenCopy(callText),
                                                  catalog::WidenCopy(target), typeList, moduleId, returnType),
+                 out);
+}
+
+std::int32_t GetMethodFunctionEx3(const char* moduleName, const char* methodName, const char* const* arguments,
+                                  std::int32_t argumentCount, const char* target, const std::int32_t* typeList,
+                                  std::int32_t moduleId, char* out, std::int32_t* returnType) {
+  std::vector<std::u16string> wide;
+  for (std::int32_t i = 0; arguments && i < argumentCount; ++i) wide.push_back(catalog::WidenCopy(arguments[i]));
+  return Deliver(catalog::TranslateMethodArguments(Narrow(moduleName), catalog::WidenCopy(methodName), wide,
+                                                   catalog::WidenCopy(target), typeList, moduleId, returnType),
                  out);
 }
 

@@ -27,13 +27,15 @@ std::int32_t GetArgDefine(std::string_view moduleName, std::u16string_view callT
   auto cut = callText.find(u'(');
   if (cut == std::u16string_view::npos) cut = callText.find(u' ');
   const std::u16string_view function = callText.substr(0, cut);
-  if (!EqualsNoCase(FieldToWide(moduleName), u"System")) return static_cast<std::int32_t>(kNoSuchMethod);
+  const bool system = EqualsNoCase(FieldToWide(moduleName), u"System");
   for (const auto& r : module->argDefines) {
     if (FieldEqualsNoCase(r.name, function)) {
       definition = FieldToWide(r.text);
       return static_cast<std::int32_t>(kResultOk);
     }
   }
+  // A peripheral module answers for the methods it describes only.
+  if (!system) return static_cast<std::int32_t>(kNoSuchMethod);
   for (const auto& r : module->methods)
     if (FieldEqualsNoCase(r.head, function)) return static_cast<std::int32_t>(kResultOk);
   return static_cast<std::int32_t>(kNoSuchMethod);
