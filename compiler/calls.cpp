@@ -84,7 +84,7 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
   groupCounter_ = 0;
   arguments_.clear();
   argumentTexts_.clear();
-  if (hasArgumentDefinition) return ParseDescribedArguments(call, definition);
+  if (hasArgumentDefinition) return ParseDescribedArguments(calledName, call, definition);
   if (EndsNoArgumentList(lookahead_.kind)) {
     ReportSyntaxError(137);
     return;
@@ -144,13 +144,16 @@ void CParser::RecordArgument(int type, const std::string& text) {
 // Argument = Expression BackslashParameters | "[" Item {"," Item} "]"
 // The C arguments, one type tag per argument and one sign letter per
 // bracketed item, for the argument check of the call statement.
-void CParser::ParseDescribedArguments(CallArguments& call, std::string_view definition) {
+void CParser::ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition) {
   for (std::size_t position = 0;; ++position) {
     if (position > 0) {
       call.args += ",";
       call.types += ",";
     }
-    const std::vector<std::string> choices = ChoiceWordsAt(definition, position);
+    // At an option list the definition's words only name what the list holds.
+    const std::vector<std::string> choices = catalog::IsOptionListArgument(name, position)
+                                                 ? std::vector<std::string>()
+                                                 : ChoiceWordsAt(definition, position);
     if (LookaheadIs(kLBracket)) {
       ParseBracketedArgument(call);
     } else if (!choices.empty() && LookaheadIs(kIdentifier)) {

@@ -102,6 +102,10 @@ MethodText GetMethodFunctionEx2(const std::string* moduleName, const std::string
   return r;
 }
 
+bool IsOptionListArgument(const std::string& function, std::size_t position) {
+  return ::IsOptionListArgument(function.c_str(), static_cast<std::int32_t>(position)) == 1;
+}
+
 MethodText GetMethodFunctionEx3(const std::string& moduleName, const std::string& method,
                                 const std::vector<std::string>& arguments, const std::string& target,
                                 const std::int32_t* typeList, std::int32_t id) {

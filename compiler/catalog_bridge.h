@@ -47,6 +47,8 @@ struct MethodText {
 };
 MethodText GetMethodFunctionEx2(const std::string* moduleName, const std::string& callText, const std::string& target,
                                 const std::int32_t* typeList, std::int32_t id, const std::string* signs);
+// Whether the System function's argument at `position` is an option list.
+bool IsOptionListArgument(const std::string& function, std::size_t position);
 // The same for a peripheral method whose arguments are given one by one.
 MethodText GetMethodFunctionEx3(const std::string& moduleName, const std::string& method,
                                 const std::vector<std::string>& arguments, const std::string& target,

@@ -175,7 +175,7 @@ class CParser {
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                              std::string_view definition = {});
   void RecordArgument(int type, const std::string& text);
-  void ParseDescribedArguments(CallArguments& call, std::string_view definition);
+  void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
   void ParseArgumentExpression(int& sign, int& type, int inArguments);
   void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
   void ParseBracketedArgument(CallArguments& call);

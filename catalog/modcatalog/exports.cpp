@@ -118,6 +118,10 @@ std::int32_t GetArgDefine(const char* moduleName, const char* callText, char* de
   return result;
 }
 
+std::int32_t IsOptionListArgument(const char* functionName, std::int32_t position) {
+  return catalog::IsOptionListArgument(catalog::WidenCopy(functionName), position) ? 1 : 0;
+}
+
 std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, const char16_t* commandText,
                              const char16_t* dataTypeText) {
   return catalog::CreateDebugInfo(id, kind, Wide(commandText), Wide(dataTypeText));

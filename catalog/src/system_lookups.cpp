@@ -7,6 +7,15 @@
 
 namespace catalog {
 
+bool IsOptionListArgument(std::u16string_view name, std::int32_t position) {
+  const auto system = SharedModuleArchive("System");
+  if (!system || position < 0) return false;
+  const std::u16string mark = u"?ARG" + FieldToWide(std::to_string(position + 1)) + u" OPTION";
+  for (const auto& r : system->methods)
+    if (FieldEqualsNoCase(r.head, name)) return FindNoCase(FieldToWide(r.templateText), mark, 0) != std::u16string::npos;
+  return false;
+}
+
 std::int32_t GetVariableDefine(std::u16string_view name, std::u16string& typeText) {
   typeText.clear();
   const auto system = SharedModuleArchive("System");

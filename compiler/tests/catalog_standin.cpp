@@ -117,6 +117,8 @@ std::int32_t GetMethodFunctionEx2(const char* moduleName, const char* callText, 
   return entry.result;
 }
 
+std::int32_t IsOptionListArgument(const char*, std::int32_t) { return 0; }
+
 std::int32_t GetMethodFunctionEx3(const char* moduleName, const char* methodName, const char* const* arguments,
                                   std::int32_t argumentCount, const char* target, const std::int32_t* typeList,
                                   std::int32_t moduleId, char* out, std::int32_t*) {

@@ -45,6 +45,9 @@ std::int32_t GetMethodFunctionEx2(const char* moduleName, const char* callText, 
 std::int32_t GetMethodFunctionEx3(const char* moduleName, const char* methodName, const char* const* arguments,
                                   std::int32_t argumentCount, const char* target, const std::int32_t* typeList,
                                   std::int32_t moduleId, char* out, std::int32_t* returnType);
+// 1 when the System function's argument at `position` (from 0) is an option
+// list, 0 otherwise.
+std::int32_t IsOptionListArgument(const char* functionName, std::int32_t position);
 std::int32_t WritePeripheralName(const char* typeName, const char* name, std::int32_t nameLength, std::uint16_t id);
 
 }  // extern "C"
