@@ -2,6 +2,7 @@
 
 #include "argument_check.h"
 #include "catalog_bridge.h"
+#include "module_definition.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -134,7 +135,8 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   std::string method, source;
   ParseIdentifier(method, source);
   CallArguments call;
-  const Parentheses p = ParseParenthesisedArguments("", call, false);
+  const Parentheses p =
+      ParseParenthesisedArguments("", call, false, peripheral ? MethodDefinition(object->text, method) : "");
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);
   if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
@@ -142,17 +144,24 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   if (!peripheral) return;
   const PeripheralTarget target{object->text, objectName, object->type};
   if (IsDisplayMethod(method)) return ParseDisplayMethod(target, method, call, types);
-  const std::string callText = method + "(" + call.args + ")";
-  code_->EmitLine("//" + callText, true, lastToken_.line);
-  WritePeripheralCall(target, callText, types);
+  const MethodCall methodCall{method, argumentTexts_};
+  code_->EmitLine("//" + methodCall.Text(), true, lastToken_.line);
+  WritePeripheralCall(target, methodCall, types);
+}
+
+// The argument definition of a peripheral's method; empty without one.
+std::string CParser::MethodDefinition(const std::string& moduleType, const std::string& method) {
+  std::string definition;
+  if (moduleType.empty() || !ModuleDefinitionExists(moduleType)) return definition;
+  catalog::GetArgDefine(moduleType, method, definition);
+  return definition;
 }
 
 // One translated call of a peripheral's method, written as a statement.
-void CParser::WritePeripheralCall(const PeripheralTarget& target, const std::string& callText,
+void CParser::WritePeripheralCall(const PeripheralTarget& target, const MethodCall& call,
                                   const std::int32_t (&types)[kArgumentListSize]) {
   std::string cText;
-  if (TranslatePeripheralCall(&target.moduleType, callText, types, target.id, nullptr, cText, 0) == kCallFailed)
-    return;
+  if (TranslateMethodCall(target.moduleType, call, types, target.id, cText) == kCallFailed) return;
   MarkPeripheralUsed(target.objectName);
   code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_.line);
 }

@@ -67,6 +67,11 @@ std::vector<std::string> ChoiceWordsAt(std::string_view definition, std::size_t 
   return {};
 }
 
+bool IsChoice(const std::vector<std::string>& choices, const std::string& word) {
+  return std::any_of(choices.begin(), choices.end(),
+                     [&](const std::string& choice) { return plat::EqualsNoCase(choice, word); });
+}
+
 }  // namespace
 
 // ActualParameters = [Expression {"," Expression}]
@@ -79,15 +84,30 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
   groupCounter_ = 0;
   arguments_.clear();
   argumentTexts_.clear();
-  if (hasArgumentDefinition) return ParseDescribedArguments(call, definition);
+  if (hasArgumentDefinition) return ParseDescribedArguments(calledName, call, definition);
   if (EndsNoArgumentList(lookahead_.kind)) {
     ReportSyntaxError(137);
     return;
   }
   if (!InTokenSet(kSetExpressionStart)) return;
   for (std::size_t i = 0;; ++i) {
+    // A peripheral method's definition may make a position a choice of
+    // words; a declared name there is still a value.
+    if (const std::vector<std::string> choices = ChoiceWordsAt(definition, i);
+        !choices.empty() && LookaheadIs(kIdentifier) &&
+        (IsChoice(choices, lookahead_.text) ||
+         symbols_->Find(plat::ToLowerAscii(lookahead_.text), false) == symbols_->Undefined())) {
+      CallArguments word;
+      ParseChoiceWord(word, choices);
+      if (!word.ok) call.ok = false;
+      call.args += argumentTexts_.back();
+      if (!LookaheadIs(kComma)) break;
+      Get();
+      call.args += ",";
+      continue;
+    }
     int sign, type;
-    ParseExpression(sign, type, 0);
+    ParseArgumentExpression(sign, type, 0);
     const std::string text = lastExprText_;
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
         type != kTypeArray) {
@@ -105,6 +125,16 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
   }
 }
 
+// One argument's expression. A call inside it parses arguments of its own;
+// the records of this list so far are kept aside meanwhile.
+void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments) {
+  std::vector<ArgumentRecord> records = std::move(arguments_);
+  std::vector<std::string> texts = std::move(argumentTexts_);
+  ParseExpression(sign, type, inArguments);
+  arguments_ = std::move(records);
+  argumentTexts_ = std::move(texts);
+}
+
 void CParser::RecordArgument(int type, const std::string& text) {
   arguments_.push_back({type, lastExprKind_, SizeOfLastVariable(type)});
   argumentTexts_.push_back(text);
@@ -114,20 +144,23 @@ void CParser::RecordArgument(int type, const std::string& text) {
 // Argument = Expression BackslashParameters | "[" Item {"," Item} "]"
 // The C arguments, one type tag per argument and one sign letter per
 // bracketed item, for the argument check of the call statement.
-void CParser::ParseDescribedArguments(CallArguments& call, std::string_view definition) {
+void CParser::ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition) {
   for (std::size_t position = 0;; ++position) {
     if (position > 0) {
       call.args += ",";
       call.types += ",";
     }
-    const std::vector<std::string> choices = ChoiceWordsAt(definition, position);
+    // At an option list the definition's words only name what the list holds.
+    const std::vector<std::string> choices = catalog::IsOptionListArgument(name, position)
+                                                 ? std::vector<std::string>()
+                                                 : ChoiceWordsAt(definition, position);
     if (LookaheadIs(kLBracket)) {
       ParseBracketedArgument(call);
     } else if (!choices.empty() && LookaheadIs(kIdentifier)) {
       ParseChoiceWord(call, choices);
     } else if (InTokenSet(kSetExpressionStart)) {
       int sign, type;
-      ParseExpression(sign, type, 1);
+      ParseArgumentExpression(sign, type, 1);
       AppendDescribedItem(call, type, lastExprText_);
     } else {
       ReportSyntaxError(138);
@@ -144,9 +177,7 @@ void CParser::ParseDescribedArguments(CallArguments& call, std::string_view defi
 void CParser::ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices) {
   std::string word, source;
   ParseIdentifier(word, source);
-  const bool listed = std::any_of(choices.begin(), choices.end(),
-                                  [&](const std::string& choice) { return plat::EqualsNoCase(choice, source); });
-  if (!listed) {
+  if (!IsChoice(choices, source)) {
     std::string list;
     for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + choice;
     ReportSemanticError("'" + source + "' is not one of " + list);
@@ -174,7 +205,7 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
       call.types += formatter + " ";
     }
     int sign, type;
-    ParseExpression(sign, type, 1);
+    ParseArgumentExpression(sign, type, 1);
     const std::string text = lastExprText_;
     const int t = NormaliseType(type);
     if (formatterType != kUndefined && !TypesCompatible(formatterType, t)) {

@@ -102,6 +102,25 @@ MethodText GetMethodFunctionEx2(const std::string* moduleName, const std::string
   return r;
 }
 
+bool IsOptionListArgument(const std::string& function, std::size_t position) {
+  return ::IsOptionListArgument(function.c_str(), static_cast<std::int32_t>(position)) == 1;
+}
+
+MethodText GetMethodFunctionEx3(const std::string& moduleName, const std::string& method,
+                                const std::vector<std::string>& arguments, const std::string& target,
+                                const std::int32_t* typeList, std::int32_t id) {
+  std::vector<const char*> texts;
+  for (const std::string& a : arguments) texts.push_back(a.c_str());
+  std::vector<char> buffer(kCallTextBuffer, '\0');
+  MethodText r;
+  r.result = ::GetMethodFunctionEx3(moduleName.c_str(), method.c_str(), texts.data(),
+                                    static_cast<std::int32_t>(texts.size()), target.c_str(), typeList, id,
+                                    buffer.data(), &r.typeId);
+  buffer.back() = '\0';
+  r.text = buffer.data();
+  return r;
+}
+
 std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, const std::string& commandText,
                              const std::string& typeText) {
   const std::u16string command = plat::Utf8ToUtf16(commandText);

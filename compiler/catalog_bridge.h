@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace brisbc::catalog {
 
@@ -46,6 +47,12 @@ struct MethodText {
 };
 MethodText GetMethodFunctionEx2(const std::string* moduleName, const std::string& callText, const std::string& target,
                                 const std::int32_t* typeList, std::int32_t id, const std::string* signs);
+// Whether the System function's argument at `position` is an option list.
+bool IsOptionListArgument(const std::string& function, std::size_t position);
+// The same for a peripheral method whose arguments are given one by one.
+MethodText GetMethodFunctionEx3(const std::string& moduleName, const std::string& method,
+                                const std::vector<std::string>& arguments, const std::string& target,
+                                const std::int32_t* typeList, std::int32_t id);
 // Records how the debug terminal shows or reads the bytes of one debug statement.
 std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, const std::string& commandText,
                              const std::string& typeText);

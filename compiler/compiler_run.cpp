@@ -73,8 +73,10 @@ int RunCompiler(const std::string& commandText) {
     std::fflush(stdout);
     return Finish(channel, kFailure);
   } catch (const NestingStop&) {
-    return Finish(channel, kFailure);
+    // Reported already; the C file and the map so far are written as after
+    // any other failed compile.
   }
+  code.SetSymbolTable(nullptr);
 
   int result = errors.Count() == 0 ? kSuccess : kFailure;
   const CCodeGenerator::WriteResult written = code.Write(cl.cPath, cl.mapPath);

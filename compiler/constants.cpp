@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "number_text.h"
 #include "parser.h"
 #include "platform/text.h"
@@ -6,20 +8,25 @@ namespace brisbc {
 
 namespace {
 
-std::uint64_t DigitsValue(const std::string& digits, unsigned base) {
+// The digits' value; `overflow` is set when it needs more than 64 bits.
+std::uint64_t DigitsValue(const std::string& digits, unsigned base, bool& overflow) {
   std::uint64_t value = 0;
   for (char c : digits) {
     const char l = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const unsigned d = l >= 'a' ? static_cast<unsigned>(l - 'a' + 10) : static_cast<unsigned>(l - '0');
-    value = value * base + d;  // wraps in 64 bits like the target's own reading
+    if (value > (UINT64_MAX - d) / base) overflow = true;
+    value = value * base + d;
   }
   return value;
 }
 
 // "101" -> 5: each "1" adds one after doubling, any other character adds 0.
-std::uint64_t BinaryTextToValue(const std::string& digits) {
+std::uint64_t BinaryTextToValue(const std::string& digits, bool& overflow) {
   std::uint64_t value = 0;
-  for (char c : digits) value = value * 2 + (c == '1' ? 1 : 0);
+  for (char c : digits) {
+    if (value >> 63) overflow = true;
+    value = value * 2 + (c == '1' ? 1 : 0);
+  }
   return value;
 }
 
@@ -36,6 +43,7 @@ void CParser::ParseIntegerConstant(std::int64_t& value, std::string& cText, bool
     Get();
   }
   std::uint64_t v = 0;
+  bool overflow = false;
   const std::string token = lookahead_.text;
   switch (lookahead_.kind) {
     case kNumber:
@@ -43,20 +51,20 @@ void CParser::ParseIntegerConstant(std::int64_t& value, std::string& cText, bool
       if (cText.find('.') != std::string::npos || cText.find('E') != std::string::npos)
         notInteger = true;
       else
-        v = static_cast<std::uint64_t>(ParseIntegerText(cText));
+        v = DigitsValue(cText, 10, overflow);
       break;
     case kChexNum:
     case kHexNum:
       cText = "0x" + token.substr(2);
-      v = DigitsValue(token.substr(2), 16);
+      v = DigitsValue(token.substr(2), 16, overflow);
       break;
     case kOctNum:
       cText = "0" + token.substr(2);
-      v = DigitsValue(token.substr(2), 8);
+      v = DigitsValue(token.substr(2), 8, overflow);
       break;
     case kBinNum:
       cText = "0b" + token.substr(2);
-      v = BinaryTextToValue(token.substr(2));
+      v = BinaryTextToValue(token.substr(2), overflow);
       break;
     case kNull:
       cText = "0";
@@ -66,6 +74,8 @@ void CParser::ParseIntegerConstant(std::int64_t& value, std::string& cText, bool
       return;
   }
   Get();
+  // A value past 64 bits would wrap into a small one without a word.
+  if (overflow) ReportSemanticError("'" + token + "' is too large for an integer constant");
   if (LookaheadIs(kIdentifier)) {
     ReportSemanticError("'" + token + lookahead_.text + "' is a preprocessing number but an invalid integer constant");
     Get();

@@ -73,7 +73,10 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
       ReportSemanticError("initializer must be constant");
     } else {
       int unused;
-      x = "#define " + item.name + " " +
+      // A name of its own, so that the macro cannot capture a parameter or
+      // local that legally shares the Const's name.
+      symbol->macroName = "_C_" + item.name;
+      x = "#define " + symbol->macroName + " " +
           (item.initKind == kInitConstant ? init : ConstantStringLength(init, unused));
     }
     ReportIfOutOfRange(item.name, *symbol, init);

@@ -59,26 +59,26 @@ struct TypeList {
 // primitive display methods, chosen by the argument's type.
 void CParser::ParseDisplayMethod(const PeripheralTarget& target, const std::string& method, const CallArguments& call,
                                  const std::int32_t (&types)[kArgumentListSize]) {
-  const auto write = [&](const std::string& callText, const TypeList& list) {
-    code_->EmitLine("//" + callText, true, lastToken_.line);
-    WritePeripheralCall(target, callText, list.codes);
+  const auto write = [&](const MethodCall& primitive, const TypeList& list) {
+    code_->EmitLine("//" + primitive.Text(), true, lastToken_.line);
+    WritePeripheralCall(target, primitive, list.codes);
   };
   // Characters go eight at a time, the rest one by one.
   const auto writeCharacters = [&](const std::vector<std::string>& texts, const std::vector<std::int32_t>& entries) {
     std::size_t i = 0;
     for (; i + kShow8 <= texts.size(); i += kShow8) {
       TypeList list;
-      std::string text = "show8B(";
+      MethodCall show8{"show8B", {}};
       for (std::size_t j = 0; j < kShow8; ++j) {
-        text += (j ? "," : "") + texts[i + j];
+        show8.arguments.push_back(texts[i + j]);
         list.codes[j] = entries[i + j];
       }
-      write(text + ")", list);
+      write(show8, list);
     }
     for (; i < texts.size(); ++i) {
       TypeList list;
       list.codes[0] = entries[i];
-      write("showChar(" + texts[i] + ")", list);
+      write({"showChar", {texts[i]}}, list);
     }
   };
 
@@ -104,7 +104,7 @@ void CParser::ParseDisplayMethod(const PeripheralTarget& target, const std::stri
     const std::string body = argument.size() >= 3 ? argument.substr(1, argument.size() - 2) : std::string();
     TypeList list;
     list.codes[0] = kCharacterEntry;
-    write("showChar(" + QuotedCharacter(body) + ")", list);
+    write({"showChar", {QuotedCharacter(body)}}, list);
     return;
   }
   if (display && constant && type == kTypeString) {
@@ -133,18 +133,18 @@ void CParser::ParseDisplayMethod(const PeripheralTarget& target, const std::stri
   }
 
   TypeList list;
-  std::string callText;
+  MethodCall primitive;
   const Primitive* p = PrimitiveOf(type);
   if (display) {
     if (type == kTypeString) {
-      callText = "showString(" + argument + ")";
+      primitive = {"showString", {argument}};
       list.codes[0] = 6;
     } else if (IsFloatType(type)) {
-      callText = "showReal(" + argument + ",5)";
+      primitive = {"showReal", {argument, "5"}};
       list.codes[0] = 4;
       list.codes[1] = 0;  // the digits: a byte, so that it is passed on at all
     } else if (p) {
-      callText = std::string(p->show) + "(" + argument + ")";
+      primitive = {p->show, {argument}};
       list.codes[0] = p->entry;
     } else {
       return ReportSemanticError("invalid parameter");
@@ -155,12 +155,12 @@ void CParser::ParseDisplayMethod(const PeripheralTarget& target, const std::stri
                        : plat::EqualsNoCase(method, "displaybin") ? p->bin
                        : plat::EqualsNoCase(method, "displayleft") ? p->left
                                                                    : p->right;
-    callText = std::string(name) + "(" + (leftOrRight ? call.args : argument) + ")";
+    primitive = {name, leftOrRight ? argumentTexts_ : std::vector<std::string>{argument}};
     list.codes[0] = p->entry;
     // Left and right alignment pass both arguments on.
     if (leftOrRight) list.codes[1] = types[1];
   }
-  write(callText, list);
+  write(primitive, list);
 }
 
 }  // namespace brisbc

@@ -102,13 +102,21 @@ CParser::NestingLevel::NestingLevel(CParser& parser) : parser_(parser) {
 }
 
 void CParser::ReportSyntaxError(int n) {
+  ++errorsRaised_;
   if (tokensSinceError_ >= kMinTokensSinceError) errors_.SyntaxError(lookahead_, n);
   tokensSinceError_ = 0;
 }
 
 void CParser::ReportSemanticError(const std::string& text) {
+  ++errorsRaised_;
   if (tokensSinceError_ >= kMinTokensSinceError) errors_.Error(lastToken_.line, lastToken_.col, text);
   tokensSinceError_ = 0;
+}
+
+// After a mistake the rest of its line is no statement of its own: the
+// parse goes on at the next line, so that one mistake hides no other.
+void CParser::SkipToLineEnd() {
+  while (!LookaheadIs(kCr) && !LookaheadIs(kLf) && !LookaheadIs(kEof)) Get();
 }
 
 void CParser::Parse() {

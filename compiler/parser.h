@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog_bridge.h"
 #include "codegen.h"
 #include "declarator.h"
 #include "errors.h"
@@ -66,6 +67,14 @@ struct CallArguments {
   std::string types;
   std::string signs;
   bool ok = true;
+};
+
+// A peripheral method call with its arguments told apart, as the catalog takes it.
+struct MethodCall {
+  std::string method;
+  std::vector<std::string> arguments;
+  // The call as one text, for the C file's comment lines.
+  std::string Text() const;
 };
 
 // The peripheral object a method call goes to.
@@ -166,7 +175,8 @@ class CParser {
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                              std::string_view definition = {});
   void RecordArgument(int type, const std::string& text);
-  void ParseDescribedArguments(CallArguments& call, std::string_view definition);
+  void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
+  void ParseArgumentExpression(int& sign, int& type, int inArguments);
   void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
   void ParseBracketedArgument(CallArguments& call);
   void AppendDescribedItem(CallArguments& call, int type, const std::string& text);
@@ -177,6 +187,10 @@ class CParser {
   int TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
                               const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId,
                               const std::string* signText, std::string& cText, int flag);
+  int TranslateMethodCall(const std::string& moduleType, const MethodCall& call,
+                          const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId, std::string& cText);
+  int FinishCallTranslation(const std::string* moduleType, const std::string& callText, int peripheralId,
+                            const catalog::MethodText& m, const std::string* signText, std::string& cText);
 
   // call_statements.cpp
   void ParseProcedureCall(const std::string& name, bool callStatement, bool systemFunction);
@@ -185,7 +199,8 @@ class CParser {
   void CheckAndWriteCall(const std::string& name, const std::string& definition, const std::string& types,
                          std::string& args, const std::int32_t (&list)[kArgumentListSize], const std::string& signs);
   void ParseMethodCallStatement(const std::string& objectName, bool callStatement);
-  void WritePeripheralCall(const PeripheralTarget& target, const std::string& callText,
+  std::string MethodDefinition(const std::string& moduleType, const std::string& method);
+  void WritePeripheralCall(const PeripheralTarget& target, const MethodCall& call,
                            const std::int32_t (&types)[kArgumentListSize]);
 
   // display_methods.cpp
@@ -232,6 +247,7 @@ class CParser {
   void ParseIdentifier(std::string& name, std::string& sourceText);
   // The name a declaration introduces: names the C text cannot hold are refused.
   void ParseDeclaredName(std::string& name, std::string& sourceText);
+  void RefuseTargetName(const std::string& name, const std::string& sourceText);
 
   // statements.cpp
   void Statement(bool& endedByNewline);
@@ -241,6 +257,7 @@ class CParser {
     bool anyEndedByNewline = false;
   };
   BodyResult ParseBlockBody(bool singleLine);
+  void SkipToLineEnd();
   void ParseLocalDeclarations();
   void ParseSimpleStatement();
   void ParseLabel(const std::string& name, bool callStatement);
@@ -361,6 +378,9 @@ class CParser {
   CToken lookahead_;
   CToken lastToken_;
   int tokensSinceError_ = 1;
+  // Every error raised, also those the gate kept quiet: a statement that
+  // raised one is skipped to its line end.
+  int errorsRaised_ = 0;
   static constexpr int kMinTokensSinceError = 1;
 
   // Working state of the productions; InitParserConstants sets the start values.

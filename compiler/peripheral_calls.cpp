@@ -38,18 +38,30 @@ unsigned SignMask(const std::string* signText) {
 
 }  // namespace
 
-// The C text of a peripheral method call, or of a System call when there is
-// no module type; the result is the call's type code made negative.
-int CParser::TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
-                                     const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId,
-                                     const std::string* signText, std::string& cText, int /*flag*/) {
-  std::string typeLine = "//typeof:";
+std::string MethodCall::Text() const {
+  std::string text = method + "(";
+  for (std::size_t i = 0; i < arguments.size(); ++i) text += (i ? "," : "") + arguments[i];
+  return text + ")";
+}
+
+namespace {
+std::string TypeListLine(const std::int32_t (&argumentTypes)[kArgumentListSize]) {
+  std::string line = "//typeof:";
   char code[16];
   for (std::int32_t t : argumentTypes) {
     std::snprintf(code, sizeof code, "%x ", static_cast<unsigned>(t));
-    typeLine += code;
+    line += code;
   }
-  code_->EmitLine(typeLine, true, lastToken_.line);
+  return line;
+}
+}  // namespace
+
+// The C text of a System call (no module type) or of a peripheral method
+// call given as one text; the result is the call's type code made negative.
+int CParser::TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
+                                     const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId,
+                                     const std::string* signText, std::string& cText, int /*flag*/) {
+  code_->EmitLine(TypeListLine(argumentTypes), true, lastToken_.line);
   cText.clear();
   if (moduleType && !ModuleDefinitionExists(*moduleType)) return kCallFailed;
   if (plat::EqualsNoCase(assignTarget_, "'ee-rom'")) {
@@ -58,14 +70,39 @@ int CParser::TranslatePeripheralCall(const std::string* moduleType, const std::s
   }
   const catalog::MethodText m = catalog::GetMethodFunctionEx2(moduleType, callText, assignTarget_, argumentTypes,
                                                               peripheralId, signText);
+  return FinishCallTranslation(moduleType, callText, peripheralId, m, signText, cText);
+}
+
+// A peripheral method call: its arguments reach the catalog one by one, each
+// whole, whatever its C text holds.
+int CParser::TranslateMethodCall(const std::string& moduleType, const MethodCall& call,
+                                 const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId,
+                                 std::string& cText) {
+  code_->EmitLine(TypeListLine(argumentTypes), true, lastToken_.line);
+  cText.clear();
+  if (!ModuleDefinitionExists(moduleType)) return kCallFailed;
+  if (plat::EqualsNoCase(assignTarget_, "'ee-rom'")) {
+    ReportSemanticError("funtion not supported");
+    assignTarget_.clear();
+  }
+  const catalog::MethodText m = catalog::GetMethodFunctionEx3(moduleType, call.method, call.arguments, assignTarget_,
+                                                              argumentTypes, peripheralId);
+  return FinishCallTranslation(&moduleType, call.Text(), peripheralId, m, nullptr, cText);
+}
+
+// The comment line of a translated call, its error message, and the C text
+// without the template's last ";".
+int CParser::FinishCallTranslation(const std::string* moduleType, const std::string& callText, int peripheralId,
+                                   const catalog::MethodText& m, const std::string* signText, std::string& cText) {
   char tail[64];
   std::snprintf(tail, sizeof tail, ",type:%d,sign:%x", static_cast<int>(m.typeId), SignMask(signText));
   code_->EmitLine("//" + (moduleType ? *moduleType : std::string("(null)")) + "," + callText + "," + assignTarget_ +
                       ",typeoflist," + std::to_string(peripheralId) + ",func:" + m.text + tail,
                   true, lastToken_.line);
+  const std::string name = callText.substr(0, callText.find('('));
   if (m.result != catalog::kDone) {
     if (m.result == catalog::kNoSuchMethod)
-      ReportSemanticError(moduleType ? "Unknown peripheral command" : "'" + callText + "' is undeclared");
+      ReportSemanticError(moduleType ? "Unknown peripheral command '" + name + "'" : "'" + callText + "' is undeclared");
     else if (catalog::IsArgumentError(m.result))
       ReportSemanticError("Incorrect arguments(m2c)");
     else

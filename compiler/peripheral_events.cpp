@@ -18,7 +18,7 @@ void CParser::TranslatePeripheralEvent(const std::string& moduleType, const std:
   functionName.clear();
   if (!eventName) return;
   if (r == catalog::kNoSuchEvent)
-    ReportSemanticError("Unknown peripheral event name");
+    ReportSemanticError("Unknown peripheral event name '" + eventName->substr(0, eventName->find('(')) + "'");
   else if (catalog::IsArgumentError(r))
     ReportSemanticError("Incorrect arguments(m2c)");
   else

@@ -11,6 +11,13 @@ namespace brisbc {
 
 namespace {
 
+// A procedure's name as the parser hands it to the look-ups: lower case, and
+// a C keyword behind "_" as the parser renames it.
+std::string CSpelling(const std::string& name) {
+  const std::string lower = plat::ToLowerAscii(name);
+  return IsCKeyword(lower) ? "_" + lower : lower;
+}
+
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void TrimWhite(std::string& s) {
@@ -153,13 +160,13 @@ void PreScan::ScanLabels(const std::string& path) {
 
 void PreScan::IndexNames() const {
   for (; indexedSignatures_ < signatures_.size(); ++indexedSignatures_)
-    firstSignature_.emplace(plat::ToLowerAscii(signatures_[indexedSignatures_].name), indexedSignatures_);
+    firstSignature_.emplace(CSpelling(signatures_[indexedSignatures_].name), indexedSignatures_);
   for (; indexedLabels_ < labels_.size(); ++indexedLabels_) labelNames_.insert(plat::ToLowerAscii(labels_[indexedLabels_]));
 }
 
 const CFunctionSignature* PreScan::First(const std::string& name) const {
   IndexNames();
-  const auto it = firstSignature_.find(plat::ToLowerAscii(name));
+  const auto it = firstSignature_.find(plat::ToLowerAscii(name));  // callers pass the C spelling
   return it == firstSignature_.end() ? nullptr : &signatures_[it->second];
 }
 

@@ -91,16 +91,17 @@ Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& ob
   std::string method, source;
   ParseIdentifier(method, source);
   CallArguments call;
-  const Parentheses p = ParseParenthesisedArguments("", call, false);
+  const Parentheses p = ParseParenthesisedArguments("", call, false, MethodDefinition(object.text, method));
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   r.type = kCallWithoutValue;
-  r.text = method + "(" + call.args + ")";
+  const MethodCall methodCall{method, argumentTexts_};
+  r.text = methodCall.Text();
   r.kind = kExprCall;
   if (object.text.empty()) return r;
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);
   std::string cText;
-  r.type = TranslatePeripheralCall(&object.text, r.text, types, object.type, nullptr, cText, 0);
+  r.type = TranslateMethodCall(object.text, methodCall, types, object.type, cText);
   MarkPeripheralUsed(objectName);
   r.text = cText;
   return r;
@@ -156,6 +157,7 @@ Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& 
   } else if (t > 50) {
     r.type = t - 50;
     r.kind = kExprNamedConstant;
+    if (!symbol.macroName.empty()) r.text = symbol.macroName;
     if (IsIntegerType(r.type) && r.type != kTypeCharLiteral && symbol.dimensions.empty()) {
       lastConstValue_ = ConstantValueOf(name);
       r.text = FormatInt64(lastConstValue_);

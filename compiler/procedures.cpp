@@ -36,6 +36,11 @@ void CParser::ParseIdentifier(std::string& name, std::string& sourceText) {
 
 void CParser::ParseDeclaredName(std::string& name, std::string& sourceText) {
   ParseIdentifier(name, sourceText);
+  RefuseTargetName(name, sourceText);
+}
+
+// A declared name that C or the run-time already uses would clash in the C file.
+void CParser::RefuseTargetName(const std::string& name, const std::string& sourceText) {
   if (IsTargetName(name)) ReportSemanticError("'" + sourceText + "' is a name of C or of the run-time!");
 }
 
@@ -51,6 +56,7 @@ void CParser::ParseSub() {
     code_->mainDefined = true;
   else if (!keyword)
     ReportSemanticError("'sub' is missing!");
+  if (!inMain_) RefuseTargetName(name, sourceText);
 
   std::string header = "void " + name;
   code_->EmitText(header, true);
@@ -84,7 +90,7 @@ void CParser::ParseFunction() {
   blockKinds_.push_back(kBlockFunction);
   inMain_ = false;
   std::string name, sourceText;
-  ParseIdentifier(name, sourceText);
+  ParseDeclaredName(name, sourceText);
   Expect(kLParen);
   code_->EmitText("", true);
   CSymbol* symbol = symbols_->NewObj(name, kKindProcedure, 0);
@@ -134,7 +140,8 @@ void CParser::ParseEventProcedure() {
   std::string cName;
   if (peripheral) {
     TranslatePeripheralEvent(symbol->text, object, &eventText, symbol->type, cName);
-    if (!AddEventName(object, eventText)) ReportSemanticError("event name declared twice");
+    // Aliases of one event resolve to the same C function: compare that.
+    if (!AddEventName(object, cName.empty() ? eventText : cName)) ReportSemanticError("event name declared twice");
   }
   // Without a C name the procedure has been refused already; there is nothing to announce.
   if (cName.size() > 2) {

@@ -21,15 +21,23 @@ void CParser::ParseProgram() {
   symbols_->OpenScope();
   while (InTokenSet(8)) ParseGlobalDeclaration();
   frontPart_ = false;
-  while (InTokenSet(17)) {
-    if (LookaheadIs(kIdentifier) || LookaheadIs(kSub))
-      ParseSub();
-    else if (LookaheadIs(kFunction))
-      ParseFunction();
-    else if (LookaheadIs(kEvent))
-      ParseEventProcedure();
-    else
-      ParseGlobalDeclaration();
+  for (;;) {
+    while (InTokenSet(17)) {
+      if (LookaheadIs(kIdentifier) || LookaheadIs(kSub))
+        ParseSub();
+      else if (LookaheadIs(kFunction))
+        ParseFunction();
+      else if (LookaheadIs(kEvent))
+        ParseEventProcedure();
+      else
+        ParseGlobalDeclaration();
+    }
+    if (LookaheadIs(kEof)) break;
+    // A stray line between procedures (the rest of a broken one, say) is
+    // refused and passed over, so that the procedures after it compile.
+    ReportSyntaxError(0);
+    SkipToLineEnd();
+    if (LookaheadIsStatementEnd()) ParseStatementEnd();
   }
   symbols_->CloseScope();
   // The lists are saved whatever the compile reported.

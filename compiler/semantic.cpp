@@ -63,7 +63,8 @@ std::string CParser::StringInitializer(const std::string& literal, int size) {
 }
 
 std::string CParser::ArgumentTypeTag(int code) {
-  switch (code) {
+  // A call's value carries its type negated.
+  switch (code < 0 ? -code : code) {
     case kTypeFloatConstant:
     case kTypeFloat: return "FLOAT";
     case kTypeInteger: case kTypeShort: case kTypeCharLiteral: case kTypeByte: case kTypeWord:
@@ -107,7 +108,8 @@ bool CParser::CheckInitializerCounts(const std::vector<InitializerGroup>& groups
 namespace {
 // The code of one argument in a peripheral call's type list.
 std::int32_t ArgumentCode(const ArgumentRecord& a, int bitIndex) {
-  switch (a.type) {
+  // A call's value carries its type negated.
+  switch (a.type < 0 ? -a.type : a.type) {
     case kTypeShort: case kTypeCharLiteral: case kTypePersistentShort: return 1;
     case kTypeWord: case kTypePersistentWord: return 2;
     case kTypeInteger: case kTypePersistentInteger: return 3;

@@ -16,11 +16,24 @@ constexpr int kBlockFor = 4;
 constexpr int kMarkSelect = 0;
 
 bool IsDebugKeyword(int kind) { return kind >= kDebugin && kind <= kKeyscan; }
+
+// The words that end a block body (or the procedure around it).
+bool EndsBlockBody(int kind) {
+  switch (kind) {
+    case kEnd: case kElse: case kElseif: case kCase: case kLoop: case kNext: case kEof:
+    case kSub: case kFunction: case kEvent:
+      return true;
+    default:
+      return false;
+  }
+}
 }  // namespace
 
 // Statement = SimpleStatement | Goto | If | Do | Select | For | Exit | Continue | Return | Directive
 void CParser::Statement(bool& endedByNewline) {
   const NestingLevel level(*this);
+  const int errorsBefore = errorsRaised_;
+  bool recover = true;
   endedByNewline = false;
   lastWasLabel_ = false;
   inDebugStatement_ = false;
@@ -28,20 +41,26 @@ void CParser::Statement(bool& endedByNewline) {
   switch (lookahead_.kind) {
     case kGoto: ParseGoto(); break;
     case kIf: ParseIf(endedByNewline); return;
-    case kDo: ParseDo(endedByNewline); break;
-    case kSelect: ParseSelect(); break;
-    case kFor: ParseFor(); break;
+    // A block's own statements have recovered from their mistakes already.
+    case kDo: ParseDo(endedByNewline); recover = false; break;
+    case kSelect: ParseSelect(); recover = false; break;
+    case kFor: ParseFor(); recover = false; break;
     case kExit: ParseExit(endedByNewline); break;
     case kContinue: ParseContinue(); break;
     case kReturn: ParseReturn(); break;
     default:
-      if (InTokenSet(kSetDirective))
+      if (InTokenSet(kSetDirective)) {
         ParseDirective(false);
-      else if (InTokenSet(kSetStatementStart))
+      } else if (InTokenSet(kSetStatementStart)) {
         ParseSimpleStatement();
-      else
+      } else {
         ReportSyntaxError(166);
+        recover = false;  // the body around passes over the line
+      }
   }
+  // A statement that ended its own line (exit, a label) leaves nothing to skip.
+  const bool ended = lastToken_.kind == kCr || lastToken_.kind == kLf || lastToken_.kind == kColon;
+  if (recover && !ended && errorsRaised_ != errorsBefore && !LookaheadIsStatementEnd()) SkipToLineEnd();
   if (LookaheadIsStatementEnd()) {
     bool sawLineEnd;
     ParseStatementEnd(sawLineEnd);
@@ -60,15 +79,21 @@ void CParser::ParseLocalDeclarations() {
 CParser::BodyResult CParser::ParseBlockBody(bool singleLine) {
   BodyResult r;
   ParseLocalDeclarations();
-  while (InTokenSet(kSetStatementStart)) {
-    bool ended;
-    Statement(ended);
-    ++r.statements;
-    r.lastEndedByNewline = ended;
-    r.anyEndedByNewline = r.anyEndedByNewline || ended;
-    if (singleLine && ended) break;
+  for (;;) {
+    while (InTokenSet(kSetStatementStart)) {
+      bool ended;
+      Statement(ended);
+      ++r.statements;
+      r.lastEndedByNewline = ended;
+      r.anyEndedByNewline = r.anyEndedByNewline || ended;
+      if (singleLine && ended) return r;
+    }
+    // A line that starts no statement is refused, and the body goes on after it.
+    if (singleLine || EndsBlockBody(lookahead_.kind)) return r;
+    ReportSyntaxError(166);
+    SkipToLineEnd();
+    if (LookaheadIsStatementEnd()) ParseStatementEnd();
   }
-  return r;
 }
 
 // Closes an open block: a label may not be the last thing in a C block.

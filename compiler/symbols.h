@@ -24,6 +24,7 @@ struct CSymbol {
   int elementSize = 0;
   bool byReference = false;  // a parameter that C holds as a pointer
   bool systemConstant = false;  // a named constant of the System definition
+  std::string macroName;        // the C macro that holds a Const's value
 
   // What a copy or a debug message moves: a string's declared length, an
   // array's last dimension.

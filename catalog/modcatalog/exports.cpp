@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalog/debug_info.h"
 #include "catalog/event_translation.h"
@@ -53,6 +54,16 @@ std::int32_t GetMethodFunctionEx2(const char* moduleName, const char* callText, 
                                   std::int32_t* returnType, const char*) {
   return Deliver(catalog::TranslateMethodCallEx2(Narrow(moduleName), catalog::WidenCopy(callText),
                                                  catalog::WidenCopy(target), typeList, moduleId, returnType),
+                 out);
+}
+
+std::int32_t GetMethodFunctionEx3(const char* moduleName, const char* methodName, const char* const* arguments,
+                                  std::int32_t argumentCount, const char* target, const std::int32_t* typeList,
+                                  std::int32_t moduleId, char* out, std::int32_t* returnType) {
+  std::vector<std::u16string> wide;
+  for (std::int32_t i = 0; arguments && i < argumentCount; ++i) wide.push_back(catalog::WidenCopy(arguments[i]));
+  return Deliver(catalog::TranslateMethodArguments(Narrow(moduleName), catalog::WidenCopy(methodName), wide,
+                                                   catalog::WidenCopy(target), typeList, moduleId, returnType),
                  out);
 }
 
@@ -105,6 +116,10 @@ std::int32_t GetArgDefine(const char* moduleName, const char* callText, char* de
   const std::int32_t result = catalog::GetArgDefine(Narrow(moduleName), catalog::WidenCopy(callText), text);
   CopyOut(definition, text);
   return result;
+}
+
+std::int32_t IsOptionListArgument(const char* functionName, std::int32_t position) {
+  return catalog::IsOptionListArgument(catalog::WidenCopy(functionName), position) ? 1 : 0;
 }
 
 std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, const char16_t* commandText,

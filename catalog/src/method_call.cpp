@@ -111,16 +111,79 @@ bool ReplaceTypeOfExpressions(std::u16string& text, const std::u16string& origin
 
 }  // namespace
 
-CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view call, std::u16string_view target,
-                                const std::int32_t* typeList, std::int32_t moduleId, std::int32_t* returnType) {
-  CModule module;
-  // Bus statements and system functions are expanded from "System".
-  if (StartsWithNoCase(call, u"I2C")) return ExpandI2CCall(typeList, returnType, module, call, target);
-  if (StartsWithNoCase(call, u"SER")) return ExpandSerialCall(typeList, returnType, module, call, target);
-  if (moduleName.empty()) return ExpandSystemCall(target, returnType, module, call);
+namespace {
+
+// The "typeof<kind> %ARGn%" expressions of a template, each replaced by the
+// constant that encodes the requested and the actual type before any argument
+// text is put in, so that an argument's own text cannot cut an expression.
+// False when a type does not fit.
+bool ReplaceTemplateTypeOfs(std::u16string& text, const std::int32_t* typeList) {
+  for (std::size_t from = 0;;) {
+    const auto at = FindNoCase(text, u"TYPEOF", from);
+    if (at == std::u16string::npos) return true;
+    std::size_t end = at;
+    while (end < text.size() && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
+    const std::u16string word = text.substr(at, end - at);
+    std::size_t pos = end;
+    while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t')) ++pos;
+    std::int32_t number = 0;
+    std::size_t after = pos;
+    if (text.compare(pos, 4, u"%ARG") == 0) {
+      after = pos + 4;
+      while (after < text.size() && text[after] >= u'0' && text[after] <= u'9')
+        number = number * 10 + (text[after++] - u'0');
+      if (after < text.size() && text[after] == u'%') ++after;
+    }
+    if (number == 0) return false;
+    const std::u16string value = TypeOfConversionText(typeList, number - 1, word);
+    if (value.empty()) return false;
+    text.replace(at, after - at, value);
+    from = at + value.size();
+  }
+}
+
+// The items of an argument definition, split at commas outside brackets.
+std::vector<std::u16string> DefinitionItems(std::u16string_view definition) {
+  std::vector<std::u16string> items(1);
+  int depth = 0;
+  for (char16_t c : definition) {
+    if (c == u'[') ++depth;
+    if (c == u']' && depth > 0) --depth;
+    if (c == u',' && depth == 0) items.emplace_back();
+    else items.back() += c;
+  }
+  return items;
+}
+
+// A method argument that is a word of the choice its definition makes at that
+// place ("SetFont=[SMALL|LARGE]") takes the value the module gives the word.
+void ReplaceChoiceWords(const CModule& module, std::u16string_view method, std::vector<std::u16string>& arguments) {
+  for (const auto& definition : module.argDefines) {
+    if (!FieldEqualsNoCase(definition.name, method)) continue;
+    const std::vector<std::u16string> items = DefinitionItems(FieldToWide(definition.text));
+    for (std::size_t n = 0; n < arguments.size() && n < items.size(); ++n) {
+      const std::u16string item = Trim(items[n]);
+      if (item.size() < 2 || item.front() != u'[' || item.back() != u']') continue;
+      CStringParser words;
+      const int count = words.Parse(item.substr(1, item.size() - 2), CatalogListOptions(u'|'));
+      const std::u16string argument = Trim(arguments[n]);
+      for (int w = 0; w < count; ++w) {
+        if (!EqualsNoCase(Trim(words.Item(w)), argument)) continue;
+        for (const auto& value : module.otherFunctions)
+          if (FieldEqualsNoCase(value.name, argument)) arguments[n] = FieldToWide(value.text);
+      }
+    }
+    return;
+  }
+}
+
+// Steps shared by both entries once the arguments are known one by one.
+CallText TranslateArguments(CModule& module, std::string_view moduleName, std::u16string_view name,
+                            std::vector<std::u16string> arguments, std::u16string_view target,
+                            const std::int32_t* typeList, std::int32_t moduleId, std::int32_t* returnType,
+                            bool typeOfsFirst) {
   CallText failure;
-  const SplitCall split = SplitNameAndArguments(call);
-  const MethodRecord* method = LoadAndFindMethod(module, moduleName, split.name, true, failure);
+  const MethodRecord* method = LoadAndFindMethod(module, moduleName, name, true, failure);
   if (!method) return failure;
   if (returnType) *returnType = method->returnTypeId;
 
@@ -128,22 +191,45 @@ CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view
   const std::u16string original = text;
   FillModuleIdAndTarget(text, moduleId, target);
 
-  std::u16string argumentText = split.arguments;
-  argumentText.erase(argumentText.find_last_not_of(u") ;\t") + 1);
-  if (!argumentText.empty() && argumentText[0] == u'(') argumentText.erase(0, 1);
-  std::vector<std::u16string> arguments;
-  SplitCallArguments(argumentText, arguments);
-
   if (!PlaceholdersMatch(text, arguments.size())) return Done(kIncorrectArg);
+  if (typeOfsFirst) {
+    if (!ReplaceTemplateTypeOfs(text, typeList)) return Done(kTypeOfMismatch);
+    ReplaceChoiceWords(module, name, arguments);
+  }
   for (std::size_t n = 1; n <= arguments.size(); ++n) {
     const std::u16string key = Placeholder(n);
     if (ArgumentType(typeList, static_cast<int>(n - 1)) == kNoArgumentType || text.find(key) == std::u16string::npos)
       continue;
     ReplaceAll(text, key, u"(" + Trim(arguments[n - 1]) + u")");
   }
-  if (!ReplaceTypeOfExpressions(text, original, typeList)) return Done(kTypeOfMismatch);
+  if (!typeOfsFirst && !ReplaceTypeOfExpressions(text, original, typeList)) return Done(kTypeOfMismatch);
   if (text.find(u"%ARG") != std::u16string::npos) return Done(kIncorrectArg, u"");
   return Finish(std::move(text));
+}
+
+}  // namespace
+
+CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view call, std::u16string_view target,
+                                const std::int32_t* typeList, std::int32_t moduleId, std::int32_t* returnType) {
+  CModule module;
+  // Bus statements and system functions are expanded from "System".
+  if (StartsWithNoCase(call, u"I2C")) return ExpandI2CCall(typeList, returnType, module, call, target);
+  if (StartsWithNoCase(call, u"SER")) return ExpandSerialCall(typeList, returnType, module, call, target);
+  if (moduleName.empty()) return ExpandSystemCall(target, returnType, module, call);
+  const SplitCall split = SplitNameAndArguments(call);
+  std::u16string argumentText = split.arguments;
+  argumentText.erase(argumentText.find_last_not_of(u") ;\t") + 1);
+  if (!argumentText.empty() && argumentText[0] == u'(') argumentText.erase(0, 1);
+  std::vector<std::u16string> arguments;
+  SplitCallArguments(argumentText, arguments);
+  return TranslateArguments(module, moduleName, split.name, arguments, target, typeList, moduleId, returnType, false);
+}
+
+CallText TranslateMethodArguments(std::string_view moduleName, std::u16string_view method,
+                                  const std::vector<std::u16string>& arguments, std::u16string_view target,
+                                  const std::int32_t* typeList, std::int32_t moduleId, std::int32_t* returnType) {
+  CModule module;
+  return TranslateArguments(module, moduleName, method, arguments, target, typeList, moduleId, returnType, true);
 }
 
 CallText TranslateMethodCallEx(std::string_view moduleName, std::u16string_view call, std::u16string_view target,

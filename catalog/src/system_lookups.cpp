@@ -7,6 +7,15 @@
 
 namespace catalog {
 
+bool IsOptionListArgument(std::u16string_view name, std::int32_t position) {
+  const auto system = SharedModuleArchive("System");
+  if (!system || position < 0) return false;
+  const std::u16string mark = u"?ARG" + FieldToWide(std::to_string(position + 1)) + u" OPTION";
+  for (const auto& r : system->methods)
+    if (FieldEqualsNoCase(r.head, name)) return FindNoCase(FieldToWide(r.templateText), mark, 0) != std::u16string::npos;
+  return false;
+}
+
 std::int32_t GetVariableDefine(std::u16string_view name, std::u16string& typeText) {
   typeText.clear();
   const auto system = SharedModuleArchive("System");
@@ -27,13 +36,15 @@ std::int32_t GetArgDefine(std::string_view moduleName, std::u16string_view callT
   auto cut = callText.find(u'(');
   if (cut == std::u16string_view::npos) cut = callText.find(u' ');
   const std::u16string_view function = callText.substr(0, cut);
-  if (!EqualsNoCase(FieldToWide(moduleName), u"System")) return static_cast<std::int32_t>(kNoSuchMethod);
+  const bool system = EqualsNoCase(FieldToWide(moduleName), u"System");
   for (const auto& r : module->argDefines) {
     if (FieldEqualsNoCase(r.name, function)) {
       definition = FieldToWide(r.text);
       return static_cast<std::int32_t>(kResultOk);
     }
   }
+  // A peripheral module answers for the methods it describes only.
+  if (!system) return static_cast<std::int32_t>(kNoSuchMethod);
   for (const auto& r : module->methods)
     if (FieldEqualsNoCase(r.head, function)) return static_cast<std::int32_t>(kResultOk);
   return static_cast<std::int32_t>(kNoSuchMethod);

@@ -143,7 +143,8 @@ TEST(CatalogLists, SystemLookUps) {
       {"System", u"BEEP()", 1, u""},        // a method without an argument definition
       {"System", u"(x)", 1, u""},           // the empty name finds the entry with an empty head
       {"System", u"FLY(1)", 2012, u""},
-      {"Servo", u"DELAY(1)", 2012, u""},    // only System answers
+      {"Servo", u"DELAY(1)", 1, u"INT"},    // a module answers for the methods it describes
+      {"Servo", u"BEEP()", 2012, u""},      // but only System for those it does not
       {"Lcd", u"DELAY(1)", 2000, u""},      // but a missing archive comes first
   };
   for (const auto& [module, call, result, definition] : definitions) {

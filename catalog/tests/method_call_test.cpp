@@ -135,3 +135,38 @@ TEST(MethodCall, OlderEntries) {
     EXPECT_EQ(c.got.out, c.out);
   }
 }
+
+// Arguments handed over one by one reach the template whole, whatever
+// commas, parentheses or quotes their C text holds.
+TEST(MethodCall, ArgumentsGivenApartReachTheTemplateWhole) {
+  DefFolder def;
+  def.AddModule("Servo", std::string(kServo) +
+                             "Font=_M%MID%_Font(%ARG1%);\nPrint=_M%MID%_Print(typeofstring %ARG1%,%ARG1%);\n"
+                             "[Arg Define]\nFont=[SMALL|LARGE]\n[Font Function]\nSMALL=0\nLARGE=1\n");
+  const struct {
+    const char* what;
+    std::u16string method;
+    std::vector<std::u16string> arguments;
+    std::vector<std::int32_t> types;
+    std::int32_t result;
+    std::u16string out;
+  } cases[] = {
+      {"closing parentheses of the last argument", u"Move", {u"0", u"(m-(p))"}, {3, 3}, 1, u"_M4_Move((0),((m-(p))));"},
+      {"a call with two arguments", u"Move", {u"_PEEK(3,1)", u"5"}, {0, 3}, 1, u"_M4_Move((_PEEK(3,1)),(5));"},
+      {"a call in a sum stays a call", u"Move", {u"1", u"twice(p)+100"}, {3, 3}, 1, u"_M4_Move((1),(twice(p)+100));"},
+      {"a comma in a string", u"Print", {u"\"Hello, world\""}, {0x61}, 1, u"_M4_Print(0x61,(\"Hello, world\"));"},
+      {"typeof before a float expression", u"Wait", {u"_MUL(v,2.0)"}, {0x44}, 1, u"_M4_Wait(0x44,(_MUL(v,2.0)));"},
+      {"typeof that does not fit", u"Wait", {u"n"}, {3}, 2037, u""},
+      {"a choice word takes its value", u"Font", {u"large"}, {3}, 1, u"_M4_Font((1));"},
+      {"another word stays as it is", u"Font", {u"size"}, {3}, 1, u"_M4_Font((size));"},
+      {"too many arguments", u"One", {u"a", u"b"}, {0, 0}, 2021, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::int32_t> types = c.types;
+    types.resize(15, 255);
+    const CallText r = TranslateMethodArguments("Servo", c.method, c.arguments, u"", types.data(), 4, nullptr);
+    EXPECT_EQ(r.result, c.result);
+    EXPECT_EQ(r.out.value_or(u""), c.out);
+  }
+}

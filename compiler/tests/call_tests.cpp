@@ -27,7 +27,7 @@ TEST(PeripheralCalls, EachCallLeavesItsTraceAndOnlySuccessesWriteC) {
       "  servo.SetPosition(1)\n"       // 9
       "End Sub\n");
   EXPECT_EQ(p.c.run.err, p.Errors({{7, "funtion not supported"},
-                                   {8, "Unknown peripheral command"},
+                                   {8, "Unknown peripheral command 'fly'"},
                                    {9, "Incorrect arguments(m2c)"}}));
   const std::vector<std::string> c = {
       "unsigned int w;",
@@ -63,7 +63,7 @@ TEST(PeripheralCalls, AMethodInAnExpressionHasTheTypeItsModuleGivesIt) {
       "  w = servo.Nope(1) + 1\n"                  // 6: a failed translation is reported
       "  debugout %dec servo.GetPosition(1)\n"     // 7: a word for the formatter
       "End Sub\n");
-  EXPECT_EQ(p.c.run.err, p.Errors({{6, "Unknown peripheral command"}}));
+  EXPECT_EQ(p.c.run.err, p.Errors({{6, "Unknown peripheral command 'nope'"}}));
   const std::vector<std::string> c = p.CLines();
   ASSERT_GE(c.size(), 6u);
   EXPECT_EQ(c[5], "_FGT(_M3_GetAngle((2)),1.5)){");

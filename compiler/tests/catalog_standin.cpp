@@ -117,6 +117,20 @@ std::int32_t GetMethodFunctionEx2(const char* moduleName, const char* callText, 
   return entry.result;
 }
 
+std::int32_t IsOptionListArgument(const char*, std::int32_t) { return 0; }
+
+std::int32_t GetMethodFunctionEx3(const char* moduleName, const char* methodName, const char* const* arguments,
+                                  std::int32_t argumentCount, const char* target, const std::int32_t* typeList,
+                                  std::int32_t moduleId, char* out, std::int32_t*) {
+  std::string line = std::string("GetMethodFunctionEx3 ") + moduleName + " " + methodName + " [";
+  for (std::int32_t i = 0; i < argumentCount; ++i) line += (i ? "|" : "") + std::string(arguments[i]);
+  line += "] target=" + std::string(target) + " id=" + std::to_string(moduleId) + " types=";
+  for (int i = 0; i < 15; ++i) line += (i ? "," : "") + std::to_string(typeList[i]);
+  Log(line);
+  out[0] = '\0';
+  return 2012;
+}
+
 std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, const char16_t* commandText,
                              const char16_t* dataTypeText) {
   const auto narrow = [](const char16_t* text) {

@@ -29,8 +29,8 @@ TEST(Declarations, GlobalLinesAndTheirGlobalDefinitions) {
   EXPECT_EQ(p.c.run.err, p.Errors({}));
   const std::vector<std::string> c = {
       "unsigned char a[10];",
-      "#define max 200",
-      "#define ratio 1.5",
+      "#define _C_max 200",
+      "#define _C_ratio 1.5",
       "const unsigned char t[3]={1,2,3};",
       "const unsigned char on=1;",
       // A string constant always has 21 bytes, whatever its type says.
@@ -47,8 +47,8 @@ TEST(Declarations, GlobalLinesAndTheirGlobalDefinitions) {
   EXPECT_EQ(p.CLines(), c);
   const std::vector<std::string> definitions = {
       "unsigned char a[10]",
-      "#define max 200",
-      "#define ratio 1.5",
+      "#define _C_max 200",
+      "#define _C_ratio 1.5",
       "const unsigned char t[3]={1,2,3}",
       "const unsigned char on=1",
       "//const unsigned char * name[21]=\"ab\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\"",
@@ -70,7 +70,7 @@ TEST(Declarations, LocalVariablesStartAtZeroOutsideMain) {
   CompiledProgram p("Const Max As Byte = 7\nSub Work()\n" + body + "End Sub\nSub Main()\n" + body + "End Sub\n");
   EXPECT_EQ(p.c.run.err, p.Errors({}));
   const std::vector<std::string> c = {
-      "#define max 7",
+      "#define _C_max 7",
       "void work() {",
       "    int n=0;",
       "    float f=0.0;",
@@ -91,7 +91,7 @@ TEST(Declarations, LocalVariablesStartAtZeroOutsideMain) {
       "}",
   };
   EXPECT_EQ(p.CLines(), c);
-  EXPECT_EQ(p.Texts(2), std::vector<std::string>{"#define max 7"});
+  EXPECT_EQ(p.Texts(2), std::vector<std::string>{"#define _C_max 7"});
 }
 
 TEST(Declarations, IntegerConstantsKeepTheirTextAndValue) {
@@ -136,7 +136,7 @@ TEST(Declarations, MessagesAtProgramLevel) {
   CheckMessages({
       {"Dim a(10, 9) As Byte\n", {{1, "Array count is out of range (1..100)."}}, "unsigned char a[11][10];"},
       {"Dim x(1.5) As Byte\n", {{1, "Integer expected!"}}, ""},
-      {"Const Big As Byte = 300\n", {{1, "big is out of range (300)"}}, "#define big 300"},
+      {"Const Big As Byte = 300\n", {{1, "big is out of range (300)"}}, "#define _C_big 300"},
       {"Const B As Bit = 1\n", {{1, "bit cannot be declared as const!"}}, ""},
       {"Const S As String * 40 = \"123456789012345678901\"\n", {{1, "String size is unmatched!"}}, ""},
       {"Dim a, b As Word = 5\n", {{1, "Global variable can not be initialized"}, {1, "syntax error"}}, ""},
@@ -156,7 +156,7 @@ TEST(Declarations, MessagesAtProgramLevel) {
       {"Peripheral B1 As Blinker @ 3\n", {{1, "'blinker.arf' doesn't exist!"}}, ""},
       // Declared all the same, after the first procedure.
       {"Sub Other()\nEnd Sub\nConst Late As Byte = 1\n", {{3, "constant declaration must be in front of the program"}},
-       "#define late 1"},
+       "#define _C_late 1"},
       {"Sub Other()\nEnd Sub\nDim Late As Bit\n", {{3, "bit or boolean declaration must be in front of the program"}},
        "unsigned char late;"},
   });
@@ -219,7 +219,7 @@ TEST(Declarations, AProgramsListFilesHoldItsRecords) {
       "Event Arm.Overload()\nEnd Event\n" +
       kMain);
   EXPECT_EQ(p.c.run.err, p.Errors({{11, "missing return value!"}}));
-  EXPECT_EQ(p.Texts(2), (std::vector<std::string>{"#define limit 500", "long count", "#pragma eventfunc __M2E_3_B"}));
+  EXPECT_EQ(p.Texts(2), (std::vector<std::string>{"#define _C_limit 500", "long count", "#pragma eventfunc __M2E_3_B"}));
   EXPECT_EQ(p.Texts(3), (std::vector<std::string>{"void reset(long *n)", "unsigned int half(unsigned int x)"}));
   EXPECT_EQ(p.Peripherals(), (std::vector<catalog::PeripheralNameRecord>{{"arm", "servo16", 2}}));
   ASSERT_EQ(p.RomData().size(), 1u);

@@ -164,7 +164,8 @@ TEST(ShippedSystemFunctions, WrongWordsAndMalformedListsAreErrors) {
       {"EEWRITE 160, 1", "Incorrect arguments(m2c)"},
       {"EEWRITE 160, [v,]", "invalid item"},
       {"EEREAD 160, [5]", "Failed to translate system command"},
-      {"EEWRITE 160, v", "'v' is not one of BYTES, WORDS, TEXT"},
+      // At an option list a name is a value, not a word of the list's kinds.
+      {"EEWRITE 160, v", "Incorrect arguments(m2c)"},
       {"AN0 = 1", "'AN0' is a constant and cannot be assigned"},
       {"BAUD9600 += 1", "'BAUD9600' is a constant and cannot be assigned"},
       {"TX = 2", "'TX' is a constant and cannot be assigned"},

@@ -73,7 +73,7 @@ TEST(Procedures, EventProceduresAndTheirDefinitions) {
       kMain);
   EXPECT_EQ(p.c.run.err, p.Errors({{7, "event name declared twice"},
                                    {9, "Event function must be a method of module!"},
-                                   {11, "Unknown peripheral event name"}}));
+                                   {11, "Unknown peripheral event name 'jumped'"}}));
   const std::vector<std::string> c = {
       "unsigned char plain;",
       "void __M3E_1_A() {", "}",

@@ -151,7 +151,7 @@ TEST(Program, ErrorLinesAndTheErrorDistance) {
       // Before a line feed the found part is left out; the lf names the next line.
       {"Sub Main(\nEnd Sub\n", {{2, "\")\" expected"}}},
       // A CR LF line end: the cr token still names its own line.
-      {"Sub Main(\r\n)\r\nEnd Sub\r\n", {{1, "\")\" expected"}, {2, "\"end\" expected but ')' found"}}},
+      {"Sub Main(\r\n)\r\nEnd Sub\r\n", {{1, "\")\" expected"}, {2, "invalid statement"}}},
       // Several errors at one token give one line.
       {"Sub Main(+)\nEnd Sub\n", {{1, "\")\" expected but '+' found"}}},
       // An error after the next consumed token is reported again.
@@ -163,7 +163,7 @@ TEST(Program, ErrorLinesAndTheErrorDistance) {
       {"Sub Main()\nEnd Sub\nSub Other()\nEnd Sub\nOther2()\nEnd Sub\n",
        {{5, "'sub' is missing!"}}},
       {"Sub Show()\nEnd Sub\n", {{3, "Main function is missing!"}}},
-      {"Sub Main()\n\"open\nEnd Sub\n", {{2, "\"end\" expected but '\"open' found"}}},
+      {"Sub Main()\n\"open\nEnd Sub\n", {{2, "invalid statement"}}},
       {"Sub Main()\nEnd Sub\n\xff\n", {{3, "EOF expected but '\xff' found"}}},
       // The end of the file is found as two quotes with nothing between.
       {"Sub Main()", {{1, "\"end\" expected but '' found"}}},

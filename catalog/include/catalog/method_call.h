@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace catalog {
 
@@ -20,6 +21,12 @@ struct CallText {
 // system function); `target` empty means the value is not assigned.
 CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view call, std::u16string_view target,
                                 const std::int32_t* typeList, std::int32_t moduleId, std::int32_t* returnType);
+// The same for a method whose arguments the caller has already told apart:
+// each argument reaches the template whole, whatever commas, parentheses or
+// quotes its text holds.
+CallText TranslateMethodArguments(std::string_view moduleName, std::u16string_view method,
+                                  const std::vector<std::u16string>& arguments, std::u16string_view target,
+                                  const std::int32_t* typeList, std::int32_t moduleId, std::int32_t* returnType);
 CallText TranslateMethodCallEx(std::string_view moduleName, std::u16string_view call, std::u16string_view target,
                                std::int32_t moduleId, std::int32_t* returnType);
 CallText TranslateMethodCall(std::string_view moduleName, std::u16string_view call, std::int32_t moduleId);

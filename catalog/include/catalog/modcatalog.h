@@ -40,6 +40,14 @@ std::int32_t GetVariableDefine(const char* name, char* typeText);
 std::int32_t GetMethodFunctionEx2(const char* moduleName, const char* callText, const char* target,
                                   const std::int32_t* typeList, std::int32_t moduleId, char* out,
                                   std::int32_t* returnType, const char* signs);
+// As GetMethodFunctionEx2 for a peripheral method, with the method's name and
+// its arguments apart: `arguments` holds `argumentCount` C texts.
+std::int32_t GetMethodFunctionEx3(const char* moduleName, const char* methodName, const char* const* arguments,
+                                  std::int32_t argumentCount, const char* target, const std::int32_t* typeList,
+                                  std::int32_t moduleId, char* out, std::int32_t* returnType);
+// 1 when the System function's argument at `position` (from 0) is an option
+// list, 0 otherwise.
+std::int32_t IsOptionListArgument(const char* functionName, std::int32_t position);
 std::int32_t WritePeripheralName(const char* typeName, const char* name, std::int32_t nameLength, std::uint16_t id);
 
 }  // extern "C"

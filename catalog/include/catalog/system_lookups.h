@@ -18,4 +18,9 @@ std::int32_t GetVariableDefine(std::u16string_view name, std::u16string& typeTex
 // is not "System" or has no such function; 2000 when its archive is missing.
 std::int32_t GetArgDefine(std::string_view moduleName, std::u16string_view callText, std::u16string& definition);
 
+// True when the template of the System function `name` expands its argument at
+// `position` (from 0) as an option list ("?ARGn OPTION"): the choice its
+// definition shows there only names what the list holds.
+bool IsOptionListArgument(std::u16string_view name, std::int32_t position);
+
 }  // namespace catalog

@@ -280,7 +280,8 @@ TEST_F(BuildSequenceTest, BuildWritesThePersistentInitialValuesToTheEeprom) {
 }
 
 TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
-  Write("src/Bad.brb", "' a program with a fault\r\nDIM a AS INTEGER\r\na = = 3\r\n");
+  // One fault, on line 3; the rest of the program is whole.
+  Write("src/Bad.brb", "DIM a AS INTEGER\r\nSub Main()\r\na = = 3\r\nEnd Sub\r\n");
   const QStringList lines = Build("src/Bad.brb");
   ASSERT_GE(lines.size(), 2) << lines.join(u'\n').toStdString();
   EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("Error ") + QPath("src/Bad.brb") + " 3 : "))
