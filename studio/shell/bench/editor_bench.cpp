@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   editor::CCustomEditCtrl* control = frame.ActiveView()->EditControl();
   Settle(control->viewport());
   const qint64 open = clock.nsecsElapsed();
-  std::printf("open %d lines and colour the visible ones: %.1f ms (CPU %.1f ms)\n", control->lines(), Ms(open),
+  std::printf("open %d lines and colour the visible ones: %.1f ms (CPU %.1f ms; goal for 100,000 lines: 150 ms)\n", control->lines(), Ms(open),
               Ms(CpuNs() - cpu));
 
   // EDITOR_BENCH_SHOT names a PNG file for a picture of the frame as opened.
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   }
   std::sort(times.begin(), times.end());
   std::sort(cpuTimes.begin(), cpuTimes.end());
-  std::printf("keystroke to repaint on line %d, over %d keys: median %.2f ms, 95th %.2f ms, max %.2f ms\n", line, keyCount,
+  std::printf("keystroke to repaint on line %d, over %d keys: median %.2f ms, 95th %.2f ms, max %.2f ms (goal: 4 and 8 ms)\n", line, keyCount,
               Ms(times[times.size() / 2]), Ms(times[times.size() * 95 / 100]), Ms(times.back()));
   std::printf("  CPU: median %.2f ms, 95th %.2f ms, max %.2f ms\n", Ms(cpuTimes[cpuTimes.size() / 2]),
               Ms(cpuTimes[cpuTimes.size() * 95 / 100]), Ms(cpuTimes.back()));
@@ -133,6 +133,6 @@ int main(int argc, char** argv) {
   clock.restart();
   QTest::keyClicks(control, QStringLiteral("m."));
   Settle(control->viewport());
-  std::printf("\"m.\" with its completion list: %.2f ms\n", Ms(clock.nsecsElapsed()));
+  std::printf("\"m.\" with its completion list: %.2f ms (goal: 30 ms)\n", Ms(clock.nsecsElapsed()));
   return 0;
 }
