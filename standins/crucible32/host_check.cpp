@@ -17,6 +17,7 @@
 
 #include "platform/binio.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -147,8 +148,9 @@ std::string WithoutAsmBlocks(const std::string& text) {
 std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string& includeFolder) {
   const char* configured = std::getenv("BRIS_HOST_CC");
   const std::string compiler = configured && *configured ? configured : "cc";
-  const auto source = plat::CreateUniqueTempFile(plat::TempFolder(), "~cck");
-  const auto output = plat::CreateUniqueTempFile(plat::TempFolder(), "~cco");
+  const auto temp = plat::TempFolder();
+  const auto source = temp ? plat::CreateUniqueTempFile(*temp, "~cck") : std::nullopt;
+  const auto output = temp ? plat::CreateUniqueTempFile(*temp, "~cco") : std::nullopt;
   if (!source || !output) return {{0, "cannot create the files of the syntax check"}};
   const std::string checked = WithoutAsmBlocks(text);
   std::vector<CDiagnostic> result;

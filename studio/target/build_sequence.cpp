@@ -88,8 +88,15 @@ void BuildSequencer::ShowOutput(bool clear) {
   if (clear) frame_.Output()->OnClearAll();
 }
 
-void BuildSequencer::NewProject() {
+bool BuildSequencer::NewProject() {
   project_.reset();
+  runFolder_.reset();
+  runFolder_ = std::make_unique<plat::ScopedTempFolder>();
+  if (!runFolder_->Ready()) {
+    ShowOutput(true);
+    Print(QStringLiteral("No folder for the build's files: %1.").arg(QString::fromStdString(runFolder_->Error())));
+    return false;
+  }
   CProfileStore store;
   BuildSettings settings;
   settings.programFolder = programFolder_;
@@ -102,6 +109,7 @@ void BuildSequencer::NewProject() {
   project_ = std::make_unique<CBuildProject>(settings, chip_);
   chip_.Load(project_->GetChipName(), project_->GetBinFolder());
   state_ = ToolBuildState{};
+  return true;
 }
 
 std::optional<plat::ChildProcess> BuildSequencer::StartTool(const QString& program, const QString& arguments) {
@@ -326,11 +334,12 @@ bool BuildSequencer::BuildProject() {
 }
 
 void BuildSequencer::BuildSequence() {
-  NewProject();
+  // The worker ends before the run's folder changes TMP under it.
+  if (frame_.stopDebugWorker) frame_.stopDebugWorker();
+  if (!NewProject()) return;
   noDebugCommands_ = false;
   if (!frame_.ActiveDocument()) return;
   state_.compileToolchainRunning = false;
-  if (frame_.stopDebugWorker) frame_.stopDebugWorker();
   if (!CompileDocument()) return;
   const QString finalC = project_->GetFinalCFile();
   if (finalC.isEmpty()) return;
@@ -373,8 +382,8 @@ void BuildSequencer::BuildSequence() {
 }
 
 void BuildSequencer::CompileSequence() {
-  NewProject();
   if (frame_.stopDebugWorker) frame_.stopDebugWorker();
+  if (!NewProject()) return;
   if (!CompileDocument()) return;
   const QString finalC = project_->GetFinalCFile();
   state_.compileToolchainRunning = true;
