@@ -97,6 +97,11 @@ bool BuildSequencer::NewProject() {
     Print(QStringLiteral("No folder for the build's files: %1.").arg(QString::fromStdString(runFolder_->Error())));
     return false;
   }
+  {
+    // The lists remember the files of the run before, whose folder is gone: each finds this run's anew.
+    std::lock_guard lock(catalog::GlobalListsMutex());
+    for (std::int32_t type = 0; type <= 6; ++type) catalog::GlobalList(type)->path.clear();
+  }
   CProfileStore store;
   BuildSettings settings;
   settings.programFolder = programFolder_;
