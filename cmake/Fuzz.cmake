@@ -13,13 +13,14 @@ if(BRIS_FUZZ)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "")
 endif()
 
-# bris_fuzz(<name> SOURCES ... LIBS ... CORPUS <seed folders>) builds one
-# target into <build>/fuzz/ and lists it with its seed folders for scripts/fuzz.
+# bris_fuzz(<name> SOURCES ... LIBS ... CORPUS <seed folders> [DICT <file>])
+# builds one target into <build>/fuzz/ and lists it with its seed folders (and
+# its dictionary, as a libFuzzer flag) for scripts/fuzz.
 function(bris_fuzz name)
   if(NOT BRIS_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT" "SOURCES;LIBS;CORPUS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -28,5 +29,8 @@ function(bris_fuzz name)
     BUILD_RPATH "${BRIS_STAGE_DIR};${BRIS_STAGE_BIN}")
   add_dependencies(fuzz_targets ${name})
   list(JOIN ARG_CORPUS " " seeds)
+  if(ARG_DICT)
+    set(seeds "-dict=${ARG_DICT} ${seeds}")
+  endif()
   file(APPEND ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${name} ${seeds}\n")
 endfunction()

@@ -10,6 +10,7 @@
 #include "catalog/module_folder.h"
 #include "catalog/result_codes.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 
 namespace catalog {
 namespace {
@@ -80,7 +81,9 @@ std::int32_t CreateDebugInfo(std::uint16_t id, std::int32_t kind, std::u16string
 std::int32_t LoadDebugInfoEx(bool freeRecords, const std::string& path) {
   std::string folder;
   if (path.empty()) {
-    folder = plat::TempFolder(GetModuleFolder());
+    const auto temp = plat::TempFolder();
+    if (!temp) return static_cast<std::int32_t>(kListFileMissing);
+    folder = *temp;
   } else {
     // "Lib\\debug.tmp" after a program folder names the Lib folder here too.
     std::string native = path;
@@ -92,7 +95,9 @@ std::int32_t LoadDebugInfoEx(bool freeRecords, const std::string& path) {
 }
 
 std::int32_t LoadDebugInfoFromTemp(bool freeRecords) {
-  return Load(freeRecords, plat::TempFolder(GetModuleFolder()), 1);
+  const auto temp = plat::TempFolder();
+  if (!temp) return static_cast<std::int32_t>(kListFileMissing);
+  return Load(freeRecords, *temp, 1);
 }
 
 const char16_t* GetDebugCommand(std::uint16_t id, std::int32_t* kind) {

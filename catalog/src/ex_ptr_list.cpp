@@ -6,6 +6,7 @@
 #include "catalog/module_folder.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 
 namespace catalog {
 namespace {
@@ -61,7 +62,9 @@ void InitListPath(CExPtrList& list, std::int32_t listType) {
   list.listType = listType;
   const std::string moduleFolder = GetModuleFolder();
   if (listType >= 0 && listType <= 6) {
-    list.path = plat::TempFolder(moduleFolder) + std::string(ListFileName(listType));
+    // No safe temporary folder: no path, so saving fails and says so.
+    const auto folder = plat::TempFolder();
+    list.path = folder ? *folder + std::string(ListFileName(listType)) : std::string();
   } else if (listType == kKeywordList) {
     list.path = moduleFolder + std::string(ListFileName(listType));
   }

@@ -7,6 +7,7 @@
 #include "catalog/module_folder.h"
 #include "catalog/result_codes.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 
 namespace catalog {
 namespace {
@@ -80,9 +81,9 @@ std::int32_t LoadROMData() {
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
   CExPtrList& list = *GlobalList(kRomDataList);
   list.RemoveAll();
-  const std::string folder = plat::TempFolder(GetModuleFolder());
-  return LoadListFile(list, kRomDataList, folder, 1) ? static_cast<std::int32_t>(kResultOk)
-                                                     : static_cast<std::int32_t>(kListFileMissing);
+  const auto folder = plat::TempFolder();
+  return folder && LoadListFile(list, kRomDataList, *folder, 1) ? static_cast<std::int32_t>(kResultOk)
+                                                                : static_cast<std::int32_t>(kListFileMissing);
 }
 
 int SaveRunTimeLists() { return SaveGlobalList(-1); }

@@ -5,6 +5,9 @@
 #include "catalog/list_layout.h"
 #include "catalog/module_folder.h"
 #include "platform/paths.h"
+
+#include <cstdlib>
+#include <optional>
 #include "temp_folder.h"
 
 using namespace catalog;
@@ -294,15 +297,24 @@ TEST(ListFile, KeepPathReadsTheSetPathWhateverTheFolder) {
   EXPECT_EQ(moved.path, other.File("ListObject4.tmp"));
 }
 
-TEST(ListFile, WithoutTmpTheFilesLandInTheModuleFolder) {
-  TempFolder moduleFolder;
+// The library's folder is an installation others share and may not write:
+// without TMP the files land in the user's private folder.
+TEST(ListFile, WithoutTmpTheFilesLandInThePerUserFolder) {
+  TempFolder moduleFolder, runtime;
+  const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::optional<std::string> restore = savedRuntime ? std::optional<std::string>(savedRuntime) : std::nullopt;
+  const std::string runtimeFolder = runtime.Folder().substr(0, runtime.Folder().size() - 1);
+  setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
   unsetenv("TMP");
   SetModuleFolder(moduleFolder.Folder());
   InitialGlobalLists();
-  for (auto type : kGlobalListOrder) EXPECT_EQ(GlobalList(type)->path.rfind(moduleFolder.Folder(), 0), 0u);
-  EXPECT_EQ(GlobalList(6)->path, moduleFolder.File("ListObject5.tmp"));
+  const std::string perUser = runtime.Folder() + "brisvane/tmp/";
+  for (auto type : kGlobalListOrder) EXPECT_EQ(GlobalList(type)->path.rfind(perUser, 0), 0u);
+  EXPECT_EQ(GlobalList(6)->path, perUser + "ListObject5.tmp");
   EXPECT_EQ(GlobalList(7), nullptr);
   SetModuleFolder({});
+  if (restore) setenv("XDG_RUNTIME_DIR", restore->c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(ModuleFolder, DefaultsToTheBinaryAndCanBeSet) {

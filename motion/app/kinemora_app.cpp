@@ -11,6 +11,7 @@
 #include "kits/rob_version_dialog.h"
 #include "link/robot_link.h"
 #include "platform/message.h"
+#include "common/motion_box.h"
 
 namespace motion {
 
@@ -18,6 +19,17 @@ CKinemoraApp::CKinemoraApp() = default;
 CKinemoraApp::~CKinemoraApp() = default;
 
 bool CKinemoraApp::InitInstance() {
+  // A message folder that is not this user's alone may be another user's trap:
+  // the editor neither looks for windows there nor opens one.
+  std::string why;
+  if (!plat::msg::UsableEndpointFolder(&why)) {
+    plat::qt::MessageBoxRequest box;
+    box.caption = QString::fromLatin1(kAppTitle);
+    box.text = QStringLiteral("The motion editor cannot start: %1.").arg(QString::fromStdString(why));
+    box.icon = plat::qt::BoxIcon::Error;
+    plat::qt::CurrentPrompts().ShowMessageBox(box);
+    return false;
+  }
   // Another editor runs: end without showing anything or disturbing it.
   if (plat::msg::FindWindow({}, kEditorTitle) != 0) return false;
 
@@ -51,6 +63,8 @@ bool CKinemoraApp::InitInstance() {
 }
 
 int CKinemoraApp::ExitInstance(int code) {
+  // The link's worker is joined and the board, with libusb, closed before the program ends.
+  RobotLink::Instance().ReleaseDeviceForIde();
   RemoveResourcePack();
   return code;
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
+#include <sys/stat.h>
 
 #include "app/kinemora_app.h"
 #include "app/servo_sheet.h"
@@ -188,6 +189,22 @@ TEST(StartUp, TheSheetShowsTwoPagesAndOnlyExit) {
     // The sheet's window is gone with it.
     EXPECT_EQ(plat::msg::FindWindow("", "Brisvane Motion Editor"), 0);
   }
+}
+
+// A message folder open to every user may hold another user's windows: the
+// editor says so and ends before it looks for a window or opens one.
+TEST(StartUp, AMessageFolderOpenToOthersIsRefusedWithAMessage) {
+  test::ProgramFolderFixture folder;
+  const auto endpoints = plat::msg::UsableEndpointFolder();
+  ASSERT_TRUE(endpoints);
+  ASSERT_EQ(::chmod(endpoints->c_str(), 0777), 0);
+  CKinemoraApp app;
+  EXPECT_FALSE(app.InitInstance());
+  ::chmod(endpoints->c_str(), 0700);
+  EXPECT_FALSE(app.SheetShown());
+  ASSERT_EQ(folder.prompts.prompts->shown.size(), 1u);
+  EXPECT_TRUE(folder.prompts.prompts->shown[0].text.contains(QString::fromStdString(*endpoints)))
+      << folder.prompts.prompts->shown[0].text.toStdString();
 }
 
 TEST(StartUp, CancelInThePresetDialogEndsWithoutTheSheet) {

@@ -11,6 +11,7 @@
 #include "msg_loop.h"
 #include "msg_registry.h"
 #include "msg_wire.h"
+#include "platform/private_folder.h"
 #include "platform/text.h"
 
 namespace plat::msg {
@@ -59,6 +60,10 @@ int Connect(Handle to) {
   if (rc != 0) {
     close(fd);
     registry::ReclaimIfDead(*folder, to);
+    return -1;
+  }
+  if (!PeerIsThisUser(fd)) {
+    close(fd);
     return -1;
   }
   return fd;
@@ -259,6 +264,6 @@ int Pump(std::chrono::milliseconds timeout) {
 
 int WatchFd() { return ThreadLoop::Current()->WatchFd(); }
 
-std::optional<std::string> UsableEndpointFolder() { return registry::UsableFolder(); }
+std::optional<std::string> UsableEndpointFolder(std::string* why) { return registry::UsableFolder(why); }
 
 }  // namespace plat::msg

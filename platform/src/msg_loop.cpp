@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/private_folder.h"
+
 namespace plat::msg {
 namespace {
 
@@ -78,6 +80,10 @@ void ThreadLoop::AcceptAll(const Source& listener, std::vector<Arrived>& arrived
   for (;;) {
     const int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
+    if (!PeerIsThisUser(fd)) {
+      close(fd);  // another user's program: nothing it sends is dispatched
+      continue;
+    }
     Source s;
     s.ep = ep;
     s.fd = fd;

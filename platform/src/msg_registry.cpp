@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/private_folder.h"
+
 namespace plat::msg {
 
 std::string EndpointFolder() {
@@ -55,19 +57,7 @@ int LockExclusive(const std::string& folder, Handle h, bool create) {
 
 }  // namespace
 
-std::optional<std::string> UsableFolder() {
-  const std::string folder = EndpointFolder();
-  if (mkdir(folder.c_str(), 0700) == 0) {
-    chmod(folder.c_str(), 0700);  // the umask may have taken owner bits
-  } else if (errno != EEXIST) {
-    return std::nullopt;
-  }
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-      (st.st_mode & 077) != 0)
-    return std::nullopt;
-  return folder;
-}
+std::optional<std::string> UsableFolder(std::string* why) { return EnsurePrivateFolder(EndpointFolder(), why); }
 
 std::string SocketPath(const std::string& folder, Handle h) { return NameFor(folder, h, ".sock"); }
 

@@ -12,7 +12,7 @@ namespace plat::msg::registry {
 
 // The endpoint folder, created when missing; nullopt when it cannot be made,
 // is not a plain folder, is owned by another user or is open to others.
-std::optional<std::string> UsableFolder();
+std::optional<std::string> UsableFolder(std::string* why = nullptr);
 
 std::string SocketPath(const std::string& folder, Handle h);
 

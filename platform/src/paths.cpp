@@ -105,13 +105,6 @@ std::string LibraryFolder(const void* addressInLibrary) {
   return FolderOf(path);
 }
 
-std::string TempFolder(std::string_view fallback) {
-  const char* tmp = std::getenv("TMP");
-  if (tmp && *tmp && DirectoryExists(tmp)) return WithTrailingSlash(tmp);
-  if (!fallback.empty() && DirectoryExists(std::string(fallback))) return WithTrailingSlash(fallback);
-  return "/tmp/";
-}
-
 std::string WithTrailingSlash(std::string_view folder) {
   std::string out(folder);
   if (!out.empty() && !IsSeparator(out.back())) out += '/';

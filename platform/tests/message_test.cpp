@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -279,6 +280,45 @@ TEST_F(MessageTest, FolderIsRefusedUnlessPrivateToThisUser) {
     chmod(folder.c_str(), 0700);
     victim.reset();
   }
+}
+
+TEST_F(MessageTest, AConnectionFromAnotherUserIsDroppedUnread) {
+  if (geteuid() != 0) {
+    std::printf("skipped: only root can act as another user\n");
+    return;
+  }
+  std::vector<std::uint32_t> ids;
+  auto w = MakeWindow("test", "", [&](const msg::Message& m) {
+    ids.push_back(m.id);
+    return 0u;
+  });
+  ASSERT_TRUE(w);
+  const msg::Handle h = w->GetHandle();
+  const std::string folder = runtime_.EndpointFolder();
+  const std::string path = plat::msg::registry::SocketPath(folder, h);
+  msg::Message foreign;
+  foreign.id = 0x400;
+  foreign.to = h;
+  const std::vector<std::uint8_t> frame = plat::msg::wire::EncodeRequest(plat::msg::wire::Kind::kPost, foreign);
+  // The folder is opened only so that the other user can reach the socket at all.
+  ASSERT_EQ(chmod(runtime_.Path().c_str(), 0711), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    const int fd = ConnectRaw(path);
+    if (fd < 0) _exit(2);
+    _exit(send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size()) ? 0 : 4);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(folder.c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The foreign connection waits ahead of this one: once this message is in, it was seen and dropped.
+  ASSERT_TRUE(msg::PostMessage(h, 0x401, 0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return !ids.empty(); }));
+  EXPECT_EQ(ids, std::vector<std::uint32_t>{0x401});
 }
 
 TEST_F(MessageTest, MalformedFramesAreDroppedAndTheWindowKeepsWorking) {

@@ -26,56 +26,6 @@ TEST(Paths, ProgramAndLibraryFolders) {
   EXPECT_TRUE(plat::FileExists(libc + "libc.so.6")) << libc;
 }
 
-// Sets or clears TMP for one test and puts the old value back.
-class TmpVariable {
- public:
-  TmpVariable() {
-    if (const char* old = std::getenv("TMP")) old_ = old;
-  }
-  ~TmpVariable() {
-    if (old_) ::setenv("TMP", old_->c_str(), 1);
-    else ::unsetenv("TMP");
-  }
-  void Set(const char* value) {
-    if (value) ::setenv("TMP", value, 1);
-    else ::unsetenv("TMP");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
-TEST(Paths, TempFolderRule) {
-  ScratchFolder dir;
-  std::filesystem::create_directory(dir / "tmp");
-  std::filesystem::create_directory(dir / "fallback");
-  const std::string tmp = dir / "tmp";
-  const std::string tmpWithSlash = tmp + "/";
-  const std::string fallback = dir / "fallback";
-  const std::string missing = dir / "missing";
-  WriteBytes(dir / "file", "x");
-  const std::string file = dir / "file";
-  struct Case {
-    const char* tmp;
-    std::string fallback;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {tmp.c_str(), fallback, tmp + "/"},
-      {tmpWithSlash.c_str(), "", tmpWithSlash},
-      {missing.c_str(), fallback, fallback + "/"},
-      {file.c_str(), "", "/tmp/"},
-      {nullptr, fallback, fallback + "/"},
-      {"", missing, "/tmp/"},
-      {nullptr, "", "/tmp/"},
-  };
-  TmpVariable variable;
-  for (const auto& c : cases) {
-    variable.Set(c.tmp);
-    EXPECT_EQ(c.expected, plat::TempFolder(c.fallback)) << (c.tmp ? c.tmp : "(unset)");
-  }
-}
-
 TEST(Paths, JoiningAcceptsBothSeparators) {
   EXPECT_EQ("", plat::WithTrailingSlash(""));
   EXPECT_EQ("a/", plat::WithTrailingSlash("a"));

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace plat::testing {
 
@@ -50,5 +53,22 @@ inline std::size_t EntryCount(const std::string& folder) {
 
 // Permission bits do not stop root, so tests of them need an ordinary user.
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// The forms in which a folder that should be the user's own can be found when
+// another local user made it first: open to everyone, or theirs.
+struct ForeignFolder {
+  const char* what;
+  mode_t mode;
+  bool otherOwner;
+};
+inline constexpr ForeignFolder kForeignFolders[] = {{"open to everyone", 0777, false}, {"another user's", 0700, true}};
+// Gives `folder` that form; false (saying so) where only root could, and this is not root.
+inline bool MakeForeign(const std::string& folder, const ForeignFolder& form) {
+  if (form.otherOwner && !RunningAsRoot()) {
+    std::printf("skipped: only root can give a folder to another user\n");
+    return false;
+  }
+  return ::chmod(folder.c_str(), form.mode) == 0 && (!form.otherOwner || ::chown(folder.c_str(), 65534, 65534) == 0);
+}
 
 }  // namespace plat::testing

@@ -10,6 +10,7 @@
 #include "platform/lines.h"
 #include "platform/paths.h"
 #include "platform/scratch_files.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 #include "toolshared/cfgcontainer.h"
 #include "toolshared/cfgsection.h"
@@ -93,7 +94,8 @@ std::optional<toolshared::McuInformation> ParseChipLayout(std::string_view plain
 std::optional<toolshared::McuInformation> LoadChipLayout(const std::string& folder, const std::string& chip) {
   for (char c : chip)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return std::nullopt;
-  const auto plainPath = plat::CreateScratchFile(plat::TempFolder(), kChipScratchPrefix);
+  const auto temp = plat::TempFolder();
+  const auto plainPath = temp ? plat::CreateScratchFile(*temp, kChipScratchPrefix) : std::nullopt;
   if (!plainPath) return std::nullopt;
   std::optional<toolshared::McuInformation> layout;
   if (toolshared::DescrambleCfgFile(plat::ResolveFixedName(folder, chip + ".CFG"), *plainPath) == toolshared::kCfgOk) {

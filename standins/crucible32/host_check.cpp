@@ -18,6 +18,7 @@
 #include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/scratch_files.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -148,8 +149,9 @@ std::string WithoutAsmBlocks(const std::string& text) {
 std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string& includeFolder) {
   const char* configured = std::getenv("BRIS_HOST_CC");
   const std::string compiler = configured && *configured ? configured : "cc";
-  const auto source = plat::CreateScratchFile(plat::TempFolder(), kSourceScratchPrefix);
-  const auto output = plat::CreateScratchFile(plat::TempFolder(), kOutputScratchPrefix);
+  const auto temp = plat::TempFolder();
+  const auto source = temp ? plat::CreateScratchFile(*temp, kSourceScratchPrefix) : std::nullopt;
+  const auto output = temp ? plat::CreateScratchFile(*temp, kOutputScratchPrefix) : std::nullopt;
   if (!source || !output) {
     for (const auto& made : {source, output})
       if (made) plat::RemoveScratchFile(*made);

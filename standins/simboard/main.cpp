@@ -20,6 +20,7 @@
 #include "board_options.h"
 #include "packet_log.h"
 #include "platform/message.h"
+#include "platform/private_folder.h"
 #include "program_factory.h"
 #include "usb/sim_wire.h"
 
@@ -118,9 +119,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simboard: %s\n", error.c_str());
     return 2;
   }
-  const auto folder = plat::msg::UsableEndpointFolder();
+  std::string why;
+  const auto folder = plat::msg::UsableEndpointFolder(&why);
   if (!folder) {
-    std::fprintf(stderr, "simboard: the endpoint folder %s cannot be used\n", plat::msg::EndpointFolder().c_str());
+    std::fprintf(stderr, "simboard: the endpoint folder cannot be used: %s\n", why.c_str());
     return 1;
   }
   const std::string path = *folder + "/" + usb::sim::kSocketName;
@@ -174,7 +176,12 @@ int main(int argc, char** argv) {
     };
     if (host >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) serveHost();
     if (fds[0].revents & POLLIN) {
-      const int incoming = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      int incoming = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (incoming >= 0 && !plat::PeerIsThisUser(incoming)) {
+        std::fprintf(stderr, "simboard: a program of another user connected; hanging up\n");
+        ::close(incoming);
+        incoming = -1;
+      }
       // A host that closed just before this connect has hung up already: see it first.
       while (incoming >= 0 && host >= 0) {
         pollfd p{host, POLLIN, 0};

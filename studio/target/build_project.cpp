@@ -10,6 +10,7 @@
 
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 #include "temp_names.h"
 #include "tool_paths.h"
@@ -134,7 +135,7 @@ QString CBuildProject::GetCCompilerPath() {
 }
 
 QString CBuildProject::AdoptTempName(const QString& prefix, const QString& folder, const QString& extension) {
-  const QString where = FromNative(plat::TempFolder(Native(folder)));
+  const QString where = BuildTempFolder(folder);
   const QString suffix = extension.compare(QStringLiteral(".bat"), Qt::CaseInsensitive) == 0 ? extension : QString();
   const auto name = CreateTempName(where, prefix, suffix);
   if (!name) return {};
@@ -204,7 +205,10 @@ void CBuildProject::DeleteTempFiles() {
 }
 
 void CBuildProject::DeleteCompilerLists() {
-  const QString folder = FromNative(plat::TempFolder(Native(settings_.programFolder)));
+  // The folder where brisbc's catalog wrote them: the temporary-folder rule of the list files.
+  const auto temp = plat::TempFolder();
+  if (!temp) return;
+  const QString folder = FromNative(*temp);
   for (const char* name :
        {"ListObject1.tmp", "ListObject2.tmp", "ListObject3.tmp", "ListObject4.tmp", "Debug.tmp", "~$$tmp.dat"})
     DeleteProjectFile(folder + QString::fromLatin1(name), {});
@@ -239,7 +243,7 @@ QStringList CBuildProject::ListLibraries() const {
 
 bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
   QStringList paths{currentFolder_, currentFileName_, optionFile_,
-                    FromNative(plat::TempFolder(Native(currentFolder_)))};
+                    BuildTempFolder(currentFolder_)};
   paths += sourceFiles_;
   paths += ListLibraries();
   paths += more;

@@ -95,8 +95,20 @@ void BuildSequencer::ShowOutput(bool clear) {
   if (clear) frame_.Output()->OnClearAll();
 }
 
-void BuildSequencer::NewProject() {
+bool BuildSequencer::NewProject() {
   project_.reset();
+  runFolder_.reset();
+  runFolder_ = std::make_unique<plat::ScopedTempFolder>();
+  if (!runFolder_->Ready()) {
+    ShowOutput(true);
+    Print(QStringLiteral("No folder for the build's files: %1.").arg(QString::fromStdString(runFolder_->Error())));
+    return false;
+  }
+  {
+    // The lists remember the files of the run before, whose folder is gone: each finds this run's anew.
+    std::lock_guard lock(catalog::GlobalListsMutex());
+    for (std::int32_t type = 0; type <= 6; ++type) catalog::GlobalList(type)->path.clear();
+  }
   CProfileStore store;
   BuildSettings settings;
   settings.programFolder = programFolder_;
@@ -109,6 +121,7 @@ void BuildSequencer::NewProject() {
   project_ = std::make_unique<CBuildProject>(settings, chip_);
   chip_.Load(project_->GetChipName(), project_->GetBinFolder());
   state_ = ToolBuildState{};
+  return true;
 }
 
 std::optional<plat::ChildProcess> BuildSequencer::StartTool(const QString& program, const QString& arguments) {
@@ -339,11 +352,11 @@ bool BuildSequencer::BuildProject() {
 }
 
 void BuildSequencer::BuildSequence() {
-  NewProject();
+  // OnBuild has stopped the worker before the run's folder changes TMP under it.
+  if (!NewProject()) return;
   noDebugCommands_ = false;
   if (!frame_.ActiveDocument()) return;
   state_.compileToolchainRunning = false;
-  StopTerminal();
   if (!CompileDocument()) return;
   const QString finalC = project_->GetFinalCFile();
   if (finalC.isEmpty()) return;
@@ -389,8 +402,9 @@ void BuildSequencer::BuildSequence() {
 }
 
 void BuildSequencer::CompileSequence() {
-  NewProject();
+  // The worker ends, and its screen clears, before the run's folder changes TMP under it.
   StopTerminal();
+  if (!NewProject()) return;
   if (!CompileDocument()) return;
   const QString finalC = project_->GetFinalCFile();
   state_.compileToolchainRunning = true;

@@ -13,6 +13,7 @@
 
 #include "build_project.h"
 #include "mcu_config.h"
+#include "platform/temp_folder.h"
 #include "tool_message_receiver.h"
 
 namespace plat {
@@ -73,7 +74,8 @@ class BuildSequencer : public QObject {
   bool ReadTargetId(int& id);
   bool WriteMakeFile(QString& builderArgs);
   void ReadLineMap();
-  void NewProject();
+  // The run's folder and project; false (with a line in the pane) when the folder cannot be made.
+  bool NewProject();
   std::optional<plat::ChildProcess> StartTool(const QString& program, const QString& arguments);
   WaitEnd WaitWhile(const bool& running, plat::ChildProcess& child);
   void Pause(std::chrono::milliseconds pause);
@@ -91,6 +93,10 @@ class BuildSequencer : public QObject {
   QString programFolder_;
   ToolBuildState state_;
   CMCUConfig chip_;
+  // Every file of one run lies in a folder of its own, which TMP names for
+  // brisbc, the toolchain and the IDE's own readers: two IDEs that build at
+  // once never meet. It outlives the project that deletes files in it.
+  std::unique_ptr<plat::ScopedTempFolder> runFolder_;
   std::unique_ptr<CBuildProject> project_;
   std::chrono::steady_clock::time_point deadline_;
   // The wait under way and its flag: a report that clears the flag ends the wait at once.

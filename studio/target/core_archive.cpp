@@ -63,10 +63,16 @@ bool IsSafeEntryName(const std::string& name) {
 
 // Extracts the current entry; a file that was begun and not finished is removed.
 bool ExtractEntry(unzFile zip, const std::string& folder, QStringList* extracted) {
-  char rawName[1024];
+  // The stored name's length first, then the name whole: a long name is
+  // neither cut nor read past its end.
   unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-  std::string name = rawName;
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  std::string name(info.size_filename, '\0');
+  if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+      UNZ_OK)
+    return false;
+  // A name with a zero byte in it would name another file than the one stored.
+  if (name.find('\0') != std::string::npos) return false;
   if (!IsSafeEntryName(name)) return false;
   for (char& c : name)
     if (c == '\\') c = '/';
@@ -137,7 +143,7 @@ QString CoreArchivePath(const QString& programFolder, int targetId) {
 bool ExtractCoreArchives(const QString& archivePath, QStringList* extracted) {
   std::error_code ec;
   const std::string working = std::filesystem::current_path(ec).string();
-  const std::string folder = plat::TempFolder(ec ? std::string() : working);
+  const std::string folder = BuildTempFolder(ec ? QString() : QString::fromStdString(working)).toStdString();
   const std::optional<QString> copy = CreateTempName(QString::fromStdString(folder), QStringLiteral("~~tmp"), {});
   if (!copy) return false;
   const std::string copyPath = copy->toStdString();

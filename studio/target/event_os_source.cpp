@@ -16,6 +16,7 @@
 #include "catalog/module_folder.h"
 #include "event_os_copiers.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 
 namespace studio {
@@ -54,7 +55,8 @@ struct CompileLists {
 
 CompileLists LoadCompileLists() {
   std::lock_guard<std::mutex> lock(catalog::GlobalListsMutex());
-  const std::string folder = plat::TempFolder(catalog::GetModuleFolder());
+  // The folder brisbc's catalog saved them in (empty: none could be made; nothing loads).
+  const std::string folder = plat::TempFolder().value_or(std::string());
   CompileLists lists;
   for (std::int32_t type : {0, 1, 2, 3, 6}) {
     catalog::CExPtrList& list = *catalog::GlobalList(type);

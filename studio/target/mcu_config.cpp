@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "tool_paths.h"
 #include "toolshared/cfgcontainer.h"
 #include "toolshared/cfgsection.h"
@@ -101,7 +102,8 @@ std::int32_t CMCUConfig::Load(const QString& chipName, const QString& binFolder)
   chipName_ = chipName;
   const QString path = GetConfigPath(chipName, binFolder);
   if (path.isEmpty()) return *(loadStatus_ = kMcuNoFile);
-  const auto plainPath = plat::CreateUniqueTempFile(plat::TempFolder(), "cfg");
+  const auto temp = plat::TempFolder();
+  const auto plainPath = temp ? plat::CreateUniqueTempFile(*temp, "cfg") : std::nullopt;
   if (!plainPath) return *(loadStatus_ = kMcuNoFile);
   PlainCopy plain(*plainPath);
   if (toolshared::DescrambleCfgFile(path.toStdString(), plain.Path()) != toolshared::kCfgOk)

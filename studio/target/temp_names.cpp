@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -27,6 +28,12 @@ std::set<std::string> TakenStems(const std::string& folder, const std::string& p
 }
 
 }  // namespace
+
+QString BuildTempFolder(const QString& fallback) {
+  const char* tmp = std::getenv("TMP");
+  if (tmp && *tmp && plat::DirectoryExists(tmp)) return QString::fromStdString(plat::WithTrailingSlash(tmp));
+  return fallback.isEmpty() ? fallback : QString::fromStdString(plat::WithTrailingSlash(fallback.toStdString()));
+}
 
 std::optional<QString> CreateTempName(const QString& folder, const QString& prefix, const QString& suffix) {
   const std::string base = plat::WithTrailingSlash(folder.toStdString());

@@ -6,6 +6,10 @@
 
 namespace studio {
 
+// Where the files of a build are named: the folder TMP names when it exists
+// (the build points TMP at a folder of the run's own), else `fallback`.
+QString BuildTempFolder(const QString& fallback);
+
 // Creates folder + prefix + n + suffix exclusively for the first n = 1, 2, ...
 // that is free. A number is also passed over while any file of the folder is
 // named prefix + n with an extension, so that the files a build later names

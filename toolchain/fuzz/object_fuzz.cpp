@@ -1,25 +1,39 @@
-// Object modules as the linker takes them: pass 1, resolution, call tree and
-// section allocation over one module.
+// Object modules as the linker takes them, through the whole link: pass 1,
+// resolution, call tree, allocation, pass 2 with its fix-ups into the task
+// file, the debug file, and the map file's text.
 #include <cstdint>
 #include <vector>
 
 #include "allocation.h"
 #include "banks.h"
 #include "call_tree.h"
+#include "debug_file.h"
+#include "debug_records.h"
 #include "link_tables.h"
 #include "linker_messages.h"
+#include "map_file.h"
 #include "pass1.h"
+#include "pass2.h"
 #include "platform/fuzz/fuzz_file.h"
 #include "resolution.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string folder = bris_fuzz::ScratchFolder();
   const std::string path = bris_fuzz::WriteInput("fuzz.OBJ", data, size);
   tether::LinkTables tables;
   tether::LinkerMessages messages;
   if (!tether::RunPass1({path}, false, tables, messages) || !tether::ResolveTables(tables, messages)) return 0;
   tether::CallTree tree;
   tether::Banks banks;
-  if (!tether::BuildCallTree(tables, tree, messages)) return 0;
-  (void)tether::AllocateSections(tables, {}, tree, banks, messages);
+  const bool treeBuilt = tether::BuildCallTree(tables, tree, messages);
+  const bool allocated = treeBuilt && tether::AllocateSections(tables, {}, tree, banks, messages);
+  if (allocated && tether::UnresolvedExternals(tables).empty()) {
+    tether::DebugRecords debug;
+    if (tether::WriteTaskFile(tables, {path}, folder + "/fuzz.TSK", messages, &debug))
+      (void)tether::WriteDebugFile(tables, debug, banks, folder + "/fuzz.DBG", messages);
+  }
+  // The map as a run writes it, whole or as far as the link came.
+  const std::string entryLine = allocated ? tether::EntryLine(tables, banks) : std::string();
+  (void)tether::MapText({tables, banks, tree, messages, {path}, {}, treeBuilt, entryLine});
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "messages.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 #include "toolshared/report.h"
 #include "toolshared/cfgcontainer.h"
@@ -49,7 +50,8 @@ int OtpNoDllCheck(const std::string& programFolder, const std::string& chip) {
     return -1;
   }
   const std::string configPath = plat::ResolveFixedName(programFolder, chip + ".CFG");
-  const auto plainPath = plat::CreateUniqueTempFile(plat::TempFolder(), "~cfg");
+  const auto temp = plat::TempFolder();
+  const auto plainPath = temp ? plat::CreateUniqueTempFile(*temp, "~cfg") : std::nullopt;
   if (!plainPath) {
     toolshared::ReportToolText(FormatText(MessageText(kOpenError), {configPath}));
     return -1;

@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "platform/lines.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 #include "spindle/exports.h"
 #include "toolshared/cfgcontainer.h"
@@ -35,7 +36,8 @@ std::string WithoutComment(std::string_view line) { return Trimmed(line.substr(0
 class PlainCopy {
  public:
   explicit PlainCopy(const char* cfgPath) {
-    const auto temporary = plat::CreateUniqueTempFile(plat::TempFolder(), "cfg");
+    const auto temp = plat::TempFolder();
+    const auto temporary = temp ? plat::CreateUniqueTempFile(*temp, "cfg") : std::nullopt;
     if (!temporary) return;
     path_ = *temporary;
     if (toolshared::DescrambleCfgFile(cfgPath, path_) == toolshared::kCfgOk) file_ = std::fopen(path_.c_str(), "rb");

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/message.h"
+#include "platform/private_folder.h"
 #include "usb/packet_device.h"
 #include "usb/sim_wire.h"
 
@@ -88,6 +89,12 @@ class SimDevice final : public PacketDevice {
 }  // namespace
 
 std::unique_ptr<PacketDevice> OpenSimBoard(std::string* error) {
+  // A board behind a folder that is not ours alone could be anybody's.
+  std::string why;
+  if (!plat::msg::UsableEndpointFolder(&why)) {
+    if (error) *error = "the endpoint folder cannot be used: " + why;
+    return nullptr;
+  }
   const std::string path = sim::SocketPath();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -100,6 +107,11 @@ std::unique_ptr<PacketDevice> OpenSimBoard(std::string* error) {
   if (fd < 0) return nullptr;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     if (error) *error = "no simulated board is running";
+    ::close(fd);
+    return nullptr;
+  }
+  if (!plat::PeerIsThisUser(fd)) {
+    if (error) *error = "the simulated board runs as another user";
     ::close(fd);
     return nullptr;
   }

@@ -1,8 +1,9 @@
 // The four vendor-device calls over libusb (see wt65f4.h).
 #include <libusb.h>
 
-#include <mutex>
+#include <utility>
 
+#include "libusb_context.h"
 #include "usb/wt65f4.h"
 
 namespace usb {
@@ -15,14 +16,14 @@ bool IsBoardUsbId(std::uint16_t vendor, std::uint16_t product) {
 
 namespace {
 
-// One libusb context for the process, made on first use and kept.
-libusb_context* Context() {
-  static std::once_flag once;
-  static libusb_context* context = nullptr;
-  std::call_once(once, [] {
-    if (libusb_init(&context) != 0) context = nullptr;
-  });
-  return context;
+// An open device keeps libusb's session running until it is closed.
+struct OpenDevice {
+  LibusbHold session;
+  libusb_device_handle* handle;
+};
+
+libusb_device_handle* HandleOf(void* device) {
+  return device ? static_cast<OpenDevice*>(device)->handle : nullptr;
 }
 
 bool IsVendorBoard(libusb_device* device) {
@@ -40,8 +41,10 @@ bool IsVendorBoard(libusb_device* device) {
 }  // namespace usb
 
 extern "C" void* WT65F4_OpenDevice(int index) {
-  libusb_context* context = usb::Context();
-  if (!context || index < 0) return nullptr;
+  if (index < 0) return nullptr;
+  usb::LibusbHold session = usb::HoldLibusb();
+  libusb_context* context = usb::ContextOf(session);
+  if (!context) return nullptr;
   libusb_device** list = nullptr;
   const ssize_t count = libusb_get_device_list(context, &list);
   libusb_device_handle* handle = nullptr;
@@ -53,27 +56,33 @@ extern "C" void* WT65F4_OpenDevice(int index) {
     break;
   }
   if (count >= 0) libusb_free_device_list(list, 1);
-  return handle;
+  if (!handle) return nullptr;
+  return new usb::OpenDevice{std::move(session), handle};
 }
 
-extern "C" int WT65F4_WriteBuffer(void* handle, int length, unsigned char* buffer, unsigned long* transferred) {
+extern "C" int WT65F4_WriteBuffer(void* device, int length, unsigned char* buffer, unsigned long* transferred) {
+  libusb_device_handle* handle = usb::HandleOf(device);
   if (!handle || length < 0 || length > 0xFFFF) return 0;
-  const int n = libusb_control_transfer(static_cast<libusb_device_handle*>(handle), usb::kWt65f4WriteRequestType,
+  const int n = libusb_control_transfer(handle, usb::kWt65f4WriteRequestType,
                                         usb::kWt65f4WriteBufferRequest, 0, 0, buffer,
                                         static_cast<std::uint16_t>(length), usb::kWt65f4TransferTimeoutMs);
   if (transferred) *transferred = n > 0 ? static_cast<unsigned long>(n) : 0;
   return n == length ? 1 : 0;
 }
 
-extern "C" int WT65F4_ReadBuffer(void* handle, int length, unsigned char* buffer, unsigned long* transferred) {
+extern "C" int WT65F4_ReadBuffer(void* device, int length, unsigned char* buffer, unsigned long* transferred) {
+  libusb_device_handle* handle = usb::HandleOf(device);
   if (!handle || length < 0 || length > 0xFFFF) return 0;
-  const int n = libusb_control_transfer(static_cast<libusb_device_handle*>(handle), usb::kWt65f4ReadRequestType,
+  const int n = libusb_control_transfer(handle, usb::kWt65f4ReadRequestType,
                                         usb::kWt65f4ReadBufferRequest, 0, 0, buffer,
                                         static_cast<std::uint16_t>(length), usb::kWt65f4TransferTimeoutMs);
   if (transferred) *transferred = n > 0 ? static_cast<unsigned long>(n) : 0;
   return n == length ? 1 : 0;
 }
 
-extern "C" void WT65F4_CloseDevice(void* handle) {
-  if (handle) libusb_close(static_cast<libusb_device_handle*>(handle));
+extern "C" void WT65F4_CloseDevice(void* device) {
+  if (!device) return;
+  auto* open = static_cast<usb::OpenDevice*>(device);
+  libusb_close(open->handle);
+  delete open;  // lets go of the session: the last device ends libusb
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "link_device.h"
 #include "platform/text.h"
@@ -48,15 +49,16 @@ UsbStatus WithDevice(F&& f) {
 extern "C" {
 
 int USB_Initial(void) {
+  // The object it replaces lets go of the board first: one board serves one host.
+  if (auto old = Take()) old->Abort();
   auto fresh = std::make_shared<usblink::LinkDevice>();
   fresh->OpenDevice();
-  std::shared_ptr<usblink::LinkDevice> old;
+  std::shared_ptr<usblink::LinkDevice> raced;
   {
     std::lock_guard lock(gDeviceMutex);
-    old = std::move(gDevice);
-    gDevice = fresh;
+    raced = std::exchange(gDevice, fresh);
   }
-  if (old) old->Abort();
+  if (raced) raced->Abort();
   return 1;
 }
 

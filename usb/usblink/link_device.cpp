@@ -18,8 +18,12 @@ namespace {
 
 // The library reaches the board through the vendor device only (and the
 // simulated board where no hardware is used); never through HID.
+usb::BoardSearch LinkSearch() {
+  return usb::BoardSearch{true, false, true}.Within(usb::BoardSearch::FromEnvironment());
+}
+
 std::unique_ptr<usb::PacketDevice> OpenDeviceZero() {
-  const usb::BoardSearch search = usb::BoardSearch{true, false, true}.Within(usb::BoardSearch::FromEnvironment());
+  const usb::BoardSearch search = LinkSearch();
   if (search.wt65f4)
     if (auto device = usb::OpenWt65f4Device(0)) return device;
   if (search.sim) return usb::OpenSimBoard();
@@ -32,9 +36,12 @@ void Sleep(std::chrono::milliseconds d) {
 
 }  // namespace
 
-LinkDevice::LinkDevice(LinkPauses pauses) : pauses_(pauses) {
+LinkDevice::LinkDevice(LinkPauses pauses)
+    : pauses_(pauses), libusb_(LinkSearch().wt65f4 ? usb::HoldLibusb() : nullptr) {
   std::copy(usb::kDefaultOptionBlock.begin(), usb::kDefaultOptionBlock.end(), option_.begin());
 }
+
+LinkDevice::~LinkDevice() { channel_.Close(); }
 
 void LinkDevice::OpenDevice() { channel_.Attach(OpenDeviceZero()); }
 
@@ -172,6 +179,8 @@ UsbStatusWord LinkDevice::ReadBoardId(int& id) {
   if (channel_.IsAborted()) return st::kAborted;
   const bool openedHere = !channel_.IsOpen();
   if (openedHere) OpenDevice();
+  // No board to open: the command cannot be written.
+  if (!channel_.IsOpen()) return st::kCommunicationFailed;
   const auto finish = [&](UsbStatusWord result) {
     if (openedHere) channel_.Close();
     return result;

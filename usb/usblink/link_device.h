@@ -8,6 +8,7 @@
 #include <string>
 
 #include "usb/board_channel.h"
+#include "usb/libusb_session.h"
 #include "usb/mtp_image.h"
 #include "usb/status.h"
 
@@ -32,6 +33,8 @@ class LinkDevice {
   explicit LinkDevice(LinkPauses pauses = {});
   // Opens device 0 (a missing board leaves the object without one).
   void OpenDevice();
+  // Closes the device and lets go of libusb: nothing of the object runs on.
+  ~LinkDevice();
   void Close() { channel_.Close(); }
   // Sets the mark, waits for a transfer under way, closes.
   void Abort() { channel_.Abort(); }
@@ -56,6 +59,9 @@ class LinkDevice {
   UsbStatusWord RequireAck();
 
   LinkPauses pauses_;
+  // libusb runs from the object's creation to its end, so a board-id call
+  // that opens the device for itself does not start and end it each time.
+  usb::LibusbHold libusb_;
   usb::BoardChannel channel_;
   usb::ImageBuffer image_{};
   std::array<std::uint8_t, 64> option_{};

@@ -78,8 +78,9 @@ int WatchFd();
 // The per-user folder of the endpoints ($XDG_RUNTIME_DIR/brisvane or /tmp/brisvane-<uid>).
 std::string EndpointFolder();
 // The same folder, created with mode 0700 when missing, for other per-user
-// endpoints (the IDE's single-instance server); nullopt when it is unusable
-// (owned by another user, open to others, not creatable).
-std::optional<std::string> UsableEndpointFolder();
+// endpoints (the IDE's single-instance server, the simulated board); nullopt
+// when it is unusable (owned by another user, open to others, not creatable),
+// with `why` saying so. Nobody connects to or listens in such a folder.
+std::optional<std::string> UsableEndpointFolder(std::string* why = nullptr);
 
 }  // namespace plat::msg

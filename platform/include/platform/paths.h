@@ -11,10 +11,6 @@ std::string ProgramFolder();
 // The folder of the shared library that holds `addressInLibrary` (dladdr), ending in '/'.
 std::string LibraryFolder(const void* addressInLibrary);
 
-// The folder named by TMP when it exists; otherwise `fallback` when given and
-// existing; otherwise "/tmp/". Always ends in '/'.
-std::string TempFolder(std::string_view fallback = {});
-
 // Appends '/' unless the text already ends in '/' or '\\' (or is empty).
 std::string WithTrailingSlash(std::string_view folder);
 // Joins a folder and a relative name that may use '\\' as its separator.

@@ -10,6 +10,7 @@
 #include "app/resource_library.h"
 #include "app/single_instance.h"
 #include "common/file_helpers.h"
+#include "common/message_box.h"
 #include "dialogs/splash_wnd.h"
 #include "frame/main_frame.h"
 #include "settings/colour_model.h"
@@ -40,7 +41,16 @@ bool CBrisStudioApp::CheckSingleInstance() {
   if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_))
     command = MakeDdeOpen(QFileInfo(CommandLinePath(commandText_)).absoluteFilePath());
   instance_ = std::make_unique<SingleInstance>();
-  if (instance_->CheckAndHandOver(command)) return true;
+  QString why;
+  switch (instance_->CheckAndHandOver(command, &why)) {
+    case SingleInstance::Outcome::kHandedOver:
+      return true;
+    case SingleInstance::Outcome::kRefused:
+      MessageBoxKind(3, QStringLiteral("BrisBASIC Studio2 cannot start: %1.").arg(why));
+      return true;
+    case SingleInstance::Outcome::kFirst:
+      break;
+  }
   connect(instance_.get(), &SingleInstance::Activated, this, [this](const QString& handed) {
     BringForward();
     if (!handed.isEmpty()) OnDDECommand(handed);

@@ -3,6 +3,7 @@
 #include "app/brisstudio_app.h"
 #include "build_commands.h"
 #include "platform/process.h"
+#include "usb/target_link.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
@@ -10,5 +11,8 @@ int main(int argc, char** argv) {
   studio::CBrisStudioApp app(QString::fromStdString(plat::CommandText(argc, argv)));
   if (!app.InitInstance()) return 0;
   if (app.MainFrame()) studio::build::InstallBuildCommands(*app.MainFrame());
-  return app.ExitInstance(QApplication::exec());
+  const int code = app.ExitInstance(QApplication::exec());
+  // The frame has joined the terminal's worker; the board and libusb end before the program does.
+  usb::CTargetLink::Instance().Close();
+  return code;
 }

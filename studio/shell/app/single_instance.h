@@ -28,9 +28,15 @@ class SingleInstance : public QObject {
   // The server's path in the user's endpoint folder.
   static QString ServerPath();
 
-  // true when another instance runs; `command` (may be empty) was handed to
-  // it. false when this process is now the first instance.
-  bool CheckAndHandOver(const QString& command);
+  enum class Outcome {
+    kFirst,       // this process is now the first instance
+    kHandedOver,  // another instance runs and took `command`
+    kRefused,     // the endpoint folder is not private to this user: nothing was sent
+  };
+  // Hands `command` (may be empty) to a running instance, or becomes the
+  // first. Nothing is sent to, nor served from, a folder or a peer that is
+  // not this user's alone; `why` then says what was wrong.
+  Outcome CheckAndHandOver(const QString& command, QString* why = nullptr);
 
  signals:
   // A later start arrived with its command (empty: just come forward).

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLocalServer>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -21,8 +24,10 @@
 #include "common/file_helpers.h"
 #include "common/string_table.h"
 #include "app/single_instance.h"
+#include "platform/message.h"
 #include "frame/main_frame.h"
 #include "recording_prompts.h"
+#include "scratch_folder.h"
 #include "settings/profile_store.h"
 #include "source_files.h"
 
@@ -186,11 +191,44 @@ TEST(SingleInstance, ASecondStartHandsItsFileToTheFirst) {
   EXPECT_EQ(OpenPaths(first), QStringList{path});
 }
 
+// Another user who made the endpoint folder first and listens in it hears
+// nothing: the start refuses the folder with a message before it connects.
+TEST(SingleInstance, AFolderNotPrivateToTheUserIsRefusedAndNothingIsSent) {
+  QTemporaryDir runtime;
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  const std::string folder = plat::msg::EndpointFolder();
+  for (const plat::testing::ForeignFolder& form : plat::testing::kForeignFolders) {
+    SCOPED_TRACE(form.what);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    QLocalServer planted;
+    ASSERT_TRUE(planted.listen(SingleInstance::ServerPath()));
+    if (!plat::testing::MakeForeign(folder, form)) continue;
+
+    QTemporaryDir dir;
+    const QString secret = MakeSource(dir, "secret.brb");
+    test::ScopedPrompts scope;
+    {
+      CBrisStudioApp victim(secret);
+      EXPECT_FALSE(victim.InitInstance());
+      EXPECT_EQ(victim.MainFrame(), nullptr);
+    }
+    ASSERT_EQ(scope.prompts->shown.size(), 1u);
+    EXPECT_TRUE(scope.prompts->shown[0].text.contains(QString::fromStdString(folder))) << scope.prompts->shown[0].text.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(planted.hasPendingConnections());
+    EXPECT_FALSE(planted.waitForNewConnection(0));
+    planted.close();
+    QDir(QString::fromStdString(folder)).removeRecursively();
+  }
+  qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
 TEST(SingleInstance, TheProgramHandsOverAndEnds) {
   QTemporaryDir dir;
   const QString path = MakeSource(dir, "with blank.brb");
   SingleInstance first;
-  ASSERT_FALSE(first.CheckAndHandOver(QString()));
+  ASSERT_EQ(first.CheckAndHandOver(QString()), SingleInstance::Outcome::kFirst);
   QSignalSpy activated(&first, &SingleInstance::Activated);
 
   QProcess second;

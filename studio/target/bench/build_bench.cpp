@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
   const std::string work = endpoints.Path() + "bench";
   fs::create_directories(work + "/tmp");
   fs::create_directories(work + "/config");
-  setenv("TMP", (work + "/tmp").c_str(), 1);
+  // A TMP given from outside is kept: two benches may then share one, as two IDEs of a machine do.
+  setenv("TMP", (work + "/tmp").c_str(), 0);
   setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
   const std::string prog = MakeProgramFolder(work);
   const std::string source = work + "/Bench.brb";

@@ -1,12 +1,16 @@
-// Core archives as the build unpacks them: the stored bytes made plain, then
-// every zip entry extracted into a temporary folder of this process's own.
+// Core archives as the build unpacks them. The input is the plain zip, which
+// the target stores through the core byte transform first: the fuzzer's
+// mutations and its dictionary then land on zip records, not on scrambled
+// bytes. Every entry is extracted into a temporary folder of this process's own.
 #include <QStringList>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "core_archive.h"
 #include "platform/fuzz/fuzz_file.h"
+#include "toolshared/coretransform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
@@ -16,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setenv("TMP", folder.c_str(), 1);
     return folder;
   }();
-  const std::string path = bris_fuzz::WriteInput("fuzz.cor", data, size);
+  std::vector<std::uint8_t> stored(data, data + size);
+  toolshared::StoreCoreBytes(stored.data(), stored.size());
+  const std::string path = bris_fuzz::WriteInput("fuzz.cor", stored.data(), stored.size());
   QStringList extracted;
   (void)studio::ExtractCoreArchives(QString::fromStdString(path), &extracted);
   // Nothing may land outside the temporary folder; clear it for the next run.

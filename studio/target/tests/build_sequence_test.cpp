@@ -115,6 +115,12 @@ class BuildSequenceTest : public testing::ProgramFolderTest {
     if (board_) board_->Stop();
     return Read("board.log");
   }
+  // Whether a file of that name is left anywhere below TMP (each run has a folder of its own there).
+  bool LeftInTmp(const std::string& name) const {
+    for (const auto& entry : fs::recursive_directory_iterator(Path("tmp")))
+      if (entry.path().filename() == name) return true;
+    return false;
+  }
   QStringList Lines() const {
     QStringList lines;
     QListWidget* list = frame_->Output()->MessageList()->List();
@@ -207,7 +213,7 @@ TEST_F(BuildSequenceTest, BuildOfEveryExampleReachesTheBoard) {
     EXPECT_TRUE(lines.contains(QStringLiteral("Generating download file...")));
     EXPECT_EQ(sequencer_->TargetId(), 1);
     // The run's files are gone; the core library too.
-    EXPECT_FALSE(Exists("tmp/~Temp.a"));
+    EXPECT_FALSE(LeftInTmp("~Temp.a"));
 
     // The board got the linked program up to its last nonzero block, and
     // nothing of the unused memory after it.
@@ -290,7 +296,7 @@ TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
   // The error line opens the source at its line.
   EXPECT_TRUE(frame_->toolErrorLines.contains(lines[lines.size() - 2]));
   EXPECT_TRUE(frame_->buildSources.contains(QPath("src/Bad.brb")));
-  EXPECT_FALSE(Exists("tmp/~Temp.a"));
+  EXPECT_FALSE(LeftInTmp("~Temp.a"));
   // A double click on the error line opens the source at line 3.
   QListWidget* list = frame_->Output()->MessageList()->List();
   list->setCurrentRow(list->count() - 2);
@@ -414,7 +420,7 @@ TEST_F(BuildSequenceTest, CompileRunsTheCCompilerItselfWhenTheBuilderFails) {
   frame_->Output()->MessageList()->OnDblClkMessage();
   EXPECT_EQ(SelectedLine(), 3);
   // The run's files are gone.
-  EXPECT_FALSE(Exists("tmp/~Temp.a"));
+  EXPECT_FALSE(LeftInTmp("~Temp.a"));
 }
 
 // The board takes at most 255 debug commands: a program with more is built
@@ -447,7 +453,7 @@ TEST_F(BuildSequenceTest, AProgramWithMoreThan255DebugCommandsIsNotDownloaded) {
       EXPECT_EQ(log.find("  download "), std::string::npos);
       EXPECT_EQ(log.find("  erase"), std::string::npos);
     }
-    EXPECT_FALSE(Exists("tmp/Debug.tmp"));
+    EXPECT_FALSE(LeftInTmp("Debug.tmp"));
   }
 }
 

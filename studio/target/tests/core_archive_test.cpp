@@ -100,6 +100,22 @@ TEST_F(CoreArchive, AnExtractedEntryNeverWritesThroughALink) {
   EXPECT_EQ(plat::testing::ReadBytes(Path("victim")), "keep");
 }
 
+// Stored names of 1,024 bytes and more are read whole: one made of short
+// folders is extracted under its full name, one that no file system takes fails.
+TEST_F(CoreArchive, LongEntryNamesAreReadWhole) {
+  std::string deep;
+  while (deep.size() < 1500) deep += "folder/";
+  deep += "~Temp.a";
+  Pack("prog/Lib/KSM1.cor", {{deep, Bytes("deep library")}});
+  QStringList extracted;
+  ASSERT_TRUE(ExtractCoreArchives(QString::fromStdString(Path("prog/Lib/KSM1.cor")), &extracted));
+  EXPECT_EQ(extracted, QStringList{QString::fromStdString(Path("tmp/") + deep)});
+  EXPECT_EQ(plat::testing::ReadBytes(Path("tmp/") + deep), "deep library");
+
+  Pack("prog/Lib/KSM1.cor", {{std::string(1024, 'N'), Bytes("library")}});
+  EXPECT_FALSE(ExtractCoreArchives(QString::fromStdString(Path("prog/Lib/KSM1.cor"))));
+}
+
 TEST_F(CoreArchive, AnArchiveWithoutEntriesExtractsNothing) {
   Pack("prog/Lib/KSM1.cor", {});
   QStringList extracted;

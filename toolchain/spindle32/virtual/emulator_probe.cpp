@@ -10,6 +10,7 @@
 
 #include "library_state.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "spindle/exports.h"
 #include "virtual_emulator.h"
 
@@ -24,7 +25,12 @@ int Progress(std::uint16_t, int lane, int index, int) {
 
 int main(int argc, char** argv) {
   // A state and an INI file of the probe's own, in the temporary folder.
-  spindle::RelocateLibrary(plat::TempFolder() + "spindle_emulator_probe.so");
+  const auto temp = plat::TempFolder();
+  if (!temp) {
+    std::fprintf(stderr, "emulator_probe: no safe temporary folder\n");
+    return 1;
+  }
+  spindle::RelocateLibrary(*temp + "spindle_emulator_probe.so");
   auto emulator = spindle::VirtualEmulator::Install();
   RegisterFrWrite(1, &Progress);
   for (int i = 1; i < argc; ++i) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "scripted_board.h"
 #include "simboard_process.h"
 #include "usblink/export_table.h"
 #include "usblink/usblink.h"
@@ -85,6 +86,134 @@ TEST_F(UsbLinkProbe, BeforeInitialEveryCallFindsNoDevice) {
                                       "USB_WriteeeData -> 0x9009", "USB_DownloadMTP -> 0x9009 used=-1",
                                       "USB_LoadTargetFile -> 0 used=-1"}));
   EXPECT_TRUE(BoardLog().empty());
+}
+
+// Every status word a caller can meet, by what stands behind the link: no
+// board, the simulated board, and a board that goes away in the middle of a call.
+TEST_F(UsbLinkProbe, StatusWordsWithNoBoardAttached) {
+  const std::string mtp = Mtp(10);
+  EXPECT_EQ(Probe("init ready reset erase poweron poweroff id debugid debugout debugin 01 eeprom 0 0102 download " +
+                  mtp + " download " + folder.Path() + "missing.mtp"),
+            (std::vector<std::string>{"USB_Initial -> 1", "USB_IsReady -> 0", "USB_Reset -> 0x9009",
+                                      "USB_EraseAll -> 0x9009", "USB_PowerOn -> 0x9009", "USB_PowerOff -> 0x9009",
+                                      "USB_ReadTPXID -> 0x9002 id=-1", "USB_ReadDebugID -> 0x9009 id=-1",
+                                      "USB_ReadDebugOutData -> 0x9009 count=0", "USB_WriteDebugInData -> 0x9009",
+                                      "USB_WriteeeData -> 0x9009", "progress 0 64", "progress 1 0",
+                                      "USB_DownloadMTP -> 0x9009 used=10", "USB_DownloadMTP -> 0x9101 used=0"}));
+}
+
+TEST_F(UsbLinkProbe, StatusWordsFromTheSimulatedBoard) {
+  std::ofstream(folder.Path() + "s.script") << "in 1\nid 9\nreset\n";
+  const std::string script = folder.Path() + "s.script";
+  struct Case {
+    std::vector<std::string> board;
+    std::string actions;
+    std::string last;
+  };
+  const Case cases[] = {
+      {{}, "init poweron", "USB_PowerOn -> 0x9000"},
+      {{"--busy", "8191"}, "init poweroff", "USB_PowerOff -> 0x9000"},
+      {{"--busy", "8192"}, "init reset", "USB_Reset -> 0x9001"},
+      {{"--refuse", "D8:p"}, "init erase", "USB_EraseAll -> 0x9003"},
+      {{"--refuse", "D8:q"}, "init erase", "USB_EraseAll -> 0x9004"},
+      {{"--refuse", "D8:r"}, "init erase", "USB_EraseAll -> 0x9005"},
+      {{"--refuse", "D8:s"}, "init erase", "USB_EraseAll -> 0x9006"},
+      {{"--refuse", "D8:S"}, "init erase", "USB_EraseAll -> 0x9007"},
+      {{"--refuse", "D8:x"}, "init erase", "USB_EraseAll -> 0x9100"},
+      {{"--id", "4"}, "init id", "USB_ReadTPXID -> 0x9000 id=4"},
+      {{"--id", "bad"}, "init id", "USB_ReadTPXID -> 0x9000 id=-1"},
+      {{"--script", script}, "init download " + Mtp(5) + " debugid", "USB_ReadDebugID -> 0x9999 id=-1"},
+      {{"--script", script}, "init download " + Mtp(5) + " debugout", "USB_ReadDebugOutData -> 0x9999 count=0"},
+      {{"--script", script}, "init download " + Mtp(5) + " debugin 2A debugid",
+       "USB_ReadDebugID -> 0x9900 id=9"},
+      {{"--script", script}, "init download " + Mtp(5) + " debugin 2A debugid debugout",
+       "USB_ReadDebugOutData -> 0x9998 count=0"},
+  };
+  for (const Case& c : cases) {
+    StartBoard(c.board);
+    const auto out = Probe(c.actions);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), c.last) << c.actions;
+    board.reset();
+  }
+}
+
+// In this process, against a board that answers with `replies` and is gone
+// after the last: odd replies, and a board that vanishes in the middle of a call.
+struct VanishCase {
+  const char* call;
+  std::vector<usblinktest::Reply> replies;
+  UsbStatus expected;
+};
+
+class UsbLinkVanishingBoard : public ::testing::TestWithParam<VanishCase> {
+ protected:
+  UsbLinkVanishingBoard() { ::setenv("BRIS_BOARD", "sim", 1); }
+  ~UsbLinkVanishingBoard() override { USB_Close(); }
+  PrivateEndpointFolder folder;
+};
+
+TEST_P(UsbLinkVanishingBoard, ACallThatLosesTheBoardFailsWithItsStatus) {
+  const VanishCase& c = GetParam();
+  usblinktest::ScriptedBoard board(c.replies);
+  ASSERT_TRUE(board.Listening());
+  ASSERT_EQ(USB_Initial(), 1);
+  ASSERT_EQ(USB_IsReady(), 1);
+  const std::string call = c.call;
+  const std::string mtpPath = folder.Path() + "v.mtp";
+  std::ofstream(mtpPath, std::ios::binary) << std::string(55 + 100, '\x01');
+  const std::u16string mtp(mtpPath.begin(), mtpPath.end());
+  const unsigned char data[20] = {1};
+  unsigned char buffer[256];
+  int count = 0, id = 0;
+  short debugId = 0;
+  UsbStatus result = 0;
+  if (call == "reset") result = USB_Reset();
+  if (call == "download") result = USB_DownloadMTP(mtp.c_str(), &count);
+  if (call == "eeprom") result = USB_WriteeeData(0, 20, data);
+  if (call == "id") result = USB_ReadTPXID(&id);
+  if (call == "debugid") result = USB_ReadDebugID(&debugId);
+  if (call == "debugout") result = USB_ReadDebugOutData(buffer, &count);
+  if (call == "debugin") result = USB_WriteDebugInData(data, 1);
+  EXPECT_EQ(result, c.expected) << call;
+}
+
+using usblinktest::kAck;
+using usblinktest::kBusy;
+INSTANTIATE_TEST_SUITE_P(
+    MidCall, UsbLinkVanishingBoard,
+    ::testing::Values(VanishCase{"reset", {}, 0x9002},                        // before the command
+                      VanishCase{"reset", {kBusy}, 0x9002},                   // while busy
+                      VanishCase{"reset", {{'X', 0x00}}, 0x9008},             // after an odd reply
+                      VanishCase{"download", {kAck, kAck, kAck}, 0x9002},     // before the image
+                      VanishCase{"eeprom", {kAck}, 0x9102},                   // before the first data packet
+                      VanishCase{"id", {{3, 0}}, 0x9002},                     // before the acknowledge
+                      VanishCase{"debugid", {{'U', 0, 0xF5}}, 0x9002},        // before the id packet
+                      VanishCase{"debugid", {{'U', 0, 0x04}}, 0x9997},        // a record where an id was due
+                      VanishCase{"debugout", {{'U', 0, 0x0A}, {1}}, 0x9002},  // inside the record
+                      VanishCase{"debugout", {kAck}, 0x9901},                 // nothing to read
+                      VanishCase{"debugin", {kAck}, 0x9902},                  // the target does not wait
+                      VanishCase{"debugin", {kBusy}, 0x9002}));               // the target waits, the board goes
+
+TEST_F(UsbLinkProbe, ASecondInitialReleasesTheBoardBeforeOpeningItAgain) {
+  StartBoard();
+  EXPECT_EQ(Probe("init ready init ready reset"),
+            (std::vector<std::string>{"USB_Initial -> 1", "USB_IsReady -> 1", "USB_Initial -> 1", "USB_IsReady -> 1",
+                                      "USB_Reset -> 0x9000"}));
+}
+
+// An outside program loads and unloads the library over and over, with libusb
+// started each time: it never crashes and no thread of the library stays behind.
+TEST(UsbLinkLoading, LoadInitialiseCloseUnloadTwoHundredTimesLeavesNoThread) {
+  const std::string out = ::testing::TempDir() + "load_cycle.out";
+  const std::string command = std::string("BRIS_BOARD=usb timeout 120 ") + LOAD_CYCLE_HOST + " " + USBLINK_LIBRARY +
+                              " 200 > " + out + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(status, 0) << text.str();
+  EXPECT_EQ(text.str(), "200 cycles\n");
 }
 
 TEST_F(UsbLinkProbe, DownloadSendsItsBlocksWithEveryProgressStep) {

@@ -1,0 +1,20 @@
+// Folders and sockets that only this user can reach. A folder in a place
+// others can write (/tmp, a shared TMP) is only used when it is ours and
+// closed to everyone else; a peer on a socket is only served when it runs as
+// this user.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace plat {
+
+// `path` as a folder of this user with mode 0700, made so when missing;
+// nullopt when it is something else (a link, a file, another user's folder,
+// a folder open to others) or cannot be made, with `why` saying which.
+std::optional<std::string> EnsurePrivateFolder(const std::string& path, std::string* why = nullptr);
+
+// True when the process at the other end of the connected Unix socket `fd`
+// runs as this process's user.
+bool PeerIsThisUser(int fd);
+
+}  // namespace plat

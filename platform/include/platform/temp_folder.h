@@ -1,0 +1,38 @@
+// Where this user's temporary files go: the one rule that brisbc, the module
+// catalog, the IDE and the tools share, so that a writer and its readers meet
+// in the same folder and nobody else can plant or read files there.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace plat {
+
+// The temporary folder, ending in '/':
+//  - TMP, when it names an existing folder of this user that nobody else can write;
+//  - inside a TMP that others can write, a folder of ours: "brisvane-<uid>", mode 0700;
+//  - without such a TMP, the per-user folder "tmp" in the endpoint folder
+//    ($XDG_RUNTIME_DIR/brisvane/tmp, else /tmp/brisvane-<uid>/tmp).
+// nullopt, with `why` saying so, when that folder cannot be made safely.
+std::optional<std::string> TempFolder(std::string* why = nullptr);
+
+// A folder of one run of its own inside the temporary folder, with TMP
+// pointed at it for this process and every program it starts, so that two
+// runs at the same time never share a file name.
+class ScopedTempFolder {
+ public:
+  ScopedTempFolder();
+  ~ScopedTempFolder();  // gives TMP its old value back and removes the folder with what it holds
+  ScopedTempFolder(const ScopedTempFolder&) = delete;
+  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+  bool Ready() const { return !path_.empty(); }
+  const std::string& Path() const { return path_; }  // ends in '/'; empty when it could not be made
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string path_;
+  std::string error_;
+  std::optional<std::string> savedTmp_;
+};
+
+}  // namespace plat

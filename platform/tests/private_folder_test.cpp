@@ -1,0 +1,175 @@
+// Private folders, the temporary-folder rule and the peer check, including
+// the conditions another local user can make: a folder they own, a folder
+// open to all, a link in place of the folder.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "platform/message.h"
+#include "platform/private_folder.h"
+#include "platform/temp_folder.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using plat::testing::ReadBytes;
+using plat::testing::RunningAsRoot;
+using plat::testing::ScratchFolder;
+using plat::testing::WriteBytes;
+
+// Sets or clears one environment variable for a test and puts the old value back.
+class Variable {
+ public:
+  explicit Variable(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+  }
+  ~Variable() { Set(old_ ? old_->c_str() : nullptr); }
+  void Set(const char* value) {
+    if (value) ::setenv(name_, value, 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The owner another local user would be: only root can give a folder away.
+std::optional<uid_t> OtherUser() {
+  if (!RunningAsRoot()) return std::nullopt;
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? std::optional<uid_t>(nobody->pw_uid) : std::nullopt;
+}
+
+TEST(PrivateFolder, MadeWhenMissingAndRefusedInEveryOtherForm) {
+  ScratchFolder dir;
+  std::string why;
+  const auto made = plat::EnsurePrivateFolder(dir / "mine", &why);
+  ASSERT_TRUE(made) << why;
+  struct stat st {};
+  ASSERT_EQ(::lstat(made->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_TRUE(plat::EnsurePrivateFolder(dir / "mine"));  // again: the same folder is fine
+
+  std::filesystem::create_directory(dir / "open");
+  ::chmod((dir / "open").c_str(), 0777);
+  std::filesystem::create_directory_symlink(dir / "mine", dir / "link");
+  WriteBytes(dir / "file", "x");
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const Case cases[] = {{"open", "is open to other users (mode 0777)"},
+                        {"link", "is not a folder"},
+                        {"file", "is not a folder"},
+                        {"missing/below", "cannot be created"}};
+  for (const Case& c : cases) {
+    why.clear();
+    EXPECT_FALSE(plat::EnsurePrivateFolder(dir / c.name, &why)) << c.name;
+    EXPECT_NE(why.find(dir / c.name + " " + c.reason), std::string::npos) << why;
+  }
+  if (const auto other = OtherUser()) {
+    std::filesystem::create_directory(dir / "theirs");
+    ::chmod((dir / "theirs").c_str(), 0700);
+    ASSERT_EQ(::chown((dir / "theirs").c_str(), *other, *other), 0);
+    EXPECT_FALSE(plat::EnsurePrivateFolder(dir / "theirs", &why));
+    EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+  }
+}
+
+TEST(TempFolder, TmpOnlyWhenNobodyElseCanWriteIt) {
+  ScratchFolder dir;
+  Variable tmp("TMP"), runtime("XDG_RUNTIME_DIR");
+  runtime.Set((dir / "run").c_str());
+  std::filesystem::create_directory(dir / "run");
+  ::chmod((dir / "run").c_str(), 0700);
+  std::filesystem::create_directory(dir / "private");
+  ::chmod((dir / "private").c_str(), 0755);
+  std::filesystem::create_directory(dir / "shared");
+  ::chmod((dir / "shared").c_str(), 01777);
+  WriteBytes(dir / "file", "x");
+  const std::string perUser = dir / "run/brisvane/tmp/";
+  const std::string ownInShared = dir / "shared/brisvane-" + std::to_string(::getuid()) + "/";
+  struct Case {
+    std::optional<std::string> tmp;
+    std::string expected;
+  };
+  const Case cases[] = {{dir / "private", dir / "private/"},
+                        {dir / "shared", ownInShared},
+                        {dir / "missing", perUser},
+                        {dir / "file", perUser},
+                        {std::string(), perUser},
+                        {std::nullopt, perUser}};
+  for (const Case& c : cases) {
+    tmp.Set(c.tmp ? c.tmp->c_str() : nullptr);
+    EXPECT_EQ(plat::TempFolder(), c.expected) << (c.tmp ? *c.tmp : "(unset)");
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(ownInShared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+  // Another user's folder planted under our name in the shared TMP is never used.
+  if (const auto other = OtherUser()) {
+    std::filesystem::remove(ownInShared);
+    std::filesystem::create_directory(ownInShared);
+    ASSERT_EQ(::chown(ownInShared.c_str(), *other, *other), 0);
+    tmp.Set((dir / "shared").c_str());
+    std::string why;
+    EXPECT_FALSE(plat::TempFolder(&why));
+    EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+  }
+}
+
+TEST(TempFolder, WithoutARuntimeFolderTheFallbackUnderTmpMustBeOurs) {
+  Variable tmp("TMP"), runtime("XDG_RUNTIME_DIR");
+  tmp.Set(nullptr);
+  runtime.Set(nullptr);
+  const std::string endpoints = plat::msg::EndpointFolder();
+  EXPECT_EQ(endpoints, "/tmp/brisvane-" + std::to_string(::getuid()));
+  const auto folder = plat::TempFolder();
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, endpoints + "/tmp/");
+}
+
+TEST(ScopedTempFolder, EachRunHasItsOwnFolderAndTmpComesBack) {
+  ScratchFolder dir;
+  Variable tmp("TMP");
+  tmp.Set(dir.Path().c_str());
+  std::string first, second;
+  {
+    plat::ScopedTempFolder a;
+    ASSERT_TRUE(a.Ready()) << a.Error();
+    first = a.Path();
+    EXPECT_EQ(std::string(std::getenv("TMP")) + "/", first);
+    EXPECT_EQ(plat::TempFolder(), first);
+    WriteBytes(first + "ListObject1.tmp", "list");
+    std::filesystem::create_symlink(dir / "outside", first + "Debug.tmp");
+    WriteBytes(dir / "outside", "kept");
+  }
+  {
+    plat::ScopedTempFolder b;
+    second = b.Path();
+  }
+  EXPECT_NE(first, second);
+  EXPECT_EQ(std::string(std::getenv("TMP")), dir.Path());
+  EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_EQ(ReadBytes(dir / "outside"), "kept");  // a link inside is removed, never followed
+}
+
+TEST(PeerCheck, APeerOfThisUserIsAccepted) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  EXPECT_TRUE(plat::PeerIsThisUser(pair[0]));
+  ::close(pair[0]);
+  ::close(pair[1]);
+  EXPECT_FALSE(plat::PeerIsThisUser(-1));
+}
+
+}  // namespace
