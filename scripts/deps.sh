@@ -11,6 +11,7 @@ BRIS_PACKAGES=(
   zlib1g-dev libminizip-dev
   libhidapi-dev libusb-1.0-0-dev libftdi1-dev
   xvfb xauth
+  stress-ng
   fonts-wqy-microhei
 )
 
