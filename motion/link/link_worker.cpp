@@ -43,7 +43,8 @@ void RobotLink::FailLinkRequest(LinkRequestBlock& block, const QString& message)
   device_.Close();
   {
     std::lock_guard lock(block.mutex);
-    block.result = 0;
+    // Only a standing request fails; one already answered keeps its result for its waiter.
+    if (block.mode != LinkMode::Idle) block.result = 0;
     block.mode = LinkMode::Idle;
     block.stop.store(true);
     Signal(block, true, true);

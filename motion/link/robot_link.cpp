@@ -190,12 +190,16 @@ int RobotLink::PostLinkRequest(const LinkItem* items, int count, std::chrono::mi
   block->requestSignalled = false;
   block->mode = LinkMode::Post;
   block->changed.notify_all();
-  const bool fed = block->changed.wait_for(lock, timeout, [&] { return block->requestSignalled || block->released; });
+  block->changed.wait_for(lock, timeout, [&] { return block->requestSignalled || block->released; });
+  // A request taken whole keeps its result even when the link fails before this thread wakes.
+  const bool taken = block->requestSignalled;
   block->requestSignalled = false;
-  if (block->released) return 0;
-  block->mode = LinkMode::Idle;
-  // A request the servo manager did not take in time has failed.
-  return fed ? block->result : 0;
+  if (!taken) {
+    // A request the servo manager did not take in time has failed.
+    if (!block->released) block->mode = LinkMode::Idle;
+    return 0;
+  }
+  return block->result;
 }
 
 int RobotLink::WaitLinkReply(LinkItem* items, int count) {
@@ -230,12 +234,13 @@ int RobotLink::WaitLinkReply(LinkItem* items, int count) {
       std::unique_lock lock(block->mutex);
       const auto slice = std::min(std::chrono::steady_clock::now() + timings_.replyPumpSlice, deadline);
       block->changed.wait_until(lock, slice, [&] { return block->replySignalled || block->released; });
-      if (block->released) return 0;
+      // A reply filled whole is the caller's even when the link failed after it.
       if (block->replySignalled) {
         block->replySignalled = false;
         std::copy(block->items.begin(), block->items.end(), items);
         return block->result;
       }
+      if (block->released) return 0;
       if (std::chrono::steady_clock::now() >= deadline) {
         // Records that come later stay in the block; what came is the caller's.
         block->mode = LinkMode::Idle;
@@ -293,14 +298,9 @@ void RobotLink::ReleaseDeviceForIde() {
 }
 
 void RobotLink::AbortRobotLink() {
-  device_.Close();
   if (const auto block = CurrentBlock()) {
-    std::lock_guard lock(block->mutex);
-    block->result = 0;
-    block->mode = LinkMode::Idle;
-    block->stop.store(true);
-    block->requestSignalled = block->replySignalled = true;
-    block->changed.notify_all();
+    FailLinkRequest(*block, QString());
+    return;
   }
   CloseRobotLink();
 }

@@ -32,6 +32,12 @@ class DebugTerminalTest : public ::testing::Test {
  protected:
   DebugTerminalTest() {
     CDbgDlg::stopNoticeTime = std::chrono::seconds(0);
+    {
+      // The input lines belong to the process: each test starts with none, as a fresh IDE does.
+      std::lock_guard<std::mutex> lock(ProcessDebugShared().inputLock);
+      ProcessDebugShared().inputBuffer.clear();
+      ProcessDebugShared().inputBoxText.clear();
+    }
     view.resize(720, 420);
     view.show();
   }
