@@ -37,3 +37,16 @@ function(bris_test name)
                ENVIRONMENT "BRIS_STAGE=${BRIS_STAGE_DIR}"
     DISCOVERY_TIMEOUT 30)
 endfunction()
+
+# bris_quick_start(<target>...) links a tool the builder starts on every Build
+# so that it starts fast: its C++ run-time inside, so the loader searches and
+# relocates no libstdc++. Only for programs that pass no C++ objects to a
+# shared library (a plain C interface through dlopen is fine).
+function(bris_quick_start)
+  foreach(target ${ARGN})
+    if(NOT BRIS_SANITIZE)
+      target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
+    target_link_options(${target} PRIVATE -Wl,-O1 -Wl,--as-needed -Wl,--hash-style=gnu)
+  endforeach()
+endfunction()

@@ -14,6 +14,7 @@ BRIS_PACKAGES=(
   shared-mime-info
   stress-ng
   fonts-wqy-microhei
+  cc65 tcc
 )
 
 bris_install_deps() {

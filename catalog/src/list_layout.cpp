@@ -125,7 +125,7 @@ void Write(plat::LeWriter& out, const RomDataRecord& r) {
 }
 
 bool Read(plat::LeReader& in, RomDataRecord& r) {
-  r.data.fill(0);
+  r.data.assign(kRomDataSize, 0);
   r.address = in.U8();
   r.length = in.U8();
   return in.Ok() && in.Bytes(r.data.data(), r.length);

@@ -124,7 +124,7 @@ TEST(ListFile, RomDataReadsBackWithZeroFilledData) {
   back.path = list.path;
   ASSERT_EQ(LoadListFile(back, kRomDataList, {}, 1), 1);
   ASSERT_EQ(back.Count(), 2u);
-  EXPECT_EQ(back.Get<RomDataRecord>(0)->data, (std::array<std::uint8_t, 256>{}));
+  EXPECT_EQ(back.Get<RomDataRecord>(0)->data, std::vector<std::uint8_t>(kRomDataSize));
   EXPECT_EQ(back.Get<RomDataRecord>(1)->data[200], 0);
   EXPECT_EQ(back.Get<RomDataRecord>(1)->data[2], 0x55);
 }

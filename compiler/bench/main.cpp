@@ -1,8 +1,9 @@
-// Usage: brisbc_bench [--lines N]... [--brisbc PATH]
+// Usage: brisbc_bench [--lines N]... [--runs N] [--brisbc PATH]
 // Compiles generated programs of 1000, 10000 and 100000 lines (or the given
 // sizes) and prints the wall and processor time, lines per second and peak
-// memory of each; where tcc is on the PATH, also its times and peak memory
-// compiling brisbc's C.
+// memory of each (the median run of --runs); where tcc is on the PATH, also
+// its times and peak memory compiling brisbc's C, and the goal beside them:
+// at least 1.5 times tcc's speed in no more memory than tcc.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +24,7 @@ namespace {
 constexpr std::chrono::seconds kTimeout{300};
 
 int Usage() {
-  std::fputs("usage: brisbc_bench [--lines N]... [--brisbc PATH]\n", stderr);
+  std::fputs("usage: brisbc_bench [--lines N]... [--runs N] [--brisbc PATH]\n", stderr);
   return 2;
 }
 
@@ -50,8 +52,14 @@ std::string Failure(const brisbc_bench::CompileRun& run) {
   return "";
 }
 
-// Generates, compiles and reports one size; false when the compile failed.
-bool Measure(const std::string& brisbc, const std::string& tcc, int lines) {
+// The run of median wall time among `runs`.
+brisbc_bench::CompileRun Median(std::vector<brisbc_bench::CompileRun> runs) {
+  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+  return runs[runs.size() / 2];
+}
+
+// Generates, compiles and reports one size; false when a compile failed.
+bool Measure(const std::string& brisbc, const std::string& tcc, int lines, int runs) {
   std::string dir = std::filesystem::temp_directory_path().string() + "/brisbc-bench-XXXXXX";
   if (!mkdtemp(dir.data())) {
     std::perror("mkdtemp");
@@ -59,28 +67,39 @@ bool Measure(const std::string& brisbc, const std::string& tcc, int lines) {
   }
   const std::string source = dir + "/bench.brb";
   std::ofstream(source, std::ios::binary) << brisbc_bench::GenerateProgram(lines);
-  const brisbc_bench::CompileRun run = brisbc_bench::RunCompile(brisbc, source, dir, kTimeout);
+  std::vector<brisbc_bench::CompileRun> ours, theirs;
+  std::string failure;
+  for (int i = 0; i < runs && failure.empty(); ++i) {
+    ours.push_back(brisbc_bench::RunCompile(brisbc, source, dir, kTimeout));
+    failure = Failure(ours.back());
+  }
   std::error_code ec;
   const auto cBytes = std::filesystem::file_size(dir + "/bench.C", ec);
-  const std::string failure = Failure(run);
   // The C is compiled as C whatever its suffix; its calls into the run-time library stay undeclared here.
-  brisbc_bench::CompileRun cRun;
-  if (failure.empty() && !tcc.empty())
-    cRun = brisbc_bench::RunProgram({tcc, "-w", "-xc", "-c", dir + "/bench.C", "-o", dir + "/bench.o"}, dir, kTimeout);
+  for (int i = 0; i < runs && failure.empty() && !tcc.empty(); ++i)
+    theirs.push_back(
+        brisbc_bench::RunProgram({tcc, "-w", "-xc", "-c", dir + "/bench.C", "-o", dir + "/bench.o"}, dir, kTimeout));
   std::filesystem::remove_all(dir, ec);
 
   if (!failure.empty()) {
     std::fprintf(stderr, "%d lines: %s\n", lines, failure.c_str());
     return false;
   }
+  const brisbc_bench::CompileRun run = Median(ours);
   std::printf("%9d %10.3f %8.3f %12.0f %10.1f %12llu", lines, run.seconds, run.cpuSeconds, lines / run.seconds,
               run.peakKiB / 1024.0, static_cast<unsigned long long>(cBytes));
+  const bool tccFailed = std::any_of(theirs.begin(), theirs.end(), [](const brisbc_bench::CompileRun& r) {
+    return !r.started || r.timedOut || r.exitCode != 0;
+  });
   if (tcc.empty()) {
     std::printf("\n");
-  } else if (!cRun.started || cRun.timedOut || cRun.exitCode != 0) {
-    std::printf(" %10s %8s %10s  (tcc failed: exit %d)\n", "-", "-", "-", cRun.exitCode);
+  } else if (tccFailed) {
+    std::printf(" %10s %8s %10s  (tcc failed)\n", "-", "-", "-");
   } else {
-    std::printf(" %10.3f %8.3f %10.1f\n", cRun.seconds, cRun.cpuSeconds, cRun.peakKiB / 1024.0);
+    const brisbc_bench::CompileRun peer = Median(theirs);
+    const double speed = peer.seconds / run.seconds;
+    std::printf(" %10.3f %8.3f %10.1f %8.2fx %s %s\n", peer.seconds, peer.cpuSeconds, peer.peakKiB / 1024.0, speed,
+                speed >= 1.5 ? "met" : "NOT", run.peakKiB <= peer.peakKiB ? "met" : "NOT");
   }
   std::fflush(stdout);
   return true;
@@ -91,12 +110,15 @@ bool Measure(const std::string& brisbc, const std::string& tcc, int lines) {
 int main(int argc, char** argv) {
   std::string brisbc = BRISBC_BENCH_DEFAULT;
   std::vector<int> sizes;
+  int runs = 5;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lines") == 0 && i + 1 < argc) {
       char* end = nullptr;
       const long n = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || n < 1 || n > 100000000) return Usage();
       sizes.push_back(static_cast<int>(n));
+    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--brisbc") == 0 && i + 1 < argc) {
       brisbc = argv[++i];
     } else {
@@ -108,8 +130,8 @@ int main(int argc, char** argv) {
   const std::string tcc = FindTcc();
   std::printf("%9s %10s %8s %12s %10s %12s", "lines", "seconds", "cpu s", "lines/s", "peak MiB", "C bytes");
   if (tcc.empty()) std::printf("\n");
-  else std::printf(" %10s %8s %10s\n", "tcc s", "tcc cpu", "tcc MiB");
+  else std::printf(" %10s %8s %10s %9s %s\n", "tcc s", "tcc cpu", "tcc MiB", "speed", "goals: >=1.5x tcc, <= tcc MiB");
   bool ok = true;
-  for (int lines : sizes) ok = Measure(brisbc, tcc, lines) && ok;
+  for (int lines : sizes) ok = Measure(brisbc, tcc, lines, runs) && ok;
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace catalog {
 
@@ -70,7 +71,8 @@ struct DebugInfoRecord {               // list 4
 
 struct RomDataRecord {                 // list 5
   std::uint8_t address = 0;
-  std::array<std::uint8_t, kRomDataSize> data{};
+  // Held apart: inline, its bytes would widen every record of every list.
+  std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kRomDataSize);
   std::uint8_t length = 0;
   bool operator==(const RomDataRecord&) const = default;
 };

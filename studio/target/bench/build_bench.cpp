@@ -103,6 +103,7 @@ struct Marks {
 
 int main(int argc, char** argv) {
   int lines = 200, runs = 5;
+  double oursMedian = 0;
   bool trace = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--trace") == 0) trace = true;
@@ -169,8 +170,8 @@ int main(int argc, char** argv) {
                   Ms(marks.linked - marks.linking), Ms(marks.loaded - marks.linked), Ms(marks.end - marks.loaded));
     }
     std::sort(totals.begin(), totals.end());
-    std::printf("\nours:  median %.1f ms, best %.1f ms  (%s)\n", totals[totals.size() / 2], totals.front(),
-                qPrintable(report));
+    oursMedian = totals[totals.size() / 2];
+    std::printf("\nours:  median %.1f ms, best %.1f ms  (%s)\n", oursMedian, totals.front(), qPrintable(report));
   }
   usb::CTargetLink::Instance().Close();
 
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
   }
   std::vector<double> times;
   int code = 0;
+  const double ours = oursMedian;
   for (int run = 0; run <= runs && code == 0; ++run) {
     const auto start = Clock::now();
     code = Run({*cl65, "-t", "none", "-O", "-I", include, "-o", cdir + "/bench.bin", cdir + "/main.c",
@@ -229,7 +231,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::sort(times.begin(), times.end());
-  std::printf("cc65:  median %.1f ms, best %.1f ms  (cl65 compile and link of the same C)\n", times[times.size() / 2],
-              times.front());
+  const double peer = times[times.size() / 2];
+  std::printf("cc65:  median %.1f ms, best %.1f ms  (cl65 compile and link of the same C)\n", peer, times.front());
+  std::printf("goal:  ours <= cc65's median: %.1f ms against %.1f ms, %s\n", ours, peer, ours <= peer ? "met" : "not met");
   return 0;
 }
