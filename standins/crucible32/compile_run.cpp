@@ -13,6 +13,7 @@
 #include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/scratch_files.h"
+#include "platform/temp_folder.h"
 #include "platform/toolreport.h"
 #include "toolshared/report.h"
 #include "toolshared/reportswitch.h"
@@ -113,8 +114,9 @@ int RunCompiler(std::string_view commandText, const std::string& chipFolder) {
                                   : std::nullopt);
   toolshared::ReportToolStatus(plat::report::kStarted, 0);
   // Scratch copies of runs that were killed outright are this run's to clear away.
-  for (const char* prefix : {kSourceScratchPrefix, kOutputScratchPrefix, kChipScratchPrefix})
-    plat::SweepOrphanedScratchFiles(plat::TempFolder(), prefix);
+  if (const auto temp = plat::TempFolder())
+    for (const char* prefix : {kSourceScratchPrefix, kOutputScratchPrefix, kChipScratchPrefix})
+      plat::SweepOrphanedScratchFiles(*temp, prefix);
   Compilation compilation(chipFolder);
   const std::uint16_t result = compilation.Run(hide.rest) ? 0 : 1;
   compilation.WriteLog();

@@ -37,9 +37,9 @@ constexpr Point kText{512, 330};          // inside the editor of the document i
 constexpr Point kBuildMenu{140, 10};      // the "Build" title in the menu bar
 constexpr Point kBuildMenuItem{165, 53};  // its "Build" item
 constexpr Point kFileMenu{18, 10};
-constexpr Point kBuildButton{412, 35};    // the Build tool bar button
-constexpr Point kFirstTab{360, 98};       // with two documents open
-constexpr Point kSecondTab{665, 98};
+constexpr Point kBuildButton{435, 35};    // the Build tool bar button
+constexpr Point kFirstTab{314, 98};       // with two documents open
+constexpr Point kSecondTab{540, 98};
 
 class IdeDesktopTest : public desktop::testing::BoardDesktopTest {
  protected:
