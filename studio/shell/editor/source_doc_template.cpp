@@ -37,7 +37,8 @@ CbrbDoc* SourceDocTemplate::OpenDocumentFile(const QString& path) {
   const QString canonical = QFileInfo(path).absoluteFilePath();
   for (CbrbDoc* doc : documents_) {
     if (!doc->PathName().isEmpty() && QFileInfo(doc->PathName()).absoluteFilePath() == canonical) {
-      if (CChildFrame* frame = CChildFrame::FrameOf(doc->Views().value(0))) area_->setActiveSubWindow(frame);
+      CChildFrame* frame = CChildFrame::FrameOf(doc->Views().value(0));
+      if (frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
       return doc;
     }
   }

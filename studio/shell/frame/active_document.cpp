@@ -9,12 +9,17 @@
 
 namespace studio {
 
-ActiveDocumentWindow::ActiveDocumentWindow(QMdiArea* area) : QObject(area), area_(area) {
+ActiveDocumentWindow::ActiveDocumentWindow(QMdiArea* area) : QObject(area) {
+  Watch(area);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
+}
+
+void ActiveDocumentWindow::Watch(QMdiArea* area) {
+  areas_ << area;
   // An empty activation (focus went elsewhere) keeps the window the user worked in.
-  connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+  connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
     if (editor::CChildFrame* open = OpenWindowOf(window)) Change(open);
   });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
 }
 
 editor::CChildFrame* ActiveDocumentWindow::Window() const {
@@ -32,7 +37,7 @@ void ActiveDocumentWindow::Set(QMdiSubWindow* window) {
 
 editor::CChildFrame* ActiveDocumentWindow::OpenWindowOf(QObject* object) const {
   auto* window = qobject_cast<editor::CChildFrame*>(object);
-  return window && window->mdiArea() == area_ && !window->isHidden() ? window : nullptr;
+  return window && window->mdiArea() && areas_.contains(window->mdiArea()) && !window->isHidden() ? window : nullptr;
 }
 
 void ActiveDocumentWindow::FollowFocus(QWidget* now) {
@@ -44,13 +49,20 @@ void ActiveDocumentWindow::FollowFocus(QWidget* now) {
   }
 }
 
+// The leaving window's own group is asked first, then the others in order.
 void ActiveDocumentWindow::TakeNext(const QObject* leaving) {
-  const QList<QMdiSubWindow*> history = area_->subWindowList(QMdiArea::ActivationHistoryOrder);
-  for (auto it = history.crbegin(); it != history.crend(); ++it) {
-    if (*it == leaving) continue;
-    if (editor::CChildFrame* open = OpenWindowOf(*it)) {
-      Change(open);
-      return;
+  QList<QMdiArea*> order;
+  if (lastArea_) order << lastArea_;
+  for (QMdiArea* area : areas_)
+    if (area && area != lastArea_) order << area;
+  for (QMdiArea* area : order) {
+    const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+      if (*it == leaving) continue;
+      if (editor::CChildFrame* open = OpenWindowOf(*it)) {
+        Change(open);
+        return;
+      }
     }
   }
   Change(nullptr);
@@ -64,6 +76,7 @@ void ActiveDocumentWindow::Change(editor::CChildFrame* window) {
   }
   window_ = window;
   if (window) {
+    lastArea_ = window->mdiArea();
     window->installEventFilter(this);  // a closed window is hidden long before it is deleted
     connect(window, &QObject::destroyed, this, [this, window] { TakeNext(window); });
   }

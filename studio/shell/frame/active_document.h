@@ -7,6 +7,7 @@
 // a dock pane, another program). This one changes only when a document window
 // is activated, gets the focus or is shown by the frame, and when it closes.
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -25,6 +26,8 @@ class ActiveDocumentWindow : public QObject {
   Q_OBJECT
  public:
   explicit ActiveDocumentWindow(QMdiArea* area);
+  // Follows the windows of a further area (a tab group) too.
+  void Watch(QMdiArea* area);
 
   // The window, or null when no document window is open.
   editor::CChildFrame* Window() const;
@@ -40,15 +43,17 @@ class ActiveDocumentWindow : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // An open source window of this area, or null.
+  // An open source window of a watched area, or null.
   editor::CChildFrame* OpenWindowOf(QObject* object) const;
   void FollowFocus(QWidget* now);
   // The active window closed: the one used before it takes its place.
   void TakeNext(const QObject* leaving);
   void Change(editor::CChildFrame* window);
 
-  QMdiArea* area_;
+  QList<QPointer<QMdiArea>> areas_;
   QPointer<editor::CChildFrame> window_;
+  // The group of the active window, asked first when that window goes.
+  QPointer<QMdiArea> lastArea_;
 };
 
 }  // namespace studio

@@ -31,6 +31,9 @@ const std::map<int, const char*>& Texts() {
       {kTileHorizontally, "Tile &Horizontally"}, {kTileVertically, "&Title Vertically"},
       {kArrangeIcons, "&Arrange Icons"}, {kTabbedMdi, "Tabbed MDI"}, {kCloseAll, "Close All Documents"},
       {kCloseAllButThis, "Close All But This"}, {kCustomize, "Customize..."},
+      {kNewHorizontalTabGroup, "New &Horizontal Tab Group"}, {kNewVerticalTabGroup, "New &Vertical Tab Group"},
+      {kMoveToNextTabGroup, "Move to Ne&xt Tab Group"}, {kMoveToPreviousTabGroup, "Move to P&revious Tab Group"},
+      {kCancelTabMenu, "&Cancel"}, {kTabbedDocument, "&Tabbed Document"},
       // Commands on no menu: the accelerator table and the toolbars name them.
       {kFindNext, "Find Next"}, {kFindPrevious, "Find Previous"}, {kSelectAll, "Select All"},
       {kNextPane, "Next Pane"}, {kPrevPane, "Previous Pane"},
@@ -118,7 +121,14 @@ std::vector<int> MenuCommands() {
   return ids;
 }
 
-std::vector<int> DocumentTabMenu() { return {kSave, kClose, kCloseAllButThis}; }
+std::vector<int> DocumentTabMenu() {
+  return {kSave, kClose, kCloseAllButThis, kTabbedDocument, 0, kNewHorizontalTabGroup, kNewVerticalTabGroup,
+          kMoveToNextTabGroup, kMoveToPreviousTabGroup};
+}
+
+std::vector<int> DroppedTabMenu() {
+  return {kNewHorizontalTabGroup, kNewVerticalTabGroup, kMoveToNextTabGroup, kMoveToPreviousTabGroup, 0, kCancelTabMenu};
+}
 
 namespace {
 const std::map<int, QList<QKeySequence>>& AcceleratorTable() {

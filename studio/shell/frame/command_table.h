@@ -24,6 +24,8 @@ enum : int {
   kBookmarkToolBar = 32847, kToggleBookmark = 32850, kNextBookmark = 32851, kPrevBookmark = 32852,
   kSaveAll = 32858, kBuildToolBar = 32865, kBuild = 32867, kExampleModule = 32877, kExampleBasic = 32878,
   kCommentSelection = 32915, kDownload = 32899, kUncommentSelection = 32919, kFindPrevious = 37126, kCloseAllButThis = 32794,
+  kNewHorizontalTabGroup = 32776, kNewVerticalTabGroup = 32777, kMoveToNextTabGroup = 32778,
+  kMoveToPreviousTabGroup = 32779, kCancelTabMenu = 32780, kTabbedDocument = 32781,
   // The buttons of the terminal and output panes' own toolbars.
   kStartDebugger = 32815, kStopDebugger = 32816, kClearAllMessage = 32817,
 };
@@ -63,9 +65,11 @@ const std::vector<ToolBarSpec>& ToolBars();
 // The commands of menus 128 and 130, each once, in menu order.
 std::vector<int> MenuCommands();
 
-// Menu 311, the context menu of a document tab, with the items a tab may
-// offer here (no tab groups, no floating documents).
+// Menu 311, the context menu of a document tab, and menu 310, offered where a
+// dragged tab was dropped; 0 is a separator. The tab groups leave out the items
+// the tab may not use.
 std::vector<int> DocumentTabMenu();
+std::vector<int> DroppedTabMenu();
 
 // Accelerator table 128.
 QList<QKeySequence> Accelerators(int id);

@@ -24,6 +24,7 @@
 #include "frame/command_table.h"
 #include "frame/example_files.h"
 #include "frame/main_frame.h"
+#include "frame/tab_groups.h"
 #include "function_list.h"
 #include "platform/paths.h"
 #include "settings/profile_store.h"
@@ -35,12 +36,14 @@ using namespace commands;
 
 namespace {
 
-// The open windows, the active one first, as closing the active one again and again meets them.
-QList<QMdiSubWindow*> OpenWindows(QMdiArea* area) {
+// The open windows, the active one of each group first, as closing the active one again and again meets them.
+QList<QMdiSubWindow*> OpenWindows(const TabGroups& groups) {
   QList<QMdiSubWindow*> open;
-  const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
-  for (auto it = history.crbegin(); it != history.crend(); ++it)
-    if (!(*it)->isHidden()) open << *it;
+  for (QMdiArea* area : groups.Areas()) {
+    const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it)
+      if (!(*it)->isHidden()) open << *it;
+  }
   return open;
 }
 
@@ -69,10 +72,10 @@ bool CMainFrame::SaveAllDocuments() {
 
 // Each window asks about its own changes; a Cancel ends the whole command.
 bool CMainFrame::CloseAllDocuments() {
-  for (QMdiSubWindow* w : OpenWindows(mdi_)) {
+  for (QMdiSubWindow* w : OpenWindows(*groups_)) {
     QPointer<QMdiSubWindow> window = w;
     if (window && !window->isHidden() && !window->close()) {
-      mdi_->setActiveSubWindow(window);  // the window the user kept is the one in front
+      TabGroups::Activate(window);  // the window the user kept is the one in front
       return false;
     }
   }
@@ -83,7 +86,7 @@ bool CMainFrame::CloseAllButThis() {
   QPointer<QMdiSubWindow> keep = ActiveWindow();
   if (!keep) return false;
   bool closedAll = true;
-  for (QMdiSubWindow* w : OpenWindows(mdi_)) {
+  for (QMdiSubWindow* w : OpenWindows(*groups_)) {
     if (w == keep) continue;
     QPointer<QMdiSubWindow> window = w;
     if (window && !window->isHidden() && !window->close()) {
@@ -91,7 +94,7 @@ bool CMainFrame::CloseAllButThis() {
       break;
     }
   }
-  if (keep) mdi_->setActiveSubWindow(keep);
+  if (keep) TabGroups::Activate(keep);
   return closedAll;
 }
 
@@ -199,7 +202,7 @@ void CMainFrame::ShowWindowList(QMenu* menu) {
   }
   const QList<QMdiSubWindow*> windows = [this] {
     QList<QMdiSubWindow*> open;
-    for (QMdiSubWindow* w : mdi_->subWindowList())
+    for (QMdiSubWindow* w : groups_->Windows())
       if (!w->isHidden()) open << w;
     return open;
   }();
@@ -214,7 +217,7 @@ void CMainFrame::ShowWindowList(QMenu* menu) {
     a->setChecked(w == ActiveWindow());
     QPointer<QMdiSubWindow> target = w;
     connect(a, &QAction::triggered, this, [this, target] {
-      if (target) mdi_->setActiveSubWindow(target);
+      if (target) TabGroups::Activate(target);
     });
   }
 }

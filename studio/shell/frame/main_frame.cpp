@@ -46,6 +46,7 @@
 #include "frame/example_files.h"
 #include "frame/keyboard_state_panes.h"
 #include "frame/print_setup.h"
+#include "frame/tab_groups.h"
 #include "frame/toolbar_customize.h"
 #include "frame/window_commands.h"
 #include "panes/file_view.h"
@@ -83,10 +84,13 @@ QWidget* PanePlaceholder(const QString& name) {
 }  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent), mdi_(new QMdiArea(this)), active_(new ActiveDocumentWindow(mdi_)) {
+    : QMainWindow(parent),
+      mdi_(new QMdiArea(this)),
+      groups_(new TabGroups(mdi_, this)),
+      active_(new ActiveDocumentWindow(mdi_)) {
   setObjectName(QStringLiteral("128"));
   setWindowTitle(LoadString(ids::kMainTitle));
-  setCentralWidget(mdi_);
+  setCentralWidget(groups_->Widget());
   setAcceptDrops(true);
   setDockNestingEnabled(true);
   resize(1024, 720);
@@ -107,12 +111,13 @@ CMainFrame::CMainFrame(QWidget* parent)
   editor::LoadKeywordTable(GetProgramFolder());
   ScanExamples();
   CreateCommands();
-  InstallTabMenu();
+  InstallTabMenu(mdi_);
   CreateMenus();
   CreateToolBars();
   CreateStatusBar();
   CreatePanes();
   ConnectCommands();
+  InstallTabGroups();
   InstallWindowCommands(*this);
   InstallPrintSetupCommands(*this, *printerSetup_);
   InstallToolbarCustomize(*this);  // user toolbars exist before the saved layout places them
@@ -161,7 +166,7 @@ CMainFrame::~CMainFrame() {
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   if (!stateWritten_) WriteState();
   // Source windows (also closed ones awaiting deletion) use the editor services, which die with this object.
-  qDeleteAll(mdi_->findChildren<editor::CChildFrame*>());
+  qDeleteAll(findChildren<editor::CChildFrame*>());
   window_.reset();
 }
 
@@ -190,7 +195,10 @@ void CMainFrame::CreateCommands() {
     for (int id : bar.buttons)
       if (id) add(id);
   for (int id : AcceleratedCommands()) add(id);
-  for (int id : DocumentTabMenu()) add(id);
+  for (int id : DocumentTabMenu())
+    if (id) add(id);
+  for (int id : DroppedTabMenu())
+    if (id) add(id);
   add(kWindows);
   add(kCustomize);
 }
@@ -411,7 +419,7 @@ void CMainFrame::ToggleWidget(QWidget* widget) {
 void CMainFrame::UpdateMenuBar() {
   if (destroying_) return;
   // A closed window leaves the list only when it is deleted, later.
-  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  const QList<QMdiSubWindow*> windows = groups_->Windows();
   const bool document = std::any_of(windows.begin(), windows.end(), [](QMdiSubWindow* w) { return !w->isHidden(); });
   if (document == documentMenuShown_ && !menuBar()->actions().isEmpty()) return;
   documentMenuShown_ = document;
@@ -454,29 +462,28 @@ void CMainFrame::UpdateCommandUI() {
 
 void CMainFrame::SetTabbedMdi(bool on) {
   tabbedMdi_ = on;
+  if (!on) groups_->MergeAll();
   mdi_->setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
   for (QMdiSubWindow* window : mdi_->subWindowList()) {
     if (window->isHidden()) continue;
     window->setProperty("placed", false);
     PlaceDocument(window);
   }
-  InstallTabMenu();
+  InstallTabMenu(mdi_);
   UpdateCommandUI();
 }
 
 // A right click on a document tab activates it and offers menu 311.
-void CMainFrame::InstallTabMenu() {
-  QTabBar* tabs = mdi_->findChild<QTabBar*>();
+void CMainFrame::InstallTabMenu(QMdiArea* area) {
+  QTabBar* tabs = area->findChild<QTabBar*>();
   if (!tabs || tabs->contextMenuPolicy() == Qt::CustomContextMenu) return;
   tabs->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& at) {
+  connect(tabs, &QWidget::customContextMenuRequested, this, [this, area, tabs](const QPoint& at) {
     const int tab = tabs->tabAt(at);
     if (tab < 0) return;
     tabs->setCurrentIndex(tab);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("311"));
-    for (int id : DocumentTabMenu()) menu.addAction(actions_.value(id));
-    menu.exec(tabs->mapToGlobal(at));
+    // The area keeps its windows in tab order.
+    ShowTabMenu(area->subWindowList().value(tab), tabs->mapToGlobal(at));
   });
 }
 
@@ -567,7 +574,7 @@ QWidget* CMainFrame::ShowDocumentWindow(editor::CChildFrame* child) {
     child->setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
   }
   PlaceDocument(child);
-  mdi_->setActiveSubWindow(child);
+  TabGroups::Activate(child);
   active_->Set(child);  // also while the frame is not shown yet, when the area activates nothing
   UpdateMenuBar();
   UpdateCommandUI();
@@ -581,7 +588,7 @@ void CMainFrame::PlaceDocument(QMdiSubWindow* window) {
   }
   if (window->isVisible() && !window->isMaximized() && window->property("placed").toBool()) return;
   // Two thirds of the area, each next window a step further down and right.
-  const QSize area = mdi_->viewport()->size();
+  const QSize area = window->mdiArea()->viewport()->size();
   const QSize size(std::min(area.width(), std::max(400, area.width() * 2 / 3)),
                    std::min(area.height(), std::max(300, area.height() * 2 / 3)));
   const int step = 24 * static_cast<int>(mdi_->subWindowList().indexOf(window) % 8);
@@ -614,14 +621,14 @@ void CMainFrame::ShowWindowsDialog() {
   dialog.setObjectName(QStringLiteral("131"));
   dialog.setWindowTitle(QStringLiteral("Windows"));
   auto* list = new QListWidget(&dialog);
-  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  const QList<QMdiSubWindow*> windows = groups_->Windows();
   for (QMdiSubWindow* w : windows) list->addItem(w->windowTitle());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
   QPushButton* activate = buttons->addButton(QStringLiteral("&Activate"), QDialogButtonBox::AcceptRole);
   QPushButton* closeWindow = buttons->addButton(QStringLiteral("&Close Window(s)"), QDialogButtonBox::ActionRole);
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   connect(activate, &QPushButton::clicked, &dialog, [&] {
-    if (list->currentRow() >= 0) mdi_->setActiveSubWindow(windows.value(list->currentRow()));
+    if (list->currentRow() >= 0) TabGroups::Activate(windows.value(list->currentRow()));
     dialog.accept();
   });
   connect(closeWindow, &QPushButton::clicked, &dialog, [&] {
@@ -669,8 +676,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   // The user has answered for every document: close them without asking again.
   for (editor::CbrbDoc* doc : QList<editor::CbrbDoc*>(docTemplate_->Documents())) doc->OnCloseDocument();
-  mdi_->closeAllSubWindows();
-  if (!mdi_->subWindowList().isEmpty()) {
+  for (QMdiArea* area : groups_->Areas()) area->closeAllSubWindows();
+  if (!groups_->Windows().isEmpty()) {
     event->ignore();
     return;
   }

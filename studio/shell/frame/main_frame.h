@@ -40,6 +40,7 @@ class SourceDocTemplate;
 namespace studio {
 
 class ActiveDocumentWindow;
+class TabGroups;
 class COutputWnd;
 class ShellEditorSettings;
 class ShellEditorPrompts;
@@ -63,7 +64,9 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   ~CMainFrame() override;
 
   bool Created() const { return created_; }
+  // The first tab group: where documents open, and the only area of plain MDI windows.
   QMdiArea* MdiArea() const { return mdi_; }
+  TabGroups& Groups() const { return *groups_; }
   // The action of a command number (null for an unknown one).
   QAction* Command(int id) const { return actions_.value(id); }
   QDockWidget* Pane(int controlId) const;
@@ -162,7 +165,9 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void CreateStatusBar();
   void CreatePanes();
   void ConnectCommands();
-  void InstallTabMenu();
+  void InstallTabMenu(QMdiArea* area);
+  void InstallTabGroups();
+  void ShowTabMenu(QMdiSubWindow* window, const QPoint& at);
   void UpdateMenuBar();
   void ShowRecentFiles(QMenu* file);
   void UpdateCommandUI();
@@ -193,6 +198,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool stateWritten_ = false;
   bool destroying_ = false;
   QMdiArea* mdi_;
+  TabGroups* groups_;
   ActiveDocumentWindow* active_;
   QHash<int, QAction*> actions_;
   // The frame's own commands; every other one belongs to the view or is not built.

@@ -78,7 +78,7 @@ QList<QWidget*> PaneCycle(const CMainFrame& frame) {
   // The window holding the keys is the one the user works in, whatever the area last reported active.
   QMdiSubWindow* window = frame.MdiArea()->currentSubWindow();
   for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-    if (auto* holder = qobject_cast<QMdiSubWindow*>(w); holder && holder->mdiArea() == frame.MdiArea()) window = holder;
+    if (auto* holder = qobject_cast<QMdiSubWindow*>(w); holder && holder->mdiArea()) window = holder;
   if (!window) {
     const QList<QMdiSubWindow*> history = frame.MdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (QMdiSubWindow* w : history)
@@ -103,7 +103,7 @@ void FocusNextPane(CMainFrame& frame, bool forward) {
   const qsizetype n = stops.size();
   const qsizetype next = current < 0 ? (forward ? 0 : n - 1) : (current + (forward ? 1 : n - 1)) % n;
   QWidget* stop = stops[next];
-  if (auto* window = qobject_cast<QMdiSubWindow*>(stop)) frame.MdiArea()->setActiveSubWindow(window);
+  if (auto* window = qobject_cast<QMdiSubWindow*>(stop)) window->mdiArea()->setActiveSubWindow(window);
   FocusTarget(stop)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
