@@ -22,15 +22,16 @@ class LibusbSession {
 
 namespace {
 
-// Never destroyed: a session may end during static destruction (a library
-// being unloaded), after this would have been torn down.
+// Only HoldLibusb reads it; a session that ends later, during static
+// destruction, touches only its own shared state. An object of the library's
+// own, so that unloading the library frees it.
 struct Registry {
   std::mutex mutex;
   std::weak_ptr<LibusbSession> current;
 };
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;
-  return *registry;
+  static Registry registry;
+  return registry;
 }
 
 }  // namespace
