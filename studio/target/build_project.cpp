@@ -63,13 +63,20 @@ CBuildProject::CBuildProject(BuildSettings settings, const CMCUConfig& chip)
     const char* key;
     QStringList* list;
   };
+  std::vector<std::string> paths;
+  std::vector<plat::ini::Entry> entries;
+  paths.reserve(3);
   for (const Folder& f : {Folder{"Include", "include", &includeFolders_}, Folder{"Lib", "lib", &libFolders_},
                           Folder{"Bin", "bin", &binFolders_}}) {
-    const QString path = FromNative(plat::ResolveFixedName(Native(settings_.programFolder), f.word));
-    if (!settings_.toolchainIni.isEmpty())
-      plat::ini::WriteString(Native(settings_.toolchainIni), "Path", f.key, Native(path));
-    f.list->append(path);
+    paths.push_back(plat::ResolveFixedName(Native(settings_.programFolder), f.word));
+    entries.push_back({"Path", f.key, paths.back()});
+    f.list->append(FromNative(paths.back()));
   }
+  // Nothing of the toolchain reads these back: an installation the user may not
+  // write builds all the same, and one that already holds them is not touched.
+  if (!settings_.toolchainIni.isEmpty() && !plat::ini::WriteStrings(Native(settings_.toolchainIni), entries))
+    toolchainIniNotice_ = QStringLiteral("Note: the toolchain folders could not be recorded in '%1'; the build goes on.")
+                              .arg(settings_.toolchainIni);
   binFolder_ = binFolders_.front();
   chipName_ = settings_.codeName;
   SetToolchainEnvironment();

@@ -29,7 +29,7 @@ struct BuildSettings {
 
 class CBuildProject {
  public:
-  // Writes the toolchain INI's [Path] section, takes the chip name and sets
+  // Writes the toolchain INI's [Path] section when its values change, takes the chip name and sets
   // VKBIN, VKINCLUDE and VKLIB. `chip` gives the EEPROM-data mode when the
   // code generator's arguments are written; it must outlive the project.
   CBuildProject(BuildSettings settings, const CMCUConfig& chip);
@@ -49,6 +49,8 @@ class CBuildProject {
   QString GetMainFolder() const { return mainFolder_; }
   QString GetMainTitle() const { return mainTitle_; }
   void SetOptionFileName(const QString& name) { optionFile_ = name; }
+  // Set when the toolchain INI needed new folder values and could not take them.
+  QString ToolchainIniNotice() const { return toolchainIniNotice_; }
   // Why the last writer or name maker refused; empty when nothing was refused.
   QString LastError() const { return lastError_; }
   QStringList TempFiles() const;
@@ -109,6 +111,7 @@ class CBuildProject {
   std::list<QString> tempFiles_;
   QString mainFolder_, mainFileName_, mainTitle_, mainExt_;
   QString lastError_;
+  QString toolchainIniNotice_;
 };
 
 }  // namespace studio

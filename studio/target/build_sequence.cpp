@@ -175,6 +175,7 @@ bool BuildSequencer::CompileDocument() {
   state_.mainPath = source;
   if (project_->GetSourceExt().compare(QStringLiteral(".brb"), Qt::CaseInsensitive) != 0) return false;
   ShowOutput(true);
+  if (!project_->ToolchainIniNotice().isEmpty()) Print(project_->ToolchainIniNotice());
   if (!doc->SaveDocument()) {
     Print(QStringLiteral("Current file can't save. Compile abort !"));
     return false;

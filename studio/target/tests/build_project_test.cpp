@@ -75,6 +75,27 @@ TEST_F(BuildProjectTest, ConstructionWritesThePathsAndSetsTheToolchainEnvironmen
   EXPECT_EQ(p->GetChipName(), QStringLiteral("VK58G21"));
 }
 
+// An installation the user may not write: the INI is rewritten only for new
+// values, and one that cannot take them leaves a notice but a working project.
+TEST_F(BuildProjectTest, TheToolchainIniIsWrittenOnlyWhenItsValuesChangeAndAFailedWriteIsNoError) {
+  const std::string ini = Path("prog/Bin/VK-Sorrel.INI");
+  NewProject();
+  struct stat first {};
+  ASSERT_EQ(::stat(ini.c_str(), &first), 0);
+  auto again = NewProject();
+  struct stat second {};
+  ASSERT_EQ(::stat(ini.c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino);  // a rewrite replaces the file
+  EXPECT_TRUE(again->ToolchainIniNotice().isEmpty());
+
+  BuildSettings s = Settings();
+  s.toolchainIni = QPath("prog/NoSuchFolder/VK-Sorrel.INI");
+  auto unwritable = NewProject(s);
+  EXPECT_TRUE(unwritable->ToolchainIniNotice().contains(s.toolchainIni));
+  EXPECT_EQ(unwritable->GetBinFolder(), QPath("prog/Bin"));
+  EXPECT_EQ(std::string(std::getenv("VKBIN")), Path("prog/Bin") + ";");
+}
+
 TEST_F(BuildProjectTest, WithoutTmpEveryFileOfTheRunLiesBesideTheSource) {
   auto p = NewProject();
   p->SetMainFile(QPath("src/blink.brb"), true, false);
