@@ -386,10 +386,26 @@ bool DesktopSession::Click(WindowId window, int x, int y, int button) const {
       .Ok();
 }
 
+bool DesktopSession::DoubleClick(WindowId window, int x, int y) const {
+  return Tool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click",
+               "--repeat", "2", "--delay", "80", "1"})
+      .Ok();
+}
+
 bool DesktopSession::Key(const std::string& keys) const { return Tool({"key", "--clearmodifiers", keys}).Ok(); }
 
 bool DesktopSession::Type(const std::string& text) const {
   return Tool({"type", "--clearmodifiers", "--delay", "20", "--", text}).Ok();
+}
+
+std::optional<double> DesktopSession::Darkest(WindowId window, const Geometry& area) const {
+  const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                           std::to_string(area.x) + "+" + std::to_string(area.y);
+  const RunResult r = Run({"import", "-display", display_, "-window", std::to_string(window), "-crop", crop,
+                           "-colorspace", "Gray", "-format", "%[fx:minima]", "info:"},
+                          20s);
+  if (!r.Ok() || r.output.empty()) return std::nullopt;
+  return std::strtod(r.output.c_str(), nullptr);
 }
 
 std::string DesktopSession::Screenshot(const std::string& name) const {

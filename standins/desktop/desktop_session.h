@@ -93,9 +93,13 @@ class DesktopSession {
 
   // Real input through the X server, into whatever has the focus.
   bool Click(WindowId window, int x, int y, int button = 1) const;  // x, y inside the window
+  bool DoubleClick(WindowId window, int x, int y) const;
   bool Key(const std::string& keys) const;                           // xdotool names: "ctrl+s", "F7"
   bool Type(const std::string& text) const;
 
+  // The brightness (0 black .. 1 white) of the darkest pixel in an area of a
+  // window (x, y inside it): text shown there makes it dark. Nullopt when it cannot be read.
+  std::optional<double> Darkest(WindowId window, const Geometry& area) const;
   // The whole screen as PNG into the shots folder; the path, or empty.
   std::string Screenshot(const std::string& name) const;
 

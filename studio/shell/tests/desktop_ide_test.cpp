@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "board_desktop_test.h"
 #include "platform/message.h"
@@ -40,10 +42,13 @@ constexpr Point kFileMenu{18, 10};
 constexpr Point kBuildButton{435, 35};    // the Build tool bar button
 constexpr Point kFirstTab{314, 98};       // with two documents open
 constexpr Point kSecondTab{540, 98};
+constexpr Point kOutputFirstRow{100, 637};  // the output pane's first line
+constexpr Point kTerminalInput{864, 148};   // the terminal pane's input line, when the pane is in front
 
 class IdeDesktopTest : public desktop::testing::BoardDesktopTest {
  protected:
-  IdeDesktopTest() : BoardDesktopTest({"--id", "1"}) {}
+  explicit IdeDesktopTest(std::vector<std::string> boardOptions = {"--id", "1"})
+      : BoardDesktopTest(std::move(boardOptions)) {}
   void SetUp() override {
     BoardDesktopTest::SetUp();
     if (HasFatalFailure()) return;
@@ -176,6 +181,67 @@ TEST_F(IdeDesktopTest, ABuildRequestForAMissingFileIsShownToTheUser) {
   ASSERT_TRUE(session_.Key("Return"));
   EXPECT_TRUE(session_.WaitForNoWindow("^BrisBASIC Studio2$", 10s));
   EXPECT_EQ(Downloads(), 0u);
+}
+
+// The board runs the debug-terminal example's script once a program arrives.
+class DebugBuildDesktopTest : public IdeDesktopTest {
+ protected:
+  DebugBuildDesktopTest()
+      : IdeDesktopTest({"--id", "1", "--script", std::string(STAGE_DIR) + "/Example/DebugTerminal.script"}) {}
+
+  // True once the output pane's first line shows text.
+  bool OutputShowsALine(WindowId frame) {
+    return WaitUntil([&] {
+      const auto darkest = session_.Darkest(frame, {0, kOutputFirstRow.y - 6, 330, 12});
+      return darkest && *darkest < 0.5;
+    }, kBuildLimit);
+  }
+};
+
+TEST_F(DebugBuildDesktopTest, AnErrorOfABackgroundDocumentIsSelectedAndABuildShowsTheTerminal) {
+  // The example with a line brisbc refuses (line 12), before a comment line.
+  std::string text = ReadFile(std::string(STAGE_DIR) + "/Example/DebugTerminal.brb");
+  std::erase(text, '\r');
+  const std::string before = "    ' longer than one piece";
+  const std::size_t at = text.find(before);
+  ASSERT_NE(at, std::string::npos);
+  const std::string answer = work_ + "answer.brb";
+  std::ofstream(answer, std::ios::binary) << text.substr(0, at) << "    n = = 1\n" << text.substr(at);
+  const std::string other = Program(work_ + "other.brb");
+  const std::string otherText = ReadFile(other);
+
+  const WindowId frame = StartIde(answer, work_);
+  ASSERT_NE(frame, 0u);
+  Click(frame, kText);
+  ASSERT_TRUE(session_.Key("ctrl+F7"));
+  ASSERT_TRUE(OutputShowsALine(frame)) << session_.Screenshot("debug-build-no-error-line");
+  SecondStart(other, work_);  // in front now; the refused file waits behind it
+  session_.Screenshot("debug-build-error-behind");
+
+  // The double-click selects the error line in its document: what is typed replaces it.
+  ASSERT_TRUE(session_.Activate(frame));
+  ASSERT_TRUE(session_.DoubleClick(frame, kOutputFirstRow.x, kOutputFirstRow.y));
+  ASSERT_TRUE(session_.Type("' fixed"));
+  session_.Screenshot("debug-build-error-line-replaced");
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  const std::string fixed = text.substr(0, at) + "' fixed\n" + text.substr(at);
+  EXPECT_TRUE(WaitUntil([&] {
+    std::string saved = ReadFile(answer);
+    std::erase(saved, '\r');
+    return saved == fixed;
+  }, 10s)) << ReadFile(answer);
+  EXPECT_EQ(ReadFile(other), otherText);
+
+  // A Build of a program with debug commands puts the terminal in front of the function list:
+  // a click where its input line is reaches the program's question.
+  Build(frame, By::kKey);
+  ASSERT_TRUE(WaitForText(boardLog_, "debug id 3\n", kBuildLimit)) << session_.Screenshot("debug-build-not-asked");
+  session_.Screenshot("debug-build-terminal-in-front");
+  Click(frame, kTerminalInput);
+  ASSERT_TRUE(session_.Type("7"));
+  ASSERT_TRUE(session_.Key("Return"));
+  EXPECT_TRUE(WaitForText(boardLog_, "debug id 8\n", kBuildLimit)) << session_.Screenshot("debug-build-no-answer");
+  session_.Screenshot(Name());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A user who may not write the installation opens one of its examples from
 // File > Example: the file of another user is seen as write-protected and the
-// user is asked about it, so that a later save goes to a name of their own.
+// user is asked about it, so that the Save a Build starts goes to a name of
+// their own, and that copy is what reaches the board.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -9,9 +10,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "desktop_session.h"
+#include "simboard_process.h"
 
 namespace desktop::testing {
 namespace {
@@ -43,6 +46,7 @@ class OtherUser {
   }
   bool Ok() const { return ok_; }
   std::string Home() const { return root_ + "home/"; }
+  std::string Documents() const { return root_ + "home/Documents/"; }
   // `argv` run as the user, in their folders, on the session's display.
   std::vector<std::string> As(const std::vector<std::string>& argv) const {
     std::vector<std::string> all = {"setpriv", "--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(gid_),
@@ -60,13 +64,21 @@ class OtherUser {
   bool ok_ = false;
 };
 
-TEST(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursOpensWriteProtected) {
+TEST(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDocumentsAndBuilt) {
   OtherUser user;
   if (!user.Ok()) GTEST_SKIP() << "acting as another user needs root and the user nobody";
   const std::string example = STAGE_DIR "/Example/BusLogger.brb";
   ASSERT_TRUE(fs::exists(example));
+  const std::string shipped = ReadFile(example);
   DesktopSession session({DESKTOP_SHOTS});
   ASSERT_TRUE(session.Ready()) << session.Error();
+  ::setenv("BRIS_BOARD", "sim", 1);
+  const std::shared_ptr<void> unsetBoard(nullptr, [](void*) { ::unsetenv("BRIS_BOARD"); });
+
+  // The board listens in the user's own endpoint folder, where their IDE looks for it.
+  const std::string boardLog = user.Home() + "board.log";
+  ASSERT_GT(session.Start("board", user.As({SIMBOARD, "--id", "1", "--log", boardLog})), 0);
+  ASSERT_TRUE(WaitForText(session.LogOf("board"), "simboard: ready", 10s)) << ReadFile(session.LogOf("board"));
 
   const pid_t ide = session.Start("ide", user.As({STAGE_DIR "/BrisStudio2"}));
   ASSERT_GT(ide, 0);
@@ -85,9 +97,31 @@ TEST(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursOpensWriteProte
   ASSERT_TRUE(session.Activate(*question));
   ASSERT_TRUE(session.Key("alt+n"));
   ASSERT_TRUE(session.WaitForNoWindow("^Overwrite Confirm Dialog$", 10s));
-  EXPECT_TRUE(session.WaitForWindow("^BrisBASIC Studio$", 10s));
+  ASSERT_TRUE(session.WaitForWindow("^BrisBASIC Studio$", 10s));
   session.Screenshot("readonly-example-opened");
 
+  // Build saves first: the protected file goes to Save As, which proposes the user's documents.
+  ASSERT_TRUE(session.Activate(*frame));
+  ASSERT_TRUE(session.Key("ctrl+F7"));
+  const std::optional<WindowId> saveAs = session.WaitForWindow("^Save As$", 20s);
+  ASSERT_TRUE(saveAs) << session.Screenshot("readonly-example-no-save-as") << "\n" << ReadFile(session.LogOf("ide"));
+  session.Screenshot("readonly-example-save-as");
+  ASSERT_TRUE(session.Activate(*saveAs));
+  ASSERT_TRUE(session.Key("Return"));
+  const std::string copy = user.Documents() + "BusLogger.brb";
+  // The editor writes its own line ends: the text is compared line by line.
+  const auto lines = [](std::string text) {
+    std::erase(text, '\r');
+    return text;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return lines(ReadFile(copy)) == lines(shipped); }, 20s))
+      << session.Screenshot("readonly-example-not-saved") << ReadFile(copy);
+
+  // The saved copy is built and downloaded; the installation is left as it was.
+  EXPECT_TRUE(WaitUntil([&] { return simboard::testing::CompletedDownloads(ReadFile(boardLog)) >= 1; }, 90s))
+      << session.Screenshot("readonly-example-not-built") << ReadFile(boardLog) << ReadFile(session.LogOf("ide"));
+  session.Screenshot("readonly-example-built");
+  EXPECT_EQ(ReadFile(example), shipped);
   session.Stop(ide);
 }
 
