@@ -64,6 +64,15 @@ class OtherUser {
   bool ok_ = false;
 };
 
+// Waits for the IDE's dialog with this title, takes its picture and answers it with `keys`.
+void Answer(const DesktopSession& session, const std::string& title, const std::string& keys, const std::string& shot) {
+  const std::optional<WindowId> dialog = session.WaitForWindow(title, 20s);
+  ASSERT_TRUE(dialog) << session.Screenshot(shot + "-missing") << "\n" << ReadFile(session.LogOf("ide"));
+  session.Screenshot(shot);
+  ASSERT_TRUE(session.Activate(*dialog));
+  ASSERT_TRUE(session.Key(keys));
+}
+
 TEST(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDocumentsAndBuilt) {
   OtherUser user;
   if (!user.Ok()) GTEST_SKIP() << "acting as another user needs root and the user nobody";
@@ -91,11 +100,8 @@ TEST(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDoc
   ASSERT_TRUE(session.Key("e"));
   ASSERT_TRUE(session.Key("Return"));
   ASSERT_TRUE(session.Key("Return"));
-  const std::optional<WindowId> question = session.WaitForWindow("^Overwrite Confirm Dialog$", 20s);
-  ASSERT_TRUE(question) << session.Screenshot("readonly-example-no-question") << "\n" << ReadFile(session.LogOf("ide"));
-  session.Screenshot("readonly-example-question");
-  ASSERT_TRUE(session.Activate(*question));
-  ASSERT_TRUE(session.Key("alt+n"));
+  Answer(session, "^Overwrite Confirm Dialog$", "alt+n", "readonly-example-question");
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(session.WaitForNoWindow("^Overwrite Confirm Dialog$", 10s));
   ASSERT_TRUE(session.WaitForWindow("^BrisBASIC Studio$", 10s));
   session.Screenshot("readonly-example-opened");
@@ -103,11 +109,8 @@ TEST(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDoc
   // Build saves first: the protected file goes to Save As, which proposes the user's documents.
   ASSERT_TRUE(session.Activate(*frame));
   ASSERT_TRUE(session.Key("ctrl+F7"));
-  const std::optional<WindowId> saveAs = session.WaitForWindow("^Save As$", 20s);
-  ASSERT_TRUE(saveAs) << session.Screenshot("readonly-example-no-save-as") << "\n" << ReadFile(session.LogOf("ide"));
-  session.Screenshot("readonly-example-save-as");
-  ASSERT_TRUE(session.Activate(*saveAs));
-  ASSERT_TRUE(session.Key("Return"));
+  Answer(session, "^Save As$", "Return", "readonly-example-save-as");
+  if (::testing::Test::HasFatalFailure()) return;
   const std::string copy = user.Documents() + "BusLogger.brb";
   // The editor writes its own line ends: the text is compared line by line.
   const auto lines = [](std::string text) {
