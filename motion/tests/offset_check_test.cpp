@@ -146,6 +146,16 @@ TEST_F(OffsetCheckTest, AnArrowAtItsEndTakesNoClickUntilTheTrimMovesAway) {
   EXPECT_FALSE(again->Bar(1, 0)->LeftArrowEnabled());
 }
 
+// Holds back a field's focus-out, as a window manager does that activates a
+// new window only after the command that showed it has gone on.
+class HeldFocusOut : public QObject {
+ public:
+  explicit HeldFocusOut(QWidget* field) { field->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::FocusOut; }
+};
+
 TEST_F(OffsetCheckTest, SaveToModuleStoresAValueTypedButNotYetSent) {
   auto dialog = Open();
   QLineEdit* edit = dialog->Edit(0, 4);
@@ -153,12 +163,14 @@ TEST_F(OffsetCheckTest, SaveToModuleStoresAValueTypedButNotYetSent) {
   edit->selectAll();
   QTest::keyClicks(edit, "33");
   ASSERT_TRUE(edit->hasFocus());
-  // As a keyboard shortcut presses it: the field keeps the focus.
-  dialog->WriteModuleOffsets(0);
-  const Notes notes = NewNotes();
-  ASSERT_GE(notes.size(), 2u);
-  EXPECT_EQ(notes.front(), "module 0 (id 0) channel 4 offset 33");
-  EXPECT_EQ(notes.back(), "module 0 (id 0) saves its offsets");
+  ASSERT_TRUE(NewNotes().empty());
+  {
+    // Here the wait box takes the focus at once, and the field's focus-out would send the value on its own.
+    HeldFocusOut held(edit);
+    // As a keyboard shortcut presses it: the field keeps the focus.
+    dialog->findChild<QPushButton*>("1505")->click();
+  }
+  EXPECT_EQ(NewNotes(), (Notes{"module 0 (id 0) channel 4 offset 33", "module 0 (id 0) saves its offsets"}));
   EXPECT_EQ(dialog->Offsets()[0][4], 33);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <QApplication>
 #include <QFile>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,8 +19,10 @@ class ShownFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     QFile::remove(CProfileStore::UserSettingsFile());
+    BeforeFrame();
     frame = std::make_unique<CMainFrame>();
     frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
+    if (size.isValid()) frame->resize(size);
     frame->show();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
@@ -28,11 +31,14 @@ class ShownFrame : public ::testing::Test {
     frame.reset();
     QFile::remove(CProfileStore::UserSettingsFile());
   }
+  // Runs with the settings reset, before the frame is made.
+  virtual void BeforeFrame() {}
   void Run(int id) {
     frame->Command(id)->trigger();
     QApplication::processEvents();
   }
 
+  QSize size;  // the frame's, when set before SetUp
   ScopedPrompts scoped;
   QTemporaryDir dir;
   std::unique_ptr<CMainFrame> frame;

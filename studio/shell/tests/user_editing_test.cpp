@@ -8,7 +8,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,30 +21,19 @@
 #include "source_files.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
+#include "shown_frame_fixture.h"
 
 namespace studio {
 namespace {
 
 using test::ReadFile;
-using test::ScopedPrompts;
 using test::WriteFile;
 
-// A shown, active main frame with its settings reset.
-class UserEditing : public ::testing::Test {
+// A shown, active main frame with its settings reset and the editor's colours loaded.
+class UserEditing : public test::ShownFrame {
  protected:
-  void SetUp() override {
-    QFile::remove(CProfileStore::UserSettingsFile());
-    LoadColourSettings(Colours(), CProfileStore());
-    frame = std::make_unique<CMainFrame>();
-    frame->resize(1100, 800);
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-  }
-  void TearDown() override {
-    frame.reset();
-    QFile::remove(CProfileStore::UserSettingsFile());
-  }
+  UserEditing() { size = QSize(1100, 800); }
+  void BeforeFrame() override { LoadColourSettings(Colours(), CProfileStore()); }
 
   // Opens a file and puts the keyboard focus into its editor.
   editor::CCustomEditCtrl* Open(const QString& path) {
@@ -55,10 +43,6 @@ class UserEditing : public ::testing::Test {
     return control;
   }
   QString ActiveTitle() const { return frame->MdiArea()->currentSubWindow()->windowTitle(); }
-
-  ScopedPrompts scoped;
-  QTemporaryDir dir;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(UserEditing, CtrlSSavesAndSaveFollowsTheModifiedMark) {

@@ -549,8 +549,30 @@ TEST_F(BuildSequenceTest, TheDebugTerminalExampleTalksInTheTerminalWindow) {
   EXPECT_TRUE(prompts_.prompts->shown.empty());
 }
 
-// A Build starts the terminal afresh: what the last run printed is gone
-// before the new run says anything.
+// Notes in order what the user sees of a Build: each paint of the terminal,
+// with whether its screen was empty, and the download's progress bar showing
+// (from then on the download holds the GUI thread).
+class BuildScenes : public QObject {
+ public:
+  explicit BuildScenes(CDbgOutputWnd* terminal) : terminal_(terminal) { qApp->installEventFilter(this); }
+  QStringList seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == terminal_->viewport())
+      seen << (terminal_->Grid().RowText(1).isEmpty() ? QStringLiteral("empty terminal") : QStringLiteral("terminal"));
+    else if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("DownloadProgress"))
+      seen << QStringLiteral("download");
+    return false;
+  }
+
+ private:
+  CDbgOutputWnd* terminal_;
+};
+
+// A Build starts the terminal afresh: what the last run printed is gone, and
+// the emptied screen is on show, before the download begins; the new run's
+// output follows it.
 TEST_F(BuildSequenceTest, ASecondBuildClearsTheTerminalOfTheFirstRun) {
   const std::shared_ptr<void> restoreNotice = StartDebugTerminalBoard();
   CDebugView* view = TerminalView(*frame_);
@@ -560,8 +582,14 @@ TEST_F(BuildSequenceTest, ASecondBuildClearsTheTerminalOfTheFirstRun) {
   constexpr int kWaitMs = 10000;
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
+    frame_->Pane(commands::kTerminalPaneId)->show();
+    frame_->Pane(commands::kTerminalPaneId)->raise();
+    BuildScenes scenes(view->Dialog()->Terminal());
     const QStringList lines = Build("src/DebugTerminal.brb");
     ASSERT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+    const qsizetype download = scenes.seen.indexOf(QStringLiteral("download"));
+    ASSERT_GE(download, 1) << scenes.seen.join(u' ').toStdString();
+    EXPECT_EQ(scenes.seen[download - 1], "empty terminal") << scenes.seen.join(u' ').toStdString();
     // The new run's output arrives only from here on: the screen is empty until then.
     EXPECT_EQ(grid.RowText(1), "");
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid.RowText(1) == prompt; }, kWaitMs)) << grid.RowText(1).toStdString();

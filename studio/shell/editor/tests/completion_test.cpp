@@ -82,6 +82,20 @@ TEST(Completion, TypedTextSelectsOrMarks) {
   EXPECT_EQ(popup->selectedItems()[0]->text(), "Stop()");
 }
 
+// The typed word is read from its own line alone. A byte that is no UTF-8
+// on an earlier line (put in raw: no file loads so) would move every
+// position in a decoded copy of the whole text, and the word with them.
+TEST(Completion, TheTypedWordIsReadFromItsOwnLine) {
+  CompletionView v;
+  v.control->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "' \xE9\n");
+  v.control->SetCaretPosition(static_cast<int>(v.control->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
+  v.Type("peripheral m as Motor @ 0\nm.st");
+  CompletionPopup* popup = v.control->OpenCompletionList();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->selectedItems().size(), 1);
+  EXPECT_EQ(popup->selectedItems()[0]->text(), "Stop()");
+}
+
 TEST(Completion, DeclarationsThatOfferNothing) {
   DefFolder def;
   struct Case {
