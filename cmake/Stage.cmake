@@ -40,10 +40,13 @@ endfunction()
 
 # bris_quick_start(<target>...) links a tool the builder starts on every Build
 # so that it starts fast: its C++ run-time inside, so the loader searches and
-# relocates no libstdc++. Only for programs that pass no C++ objects to a
-# shared library (a plain C interface through dlopen is fine).
+# relocates no libstdc++, and without a search path of ours, so that the
+# loader does not look for libc in the program folder first. Only for programs
+# that link no shared library of ours and pass no C++ objects to one (a plain
+# C interface through dlopen by full path is fine).
 function(bris_quick_start)
   foreach(target ${ARGN})
+    set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH TRUE)
     if(NOT BRIS_SANITIZE)
       target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
     endif()

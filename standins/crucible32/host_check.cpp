@@ -1,5 +1,7 @@
 #include "host_check.h"
 
+#include "check_cache.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,18 +41,7 @@ bool StartsWithWord(const std::string& line, const char* word) {
 // systems), started directly it spares the driver's own start and its second process; nothing
 // for any other compiler, which is then run as it is.
 std::optional<std::vector<std::string>> FrontEndOf(const std::string& compiler) {
-  std::optional<std::string> found;
-  if (compiler.find('/') != std::string::npos) {
-    found = compiler;
-  } else if (const char* path = std::getenv("PATH")) {
-    for (std::string_view rest = path; !found;) {
-      const std::size_t colon = std::min(rest.find(':'), rest.size());
-      const std::string candidate = std::string(rest.substr(0, colon)) + "/" + compiler;
-      if (colon > 0 && access(candidate.c_str(), X_OK) == 0) found = candidate;
-      if (colon >= rest.size()) break;
-      rest.remove_prefix(colon + 1);
-    }
-  }
+  const std::optional<std::string> found = HostProgramPath(compiler);
   if (!found) return std::nullopt;
   char real[PATH_MAX];
   if (!realpath(found->c_str(), real)) return std::nullopt;
@@ -149,6 +140,21 @@ std::string WithoutAsmBlocks(const std::string& text) {
 std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string& includeFolder) {
   const char* configured = std::getenv("BRIS_HOST_CC");
   const std::string compiler = configured && *configured ? configured : "cc";
+  const std::string checked = WithoutAsmBlocks(text);
+  const std::optional<std::vector<std::string>> frontEnd = FrontEndOf(compiler);
+  std::vector<std::string> args = frontEnd ? *frontEnd : std::vector<std::string>{compiler, "-x", "c"};
+  for (const char* option : {"-fsyntax-only", "-std=gnu99", "-w", "-I"}) args.emplace_back(option);
+  args.push_back(includeFolder);
+  const std::string header = plat::JoinPath(includeFolder, kTargetHeader);
+  if (access(header.c_str(), R_OK) == 0) {
+    args.push_back("-include");
+    args.push_back(header);
+  }
+  // A text the same compiler took against the same headers is taken again without a run.
+  const std::optional<std::string> cacheFile = HostCheckCacheFile();
+  const std::optional<std::string> key = cacheFile ? HostCheckKey(args, includeFolder, checked) : std::nullopt;
+  if (key && HostCheckPassed(*cacheFile, *key)) return {};
+
   const auto temp = plat::TempFolder();
   const auto source = temp ? plat::CreateScratchFile(*temp, kSourceScratchPrefix) : std::nullopt;
   const auto output = temp ? plat::CreateScratchFile(*temp, kOutputScratchPrefix) : std::nullopt;
@@ -157,21 +163,11 @@ std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string
       if (made) plat::RemoveScratchFile(*made);
     return {{0, "cannot create the files of the syntax check"}};
   }
-  const std::string checked = WithoutAsmBlocks(text);
   std::vector<CDiagnostic> result;
   // A scratch file read once by the check and removed after it: no wait for the disk.
   if (!plat::WriteFileAtomic(*source, std::string_view(checked), plat::Flush::kNone)) {
     result.push_back({0, "cannot write the file of the syntax check"});
   } else {
-    const std::optional<std::vector<std::string>> frontEnd = FrontEndOf(compiler);
-    std::vector<std::string> args = frontEnd ? *frontEnd : std::vector<std::string>{compiler, "-x", "c"};
-    for (const char* option : {"-fsyntax-only", "-std=gnu99", "-w", "-I"}) args.emplace_back(option);
-    args.push_back(includeFolder);
-    const std::string header = plat::JoinPath(includeFolder, kTargetHeader);
-    if (access(header.c_str(), R_OK) == 0) {
-      args.push_back("-include");
-      args.push_back(header);
-    }
     args.push_back(*source);
     // The front end alone writes no output file of its own choosing.
     if (frontEnd) {
@@ -186,6 +182,8 @@ std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string
     } else if (*status != 0) {
       result = ReadDiagnostics(diagnostics, *source);
       if (result.empty()) result.push_back({0, "the C syntax check by '" + compiler + "' failed"});
+    } else if (key) {
+      RememberHostCheck(*cacheFile, *key);
     }
   }
   plat::RemoveScratchFile(*source);

@@ -29,7 +29,7 @@ std::string_view SkipBlanks(std::string_view text) {
 ProgramRunner::ProgramRunner(std::optional<plat::msg::Handle> parent, std::chrono::milliseconds silenceLimit)
     : parent_(parent), silenceLimit_(silenceLimit) {}
 
-ProgramRunner::~ProgramRunner() = default;
+ProgramRunner::~ProgramRunner() { RelayQueued(); }
 
 bool ProgramRunner::CreateFrame() {
   frame_ = plat::msg::Window::Create("FerruleFrame", "FERRULE32",
@@ -81,6 +81,7 @@ bool ProgramRunner::WaitForFinished() {
     if (now < deadline_ && !child_->Running()) {
       // It ended: whatever it sent is here by now.
       plat::msg::Pump(std::chrono::milliseconds(0));
+      RelayQueued();
       if (finished_) break;
       // Failed at once, and said how: it is not slow, it is gone.
       toolshared::ReportToolText(
@@ -89,6 +90,7 @@ bool ProgramRunner::WaitForFinished() {
       return false;
     }
     if (now >= deadline_) {
+      RelayQueued();
       ReportBuilderError(BuilderError::kTimeOut, programPath_);
       child_->Kill();
       child_.reset();
@@ -96,8 +98,22 @@ bool ProgramRunner::WaitForFinished() {
     }
     auto slice = std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now), kExitCheckInterval);
     plat::msg::Pump(slice);
+    RelayQueued();
   }
+  RelayQueued();
   return true;
+}
+
+void ProgramRunner::RelayQueued() {
+  // A report that arrives while one is being relayed joins the queue behind it.
+  if (relaying_ || !parent_) return;
+  relaying_ = true;
+  while (!relay_.empty()) {
+    const plat::msg::Message message = std::move(relay_.front());
+    relay_.pop_front();
+    plat::msg::SendCopyData(*parent_, *parent_, message.dataWord, message.data.data(), message.data.size());
+  }
+  relaying_ = false;
 }
 
 void ProgramRunner::ArmDeadline() { deadline_ = std::chrono::steady_clock::now() + silenceLimit_; }
@@ -110,7 +126,7 @@ std::uint32_t ProgramRunner::OnMessage(const plat::msg::Message& message) {
     finished_ = true;
     if (!childFailed_) childFailed_ = value != 0;
   }
-  if (parent_) plat::msg::SendCopyData(*parent_, *parent_, message.dataWord, message.data.data(), message.data.size());
+  if (parent_) relay_.push_back(message);
   ArmDeadline();
   return 1;
 }

@@ -3,6 +3,7 @@
 // reports to the parent window and waiting for its finished report.
 #pragma once
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,12 +36,18 @@ class ProgramRunner {
   std::uint32_t OnMessage(const plat::msg::Message& message);
   bool WaitForFinished();
   void ArmDeadline();
+  // Passes the reports taken from the program on to the parent, in the order they came.
+  void RelayQueued();
 
   std::optional<plat::msg::Handle> parent_;
   std::chrono::milliseconds silenceLimit_;
   std::unique_ptr<plat::msg::Window> frame_;
   std::optional<plat::ChildProcess> child_;
   std::string programPath_;
+  // Reports answered at once and relayed from the wait loop, so that a program
+  // does not wait for the parent to take each one.
+  std::deque<plat::msg::Message> relay_;
+  bool relaying_ = false;
   bool finished_ = true;
   bool childFailed_ = false;
   std::chrono::steady_clock::time_point deadline_;

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +25,14 @@ class CompilerRun : public testing::Test {
     unsetenv("TMP");
     scratch_.emplace();
     setenv("TMP", scratch_->Path().c_str(), 1);
+    // Every case starts with no checks remembered.
+    fs::create_directories(Path("cache"));
+    setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
   }
   void TearDown() override {
     scratch_.reset();
     unsetenv("TMP");
+    unsetenv("XDG_CACHE_HOME");
   }
 
   std::string Path(const std::string& name) const { return *scratch_ / name; }
@@ -152,6 +157,46 @@ TEST_F(CompilerRun, AnyOtherHostCompilerIsRunAsItIs) {
   EXPECT_EQ(described[2].substr(0, head.size()), head);
   EXPECT_EQ(good.exitStatus, 0);
   EXPECT_EQ(good.Described().back(), "256 finished 0");
+}
+
+// A text the host compiler took is not checked again by the same compiler; a new text, a
+// changed compiler and a rejected text are.
+TEST_F(CompilerRun, OnlyANewTextOrCompilerIsCheckedAgain) {
+  Write("countingcc", "#!/bin/sh\necho run >> '" + Path("runs") + "'\nexec cc \"$@\"\n");
+  fs::permissions(Path("countingcc"), fs::perms::owner_all);
+  setenv("BRIS_HOST_CC", Path("countingcc").c_str(), 1);
+  const auto runs = [&] {
+    const std::string text = fs::exists(Path("runs")) ? Read("runs") : std::string();
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
+  const std::string good = "short count;\r\nvoid main() {\r\n}\r\n";
+  const std::string bad = "void main() {\r\n  undeclared = 1;\r\n}\r\n";
+  struct Step {
+    const char* what;
+    std::string source;
+    bool touchCompiler;
+    int exitStatus;
+    int runsAfter;
+  } steps[] = {
+      {"first build", good, false, 0, 1},
+      {"unchanged rebuild", good, false, 0, 1},
+      {"changed text", good + "short more;\r\n", false, 0, 2},
+      {"the first text again", good, false, 0, 2},
+      {"rejected text", bad, false, 1, 3},
+      {"rejected text again", bad, false, 1, 4},
+      {"compiler replaced", good, true, 0, 5},
+  };
+  for (const Step& step : steps) {
+    if (step.touchCompiler) {
+      Write("countingcc", Read("countingcc") + "# updated\n");
+      fs::permissions(Path("countingcc"), fs::perms::owner_all);
+    }
+    const tooltesting::ToolRun run = Compile(step.source);
+    EXPECT_EQ(run.exitStatus, step.exitStatus) << step.what;
+    EXPECT_EQ(run.Described().back(), "256 finished " + std::to_string(step.exitStatus)) << step.what;
+    EXPECT_EQ(runs(), step.runsAfter) << step.what;
+  }
+  unsetenv("BRIS_HOST_CC");
 }
 
 // The scratch copies of the syntax check do not outlive a stopped compiler:

@@ -3,12 +3,15 @@
 // the fixed pauses of the sequence and of the USB link set to zero, and splits
 // the time at the lines the tools report. When the cc65 chain (cl65) is on the
 // PATH it also times it compiling and linking the same program's C.
+// Beside the wall times it prints CPU time (user + system of this process and
+// of the programs it started and waited for), which a loaded machine moves less.
 //   build_bench [--lines N] [--runs N] [--trace]   (--trace: every output line with its time)
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QProcess>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -37,6 +40,22 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// User + system time so far of this process and of its waited-for children, in ms.
+double CpuMs() {
+  double total = 0;
+  for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage use{};
+    getrusage(who, &use);
+    for (const timeval& t : {use.ru_utime, use.ru_stime}) total += t.tv_sec * 1000.0 + t.tv_usec / 1000.0;
+  }
+  return total;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "build_bench: %s\n", why.c_str());
@@ -103,7 +122,7 @@ struct Marks {
 
 int main(int argc, char** argv) {
   int lines = 200, runs = 5;
-  double oursMedian = 0;
+  double oursMedian = 0, oursCpu = 0;
   bool trace = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--trace") == 0) trace = true;
@@ -119,6 +138,9 @@ int main(int argc, char** argv) {
   // A TMP given from outside is kept: two benches may then share one, as two IDEs of a machine do.
   setenv("TMP", (work + "/tmp").c_str(), 0);
   setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
+  // The tools' own cache starts empty and is filled by the first, untimed Build.
+  fs::create_directories(work + "/cache");
+  setenv("XDG_CACHE_HOME", (work + "/cache").c_str(), 1);
   const std::string prog = MakeProgramFolder(work);
   const std::string source = work + "/Bench.brb";
   std::ofstream(source, std::ios::binary) << brisbc_bench::GenerateProgram(lines);
@@ -154,24 +176,29 @@ int main(int argc, char** argv) {
 
     std::printf("Build of a %d-line program, press to the end of the download to the simulated board\n", lines);
     std::printf("(pause after brisbc and USB pauses set to 0)\n\n");
-    std::printf("%5s %10s %14s %10s %14s %10s\n", "run", "total ms", "compile+C ms", "link ms", "codegen+load", "download");
-    std::vector<double> totals;
+    std::printf("%5s %10s %14s %10s %14s %10s %8s\n", "run", "total ms", "compile+C ms", "link ms", "codegen+load",
+                "download", "cpu ms");
+    std::vector<double> totals, cpus;
     QString report;
     for (int run = 0; run <= runs; ++run) {
       marks = {};
+      const double cpuStart = CpuMs();
       marks.press = Clock::now();
       frame.Command(studio::commands::kBuild)->trigger();
       marks.end = Clock::now();
+      const double cpu = CpuMs() - cpuStart;
       report = list->count() > 0 ? list->item(list->count() - 1)->text() : QString();
       if (!report.startsWith(QStringLiteral("Program size used "))) Fail("the Build did not end with a size: " + report.toStdString());
       if (run == 0) continue;  // the first run warms the file cache
       totals.push_back(Ms(marks.end - marks.press));
-      std::printf("%5d %10.1f %14.1f %10.1f %14.1f %10.1f\n", run, totals.back(), Ms(marks.linking - marks.press),
-                  Ms(marks.linked - marks.linking), Ms(marks.loaded - marks.linked), Ms(marks.end - marks.loaded));
+      cpus.push_back(cpu);
+      std::printf("%5d %10.1f %14.1f %10.1f %14.1f %10.1f %8.1f\n", run, totals.back(), Ms(marks.linking - marks.press),
+                  Ms(marks.linked - marks.linking), Ms(marks.loaded - marks.linked), Ms(marks.end - marks.loaded), cpu);
     }
-    std::sort(totals.begin(), totals.end());
-    oursMedian = totals[totals.size() / 2];
-    std::printf("\nours:  median %.1f ms, best %.1f ms  (%s)\n", oursMedian, totals.front(), qPrintable(report));
+    oursMedian = Median(totals);
+    oursCpu = Median(cpus);
+    std::printf("\nours:  median %.1f ms, best %.1f ms, cpu median %.1f ms  (%s)\n", oursMedian,
+                *std::min_element(totals.begin(), totals.end()), oursCpu, qPrintable(report));
   }
   usb::CTargetLink::Instance().Close();
 
@@ -216,23 +243,29 @@ int main(int argc, char** argv) {
     std::printf("cc65:  ar65 failed on the run-time library\n");
     return 0;
   }
-  std::vector<double> times;
+  std::vector<double> times, cpus;
   int code = 0;
   const double ours = oursMedian;
   for (int run = 0; run <= runs && code == 0; ++run) {
+    const double cpuStart = CpuMs();
     const auto start = Clock::now();
     code = Run({*cl65, "-t", "none", "-O", "-I", include, "-o", cdir + "/bench.bin", cdir + "/main.c",
                 cdir + "/runtime.lib"},
                cdir);
-    if (run > 0) times.push_back(Ms(Clock::now() - start));
+    if (run > 0) {
+      times.push_back(Ms(Clock::now() - start));
+      cpus.push_back(CpuMs() - cpuStart);
+    }
   }
   if (code != 0) {
     std::printf("cc65:  failed on the program's C (exit %d)\n", code);
     return 0;
   }
-  std::sort(times.begin(), times.end());
-  const double peer = times[times.size() / 2];
-  std::printf("cc65:  median %.1f ms, best %.1f ms  (cl65 compile and link of the same C)\n", peer, times.front());
-  std::printf("goal:  ours <= cc65's median: %.1f ms against %.1f ms, %s\n", ours, peer, ours <= peer ? "met" : "not met");
+  const double peer = Median(times);
+  const double peerCpu = Median(cpus);
+  std::printf("cc65:  median %.1f ms, best %.1f ms, cpu median %.1f ms  (cl65 compile and link of the same C)\n", peer,
+              *std::min_element(times.begin(), times.end()), peerCpu);
+  std::printf("goal:  ours <= cc65's median: %.1f ms against %.1f ms, %s (cpu %.1f ms against %.1f ms)\n", ours, peer,
+              ours <= peer ? "met" : "not met", oursCpu, peerCpu);
   return 0;
 }

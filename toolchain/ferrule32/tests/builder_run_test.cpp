@@ -1,8 +1,11 @@
 // Runs the real builder on make files, with the scripted fake tool as every program.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -114,6 +117,44 @@ TEST_F(BuilderRun, RelaysToTheParentWithItsOwnHandleAsWParam) {
   ASSERT_EQ(run.messages.size(), 5u);
   for (const auto& m : run.messages) EXPECT_EQ(m.wParam, run.window);
   EXPECT_EQ(run.messages[1].data.size(), 12u);  // "Building..." and its zero
+}
+
+// True once `name` exists in `folder`, waiting on the folder's events up to `limit`.
+bool AwaitFile(const fs::path& folder, const std::string& name, std::chrono::milliseconds limit) {
+  const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (fd < 0) return false;
+  inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+  const auto until = std::chrono::steady_clock::now() + limit;
+  bool found = fs::exists(folder / name);
+  while (!found && std::chrono::steady_clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    char events[4096];
+    while (read(fd, events, sizeof events) > 0) {
+    }
+    found = fs::exists(folder / name);
+  }
+  close(fd);
+  return found;
+}
+
+// A program goes on as soon as the builder has its report: the builder passes it
+// on to its parent afterwards, in the order the reports came.
+TEST_F(BuilderRun, ProgramsDoNotWaitForTheParentToTakeTheirReports) {
+  bool wentOn = false;
+  const auto hold = [&](const plat::msg::Message& m) {
+    const plat::report::Decoded d = plat::report::Decode(m);
+    // The parent holds the first report of the program until the program has gone past it.
+    if (d.isText && d.text == "one") wentOn = AwaitFile(dir_, "after-one", std::chrono::seconds(10));
+  };
+  tooltesting::ToolRun run = tooltesting::RunToolWithWindow(
+      FERRULE32_PATH,
+      "/All \"" + WriteMakeFile("FAKE started say=one pidfile=" + Path("after-one") + " say=two finish=0\n") + "\"",
+      std::chrono::seconds(20), hold);
+  EXPECT_TRUE(wentOn);
+  EXPECT_EQ(run.Described(), (Lines{"16 started 0", "16 text Building...", "256 started 0", "256 text one",
+                                    "256 text two", "256 finished 0", "16 finished 0"}));
 }
 
 TEST_F(BuilderRun, ChildGetsTheFramesHandleAndTheArgumentText) {

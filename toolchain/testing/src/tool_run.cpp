@@ -46,10 +46,12 @@ std::vector<std::string> ToolRun::Described() const {
 }
 
 ToolRun RunToolWithWindow(const std::string& program, const std::string& commandText,
-                          std::chrono::milliseconds timeout) {
+                          std::chrono::milliseconds timeout,
+                          const std::function<void(const plat::msg::Message&)>& onReport) {
   ToolRun run;
-  auto window = plat::msg::Window::Create("", "tool test", [&run](const plat::msg::Message& m) {
+  auto window = plat::msg::Window::Create("", "tool test", [&run, &onReport](const plat::msg::Message& m) {
     run.messages.push_back(m);
+    if (onReport) onReport(m);
     return 1u;
   });
   if (!window) return run;

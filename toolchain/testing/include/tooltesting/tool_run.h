@@ -1,6 +1,7 @@
 // Running a toolchain program under a test window and collecting its reports.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@ struct ToolRun {
 };
 
 // Starts `program` with "/HIDE=%08x " (a fresh test window), then `commandText`.
+// `onReport`, when given, runs in the window's handler after each report is kept.
 ToolRun RunToolWithWindow(const std::string& program, const std::string& commandText,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                          std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                          const std::function<void(const plat::msg::Message&)>& onReport = {});
 // Starts `program` with `commandText` alone and collects what it writes to standard error.
 ToolRun RunToolCapturingStderr(const std::string& program, const std::string& commandText,
                                std::chrono::milliseconds timeout = std::chrono::seconds(20));
