@@ -72,18 +72,27 @@ bool CParser::InTokenSet(int n) const {
 
 void CParser::Get() {
   lastToken_ = std::move(lookahead_);
-  lookahead_ = scanner_.Scan();
+  scanner_.ScanInto(lookahead_);
   // A "_" before a line end continues the statement on the next line that
   // holds anything.
-  if (plat::EqualsNoCase(lookahead_.text, "_")) {
+  if (lookahead_.text.size() == 1 && lookahead_.text[0] == '_') {
     const CToken& next = scanner_.Peek();
     if (next.kind == kCr || next.kind == kLf) {
       do {
-        lookahead_ = scanner_.Scan();
+        scanner_.ScanInto(lookahead_);
       } while (lookahead_.kind == kCr || lookahead_.kind == kLf);
     }
   }
   ++tokensSinceError_;
+}
+
+bool CParser::IsSystemFunction(const std::string& name) {
+  const auto known = systemFunctions_.find(name);
+  if (known != systemFunctions_.end()) return known->second;
+  std::string definition;
+  const bool system = catalog::GetArgDefine("System", name, definition) == catalog::kDone;
+  systemFunctions_.emplace(name, system);
+  return system;
 }
 
 void CParser::Expect(int kind) {
