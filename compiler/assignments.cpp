@@ -133,6 +133,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
 // the last position always ends the string.
 void CParser::WriteStringConstantCopy(std::string literal, const std::string& target, int size) {
   std::string line = "_EIDI(); ";
+  line.reserve(line.size() + static_cast<std::size_t>(size > 0 ? size : 0) * (target.size() + 16));
   std::size_t i = 1;
   const std::size_t closing = literal.size() > 0 ? literal.size() - 1 : 0;
   bool tooLong = false;
@@ -155,7 +156,8 @@ void CParser::WriteStringConstantCopy(std::string literal, const std::string& ta
     } else if (p == size - 1 && i < closing) {
       tooLong = true;
     }
-    line += target + "[" + std::to_string(p) + "]='" + body + "'; ";
+    // Appended piece by piece: one statement per character of a string.
+    line.append(target).append("[").append(std::to_string(p)).append("]='").append(body).append("'; ");
   }
   if (tooLong) ReportSemanticError("String size is unmatched!");
   code_->EmitLine(line, true, lastToken_.line);

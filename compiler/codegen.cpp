@@ -75,6 +75,11 @@ void CCodeGenerator::BlockText::Append(std::string_view piece) {
   // Small enough that a streamed file keeps little memory, large enough for few writes.
   constexpr std::size_t kBlock = 1 << 16;
   size_ += piece.size();
+  // Most pieces are a few bytes that fit the open block.
+  if (!blocks_.empty() && blocks_.back().size() + piece.size() <= kBlock) {
+    blocks_.back().append(piece);
+    return;
+  }
   while (!piece.empty()) {
     if (blocks_.empty()) blocks_.emplace_back().reserve(kBlock);
     if (blocks_.back().size() == kBlock) {

@@ -20,35 +20,33 @@ TokenSet SetOf(std::initializer_list<std::pair<int, int>> ranges) {
   return set;
 }
 
-// The grammar's start sets, by token number ranges.
-const std::array<TokenSet, 19>& StartSets() {
-  static const std::array<TokenSet, 19> sets = {
-      SetOf({{0, 0}}),
-      SetOf({{6, 10}, {49, 50}, {61, 62}, {67, 67}}),
-      SetOf({{49, 50}, {61, 62}}),
-      SetOf({{5, 12}, {26, 26}, {49, 50}, {60, 62}, {64, 67}}),
-      SetOf({{1, 3}, {5, 12}, {14, 32}, {34, 34}, {38, 54}, {60, 62}, {64, 67}, {86, 86},
-             {89, 102}, {105, 114}, {116, 116}, {122, 129}}),
-      SetOf({{43, 46}}),
-      SetOf({{51, 54}}),
-      SetOf({{1, 3}, {5, 12}, {14, 34}, {38, 54}, {60, 62}, {64, 67}, {86, 86}, {89, 102},
-             {105, 114}, {116, 116}, {122, 129}}),
-      SetOf({{117, 118}, {120, 129}}),
-      SetOf({{5, 5}, {14, 25}, {28, 30}, {89, 98}, {102, 102}, {106, 106}, {108, 108},
-             {112, 114}, {122, 129}}),
-      SetOf({{122, 129}}),
-      SetOf({{90, 96}}),
-      SetOf({{14, 25}, {28, 30}}),
-      SetOf({{4, 13}, {26, 26}, {49, 50}, {60, 62}, {64, 67}}),
-      SetOf({{1, 2}, {5, 12}, {14, 31}, {33, 33}, {41, 41}, {49, 50}, {55, 62}, {64, 67},
-             {86, 86}, {89, 98}, {100, 102}, {105, 108}, {111, 114}, {122, 129}}),
-      SetOf({{26, 26}, {41, 41}, {55, 59}}),
-      SetOf({{6, 12}, {49, 50}, {61, 62}, {67, 67}}),
-      SetOf({{5, 5}, {85, 85}, {87, 88}, {117, 118}, {120, 129}}),
-      SetOf({{5, 12}, {26, 26}, {49, 50}, {60, 62}, {64, 67}, {115, 115}}),
-  };
-  return sets;
-}
+// The grammar's start sets, by token number ranges; built before main, so
+// the parser's most frequent question costs no guard.
+const std::array<TokenSet, 19> kStartSets = {
+    SetOf({{0, 0}}),
+    SetOf({{6, 10}, {49, 50}, {61, 62}, {67, 67}}),
+    SetOf({{49, 50}, {61, 62}}),
+    SetOf({{5, 12}, {26, 26}, {49, 50}, {60, 62}, {64, 67}}),
+    SetOf({{1, 3}, {5, 12}, {14, 32}, {34, 34}, {38, 54}, {60, 62}, {64, 67}, {86, 86},
+           {89, 102}, {105, 114}, {116, 116}, {122, 129}}),
+    SetOf({{43, 46}}),
+    SetOf({{51, 54}}),
+    SetOf({{1, 3}, {5, 12}, {14, 34}, {38, 54}, {60, 62}, {64, 67}, {86, 86}, {89, 102},
+           {105, 114}, {116, 116}, {122, 129}}),
+    SetOf({{117, 118}, {120, 129}}),
+    SetOf({{5, 5}, {14, 25}, {28, 30}, {89, 98}, {102, 102}, {106, 106}, {108, 108},
+           {112, 114}, {122, 129}}),
+    SetOf({{122, 129}}),
+    SetOf({{90, 96}}),
+    SetOf({{14, 25}, {28, 30}}),
+    SetOf({{4, 13}, {26, 26}, {49, 50}, {60, 62}, {64, 67}}),
+    SetOf({{1, 2}, {5, 12}, {14, 31}, {33, 33}, {41, 41}, {49, 50}, {55, 62}, {64, 67},
+           {86, 86}, {89, 98}, {100, 102}, {105, 108}, {111, 114}, {122, 129}}),
+    SetOf({{26, 26}, {41, 41}, {55, 59}}),
+    SetOf({{6, 12}, {49, 50}, {61, 62}, {67, 67}}),
+    SetOf({{5, 5}, {85, 85}, {87, 88}, {117, 118}, {120, 129}}),
+    SetOf({{5, 12}, {26, 26}, {49, 50}, {60, 62}, {64, 67}, {115, 115}}),
+};
 
 // Display words that may stand where an identifier is expected ("clreol" may not).
 constexpr const char* kDisplayIdentifiers[] = {"CLS",  "HOME",   "CSRL",  "CSRR", "CSRU",
@@ -64,7 +62,7 @@ bool IsDisplayIdentifier(const std::string& text) {
 }
 
 bool CParser::InTokenSet(int n) const {
-  const auto& sets = StartSets();
+  const auto& sets = kStartSets;
   if (n < 0 || n >= static_cast<int>(sets.size())) return false;
   const int kind = lookahead_.kind;
   return kind >= 0 && kind < static_cast<int>(sets[n].size()) && sets[n].test(kind);
@@ -72,18 +70,27 @@ bool CParser::InTokenSet(int n) const {
 
 void CParser::Get() {
   lastToken_ = std::move(lookahead_);
-  lookahead_ = scanner_.Scan();
+  scanner_.ScanInto(lookahead_);
   // A "_" before a line end continues the statement on the next line that
   // holds anything.
-  if (plat::EqualsNoCase(lookahead_.text, "_")) {
+  if (lookahead_.text.size() == 1 && lookahead_.text[0] == '_') {
     const CToken& next = scanner_.Peek();
     if (next.kind == kCr || next.kind == kLf) {
       do {
-        lookahead_ = scanner_.Scan();
+        scanner_.ScanInto(lookahead_);
       } while (lookahead_.kind == kCr || lookahead_.kind == kLf);
     }
   }
   ++tokensSinceError_;
+}
+
+bool CParser::IsSystemFunction(const std::string& name) {
+  const auto known = systemFunctions_.find(name);
+  if (known != systemFunctions_.end()) return known->second;
+  std::string definition;
+  const bool system = catalog::GetArgDefine("System", name, definition) == catalog::kDone;
+  systemFunctions_.emplace(name, system);
+  return system;
 }
 
 void CParser::Expect(int kind) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "catalog_bridge.h"
@@ -348,6 +349,8 @@ class CParser {
   void Get();
   void Expect(int kind);
   bool InTokenSet(int n) const;
+  // Whether the System module answers for `name`; asked of the catalog once per name.
+  bool IsSystemFunction(const std::string& name);
   bool LookaheadIs(int kind) const { return lookahead_.kind == kind; }
   bool LookaheadIsStatementEnd() const {
     return LookaheadIs(kCr) || LookaheadIs(kLf) || LookaheadIs(kColon);
@@ -358,6 +361,9 @@ class CParser {
   const PreScan& preScan_;
   CSymbolTable* symbols_ = nullptr;
   CCodeGenerator* code_ = nullptr;
+  // Every operand and statement that starts with a name asks this: the catalog's
+  // answers are fixed for the compile and kept here.
+  std::unordered_map<std::string, bool> systemFunctions_;
 
   // One level of nesting (expression, initializer list, statement); past
   // kMaxNesting the compile reports the line and ends, so that hostile

@@ -1,5 +1,6 @@
 #include "prescan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -74,6 +75,13 @@ std::string_view FirstWord(std::string_view line) {
   std::string_view word = line.substr(0, end);
   while (!word.empty() && IsWhiteOrTab(word.back())) word.remove_suffix(1);
   return word;
+}
+
+// Callers pass lower-case names almost always: those are looked up without a copy.
+template <class Index>
+auto FindNoCase(const Index& index, const std::string& name) {
+  const bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return lower ? index.find(name) : index.find(plat::ToLowerAscii(name));
 }
 
 }  // namespace
@@ -166,7 +174,7 @@ void PreScan::IndexNames() const {
 
 const CFunctionSignature* PreScan::First(const std::string& name) const {
   IndexNames();
-  const auto it = firstSignature_.find(plat::ToLowerAscii(name));  // callers pass the C spelling
+  const auto it = FindNoCase(firstSignature_, name);  // callers pass the C spelling
   return it == firstSignature_.end() ? nullptr : &signatures_[it->second];
 }
 
@@ -184,7 +192,7 @@ int PreScan::IsByRefParameter(const std::string& name, std::size_t index) const 
 
 bool PreScan::IsLabelName(const std::string& name) const {
   IndexNames();
-  return labelNames_.count(plat::ToLowerAscii(name)) != 0;
+  return FindNoCase(labelNames_, name) != labelNames_.end();
 }
 
 }  // namespace brisbc

@@ -114,10 +114,7 @@ Operand CParser::ParseIdentifierOperand(int inArguments) {
   const bool function = preScan_.IsFunctionName(name);
   const bool label = !function && preScan_.IsLabelName(name);
   bool systemFunction = false;
-  if (!function && !label) {
-    std::string definition;
-    systemFunction = catalog::GetArgDefine("System", name, definition) == catalog::kDone;
-  }
+  if (!function && !label) systemFunction = IsSystemFunction(name);
   const CSymbol* symbol = symbols_->Find(name, !(function || label || systemFunction));
   const bool undefined = symbol == symbols_->Undefined();
 

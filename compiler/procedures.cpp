@@ -22,8 +22,10 @@ constexpr std::size_t kMaxIdentifierLength = 31;
 // Identifier = identifier   (a display word counts as one)
 void CParser::ParseIdentifier(std::string& name, std::string& sourceText) {
   Expect(kIdentifier);
-  name = sourceText = lastToken_.text;
-  name = plat::ToLowerAscii(name);
+  sourceText = lastToken_.text;
+  name = sourceText;
+  for (char& c : name)  // lower case in place: every name of the program passes here
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (name.size() > kMaxIdentifierLength)
     ReportSemanticError("too many characters!");
   else if (!name.empty() && name[0] == '_')

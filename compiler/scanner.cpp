@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -26,28 +27,29 @@ static_assert(std::size(kKeywords) == 78);
 
 int LookUpKeyword(const std::string& text) {
   // Every identifier of a program comes here: the keywords are grouped by
-  // length once, so a name is compared only with those of its own length.
+  // length and first letter once, so a name is compared only with the few
+  // that could match it.
   struct Keyword {
     std::string_view spelling;
     int kind;
   };
-  static const auto byLength = [] {
-    std::vector<std::vector<Keyword>> made;
+  using Group = std::vector<Keyword>;
+  static const auto byLengthAndLetter = [] {
+    std::vector<std::array<Group, 26>> made;
     for (int kind : kKeywords) {
       const std::string_view spelling = TokenSpelling(kind);
       if (made.size() <= spelling.size()) made.resize(spelling.size() + 1);
-      made[spelling.size()].push_back({spelling, kind});
+      made[spelling.size()][spelling[0] - 'a'].push_back({spelling, kind});
     }
     return made;
   }();
-  if (text.size() >= byLength.size()) return kIdentifier;
-  for (const Keyword& k : byLength[text.size()]) {
+  if (text.empty() || text.size() >= byLengthAndLetter.size()) return kIdentifier;
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  const char first = lower(text[0]);
+  if (first < 'a' || first > 'z') return kIdentifier;
+  for (const Keyword& k : byLengthAndLetter[text.size()][first - 'a']) {
     bool same = true;
-    for (std::size_t i = 0; i < text.size() && same; ++i) {
-      char c = text[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == k.spelling[i];
-    }
+    for (std::size_t i = 1; i < text.size() && same; ++i) same = lower(text[i]) == k.spelling[i];
     if (same) return k.kind;
   }
   return kIdentifier;
@@ -76,6 +78,7 @@ CScanner::CScanner(const std::string& path) {
     file_ = nullptr;
   }
   if (!file_) throw FatalScanStop("--- Cannot open file " + path + "\n");
+  buf_ = std::make_unique<char[]>(kBlock);
   ReadChar();
 }
 
@@ -83,18 +86,28 @@ CScanner::~CScanner() {
   if (file_) std::fclose(file_);
 }
 
-void CScanner::ReadChar() {
-  // The scanner alone reads its file: no stream lock per character.
-  int c = getc_unlocked(file_);
+bool CScanner::Refill() {
+  next_ = 0;
+  end_ = std::fread(buf_.get(), 1, kBlock, file_);
+  return end_ > 0;
+}
+
+int CScanner::NextByte() {
+  if (next_ == end_ && !Refill()) return EOF;
+  return static_cast<unsigned char>(buf_[next_++]);
+}
+
+void CScanner::ReadCharSlowly() {
+  int c = NextByte();
   if (c == EOF) {
     c = kEofChar;
   } else {
     ++pos_;
     if (c == '\r') {
       // A carriage return without a line feed after it ends the line itself.
-      int next = getc_unlocked(file_);
+      const int next = NextByte();
       if (next != '\n') c = '\n';
-      if (next != EOF) std::ungetc(next, file_);
+      if (next != EOF) --next_;  // the byte just taken is still in the block
     }
     if (c == '\n') {
       ++line_;
@@ -110,18 +123,33 @@ void CScanner::AppendChar() {
   ReadChar();
 }
 
-CToken CScanner::Scan() {
+void CScanner::AppendIdentifier() {
+  const auto identPart = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+  };
+  text_.push_back(static_cast<char>(rawChar_));
+  for (;;) {
+    const std::size_t from = next_;
+    while (next_ < end_ && identPart(buf_[next_])) ++next_;
+    text_.append(buf_.get() + from, next_ - from);
+    pos_ += static_cast<long>(next_ - from);
+    if (next_ < end_ || !Refill()) break;
+  }
+  ReadChar();
+}
+
+void CScanner::ScanInto(CToken& t) {
   peekPos_ = 0;
   if (!ahead_.empty()) {
-    CToken t = std::move(ahead_.front());
+    t = std::move(ahead_.front());
     ahead_.pop_front();
-    return t;
+    return;
   }
-  return NextToken();
+  NextToken(t);
 }
 
 const CToken& CScanner::Peek() {
-  if (peekPos_ >= ahead_.size()) ahead_.push_back(NextToken());
+  if (peekPos_ >= ahead_.size()) NextToken(ahead_.emplace_back());
   return ahead_[peekPos_++];
 }
 
@@ -145,7 +173,7 @@ std::string CScanner::AppendNamePrefix(const char* const* names, std::size_t cou
   return word;
 }
 
-CToken CScanner::NextToken() {
+void CScanner::NextToken(CToken& t) {
   for (;;) {
     while (ch_ == ' ' || ch_ == '\t') ReadChar();
     if (ch_ != '\'') break;
@@ -153,33 +181,29 @@ CToken CScanner::NextToken() {
     while (ch_ != '\n' && ch_ != kEofChar) ReadChar();
   }
 
-  CToken t;
   t.pos = static_cast<int>(pos_);
   t.line = line_;
   t.col = static_cast<int>(pos_ - lineStart_ + 1);
   if (ch_ == kEofChar) {
     t.kind = kEof;
-    return t;
+    t.text.clear();
+    return;
   }
 
   text_.clear();
   if (ChIsLetter() || ch_ == '_' || ch_ == '$') {
-    while (ChIsIdentPart()) AppendChar();
+    AppendIdentifier();
     t.kind = LookUpKeyword(text_);
-    t.text = text_;
-    return t;
+  } else {
+    if (ChIsDigit()) t.kind = ScanNumber();
+    else if (ch_ == '&') t.kind = ScanAmpersandNumber();
+    else if (ch_ == '%') t.kind = ScanDebugWord();
+    else if (ch_ == '"') t.kind = ScanString();
+    else if (ch_ == '#') t.kind = ScanDirective();
+    else t.kind = ScanOperator();
+    if (text_.size() >= kMaxTokenText) throw FatalScanStop("--- Too long token value\n");
   }
-
-  if (ChIsDigit()) t.kind = ScanNumber();
-  else if (ch_ == '&') t.kind = ScanAmpersandNumber();
-  else if (ch_ == '%') t.kind = ScanDebugWord();
-  else if (ch_ == '"') t.kind = ScanString();
-  else if (ch_ == '#') t.kind = ScanDirective();
-  else t.kind = ScanOperator();
-
-  if (text_.size() >= kMaxTokenText) throw FatalScanStop("--- Too long token value\n");
-  t.text = text_;
-  return t;
+  t.text.assign(text_);  // into the token's own buffer, which a long text keeps
 }
 
 // number: digits ["." digits] ["e" ["+"|"-"] digits]; chexNum: "0x" hexdigits.

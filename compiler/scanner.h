@@ -25,7 +25,13 @@ class CScanner {
   CScanner& operator=(const CScanner&) = delete;
 
   // The next token; peeked tokens are handed out first.
-  CToken Scan();
+  CToken Scan() {
+    CToken t;
+    ScanInto(t);
+    return t;
+  }
+  // The same into a token whose text buffer is reused.
+  void ScanInto(CToken& t);
   // The token after the peek position; repeated calls look further ahead.
   const CToken& Peek();
   void ResetPeek() { peekPos_ = 0; }
@@ -34,9 +40,28 @@ class CScanner {
   static constexpr int kEofChar = 256;
   static constexpr std::size_t kMaxTokenText = 65536;
 
-  void ReadChar();
+  // Most characters are neither line ends nor at the end of the buffer: they
+  // take the short way; the rest go through ReadCharSlowly.
+  void ReadChar() {
+    if (next_ < end_) {
+      const int c = static_cast<unsigned char>(buf_[next_]);
+      if (c != '\r' && c != '\n') {
+        ++next_;
+        ++pos_;
+        rawChar_ = c;
+        ch_ = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+        return;
+      }
+    }
+    ReadCharSlowly();
+  }
+  void ReadCharSlowly();
+  int NextByte();  // EOF at the end of the file
+  bool Refill();
   void AppendChar();
-  CToken NextToken();
+  // Appends the current character and the rest of its identifier in runs.
+  void AppendIdentifier();
+  void NextToken(CToken& t);
   int ScanNumber();
   int ScanAmpersandNumber();
   int ScanDebugWord();
@@ -52,6 +77,11 @@ class CScanner {
   bool AppendDigits();  // false when there was none
 
   std::FILE* file_ = nullptr;
+  // The file is read in blocks of its own: no library call per character.
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::unique_ptr<char[]> buf_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
   int ch_ = 0;       // current character, A..Z folded; 256 at the end
   int rawChar_ = 0;  // the same as read
   long pos_ = -1;

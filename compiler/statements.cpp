@@ -137,8 +137,7 @@ void CParser::ParseSimpleStatement() {
   if (LookaheadIs(kDot)) return ParseMethodCallStatement(name, callStatement);
   if (!InTokenSet(kSetNameFollow)) return ReportSyntaxError(161);
 
-  std::string definition;
-  const bool systemFunction = catalog::GetArgDefine("System", name, definition) == catalog::kDone;
+  const bool systemFunction = IsSystemFunction(name);
   const bool mayCall = preScan_.IsFunctionName(name) || systemFunction;
   if (!mayCall) assignTarget_ = name;
   CSymbol* symbol = ByRefName(name, !mayCall);

@@ -119,6 +119,26 @@ TEST(Scanner, LinesCountLineFeedsAndLoneReturns) {
   EXPECT_EQ(t[8].pos, 10);
 }
 
+TEST(Scanner, NamesAndLineEndsStayWholeAcrossReadBlocks) {
+  // The file is read in blocks of 64 KiB: a name and a CR LF straddle block ends here.
+  const std::size_t block = std::size_t{1} << 16;
+  std::string source(block - 3, ' ');
+  source += "abcDEF";
+  source += std::string(2 * block - 1 - source.size(), ' ');
+  source += "\r\nx";
+  const std::vector<CToken> t = Scan(source);
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0].kind, kIdentifier);
+  EXPECT_EQ(t[0].text, "abcDEF");
+  EXPECT_EQ(t[0].pos, static_cast<int>(block - 3));
+  EXPECT_EQ(t[1].kind, kCr);
+  EXPECT_EQ(t[2].kind, kLf);
+  EXPECT_EQ(t[3].text, "x");
+  EXPECT_EQ(t[3].line, 2);
+  EXPECT_EQ(t[3].col, 1);
+  EXPECT_EQ(t[3].pos, static_cast<int>(2 * block + 1));
+}
+
 TEST(Scanner, PeekLooksAheadAndScanHandsPeekedTokensOut) {
   brisbc_test::Scratch scratch;
   scratch.Write("s.brb", "a b c");

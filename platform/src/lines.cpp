@@ -1,5 +1,10 @@
 #include "platform/lines.h"
 
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace plat {
 
 namespace {
@@ -9,19 +14,21 @@ void DropCarriageReturn(std::string& line) {
 }  // namespace
 
 bool ReadLine(std::FILE* f, std::string& line) {
+  // getline finds the line end in the stream's own buffer, a block at a time;
+  // its buffer is kept per thread for the next line.
+  struct Buffer {
+    char* data = nullptr;
+    std::size_t size = 0;
+    ~Buffer() { std::free(data); }
+  };
+  static thread_local Buffer buffer;
   line.clear();
-  bool any = false;
-  int c;
-  // One lock for the line instead of one per character.
-  flockfile(f);
-  while ((c = getc_unlocked(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
-  }
-  funlockfile(f);
+  const ssize_t got = ::getline(&buffer.data, &buffer.size, f);
+  if (got <= 0) return false;
+  line.assign(buffer.data, static_cast<std::size_t>(got));
+  if (line.back() == '\n') line.pop_back();
   DropCarriageReturn(line);
-  return any;
+  return true;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -22,6 +22,7 @@ TEST(Lines, AcceptLfAndCrLfAndAnUnendedLastLine) {
       {"mid\rline\n", {"mid\rline"}},
       {"x\r", {"x"}},
       {std::string("z\0y\n", 4), {std::string("z\0y", 3)}},
+      {std::string(10000, 'q') + "\r\nr", {std::string(10000, 'q'), "r"}},  // longer than a stream buffer
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
