@@ -519,7 +519,10 @@ void CCustomEditCtrl::ReparseOutline() {
   std::vector<int> depth(static_cast<size_t>(lineCount) + 1, 0);
   std::vector<int> header(static_cast<size_t>(lineCount), -1);
   if (outlining_) {
-    for (const OutlineBlock& block : FindOutlineBlocks(text(), settings_.outline, settings_.wordDelimiters)) {
+    // Read in place: a long source is not copied into wide text for this.
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    const QByteArrayView utf8(bytes, SendScintilla(SCI_GETLENGTH));
+    for (const OutlineBlock& block : FindOutlineBlocks(utf8, settings_.outline, settings_.wordDelimiters)) {
       if (block.startLine >= lineCount || block.endLine <= block.startLine) continue;
       const int last = std::min(block.endLine, lineCount - 1);
       if (header[block.startLine] >= 0) {
