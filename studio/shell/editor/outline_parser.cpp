@@ -88,10 +88,12 @@ class Parser {
     }
     quotes_ = rules.escapeSequences.contains(QStringLiteral("\""));
     backslash_ = rules.escapeSequences.contains(QStringLiteral("\\"));
-    for (int c = 0; c < kAscii; ++c) passOver_[c] = byFirst_[c].empty() && !(quotes_ && c == '"');
-    for (int k = 0; k < text.size(); ++k) {
-      if (text[k] == '\n') lineStarts_.push_back(k + 1);
+    for (int c = 0; c < kAscii; ++c) {
+      const bool quote = quotes_ && c == '"';
+      passOver_[c] = byFirst_[c].empty() && !quote;
+      passOverInWord_[c] = inWord_[c].empty() && !quote;
     }
+    for (qsizetype k = 0; (k = text.indexOf(typename View::value_type('\n'), k)) >= 0;) lineStarts_.push_back(static_cast<int>(++k));
   }
 
   QList<OutlineBlock> Run() {
@@ -99,7 +101,7 @@ class Parser {
     int i = 0;
     while (i < n) {
       // Most characters start nothing: passed over before any other test.
-      if (const unsigned c = Unit(i); c < kAscii && passOver_[c]) {
+      if (const unsigned c = Unit(i); c < kAscii && (passOver_[c] || (passOverInWord_[c] && AfterWordLetter(i)))) {
         ++i;
         continue;
       }
@@ -173,6 +175,13 @@ class Parser {
     } else {
       return delimiters_.contains(text_[i]);
     }
+  }
+
+  // Whether an ASCII letter of a word (no delimiter) stands before `i`.
+  bool AfterWordLetter(int i) const {
+    if (!rules_.wholeWords || i == 0) return false;
+    const unsigned c = Unit(i - 1);
+    return c < kAscii && !asciiDelimiter_[c];
   }
 
   // The code units of the text the token covers at `i`, or 0.
@@ -325,6 +334,7 @@ class Parser {
   std::vector<int> byFirst_[kAscii];
   std::vector<int> inWord_[kAscii];  // those of byFirst_ that may follow a letter of a word
   bool passOver_[kAscii] = {};       // starts no token and no quoted text
+  bool passOverInWord_[kAscii] = {};  // the same after a letter of a word
   bool asciiDelimiter_[kAscii] = {};
   QList<OpenBlock> open_;
   QList<OutlineBlock> found_;
