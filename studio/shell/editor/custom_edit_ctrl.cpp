@@ -41,7 +41,10 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   setUtf8(true);
   setEolMode(EolUnix);
   setLexer(lexer_);
-  lexer_->SetLinesStyled([this](int firstLine, int lastLine) { ApplyFoldLevels(firstLine, lastLine); });
+  // Levels from before a change would land on shifted lines: a pending parse gives them instead.
+  lexer_->SetLinesStyled([this](int firstLine, int lastLine) {
+    if (!outlineTimer_.isActive()) ApplyFoldLevels(firstLine, lastLine);
+  });
 
   setMarginType(kSelectionMargin, SymbolMargin);
   setMarginMarkerMask(kSelectionMargin, 1 << kBookmarkMarker);
