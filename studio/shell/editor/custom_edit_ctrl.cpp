@@ -41,6 +41,10 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   setUtf8(true);
   setEolMode(EolUnix);
   setLexer(lexer_);
+  // Levels from before a change would land on shifted lines: a pending parse gives them instead.
+  lexer_->SetLinesStyled([this](int firstLine, int lastLine) {
+    if (!outlineTimer_.isActive()) ApplyFoldLevels(firstLine, lastLine);
+  });
 
   setMarginType(kSelectionMargin, SymbolMargin);
   setMarginMarkerMask(kSelectionMargin, 1 << kBookmarkMarker);
@@ -519,7 +523,10 @@ void CCustomEditCtrl::ReparseOutline() {
   std::vector<int> depth(static_cast<size_t>(lineCount) + 1, 0);
   std::vector<int> header(static_cast<size_t>(lineCount), -1);
   if (outlining_) {
-    for (const OutlineBlock& block : FindOutlineBlocks(text(), settings_.outline, settings_.wordDelimiters)) {
+    // Read in place: a long source is not copied into wide text for this.
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    const QByteArrayView utf8(bytes, SendScintilla(SCI_GETLENGTH));
+    for (const OutlineBlock& block : FindOutlineBlocks(utf8, settings_.outline, settings_.wordDelimiters)) {
       if (block.startLine >= lineCount || block.endLine <= block.startLine) continue;
       const int last = std::min(block.endLine, lineCount - 1);
       if (header[block.startLine] >= 0) {
@@ -531,17 +538,28 @@ void CCustomEditCtrl::ReparseOutline() {
       depth[last + 1] -= 1;
     }
   }
+  foldLevels_.resize(static_cast<size_t>(lineCount));
   int level = 0;
   for (int line = 0; line < lineCount; ++line) {
     level += depth[line];
-    int value = SC_FOLDLEVELBASE + level;
-    if (header[line] >= 0) value |= SC_FOLDLEVELHEADERFLAG;
-    if (SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != value) {
-      SendScintilla(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), static_cast<long>(value));
-    }
+    foldLevels_[line] = (SC_FOLDLEVELBASE + level) | (header[line] >= 0 ? SC_FOLDLEVELHEADERFLAG : 0);
   }
   foldRules_ = std::move(header);
+  // Each level set costs the control a notice and a redraw, so lines get
+  // theirs as they are styled (the control styles a line before it draws or
+  // folds it); only the lines styled already are given theirs now.
+  const int styledEnd = static_cast<int>(SendScintilla(SCI_GETENDSTYLED));
+  ApplyFoldLevels(0, styledEnd > 0 ? LineOfPosition(styledEnd) : -1);
   lastOutlineParseMs_ = clock.elapsed();
+}
+
+void CCustomEditCtrl::ApplyFoldLevels(int firstLine, int lastLine) {
+  lastLine = std::min(lastLine, static_cast<int>(foldLevels_.size()) - 1);
+  for (int line = std::max(firstLine, 0); line <= lastLine; ++line) {
+    if (SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != foldLevels_[line]) {
+      SendScintilla(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), static_cast<long>(foldLevels_[line]));
+    }
+  }
 }
 
 // The text shown in place of a collapsed block is kept per line by the
@@ -556,6 +574,7 @@ bool CCustomEditCtrl::ShowFoldText(int line) {
 }
 
 void CCustomEditCtrl::foldLine(int line) {
+  ApplyFoldLevels(line, line);  // the control reads it before it styles the block
   const bool expanded = SendScintilla(SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line)) != 0;
   if (!expanded || !ShowFoldText(line)) QsciScintilla::foldLine(line);
 }
@@ -582,6 +601,7 @@ void CCustomEditCtrl::ToggleAllOutlining() {
       }
     }
   }
+  ApplyFoldLevels(0, static_cast<int>(foldLevels_.size()) - 1);
   foldAll(true);
 }
 

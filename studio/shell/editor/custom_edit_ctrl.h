@@ -187,6 +187,7 @@ class CCustomEditCtrl : public QsciScintilla {
   void ScheduleOutline();
   void RunPendingCorrection();
   bool ShowFoldText(int line);
+  void ApplyFoldLevels(int firstLine, int lastLine);
   void OnMarginClick(int position, int margin);
   void SetUpLineSelectMargin();
   QString CollapsedBlockTipAt(const QPoint& point) const;
@@ -201,6 +202,7 @@ class CCustomEditCtrl : public QsciScintilla {
   QTimer outlineTimer_;
   qint64 lastOutlineParseMs_ = 0;
   std::vector<int> foldRules_;  // by line: the outline rule of the block opening there, or -1
+  std::vector<int> foldLevels_;  // by line: the control's fold level from the last parse
 
   bool brisBasic_ = false;
   bool ready_ = false;

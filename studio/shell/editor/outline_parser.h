@@ -1,7 +1,9 @@
 // Finds the outline (foldable) blocks of a text from the outline rules.
 #pragma once
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include "editor_settings.h"
 
@@ -9,7 +11,7 @@ namespace editor {
 
 struct OutlineBlock {
   int rule = 0;       // index into the rules' blocks
-  int start = 0;      // offset of the start string
+  int start = 0;      // offset of the start string, in code units of the text given
   int end = 0;        // offset just after the block
   int startLine = 0;  // lines counted from 0
   int endLine = 0;    // line of the block's last character
@@ -23,7 +25,9 @@ struct OutlineBlock {
 // between double quotes (with backslash escapes) is skipped when the rules
 // list those escape sequences. Returns the blocks to show: neither ignored
 // nor, when the rules say so, on one line; ordered by start.
-QList<OutlineBlock> FindOutlineBlocks(const QString& text, const OutlineRules& rules,
-                                      const QString& wordDelimiters);
+QList<OutlineBlock> FindOutlineBlocks(QStringView text, const OutlineRules& rules, const QString& wordDelimiters);
+// The same read from UTF-8 bytes in place (an edit control's text): rules,
+// lines and blocks as for the wide text, offsets in bytes.
+QList<OutlineBlock> FindOutlineBlocks(QByteArrayView utf8, const OutlineRules& rules, const QString& wordDelimiters);
 
 }  // namespace editor

@@ -211,6 +211,7 @@ void SourceLexer::styleText(int start, int end) {
       runStart = i;
     }
   }
+  if (linesStyled_) linesStyled_(firstLine, lastLine);
 }
 
 }  // namespace editor

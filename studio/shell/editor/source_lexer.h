@@ -20,6 +20,8 @@ class SourceLexer : public QsciLexerCustom {
   static constexpr int kHyperlinkStyle = 30;
   // Gives the style of one plain word (keyword, number or plain).
   using WordStyler = std::function<int(const QString& word)>;
+  // Told which lines (counted from 0) have just been styled.
+  using LinesStyled = std::function<void(int firstLine, int lastLine)>;
 
   explicit SourceLexer(QObject* parent = nullptr);
 
@@ -29,6 +31,7 @@ class SourceLexer : public QsciLexerCustom {
   // Plain text outside the colour blocks is split at these delimiters and
   // each word styled by `styler`; without a styler it stays plain.
   void SetWordStyler(const QString& delimiters, WordStyler styler);
+  void SetLinesStyled(LinesStyled hook) { linesStyled_ = std::move(hook); }
   // The hyperlink around a byte position, or an empty text.
   QString HyperlinkAt(int position) const;
   const QList<ColourBlock>& ColourBlocks() const { return blocks_; }
@@ -44,6 +47,7 @@ class SourceLexer : public QsciLexerCustom {
   QList<QByteArray> urlPrefixes_;
   QByteArray delimiters_;
   WordStyler styler_;
+  LinesStyled linesStyled_;
 };
 
 }  // namespace editor

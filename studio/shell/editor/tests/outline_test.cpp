@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <tuple>
 #include <vector>
 
@@ -71,6 +72,52 @@ TEST(OutlineBlocks, EdgeCases) {
       {"an outer end drops unclosed inner blocks", "Sub A()\n  If x Then\n    y = 1\nEND Sub\n", {{kSub, 0, 3}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Blocks(c.text), c.want) << c.what;
+}
+
+// The control's UTF-8 bytes give the blocks the wide text gives, offsets
+// counted in bytes: characters of several bytes (and surrogate pairs in wide
+// text) before, inside and next to block words; case folding beyond ASCII.
+TEST(OutlineBlocks, Utf8BytesGiveTheBlocksOfTheWideText) {
+  const EditorSettings s = ReadEditorSettings(BuildEditorSettingsText(Qt::magenta, Qt::darkGreen));
+  OutlineRules caseSensitive = s.outline;
+  caseSensitive.caseSensitive = true;
+  const struct {
+    const char* what;
+    const OutlineRules& rules;
+    QString delimiters;
+  } settings[] = {
+      {"the settings text", s.outline, s.wordDelimiters},
+      {"case-sensitive", caseSensitive, s.wordDelimiters},
+      {"a delimiter beyond ASCII", s.outline, s.wordDelimiters + QStringLiteral("§")},
+  };
+  const QString texts[] = {
+      // Names beyond ASCII, CRLF line ends, strings and a comment holding block words, no newline at the end.
+      QStringLiteral("' Sub Größe: For … Next\r\nSub Größe(ä As Byte)\r\n  For é = 1 To 2\r\n"
+                     "    s = \"Next ' End Sub\"\r\n  Next\r\nEnd Sub"),
+      QStringLiteral("Sub A()\r\n  s = \"End Sub \\\" End Sub ü\"\r\n  If ß Then\r\n    x = 1\r\n  End If\r\nEnd Sub\r\n"),
+      // Characters outside the basic plane glued to block words.
+      QStringLiteral("Sub 😀()\n  If 😀 Then\n    y = 1\n  End If😀\nEnd Sub 😀\n😀Sub B()\n\nEnd Sub"),
+      // Letters that fold to ASCII ones when case is ignored (long s, Kelvin sign).
+      QStringLiteral("Sub A()\n  ſub B()\n  x\n  End ſub\n\u212Aeep = 1\nEnd Sub\n"),
+      QStringLiteral("§Sub A()§\nx\n§End Sub§\nFunction Ǆ()\n  \"unclosed\nEND Function ǅ\n"),
+  };
+  bool anyBlock = false;
+  for (const auto& setting : settings) {
+    for (const QString& text : texts) {
+      const QByteArray utf8 = text.toUtf8();
+      const auto wide = [&](int byteOffset) { return static_cast<int>(QString::fromUtf8(utf8.left(byteOffset)).size()); };
+      std::vector<std::tuple<int, int, int, int, int>> fromWide, fromBytes;
+      for (const OutlineBlock& b : FindOutlineBlocks(QStringView(text), setting.rules, setting.delimiters)) {
+        fromWide.emplace_back(b.rule, b.start, b.end, b.startLine, b.endLine);
+      }
+      for (const OutlineBlock& b : FindOutlineBlocks(QByteArrayView(utf8), setting.rules, setting.delimiters)) {
+        fromBytes.emplace_back(b.rule, wide(b.start), wide(b.end), b.startLine, b.endLine);
+      }
+      EXPECT_EQ(fromBytes, fromWide) << setting.what << ": " << text.toStdString();
+      anyBlock = anyBlock || !fromWide.empty();
+    }
+  }
+  EXPECT_TRUE(anyBlock);
 }
 
 }  // namespace

@@ -195,6 +195,7 @@ TEST(ViewOutlining, StartsOnWhateverIsStoredAndStoresTheStateAtClose) {
   const auto level = [&](int line) {
     return v.control->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
   };
+  v.control->recolor();  // lines get their fold levels as they are styled
   EXPECT_TRUE(level(0) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG);
   EXPECT_GT(level(1) & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK, level(0) & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK);
 
@@ -209,6 +210,28 @@ TEST(ViewOutlining, StartsOnWhateverIsStoredAndStoresTheStateAtClose) {
 
   v.view.reset();
   EXPECT_EQ(v.fake.settings.Value("Preference", "Outlining"), 0);
+}
+
+// Lines not yet styled get their fold levels late; blocks down there fold
+// all the same, one by one or all at once.
+TEST(ViewOutlining, BlocksFarBelowTheStyledLinesFold) {
+  QString text;
+  for (int k = 0; k < 400; ++k) text += QStringLiteral("Sub S%1()\n  x = 1\nEnd Sub\n").arg(k);
+  LoneView v(text);
+  const auto visible = [&](int line) {
+    return v.control->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, static_cast<unsigned long>(line)) != 0;
+  };
+  const int last = 399 * 3;  // the last block's first line
+  v.control->foldLine(last);
+  EXPECT_FALSE(visible(last + 1));
+  EXPECT_TRUE(visible(last));
+  v.control->foldLine(last);
+  EXPECT_TRUE(visible(last + 1));
+
+  v.view->Run(CbrbView::kToggleAllOutlining);
+  EXPECT_FALSE(visible(last - 2));
+  EXPECT_FALSE(visible(last + 1));
+  EXPECT_TRUE(visible(last));
 }
 
 TEST(ViewOutlining, OutlineFollowsEdits) {
