@@ -255,13 +255,11 @@ bool CCustomEditCtrl::LoadFromFile(QFile& file) {
   if (const std::optional<QByteArray> utf8 = Utf8SourceBytes(bytes)) {
     // Straight into the control: a long file is not turned to wide text and back.
     encoding_ = SourceEncoding::kUtf8;
-    // Room for the whole text at once, instead of growing the buffer as it fills.
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8->size() + 1));
-    SendScintilla(SCI_SETTEXT, 0UL, utf8->constData());
+    ReplaceAllBytes(*utf8);
   } else {
     const DecodedSource decoded = DecodeSource(bytes);
     encoding_ = decoded.encoding;
-    setText(decoded.text);
+    ReplaceAllBytes(decoded.text.toUtf8());
   }
   setReadOnly(readOnly);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -269,6 +267,20 @@ bool CCustomEditCtrl::LoadFromFile(QFile& file) {
   SetCaretPosition(0);
   outlineTimer_.start(0);
   return true;
+}
+
+void CCustomEditCtrl::ReplaceAllBytes(const QByteArray& utf8) {
+  SendScintilla(SCI_CLEARALL);
+  // Room for the whole text at once, instead of growing the buffer as it fills.
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
+  // By length: a zero byte in a source is kept, not taken for the end of the text.
+  SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+}
+
+QString CCustomEditCtrl::WholeText() {
+  // By length, as the text went in: text() ends at the first zero byte.
+  const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+  return QString::fromUtf8(bytes, static_cast<qsizetype>(SendScintilla(SCI_GETLENGTH)));
 }
 
 bool CCustomEditCtrl::LoadFromPath(const QString& path) {
@@ -282,12 +294,13 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
   if (notOpened) *notOpened = !file.Ok();
   if (!file.Ok()) return false;
   bool representable = true;
-  QByteArray bytes = EncodeSourceText(text(), encoding_, &representable);
+  const QString whole = WholeText();
+  QByteArray bytes = EncodeSourceText(whole, encoding_, &representable);
   if (!representable) {
     // A character typed into an 8-bit file has no byte there: the whole file
     // goes to UTF-8 rather than losing it.
     encoding_ = SourceEncoding::kUtf8;
-    bytes = EncodeSourceText(text(), encoding_);
+    bytes = EncodeSourceText(whole, encoding_);
   }
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                            static_cast<std::size_t>(bytes.size()));

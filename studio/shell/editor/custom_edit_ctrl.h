@@ -176,6 +176,9 @@ class CCustomEditCtrl : public QsciScintilla {
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
+  // The whole text, as UTF-8 bytes, in one step.
+  void ReplaceAllBytes(const QByteArray& utf8);
+  QString WholeText();
   SourceEncoding encoding_ = SourceEncoding::kUtf8;
   void ApplyColours();
   void ApplySelectionColours(bool focused);

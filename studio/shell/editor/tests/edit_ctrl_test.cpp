@@ -316,6 +316,30 @@ TEST(EditControlFiles, AGoodSaveKeepsTheModeAndTheLink) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
+// A zero byte is text like any other: nothing after it may be lost on the way
+// in or on the way back out.
+TEST(EditControlFiles, AZeroByteInASourceKeepsWhatFollowsIt) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {
+      {"UTF-8", QByteArray("Dim a\r\n\0x = 1\r\ny = \xC3\xA9\r\n", 23)},
+      // odd length: an even one with its zero byte at an odd place reads as UTF-16
+      {"8-bit", QByteArray("Dim a\r\n\0x = 1\r\nyy = \xE9\r\n", 23)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zero.brb");
+    WriteBytes(path, c.bytes);
+    LoneView v("");
+    ASSERT_TRUE(v.control->LoadFromPath(path));
+    EXPECT_EQ(v.control->lines(), 4);
+    ASSERT_TRUE(v.control->SaveToPath(path));
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+  }
+}
+
 // A mouse event straight to the text area, where the control takes its mouse input.
 void SendMouse(CCustomEditCtrl& c, QEvent::Type type, const QPoint& at) {
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
