@@ -521,9 +521,12 @@ QWidget* CMainFrame::OpenDocument(const QString& path) {
     MessageBoxKind(1, QString::fromUtf8(kFailedToOpenDocument));
     return nullptr;
   }
+  const editor::CChildFrame* before = ActiveWindow();
   editor::CbrbDoc* doc = docTemplate_->OpenDocumentFile(full);
   QWidget* window = doc ? ShowDocument(doc) : nullptr;
-  if (window) functionList_->Refresh();  // also when the document was open and active already
+  // A change of the active window refreshed the list already; opening the
+  // document in front again re-reads its text from the file.
+  if (window && ActiveWindow() == before) functionList_->Refresh();
   return window;
 }
 
