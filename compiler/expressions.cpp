@@ -87,7 +87,7 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
       r.kind = kExprCompound;
     }
   }
-  lastExprText_ = r.text;
+  lastExprText_ = std::move(r.text);
   lastExprKind_ = r.kind;
   type = r.type;
   signedness = r.sign;

@@ -119,7 +119,7 @@ void CScanner::ReadCharSlowly() {
 }
 
 void CScanner::AppendChar() {
-  text_.push_back(static_cast<char>(rawChar_));
+  text_->push_back(static_cast<char>(rawChar_));
   ReadChar();
 }
 
@@ -127,11 +127,11 @@ void CScanner::AppendIdentifier() {
   const auto identPart = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
   };
-  text_.push_back(static_cast<char>(rawChar_));
+  text_->push_back(static_cast<char>(rawChar_));
   for (;;) {
     const std::size_t from = next_;
     while (next_ < end_ && identPart(buf_[next_])) ++next_;
-    text_.append(buf_.get() + from, next_ - from);
+    text_->append(buf_.get() + from, next_ - from);
     pos_ += static_cast<long>(next_ - from);
     if (next_ < end_ || !Refill()) break;
   }
@@ -190,10 +190,12 @@ void CScanner::NextToken(CToken& t) {
     return;
   }
 
-  text_.clear();
+  // The text is built in the token's own buffer, which a long text keeps.
+  text_ = &t.text;
+  text_->clear();
   if (ChIsLetter() || ch_ == '_' || ch_ == '$') {
     AppendIdentifier();
-    t.kind = LookUpKeyword(text_);
+    t.kind = LookUpKeyword(t.text);
   } else {
     if (ChIsDigit()) t.kind = ScanNumber();
     else if (ch_ == '&') t.kind = ScanAmpersandNumber();
@@ -201,9 +203,8 @@ void CScanner::NextToken(CToken& t) {
     else if (ch_ == '"') t.kind = ScanString();
     else if (ch_ == '#') t.kind = ScanDirective();
     else t.kind = ScanOperator();
-    if (text_.size() >= kMaxTokenText) throw FatalScanStop("--- Too long token value\n");
+    if (t.text.size() >= kMaxTokenText) throw FatalScanStop("--- Too long token value\n");
   }
-  t.text.assign(text_);  // into the token's own buffer, which a long text keeps
 }
 
 // number: digits ["." digits] ["e" ["+"|"-"] digits]; chexNum: "0x" hexdigits.

@@ -87,7 +87,7 @@ class CScanner {
   long pos_ = -1;
   int line_ = 1;
   long lineStart_ = 0;
-  std::string text_;  // text of the token being built
+  std::string* text_ = nullptr;  // text of the token being built: that token's own
 
   std::deque<CToken> ahead_;  // scanned but not yet handed out by Scan
   std::size_t peekPos_ = 0;
