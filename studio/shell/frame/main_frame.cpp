@@ -461,6 +461,9 @@ void CMainFrame::UpdateCommandUI() {
 }
 
 void CMainFrame::SetTabbedMdi(bool on) {
+  // The area hides and shows its windows while it changes mode, which looks
+  // like the active one going away: the window in front stays the active one.
+  const QPointer<editor::CChildFrame> front = ActiveWindow();
   tabbedMdi_ = on;
   if (!on) groups_->MergeAll();
   mdi_->setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
@@ -470,6 +473,10 @@ void CMainFrame::SetTabbedMdi(bool on) {
     PlaceDocument(window);
   }
   InstallTabMenu(mdi_);
+  if (front && !front->isHidden()) {
+    if (front->mdiArea()) front->mdiArea()->setActiveSubWindow(front);
+    active_->Set(front);
+  }
   UpdateCommandUI();
 }
 

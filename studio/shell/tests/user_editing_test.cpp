@@ -145,6 +145,18 @@ TEST_F(UserEditing, DocumentsFillTheAreaWhenTabbedAndOpenLargeWhenNot) {
   }
 }
 
+// Leaving tabs and coming back keeps the document in front the one the
+// commands act on, also when it is the only one.
+TEST_F(UserEditing, TheOnlyDocumentStaysActiveAcrossTabbedMdiOffAndOn) {
+  Open(WriteFile(dir, "only.brb", "PRINT 1\r\n"));
+  for (const char* mode : {"plain windows", "tabs"}) {
+    frame->Command(commands::kTabbedMdi)->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(frame->ActiveView(), nullptr) << mode;
+    EXPECT_TRUE(frame->Command(commands::kClose)->isEnabled()) << mode;
+  }
+}
+
 TEST_F(UserEditing, CtrlFFindsAndF3FindsTheNext) {
   editor::CCustomEditCtrl* control = Open(WriteFile(dir, "f.brb", "ab x AB y ab\r\n"));
   ASSERT_NE(control, nullptr);
