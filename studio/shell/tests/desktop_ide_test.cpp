@@ -44,6 +44,11 @@ constexpr Point kFirstTab{314, 98};       // with two documents open
 constexpr Point kSecondTab{540, 98};
 constexpr Point kOutputFirstRow{100, 637};  // the output pane's first line
 constexpr Point kTerminalInput{864, 148};   // the terminal pane's input line, when the pane is in front
+constexpr Point kTabbedMdiButton{450, 66};  // the Window tool bar's Tabbed MDI button
+// The Preference Setup dialog's buttons, from its own top left corner.
+constexpr Point kPreferenceSave{50, 394};
+constexpr Point kPreferenceLoad{136, 394};
+constexpr Point kPreferenceOk{384, 394};
 
 class IdeDesktopTest : public desktop::testing::BoardDesktopTest {
  protected:
@@ -164,6 +169,55 @@ TEST_F(IdeDesktopTest, AfterSwitchingByTabsTheTabInFrontIsSavedAndBuilt) {
   TypeAndSave(frame, b);
   Build(frame, By::kToolBar);
   session_.Screenshot(Name());
+}
+
+// With its only document open, the user switches tabs off and on again: each
+// time the Build menu builds that document.
+TEST_F(IdeDesktopTest, TabbedMdiOffAndOnWithOneDocumentKeepsItsMenusAndBuilds) {
+  const std::string path = Program(work_ + "only.brb");
+  const WindowId frame = StartIde(path, work_);
+  ASSERT_NE(frame, 0u);
+  for (const char* mode : {"windows", "tabs"}) {
+    SCOPED_TRACE(mode);
+    Click(frame, kTabbedMdiButton);
+    Build(frame, By::kMenu);
+    session_.Screenshot(std::string("tabbed-mdi-") + mode);
+  }
+}
+
+// A settings file saved from Preference Setup and loaded again changes
+// nothing: saved once more, it is the same file byte for byte.
+TEST_F(IdeDesktopTest, ASettingsFileSavedAndLoadedAgainIsTheSame) {
+  const WindowId frame = StartIde(Program(work_ + "prefs.brb"), work_);
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(session_.Activate(frame));
+  ASSERT_TRUE(session_.Key("alt+t"));  // Tools > Preference...
+  ASSERT_TRUE(session_.Key("Down"));
+  ASSERT_TRUE(session_.Key("Return"));
+  const std::optional<WindowId> dialog = session_.WaitForWindow("^Preference Setup$", kWindowLimit);
+  ASSERT_TRUE(dialog) << session_.Screenshot("prefs-no-dialog");
+  const auto choose = [&](Point button, const char* fileDialog, const std::string& file) {
+    ASSERT_TRUE(session_.Activate(*dialog));
+    ASSERT_TRUE(session_.Click(*dialog, button.x, button.y));
+    const std::optional<WindowId> files = session_.WaitForWindow(fileDialog, kWindowLimit);
+    ASSERT_TRUE(files) << session_.Screenshot("prefs-no-file-dialog");
+    ASSERT_TRUE(session_.Activate(*files));
+    ASSERT_TRUE(session_.Type(file));
+    ASSERT_TRUE(session_.Key("Return"));
+    ASSERT_TRUE(session_.WaitForNoWindow(fileDialog, kWindowLimit));
+  };
+  const std::string first = work_ + "first.set", second = work_ + "second.set";
+  choose(kPreferenceSave, "^Save As$", first);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(first); }, kWindowLimit));
+  choose(kPreferenceLoad, "^Open$", first);
+  choose(kPreferenceSave, "^Save As$", second);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(second); }, kWindowLimit));
+  session_.Screenshot("prefs-saved-loaded-saved");
+  EXPECT_EQ(ReadFile(second), ReadFile(first));
+  EXPECT_NE(ReadFile(first).find("[Font]"), std::string::npos) << ReadFile(first);
+  ASSERT_TRUE(session_.Activate(*dialog));
+  ASSERT_TRUE(session_.Click(*dialog, kPreferenceOk.x, kPreferenceOk.y));
+  EXPECT_TRUE(session_.WaitForNoWindow("^Preference Setup$", kWindowLimit));
 }
 
 TEST_F(IdeDesktopTest, ABuildRequestForAMissingFileIsShownToTheUser) {
