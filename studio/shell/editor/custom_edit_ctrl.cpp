@@ -277,11 +277,13 @@ void CCustomEditCtrl::ReplaceAllBytes(const QByteArray& utf8) {
   SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
 }
 
-QString CCustomEditCtrl::WholeText() {
-  // By length, as the text went in: text() ends at the first zero byte.
+QByteArrayView CCustomEditCtrl::TextInPlace() const {
   const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-  return QString::fromUtf8(bytes, static_cast<qsizetype>(SendScintilla(SCI_GETLENGTH)));
+  return QByteArrayView(bytes, static_cast<qsizetype>(SendScintilla(SCI_GETLENGTH)));
 }
+
+// By length, as the text went in: text() ends at the first zero byte.
+QString CCustomEditCtrl::WholeText() const { return QString::fromUtf8(TextInPlace()); }
 
 bool CCustomEditCtrl::LoadFromPath(const QString& path) {
   QFile file(path);
@@ -537,9 +539,7 @@ void CCustomEditCtrl::ReparseOutline() {
   std::vector<int> header(static_cast<size_t>(lineCount), -1);
   if (outlining_) {
     // Read in place: a long source is not copied into wide text for this.
-    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    const QByteArrayView utf8(bytes, SendScintilla(SCI_GETLENGTH));
-    for (const OutlineBlock& block : FindOutlineBlocks(utf8, settings_.outline, settings_.wordDelimiters)) {
+    for (const OutlineBlock& block : FindOutlineBlocks(TextInPlace(), settings_.outline, settings_.wordDelimiters)) {
       if (block.startLine >= lineCount || block.endLine <= block.startLine) continue;
       const int last = std::min(block.endLine, lineCount - 1);
       if (header[block.startLine] >= 0) {

@@ -117,6 +117,8 @@ class CCustomEditCtrl : public QsciScintilla {
   int LineEndPosition(int line) const;
   // The text's UTF-8 bytes from `start` up to `end`.
   QByteArray TextBytes(int start, int end) const;
+  // The whole text as the control holds it (UTF-8), read in place: valid until the next change.
+  QByteArrayView TextInPlace() const;
   void SetCaretPosition(int position);
 
   void SetScreenFont(const QFont& font);
@@ -178,7 +180,7 @@ class CCustomEditCtrl : public QsciScintilla {
  private:
   // The whole text, as UTF-8 bytes, in one step.
   void ReplaceAllBytes(const QByteArray& utf8);
-  QString WholeText();
+  QString WholeText() const;
   SourceEncoding encoding_ = SourceEncoding::kUtf8;
   void ApplyColours();
   void ApplySelectionColours(bool focused);

@@ -158,9 +158,7 @@ void CCustomEditCtrl::OnTextChanged(int offset) {
 void CCustomEditCtrl::ScanPeripheralDeclarations() {
   if (!brisBasic_ || !ready_) return;
   completionStale_ = false;
-  const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-  completion_ = editor::ScanPeripheralDeclarations(QByteArrayView(bytes, SendScintilla(SCI_GETLENGTH)),
-                                                   moduleLists_ ? *moduleLists_ : ProgramModuleLists());
+  completion_ = editor::ScanPeripheralDeclarations(TextInPlace(), moduleLists_ ? *moduleLists_ : ProgramModuleLists());
 }
 
 const CompletionMaps& CCustomEditCtrl::CompletionLists() {

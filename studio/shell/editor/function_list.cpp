@@ -99,10 +99,7 @@ void CFunctionListView::Refresh() {
     const QString path = view->Document() ? view->Document()->PathName() : QString();
     if (CCustomEditCtrl* control = view->EditControl()) {
       // The control's own bytes, read in place: no copy of a long text.
-      const auto* bytes =
-          reinterpret_cast<const char*>(control->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-      const auto length = static_cast<qsizetype>(control->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-      entries_ = ScanFunctionText(path, QByteArrayView(bytes, length));
+      entries_ = ScanFunctionText(path, control->TextInPlace());
     } else {
       entries_ = ScanFunctionLines(path, {});
     }
