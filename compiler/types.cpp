@@ -187,12 +187,10 @@ bool ConstantFitsType(int code, std::string_view literal) {
   if (IsFloatType(code)) return FloatInRange(ParseDoubleText(literal));
   const TypeInfo* t = InfoOf(code);
   if (!t || !t->hasRange) return false;
-  long long value;
-  if (!literal.empty() && literal[0] == '\'')
-    value = literal.size() > 1 ? static_cast<unsigned char>(literal[1]) : 0;
-  else
-    value = ParseIntegerText(literal);
-  return value >= t->min && value <= t->max;
+  // A character literal counts by its code; a number past 64 bits fits nothing.
+  bool outOfRange = false;
+  const std::int64_t value = ConstantTextValue(literal, &outOfRange);
+  return !outOfRange && value >= t->min && value <= t->max;
 }
 
 }  // namespace brisbc
