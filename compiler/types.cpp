@@ -49,12 +49,11 @@ bool IsCKeyword(std::string_view name) {
 }
 
 bool IsTargetName(std::string_view name) {
-  static constexpr std::array<std::string_view, 35> kWords = {
+  static constexpr std::array<std::string_view, 21> kWords = {
       "char", "float", "long", "void", "volatile", "while", "sizeof", "inline", "restrict",
       "goto", "case", "else", "enum", "const", "return", "for", "do", "if", "main",
-      // the System variables of the target headers
-      "timer", "random", "second", "minute", "hour", "porta", "portb", "portc", "an0", "an1", "an2",
-      "an3", "baud2400", "baud4800", "baud9600", "baud19200"};
+      // words of the C dialect that the C compiler reads
+      "asm", "typeof"};
   return IsOneOf(name, kWords);
 }
 

@@ -115,6 +115,69 @@ TEST(ConstantValues, NegativeOperandsNeverRunIntoTwoSigns) {
   EXPECT_EQ(HostCheck(p.c.cText()), "");
 }
 
+TEST(Names, RenamedCWordsAreSpeltAsDeclaredWhereverTheyAreUsed) {
+  // The functions come first: C knows a function only after its head.
+  ExpectCleanC(CrLf({"Dim Switch As Byte",
+                     "Enum Color",
+                     "  Double",
+                     "End Enum",
+                     "Function DEFAULT(Auto As Byte) As Byte",
+                     "  Dim Register As Byte",
+                     "  REGISTER = AUTO",
+                     "  Return register",
+                     "End Function",
+                     "Sub Signed(Unsigned As Byte)",
+                     "  Unsigned = UNSIGNED + 1",
+                     "  signed(unsigned)",
+                     "End Sub",
+                     "Sub Main()",
+                     "  switch = 1",
+                     "  SWITCH = default(color.DOUBLE)",
+                     "  For swItch = 1 To 2",
+                     "  Next SWITCH",
+                     "  goto Static",
+                     "STATIC:",
+                     "  SIGNED(2)",
+                     "End Sub"}),
+               {"unsigned char _Switch;", "color__Double", "unsigned char _DEFAULT(unsigned char _Auto) {",
+                "    _EIDI(); _Register=_Auto;", "    _EIDI(); return _Register;",
+                "void _Signed(unsigned char _Unsigned) {", "    _EIDI(); _Unsigned=_Unsigned+1;",
+                "    _EIDI(); _Signed(_Unsigned);", "    _EIDI(); _Switch=1;",
+                "    _EIDI(); _Switch=_DEFAULT(color__Double);",
+                "    _EIDI(); for(_Switch=1;(_Switch>=1 && _Switch<=2);_Switch++) {", "    _EIDI(); goto _STATIC;",
+                "_STATIC:", "    _EIDI(); _Signed(2);"});
+}
+
+TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
+  const struct {
+    std::vector<std::string> source;
+    int line;
+    const char* error;
+  } cases[] = {
+      {{"Dim tx As Byte", "Sub Main()", "End Sub"}, 1, "'tx' is a name of C or of the run-time!"},
+      {{"Sub Main()", "  Dim RX As Byte", "End Sub"}, 2, "'RX' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Sub Tx()", "End Sub"}, 3, "'Tx' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Function rx() As Byte", "  Return 1", "End Function"}, 3,
+       "'rx' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Sub Show(ByVal Baud9600 As Word)", "End Sub"}, 3,
+       "'Baud9600' is a name of C or of the run-time!"},
+      {{"Dim asm As Byte", "Sub Main()", "End Sub"}, 1, "'asm' is a name of C or of the run-time!"},
+      {{"Sub Main()", "  Dim typeof As Byte", "End Sub"}, 2, "'typeof' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Sub Asm()", "End Sub"}, 3, "'Asm' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Function TypeOf() As Byte", "  Return 1", "End Function"}, 3,
+       "'TypeOf' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Function Inline() As Byte", "  Return 1", "End Function"}, 3,
+       "'Inline' is a name of C or of the run-time!"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.source[k.line - 1]);
+    CompiledProgram p(CrLf(k.source));
+    EXPECT_EQ(p.c.run.err, p.Errors({{k.line, k.error}}));
+  }
+  // The System functions are called by other C names: theirs stay free.
+  ExpectCleanC(CrLf({"Dim delay As Word", "Sub Main()", "  delay = 3", "End Sub"}), {"    _EIDI(); delay=3;"});
+}
+
 TEST(ConstantValues, LiteralsPastTheSigned64BitRangeAreOutOfRange) {
   const struct {
     std::vector<std::string> lines;
