@@ -178,6 +178,16 @@ TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
   ExpectCleanC(CrLf({"Dim delay As Word", "Sub Main()", "  delay = 3", "End Sub"}), {"    _EIDI(); delay=3;"});
 }
 
+TEST(Messages, DisplayCharNamesItsLimitOfFifteenCharacters) {
+  const std::string fifteen = "65,66,67,68,69,70,71,72,73,74,75,76,77,78,79";
+  CompiledProgram over(CrLf({"Peripheral lcd As Lcd @ 1", "Sub Main()", "  lcd.displayChar(" + fifteen + ",80)",
+                             "End Sub"}));
+  EXPECT_EQ(over.c.run.err, over.Errors({{3, "displayChar takes at most 15 characters"}}));
+  CompiledProgram atLimit(CrLf({"Peripheral lcd As Lcd @ 1", "Sub Main()", "  lcd.displayChar(" + fifteen + ")",
+                                "End Sub"}));
+  EXPECT_EQ(atLimit.c.run.err, atLimit.Errors({}));
+}
+
 TEST(ConstantValues, LiteralsPastTheSigned64BitRangeAreOutOfRange) {
   const struct {
     std::vector<std::string> lines;
