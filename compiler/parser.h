@@ -246,9 +246,14 @@ class CParser {
   void RecordFunctionName(const std::string& header);
   void ParseFormalParameters(std::string& out);
   void ParseIdentifier(std::string& name, std::string& sourceText);
+  // The C spelling of a C word that a name renames: the first one met, the
+  // pre-scanned heads and labels first, so that every use names its declaration.
+  std::string RenamedCWord(const std::string& lower, const std::string& written);
+  void SpellRenamedWordsOfPreScan();
   // The name a declaration introduces: names the C text cannot hold are refused.
   void ParseDeclaredName(std::string& name, std::string& sourceText);
   void RefuseTargetName(const std::string& name, const std::string& sourceText);
+  bool IsSystemVariable(const std::string& name);
 
   // statements.cpp
   void Statement(bool& endedByNewline);
@@ -364,6 +369,8 @@ class CParser {
   // Every operand and statement that starts with a name asks this: the catalog's
   // answers are fixed for the compile and kept here.
   std::unordered_map<std::string, bool> systemFunctions_;
+  // Renamed C words by their lower-case name (RenamedCWord).
+  std::unordered_map<std::string, std::string> renamedWords_;
 
   // One level of nesting (expression, initializer list, statement); past
   // kMaxNesting the compile reports the line and ends, so that hostile

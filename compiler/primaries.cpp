@@ -23,7 +23,11 @@ Operand CParser::ParsePrimary(int inArguments) {
       r.type = kTypeFloatConstant;
     } else {
       r.type = kTypeInteger;
-      r.text = FormatInt64(value);
+      // A decimal literal past the signed 64-bit range stays as written, so
+      // that the range checks refuse it instead of a wrapped value.
+      bool outOfRange = false;
+      ParseIntegerText(r.text, &outOfRange);
+      if (!outOfRange) r.text = FormatInt64(value);
       lastConstValue_ = value;
     }
     return r;
@@ -43,6 +47,8 @@ Operand CParser::ParsePrimary(int inArguments) {
       ParseCharConstant(r.text);
       r.type = kTypeCharLiteral;
       r.kind = kExprConstant;
+      // Its value is its character code: a constant declared from it keeps that.
+      lastConstValue_ = ConstantTextValue(r.text);
       return r;
     case kConString:
       ParseStringConstant(r.text);

@@ -238,7 +238,8 @@ TEST(Catalog, CallOrderOfOneCompileAndListsSavedDespiteErrors) {
   const Case cases[] = {
       {"", "InitialGlobalList\nSaveRunTimeList\nFreeRunTimeEventList\n"},
       {"Sub Main()\nEnd Sub\nSub Show()\nEnd Sub\n",
-       "InitialGlobalList\nWriteFunctionName void show()\nSaveRunTimeList\nFreeRunTimeEventList\n"},
+       // A declared name is asked whether it is a System variable.
+       "InitialGlobalList\nGetVariableDefine show\nWriteFunctionName void show()\nSaveRunTimeList\nFreeRunTimeEventList\n"},
   };
   for (const Case& k : cases) {
     Compiled c;
