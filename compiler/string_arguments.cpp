@@ -65,7 +65,8 @@ void CParser::CloseBuiltArguments(const CallArguments& call) {
 
 // Inside an expression there is no statement to build the string before.
 void CParser::RefuseBuiltArguments(const CallArguments& call) {
-  if (!call.built.empty()) ReportSemanticError("string expression as an argument is supported in a call statement only");
+  if (!call.built.empty())
+    ReportSemanticError("string expression as an argument is supported in a call statement only");
 }
 
 }  // namespace brisbc

@@ -179,7 +179,8 @@ std::u16string LiteralCharacters(std::u16string_view literal) {
   std::size_t i = literal.find(u'"');
   if (i == std::u16string_view::npos) return text;
   for (++i; i < literal.size() && literal[i] != u'"'; ++i) {
-    const bool escape = literal[i] == u'\\' && i + 1 < literal.size() && (literal[i + 1] == u'\\' || literal[i + 1] == u'"');
+    const bool escape =
+        literal[i] == u'\\' && i + 1 < literal.size() && (literal[i + 1] == u'\\' || literal[i + 1] == u'"');
     text.push_back(literal[escape ? ++i : i]);
   }
   return text;

@@ -257,8 +257,10 @@ std::optional<CSourceError> TopLevelReader::Declarator(bool first, unsigned base
   }
   if (isExtern) return std::nullopt;
   // A pointer to constant data is itself a variable.
-  if (isConst && !pointer) out.push_back({CDefinition::kConstant, name, isStatic, headLine, tokens_[at_ - 1].line, size, {}});
-  else out.push_back({CDefinition::kGlobal, name, isStatic, 0, 0, size, {}});
+  if (isConst && !pointer)
+    out.push_back({CDefinition::kConstant, name, isStatic, headLine, tokens_[at_ - 1].line, size, {}});
+  else
+    out.push_back({CDefinition::kGlobal, name, isStatic, 0, 0, size, {}});
   return std::nullopt;
 }
 
