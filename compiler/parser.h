@@ -68,6 +68,10 @@ struct CallArguments {
   std::string types;
   std::string signs;
   bool ok = true;
+  // A string expression given as an argument is built before the call into
+  // a buffer of its group; the call passes the buffer.
+  std::string built;         // the statements that build them
+  std::vector<int> buffers;  // the group numbers of the buffers they fill
 };
 
 // A peripheral method call with its arguments told apart, as the catalog takes it.
@@ -183,6 +187,19 @@ class CParser {
   void AppendDescribedItem(CallArguments& call, int type, const std::string& text);
   void ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok);
   Operand ParseCallOperand(const std::string& name, int type, bool quietLookup);
+
+  // string_arguments.cpp
+  int OpenArgumentGroup();
+  std::string TakeStringArgument(CallArguments& call, int firstGroup, int type, const std::string& text);
+  void OpenBuiltArguments(const CallArguments& call);
+  void CloseBuiltArguments(const CallArguments& call);
+  // Closes the block of the built arguments after the call statement, on every way out.
+  struct BuiltArgumentsScope {
+    CParser& parser;
+    const CallArguments& call;
+    ~BuiltArgumentsScope() { parser.CloseBuiltArguments(call); }
+  };
+  void RefuseBuiltArguments(const CallArguments& call);
 
   // peripheral_calls.cpp
   int TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,

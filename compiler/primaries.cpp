@@ -99,6 +99,7 @@ Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& ob
   CallArguments call;
   const Parentheses p = ParseParenthesisedArguments("", call, false, MethodDefinition(object.text, method));
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
+  RefuseBuiltArguments(call);
   r.type = kCallWithoutValue;
   const MethodCall methodCall{method, argumentTexts_};
   r.text = methodCall.Text();

@@ -21,6 +21,9 @@ enum ObjectKind : int {
   kKindVariable = 1, kKindProcedure = 2, kKindLabel = 4, kKindEnum = 5, kKindPeripheral = 6,
 };
 
+// The longest string a program declares.
+constexpr std::uint64_t kMaxStringLength = 255;
+
 // Call results carry negative codes; these two mean no value and a failed translation.
 constexpr int kCallWithoutValue = -99;
 constexpr int kCallFailed = -999;

@@ -248,10 +248,12 @@ TEST(Catalog, CallOrderOfOneCompileAndListsSavedDespiteErrors) {
   }
 }
 
+// The one message names the folder and the reason, here the catalog's EACCES.
 TEST(Catalog, AListSaveThatFailedFailsTheCompile) {
   Compiled c;
-  Compile(c, kSmall, {"BRISBC_STANDIN_SAVE_FAILS=1"});
-  EXPECT_EQ(c.run.err, Trace({"Failed to save the list files!\n"}, 1));
+  Compile(c, kSmall, {"BRISBC_STANDIN_SAVE_FAILS=1", "TMP=" + c.scratch.Dir()});
+  EXPECT_EQ(c.run.err,
+            Trace({"Failed to save the list files! '" + c.scratch.Dir() + "/': Permission denied\n"}, 1));
   EXPECT_EQ(c.run.exitCode, 1);
   EXPECT_EQ(c.cText(), kSmallC);
 }
