@@ -26,6 +26,7 @@ constexpr Point kStandardCustomize{370, 35};  // the Standard toolbar's customiz
 constexpr Point kEditToolbarRow{48, 54};
 constexpr Point kFindNextRow{295, 54};  // the second entry's text
 constexpr Point kReset{357, 368};
+constexpr Point kHelpStatementsLink{106, 66};  // "Statements" in the help page's contents
 constexpr char kEditDefault[] =
     "57636,57640,57641,32782,32784,0,32799,32798,32915,32919,0,32770,0,32775,32949,32802,32838,32832,32835,0,32829,"
     "57651,57652,57650";
@@ -147,6 +148,19 @@ TEST_F(DialogsDesktopTest, PrintSetupAndPrinterFontDialogs) {
   session_.Screenshot("printer_font");
   ASSERT_TRUE(session_.Key("Escape"));
   EXPECT_TRUE(session_.WaitForNoWindow("^Printer Font Setup$", kWindowLimit));
+}
+
+// F1 shows the help page in the IDE's own window, on a machine without a browser.
+TEST_F(DialogsDesktopTest, F1ShowsTheHelpPage) {
+  ASSERT_TRUE(session_.Click(frame_, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("F1"));
+  const std::optional<WindowId> help = session_.WaitForWindow("^BrisBASIC Studio2 Help$", kWindowLimit);
+  ASSERT_TRUE(help) << session_.Screenshot("help_none");
+  // The contents' first link leads to the statements further down.
+  ASSERT_TRUE(session_.Click(*help, kHelpStatementsLink.x, kHelpStatementsLink.y));
+  session_.Screenshot("help_statements");
+  ASSERT_TRUE(session_.Key("alt+F4"));
+  EXPECT_TRUE(session_.WaitForNoWindow("^BrisBASIC Studio2 Help$", kWindowLimit));
 }
 
 }  // namespace
