@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "app/document_template.h"
+#include "platform/binio.h"
 
 namespace studio {
 
@@ -14,7 +15,8 @@ namespace {
 
 constexpr char kMimePackageName[] = "brisvane-brisbasic.xml";
 constexpr char kDefaultsSection[] = "[Default Applications]";
-constexpr int kMimeUpdateLimitMs = 20000;
+constexpr char kIconResource[] = ":/icons/brisstudio2.svg";
+constexpr char kIconFile[] = "/icons/hicolor/scalable/apps/brisvane-brisstudio2.svg";
 
 // Exec= quoting of the desktop entry format: a quoted argument escapes " ` $ and \,
 // and the value itself escapes each backslash once more.
@@ -28,14 +30,18 @@ QString QuoteExecArgument(const QString& path) {
   return u'"' + quoted + u'"';
 }
 
+// A reader (the desktop, a crash halfway) sees the old file or the new one, never a part.
+bool ReplaceWhole(const QString& path, const QByteArray& bytes) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  return plat::WriteFileAtomic(QFile::encodeName(path).toStdString(), std::string_view(bytes.data(), bytes.size()));
+}
+
 // Writes the file only when its text differs; true when it is as wanted.
 bool WriteWhenChanged(const QString& path, const QByteArray& bytes, bool* written) {
   QFile current(path);
   if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes) return true;
   current.close();
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return false;
+  if (!ReplaceWhole(path, bytes)) return false;
   *written = true;
   return true;
 }
@@ -72,12 +78,15 @@ bool ClaimDefaultWhenUnset(const QString& listPath) {
     at = lines.size();
   }
   lines.insert(at, entry);
-  if (!QDir().mkpath(QFileInfo(listPath).absolutePath()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return false;
-  return file.write((lines.join(u'\n') + u'\n').toUtf8()) >= 0;
+  return ReplaceWhole(listPath, (lines.join(u'\n') + u'\n').toUtf8());
 }
 
 }  // namespace
+
+QString DesktopIconPath() {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return data.isEmpty() ? QString() : data + QString::fromUtf8(kIconFile);
+}
 
 QString DesktopEntryText(const QString& programPath, const DocumentTemplateTexts& texts) {
   return QStringLiteral(
@@ -86,11 +95,12 @@ QString DesktopEntryText(const QString& programPath, const DocumentTemplateTexts
              "Name=BrisBASIC Studio2\n"
              "Comment=%1\n"
              "Exec=%2 %f\n"
+             "Icon=%4\n"
              "Terminal=false\n"
              "NoDisplay=false\n"
              "Categories=Development;IDE;\n"
              "MimeType=%3;\n")
-      .arg(texts.fileNewName, QuoteExecArgument(programPath), QString::fromUtf8(kSourceMimeType));
+      .arg(texts.fileNewName, QuoteExecArgument(programPath), QString::fromUtf8(kSourceMimeType), DesktopIconPath());
 }
 
 QString MimePackageText(const DocumentTemplateTexts& texts) {
@@ -112,8 +122,10 @@ bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTe
   if (data.isEmpty() || config.isEmpty() || texts.filterExt.isEmpty()) return false;
 
   bool entryWritten = false;
-  bool ok = WriteWhenChanged(data + QStringLiteral("/applications/") + QString::fromUtf8(kDesktopEntryName),
-                             DesktopEntryText(programPath, texts).toUtf8(), &entryWritten);
+  QFile icon(QString::fromUtf8(kIconResource));
+  bool ok = icon.open(QIODevice::ReadOnly) && WriteWhenChanged(DesktopIconPath(), icon.readAll(), &entryWritten);
+  ok = WriteWhenChanged(data + QStringLiteral("/applications/") + QString::fromUtf8(kDesktopEntryName),
+                             DesktopEntryText(programPath, texts).toUtf8(), &entryWritten) && ok;
 
   const QString mimeFolder = data + QStringLiteral("/mime");
   bool packageWritten = false;
@@ -122,11 +134,13 @@ bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTe
   // The desktop reads the compiled database; it is rebuilt when the package changed or was never compiled.
   const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
   if (!updater.isEmpty() && (packageWritten || !QFile::exists(mimeFolder + QStringLiteral("/mime.cache")))) {
+    // It may take long on a slow disk: it runs on its own, and the start goes on.
     QProcess update;
+    update.setProgram(updater);
+    update.setArguments({mimeFolder});
     update.setStandardOutputFile(QProcess::nullDevice());
     update.setStandardErrorFile(QProcess::nullDevice());
-    update.start(updater, {mimeFolder});
-    ok = update.waitForFinished(kMimeUpdateLimitMs) && update.exitCode() == 0 && ok;
+    ok = update.startDetached() && ok;
   }
   return ClaimDefaultWhenUnset(config + QStringLiteral("/mimeapps.list")) && ok;
 }

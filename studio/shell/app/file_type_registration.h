@@ -11,12 +11,15 @@ struct DocumentTemplateTexts;
 inline constexpr char kSourceMimeType[] = "text/x-brisbasic";
 inline constexpr char kDesktopEntryName[] = "brisvane-brisstudio2.desktop";
 
-// Writes (or brings up to date, when the program moved) the MIME type and the
-// desktop entry under $XDG_DATA_HOME, and makes the entry the default for the
+// Writes (or brings up to date, when the program moved) the MIME type, the
+// desktop entry and its icon under $XDG_DATA_HOME (the MIME database is
+// rebuilt in the background), and makes the entry the default for the
 // type when the user has chosen none. Never asks for more rights; false when
 // something could not be written, which the caller ignores.
 bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTexts& texts);
 
+// Where the desktop entry's icon is installed (the IDE ships it); empty without a data folder.
+QString DesktopIconPath();
 // The desktop entry's text for a program.
 QString DesktopEntryText(const QString& programPath, const DocumentTemplateTexts& texts);
 // The shared MIME database's package text of the type.

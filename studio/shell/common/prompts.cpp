@@ -1,5 +1,7 @@
 #include "common/prompts.h"
 
+#include "dialogs/font_sel_dialog.h"
+#include "dialogs/print_setup_dlg.h"
 #include "dialogs/small_dialogs.h"
 
 #include <QApplication>
@@ -33,7 +35,14 @@ class QtStudioPrompts : public Prompts {
     return plat::qt::QtDialogPrompts().BrowseFolder(title, initialFolder);
   }
   std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) override {
-    return plat::qt::QtDialogPrompts().ChooseFont(caption, initial, fixedPitchOnly);
+    if (!fixedPitchOnly) return plat::qt::QtDialogPrompts().ChooseFont(caption, initial, fixedPitchOnly);
+    // Only faces that exist and are fixed pitch: the common font dialog would offer them all.
+    std::optional<QFont> chosen;
+    plat::qt::ExecOnHeap(new CFixedFontDlg(caption, initial, QApplication::activeWindow()),
+                         [&chosen](CFixedFontDlg& d, int result) {
+                           if (result == QDialog::Accepted) chosen = d.SelectedFont();
+                         });
+    return chosen;
   }
 };
 
@@ -98,11 +107,8 @@ bool Prompts::ChoosePrinter(QPrinter& printer) {
 }
 
 bool Prompts::PrinterSetup(QPrinter& printer) {
-  // The print dialog without the page range: it chooses the printer and its settings only.
-  QPrintDialog dialog(&printer, QApplication::activeWindow());
-  dialog.setWindowTitle(QStringLiteral("Print Setup"));
-  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-  return dialog.exec() == QDialog::Accepted;
+  return plat::qt::ExecOnHeap(new CPrintSetupDlg(printer, QApplication::activeWindow()),
+                              [](CPrintSetupDlg&, int) {}) == QDialog::Accepted;
 }
 
 bool Prompts::PageSetup(QPrinter& printer) {

@@ -1,6 +1,12 @@
 #include "controls/custom_edit.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 
 namespace studio {
 
@@ -45,7 +51,66 @@ void CCustomEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (event->matches(QKeySequence::Paste)) {
+    PasteFiltered(QClipboard::Clipboard);
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
+}
+
+void CCustomEdit::PasteFiltered(QClipboard::Mode mode) {
+  if (isReadOnly()) return;
+  const QString accepted = AcceptedText(State(), QApplication::clipboard()->text(mode));
+  if (!accepted.isEmpty()) insert(accepted);
+}
+
+void CCustomEdit::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  const QString accepted = AcceptedText(State(), commit);
+  if (accepted == commit) {
+    QLineEdit::inputMethodEvent(event);
+    return;
+  }
+  QInputMethodEvent filtered(event->preeditString(), event->attributes());
+  filtered.setCommitString(accepted, event->replacementStart(), event->replacementLength());
+  QLineEdit::inputMethodEvent(&filtered);
+  event->setAccepted(filtered.isAccepted());
+}
+
+void CCustomEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (QAction* paste : menu->actions()) {
+    // Named by newer Qt; known by Qt's own text before.
+    if (paste->objectName() != QLatin1String("edit-paste") && !paste->text().startsWith(QLineEdit::tr("&Paste")))
+      continue;
+    disconnect(paste, &QAction::triggered, nullptr, nullptr);
+    connect(paste, &QAction::triggered, this, [this] { PasteFiltered(QClipboard::Clipboard); });
+  }
+  menu->popup(event->globalPos());
+}
+
+void CCustomEdit::dropEvent(QDropEvent* event) {
+  const QString dropped = event->mimeData()->text();
+  CustomEditState at = State();
+  at.selStart = at.selEnd = cursorPositionAt(event->position().toPoint());
+  const QString accepted = AcceptedText(at, dropped);
+  if (accepted == dropped) {
+    QLineEdit::dropEvent(event);
+    return;
+  }
+  if (accepted.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  QMimeData mime;
+  mime.setText(accepted);
+  QDropEvent filtered(event->position(), event->possibleActions(), &mime, event->buttons(), event->modifiers(),
+                      event->type());
+  QLineEdit::dropEvent(&filtered);
+  event->setDropAction(filtered.dropAction());
+  event->setAccepted(filtered.isAccepted());
 }
 
 void CCustomEdit::keyReleaseEvent(QKeyEvent* event) {
@@ -68,7 +133,15 @@ void CCustomEdit::mousePressEvent(QMouseEvent* event) {
   if (!locked_) QLineEdit::mousePressEvent(event);
 }
 void CCustomEdit::mouseReleaseEvent(QMouseEvent* event) {
-  if (!locked_) QLineEdit::mouseReleaseEvent(event);
+  if (locked_) return;
+  // The middle button pastes the X selection: filtered like any paste.
+  if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+    deselect();
+    PasteFiltered(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
 }
 void CCustomEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!locked_) QLineEdit::mouseDoubleClickEvent(event);

@@ -1,6 +1,7 @@
 // CCustomEdit: a line edit that lets through only the characters its input
 // mode allows and keeps an integer inside its range.
 #pragma once
+#include <QClipboard>
 #include <QLineEdit>
 
 #include "controls/custom_edit_filter.h"
@@ -36,9 +37,14 @@ class CCustomEdit : public QLineEdit {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Text that arrives whole passes the same filter as typed characters.
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   CustomEditState State() const;
+  void PasteFiltered(QClipboard::Mode mode);
 
   CustomEditMode mode_ = CustomEditMode::Text;
   double minimum_ = 0;

@@ -68,6 +68,17 @@ static bool IsIntegerMode(CustomEditMode mode) {
   return mode == CustomEditMode::SignedInteger || mode == CustomEditMode::UnsignedInteger;
 }
 
+QString AcceptedText(CustomEditState state, const QString& arriving) {
+  QString accepted;
+  for (QChar c : arriving) {
+    if (IsControl(c) || !AcceptsCharacter(state, c)) continue;
+    accepted += c;
+    state.text = state.text.left(state.selStart) + c + state.text.mid(state.selEnd);
+    state.selEnd = ++state.selStart;
+  }
+  return accepted;
+}
+
 QString TextForRange(CustomEditMode mode, const QString& text, double minimum, double maximum) {
   const double value = std::strtod(Latin(text).c_str(), nullptr);
   if (value >= minimum && value <= maximum) return text;

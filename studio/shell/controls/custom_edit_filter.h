@@ -25,6 +25,10 @@ struct CustomEditState {
 
 // Whether a typed character goes on to the edit control.
 bool AcceptsCharacter(const CustomEditState& state, QChar c);
+// The part of a text arriving whole (an input method's commit, a paste, a drop)
+// that goes in at the selection: each character is judged as if typed after
+// the ones let through before it. Control characters are no text and stay out.
+QString AcceptedText(CustomEditState state, const QString& arriving);
 
 // The text after a new range is set: the minimum when the text's leading
 // number lies outside it, else the text unchanged.

@@ -173,4 +173,20 @@ std::vector<int> AcceleratedCommands() {
   return ids;
 }
 
+std::vector<int> FrameCommands() {
+  std::vector<int> ids;
+  auto add = [&ids](int id) {
+    if (id && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  };
+  for (int id : MenuCommands()) add(id);
+  for (const ToolBarSpec& bar : ToolBars())
+    for (int id : bar.buttons) add(id);
+  for (int id : AcceleratedCommands()) add(id);
+  for (int id : DocumentTabMenu()) add(id);
+  for (int id : DroppedTabMenu()) add(id);
+  add(kWindows);
+  add(kCustomize);
+  return ids;
+}
+
 }  // namespace studio::commands

@@ -71,6 +71,10 @@ std::vector<int> MenuCommands();
 std::vector<int> DocumentTabMenu();
 std::vector<int> DroppedTabMenu();
 
+// Every command of the frame, each once: the menus', the toolbars', the
+// accelerated ones, the tab menus', then Windows... and Customize.
+std::vector<int> FrameCommands();
+
 // Accelerator table 128.
 QList<QKeySequence> Accelerators(int id);
 // Every command that has an accelerator.

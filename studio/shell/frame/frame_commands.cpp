@@ -1,6 +1,5 @@
 // The frame's commands on the open documents as a whole, its tool commands,
 // the example menus and the check for files changed outside the editor.
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -24,6 +23,7 @@
 #include "frame/command_table.h"
 #include "frame/example_files.h"
 #include "frame/main_frame.h"
+#include "help/help_window.h"
 #include "frame/tab_groups.h"
 #include "function_list.h"
 #include "platform/paths.h"
@@ -105,7 +105,15 @@ void CMainFrame::ShowHelp() {
     MessageBoxKind(1, LoadString(61703) + QStringLiteral("\n\nThe help file %1 does not exist.").arg(file));
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) MessageBoxFmt(61703);
+  auto* window = findChild<help::CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!window) window = new help::CHelpWindow(this);
+  if (!window->ShowPage(file)) {
+    MessageBoxKind(1, LoadString(61703) + QStringLiteral("\n\nThe help file %1 cannot be read.").arg(file));
+    return;
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 void CMainFrame::OnPrinterFont() {

@@ -190,17 +190,7 @@ void CMainFrame::CreateCommands() {
     actions_.insert(id, a);
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
   };
-  for (int id : MenuCommands()) add(id);
-  for (const ToolBarSpec& bar : ToolBars())
-    for (int id : bar.buttons)
-      if (id) add(id);
-  for (int id : AcceleratedCommands()) add(id);
-  for (int id : DocumentTabMenu())
-    if (id) add(id);
-  for (int id : DroppedTabMenu())
-    if (id) add(id);
-  add(kWindows);
-  add(kCustomize);
+  for (int id : FrameCommands()) add(id);
 }
 
 QMenu* CMainFrame::BuildMenu(const MenuEntry& entry) {

@@ -77,6 +77,13 @@ ToolbarContent ToolbarCustomizer::Content(QToolBar* bar) const {
   return content;
 }
 
+std::vector<int> ToolbarCustomizer::DefaultButtons(const QToolBar* bar) const {
+  const int id = bar->objectName().toInt();
+  for (const ToolBarSpec& spec : commands::ToolBars())
+    if (spec.controlId == id) return spec.buttons;
+  return {};
+}
+
 void ToolbarCustomizer::SetButtons(QToolBar* bar, const std::vector<int>& buttons) {
   bar->clear();
   for (int id : buttons) {
@@ -149,6 +156,7 @@ CCustomizeDlg::CCustomizeDlg(ToolbarCustomizer& customizer, QWidget* parent)
   auto* remove = new QPushButton(QStringLiteral("&Delete"), this);
   auto* up = new QPushButton(QStringLiteral("Move &Up"), this);
   auto* down = new QPushButton(QStringLiteral("Move D&own"), this);
+  auto* reset = new QPushButton(QStringLiteral("&Reset"), this);
   auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
 
   auto* grid = new QGridLayout(this);
@@ -161,6 +169,7 @@ CCustomizeDlg::CCustomizeDlg(ToolbarCustomizer& customizer, QWidget* parent)
   grid->addWidget(remove, 3, 1);
   grid->addWidget(up, 2, 2);
   grid->addWidget(down, 2, 3);
+  grid->addWidget(reset, 3, 2);
   grid->addWidget(close, 4, 0, 1, 4);
 
   for (QToolBar* bar : customizer_.ToolBars()) bars_->addItem(bar->windowTitle());
@@ -184,6 +193,7 @@ CCustomizeDlg::CCustomizeDlg(ToolbarCustomizer& customizer, QWidget* parent)
   connect(remove, &QPushButton::clicked, this, [this] { DeleteToolBar(); });
   connect(up, &QPushButton::clicked, this, [this] { MoveButton(-1); });
   connect(down, &QPushButton::clicked, this, [this] { MoveButton(1); });
+  connect(reset, &QPushButton::clicked, this, [this] { ResetBar(); });
   connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(this, &QDialog::finished, this, [this] { customizer_.Save(); });
   SelectBar(0);
@@ -212,9 +222,13 @@ void CCustomizeDlg::FillButtons() {
     std::vector<int> shown = customizer_.Content(bar).buttons;
     for (int id : shown) add(id, true);
     add(0, false);  // a further separator to place
-    for (int id : commands::MenuCommands()) {
-      // Placeholders of lists that the menus fill in are no buttons.
-      if (id == kExampleBasic || id == kExampleModule || id == kRecentFile) continue;
+    // Every command of the frame, so that a button taken off can always be put back.
+    for (int id : commands::FrameCommands()) {
+      // Placeholders of lists that the menus fill in, the tab menu's Cancel and
+      // the customize button itself (every bar ends in it) are no buttons to place.
+      if (id == kExampleBasic || id == kExampleModule || id == kRecentFile || id == kCancelTabMenu ||
+          id == kCustomizeCommand)
+        continue;
       if (std::find(shown.begin(), shown.end(), id) == shown.end()) add(id, false);
     }
   }
@@ -229,6 +243,13 @@ void CCustomizeDlg::ApplyButtons() {
   for (int i = 0; i < buttons_->count(); ++i)
     if (buttons_->item(i)->checkState() == Qt::Checked) ids.push_back(buttons_->item(i)->data(Qt::UserRole).toInt());
   customizer_.SetButtons(bar, ids);
+}
+
+void CCustomizeDlg::ResetBar() {
+  QToolBar* bar = customizer_.ToolBars().value(bars_->currentRow());
+  if (!bar) return;
+  customizer_.SetButtons(bar, customizer_.DefaultButtons(bar));
+  FillButtons();
 }
 
 void CCustomizeDlg::NewToolBar(const QString& title) {

@@ -33,6 +33,8 @@ class ToolbarCustomizer {
   // Every toolbar of the frame, the built-in ones first.
   QList<QToolBar*> ToolBars() const;
   ToolbarContent Content(QToolBar* bar) const;
+  // The buttons a bar is created with: a built-in bar's own, none for a user bar.
+  std::vector<int> DefaultButtons(const QToolBar* bar) const;
   // Fills a bar with the buttons given, the customize button last.
   void SetButtons(QToolBar* bar, const std::vector<int>& buttons);
   // A new user toolbar, docked at the top; null when all ten exist.
@@ -59,6 +61,8 @@ class CCustomizeDlg : public QDialog {
   void NewToolBar(const QString& title);
   void DeleteToolBar();
   void MoveButton(int step);
+  // Gives the selected bar back its default buttons.
+  void ResetBar();
 
  private:
   void FillButtons();

@@ -28,8 +28,19 @@ struct ModuleHelp {
   std::vector<EventHelp> events;
 };
 
-// A module definition text (".txt"); false when it cannot be read.
+// A module definition text (".txt"); false when it cannot be read. A module
+// that shows text offers the compiler's display methods (display,
+// displayChar, ...) in place of the primitives they become.
 bool ReadModuleHelp(const QString& definitionPath, ModuleHelp& module);
+
+// One statement of the language: its form and what it does.
+struct StatementHelp {
+  QString form;
+  QString line;
+};
+
+// The statements the compiler knows, in the order a program meets them.
+const std::vector<StatementHelp>& Statements();
 
 struct CommandHelp {
   QString menu;
@@ -41,7 +52,7 @@ struct CommandHelp {
 std::vector<CommandHelp> FrameCommands();
 
 // The page. The module named "System" gives the System calls; the others are listed as modules.
-QString HelpPageHtml(const std::vector<CommandHelp>& commands, const QStringList& statements,
+QString HelpPageHtml(const std::vector<CommandHelp>& commands, const std::vector<StatementHelp>& statements,
                      const std::vector<ModuleHelp>& modules);
 
 }  // namespace studio::help

@@ -114,11 +114,11 @@ CSubProfile2Dlg::CSubProfile2Dlg(const LogFont& editorFont, std::function<void(c
   ShowEditedFont();
 
   connect(faces_, &QListWidget::currentRowChanged, this, [this] {
+    // Another face keeps the size chosen, where the face offers it.
+    const std::int32_t points = -PointSizeOfHeight(logFont_.lfHeight, pixelsPerInch_);
     SelectFaceFromList();
-    FillSizeList(faces_->currentItem() ? faces_->currentItem()->text() : QString());
-    SelectRow(sizes_, 0);
+    ShowSizesOfListedFace(points);
     ApplySelectedSize();
-    sample_->update();
   });
   connect(sizes_, &QListWidget::currentRowChanged, this, [this] {
     ApplySelectedSize();
@@ -151,16 +151,20 @@ void CSubProfile2Dlg::ApplySelectedSize() {
 
 void CSubProfile2Dlg::ShowEditedFont() {
   SelectRow(faces_, RowBeginningWith(faces_, logFont_.lfFaceName));
-  FillSizeList(logFont_.lfFaceName);
-  const std::int32_t points = PointSizeOfHeight(logFont_.lfHeight, pixelsPerInch_);
-  SelectRow(sizes_, RowBeginningWith(sizes_, QString::number(-points)));
-  sample_->update();
+  const std::int32_t points = -PointSizeOfHeight(logFont_.lfHeight, pixelsPerInch_);
+  // A face the system lacks shows as the list's first: the sample and the sizes are that face's.
+  if (faces_->currentItem() && faces_->currentItem()->text().compare(logFont_.lfFaceName, Qt::CaseInsensitive) != 0) {
+    const std::int32_t height = logFont_.lfHeight;
+    SelectFaceFromList();
+    logFont_.lfHeight = height;
+  }
+  ShowSizesOfListedFace(points);
 }
 
-void CSubProfile2Dlg::SelectFaceAndFirstSize(const QString& face) {
-  SelectRow(faces_, RowBeginningWith(faces_, face));
-  FillSizeList(face);
-  SelectRow(sizes_, 0);
+void CSubProfile2Dlg::ShowSizesOfListedFace(std::int32_t points) {
+  FillSizeList(faces_->currentItem() ? faces_->currentItem()->text() : logFont_.lfFaceName);
+  const auto found = sizes_->findItems(QString::number(points), Qt::MatchExactly);
+  SelectRow(sizes_, found.isEmpty() ? 0 : sizes_->row(found.first()));
   sample_->update();
 }
 
@@ -183,7 +187,7 @@ void CSubProfile2Dlg::SetDefaults() {
   logFont_.lfHeight = -16;
   logFont_.lfWeight = 400;
   logFont_.lfCharSet = 1;
-  SelectFaceAndFirstSize(QStringLiteral("FixedSys"));
+  ShowEditedFont();
 }
 
 void CSubProfile2Dlg::LoadSettings(const QString& file) {

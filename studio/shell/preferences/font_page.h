@@ -53,9 +53,10 @@ class CSubProfile2Dlg : public QWidget {
   void FillSizeList(const QString& face);
   void SelectFaceFromList();
   void ApplySelectedSize();
-  void SelectFaceAndFirstSize(const QString& face);
   // Shows the face and the size of the font being edited (the first size when its own is not listed).
   void ShowEditedFont();
+  // The sizes of the face selected in the list, `points` selected (the first when not offered).
+  void ShowSizesOfListedFace(std::int32_t points);
   void PaintSample(QPainter& painter, const QRect& rect);
 
   LogFont logFont_;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QLocalServer>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -284,8 +285,12 @@ TEST(FileType, RegisteredInTheUsersFoldersAndRefreshedWhenTheProgramMoves) {
   EXPECT_TRUE(desktop.Read(entry).contains("\nExec=\"/opt/bris tools/BrisStudio2\" %f\n"));
   EXPECT_TRUE(desktop.Read(entry).contains("\nMimeType=text/x-brisbasic;\n"));
   EXPECT_TRUE(desktop.Read("data/mime/packages/brisvane-brisbasic.xml").contains("<glob pattern=\"*.brb\"/>"));
-  // The database the desktop reads names the type for the extension.
-  EXPECT_TRUE(desktop.Read("data/mime/globs2").contains("text/x-brisbasic:*.brb"));
+  // The database the desktop reads names the type for the extension, once the update run in the background is done.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.Read("data/mime/globs2").contains("text/x-brisbasic:*.brb"); }, 20000));
+  // The entry's icon is the one the IDE ships, installed beside it.
+  const QString icon = desktop.dir.filePath("data/icons/hicolor/scalable/apps/brisvane-brisstudio2.svg");
+  EXPECT_TRUE(desktop.Read(entry).contains("\nIcon=" + icon + "\n")) << desktop.Read(entry).toStdString();
+  EXPECT_TRUE(desktop.Read("data/icons/hicolor/scalable/apps/brisvane-brisstudio2.svg").startsWith("<svg"));
   EXPECT_TRUE(desktop.Read("config/mimeapps.list").contains("text/x-brisbasic=" + QString(kDesktopEntryName)));
 
   EXPECT_TRUE(RegisterShellFileTypes("/home/u/$moved/BrisStudio2", texts));
@@ -308,6 +313,51 @@ TEST(FileType, TheUsersOwnChoiceOfProgramIsKept) {
   EXPECT_EQ(desktop.Read("config/mimeapps.list"),
             "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
             "text/x-brisbasic=" + QString(kDesktopEntryName) + "\n");
+}
+
+// The user's list is replaced whole, as a source is saved, never rewritten in
+// place where a crash would leave it cut short.
+TEST(FileType, TheUsersListIsReplacedWhole) {
+  ScratchDesktop desktop;
+  QDir().mkpath(desktop.dir.filePath("config"));
+  const QString list = desktop.dir.filePath("config/mimeapps.list");
+  test::WriteFile(list, "[Added Associations]\nimage/png=viewer.desktop;\n");
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(list).constData(), &before), 0);
+  RegisterShellFileTypes("/opt/BrisStudio2", DocumentTemplateTexts::Current());
+  struct stat after {};
+  ASSERT_EQ(::stat(QFile::encodeName(list).constData(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_TRUE(desktop.Read("config/mimeapps.list").contains("text/x-brisbasic="));
+}
+
+// The MIME database's update may take long: the start does not wait for it.
+// The stand-in updater finishes only when the test lets it, after the
+// registration has returned.
+TEST(FileType, TheMimeDatabaseIsUpdatedInTheBackground) {
+  ScratchDesktop desktop;
+  const QString bin = desktop.dir.filePath("bin");
+  const QString mime = desktop.dir.filePath("data/mime");
+  QDir().mkpath(bin);
+  QDir().mkpath(mime);
+  const QString gate = desktop.dir.filePath("gate");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+  const QString updater = bin + "/update-mime-database";
+  test::WriteFile(updater, ("#!/bin/sh\nread go < '" + gate + "'\ntouch \"$1/updated\"\n").toUtf8());
+  QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(bin) + ":" + path);
+  EXPECT_TRUE(RegisterShellFileTypes("/opt/BrisStudio2", DocumentTemplateTexts::Current()));
+  qputenv("PATH", path);
+  // Back from the registration while the update still waits at its gate.
+  EXPECT_FALSE(QFile::exists(mime + "/updated"));
+  int fd = -1;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (fd = ::open(QFile::encodeName(gate).constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, 10000));
+  if (fd >= 0) {
+    EXPECT_EQ(::write(fd, "go\n", 3), 3);
+    ::close(fd);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(mime + "/updated"); }, 10000));
 }
 
 TEST(FileType, AStartRegistersTheTypeForTheProgramFolder) {

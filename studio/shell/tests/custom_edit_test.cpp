@@ -1,3 +1,9 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -149,6 +155,76 @@ TEST(CustomEdit, IntegerFieldClampsWhenLeftOrOnEnter) {
   QApplication::sendEvent(edit, &out);
   EXPECT_EQ(edit->text(), "99");  // a locked field is not clamped
   (void)other;
+}
+
+// Text that arrives whole, not key by key: a composed character from a dead
+// key or an input method, a paste by key or menu, a drop. Each goes through
+// the same rules as typing it would.
+// Drops come only from a drag the window system runs: the test hands one to the handler itself.
+struct DropTarget : CCustomEdit {
+  using CCustomEdit::dropEvent;
+};
+
+TEST(CustomEdit, TextArrivingWholeIsFiltered) {
+  struct Case {
+    M mode;
+    const char* before;
+    QString arriving;
+    const char* after;
+  };
+  const Case cases[] = {
+      {M::UnsignedInteger, "1", QStringLiteral("\u00e9"), "1"},
+      {M::UnsignedInteger, "1", QStringLiteral("2\u00e43\n4"), "1234"},
+      {M::UnsignedInteger, "", QStringLiteral("007"), "07"},  // no second leading zero
+      {M::SignedInteger, "", QStringLiteral("-5-"), "-5"},
+      {M::Binary, "", QStringLiteral("10201"), "1001"},
+  };
+  enum Way { kCommit, kPasteKey, kPasteMenu, kDrop };
+  for (Way way : {kCommit, kPasteKey, kPasteMenu, kDrop}) {
+    for (const Case& c : cases) {
+      DropTarget edit;
+      edit.SetMode(c.mode);
+      edit.setText(c.before);
+      edit.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+      edit.setCursorPosition(edit.text().size());
+      switch (way) {
+        case kCommit: {
+          QInputMethodEvent commit;
+          commit.setCommitString(c.arriving);
+          QApplication::sendEvent(&edit, &commit);
+          break;
+        }
+        case kPasteKey:
+          QApplication::clipboard()->setText(c.arriving);
+          QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+          break;
+        case kPasteMenu: {
+          QApplication::clipboard()->setText(c.arriving);
+          QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));
+          QApplication::sendEvent(&edit, &menuEvent);
+          QMenu* menu = edit.findChild<QMenu*>();
+          ASSERT_NE(menu, nullptr);
+          QAction* paste = nullptr;
+          for (QAction* a : menu->actions())
+            if (a->text().remove(u'&').startsWith("Paste")) paste = a;
+          ASSERT_NE(paste, nullptr);
+          paste->trigger();
+          menu->close();
+          break;
+        }
+        case kDrop: {
+          QMimeData mime;
+          mime.setText(c.arriving);
+          const QPointF end(edit.width() - 2, edit.height() / 2);
+          QDropEvent drop(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+          edit.dropEvent(&drop);
+          break;
+        }
+      }
+      EXPECT_EQ(edit.text(), c.after) << "way " << way << ": " << c.arriving.toStdString();
+    }
+  }
 }
 
 }  // namespace

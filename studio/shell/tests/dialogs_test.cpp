@@ -1,4 +1,13 @@
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QListWidget>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +19,9 @@
 
 #include "controls/custom_edit.h"
 #include "dialogs/folder_font_dialogs.h"
+#include "dialogs/font_sel_dialog.h"
 #include "dialogs/history_combo.h"
+#include "dialogs/print_setup_dlg.h"
 #include "dialogs/small_dialogs.h"
 #include "dialogs/splash_wnd.h"
 #include "recording_prompts.h"
@@ -227,6 +238,63 @@ TEST(FolderAndFontDialogs, AnswerThroughThePrompts) {
   EXPECT_EQ(font.Font().lfWeight, 700);
   EXPECT_EQ(font.PointSizeTenths(), 120);
   EXPECT_EQ(font.Font().lfCharSet, initial.lfCharSet);
+}
+
+// Print Setup chooses the printer and the page; it prints nothing and writes no file.
+TEST(PrintSetupDlg, ChoosesThePageAndPrintsNothing) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("out.pdf");
+  for (bool ok : {false, true}) {
+    QPrinter printer;
+    printer.setOutputFileName(pdf);  // a printer that would write a PDF
+    QStringList buttons;
+    QTimer::singleShot(0, [&buttons, ok] {
+      auto* dialog = qobject_cast<CPrintSetupDlg*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      for (QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons()) buttons << b->text().remove(u'&');
+      dialog->Landscape()->setChecked(true);
+      dialog->PaperSizes()->setCurrentIndex(dialog->PaperSizes()->findData(static_cast<int>(QPageSize::A5)));
+      ok ? dialog->accept() : dialog->reject();
+    });
+    EXPECT_EQ(CurrentPrompts().PrinterSetup(printer), ok);
+    EXPECT_EQ(buttons, QStringList({"OK", "Cancel"}));
+    EXPECT_EQ(printer.pageLayout().orientation(), ok ? QPageLayout::Landscape : QPageLayout::Portrait);
+    EXPECT_EQ(printer.pageLayout().pageSize().id() == QPageSize::A5, ok);
+    EXPECT_FALSE(QFile::exists(pdf));
+  }
+}
+
+// The printer font dialog offers only the fixed-pitch faces that exist, opens
+// on the current one (the first when it is missing) and at its size.
+TEST(FixedFontDlg, OffersOnlyFixedPitchFacesThatExist) {
+  ASSERT_FALSE(FixedPitchFaces().isEmpty());
+  for (const QString& initialFace : {QStringLiteral("No Such Face"), FixedPitchFaces().last()}) {
+    QStringList faces;
+    QString current, size;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<CFixedFontDlg*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      for (int i = 0; i < dialog->FaceList()->count(); ++i) faces << dialog->FaceList()->item(i)->text();
+      current = dialog->FaceList()->currentItem()->text();
+      size = dialog->SizeList()->currentItem()->text();
+      dialog->accept();
+    });
+    QFont initial(initialFace);
+    initial.setPointSize(12);
+    const std::optional<QFont> chosen = CurrentPrompts().ChooseFont("Printer Font Setup", initial, true);
+    ASSERT_FALSE(faces.isEmpty());
+    for (const QString& face : faces) {
+      EXPECT_TRUE(QFontDatabase::isFixedPitch(face)) << face.toStdString();
+      EXPECT_EQ(QFontInfo(QFont(face)).family(), face);  // no alias of another face
+    }
+    for (const char* proportional : {"Sans Serif", "DejaVu Sans", "Serif", "Monospace"})
+      EXPECT_FALSE(faces.contains(proportional)) << proportional;
+    EXPECT_EQ(current, initialFace == "No Such Face" ? faces.first() : initialFace);
+    EXPECT_EQ(size, "12");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->family(), current);
+    EXPECT_EQ(chosen->pointSize(), 12);
+  }
 }
 
 TEST(SplashWnd, ShowsOnceWhenEnabledAndGoes) {

@@ -12,7 +12,9 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <Qsci/qscilexer.h>
 #include <gtest/gtest.h>
 #include <utime.h>
@@ -26,6 +28,7 @@
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
 #include "function_list.h"
+#include "help/help_window.h"
 #include "dialogs/output_msg_dialog.h"
 #include "panes/output_wnd.h"
 #include "qstring_printer.h"
@@ -248,16 +251,9 @@ TEST_F(FrameCommands, FontsAndPreferencesReachEveryOpenEditor) {
   for (editor::CCustomEditCtrl* c : {a, b}) EXPECT_FALSE(c->OutliningEnabled());
 }
 
-// Takes the pages the program hands to the desktop's browser.
-class BrowserStandIn : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> opened;
- public slots:
-  void Open(const QUrl& url) { opened << url; }
-};
-
-TEST_F(FrameCommands, HelpOpensThePageInTheBrowserOrSaysItIsMissing) {
+// Help is shown in a window of the IDE's own, which needs no browser; its
+// links, those into the page itself among them, are followed there.
+TEST_F(FrameCommands, HelpShowsThePageInItsOwnWindowOrSaysItIsMissing) {
   const QString page = GetProgramFolder() + "BrisStudio2.html";
   ASSERT_FALSE(FileExists(page));
   QTest::keyClick(frame.get(), Qt::Key_F1);
@@ -265,14 +261,28 @@ TEST_F(FrameCommands, HelpOpensThePageInTheBrowserOrSaysItIsMissing) {
   EXPECT_TRUE(scoped.prompts->shown[0].text.startsWith("Failed to launch help."));
   EXPECT_TRUE(scoped.prompts->shown[0].text.contains(page));
 
-  BrowserStandIn browser;
-  QDesktopServices::setUrlHandler("file", &browser, "Open");
-  WriteFile(page, "<html></html>");
-  Run(commands::kHelpTopics);
+  QByteArray html = "<html><body><p><a href=\"#far\">to the end</a></p>";
+  for (int i = 0; i < 200; ++i) html += "<p>line</p>";
+  html += "<h2 id=\"far\">The end</h2></body></html>";
+  WriteFile(page, html);
+  QTest::keyClick(frame.get(), Qt::Key_F1);
   QFile::remove(page);
-  QDesktopServices::unsetUrlHandler("file");
-  EXPECT_EQ(browser.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
   EXPECT_EQ(scoped.prompts->shown.size(), 1u);
+  auto* help = frame->findChild<help::CHelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+  QTextBrowser* browser = help->Browser();
+  EXPECT_EQ(browser->source(), QUrl::fromLocalFile(page));
+  EXPECT_TRUE(browser->toPlainText().contains("The end"));
+  // A click on the link brings the heading at its end into view.
+  QTextCursor link = browser->document()->find("to the end");
+  ASSERT_FALSE(link.isNull());
+  link.setPosition(link.selectionStart() + 2);
+  const QPoint at = browser->cursorRect(link).center();
+  EXPECT_EQ(browser->verticalScrollBar()->value(), 0);
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(browser->source().fragment(), "far");
+  EXPECT_GT(browser->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(FrameCommands, PrinterFontIsChosenStoredAndGivenToTheEditors) {
@@ -402,4 +412,3 @@ TEST_F(FrameCommands, ABuildRequestForAMissingFileIsReportedAndBuildsNothingElse
 }  // namespace
 }  // namespace studio
 
-#include "frame_commands_test.moc"

@@ -13,6 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The NUM pane of the status bar, from the frame's bottom right corner.
+constexpr int kNumFromRight = 100;
+constexpr int kNumFromBottom = 16;
+constexpr int kPaneWidth = 32;
+constexpr int kPaneHeight = 12;
+
 // The session's data folder for the programs it starts; the run's own comes back afterwards.
 class DataHome {
  public:
@@ -47,7 +53,8 @@ TEST(FrameDesktopTest, AStartRegistersTheFileTypeAndF6MovesTheKeys) {
   EXPECT_NE(ReadFile(session.Root() + "data/mime/globs2").find("text/x-brisbasic:*.brb"), std::string::npos);
 
   // A click into the source window gives it the keys; F6 takes them to the file view's filter and
-  // Shift+F6 brings them back. The shot shows "' two!" in the source and "zz" in the filter.
+  // Shift+F6 brings them back. The shot shows "' two!" in the source and "zz" in the filter; the
+  // saved source holds what was typed there and nothing typed into the filter.
   ASSERT_TRUE(session.Click(*frame, 500, 300));
   ASSERT_TRUE(session.Key("ctrl+Home"));
   ASSERT_TRUE(session.Type("' two"));
@@ -56,6 +63,35 @@ TEST(FrameDesktopTest, AStartRegistersTheFileTypeAndF6MovesTheKeys) {
   ASSERT_TRUE(session.Key("shift+F6"));
   ASSERT_TRUE(session.Type("!"));
   EXPECT_FALSE(session.Screenshot("frame_f6").empty());
+  ASSERT_TRUE(session.Key("ctrl+s"));
+  EXPECT_TRUE(WaitForText(source, "' two!PRINT 1\r\n", 10s)) << ReadFile(source);
+  EXPECT_EQ(ReadFile(source).find("zz"), std::string::npos);
+  EXPECT_TRUE(session.Running(ide));
+}
+
+// The status bar's lock-key panes follow the X server's keyboard: Num Lock
+// pressed on it shows NUM, pressed again clears it.
+TEST(FrameDesktopTest, TheNumPaneFollowsTheServersNumLock) {
+  DesktopSession session({DESKTOP_SHOTS});
+  ASSERT_TRUE(session.Ready()) << session.Error();
+  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2"});
+  ASSERT_GT(ide, 0);
+  const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
+  ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
+  ASSERT_TRUE(session.Activate(*frame));
+  const std::optional<Geometry> size = session.WindowGeometry(*frame);
+  ASSERT_TRUE(size);
+  const Geometry num{size->width - kNumFromRight, size->height - kNumFromBottom, kPaneWidth, kPaneHeight};
+  auto shown = [&] {
+    const std::optional<double> darkest = session.Darkest(*frame, num);
+    return darkest && *darkest < 0.5;
+  };
+  ASSERT_FALSE(shown()) << session.Screenshot("num_lock_before");
+  ASSERT_TRUE(session.Key("Num_Lock"));
+  EXPECT_TRUE(WaitUntil(shown, 10s)) << session.Screenshot("num_lock_not_shown");
+  session.Screenshot("num_lock_on");
+  ASSERT_TRUE(session.Key("Num_Lock"));
+  EXPECT_TRUE(WaitUntil([&] { return !shown(); }, 10s)) << session.Screenshot("num_lock_stays");
   EXPECT_TRUE(session.Running(ide));
 }
 

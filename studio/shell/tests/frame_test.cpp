@@ -445,5 +445,40 @@ TEST_F(FrameTest, CustomizedAndUserToolbarsSurviveARestart) {
   EXPECT_EQ(standard.back(), 126);
 }
 
+// A button taken off stays on offer, whether or not a menu holds its command, and
+// Reset gives the bar its buttons back.
+TEST_F(FrameTest, ACustomizedBarGetsAnyCommandBackAndResetRestoresIt) {
+  CMainFrame frame;
+  ToolbarCustomizer customizer(frame);
+  QToolBar* edit = frame.ToolBar(32839);
+  const std::vector<int> defaults = Ids(edit->actions());
+  {
+    CCustomizeDlg dialog(customizer, &frame);
+    dialog.SelectBar(1);
+    SetButton(dialog, "Find Next", false);  // F3 only: no menu names it
+    SetButton(dialog, "Goto Line", false);
+    dialog.done(QDialog::Rejected);
+  }
+  std::vector<int> ids = Ids(edit->actions());
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 57640), 0);
+  CCustomizeDlg dialog(customizer, &frame);
+  dialog.SelectBar(1);
+  // Every command of the frame is offered once, checked or not.
+  QList<int> offered;
+  for (int i = 0; i < dialog.ButtonList()->count(); ++i)
+    if (const int id = dialog.ButtonList()->item(i)->data(Qt::UserRole).toInt()) offered << id;
+  for (int id : {57640, 32782, 37126, 57680, 57642, 32776, 131})
+    EXPECT_EQ(offered.count(id), 1) << id;
+  EXPECT_EQ(offered.count(126), 0);
+  SetButton(dialog, "Find Next", true);
+  ids = Ids(edit->actions());
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 57640), 1);
+
+  dialog.ResetBar();
+  EXPECT_EQ(Ids(edit->actions()), defaults);
+  EXPECT_EQ(dialog.ButtonList()->item(1)->text(), "Find Next");
+  EXPECT_EQ(dialog.ButtonList()->item(1)->checkState(), Qt::Checked);
+}
+
 }  // namespace
 }  // namespace studio

@@ -417,8 +417,28 @@ TEST(PreferencesFontPage, FaceListAndSizes) {
   EXPECT_EQ(Rows(page.FaceList()), (QStringList{"Courier", "Fixedsys", "Mono Sans", "Terminal", "wst_Test"}));
   page.FaceList()->setCurrentRow(3);
   EXPECT_EQ(Rows(page.SizeList()), (QStringList{"4", "6", "9", "12", "14", "15"}));
-  EXPECT_EQ(page.SizeList()->currentRow(), 0);
-  EXPECT_EQ(page.Font().lfHeight, -5);  // 4 points at 96 per inch
+  EXPECT_EQ(page.SizeList()->currentItem()->text(), "12");  // the size chosen stays
+  EXPECT_EQ(page.Font().lfHeight, -16);  // 12 points at 96 per inch
+  page.FaceList()->setCurrentRow(4);  // wst_Test: 9 or 18, so the first
+  EXPECT_EQ(page.SizeList()->currentItem()->text(), "9");
+  EXPECT_EQ(page.Font().lfHeight, -12);
+}
+
+// The stored face is missing from this system: the list shows its first face,
+// and the sizes and the sample are that face's, at the stored size.
+TEST(PreferencesFontPage, AMissingFaceShowsTheListedFaceAtTheStoredSize) {
+  LogFont stored;
+  stored.lfFaceName = QStringLiteral("FixedSys");
+  stored.lfHeight = -16;
+  CSubProfile2Dlg page(stored, nullptr, {Face("Mono Sans"), Face("Terminal")}, kDpi);
+  EXPECT_EQ(page.FaceList()->currentItem()->text(), "Mono Sans");
+  EXPECT_EQ(Rows(page.SizeList()), SizesForFace("Mono Sans"));
+  EXPECT_EQ(page.SizeList()->currentItem()->text(), "12");
+  EXPECT_EQ(page.Font().lfFaceName, "Mono Sans");
+  EXPECT_EQ(page.Font().lfHeight, -16);
+  page.FaceList()->setCurrentRow(1);
+  EXPECT_EQ(page.SizeList()->currentItem()->text(), "12");
+  EXPECT_EQ(page.Font().lfHeight, -16);
 }
 
 TEST(PreferencesFontPage, StoredHeightOpensAtItsPointSize) {

@@ -15,6 +15,7 @@ using namespace std::chrono_literals;
 constexpr int kTabY = 95;
 constexpr int kSecondTabX = 540;
 constexpr int kRightGroupX = 520;
+constexpr int kLeftGroupX = 320;
 constexpr int kTextY = 300;
 
 TEST(TabGroupsDesktopTest, TheTabMenuMakesAGroupAndTheClickedGroupGetsTheKeys) {
@@ -47,6 +48,14 @@ TEST(TabGroupsDesktopTest, TheTabMenuMakesAGroupAndTheClickedGroupGetsTheKeys) {
   ASSERT_TRUE(session.Key("ctrl+s"));
   EXPECT_TRUE(WaitForText(b, "' right", 10s, 1)) << ReadFile(b);
   EXPECT_EQ(ReadFile(a), "PRINT 1\r\n");
+  // The left group still shows a.brb: a click there gives it the keys. Without a second group the
+  // right-clicked b.brb would fill the whole area and take this text too.
+  ASSERT_TRUE(session.Click(*frame, kLeftGroupX, kTextY));
+  ASSERT_TRUE(session.Key("ctrl+Home"));
+  ASSERT_TRUE(session.Type("' left"));
+  ASSERT_TRUE(session.Key("ctrl+s"));
+  EXPECT_TRUE(WaitForText(a, "' left", 10s, 1)) << ReadFile(a) << "\n" << session.Screenshot("tab_groups_no_left");
+  EXPECT_EQ(ReadFile(b).find("' left"), std::string::npos) << ReadFile(b);
   EXPECT_FALSE(session.Screenshot("tab_groups_typed").empty());
   EXPECT_TRUE(session.Running(ide));
 }

@@ -1,11 +1,10 @@
-// Writes the IDE's help page from the frame's commands, the built-in
-// keywords and the module definitions given.
+// Writes the IDE's help page from the frame's commands, the language's
+// statements and the module definitions given.
 //   helpgen <BrisStudio2.html> <definition.txt>...
 #include <QFile>
 #include <cstdio>
 
 #include "help/help_page.h"
-#include "keyword_tables.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -22,7 +21,7 @@ int main(int argc, char** argv) {
     modules.push_back(module);
   }
   const QString page = studio::help::HelpPageHtml(studio::help::FrameCommands(),
-                                                  editor::KeywordTables::BuiltInKeywords(), modules);
+                                                  studio::help::Statements(), modules);
   QFile out(QFile::decodeName(argv[1]));
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(page.toUtf8()) < 0) {
     std::fprintf(stderr, "helpgen: cannot write %s\n", argv[1]);

@@ -1,0 +1,167 @@
+// The IDE's dialogs on a real X server with real input: the toolbar
+// customizing, the filtered line field of Go To Line fed by a dead key, and
+// the printer dialogs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "desktop_session.h"
+
+namespace desktop::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWindowLimit = 20s;
+constexpr char kFrameTitle[] = "^BrisBASIC Studio$";
+// Places from the frame's top left corner at the size it first opens with (1024 x 720).
+struct Point {
+  int x, y;
+};
+constexpr Point kText{380, 300};
+constexpr Point kStandardCustomize{370, 35};  // the Standard toolbar's customize button
+// In the Customize dialog, from its top left corner.
+constexpr Point kEditToolbarRow{48, 54};
+constexpr Point kFindNextRow{295, 54};  // the second entry's text
+constexpr Point kReset{357, 368};
+constexpr Point kHelpStatementsLink{106, 66};  // "Statements" in the help page's contents
+constexpr char kEditDefault[] =
+    "57636,57640,57641,32782,32784,0,32799,32798,32915,32919,0,32770,0,32775,32949,32802,32838,32832,32835,0,32829,"
+    "57651,57652,57650";
+
+class DialogsDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session_.Ready()) << session_.Error();
+    source_ = session_.Root() + "tmp/lines.brb";
+    std::ofstream out(source_);
+    for (int i = 1; i <= 30; ++i) out << "PRINT " << i << "\r\n";
+    out.close();
+    ASSERT_GT(session_.Start("ide", {STAGE_DIR "/BrisStudio2", source_}), 0);
+    const std::optional<WindowId> frame = session_.WaitForWindow(kFrameTitle, kStartLimit);
+    ASSERT_TRUE(frame) << ReadFile(session_.LogOf("ide"));
+    frame_ = *frame;
+    ASSERT_TRUE(session_.Activate(frame_));
+  }
+  std::string Settings() const { return ReadFile(session_.Root() + "config/Brisvane/BrisBASIC Studio2.ini"); }
+
+  DesktopSession session_{{DESKTOP_SHOTS}};
+  std::string source_;
+  WindowId frame_ = 0;
+};
+
+// The Edit toolbar's buttons as the settings keep them.
+std::string EditButtons(const std::string& settings) {
+  const std::string key = "Buttons 32839=";
+  const std::size_t at = settings.find(key);
+  if (at == std::string::npos) return {};
+  const std::size_t end = settings.find('\n', at);
+  std::string buttons = settings.substr(at + key.size(), end - at - key.size());
+  if (!buttons.empty() && buttons.back() == '\r') buttons.pop_back();
+  return buttons;
+}
+
+// A button taken off the Edit toolbar (Find Next: F3, in no menu) comes back
+// through the dialog, and Reset gives the bar its own buttons.
+TEST_F(DialogsDesktopTest, AButtonTakenOffComesBackAndResetRestoresTheBar) {
+  // Opens the dialog from the Standard toolbar, picks the Edit toolbar, and in its
+  // button list does `act`; Escape closes the dialog, which keeps the layout.
+  auto customize = [&](const std::string& shot, const std::function<void(WindowId)>& act) {
+    ASSERT_TRUE(session_.Activate(frame_));
+    ASSERT_TRUE(session_.Click(frame_, kStandardCustomize.x, kStandardCustomize.y));
+    const std::optional<WindowId> dialog = session_.WaitForWindow("^Customize$", kWindowLimit);
+    ASSERT_TRUE(dialog) << session_.Screenshot(shot + "_no_dialog");
+    ASSERT_TRUE(session_.Click(*dialog, kEditToolbarRow.x, kEditToolbarRow.y));
+    act(*dialog);
+    session_.Screenshot(shot);
+    ASSERT_TRUE(session_.Key("Escape"));
+    ASSERT_TRUE(session_.WaitForNoWindow("^Customize$", kWindowLimit));
+  };
+  // A click on an entry's text gives the list the keys; Space checks or clears the entry in front.
+  // Find Next stands second on the bar; taken off, it is the tenth entry from the end of the
+  // list (after it come the commands that only keys and the tab menus reach).
+  auto clearFindNext = [&](WindowId dialog) {
+    ASSERT_TRUE(session_.Click(dialog, kFindNextRow.x, kFindNextRow.y));
+    ASSERT_TRUE(session_.Key("space"));
+  };
+  auto checkFindNext = [&](WindowId dialog) {
+    ASSERT_TRUE(session_.Click(dialog, kFindNextRow.x, kFindNextRow.y));
+    ASSERT_TRUE(session_.Key("End"));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(session_.Key("Up"));
+    ASSERT_TRUE(session_.Key("space"));
+  };
+  customize("customize_find_next_off", clearFindNext);
+  ASSERT_TRUE(WaitUntil([&] { return !EditButtons(Settings()).empty(); }, 10s)) << Settings();
+  EXPECT_EQ(EditButtons(Settings()).find("57640"), std::string::npos) << EditButtons(Settings());
+
+  customize("customize_find_next_back", checkFindNext);
+  EXPECT_NE(EditButtons(Settings()).find("57640"), std::string::npos) << EditButtons(Settings());
+  EXPECT_NE(EditButtons(Settings()), kEditDefault);  // back, at the end of the bar
+
+  customize("customize_reset", [&](WindowId dialog) { ASSERT_TRUE(session_.Click(dialog, kReset.x, kReset.y)); });
+  EXPECT_EQ(EditButtons(Settings()), kEditDefault);
+}
+
+// Go To Line takes digits only, also when a dead key composes a letter.
+TEST_F(DialogsDesktopTest, GoToLineRefusesAComposedLetter) {
+  ASSERT_TRUE(session_.Click(frame_, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("ctrl+g"));
+  const std::optional<WindowId> dialog = session_.WaitForWindow("^Go To Line$", kWindowLimit);
+  ASSERT_TRUE(dialog) << session_.Screenshot("goto_no_dialog");
+  ASSERT_TRUE(session_.Type("1"));
+  ASSERT_TRUE(session_.Key("dead_acute"));
+  ASSERT_TRUE(session_.Key("e"));
+  ASSERT_TRUE(session_.Key("dead_diaeresis"));
+  ASSERT_TRUE(session_.Key("a"));
+  ASSERT_TRUE(session_.Type("2"));
+  session_.Screenshot("goto_line_composed");
+  ASSERT_TRUE(session_.Key("Return"));
+  ASSERT_TRUE(session_.WaitForNoWindow("^Go To Line$", kWindowLimit));
+  // The caret went to line 12: what is typed now lands there.
+  ASSERT_TRUE(session_.Activate(frame_));
+  ASSERT_TRUE(session_.Key("Home"));
+  ASSERT_TRUE(session_.Type("' here "));
+  session_.Screenshot("goto_line_typed");
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  EXPECT_TRUE(WaitForText(source_, "' here PRINT 12\r\n", 10s)) << ReadFile(source_);
+}
+
+// Print Setup chooses printer and page with OK and Cancel; the printer font
+// dialog lists fixed-pitch faces. Both are looked at in their shots.
+TEST_F(DialogsDesktopTest, PrintSetupAndPrinterFontDialogs) {
+  ASSERT_TRUE(session_.Click(frame_, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("alt+f"));
+  ASSERT_TRUE(session_.Key("r"));  // "P&rint Setup..."
+  const std::optional<WindowId> setup = session_.WaitForWindow("^Print Setup$", kWindowLimit);
+  ASSERT_TRUE(setup) << session_.Screenshot("print_setup_none");
+  session_.Screenshot("print_setup");
+  ASSERT_TRUE(session_.Key("Return"));  // OK
+  EXPECT_TRUE(session_.WaitForNoWindow("^Print Setup$", kWindowLimit)) << session_.Screenshot("print_setup_stays");
+
+  ASSERT_TRUE(session_.Activate(frame_));
+  ASSERT_TRUE(session_.Key("alt+t"));
+  ASSERT_TRUE(session_.Key("Return"));  // "Print Fonts Setting..."
+  const std::optional<WindowId> fonts = session_.WaitForWindow("^Printer Font Setup$", kWindowLimit);
+  ASSERT_TRUE(fonts) << session_.Screenshot("printer_font_none");
+  session_.Screenshot("printer_font");
+  ASSERT_TRUE(session_.Key("Escape"));
+  EXPECT_TRUE(session_.WaitForNoWindow("^Printer Font Setup$", kWindowLimit));
+}
+
+// F1 shows the help page in the IDE's own window, on a machine without a browser.
+TEST_F(DialogsDesktopTest, F1ShowsTheHelpPage) {
+  ASSERT_TRUE(session_.Click(frame_, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("F1"));
+  const std::optional<WindowId> help = session_.WaitForWindow("^BrisBASIC Studio2 Help$", kWindowLimit);
+  ASSERT_TRUE(help) << session_.Screenshot("help_none");
+  // The contents' first link leads to the statements further down.
+  ASSERT_TRUE(session_.Click(*help, kHelpStatementsLink.x, kHelpStatementsLink.y));
+  session_.Screenshot("help_statements");
+  ASSERT_TRUE(session_.Key("alt+F4"));
+  EXPECT_TRUE(session_.WaitForNoWindow("^BrisBASIC Studio2 Help$", kWindowLimit));
+}
+
+}  // namespace
+}  // namespace desktop::testing
