@@ -134,6 +134,8 @@ TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
       {"x = ABS(n) * 2", "x=_ABS(n)*2;"},
       {"x = PEEK(100)", "x=_PEEK(100,1);"},
       {"POKE 100, x", "_POKE(100,x,1);"},
+      // A System function's C holds a comma of its own.
+      {"POKE 100 + v, PEEK(3)", "_POKE(100+v,_PEEK(3,1),1);"},
       {"SEROUT 1, BAUD9600, [v]", "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
       {"SEROUT TX, BAUD9600, [v]", "_SER_OUT_BEGIN(tx,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(tx);"},
       {"SEROUT 1, BAUD9600, [\"ok\", v]",
