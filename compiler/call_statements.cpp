@@ -39,6 +39,8 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
   const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition);
   if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
+  OpenBuiltArguments(call);
+  const BuiltArgumentsScope built{*this, call};
 
   if (preScan_.IsFunctionName(name)) {
     code_->EmitText("_EIDI(); " + name, true);
@@ -143,6 +145,8 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
     ReportSemanticError("syntax error; '(' and ')' expected");
   if (!peripheral) return;
   const PeripheralTarget target{object->text, objectName, object->type};
+  OpenBuiltArguments(call);
+  const BuiltArgumentsScope built{*this, call};
   if (IsDisplayMethod(method)) return ParseDisplayMethod(target, method, call, types);
   const MethodCall methodCall{method, argumentTexts_};
   code_->EmitLine("//" + methodCall.Text(), true, lastToken_.line);

@@ -107,8 +107,9 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
       continue;
     }
     int sign, type;
+    const int group = OpenArgumentGroup();
     ParseArgumentExpression(sign, type, 0);
-    const std::string text = lastExprText_;
+    const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
         type != kTypeArray) {
       if (lastExprKind_ != kExprVariable) {
@@ -160,8 +161,9 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
       ParseChoiceWord(call, choices);
     } else if (InTokenSet(kSetExpressionStart)) {
       int sign, type;
+      const int group = OpenArgumentGroup();
       ParseArgumentExpression(sign, type, 1);
-      AppendDescribedItem(call, type, lastExprText_);
+      AppendDescribedItem(call, type, TakeStringArgument(call, group, type, lastExprText_));
     } else {
       ReportSyntaxError(138);
     }
@@ -205,8 +207,9 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
       call.types += formatter + " ";
     }
     int sign, type;
+    const int group = OpenArgumentGroup();
     ParseArgumentExpression(sign, type, 1);
-    const std::string text = lastExprText_;
+    const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     const int t = NormaliseType(type);
     if (formatterType != kUndefined && !TypesCompatible(formatterType, t)) {
       ReportSemanticError("'" + formatter + " " + text + "' type mismatched");
@@ -296,6 +299,7 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   CallArguments call;
   const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition, definition);
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
+  RefuseBuiltArguments(call);
   if (preScan_.IsFunctionName(name)) {
     r.text = name + "(" + call.args + ")";
   } else if (quietLookup && call.ok) {

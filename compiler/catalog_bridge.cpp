@@ -12,7 +12,7 @@ namespace {
 // The catalog writes its texts into caller buffers of 4096 bytes.
 constexpr std::size_t kTypeTextBuffer = 4096;
 constexpr std::size_t kDefinitionBuffer = 4096;
-bool g_listsSaved = true;
+int g_listsError = 0;  // errno of the first list that could not be written
 }  // namespace
 
 void InitialGlobalList() { ::InitialGlobalList(); }
@@ -21,12 +21,13 @@ void SaveRunTimeList() {
   // The export has no result; errno tells whether every list was written.
   errno = 0;
   ::SaveRunTimeList();
-  g_listsSaved = errno == 0;
+  g_listsError = errno;
 }
 
 void FreeRunTimeEventList() { ::FreeRunTimeEventList(); }
 
-bool ListsSaved() { return g_listsSaved; }
+bool ListsSaved() { return g_listsError == 0; }
+int ListsSaveError() { return g_listsError; }
 
 std::int32_t GetVariableDefine(const std::string& name, std::string& typeText) {
   // Asked at almost every name: a buffer on the stack, not one allocated and cleared per call.

@@ -17,6 +17,7 @@ void InitialGlobalList();
 void SaveRunTimeList();
 // False when the catalog told that a list file of the last save was not written.
 bool ListsSaved();
+int ListsSaveError();  // the reason (an errno value) when they were not
 void FreeRunTimeEventList();
 // 1 with the type name of a System variable in `typeText`; a catalog code otherwise.
 std::int32_t GetVariableDefine(const std::string& name, std::string& typeText);

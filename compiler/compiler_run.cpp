@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "catalog_bridge.h"
 #include "codegen.h"
@@ -11,6 +13,7 @@
 #include "ide_channel.h"
 #include "parser.h"
 #include "prescan.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 #include "scanner.h"
 #include "symbols.h"
@@ -85,7 +88,12 @@ int RunCompiler(const std::string& commandText) {
     result = kFailure;
   }
   if (!catalog::ListsSaved()) {
-    channel.SendText("Failed to save the list files!\n");
+    // The user must learn where and why: another owner, a full disk, no safe folder.
+    std::string why;
+    const std::optional<std::string> folder = plat::TempFolder(&why);
+    const std::string where =
+        folder ? "'" + *folder + "': " + std::strerror(catalog::ListsSaveError()) : "no temporary folder: " + why;
+    channel.SendText("Failed to save the list files! " + where + "\n");
     result = kFailure;
   }
   return Finish(channel, result);

@@ -8,7 +8,6 @@ namespace brisbc {
 namespace {
 
 constexpr int kDefaultStringLength = 20;
-constexpr std::uint64_t kMaxStringLength = 255;
 constexpr int kErrorInvalidType = 140;
 constexpr int kErrorInvalidReturnType = 152;
 

@@ -89,6 +89,9 @@ void CParser::ParseDisplayMethod(const PeripheralTarget& target, const std::stri
         return ReportSemanticError("invalid " + std::to_string(i + 1) + "th parameter");
       entries.push_back(i < kArgumentListSize ? types[i] : 255);
     }
+    // The call's type list describes 15 arguments; a further one has no entry to pass.
+    if (arguments_.size() > kArgumentListSize)
+      return ReportSemanticError("displayChar takes at most " + std::to_string(kArgumentListSize) + " characters");
     return writeCharacters(argumentTexts_, entries);
   }
 

@@ -17,6 +17,15 @@ bool IsIntegerConstant(const Operand& o) { return o.kind == kExprConstant && IsI
 bool IsFloatConstant(const Operand& o) { return o.kind == kExprConstant && o.type == kTypeFloatConstant; }
 bool IsLiteralOrNamed(const Operand& o) { return o.kind == kExprConstant || o.kind == kExprNamedConstant; }
 
+bool IsSign(char c) { return c == '-' || c == '+'; }
+
+// An operator and its operand side by side; a blank keeps two signs apart,
+// which C would read as "--" or "++".
+std::string Joined(const std::string& left, const std::string& op, const std::string& right) {
+  const bool apart = !op.empty() && IsSign(op.back()) && !right.empty() && IsSign(right.front());
+  return left + op + (apart ? " " : "") + right;
+}
+
 std::string AsFloatText(const Operand& o) { return IsIntegerConstant(o) ? o.text + ".0" : o.text; }
 
 float ConstantAsFloat(const Operand& o) {
@@ -300,7 +309,7 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
       return;
     }
   }
-  result.text = left.text + cOp + right.text;
+  result.text = Joined(left.text, cOp, right.text);
 }
 
 // Returns true when the operation became a run-time call instead of a fold.
@@ -448,7 +457,8 @@ Operand CParser::ParseUnary(int inArguments) {
   if (IsFloatType(p.type) && p.type > 0) {
     if (op == "-") {
       if (p.type == kTypeFloatConstant) {
-        p.text = "-" + p.text;
+        // The literal's own minus cancels: the float readers take no "- -".
+        p.text = !p.text.empty() && p.text[0] == '-' ? p.text.substr(1) : "-" + p.text;
       } else {
         p.text = "_NEGATE(" + p.text + ")";
         p.kind = kExprCall;
@@ -458,7 +468,7 @@ Operand CParser::ParseUnary(int inArguments) {
     }
     return p;
   }
-  p.text = op + p.text;
+  p.text = Joined("", op, p.text);
   if (p.kind != kExprConstant) {
     p.kind = kExprCompound;
   } else if (IsIntegerType(p.type)) {

@@ -22,11 +22,11 @@ bool HasPrefix(std::string_view text, char lower) {
 
 // The value of an integer element's C text.
 std::int64_t ElementValue(std::string_view text) {
-  if (!text.empty() && text[0] == '\'') return ConstantTextValue(text);
   if (HasPrefix(text, 'x')) return DigitsValue(text.substr(2), 16);
   if (HasPrefix(text, 'b')) return DigitsValue(text.substr(2), 2);
   if (text.size() > 1 && text[0] == '0') return DigitsValue(text.substr(1), 8);
-  return ParseIntegerText(text);
+  // Decimal, a character constant, or either behind a sign.
+  return ConstantTextValue(text);
 }
 
 }  // namespace

@@ -6,14 +6,21 @@
 
 namespace brisbc {
 
-std::int64_t ParseIntegerText(std::string_view text) {
+std::int64_t ParseIntegerText(std::string_view text, bool* outOfRange) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   std::uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  bool beyond = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const auto d = static_cast<std::uint64_t>(text[i] - '0');
+    if (value > (UINT64_MAX - d) / 10) beyond = true;
+    value = value * 10 + d;
+  }
+  // The magnitude of the most negative value is one more than the largest.
+  const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+  if (outOfRange && (beyond || value > limit)) *outOfRange = true;
   // Wraps as 64-bit two's complement, never overflows.
   return static_cast<std::int64_t>(negative ? 0 - value : value);
 }
@@ -44,21 +51,22 @@ double ParseDoubleText(std::string_view text) {
   return value;
 }
 
-std::int64_t ConstantTextValue(std::string_view text) {
+std::int64_t ConstantTextValue(std::string_view text, bool* outOfRange) {
   if (text.empty()) return 0;
-  const std::uint64_t inner = static_cast<std::uint64_t>(ConstantTextValue(text.substr(1)));
+  const auto inner = [&] { return static_cast<std::uint64_t>(ConstantTextValue(text.substr(1), outOfRange)); };
   switch (text[0]) {
     case '-':
-      if (text.size() > 1 && text[1] >= '0' && text[1] <= '9') return ParseIntegerText(text);
-      return static_cast<std::int64_t>(0 - inner);
-    case '!': return inner == 0 ? 1 : 0;
-    case '~': return static_cast<std::int64_t>(~inner);
+      if (text.size() > 1 && text[1] >= '0' && text[1] <= '9') return ParseIntegerText(text, outOfRange);
+      return static_cast<std::int64_t>(0 - inner());
+    case '!': return inner() == 0 ? 1 : 0;
+    case '~': return static_cast<std::int64_t>(~inner());
+    case ' ': return static_cast<std::int64_t>(inner());
     case '\'': {
       // 'a', '\\', '\'', '\"'
       const std::size_t at = text.size() > 2 && text[1] == '\\' ? 2 : 1;
       return at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
     }
-    default: return ParseIntegerText(text);
+    default: return ParseIntegerText(text, outOfRange);
   }
 }
 

@@ -68,6 +68,10 @@ struct CallArguments {
   std::string types;
   std::string signs;
   bool ok = true;
+  // A string expression given as an argument is built before the call into
+  // a buffer of its group; the call passes the buffer.
+  std::string built;         // the statements that build them
+  std::vector<int> buffers;  // the group numbers of the buffers they fill
 };
 
 // A peripheral method call with its arguments told apart, as the catalog takes it.
@@ -184,6 +188,19 @@ class CParser {
   void ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok);
   Operand ParseCallOperand(const std::string& name, int type, bool quietLookup);
 
+  // string_arguments.cpp
+  int OpenArgumentGroup();
+  std::string TakeStringArgument(CallArguments& call, int firstGroup, int type, const std::string& text);
+  void OpenBuiltArguments(const CallArguments& call);
+  void CloseBuiltArguments(const CallArguments& call);
+  // Closes the block of the built arguments after the call statement, on every way out.
+  struct BuiltArgumentsScope {
+    CParser& parser;
+    const CallArguments& call;
+    ~BuiltArgumentsScope() { parser.CloseBuiltArguments(call); }
+  };
+  void RefuseBuiltArguments(const CallArguments& call);
+
   // peripheral_calls.cpp
   int TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
                               const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId,
@@ -246,9 +263,14 @@ class CParser {
   void RecordFunctionName(const std::string& header);
   void ParseFormalParameters(std::string& out);
   void ParseIdentifier(std::string& name, std::string& sourceText);
+  // The C spelling of a C word that a name renames: the first one met, the
+  // pre-scanned heads and labels first, so that every use names its declaration.
+  std::string RenamedCWord(const std::string& lower, const std::string& written);
+  void SpellRenamedWordsOfPreScan();
   // The name a declaration introduces: names the C text cannot hold are refused.
   void ParseDeclaredName(std::string& name, std::string& sourceText);
   void RefuseTargetName(const std::string& name, const std::string& sourceText);
+  bool IsSystemVariable(const std::string& name);
 
   // statements.cpp
   void Statement(bool& endedByNewline);
@@ -364,6 +386,8 @@ class CParser {
   // Every operand and statement that starts with a name asks this: the catalog's
   // answers are fixed for the compile and kept here.
   std::unordered_map<std::string, bool> systemFunctions_;
+  // Renamed C words by their lower-case name (RenamedCWord).
+  std::unordered_map<std::string, std::string> renamedWords_;
 
   // One level of nesting (expression, initializer list, statement); past
   // kMaxNesting the compile reports the line and ends, so that hostile

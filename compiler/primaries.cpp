@@ -26,7 +26,11 @@ Operand CParser::ParsePrimary(int inArguments) {
       r.type = kTypeFloatConstant;
     } else {
       r.type = kTypeInteger;
-      r.text = FormatInt64(value);
+      // A decimal literal past the signed 64-bit range stays as written, so
+      // that the range checks refuse it instead of a wrapped value.
+      bool outOfRange = false;
+      ParseIntegerText(r.text, &outOfRange);
+      if (!outOfRange) r.text = FormatInt64(value);
       lastConstValue_ = value;
     }
     return r;
@@ -46,6 +50,8 @@ Operand CParser::ParsePrimary(int inArguments) {
       ParseCharConstant(r.text);
       r.type = kTypeCharLiteral;
       r.kind = kExprConstant;
+      // Its value is its character code: a constant declared from it keeps that.
+      lastConstValue_ = ConstantTextValue(r.text);
       return r;
     case kConString:
       ParseStringConstant(r.text);
@@ -105,6 +111,7 @@ Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& ob
   CallArguments call;
   const Parentheses p = ParseParenthesisedArguments("", call, false, MethodDefinition(object.text, method));
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
+  RefuseBuiltArguments(call);
   r.type = kCallWithoutValue;
   const MethodCall methodCall{method, argumentTexts_};
   r.text = methodCall.Text();

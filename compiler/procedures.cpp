@@ -31,9 +31,21 @@ void CParser::ParseIdentifier(std::string& name, std::string& sourceText) {
   else if (!name.empty() && name[0] == '_')
     ReportSemanticError(sourceText + " : illegal identifier!");
   else if (IsCKeyword(name))
-    name = "_" + sourceText;
+    name = RenamedCWord(name, sourceText);
   else if (IsRefusedWord(name))
     ReportSemanticError("'" + sourceText + "' reserved word!");
+}
+
+std::string CParser::RenamedCWord(const std::string& lower, const std::string& written) {
+  return renamedWords_.try_emplace(lower, "_" + written).first->second;
+}
+
+// Procedures may be called and labels jumped to before they are declared.
+void CParser::SpellRenamedWordsOfPreScan() {
+  for (const CFunctionSignature& head : preScan_.Signatures())
+    if (IsCKeyword(head.name)) RenamedCWord(plat::ToLowerAscii(head.name), head.name);
+  for (const std::string& label : preScan_.Labels())
+    if (IsCKeyword(label)) RenamedCWord(plat::ToLowerAscii(label), label);
 }
 
 void CParser::ParseDeclaredName(std::string& name, std::string& sourceText) {
@@ -43,7 +55,15 @@ void CParser::ParseDeclaredName(std::string& name, std::string& sourceText) {
 
 // A declared name that C or the run-time already uses would clash in the C file.
 void CParser::RefuseTargetName(const std::string& name, const std::string& sourceText) {
-  if (IsTargetName(name)) ReportSemanticError("'" + sourceText + "' is a name of C or of the run-time!");
+  if (IsTargetName(name) || IsSystemVariable(name))
+    ReportSemanticError("'" + sourceText + "' is a name of C or of the run-time!");
+}
+
+// The System definitions' variables and named constants, which the target
+// header declares under the same names; its functions are called by other names.
+bool CParser::IsSystemVariable(const std::string& name) {
+  std::string typeText;
+  return catalog::GetVariableDefine(name, typeText) == catalog::kDone && !IsSystemFunction(name);
 }
 
 // Sub = ["sub"] Identifier "(" FormalParameters ")" ProcedureBody "end" "sub" [StatementEnd]

@@ -16,6 +16,7 @@ void CParser::InitParserConstants() {
 // Program = [StatementEnd] {GlobalDeclaration} {Sub | Function | Event | GlobalDeclaration} [StatementEnd]
 void CParser::ParseProgram() {
   InitParserConstants();
+  SpellRenamedWordsOfPreScan();
   catalog::InitialGlobalList();
   if (LookaheadIsStatementEnd()) ParseStatementEnd();
   symbols_->OpenScope();

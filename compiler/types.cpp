@@ -49,12 +49,11 @@ bool IsCKeyword(std::string_view name) {
 }
 
 bool IsTargetName(std::string_view name) {
-  static constexpr std::array<std::string_view, 35> kWords = {
+  static constexpr std::array<std::string_view, 21> kWords = {
       "char", "float", "long", "void", "volatile", "while", "sizeof", "inline", "restrict",
       "goto", "case", "else", "enum", "const", "return", "for", "do", "if", "main",
-      // the System variables of the target headers
-      "timer", "random", "second", "minute", "hour", "porta", "portb", "portc", "an0", "an1", "an2",
-      "an3", "baud2400", "baud4800", "baud9600", "baud19200"};
+      // words of the C dialect that the C compiler reads
+      "asm", "typeof"};
   return IsOneOf(name, kWords);
 }
 
@@ -187,12 +186,10 @@ bool ConstantFitsType(int code, std::string_view literal) {
   if (IsFloatType(code)) return FloatInRange(ParseDoubleText(literal));
   const TypeInfo* t = InfoOf(code);
   if (!t || !t->hasRange) return false;
-  long long value;
-  if (!literal.empty() && literal[0] == '\'')
-    value = literal.size() > 1 ? static_cast<unsigned char>(literal[1]) : 0;
-  else
-    value = ParseIntegerText(literal);
-  return value >= t->min && value <= t->max;
+  // A character literal counts by its code; a number past 64 bits fits nothing.
+  bool outOfRange = false;
+  const std::int64_t value = ConstantTextValue(literal, &outOfRange);
+  return !outOfRange && value >= t->min && value <= t->max;
 }
 
 }  // namespace brisbc

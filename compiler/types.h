@@ -21,6 +21,9 @@ enum ObjectKind : int {
   kKindVariable = 1, kKindProcedure = 2, kKindLabel = 4, kKindEnum = 5, kKindPeripheral = 6,
 };
 
+// The longest string a program declares.
+constexpr std::uint64_t kMaxStringLength = 255;
+
 // Call results carry negative codes; these two mean no value and a failed translation.
 constexpr int kCallWithoutValue = -99;
 constexpr int kCallFailed = -999;
@@ -75,8 +78,8 @@ int ElementSize(int code);
 namespace brisbc {
 // The thirteen C words that reach C as "_" and the name as written.
 bool IsCKeyword(std::string_view name);
-// A C keyword that no renaming serves, or a name the target headers declare;
-// the C of a program that declares it would not compile.
+// A C keyword that no renaming serves; the C of a program that declares it
+// would not compile. (The System names are the catalog's to tell.)
 bool IsTargetName(std::string_view name);
 // Words refused as identifiers ("'%s' reserved word!").
 bool IsRefusedWord(std::string_view name);

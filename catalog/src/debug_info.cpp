@@ -24,12 +24,11 @@ struct DebugEntry {
 };
 
 // The tables are read from a worker thread while another thread loads: every
-// access holds the lock, and a replaced text is kept (never freed) so that a
-// pointer handed out earlier stays valid.
+// access holds the lock. A replaced text is freed once nothing holds it: the
+// table, or the thread that was last handed it (see Handed).
 struct DebugTables {
   std::mutex mutex;
   std::map<std::uint16_t, DebugEntry> entries;
-  std::vector<Text> retired;
 };
 
 DebugTables& Tables() {
@@ -49,8 +48,6 @@ void EnterRecords(CExPtrList& list, bool freeRecords) {
     const auto* r = std::get_if<DebugInfoRecord>(&record);
     if (!r) continue;
     DebugEntry& e = t.entries[r->debugId];
-    if (e.command) t.retired.push_back(std::move(e.command));
-    if (e.dataType) t.retired.push_back(std::move(e.dataType));
     e.kind = r->kind;
     e.command = std::make_shared<const std::u16string>(r->command);
     e.dataType = std::make_shared<const std::u16string>(r->dataType);
@@ -100,19 +97,39 @@ std::int32_t LoadDebugInfoFromTemp(bool freeRecords) {
   return Load(freeRecords, *temp, 1);
 }
 
+namespace {
+// A text handed out stays alive while its thread may still read it: each
+// thread keeps the last one of each kind, so a load on another thread cannot
+// free it under the reader.
+const char16_t* Handed(Text& slot, const Text& text) {
+  slot = text;
+  return slot->c_str();
+}
+}  // namespace
+
 const char16_t* GetDebugCommand(std::uint16_t id, std::int32_t* kind) {
+  thread_local Text last;
   DebugTables& t = Tables();
   std::lock_guard<std::mutex> lock(t.mutex);
   const auto found = t.entries.find(id);  // a look-up never inserts
   if (kind) *kind = found == t.entries.end() ? 0 : found->second.kind;
-  return found == t.entries.end() ? EmptyText() : found->second.command->c_str();
+  return found == t.entries.end() ? EmptyText() : Handed(last, found->second.command);
 }
 
 const char16_t* GetDebugDataType(std::uint16_t id) {
+  thread_local Text last;
   DebugTables& t = Tables();
   std::lock_guard<std::mutex> lock(t.mutex);
   const auto found = t.entries.find(id);
-  return found == t.entries.end() ? EmptyText() : found->second.dataType->c_str();
+  return found == t.entries.end() ? EmptyText() : Handed(last, found->second.dataType);
+}
+
+std::size_t DebugTextUnits() {
+  DebugTables& t = Tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  std::size_t units = 0;
+  for (const auto& [id, e] : t.entries) units += e.command->size() + e.dataType->size();
+  return units;
 }
 
 }  // namespace catalog

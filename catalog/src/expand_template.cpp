@@ -162,9 +162,27 @@ std::uint32_t MarkerToCode(std::u16string_view text) {
 
 std::u16string CharConstant(char16_t c) {
   std::u16string text = u"'";
+  const unsigned byte = c & 0xFFu;
+  if (byte < 0x20 || byte >= 0x7F) {
+    // A byte without a printable ASCII form goes by its code: the C file stays plain text.
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    return text + u"\\x" + kHex[byte >> 4] + kHex[byte & 15] + u"'";
+  }
   if (c == u'\'' || c == u'\\') text.push_back(u'\\');
-  text.push_back(c);
+  text.push_back(static_cast<char16_t>(byte));
   text.push_back(u'\'');
+  return text;
+}
+
+std::u16string LiteralCharacters(std::u16string_view literal) {
+  std::u16string text;
+  std::size_t i = literal.find(u'"');
+  if (i == std::u16string_view::npos) return text;
+  for (++i; i < literal.size() && literal[i] != u'"'; ++i) {
+    const bool escape =
+        literal[i] == u'\\' && i + 1 < literal.size() && (literal[i + 1] == u'\\' || literal[i + 1] == u'"');
+    text.push_back(literal[escape ? ++i : i]);
+  }
   return text;
 }
 

@@ -30,11 +30,23 @@ struct Item {
   std::u16string operand;  // of a "%SKIP" or "%REP" item
 };
 
+// The first backslash outside double quotes: one inside a literal is one
+// of its characters (escaped in the C text), not the start of its count.
+std::size_t CountBackslash(std::u16string_view item) {
+  bool inQuotes = false;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    if (item[i] == u'"') inQuotes = !inQuotes;
+    else if (item[i] == u'\\' && inQuotes) ++i;
+    else if (item[i] == u'\\') return i;
+  }
+  return std::u16string_view::npos;
+}
+
 Item TakeApart(std::u16string_view raw) {
   Item parts;
   parts.item = Trim(raw);
   parts.quoted = !parts.item.empty() && parts.item.front() == u'"';
-  if (const auto backslash = parts.item.find(u'\\'); backslash != std::u16string::npos) {
+  if (const auto backslash = CountBackslash(parts.item); backslash != std::u16string::npos) {
     parts.count = parts.item.substr(backslash + 1);
     parts.item = Trim(std::u16string_view(parts.item).substr(0, backslash));
   }
@@ -145,7 +157,8 @@ void OutputScan(const StatementKind& kind, const Item& item, const FormatterSlot
     const std::u16string key = FieldToWide(entry.name);
     if (item.quoted && EqualsNoCase(slot.typeName, u"STRING") && EqualsNoCase(key, u"INT")) {
       // A string literal goes out one character at a time.
-      const std::u16string literal = Trim(item.item, kind.i2c ? u"\" " : u"\"");
+      const std::u16string characters = LiteralCharacters(item.item);
+      const std::u16string literal = kind.i2c ? Trim(characters, u" ") : characters;
       for (char16_t c : literal) {
         std::u16string text = FieldToWide(entry.text);
         ReplaceAll(text, u"%DATA1%", CharConstant(c));

@@ -64,11 +64,10 @@ std::u16string ExpandOptionFormatters(std::size_t argumentIndex, const std::vect
   if (argumentIndex >= own.size()) return std::u16string(kMarkIncorrectDef);
   if (own[argumentIndex]->fromChoice == 0) return {};
   if (argumentIndex >= arguments.size()) return std::u16string(kMarkIncorrectArg);
-  // The list is read item by item, without its brackets.
+  // The list is read item by item; its brackets may be left out.
   std::u16string argument = Trim(arguments[argumentIndex]);
-  if (argument.size() < 2 || argument.front() != u'[' || argument.back() != u']')
-    return std::u16string(kMarkIncorrectArg);
-  argument = Trim(std::u16string_view(argument).substr(1, argument.size() - 2));
+  if (argument.size() >= 2 && argument.front() == u'[' && argument.back() == u']')
+    argument = Trim(std::u16string_view(argument).substr(1, argument.size() - 2));
 
   const auto items = SplitItems(argument, u',', u'"', true);
   // An empty list, or a comma with nothing after it, would write no value.
@@ -91,7 +90,7 @@ std::u16string ExpandOptionFormatters(std::size_t argumentIndex, const std::vect
 
     // A quoted literal is a literal, also when it holds a space.
     if (IsLiteral(item)) {
-      const std::u16string text = Trim(item, u"\"");
+      const std::u16string text = LiteralCharacters(item);
       for (std::size_t i = 0; i < text.size(); ++i) {
         if (!input) {
           out += WriteValue(CharConstant(text[i]));

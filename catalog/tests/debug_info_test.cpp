@@ -134,3 +134,18 @@ TEST(DebugInfo, LookUpsWhileAnotherThreadLoads) {
   reader.join();
   EXPECT_EQ(bad, 0);
 }
+
+// The IDE loads a program's debug information several times per Build, for
+// hours: what the store keeps follows the program loaded, not the loads.
+TEST(DebugInfo, ReloadingKeepsTheStoreTheSameSize) {
+  DefFolder def;
+  std::filesystem::create_directory(def.File("Lib"));
+  WriteDebugFile(def, {{1, 1, u"Enter a number:%d", u"BYTE"}, {2, 3, u"%s", u"STRING 16"}});
+  ASSERT_EQ(LoadDebugInfoEx(true, def.File("Lib/debug.tmp")), 1);
+  const std::u16string held = GetDebugCommand(1, nullptr);  // a text handed out before the reloads
+  const std::size_t once = DebugTextUnits();
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(LoadDebugInfoEx(true, def.File("Lib/debug.tmp")), 1);
+  EXPECT_EQ(DebugTextUnits(), once);
+  EXPECT_EQ(held, u"Enter a number:%d");
+  EXPECT_EQ(Command(2), u"%s");
+}

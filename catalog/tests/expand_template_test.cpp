@@ -37,6 +37,10 @@ TEST(Markers, CharConstantEscapesQuoteAndBackslash) {
   EXPECT_EQ(CharConstant(u'\''), u"'\\''");
   EXPECT_EQ(CharConstant(u'\\'), u"'\\\\'");
   EXPECT_EQ(CharConstant(u'"'), u"'\"'");
+  // A control or high byte goes by its code (a widened byte arrives sign-extended).
+  EXPECT_EQ(CharConstant(u'\t'), u"'\\x09'");
+  EXPECT_EQ(CharConstant(static_cast<char16_t>(0xFFE9)), u"'\\xE9'");
+  EXPECT_EQ(CharConstant(u'\x7F'), u"'\\x7F'");
 }
 
 struct SerialSystem : SystemModule {

@@ -65,6 +65,13 @@ TEST(BusFormatterList, ItemsPickTheirFunctions) {
        {kStr},
        u"_SO_B('i',0);_SO_B('t',0);_SO_B('\\'',0);_SO_B('s',0);"},
       {"a literal holding a space", u"SEROUT", u"[\"a b\"]", {kStr}, u"_SO_B('a',0);_SO_B(' ',0);_SO_B('b',0);"},
+      // The compiler writes a literal's backslash as "\\" and its quote as "\"" in C.
+      {"a backslash in a literal is a character", u"SEROUT", u"[\"C:\\\\tmp\"]", {kStr},
+       u"_SO_B('C',0);_SO_B(':',0);_SO_B('\\\\',0);_SO_B('t',0);_SO_B('m',0);_SO_B('p',0);"},
+      {"a literal ending in a backslash", u"I2COUT", u"[\"x\\\\\"]", {kStr}, u"_IO_B('x',0);_IO_B('\\\\',0);"},
+      {"a count after a literal holding a backslash", u"SEROUT", u"[\"a\\\\b\"\\2]", {kStr},
+       u"_SO_B('a',0);_SO_B('\\\\',0);_SO_B('b',0);"},
+      {"a quote in a literal", u"SEROUT", u"[\"a\\\"b\"]", {kStr}, u"_SO_B('a',0);_SO_B('\"',0);_SO_B('b',0);"},
       {"a repeat item", u"SEROUT", u"[%REP c\\5]", {kInt}, u"_SO_R(c,5);"},
       {"a repeat item without count", u"SEROUT", u"[%rep c]", {kInt}, u"_SO_R(c,0);"},
       {"a repeat item without operand", u"SEROUT", u"[%REP]", {kInt}, u"~~Incorrect REP Arg"},

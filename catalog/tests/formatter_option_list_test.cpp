@@ -48,7 +48,10 @@ TEST(OptionFormatterList, OutputFunctionWritesEachItem) {
       // A literal stays a literal with a space in it, and its characters stay valid C.
       {u"\"a b\"", u"_I2C_WRITE_VALUE('a');_I2C_WRITE_VALUE(' ');_I2C_WRITE_VALUE('b');"},
       {u"\"'\"", u"_I2C_WRITE_VALUE('\\'');"},
-      {u"\"c\\\"", u"_I2C_WRITE_VALUE('c');_I2C_WRITE_VALUE('\\\\');"},
+      // The compiler's C text of a literal escapes its backslashes and quotes.
+      {u"\"c\\\\\"", u"_I2C_WRITE_VALUE('c');_I2C_WRITE_VALUE('\\\\');"},
+      {u"\"C:\\\\t\\\"\"", u"_I2C_WRITE_VALUE('C');_I2C_WRITE_VALUE(':');_I2C_WRITE_VALUE('\\\\');"
+                             u"_I2C_WRITE_VALUE('t');_I2C_WRITE_VALUE('\"');"},
       // A name display without a name, or an empty item, would give no valid C.
       {u"?x", u"~~Incorrect Arg"},
       {u",x", u"~~Incorrect Arg"},
@@ -75,8 +78,8 @@ TEST(OptionFormatterList, InputFunctionReadsIntoVariables) {
     EXPECT_EQ(Expand(u"EEREAD", c.list), c.expected) << std::string(c.list.begin(), c.list.end());
 }
 
-// The position counts within the called function's own records, and the
-// list stands in its brackets.
+// The position counts within the called function's own records; the list
+// stands in its brackets or without them.
 TEST(OptionFormatterList, PositionMustHoldAChoiceRecordOfTheFunction) {
   const OptionSystem m;
   const auto params = m.Params();  // EEWRITE: INT, choice; EEREAD: INT, choice; DELAY: INT
@@ -87,7 +90,18 @@ TEST(OptionFormatterList, PositionMustHoldAChoiceRecordOfTheFunction) {
   EXPECT_EQ(ExpandOptionFormatters(0, args, m, u"DELAY", params), u"");
   EXPECT_EQ(ExpandOptionFormatters(2, args, m, u"EEWRITE", params), u"~~Incorrect DEF");  // no record there
   EXPECT_EQ(ExpandOptionFormatters(1, {u"x"}, m, u"EEWRITE", params), u"~~Incorrect Arg");  // no argument there
-  for (std::u16string_view malformed : {u"y", u"[y", u"y]", u"[]", u"[y,]"})
+  const struct {
+    std::u16string_view function, argument, expected;
+  } bare[] = {
+      {u"EEWRITE", u"y", u"_I2C_WRITE_VALUE(y, sizeof(y));"},
+      {u"EEWRITE", u" y\\w ", u"_I2C_WRITE_VALUE(y, 2);"},
+      {u"EEWRITE", u"5", u"_I2C_WRITE_VALUE(5, 1);"},
+      {u"EEREAD", u"y", u"_I2C_READ_VALUE(&y, sizeof(y));_I2C_SEND_NO_ACK();"},
+  };
+  for (const auto& b : bare)
+    EXPECT_EQ(ExpandOptionFormatters(1, {u"x", std::u16string(b.argument)}, m, b.function, params), b.expected)
+        << std::string(b.argument.begin(), b.argument.end());
+  for (std::u16string_view malformed : {u"[y", u"y]", u"[]", u"[y,]", u""})
     EXPECT_EQ(ExpandOptionFormatters(1, {u"x", std::u16string(malformed)}, m, u"EEWRITE", params), u"~~Incorrect Arg")
         << std::string(malformed.begin(), malformed.end());
 }

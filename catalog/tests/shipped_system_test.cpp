@@ -51,6 +51,8 @@ TEST_F(ShippedSystem, ExpandsCallsOfEveryKind) {
        u"_I2C_START(0xA0);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
        u"_I2C_SEND_NO_ACK();_I2C_STOP(0xA0);"},
       {u"PEEK(adr)", {}, u"_PEEK(adr,1);"},
+      {u"EEWRITE(0xA0,x)", {}, u"_I2C_START(0xA0);_I2C_WRITE_VALUE(x, sizeof(x));_I2C_STOP(0xA0);"},
+      {u"EEREAD(0xA0,v)", {}, u"_I2C_START(0xA0);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(0xA0);"},
       {u"POKE(adr,5)", {}, u"_POKE(adr,5,1);"},
       {u"ADCREAD(AN2)", {}, u"_ADC_READ(AN2);"},
       {u"BEEP(440,20)", {}, u"_BEEP(440);_BEEP_TIME(20);"},
@@ -73,7 +75,6 @@ TEST_F(ShippedSystem, MalformedCallsGiveTheirCodes) {
       {u"SEROUT(1,BAUD9600,[%REP])", {0, 2, 0}, 2026},
       {u"SERIN(1,BAUD9600,[%SKIP])", {0, 2, 0}, 2039},
       {u"I2COUT(1,0xA0\\,[x])", {0, 2, 0}, 2028},
-      {u"EEWRITE(0xA0,x)", {}, 2021},
       {u"EEWRITE(0xA0,[x,])", {}, 2021},
       {u"EEWRITE(0xA0,[REPEAT x])", {}, 2029},
       {u"EEWRITE(0xA0,[DEC0 x])", {}, 2033},

@@ -125,6 +125,11 @@ TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
   } cases[] = {
       {"EEWRITE 160, [1, 2]", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(2, 1);_I2C_STOP(160);"},
       {"EEWRITE 160, [1, v]", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
+      // An option list of one item needs no brackets; a name there is a value,
+      // not a word of the list's kinds.
+      {"EEWRITE 160, 1", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_STOP(160);"},
+      {"EEWRITE 160, v", "_I2C_START(160);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
+      {"EEREAD 160, v", "_I2C_START(160);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
       {"EEREAD 160, [v, w]",
        "_I2C_START(160);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
        "_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
@@ -167,11 +172,8 @@ TEST(ShippedSystemFunctions, WrongWordsAndMalformedListsAreErrors) {
     const char* error;
   } cases[] = {
       {"x = ADCREAD(AN7)", "an7 is undeclared"},
-      {"EEWRITE 160, 1", "Incorrect arguments(m2c)"},
       {"EEWRITE 160, [v,]", "invalid item"},
       {"EEREAD 160, [5]", "Failed to translate system command"},
-      // At an option list a name is a value, not a word of the list's kinds.
-      {"EEWRITE 160, v", "Incorrect arguments(m2c)"},
       {"AN0 = 1", "'AN0' is a constant and cannot be assigned"},
       {"BAUD9600 += 1", "'BAUD9600' is a constant and cannot be assigned"},
       {"TX = 2", "'TX' is a constant and cannot be assigned"},

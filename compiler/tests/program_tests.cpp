@@ -238,7 +238,8 @@ TEST(Catalog, CallOrderOfOneCompileAndListsSavedDespiteErrors) {
   const Case cases[] = {
       {"", "InitialGlobalList\nSaveRunTimeList\nFreeRunTimeEventList\n"},
       {"Sub Main()\nEnd Sub\nSub Show()\nEnd Sub\n",
-       "InitialGlobalList\nWriteFunctionName void show()\nSaveRunTimeList\nFreeRunTimeEventList\n"},
+       // A declared name is asked whether it is a System variable.
+       "InitialGlobalList\nGetVariableDefine show\nWriteFunctionName void show()\nSaveRunTimeList\nFreeRunTimeEventList\n"},
   };
   for (const Case& k : cases) {
     Compiled c;
@@ -247,10 +248,12 @@ TEST(Catalog, CallOrderOfOneCompileAndListsSavedDespiteErrors) {
   }
 }
 
+// The one message names the folder and the reason, here the catalog's EACCES.
 TEST(Catalog, AListSaveThatFailedFailsTheCompile) {
   Compiled c;
-  Compile(c, kSmall, {"BRISBC_STANDIN_SAVE_FAILS=1"});
-  EXPECT_EQ(c.run.err, Trace({"Failed to save the list files!\n"}, 1));
+  Compile(c, kSmall, {"BRISBC_STANDIN_SAVE_FAILS=1", "TMP=" + c.scratch.Dir()});
+  EXPECT_EQ(c.run.err,
+            Trace({"Failed to save the list files! '" + c.scratch.Dir() + "/': Permission denied\n"}, 1));
   EXPECT_EQ(c.run.exitCode, 1);
   EXPECT_EQ(c.cText(), kSmallC);
 }

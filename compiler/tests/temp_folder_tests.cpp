@@ -1,12 +1,19 @@
 // Where brisbc's catalog keeps a compile's list files when the temporary
 // folder is shared with other users or missing: links that another user
-// plants under the fixed names are never followed, and a user who can write
-// neither the program folder nor a TMP still compiles.
+// plants under the fixed names are never followed, a folder of ours that they
+// could swap is never made, and a user who can write neither the program
+// folder nor a TMP still compiles.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,6 +60,70 @@ TEST(BrisbcTempFolder, LinksPlantedInASharedTmpUnderEveryListNameLeaveTheirTarge
   struct stat st {};
   ASSERT_EQ(::lstat(own.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// Another user who watches a folder that all may write and swaps our folder
+// there, the moment it appears, for a link to a folder of theirs that holds
+// links under every list name. Runs until killed.
+[[noreturn]] void SwapOurFolderAsNobody(const std::string& shared, const std::string& theirs, int ready) {
+  const std::string ours = "brisvane-" + std::to_string(::getuid());
+  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, shared.c_str(), IN_CREATE) < 0) ::_exit(3);
+  if (::write(ready, "r", 1) != 1) ::_exit(4);
+  alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+  for (;;) {
+    const ssize_t got = ::read(watch, events, sizeof events);
+    if (got <= 0) ::_exit(5);
+    for (char* at = events; at < events + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && ours == event->name) {
+        ::rename((shared + "/" + ours).c_str(), (shared + "/moved-away").c_str());
+        ::symlink(theirs.c_str(), (shared + "/" + ours).c_str());
+      }
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+}
+
+TEST(BrisbcTempFolder, ATmpThatOthersCanWriteWithoutTheStickyBitIsNeverUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can play the other user who swaps the folder";
+  Scratch s;
+  ASSERT_EQ(::chmod(s.Dir().c_str(), 0755), 0);
+  const std::string shared = s.Path("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);  // no sticky bit: anyone may rename what is in it
+  const std::string theirs = s.Path("theirs");
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0755), 0);
+  s.Write("notes.txt", "the user's notes");
+  for (const std::string& name : kListFiles) fs::create_symlink(s.Path("notes.txt"), theirs + "/" + name);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  const std::string runtime = s.Path("run");
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  s.Write("prog.brb", kProgram);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) SwapOurFolderAsNobody(shared, theirs, ready[1]);
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } stop{other};
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's watch did not start";
+  ::close(ready[0]);
+  const int status = RunBrisbc(s.Dir(), "env TMP='" + shared + "' XDG_RUNTIME_DIR='" + runtime + "'");
+
+  EXPECT_EQ(status, 0) << s.Read("out.txt");
+  EXPECT_EQ(s.Read("notes.txt"), "the user's notes");
+  EXPECT_TRUE(fs::is_empty(shared)) << "nothing of ours may be made where others can swap it";
+  EXPECT_TRUE(fs::is_regular_file(runtime + "/brisvane/tmp/ListObject5.tmp"));
 }
 
 TEST(BrisbcTempFolder, AUserWhoCanWriteNeitherTheProgramFolderNorATmpCompiles) {

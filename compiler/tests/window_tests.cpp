@@ -101,7 +101,7 @@ TEST(Window, ListsTheCatalogCouldNotSaveFailTheCompile) {
   std::filesystem::create_directories(blocked.Path("ListObject1.tmp"));
   got = CompileToWindow(blocked, "/BAS=ok.brb");
   ASSERT_EQ(got.reports.size(), 2u);
-  EXPECT_EQ(got.reports[0].text, "Failed to save the list files!\n");
+  EXPECT_EQ(got.reports[0].text, "Failed to save the list files! '" + blocked.Dir() + "/': Is a directory\n");
   EXPECT_EQ(got.reports[1].value, 1);
   EXPECT_EQ(blocked.Read("ok.C"), "void main() {\r\n}\r\n");
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QResource>
 #include <QTranslator>
 #include <memory>
@@ -33,6 +34,8 @@ class ButtonTranslator : public QTranslator {
 
 struct Pack {
   QString file;
+  // The toolkit's own texts (file dialogs, standard buttons) in the pack's language.
+  std::shared_ptr<QTranslator> toolkit;
   QHash<unsigned, QString> strings;
   QHash<QString, QString> dialogTexts;  // "dialog.control" or "dialog.English text"
   std::shared_ptr<ButtonTranslator> buttons;
@@ -101,7 +104,20 @@ bool InstallResourcePack(const QString& folder) {
     buttons.insert(key.toString(), std::move(text));
   });
   pack.buttons = std::make_shared<ButtonTranslator>(std::move(buttons));
-  if (QCoreApplication::instance()) QCoreApplication::installTranslator(pack.buttons.get());
+  QString language;
+  ReadTable(root + QStringLiteral("/language.txt"), [&](QStringView key, QString text) {
+    if (key == u"language") language = text.trimmed();
+  });
+  if (!language.isEmpty()) {
+    auto toolkit = std::make_shared<QTranslator>();
+    if (toolkit->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      pack.toolkit = std::move(toolkit);
+  }
+  if (QCoreApplication::instance()) {
+    // Installed last, the pack's button texts are asked before the toolkit's.
+    if (pack.toolkit) QCoreApplication::installTranslator(pack.toolkit.get());
+    QCoreApplication::installTranslator(pack.buttons.get());
+  }
   Installed() = std::move(pack);
   return true;
 }
@@ -109,7 +125,10 @@ bool InstallResourcePack(const QString& folder) {
 void RemoveResourcePack() {
   std::lock_guard<std::mutex> lock(gLock);
   if (!Installed()) return;
-  if (QCoreApplication::instance()) QCoreApplication::removeTranslator(Installed()->buttons.get());
+  if (QCoreApplication::instance()) {
+    QCoreApplication::removeTranslator(Installed()->buttons.get());
+    if (Installed()->toolkit) QCoreApplication::removeTranslator(Installed()->toolkit.get());
+  }
   QResource::unregisterResource(Installed()->file, QString::fromLatin1(kMountPoint));
   Installed().reset();
 }

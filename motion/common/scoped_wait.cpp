@@ -25,6 +25,12 @@ ScopedWait::ScopedWait(const QString& text, QWidget* owner) : dialog_(new QDialo
 
 ScopedWait::~ScopedWait() { Close(); }
 
+void ScopedWait::SetText(const QString& text) {
+  if (!dialog_) return;
+  if (auto* label = dialog_->findChild<QLabel*>(QStringLiteral("1268"))) label->setText(text);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void ScopedWait::Close() {
   if (dialog_) dialog_->close();
   dialog_ = nullptr;

@@ -1,5 +1,5 @@
-// The editor's modeless wait window (dialog 145) around one command: shown
-// when constructed, closed when the command's scope ends.
+// The editor's modeless wait window (dialog 145) around one command or a run
+// of them: shown when constructed, closed when the scope ends.
 #pragma once
 #include <QPointer>
 #include <QString>
@@ -16,6 +16,8 @@ class ScopedWait {
   ScopedWait(const ScopedWait&) = delete;
   ScopedWait& operator=(const ScopedWait&) = delete;
   void Close();
+  // The next step of a run under the same box: its text, painted at once.
+  void SetText(const QString& text);
 
  private:
   QPointer<QDialog> dialog_;

@@ -315,10 +315,7 @@ void CServoAction::SelectActionItem(int row) {
   if (row >= grid_->GetItemCount()) {
     // The deleted row was the last: nothing is selected and the fields clear.
     grid_->SelectRow(-1);
-    itemNumber_->clear();
-    frame_[0]->setCurrentIndex(0);
-    frame_[1]->setCurrentIndex(0);
-    delay_->setText(QStringLiteral("0"));
+    ClearItemFields();
   } else {
     grid_->SelectRow(row);
     itemNumber_->setText(grid_->GetItemText(row, kColumnItem));
@@ -327,6 +324,13 @@ void CServoAction::SelectActionItem(int row) {
     delay_->setText(QString::number(ScanDelay(grid_->GetItemText(row, kColumnDelay))));
   }
   selecting_ = false;
+}
+
+void CServoAction::ClearItemFields() {
+  itemNumber_->clear();
+  frame_[0]->setCurrentIndex(0);
+  frame_[1]->setCurrentIndex(0);
+  delay_->setText(QStringLiteral("0"));
 }
 
 void CServoAction::OnGridCurrentChanged() {
@@ -477,6 +481,8 @@ void CServoAction::LoadActionList() {
   if (fields_.run1) id_[1]->setEnabled(true);
   fields_.repeat = contents.repeat;
   ShowFields();
+  // A loaded list has no row selected: no earlier item's values stay in the item's controls.
+  ClearItemFields();
 
   const int maxFrameId = RobotLink::Instance().MaxFrameId();
   // A frame number the modules cannot hold is asked again; false stops the reading.
@@ -500,6 +506,7 @@ void CServoAction::LoadActionList() {
 
 bool CServoAction::HandOff(const QString& path) {
   const HandOffResult result = OpenProgramInIde(path, handOffTimings_);
+  if (result == HandOffResult::kSent) heldByIde_.insert(path);
   if (result == HandOffResult::kPathRefused) ShowFailedToCreate(path);
   else if (result != HandOffResult::kSent) FormattedBox(kFailedToOpen, ProgramFolderPath(QString::fromLatin1(kIdeProgram)));
   window()->raise();
@@ -530,6 +537,15 @@ void CServoAction::PlayItemRange() {
     lastSaveOk_ = false;
     SaveActionList();
     if (!lastSaveOk_) return;
+  } else if (heldByIde_.contains(programPath_)) {
+    // The IDE holds the whole-list program: rewritten under it, the IDE would
+    // first ask about reloading it and build the range only after the answer.
+    // The list is saved; the next Save or Play brings the program up to date.
+    const GenerationResult saved = WriteActionListOf(CurrentGenerationInput(), actionListPath_);
+    if (!saved.Ok()) {
+      ShowFailedToCreate(saved.failedPath);
+      return;
+    }
   } else if (!RunSavePass()) {
     return;
   }

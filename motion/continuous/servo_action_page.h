@@ -3,6 +3,7 @@
 // as a .frs with a generated BrisBASIC program beside it, loaded back from the
 // .frs, and played by handing the program (or a range of it) to the IDE.
 #pragma once
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -84,6 +85,7 @@ class CServoAction : public QWidget {
   void OnRunSwitch(int module);
   void OnIdChoice(int module);
   void OnGridCurrentChanged();
+  void ClearItemFields();
   bool RunSavePass();
   bool HandOff(const QString& path);
   void ShowFailedToCreate(const QString& path);
@@ -113,6 +115,7 @@ class CServoAction : public QWidget {
   bool selecting_ = false;
   bool lastSaveOk_ = false;  // the last save dialog ended in written files
   IdeHandOffTimings handOffTimings_;
+  QSet<QString> heldByIde_;  // programs handed to the IDE, which keeps them open
 };
 
 }  // namespace motion

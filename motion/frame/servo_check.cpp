@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdlib>
+#include <optional>
 #include <tuple>
 
 #include "catalog/debug_info.h"
@@ -26,6 +26,7 @@
 #include "kits/kit_preset.h"
 #include "link/qt_robot_link_ui.h"
 #include "link/robot_link.h"
+#include "platform/temp_folder.h"
 
 namespace motion {
 namespace {
@@ -65,14 +66,6 @@ QString Label(const char* english) { return DialogText(CServoCheck::kDialogId, Q
 int RowControl(int base, int module, int row) { return base + row + module * ctl::kModuleStep; }
 
 bool IsEightChannelKind(int kind) { return kind == kind::kStrider8 || kind == kind::kHelmsman8; }
-
-// TMP when it names a folder, else the program folder, else /tmp.
-std::string TempParent() {
-  if (const char* tmp = std::getenv("TMP"); tmp && IsDirectory(QString::fromLocal8Bit(tmp))) return tmp;
-  const QString program = ProgramFolder();
-  if (IsDirectory(program) && QFileInfo(program).isWritable()) return program.toStdString();
-  return "/tmp";
-}
 
 }  // namespace
 
@@ -355,7 +348,9 @@ bool CServoCheck::OnInitDialog() {
   if (IsDirectory(work)) QDir::setCurrent(work);
   catalog::LoadDebugInfoEx(false, ProgramFolderPath(QStringLiteral("Lib\\debug.tmp")).toStdString());
 
-  if (!tempFolder_.Create(TempParent())) return false;
+  // The copies go where every program of the system keeps this user's temporary files.
+  const std::optional<std::string> temp = plat::TempFolder();
+  if (!temp || !tempFolder_.Create(*temp)) return false;
   link_.SetTempFolder(tempFolder_.Path());
 
   ServoImageJob job;

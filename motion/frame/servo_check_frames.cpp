@@ -75,8 +75,12 @@ void CServoCheck::FetchFrameFromModule() {
   const int frameId = ask.Number();
   LinkItem read[2 * kFrameReplyItems];
   const bool both = model_.module1InUse != 0;
-  if (!link_.ReadFrameFromModule(frameId, 0, read)) return;
-  if (both && !link_.ReadFrameFromModule(frameId, 1, read)) return;
+  {
+    // Both modules' reads under one box.
+    const WaitRun run(link_);
+    if (!link_.ReadFrameFromModule(frameId, 0, read)) return;
+    if (both && !link_.ReadFrameFromModule(frameId, 1, read)) return;
+  }
 
   for (int m = 0; m < (both ? 2 : 1); ++m) {
     std::array<bool, kChannels> unticked{};

@@ -9,7 +9,6 @@
 
 #include "common/motion_paths.h"
 #include "common/motion_strings.h"
-#include "frames/replace_file.h"
 #include "platform/binio.h"
 #include "platform/ini.h"
 
@@ -170,33 +169,24 @@ FrameReadResult ReadBinary(const std::string& file, const FrameLimits& limits) {
   return result;
 }
 
-bool AppendLineBreak(const std::string& file) {
-  std::FILE* f = std::fopen(file.c_str(), "ab");
-  if (!f) return false;
-  const bool ok = std::fputs("\r\n", f) >= 0;
-  return std::fclose(f) == 0 && ok;
-}
-
-// The text form goes through the profile writer key by key, with a line break
-// appended after every fourth channel, so the blank lines land where that
-// writer's insertions put them.
-bool WriteTextKeys(const std::string& file, const FrameModel& model) {
-  using plat::ini::WriteString;
-  bool ok = WriteString(file, "ID", "Signature", kSignature);
-  ok = WriteString(file, "ID", "Frame", Printf(" %d", model.frameId)) && ok;
-  ok = WriteString(file, "ID", "M1", Printf(" %d", model.moduleIds[0])) && ok;
-  ok = WriteString(file, "ID", "M2", Printf(" %d", model.moduleIds[1])) && ok;
+// The text form as the profile writer leaves it when the keys are written one
+// by one with a line end appended after every fourth channel: those line ends
+// gather at the end of their section.
+std::string FrameText(const FrameModel& model) {
+  std::string out = Printf("[ID]\r\nSignature=%s\r\nFrame=%d\r\nM1=%d\r\nM2=%d\r\n", kSignature, model.frameId,
+                           model.moduleIds[0], model.moduleIds[1]);
   for (int module = 0; module < kModules; ++module) {
+    out += Printf("[%s]\r\n", kModuleSections[module]);
     for (int row = 0; row < kRows; ++row) {
       const FrameRow& r = model.rows[module][row];
       const bool enabled = ModuleRowEnabled(model, module, row);
-      const std::string line = row == kAllRow ? FrameAllLine(r, enabled, model.positionAll[module])
-                                              : FrameChannelLine(r, enabled);
-      ok = WriteString(file, kModuleSections[module], RowKey(module, row), line) && ok;
-      if (row % 4 == 3 && row < kChannels) ok = AppendLineBreak(file) && ok;
+      out += RowKey(module, row) + '=' +
+             (row == kAllRow ? FrameAllLine(r, enabled, model.positionAll[module]) : FrameChannelLine(r, enabled)) +
+             "\r\n";
     }
+    for (int group = 0; group < kChannels / 4; ++group) out += "\r\n";
   }
-  return ok;
+  return out;
 }
 
 }  // namespace
@@ -243,9 +233,7 @@ FrameFileStatus WriteFrameFile(const QString& path, const FrameModel& model) {
     const auto bytes = EncodeFrameBinary(model);
     return plat::WriteFileAtomic(file, bytes) ? FrameFileStatus::kOk : FrameFileStatus::kCreateFailed;
   }
-  return ReplaceFileWith(file, [&](const std::string& scratch) { return WriteTextKeys(scratch, model); })
-             ? FrameFileStatus::kOk
-             : FrameFileStatus::kCreateFailed;
+  return plat::WriteFileAtomic(file, FrameText(model)) ? FrameFileStatus::kOk : FrameFileStatus::kCreateFailed;
 }
 
 FrameReadResult ReadFrameFile(const QString& path, const FrameLimits& limits) {

@@ -6,6 +6,7 @@
 #include "common/motion_paths.h"
 #include "continuous/action_list_file.h"
 #include "kits/kit_table.h"
+#include "platform/binio.h"
 
 namespace motion {
 
@@ -83,13 +84,11 @@ QByteArray WithCrLf(const std::string& text) {
   return bytes;
 }
 
+// The whole program replaces the old one at once: a failed write leaves the old file whole.
 bool WriteProgramFile(const QString& path, const std::string& text) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   const QByteArray bytes = WithCrLf(text);
-  const bool written = file.write(bytes) == bytes.size() && file.flush();
-  file.close();
-  return written && file.error() == QFileDevice::NoError;
+  return plat::WriteFileAtomic(QFile::encodeName(path).toStdString(),
+                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -115,6 +114,11 @@ GenerationResult GenerateBasicProgram(const GenerationInput& input, const QStrin
   if (QFile::exists(actionListPath)) QFile::remove(actionListPath);
   if (!WriteProgramFile(programPath, BasicProgramText(input, 0, static_cast<int>(input.items.size()) - 1)))
     return {programPath};
+  return WriteActionListOf(input, actionListPath);
+}
+
+GenerationResult WriteActionListOf(const GenerationInput& input, const QString& actionListPath) {
+  if (QFile::exists(actionListPath)) QFile::remove(actionListPath);
   bool ok = WriteActionListHeader(actionListPath, input.run0, input.id0, input.run1, input.id1) &&
             WriteActionListRepeat(actionListPath, input.repeat);
   for (std::size_t i = 0; ok && i < input.items.size(); ++i) {

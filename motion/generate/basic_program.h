@@ -52,6 +52,8 @@ struct GenerationResult {
 // which is removed first so no entry of an older list survives.
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& programPath,
                                       const QString& actionListPath);
+// The .frs of the list alone, removed first like save mode's.
+GenerationResult WriteActionListOf(const GenerationInput& input, const QString& actionListPath);
 // Range mode: items from..to into `rangePath`; no .frs is touched.
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& rangePath, int from, int to);
 

@@ -8,6 +8,7 @@
 
 #include "common/motion_paths.h"
 #include "common/motion_strings.h"
+#include "common/resource_pack.h"
 
 namespace motion {
 
@@ -16,13 +17,16 @@ CRobVersion::CRobVersion(QWidget* parent) : QDialog(parent) {
   setWindowTitle(DialogText(kDialogId, 0, QStringLiteral("Choose Version")));
   auto* grid = new QGridLayout(this);
   const char* files[2] = {"BMP\\ROB1.bmp", "BMP\\ROB2.bmp"};
+  // The pack's pictures carry its own words; without a pack the shipped ones stand.
+  const char* packed[2] = {"ROB1", "ROB2"};
   const int pictureIds[2] = {kPicture1, kPicture2};
   for (int i = 0; i < 2; ++i) {
     pictures_[i] = new QLabel(this);
     pictures_[i]->setObjectName(QString::number(pictureIds[i]));
     pictures_[i]->setAlignment(Qt::AlignCenter);
     // A missing picture leaves the frame empty.
-    const QPixmap picture(ProgramFolderPath(QString::fromLatin1(files[i])));
+    QPixmap picture = PackPicture(QString::fromLatin1(packed[i]));
+    if (picture.isNull()) picture = QPixmap(ProgramFolderPath(QString::fromLatin1(files[i])));
     if (!picture.isNull()) pictures_[i]->setPixmap(picture);
     grid->addWidget(pictures_[i], 0, i);
   }

@@ -1,5 +1,6 @@
 #include "link/qt_robot_link_ui.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -34,7 +35,10 @@ QString StringWithNumber(unsigned id, int number) {
 
 QtRobotLinkUi::QtRobotLinkUi(QWidget* mainWindow) : mainWindow_(mainWindow) {}
 
-QtRobotLinkUi::~QtRobotLinkUi() { CloseWait(); }
+QtRobotLinkUi::~QtRobotLinkUi() {
+  held_ = false;
+  CloseWait();
+}
 
 void QtRobotLinkUi::ShowStringBox(unsigned id, int number) {
   ShowBox(QString::fromLatin1(kAppTitle), StringWithNumber(id, number));
@@ -46,8 +50,19 @@ void QtRobotLinkUi::ShowWorkerError(const QString& text) {
 }
 
 void QtRobotLinkUi::ShowWait(unsigned id, int number) {
-  CloseWait();
-  auto* dialog = new QDialog(mainWindow_);
+  if (wait_ && waitId_ == id) {
+    // The same request again (the next frame of a run): the box stays, its text follows.
+    if (auto* label = wait_->findChild<QLabel*>(QString::fromLatin1(id == kSendFrameToPc ? "1475" : "1268")))
+      label->setText(StringWithNumber(id, number));
+    return;
+  }
+  if (wait_) wait_->close();
+  wait_ = nullptr;
+  // A modal dialog (frame match) blocks input to every window but its own
+  // children: the box belongs to it then, so that its Cancel can be pressed.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = mainWindow_;
+  auto* dialog = new QDialog(owner);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(DialogText(id == kSendFrameToPc ? 153 : 145, 0, QString()));
   auto* layout = new QVBoxLayout(dialog);
@@ -65,20 +80,25 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
       if (onCancelTransfer) onCancelTransfer();
     });
     layout->addWidget(cancel);
+    // While frames travel only Cancel takes input, so no second action starts in between.
+    dialog->setWindowModality(Qt::ApplicationModal);
   } else {
     dialog->setObjectName(QStringLiteral("145"));
     label->setObjectName(QStringLiteral("1268"));
     label->setText(StringWithNumber(id, number));
   }
-  dialog->setModal(false);
   dialog->show();
   wait_ = dialog;
+  waitId_ = id;
 }
 
 void QtRobotLinkUi::CloseWait() {
+  if (held_) return;
   if (wait_) wait_->close();
   wait_ = nullptr;
 }
+
+void QtRobotLinkUi::HoldWait(bool hold) { held_ = hold; }
 
 void QtRobotLinkUi::ShowModuleVersion(int module, const QString& text) {
   if (onModuleVersion) onModuleVersion(module, text);

@@ -28,6 +28,7 @@ class QtRobotLinkUi : public QObject, public RobotLinkUi {
   void ShowWorkerError(const QString& text) override;
   void ShowWait(unsigned id, int number) override;
   void CloseWait() override;
+  void HoldWait(bool hold) override;
   void ShowModuleVersion(int module, const QString& text) override;
   void PostConnected() override;
   void PumpEvents() override;
@@ -38,6 +39,8 @@ class QtRobotLinkUi : public QObject, public RobotLinkUi {
  private:
   QPointer<QWidget> mainWindow_;
   QPointer<QDialog> wait_;
+  unsigned waitId_ = 0;  // the string the box shows
+  bool held_ = false;
 };
 
 // The text of string `id` with its "%d" filled.

@@ -39,6 +39,12 @@ class RobotLink : public usb::LinkHost {
   // The editor's link for the whole run (no UI until SetUi).
   static RobotLink& Instance();
   void SetUi(RobotLinkUi* ui) { ui_ = ui; }
+  RobotLinkUi* Ui() const { return ui_; }
+  // Between the requests of a long run: the windows paint and take input
+  // (the transfer box's Cancel among it).
+  void PumpUi() {
+    if (ui_) ui_->PumpEvents();
+  }
   void SetTimings(const RobotLinkTimings& timings);
   const RobotLinkTimings& Timings() const { return timings_; }
   // Which transports the device search may try (tests keep to the simulated board).
@@ -113,6 +119,25 @@ class RobotLink : public usb::LinkHost {
   int maxFrameId_ = kStartMaxFrameId;
   std::atomic<bool> frameTransferActive_{false};
   int boardId_ = -1;
+};
+
+// One wait box for a whole run of requests: the requests' own boxes update
+// its text instead of coming and going, and it closes when the run ends.
+class WaitRun {
+ public:
+  explicit WaitRun(RobotLink& link) : ui_(link.Ui()) {
+    if (ui_) ui_->HoldWait(true);
+  }
+  ~WaitRun() {
+    if (!ui_) return;
+    ui_->HoldWait(false);
+    ui_->CloseWait();
+  }
+  WaitRun(const WaitRun&) = delete;
+  WaitRun& operator=(const WaitRun&) = delete;
+
+ private:
+  RobotLinkUi* ui_;
 };
 
 // The editor's side of sharing the USB device with the IDE: stops the link's

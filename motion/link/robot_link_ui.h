@@ -16,6 +16,9 @@ class RobotLinkUi {
   // The wait dialog with string `id` ("%d" filled with `number`); closed by CloseWait.
   virtual void ShowWait(unsigned id, int number) = 0;
   virtual void CloseWait() = 0;
+  // While held, CloseWait leaves the box up and ShowWait of the same string
+  // only changes its text: one box stands for a whole run of requests.
+  virtual void HoldWait(bool /*hold*/) {}
   // The frame page: a module's version in its control 1514 or 1515, and the
   // message a connect from EnsureServoManager posts to it.
   virtual void ShowModuleVersion(int module, const QString& text) = 0;

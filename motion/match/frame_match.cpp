@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "common/motion_box.h"
 #include "common/motion_paths.h"
@@ -192,24 +193,31 @@ void CFrameMatch::OnReadAll() {
   // The slots as the lists were last taken; this action does not take them.
   const std::array<bool, kModules> selected{selected_[0] >= 0, selected_[1] >= 0};
   link_.FrameTransferActive().store(true);
-  bool all = false;
-  for (int slot = 0; slot < slotCount_; ++slot) {
-    const QString file = ReplaceFileName(path, chosen.completeBaseName() + QString::number(slot) + extension);
-    if (QFileInfo::exists(file) && !all) {
-      const int answer = askOverwrite();
-      if (answer == COverWrite::kCancel) break;
-      if (answer == COverWrite::kNo) continue;
-      if (answer == COverWrite::kAll) all = true;
+  {
+    // One box for the whole run: each read shows its slot in it.
+    const WaitRun run(link_);
+    bool all = false;
+    for (int slot = 0; slot < slotCount_; ++slot) {
+      const QString file = ReplaceFileName(path, chosen.completeBaseName() + QString::number(slot) + extension);
+      if (QFileInfo::exists(file) && !all) {
+        const int answer = askOverwrite();
+        if (answer == COverWrite::kCancel) break;
+        if (answer == COverWrite::kNo) continue;
+        if (answer == COverWrite::kAll) all = true;
+      }
+      std::array<LinkItem, 64> replies{};
+      if (!link_.ReadFrameFromModule(slot, 0, replies.data()) || !link_.FrameTransferActive().load()) break;
+      // A robot without a module 1 has no frames there to read.
+      if (link_.Module1InUse() &&
+          (!link_.ReadFrameFromModule(slot, 1, replies.data()) || !link_.FrameTransferActive().load()))
+        break;
+      if (!WriteFrame(file, slot, selected, replies)) break;
+      const QString name = QFileInfo(file).completeBaseName();
+      for (QListWidget* list : lists_) list->item(slot)->setText(name);
+      // Between two slots the windows paint and a Cancel pressed now ends the run.
+      link_.PumpUi();
+      if (!link_.FrameTransferActive().load()) break;
     }
-    std::array<LinkItem, 64> replies{};
-    if (!link_.ReadFrameFromModule(slot, 0, replies.data()) || !link_.FrameTransferActive().load()) break;
-    // A robot without a module 1 has no frames there to read.
-    if (link_.Module1InUse() &&
-        (!link_.ReadFrameFromModule(slot, 1, replies.data()) || !link_.FrameTransferActive().load()))
-      break;
-    if (!WriteFrame(file, slot, selected, replies)) break;
-    const QString name = QFileInfo(file).completeBaseName();
-    for (QListWidget* list : lists_) list->item(slot)->setText(name);
   }
   link_.FrameTransferActive().store(false);
   Refill();
@@ -223,10 +231,13 @@ void CFrameMatch::SendMatchedFrames() {
   for (int m = 0; m < kModules; ++m)
     if (selected_[m] >= 0 && selected_[m] + chosen.size() > lists_[m]->count()) return Say(129);
   const std::array<bool, kModules> takesPart{selected_[0] >= 0, selected_[1] >= 0 && module1InUse_};
+  // One box for the whole run, naming the file on its way.
+  std::optional<ScopedWait> wait;
   for (int k = 0; k < chosen.size(); ++k) {
     const QString path = folder_ + chosen[k];
     const FrameReadResult read = ReadFrameFile(path);
     if (read.status != FrameFileStatus::kOk) {
+      wait.reset();
       TextBox(FrameFileMessage(read.status, path));
       return;
     }
@@ -236,13 +247,14 @@ void CFrameMatch::SendMatchedFrames() {
       const auto part = StoreRequest(read.frame, m, selected_[m] + k);
       items.insert(items.end(), part.begin(), part.end());
     }
-    if (items.empty() || !link_.EnsureServoManager()) return;
-    bool sent = false;
-    {
-      ScopedWait wait(QStringLiteral("Download file '%1'...").arg(chosen[k]), parentWidget());
-      sent = link_.PostLinkRequest(items.data(), static_cast<int>(items.size()),
-                                   RequestTimeout(link_.Timings(), kStoreCommand)) == 1;
-    }
+    if (items.empty()) return;
+    if (!link_.DeviceOpen()) wait.reset();  // the connect shows boxes of its own
+    if (!link_.EnsureServoManager()) return;
+    const QString text = QStringLiteral("Download file '%1'...").arg(chosen[k]);
+    if (wait) wait->SetText(text);
+    else wait.emplace(text, parentWidget());
+    const bool sent = link_.PostLinkRequest(items.data(), static_cast<int>(items.size()),
+                                            RequestTimeout(link_.Timings(), kStoreCommand)) == 1;
     if (!sent) return;
     for (int m = 0; m < kModules; ++m)
       if (takesPart[m]) lists_[m]->item(selected_[m] + k)->setText(chosen[k]);

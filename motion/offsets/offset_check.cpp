@@ -1,5 +1,6 @@
 #include "offsets/offset_check.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -201,6 +202,8 @@ void COffsetCheck::SendAllOffsets() {
       if (!PostOffsetRequest(static_cast<std::uint8_t>(ch), m, kSetOffset, static_cast<std::uint8_t>(offsets_[m][ch])))
         return;
       ShowEndArrows(m, ch);
+      // The bars and the wait box paint as the run goes on.
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "frames/replace_file.h"
 #include "platform/binio.h"
 #include "platform/ini.h"
 
@@ -23,15 +22,20 @@ std::string ChannelKey(int channel) {
 
 int ClampOffset(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, kLowestOffset, kHighestOffset)); }
 
+// Every key into an empty file that then replaces the old one whole.
 bool WriteTextKeys(const std::string& file, const OffsetValues& values) {
-  bool ok = plat::ini::WriteString(file, "ID", "Signature", kSignature);
+  std::vector<std::string> keys, texts;
   for (int module = 0; module < kModules; ++module)
     for (int channel = 0; channel < kChannels; ++channel) {
       char value[16];
       std::snprintf(value, sizeof value, "%4d", values[module][channel]);
-      ok = plat::ini::WriteString(file, kSections[module], ChannelKey(channel), value) && ok;
+      keys.push_back(ChannelKey(channel));
+      texts.emplace_back(value);
     }
-  return ok;
+  std::vector<plat::ini::Entry> entries{{"ID", "Signature", kSignature}};
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    entries.push_back({kSections[k / kChannels], keys[k], texts[k]});
+  return plat::ini::WriteStrings(file, entries, plat::ini::Start::kEmpty);
 }
 
 }  // namespace
@@ -53,7 +57,7 @@ FrameFileStatus WriteOffsetFile(const QString& path, const OffsetValues& values)
   if (IsBinaryOffsetFile(path)) {
     ok = plat::WriteFileAtomic(file, EncodeOffsetBinary(values));
   } else {
-    ok = ReplaceFileWith(file, [&](const std::string& scratch) { return WriteTextKeys(scratch, values); });
+    ok = WriteTextKeys(file, values);
   }
   return ok ? FrameFileStatus::kOk : FrameFileStatus::kCreateFailed;
 }

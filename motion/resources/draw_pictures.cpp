@@ -1,6 +1,10 @@
 // Draws the resource pack's pictures at build time: the editor's pictures by
-// number, its icon and its cursor, as PNG files in the folder it is given.
+// number, the two robot version pictures captioned with the pack's texts, its
+// icon and its cursor, as PNG files in the folder it is given.
+#include <QFile>
+#include <QFont>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,6 +94,37 @@ QImage Cursor() {
   return image;
 }
 
+// The pack's dialog texts ("dialog.control<TAB>text" lines of dialogs.txt).
+QHash<QString, QString> DialogTexts(const QString& path) {
+  QHash<QString, QString> texts;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return texts;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    const QString row = line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+    const qsizetype tab = row.indexOf(QLatin1Char('\t'));
+    if (row.startsWith(QLatin1Char('#')) || tab <= 0) continue;
+    texts.insert(row.left(tab).trimmed(), row.mid(tab + 1));
+  }
+  return texts;
+}
+
+// A robot version picture: the robot on white with its caption under it, as
+// the version dialog shows it above its button.
+QImage VersionPicture(int pose, const QString& caption) {
+  QImage image(240, 180, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  DrawRobot(p, QRectF(60, 4, 120, 120), pose);
+  QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+  font.setPixelSize(16);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(QColor(0x30, 0x30, 0x40));
+  p.drawText(QRectF(0, 146, 240, 28), Qt::AlignCenter, caption);
+  return image;
+}
+
 bool Save(const QImage& image, const QString& folder, const char* name) {
   const QString path = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
   if (image.save(path)) return true;
@@ -100,8 +135,8 @@ bool Save(const QImage& image, const QString& folder, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: draw_pictures FOLDER\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: draw_pictures FOLDER DIALOG_TEXTS\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -136,6 +171,19 @@ int main(int argc, char** argv) {
     DrawRobot(p, QRectF(0, 0, 64, 64), pose);
     p.end();
     ok = Save(robot, folder, poses[pose]) && ok;
+  }
+
+  // The version dialog's pictures carry the words of its buttons.
+  const QHash<QString, QString> texts = DialogTexts(QString::fromLocal8Bit(argv[2]));
+  const char* versions[2][2] = {{"ROB1", "157.1516"}, {"ROB2", "157.1517"}};
+  for (int v = 0; v < 2; ++v) {
+    const QString caption = texts.value(QLatin1String(versions[v][1]));
+    if (caption.isEmpty()) {
+      std::fprintf(stderr, "draw_pictures: no text %s\n", versions[v][1]);
+      ok = false;
+      continue;
+    }
+    ok = Save(VersionPicture(v == 0 ? 0 : 3, caption), folder, versions[v][0]) && ok;
   }
 
   QImage icon = Canvas(32, 32);

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,12 +177,18 @@ TEST_F(ContinuousPageTest, SaveWritesBothFilesAndLoadReadsThemBack) {
   EXPECT_TRUE(folder_.ReadFile("walk.brb").contains("SetFrameRun(12, 13, 0, 1, 40)\r\n"));
 
   page_.DeleteActionItem(1);
+  page_.InsertActionItem(1, 7, 8, 70, true, true, true);  // its values fill the item's controls
   Load(QStringLiteral("walk.frs"));
   EXPECT_EQ(Find<QLabel>(CServoAction::kName)->text(), QStringLiteral("walk.frs"));
   EXPECT_EQ(page_.ProgramPath(), folder_.Path("walk.brb"));
   ASSERT_EQ(grid_->GetItemCount(), 2);
   EXPECT_EQ(Row(1), (QStringList{"1", "Frame12", "Frame13", "40ms", "0", "1"}));
   EXPECT_EQ(grid_->SelectedRow(), -1);
+  // No row is selected, so the item's controls hold no earlier item's values.
+  EXPECT_TRUE(Find<QLabel>(CServoAction::kItemNumber)->text().isEmpty());
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kFrame0)->currentIndex(), 0);
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kFrame1)->currentIndex(), 0);
+  EXPECT_EQ(Find<QLineEdit>(CServoAction::kDelay)->text(), QStringLiteral("0"));
   EXPECT_FALSE(Find<QCheckBox>(CServoAction::kRun0)->isChecked());
   EXPECT_TRUE(Find<QCheckBox>(CServoAction::kRun1)->isChecked());
   EXPECT_TRUE(Shown().isEmpty());
@@ -290,6 +299,40 @@ TEST_F(ContinuousPageTest, PlayHandsTheProgramToTheIdeOnce) {
   EXPECT_EQ(PathOf(ide.received[1]), folder_.Path("~~walk_1_1.brb").toStdString());
   EXPECT_TRUE(folder_.ReadFile("~~walk_1_1.brb").contains("SetFrameRun(2, 2, 1, 0, 5)"));
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+}
+
+// After a Play the IDE holds the whole-list program: a range play hands its
+// own program over without rewriting that one under the IDE, which would ask
+// about reloading it before it built anything, and still saves the list.
+TEST_F(ContinuousPageTest, RangePlayLeavesTheProgramTheIdeHoldsAlone) {
+  RecordingIde ide;
+  SaveAs(QStringLiteral("walk.brb"));
+  Click(CServoAction::kPlayAll);
+  ASSERT_EQ(ide.received.size(), 1u);
+  const QDateTime stamped = QDateTime::fromSecsSinceEpoch(946684800);
+  {
+    QFile held(folder_.Path("walk.brb"));
+    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(held.setFileTime(stamped, QFileDevice::FileModificationTime));
+  }
+  const QByteArray program = folder_.ReadFile("walk.brb");
+
+  page_.InsertActionItem(1, 2, 2, 5, true, true, false);
+  Find<QLineEdit>(CServoAction::kFrom)->setText(QStringLiteral("0"));
+  Find<QLineEdit>(CServoAction::kTo)->setText(QStringLiteral("1"));
+  Click(CServoAction::kPlayRange);
+  ASSERT_EQ(ide.received.size(), 2u);
+  EXPECT_EQ(PathOf(ide.received[1]), folder_.Path("~~walk_0_1.brb").toStdString());
+  EXPECT_TRUE(folder_.ReadFile("~~walk_0_1.brb").contains("SetFrameRun(2, 2, 1, 0, 5)"));
+  EXPECT_EQ(QFileInfo(folder_.Path("walk.brb")).lastModified(), stamped);
+  EXPECT_EQ(folder_.ReadFile("walk.brb"), program);
+  EXPECT_TRUE(folder_.ReadFile("walk.frs").contains("1=Frame2 : 1 ,   Frame2 : 0 , 5\r\n"));
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+
+  // The next Play brings the program up to date and hands it over again.
+  Click(CServoAction::kPlayAll);
+  ASSERT_EQ(ide.received.size(), 3u);
+  EXPECT_TRUE(folder_.ReadFile("walk.brb").contains("SetFrameRun(2, 2, 1, 0, 5)"));
 }
 
 TEST_F(ContinuousPageTest, NothingIsHandedOverAfterACancelOrAFailedWrite) {

@@ -1,11 +1,16 @@
 // The frame match dialog against the simulated robot: files into slots, slots
 // into files, and the match list written at closing.
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "frames/frame_file.h"
+#include "link/qt_robot_link_ui.h"
 #include "match/frame_match.h"
 #include "match/match_dialogs.h"
 #include "motion_fixture.h"
@@ -207,6 +212,60 @@ TEST_F(FrameMatchTest, ReadAllNumbersTheFilesAndAsksBeforeReplacing) {
   dialog->reject();
   const QByteArray list = folder.ReadFile("ServoFrame/FrameMatch.txt");
   EXPECT_TRUE(list.contains("\r\nFrame 4==>   walk4\r\nFrame 5==>   none\r\n")) << list.left(200).constData();
+}
+
+// "All<<" from the dialog running modally, as the page opens it: one transfer
+// box for the whole run shows each slot on its way, and its Cancel, pressed
+// like a user's click, ends the run after the read in flight.
+TEST_F(FrameMatchTest, ReadAllRunsUnderOneBoxWhoseCancelEndsIt) {
+  // Should Cancel not get through, the question about this file ends the run.
+  folder.WriteFile("ServoFrame/walk8.frm", "old");
+  overwriteAnswers = {COverWrite::kCancel};
+  auto dialog = Open(true, {"--servo-version", "0044"});
+  dialog->hide();
+  QtRobotLinkUi ui;
+  ui.onCancelTransfer = [this] { robot.Link().FrameTransferActive() = false; };
+  robot.Link().SetUi(&ui);
+  folder.prompts.prompts->nextPath = folder.Path("ServoFrame/walk.frm");
+
+  int boxes = 0;
+  QPointer<QDialog> seen;
+  QStringList texts;
+  bool cancelled = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QDialog* box = ui.WaitDialog();
+    if (!box) return;
+    if (box != seen) {
+      ++boxes;
+      seen = box;
+    }
+    const QString text = box->findChild<QLabel*>("1475")->text();
+    if (texts.isEmpty() || texts.back() != text) texts << text;
+    if (!cancelled && text == "Send Frame 2 to PC...") {
+      cancelled = true;
+      QTest::mouseClick(box->findChild<QPushButton*>("1476"), Qt::LeftButton);
+    }
+  });
+  watch.start(1);
+  QTimer::singleShot(0, dialog.get(), [&] {
+    dialog->OnReadAll();
+    dialog->accept();
+  });
+  dialog->exec();
+  watch.stop();
+  robot.Link().SetUi(&robot.Ui());
+
+  EXPECT_EQ(boxes, 1);
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(texts.front(), "Send Frame 0 to PC...");
+  EXPECT_TRUE(texts.contains("Send Frame 1 to PC..."));
+  EXPECT_EQ(ui.WaitDialog(), nullptr);
+  EXPECT_TRUE(QFile::exists(folder.Path("ServoFrame/walk1.frm")));
+  // The read of slot 2 was in flight: it ends, and nothing after it is read or written.
+  EXPECT_FALSE(QFile::exists(folder.Path("ServoFrame/walk2.frm")));
+  EXPECT_FALSE(QFile::exists(folder.Path("ServoFrame/walk3.frm")));
+  EXPECT_TRUE(overwriteAnswers.size() == 1u) << "the run went on after Cancel";
 }
 
 TEST_F(FrameMatchTest, BrowseShowsAnotherFolder) {

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +17,9 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <fstream>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -150,6 +155,32 @@ class FramePageTest : public ::testing::Test {
   std::size_t seen_ = 0;
   int ended_ = 0;
 };
+
+// The servo manager copies go to the system's one temporary folder: a TMP that
+// others can write holds them only inside this user's own folder there, and
+// without TMP they never land in the program folder.
+TEST_F(FramePageTest, TheServoCopiesGoToThisUsersTemporaryFolder) {
+  const std::string shared = endpoints_.Path() + "shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const char* saved = std::getenv("TMP");
+  const std::optional<std::string> tmp = saved ? std::optional<std::string>(saved) : std::nullopt;
+  const std::string own = shared + "/brisvane-" + std::to_string(::getuid()) + "/";
+  StartBoard();
+  for (const bool withTmp : {true, false}) {
+    SCOPED_TRACE(withTmp ? "shared TMP" : "no TMP");
+    if (withTmp) ::setenv("TMP", shared.c_str(), 1);
+    else ::unsetenv("TMP");
+    Open();
+    const std::string used = link_->TempFolder();
+    page_.reset();
+    if (tmp) ::setenv("TMP", tmp->c_str(), 1);
+    else ::unsetenv("TMP");
+    if (withTmp) EXPECT_EQ(used.rfind(own, 0), 0u) << used;
+    else EXPECT_NE(used.rfind(folder_.Path().toStdString(), 0), 0u) << used;
+    EXPECT_NE(used.find("/~KNM"), std::string::npos) << used;
+  }
+}
 
 TEST_F(FramePageTest, OkAtTheWarningSendsTheModuleFramesInOrder) {
   struct Case {
@@ -778,6 +809,29 @@ TEST_F(FramePageTest, WithThePackEveryDialogSpeaksChinese) {
   look(&preset, "pack_156_preset.png");
   CRobVersion version;
   look(&version, "pack_157_version.png");
+  // Its pictures are the pack's, captioned in the pack's words.
+  for (const char* name : {"ROB1", "ROB2"}) {
+    const QPixmap packed = PackPicture(QString::fromLatin1(name));
+    ASSERT_FALSE(packed.isNull()) << name;
+    const QLabel* shown = version.findChild<QLabel*>(name[3] == '1' ? "1518" : "1519");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pixmap().toImage(), packed.toImage()) << name;
+  }
+
+  // The toolkit's own file dialog speaks the pack's language too.
+  QFileDialog files(nullptr, QStringLiteral("Save As"), folder_.Path("ServoFrame"), QStringLiteral("Frame Files (*.frm)"));
+  files.setOption(QFileDialog::DontUseNativeDialog);
+  files.setAcceptMode(QFileDialog::AcceptSave);
+  files.show();
+  QCoreApplication::processEvents();
+  test::SaveShot(&files, "pack_file_dialog.png");
+  QStringList english;
+  for (const char* label : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+    if (const QLabel* l = files.findChild<QLabel*>(label); !l || !AllowedLatin(l->text())) english << label;
+  for (const QAbstractButton* b : files.findChildren<QDialogButtonBox*>().value(0)->buttons())
+    if (!AllowedLatin(b->text())) english << b->text();
+  EXPECT_EQ(english, QStringList());
+  files.hide();
   CFrameID frameId(3, nullptr, 119);
   look(&frameId, "pack_139_frame_id.png");
   CChooseID choose(4, 5);

@@ -6,12 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "continuous/action_list_file.h"
 #include "generate/basic_program.h"
 #include "kits/kit_table.h"
 #include "motion_fixture.h"
+#include "platform/binio.h"
 #include "tooltesting/tool_run.h"
 
 namespace motion {
@@ -158,6 +160,23 @@ TEST_F(GenerateTest, AFileThatCannotBeWrittenIsReported) {
   // The program is written but the list's place is a folder.
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("list.frs")));
   EXPECT_EQ(GenerateBasicProgram(OneItem(), Path("list.brb"), Path("list.frs")).failedPath, Path("list.frs"));
+}
+
+// A disk that fills during the write: the program that was there stays whole,
+// in both modes, and no part-written file is left beside it.
+TEST_F(GenerateTest, AFailedWriteLeavesTheOldProgramWhole) {
+  const QByteArray old = "Sub Main()\r\nEnd Sub\r\n";
+  for (const char* name : {"walk.brb", "~~walk_0_0.brb"}) {
+    ASSERT_TRUE(test::WriteBytes(Path(name), old));
+    plat::FailAtomicWritesAfter(64);
+    const GenerationResult result = QString::fromLatin1(name).startsWith(u'~')
+                                        ? GenerateBasicProgram(OneItem(), Path(name), 0, 0)
+                                        : GenerateBasicProgram(OneItem(), Path(name), Path("walk.frs"));
+    plat::FailAtomicWritesAfter(std::nullopt);
+    EXPECT_EQ(result.failedPath, Path(name));
+    EXPECT_EQ(ReadBytes(Path(name)), old) << name;
+  }
+  EXPECT_EQ(QDir(QFileInfo(Path("walk.brb")).path()).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(GenerateTest, ListValuesAreTakenApart) {

@@ -14,7 +14,7 @@
 
 namespace optionsqt {
 
-QtHost::QtHost() {
+QtHost::QtHost(const QString& caption) {
   if (!QApplication::instance()) {
     static int argc = 1;
     static char name[] = "options";
@@ -23,8 +23,8 @@ QtHost::QtHost() {
   }
   ownSink_ = !options::HasMessageSink();
   if (ownSink_)
-    options::SetMessageSink([](const std::string& text) {
-      QMessageBox::warning(QApplication::activeWindow(), QString(), QString::fromStdString(text));
+    options::SetMessageSink([caption](const std::string& text) {
+      QMessageBox::warning(QApplication::activeWindow(), caption, QString::fromStdString(text));
     });
 }
 

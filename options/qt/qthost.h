@@ -2,6 +2,7 @@
 // without a Qt application calls them: an application for the time of the
 // call, and message boxes for the library's messages.
 #pragma once
+#include <QString>
 #include <QStringList>
 #include <memory>
 
@@ -12,7 +13,8 @@ namespace optionsqt {
 
 class QtHost {
  public:
-  QtHost();
+  // `caption` titles the library's message boxes (the calling dialog's title).
+  explicit QtHost(const QString& caption = {});
   ~QtHost();
   QtHost(const QtHost&) = delete;
   QtHost& operator=(const QtHost&) = delete;

@@ -188,10 +188,16 @@ void QuiverWindow::SetCurrentFolder(const QString& folder) {
 }
 
 void QuiverWindow::FillFolderLists() {
-  folders_->clear();
-  folders_->addItems(SubfolderEntries(currentFolder_));
+  FillFolderList();
   objects_->clear();
   objects_->addItems(ObjectFiles(currentFolder_));
+}
+
+void QuiverWindow::FillFolderList() {
+  folders_->clear();
+  folders_->addItems(SubfolderEntries(currentFolder_));
+  // A new folder is shown from its top, where "[..]" leads back.
+  folders_->scrollToTop();
 }
 
 void QuiverWindow::FillModuleLists() {
@@ -352,8 +358,7 @@ void QuiverWindow::OnDriveSelected(int index) {
   const QString root = drives_->itemText(index);
   if (root.isEmpty()) return;
   SetCurrentFolder(root);
-  folders_->clear();
-  folders_->addItems(SubfolderEntries(currentFolder_));
+  FillFolderList();
   folderLabel_->setText(DriveLabel(root));
 }
 

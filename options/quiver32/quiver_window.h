@@ -43,6 +43,7 @@ class QuiverWindow : public QDialog {
 
   void SetCurrentFolder(const QString& folder);
   void FillFolderLists();
+  void FillFolderList();
   void FillModuleLists();
   void DisableActions();
 

@@ -14,7 +14,8 @@ int RunMicFig(const std::string& folder, const std::string& body, const std::str
               const std::function<void(OptionDialog&)>& driver) {
   const options::ExportGuard guard;
   if (!guard.Held()) return options::kErrInternal;
-  const optionsqt::QtHost host;
+  // Its boxes, also those about the configuration before the dialog opens, carry the dialog's title.
+  const optionsqt::QtHost host(MicFigCaption(body, optionPath));
   int result;
   {
     options::OptionModel model;

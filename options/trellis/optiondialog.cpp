@@ -47,10 +47,14 @@ QString Thousandths(std::int32_t value) {
   return QStringLiteral("%1.%2").arg(v / 1000).arg(v % 1000, 3, 10, QLatin1Char('0'));
 }
 
+QString MicFigCaption(const std::string& body, const std::string& optionPath) {
+  return Q(options::FormatText(options::Text(options::kTxtCaption), {body, optionPath}));
+}
+
 OptionDialog::OptionDialog(options::OptionModel& model, const std::string& body, const std::string& optionPath)
     : model_(model), optionPath_(optionPath) {
   setFont(QFont(QStringLiteral("Arial"), 10));
-  setWindowTitle(Q(options::FormatText(options::Text(options::kTxtCaption), {body, optionPath})));
+  setWindowTitle(MicFigCaption(body, optionPath));
   const QDateTime when = QDateTime::fromSecsSinceEpoch(model.configTime);
   const std::string major = std::to_string(model.cfgMajor), minor = std::to_string(model.cfgMinor);
   const std::string year = std::to_string(when.date().year()), month = std::to_string(when.date().month()),

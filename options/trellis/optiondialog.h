@@ -81,5 +81,7 @@ class OptionDialog : public QDialog {
 
 // Text of a thousandths value with three decimals ("4000.000").
 QString Thousandths(std::int32_t value);
+// The dialog's title: text 7 with the body name and the option file path.
+QString MicFigCaption(const std::string& body, const std::string& optionPath);
 
 }  // namespace trellis

@@ -5,11 +5,13 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "micfig.h"
@@ -93,6 +95,30 @@ TEST_F(OptionDialogTest, TypedFrequenciesAreFittedToTheInternalClock) {
   });
   EXPECT_EQ(result, 1);
   EXPECT_NE(Saved().find("SysFreq=4800.000KHz"), std::string::npos);
+}
+
+// The library's own boxes carry the dialog's title, never the name of the
+// application it made for the call.
+TEST_F(OptionDialogTest, MessageBoxesAreTitledLikeTheDialog) {
+  QString title, text;
+  QString dialogTitle;
+  const int result = Run([&](OptionDialog& d) {
+    dialogTitle = d.windowTitle();
+    Choose(d, "SysFreq");
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      text = box->text();
+      box->accept();
+    });
+    Type(d, "6004", "5000");
+    Press(d, 1);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(text, "The approximate internal frequency is 4800.000");
+  EXPECT_TRUE(dialogTitle.startsWith("Configuration Options for TD01 -- ")) << dialogTitle.toStdString();
+  EXPECT_EQ(title, dialogTitle);
 }
 
 TEST_F(OptionDialogTest, ClearingInternalWritesTheExternalClock) {

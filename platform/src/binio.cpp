@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +168,66 @@ std::string SiblingName(unsigned counter, void* base) {
   return "." + *static_cast<const std::string*>(base) + "." + std::to_string(counter) + ".new";
 }
 
+// A name SiblingName gives for `base`: "." base "." digits ".new".
+bool IsSiblingName(std::string_view name, std::string_view base) {
+  constexpr std::string_view kEnd = ".new";
+  if (name.size() <= base.size() + 2 + kEnd.size() || name[0] != '.' || name.substr(1, base.size()) != base ||
+      name[base.size() + 1] != '.' || !name.ends_with(kEnd))
+    return false;
+  const std::string_view counter = name.substr(base.size() + 2, name.size() - base.size() - 2 - kEnd.size());
+  return counter.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// When this program started, by the coarse clock that stamps files: every
+// sibling a save of this process makes is at least as new.
+const timespec kStartTime = [] {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}();
+
+// Siblings of `base` that this user's saves killed before this program started
+// would stay for good and, a thousand of them, stop every save of the file.
+// A save running in another program writes its sibling after it started, and
+// a sibling of another user or a link is never touched.
+void RemoveStaleSiblings(const std::string& folder, const std::string& base) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  DIR* entries = ::fdopendir(dir);
+  if (!entries) {
+    ::close(dir);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!IsSiblingName(entry->d_name, base)) continue;
+    struct stat st;
+    if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    const bool older = st.st_mtim.tv_sec < kStartTime.tv_sec ||
+                       (st.st_mtim.tv_sec == kStartTime.tv_sec && st.st_mtim.tv_nsec < kStartTime.tv_nsec);
+    if (older) ::unlinkat(dir, entry->d_name, 0);
+  }
+  ::closedir(entries);
+}
+
+// The mode a new file gets: 0666 less the umask, read without setting it,
+// which would race with files other threads create.
+mode_t NewFileMode() {
+  mode_t mask = 077;  // unknown: the file stays its owner's
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
 // A write through a symbolic link replaces the file it points to and keeps the link.
 std::string LinkTarget(const std::string& path) {
   struct stat st;
@@ -203,27 +265,26 @@ bool ReadTextFile(const std::string& path, std::string& out) { return ReadWhole(
 
 AtomicFile::AtomicFile(const std::string& path) : target_(LinkTarget(path)) {
   struct stat old;
-  const bool existed = ::stat(target_.c_str(), &old) == 0;
-  if (existed) {
+  existed_ = ::stat(target_.c_str(), &old) == 0;
+  if (existed_) {
     if (!S_ISREG(old.st_mode)) {
       errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
       return;
     }
     // A read-only file stays as it is, although its folder would allow the rename.
     if (::access(target_.c_str(), W_OK) != 0) return;
+    mode_ = old.st_mode & 07777;
+    uid_ = old.st_uid;
+    gid_ = old.st_gid;
+  } else {
+    mode_ = NewFileMode();
   }
   const auto slash = target_.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  fd_ = detail::OpenUniqueFile(folder, SiblingName, &base, 1000, temp_);
-  if (fd_ < 0 || !existed) return;
-  if (::fchmod(fd_, old.st_mode & 07777) != 0) {
-    Discard();
-    return;
-  }
-  if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
-    // Only the owner may give a file away; keeping our own ownership is fine.
-  }
+  RemoveStaleSiblings(folder, base);
+  // Closed to others from the start: whoever opens a file keeps what its mode allowed then.
+  fd_ = detail::OpenUniqueFile(folder, SiblingName, &base, 1000, temp_, 0600);
 }
 
 AtomicFile::~AtomicFile() {
@@ -250,6 +311,14 @@ bool AtomicFile::Write(std::span<const std::uint8_t> data) {
 
 bool AtomicFile::Commit(Flush flush) {
   if (fd_ < 0) return false;
+  if (existed_ && ::fchown(fd_, uid_, gid_) != 0) {
+    // Only the owner may give a file away; keeping our own ownership is fine.
+  }
+  // After the owner, which would clear set-id bits; the whole text is written by now.
+  if (::fchmod(fd_, mode_) != 0) {
+    Discard();
+    return false;
+  }
   if (flush == Flush::kToDisk && ::fsync(fd_) != 0) {
     Discard();
     return false;

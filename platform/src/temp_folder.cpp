@@ -18,14 +18,18 @@ std::optional<std::string> TempFolder(std::string* why) {
   const char* tmp = std::getenv("TMP");
   struct stat st {};
   if (tmp && *tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) return WithTrailingSlash(tmp);
-    // Others can write there: fixed names are only ever used in a folder of ours.
-    const auto own = EnsurePrivateFolder(WithTrailingSlash(tmp) + "brisvane-" + std::to_string(::getuid()), why);
-    if (!own) return std::nullopt;
-    return *own + '/';
+    // A TMP where another user could move our folder away and put theirs in
+    // its place after the check is passed over, as a missing TMP is.
+    if (const auto real = SafeRealPath(tmp); real && ::stat(real->c_str(), &st) == 0) {
+      if (st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) return WithTrailingSlash(*real);
+      // Others can write there: fixed names are only ever used in a folder of ours.
+      const auto own = EnsurePrivateFolder(WithTrailingSlash(*real) + "brisvane-" + std::to_string(::getuid()), why);
+      if (!own) return std::nullopt;
+      return *own + '/';
+    }
   }
   const auto endpoints = EnsurePrivateFolder(msg::EndpointFolder(), why);
-  if (!endpoints) return std::nullopt;
+  if (!endpoints || !SafeRealPath(*endpoints, why)) return std::nullopt;
   const auto own = EnsurePrivateFolder(*endpoints + "/tmp", why);
   if (!own) return std::nullopt;
   return *own + '/';

@@ -9,12 +9,12 @@
 namespace plat::detail {
 
 int OpenUniqueFile(std::string_view folder, std::string (*makeName)(unsigned counter, void* ctx),
-                   void* ctx, unsigned maxTries, std::string& path) {
+                   void* ctx, unsigned maxTries, std::string& path, mode_t mode) {
   const std::string base = folder.empty() ? std::string() : WithTrailingSlash(folder);
   for (unsigned counter = 1; counter <= maxTries; ++counter) {
     std::string candidate = base + makeName(counter, ctx);
-    // 0666 leaves the final mode to the umask, as for any new file the user creates.
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // The default 0666 leaves the final mode to the umask, as for any new file the user creates.
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
       path = std::move(candidate);
       return fd;

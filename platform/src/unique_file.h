@@ -1,6 +1,8 @@
 // Exclusive creation of a file under a name that nobody holds yet; shared by
 // the temporary-file helpers and by atomic file replacement.
 #pragma once
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +10,10 @@
 namespace plat::detail {
 
 // Tries makeName(1), makeName(2), ... up to maxTries in `folder`, creating the
-// first free name with O_EXCL. Returns the open descriptor and sets `path`, or
-// -1 with errno telling why (EEXIST when every candidate was taken).
+// first free name with O_EXCL and `mode` (before the umask). Returns the open
+// descriptor and sets `path`, or -1 with errno telling why (EEXIST when every
+// candidate was taken).
 int OpenUniqueFile(std::string_view folder, std::string (*makeName)(unsigned counter, void* ctx),
-                   void* ctx, unsigned maxTries, std::string& path);
+                   void* ctx, unsigned maxTries, std::string& path, mode_t mode = 0666);
 
 }  // namespace plat::detail

@@ -2,8 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/binio.h"
 #include "scratch_folder.h"
@@ -164,6 +169,97 @@ TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_FALSE(plat::WriteFileAtomic(disk / "src", std::string_view(larger)));
   EXPECT_EQ(old, ReadBytes(disk / "src"));
   EXPECT_EQ(2u, plat::testing::EntryCount(disk.Path())) << "only the file and the filler";
+}
+
+// The temporary siblings of the file `name` in `folder` (".<name>.<n>.new").
+std::vector<std::string> SiblingsOf(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string entryName = entry.path().filename().string();
+    if (entryName.rfind("." + name + ".", 0) == 0 && entryName.ends_with(".new")) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+TEST(AtomicFile, TheSiblingIsClosedToOthersUntilItTakesTheFilesPlace) {
+  const mode_t oldMask = ::umask(022);
+  struct Case {
+    const char* what;
+    std::optional<mode_t> mode;  // of the file before the save; none: a new file
+    mode_t expected;             // of the file after it
+  };
+  const Case cases[] = {{"new file", std::nullopt, 0644}, {"private", 0600, 0600},
+                        {"group-readable", 0640, 0640}, {"readable by all", 0644, 0644}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    const std::string file = dir / "secret.brb";
+    if (c.mode) {
+      WriteBytes(file, "old text");
+      ASSERT_EQ(0, ::chmod(file.c_str(), *c.mode));
+    }
+    plat::AtomicFile save(file);
+    ASSERT_TRUE(save.Ok());
+    const auto expectClosed = [&] {
+      const auto siblings = SiblingsOf(dir.Path(), "secret.brb");
+      ASSERT_EQ(1u, siblings.size());
+      struct stat st;
+      ASSERT_EQ(0, ::lstat(siblings[0].c_str(), &st));
+      EXPECT_EQ(0u, st.st_mode & 077) << std::oct << (st.st_mode & 07777);
+    };
+    expectClosed();  // before the first byte
+    const std::string text = "new text of the whole file";
+    ASSERT_TRUE(save.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    expectClosed();
+    ASSERT_TRUE(save.Commit());
+    struct stat st;
+    ASSERT_EQ(0, ::stat(file.c_str(), &st));
+    EXPECT_EQ(c.expected, st.st_mode & 07777);
+    EXPECT_EQ(text, ReadBytes(file));
+    EXPECT_TRUE(SiblingsOf(dir.Path(), "secret.brb").empty());
+  }
+  ::umask(oldMask);
+}
+
+TEST(WriteFileAtomic, SiblingsLeftByAKilledSaveGoAwayAndNeverBlockASave) {
+  ScratchFolder dir;
+  const std::string file = dir / "big.brb";
+  WriteBytes(file, "old");
+  // Every name a save may take is held by a sibling of a save killed an hour ago.
+  const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  const auto sibling = [&](int n) { return dir / (".big.brb." + std::to_string(n) + ".new"); };
+  for (int n = 1; n <= 1000; ++n) {
+    WriteBytes(sibling(n), "half");
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, sibling(n).c_str(), hourAgo, 0));
+  }
+  // What is not a stale sibling of this file stays: a save running now, a
+  // link, another file's sibling, a name of another form.
+  WriteBytes(sibling(5), "a save running now");
+  std::filesystem::remove(sibling(7));
+  std::filesystem::create_symlink(dir / "elsewhere", sibling(7));
+  const std::vector<std::string> kept = {sibling(5), sibling(7), dir / ".other.brb.1.new", dir / ".big.brb.x.new",
+                                         dir / ".big.brb.1.new.bak"};
+  for (std::size_t i = 2; i < kept.size(); ++i) {
+    WriteBytes(kept[i], "kept");
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, kept[i].c_str(), hourAgo, 0));
+  }
+
+  ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("new")));
+  EXPECT_EQ("new", ReadBytes(file));
+  for (int n = 1; n <= 1000; ++n)
+    if (n != 5 && n != 7) EXPECT_FALSE(std::filesystem::exists(sibling(n))) << n;
+  for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::is_symlink(path) || std::filesystem::exists(path)) << path;
+  EXPECT_EQ(1u + kept.size(), plat::testing::EntryCount(dir.Path()));
+
+  // Another user's sibling is theirs to clear, never ours.
+  if (!plat::testing::RunningAsRoot()) return;
+  const std::string theirs = sibling(1);
+  WriteBytes(theirs, "theirs");
+  ASSERT_EQ(0, ::chown(theirs.c_str(), 65534, 65534));
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, theirs.c_str(), hourAgo, 0));
+  ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("newer")));
+  EXPECT_EQ("newer", ReadBytes(file));
+  EXPECT_EQ("theirs", ReadBytes(theirs));
 }
 
 }  // namespace

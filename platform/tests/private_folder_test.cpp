@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/message.h"
 #include "platform/private_folder.h"
@@ -84,6 +85,55 @@ TEST(PrivateFolder, MadeWhenMissingAndRefusedInEveryOtherForm) {
   }
 }
 
+TEST(SafeRealPath, EveryFolderOnTheWayMustBeOutOfOtherUsersReach) {
+  ScratchFolder dir;
+  const auto folder = [&](const std::string& name, mode_t mode) {
+    std::filesystem::create_directory(dir / name);
+    ::chmod((dir / name).c_str(), mode);
+  };
+  folder("private", 0755);
+  folder("shared", 01777);
+  folder("open", 0777);
+  folder("group", 0770);
+  folder("open/inner", 0700);
+  folder("shared/inner", 0700);
+  std::filesystem::create_directory_symlink(dir / "private", dir / "to-private");
+  std::filesystem::create_directory_symlink(dir / "open/inner", dir / "to-inner");
+  struct Case {
+    std::string path;
+    std::optional<std::string> real;  // or, when refused, the folder and reason `why` names
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {dir / "private", dir / "private", ""},
+      {dir / "private/", dir / "private", ""},
+      {dir / "shared", dir / "shared", ""},
+      {dir / "shared/inner", dir / "shared/inner", ""},
+      {dir / "to-private", dir / "private", ""},
+      {dir / "open", std::nullopt, dir / "open can be changed by other users (mode 0777)"},
+      {dir / "group", std::nullopt, dir / "group can be changed by other users (mode 0770)"},
+      {dir / "open/inner", std::nullopt, dir / "open can be changed by other users (mode 0777)"},
+      {dir / "to-inner", std::nullopt, dir / "open can be changed by other users (mode 0777)"},
+      {dir / "missing", std::nullopt, dir / "missing cannot be examined"},
+  };
+  if (const auto other = OtherUser()) {
+    folder("theirs", 01777);
+    folder("theirs/mine", 0700);
+    ASSERT_EQ(::chown((dir / "theirs").c_str(), *other, *other), 0);
+    cases.push_back({dir / "theirs/mine", std::nullopt, dir / "theirs belongs to another user"});
+  }
+  for (const Case& c : cases) {
+    std::string why;
+    const auto real = plat::SafeRealPath(c.path, &why);
+    if (c.real) {
+      EXPECT_EQ(real, c.real) << c.path << ": " << why;
+    } else {
+      EXPECT_FALSE(real) << c.path;
+      EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.path << ": " << why;
+    }
+  }
+}
+
 TEST(TempFolder, TmpOnlyWhenNobodyElseCanWriteIt) {
   ScratchFolder dir;
   Variable tmp("TMP"), runtime("XDG_RUNTIME_DIR");
@@ -94,6 +144,12 @@ TEST(TempFolder, TmpOnlyWhenNobodyElseCanWriteIt) {
   ::chmod((dir / "private").c_str(), 0755);
   std::filesystem::create_directory(dir / "shared");
   ::chmod((dir / "shared").c_str(), 01777);
+  // Where another user can rename what we make (no sticky bit), or the folder above it.
+  std::filesystem::create_directory(dir / "open");
+  ::chmod((dir / "open").c_str(), 0777);
+  std::filesystem::create_directory(dir / "open/mine");
+  ::chmod((dir / "open/mine").c_str(), 0700);
+  std::filesystem::create_directory_symlink(dir / "private", dir / "link");
   WriteBytes(dir / "file", "x");
   const std::string perUser = dir / "run/brisvane/tmp/";
   const std::string ownInShared = dir / "shared/brisvane-" + std::to_string(::getuid()) + "/";
@@ -102,7 +158,10 @@ TEST(TempFolder, TmpOnlyWhenNobodyElseCanWriteIt) {
     std::string expected;
   };
   const Case cases[] = {{dir / "private", dir / "private/"},
+                        {dir / "link", dir / "private/"},
                         {dir / "shared", ownInShared},
+                        {dir / "open", perUser},
+                        {dir / "open/mine", perUser},
                         {dir / "missing", perUser},
                         {dir / "file", perUser},
                         {std::string(), perUser},
@@ -114,6 +173,15 @@ TEST(TempFolder, TmpOnlyWhenNobodyElseCanWriteIt) {
   struct stat st {};
   ASSERT_EQ(::lstat(ownInShared.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(plat::testing::EntryCount(dir / "open"), 1u) << "nothing of ours beside open/mine";
+
+  // The per-user folder itself must be out of other users' reach.
+  tmp.Set(nullptr);
+  runtime.Set((dir / "open").c_str());
+  std::string why;
+  EXPECT_FALSE(plat::TempFolder(&why));
+  EXPECT_NE(why.find(dir / "open can be changed by other users"), std::string::npos) << why;
+  runtime.Set((dir / "run").c_str());
 
   // Another user's folder planted under our name in the shared TMP is never used.
   if (const auto other = OtherUser()) {
@@ -121,9 +189,16 @@ TEST(TempFolder, TmpOnlyWhenNobodyElseCanWriteIt) {
     std::filesystem::create_directory(ownInShared);
     ASSERT_EQ(::chown(ownInShared.c_str(), *other, *other), 0);
     tmp.Set((dir / "shared").c_str());
-    std::string why;
+    why.clear();
     EXPECT_FALSE(plat::TempFolder(&why));
     EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+    // Nor is a shared TMP whose owner, another user, may rename anything in it.
+    std::filesystem::create_directory(dir / "theirs");
+    ::chmod((dir / "theirs").c_str(), 01777);
+    ASSERT_EQ(::chown((dir / "theirs").c_str(), *other, *other), 0);
+    tmp.Set((dir / "theirs").c_str());
+    EXPECT_EQ(plat::TempFolder(), perUser);
+    EXPECT_EQ(plat::testing::EntryCount(dir / "theirs"), 0u);
   }
 }
 
@@ -161,6 +236,24 @@ TEST(ScopedTempFolder, EachRunHasItsOwnFolderAndTmpComesBack) {
   EXPECT_EQ(std::string(std::getenv("TMP")), dir.Path());
   EXPECT_FALSE(std::filesystem::exists(first));
   EXPECT_EQ(ReadBytes(dir / "outside"), "kept");  // a link inside is removed, never followed
+}
+
+TEST(ScopedTempFolder, ARunInATmpWithoutTheStickyBitGoesToThePerUserFolder) {
+  ScratchFolder dir;
+  Variable tmp("TMP"), runtime("XDG_RUNTIME_DIR");
+  std::filesystem::create_directory(dir / "run");
+  ::chmod((dir / "run").c_str(), 0700);
+  runtime.Set((dir / "run").c_str());
+  std::filesystem::create_directory(dir / "open");
+  ::chmod((dir / "open").c_str(), 0777);
+  tmp.Set((dir / "open").c_str());
+  {
+    plat::ScopedTempFolder run;
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    EXPECT_EQ(run.Path().rfind(dir / "run/brisvane/tmp/run-", 0), 0u) << run.Path();
+    EXPECT_EQ(plat::testing::EntryCount(dir / "open"), 0u);
+  }
+  EXPECT_EQ(std::string(std::getenv("TMP")), dir / "open");
 }
 
 TEST(PeerCheck, APeerOfThisUserIsAccepted) {

@@ -158,8 +158,8 @@ class TopLevelReader {
   std::optional<CSourceError> SkipUntilDepthZero(const char* stops);
   std::optional<CSourceError> SkipBody(int& closeLine);
   std::optional<CSourceError> Declaration(std::vector<CDefinition>& out);
-  std::optional<CSourceError> Declarator(bool first, unsigned baseSize, bool isStatic, bool isExtern, int headLine,
-                                         std::vector<CDefinition>& out, bool& functionDone);
+  std::optional<CSourceError> Declarator(bool first, unsigned baseSize, bool isStatic, bool isExtern, bool isConst,
+                                         int headLine, std::vector<CDefinition>& out, bool& functionDone);
 
   const std::vector<Token>& tokens_;
   int lastLine_;
@@ -215,7 +215,7 @@ std::optional<CSourceError> TopLevelReader::SkipUntilDepthZero(const char* stops
 
 // declarator = { "*" } identifier ( "(" params ")" ( body | ";" ) | { "[" number "]" } [ "=" initializer ] )
 std::optional<CSourceError> TopLevelReader::Declarator(bool first, unsigned baseSize, bool isStatic, bool isExtern,
-                                                       int headLine, std::vector<CDefinition>& out,
+                                                       bool isConst, int headLine, std::vector<CDefinition>& out,
                                                        bool& functionDone) {
   bool pointer = false;
   while (PeekIs("*")) {
@@ -255,7 +255,12 @@ std::optional<CSourceError> TopLevelReader::Declarator(bool first, unsigned base
     ++at_;
     if (auto e = SkipUntilDepthZero(",;")) return e;
   }
-  if (!isExtern) out.push_back({CDefinition::kGlobal, name, isStatic, 0, 0, size, {}});
+  if (isExtern) return std::nullopt;
+  // A pointer to constant data is itself a variable.
+  if (isConst && !pointer)
+    out.push_back({CDefinition::kConstant, name, isStatic, headLine, tokens_[at_ - 1].line, size, {}});
+  else
+    out.push_back({CDefinition::kGlobal, name, isStatic, 0, 0, size, {}});
   return std::nullopt;
 }
 
@@ -268,7 +273,7 @@ std::optional<CSourceError> TopLevelReader::Declaration(std::vector<CDefinition>
     return std::nullopt;
   }
   const BaseType* sized = nullptr;
-  bool signWord = false, isStatic = false, isExtern = false;
+  bool signWord = false, isStatic = false, isExtern = false, isConst = false;
   while (!AtEnd() && Peek().word) {
     const std::string& word = Peek().text;
     if (const BaseType* t = FindBaseType(word)) {
@@ -277,6 +282,7 @@ std::optional<CSourceError> TopLevelReader::Declaration(std::vector<CDefinition>
     } else if (IsQualifier(word)) {
       isStatic = isStatic || word == "static";
       isExtern = isExtern || word == "extern";
+      isConst = isConst || word == "const";
       signWord = signWord || word == "unsigned" || word == "signed";
     } else {
       break;
@@ -287,7 +293,7 @@ std::optional<CSourceError> TopLevelReader::Declaration(std::vector<CDefinition>
   const unsigned baseSize = sized ? sized->size : kIntSize;
   for (bool first = true;; first = false) {
     bool functionDone = false;
-    if (auto e = Declarator(first, baseSize, isStatic, isExtern, headLine, out, functionDone)) return e;
+    if (auto e = Declarator(first, baseSize, isStatic, isExtern, isConst, headLine, out, functionDone)) return e;
     if (functionDone) return std::nullopt;
     if (PeekIs(";")) {
       ++at_;

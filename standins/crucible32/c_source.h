@@ -12,12 +12,14 @@
 namespace crucible {
 
 struct CDefinition {
-  enum Kind { kFunction, kGlobal } kind = kFunction;
+  // A constant is a "const" global that is no pointer: its value never
+  // changes, so it lives in ROM beside the code.
+  enum Kind { kFunction, kGlobal, kConstant } kind = kFunction;
   std::string name;
   bool isStatic = false;  // defined here but not public
-  int firstLine = 0;      // a function: its head's first line to its closing brace
-  int lastLine = 0;
-  unsigned size = 0;      // a global: its bytes
+  int firstLine = 0;      // a function: its head's first line to its closing brace;
+  int lastLine = 0;       // a constant: its declaration's lines
+  unsigned size = 0;      // a global or a constant: its bytes
   // Its section's name: "@" and the name, unless a "#pragma section <name>"
   // line before a function names the section of that function.
   std::string sectionName;

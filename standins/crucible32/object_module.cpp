@@ -18,7 +18,22 @@ std::uint32_t Fnv1a(const std::string& text, std::uint32_t hash = 2166136261u) {
 
 std::string SectionName(const CDefinition& d) { return d.sectionName.empty() ? "@" + d.name : d.sectionName; }
 
+bool InRom(const CDefinition& d) { return d.kind != CDefinition::kGlobal; }
+
 }  // namespace
+
+std::vector<std::uint8_t> ConstantData(const std::string& name, const std::vector<std::string>& lines, int firstLine,
+                                       int lastLine, unsigned size, unsigned width) {
+  std::uint32_t hash = Fnv1a(name + "\n");
+  for (int n = firstLine; n <= lastLine && n >= 1 && n <= static_cast<int>(lines.size()); ++n)
+    hash = Fnv1a(lines[n - 1] + "\n", hash);
+  std::vector<std::uint8_t> data((size + width - 1) / width * width);
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    hash = (hash ^ static_cast<std::uint32_t>(i)) * 16777619u;
+    data[i] = static_cast<std::uint8_t>(hash >> 8);
+  }
+  return data;
+}
 
 std::vector<std::uint8_t> FunctionCode(const std::string& name, const std::vector<std::string>& lines, int firstLine,
                                        int lastLine, unsigned width) {
@@ -42,11 +57,13 @@ toolshared::ObjectModuleWriter BuildObjectModule(const std::string& moduleName, 
   std::vector<std::vector<std::uint8_t>> code(source.definitions.size());
   for (std::size_t i = 0; i < source.definitions.size(); ++i) {
     const CDefinition& d = source.definitions[i];
-    const bool function = d.kind == CDefinition::kFunction;
-    if (function) code[i] = FunctionCode(d.name, source.lines, d.firstLine, d.lastLine, chip.Width());
-    const std::size_t length = function ? code[i].size() : d.size;
+    if (d.kind == CDefinition::kFunction)
+      code[i] = FunctionCode(d.name, source.lines, d.firstLine, d.lastLine, chip.Width());
+    else if (d.kind == CDefinition::kConstant)
+      code[i] = ConstantData(d.name, source.lines, d.firstLine, d.lastLine, d.size, chip.Width());
+    const std::size_t length = InRom(d) ? code[i].size() : d.size;
     w.SegDef({toolshared::SegmentAttributes(1, 0), 0, static_cast<std::uint16_t>(length),
-              static_cast<std::uint16_t>(kFirstSectionName + i), function ? kCodeClass : kDataClass});
+              static_cast<std::uint16_t>(kFirstSectionName + i), InRom(d) ? kCodeClass : kDataClass});
   }
   for (std::size_t i = 0; i < source.definitions.size(); ++i)
     if (!source.definitions[i].isStatic)
@@ -70,8 +87,8 @@ std::string AssemblyListing(const std::string& sourceName, const toolshared::Mcu
   std::string text = "; " + sourceName + ": words derived from the C text, not machine code\r\n";
   char line[64];
   for (const CDefinition& d : source.definitions) {
-    text += SectionName(d) + (d.kind == CDefinition::kFunction ? ":\t; CODE\r\n" : ":\t; DATA\r\n");
-    if (d.kind == CDefinition::kGlobal) {
+    text += SectionName(d) + (InRom(d) ? ":\t; CODE\r\n" : ":\t; DATA\r\n");
+    if (d.kind != CDefinition::kFunction) {
       std::snprintf(line, sizeof line, "\tDS\t%u\r\n", d.size);
       text += line;
       continue;

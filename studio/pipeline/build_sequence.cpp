@@ -25,6 +25,7 @@
 #include "platform/message.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform_qt/child_reaper.h"
 #include "settings/profile_store.h"
 #include "target_download.h"
 #include "usb/target_link.h"
@@ -208,6 +209,7 @@ bool BuildSequencer::CompileDocument() {
     Print(QStringLiteral("Call compiler process time out ! "));
     return false;
   }
+  plat::qt::ReapWhenEnded(std::move(*child));
   if (end == WaitEnd::kDied) {
     Print(Fmt("'%1' ended without reporting its end.", QStringLiteral("brisbc")));
     return false;
@@ -273,11 +275,12 @@ bool BuildSequencer::WriteMakeFile(QString& builderArgs) {
   return written;
 }
 
-bool BuildSequencer::BuildProject() {
-  if (!ReadTargetId(targetId_)) {
-    Print(QStringLiteral("Incorrect TPX ID !"));
-    return false;
-  }
+bool BuildSequencer::BuildProject(bool sayMissingBoard) {
+  const bool idRead = ReadTargetId(targetId_);
+  if (!idRead) Print(QStringLiteral("Incorrect TPX ID !"));
+  // The build goes on without a board to report the size: the user learns first that nothing is sent.
+  if (sayMissingBoard && targetId_ == -1) Print(QStringLiteral("USB not ready !"));
+  if (!idRead) return false;
   usb::CTargetLink::Instance().Open();
   state_.cCompilerUnderBuilder = true;
   ReadLineMap();
@@ -334,6 +337,7 @@ bool BuildSequencer::BuildProject() {
       for (const QString& file : coreFiles) QFile::remove(file);
       return false;
     }
+    plat::qt::ReapWhenEnded(std::move(*child));
   }
   for (const QString& file : coreFiles) QFile::remove(file);
   for (const QString& line : state_.toolErrorLines) Print(line);
@@ -366,7 +370,7 @@ void BuildSequencer::BuildSequence() {
   project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
   project_->PrefixBinFolder();
   NotifyMotionEditor();
-  if (BuildProject()) {
+  if (BuildProject(true)) {
     catalog::LoadDebugInfoFromTemp(false);
     const std::size_t records = catalog::GlobalList(4) ? catalog::GlobalList(4)->Count() : 0;
     if (records == 0) noDebugCommands_ = true;
@@ -399,7 +403,6 @@ void BuildSequencer::BuildSequence() {
     }
     project_->DeleteDownloadFile();
   }
-  if (targetId_ == -1) Print(QStringLiteral("USB not ready !"));
 }
 
 void BuildSequencer::CompileSequence() {
@@ -418,7 +421,7 @@ void BuildSequencer::CompileSequence() {
   project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
   project_->PrefixBinFolder();
   ReadLineMap();
-  if (BuildProject()) {
+  if (BuildProject(false)) {
     project_->DeleteTempFiles();
     project_->DeleteCompilerLists();
     RefreshTerminal();
@@ -460,6 +463,7 @@ void BuildSequencer::CompileSequence() {
     child->Kill();
     Print(QStringLiteral("Call compiler process time out ! "));
   }
+  plat::qt::ReapWhenEnded(std::move(*child));
   for (const QString& line : state_.toolErrorLines) Print(line);
   project_->DeleteTempFiles();
   project_->DeleteCompilerLists();

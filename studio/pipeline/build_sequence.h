@@ -70,7 +70,8 @@ class BuildSequencer : public QObject {
   void CompileSequence();
   void BuildSequence();
   bool CompileDocument();
-  bool BuildProject();
+  // With `sayMissingBoard` (Build) a missing board is reported as soon as it is known.
+  bool BuildProject(bool sayMissingBoard);
   bool ReadTargetId(int& id);
   bool WriteMakeFile(QString& builderArgs);
   void ReadLineMap();

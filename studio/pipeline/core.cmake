@@ -1,10 +1,10 @@
-# studiotargetcore: Qt Core only, so the fuzz build without the GUI builds it too.
-if(TARGET studiotargetcore)
+# studiopipelinecore: Qt Core only, so the fuzz build without the GUI builds it too.
+if(TARGET studiopipelinecore)
   return()
 endif()
 find_package(Qt6 REQUIRED COMPONENTS Core)
 set(_studio_build ${CMAKE_CURRENT_LIST_DIR})
-add_library(studiotargetcore STATIC
+add_library(studiopipelinecore STATIC
   ${_studio_build}/cfg_reader.cpp
   ${_studio_build}/mcu_config.cpp
   ${_studio_build}/mcu_show_list.cpp
@@ -19,5 +19,5 @@ add_library(studiotargetcore STATIC
 )
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
-target_include_directories(studiotargetcore PUBLIC ${_studio_build})
-target_link_libraries(studiotargetcore PUBLIC Qt6::Core brisplatform toolshared catalogcore PRIVATE PkgConfig::MINIZIP)
+target_include_directories(studiopipelinecore PUBLIC ${_studio_build})
+target_link_libraries(studiopipelinecore PUBLIC Qt6::Core brisplatform toolshared catalogcore PRIVATE PkgConfig::MINIZIP)

@@ -119,6 +119,8 @@ QString TranslateToolchainLine(const QString& line, const ToolBuildState& state)
   const qsizetype at = line.indexOf(state.finalCPath);
   if (at < 0) return line;
   const qsizetype after = at + state.finalCPath.size();
+  // Another file of the project (the task file the loader loads, an object) keeps its own name.
+  if (after < line.size() && line[after] == u'.') return line;
   // The number is the text between the path and the next colon; other text keeps its digits.
   const qsizetype colon = line.indexOf(u':', after);
   const QString numberText = colon < 0 ? QString() : line.mid(after, colon - after).trimmed();

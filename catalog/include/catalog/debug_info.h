@@ -20,9 +20,13 @@ std::int32_t LoadDebugInfoEx(bool freeRecords, const std::string& path);
 // The IDE's loader: the temporary folder, a path that list 4 already has stays.
 std::int32_t LoadDebugInfoFromTemp(bool freeRecords);
 
-// The text of an id (kind 0 and an empty text for an id never loaded). The
-// returned texts stay valid for the life of the process.
+// The text of an id (kind 0 and an empty text for an id never loaded). A
+// returned text stays valid until a load replaces that id's entry, and on the
+// calling thread at least until its next call of the same function.
 const char16_t* GetDebugCommand(std::uint16_t id, std::int32_t* kind);
 const char16_t* GetDebugDataType(std::uint16_t id);
+
+// The UTF-16 units of every text the tables hold: what the store costs.
+std::size_t DebugTextUnits();
 
 }  // namespace catalog

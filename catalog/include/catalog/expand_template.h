@@ -25,8 +25,14 @@ inline constexpr std::u16string_view kMarkFormatterCountZero = u"~~ICCOF";
 // 2030 for the empty text, the marker's code, or 1 for any other text.
 std::uint32_t MarkerToCode(std::u16string_view text);
 
-// The C character constant of c; a quote or backslash is escaped.
+// The C character constant of c; a quote or backslash is escaped, a byte
+// without a printable ASCII form written as its code.
 std::u16string CharConstant(char16_t c);
+
+// The characters of a string literal as the compiler writes it in C: the
+// text from its first double quote to the closing one, where "\\" and "\""
+// stand for one backslash and one quote.
+std::u16string LiteralCharacters(std::u16string_view literal);
 
 // `indexShiftFlag` lives for one statement's expansion: once the third argument
 // was substituted, "%ARG5%" reads the fifth argument instead of the fourth.

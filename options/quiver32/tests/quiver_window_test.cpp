@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <deque>
 #include <filesystem>
@@ -221,6 +222,29 @@ TEST_F(QuiverWindowTest, AfterARefusedLibraryAddWritesNothingAndSaysWhy) {
   std::ifstream bad((dir_ / "bad.lib").string());
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "junk");
   EXPECT_TRUE(Texts(List(1007)).isEmpty());
+}
+
+// A folder reached from far down a long list opens at its top, where "[..]" leads back.
+TEST_F(QuiverWindowTest, ANewFolderIsListedFromItsTop) {
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "d" + std::to_string(10 + i);
+    for (int j = 0; j < 40; ++j) fs::create_directories(dir_ / name / ("s" + std::to_string(10 + j)));
+  }
+  window_->OpenLibrary(Path("lib.lib"));
+  QListWidget* folders = List(1013);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  folders->scrollToBottom();
+  QCoreApplication::processEvents();
+  ASSERT_GT(folders->verticalScrollBar()->value(), 0);
+  folders->setCurrentRow(folders->count() - 1);
+  ASSERT_EQ(folders->currentItem()->text(), "[out]");
+  folders->setCurrentRow(folders->count() - 2);
+  emit folders->itemActivated(folders->currentItem());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window_->CurrentFolder(), Path("d49"));
+  ASSERT_EQ(folders->item(0)->text(), "[..]");
+  EXPECT_EQ(folders->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(folders->viewport()->rect().contains(folders->visualItemRect(folders->item(0))));
 }
 
 TEST_F(QuiverWindowTest, TheLibraryPathStandsClearOfItsCaption) {

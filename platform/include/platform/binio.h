@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
+
 #include <optional>
 #include <span>
 #include <string>
@@ -67,6 +69,8 @@ bool ReadTextFile(const std::string& path, std::string& out);
 // Writes to a temporary sibling and renames it into place, so a failed write
 // never leaves a half-written file under the final name. An existing file
 // keeps its mode; a read-only one is not replaced; a symbolic link stays a link.
+// The sibling is open to nobody else until it is complete, and the siblings
+// of this file that a save killed before this program started are removed.
 // kToDisk also waits until the bytes reach the disk before the rename; a
 // scratch file that is rebuilt whenever it is lost may skip that wait.
 enum class Flush { kToDisk, kNone };
@@ -90,6 +94,10 @@ class AtomicFile {
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+  mode_t mode_ = 0600;  // the file's mode once in place
+  bool existed_ = false;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
 };
 
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush = Flush::kToDisk);

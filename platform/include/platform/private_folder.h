@@ -13,6 +13,13 @@ namespace plat {
 // a folder open to others) or cannot be made, with `why` saying which.
 std::optional<std::string> EnsurePrivateFolder(const std::string& path, std::string* why = nullptr);
 
+// `path` with its links resolved, when no other user can move, remove or
+// replace it or a folder on the way to it, so that a folder checked once stays
+// the folder checked: each of them belongs to root or this user, and one that
+// others may write has the sticky bit. nullopt otherwise, with `why` naming
+// the first folder that fails.
+std::optional<std::string> SafeRealPath(const std::string& path, std::string* why = nullptr);
+
 // True when the process at the other end of the connected Unix socket `fd`
 // runs as this process's user.
 bool PeerIsThisUser(int fd);

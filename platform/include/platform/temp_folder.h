@@ -7,11 +7,13 @@
 
 namespace plat {
 
-// The temporary folder, ending in '/':
+// The temporary folder, ending in '/', links resolved:
 //  - TMP, when it names an existing folder of this user that nobody else can write;
-//  - inside a TMP that others can write, a folder of ours: "brisvane-<uid>", mode 0700;
-//  - without such a TMP, the per-user folder "tmp" in the endpoint folder
-//    ($XDG_RUNTIME_DIR/brisvane/tmp, else /tmp/brisvane-<uid>/tmp).
+//  - inside a TMP that others can write with the sticky bit, a folder of ours:
+//    "brisvane-<uid>", mode 0700;
+//  - without such a TMP, or with one where another user could move or replace
+//    what we made (see SafeRealPath), the per-user folder "tmp" in the endpoint
+//    folder ($XDG_RUNTIME_DIR/brisvane/tmp, else /tmp/brisvane-<uid>/tmp).
 // nullopt, with `why` saying so, when that folder cannot be made safely.
 std::optional<std::string> TempFolder(std::string* why = nullptr);
 

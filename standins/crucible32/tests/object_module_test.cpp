@@ -126,6 +126,28 @@ TEST(ObjectModule, CalledRoutinesThatAreNotDefinedHereAreExternals) {
   EXPECT_TRUE(OfType(Compiled("void main() {\n  helper2;\n}\n"), 0x8C).empty());
 }
 
+// Constant data lives in ROM: a "const" global is a CODE section of its bytes
+// in whole ROM words, its bytes following its declaration; a pointer to
+// constant data is itself a variable in RAM.
+TEST(ObjectModule, ConstantsAreCodeSectionsOfTheirBytes) {
+  const std::vector<Record> records =
+      Compiled("const unsigned char t[3]={1,2,3};\nconst unsigned char *p;\nstatic const int one=1;\n");
+  const std::vector<Record> sections = OfType(records, 0x98);
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0].second, (Bytes{0x20, 0x04, 0x00, 0x03, 0x01}));  // "@t", 3 bytes in 2 words, class CODE
+  EXPECT_EQ(sections[1].second, (Bytes{0x20, 0x02, 0x00, 0x04, 0x02}));  // "@p", class DATA
+  EXPECT_EQ(sections[2].second, (Bytes{0x20, 0x02, 0x00, 0x05, 0x01}));
+  const std::vector<Record> data = OfType(records, kLeData);
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(Bytes(data[0].second.begin(), data[0].second.begin() + 3), (Bytes{0x01, 0x00, 0x00}));
+  EXPECT_EQ(data[0].second.size(), 3u + 4u);
+  EXPECT_EQ(Compiled("const unsigned char t[3]={1,2,3};\n"), Compiled("const unsigned char t[3]={1,2,3};\n"));
+  EXPECT_NE(OfType(Compiled("const unsigned char t[3]={1,2,4};\n"), kLeData).at(0).second,
+            OfType(Compiled("const unsigned char t[3]={1,2,3};\n"), kLeData).at(0).second);
+  const std::vector<Record> narrow = OfType(Compiled("const unsigned char t[3]={1,2,3};\n", Chip(0)), 0x98);
+  EXPECT_EQ(narrow.at(0).second, (Bytes{0x20, 0x03, 0x00, 0x03, 0x01}));
+}
+
 // "#pragma section" names the section of the next function only.
 TEST(ObjectModule, APragmaNamesTheSectionOfTheNextFunction) {
   const CSource source = ReadCSource("int g;\n#pragma section Master_OS\nint h;\nvoid boot() {\n}\nvoid next() {\n}\n");

@@ -6,6 +6,8 @@
 // Beside the wall times it prints CPU time (user + system of this process and
 // of the programs it started and waited for), which a loaded machine moves less.
 //   build_bench [--lines N] [--runs N] [--trace]   (--trace: every output line with its time)
+//   build_bench --memory [N]   the IDE's resident memory after 1, 100 and N (500) Builds in one
+//                              session, of a program with debug commands (the terminal runs between)
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,7 @@
 
 #include "build_commands.h"
 #include "build_sequence.h"
+#include "debug/dbg_dlg.h"
 #include "dialogs/output_msg_dialog.h"
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
@@ -113,6 +116,22 @@ int Run(const std::vector<std::string>& argv, const std::string& folder) {
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// This process's resident memory in KiB, from /proc.
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// Debug commands for the program of a memory run: each Build loads their texts.
+std::string DebugCommands(int count) {
+  std::string text = "Sub Report()\r\n";
+  for (int i = 1; i <= count; ++i)
+    text += "    debugout \"Report line " + std::to_string(i) + " of the memory bench\"\r\n";
+  return text + "End Sub\r\n";
+}
+
 // The time marks of one Build, taken as the output pane gets its lines.
 struct Marks {
   Clock::time_point press, linking, linked, loaded, end;
@@ -121,11 +140,13 @@ struct Marks {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int lines = 200, runs = 5;
+  int lines = 200, runs = 5, memoryRuns = 0;
   double oursMedian = 0, oursCpu = 0;
   bool trace = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--trace") == 0) trace = true;
+    else if (std::strcmp(argv[i], "--memory") == 0)
+      memoryRuns = i + 1 < argc && std::atoi(argv[i + 1]) > 0 ? std::max(100, std::atoi(argv[++i])) : 500;
     else if (i + 1 < argc && std::strcmp(argv[i], "--lines") == 0) lines = std::max(10, std::atoi(argv[++i]));
     else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[++i]));
   }
@@ -143,7 +164,8 @@ int main(int argc, char** argv) {
   setenv("XDG_CACHE_HOME", (work + "/cache").c_str(), 1);
   const std::string prog = MakeProgramFolder(work);
   const std::string source = work + "/Bench.brb";
-  std::ofstream(source, std::ios::binary) << brisbc_bench::GenerateProgram(lines);
+  std::ofstream(source, std::ios::binary) << brisbc_bench::GenerateProgram(lines)
+                                          << (memoryRuns ? DebugCommands(100) : std::string());
 
   simboard::testing::SimBoardProcess board(SIMBOARD, {"--id", "1"});
   if (!board.Ready()) Fail(board.Error());
@@ -162,6 +184,24 @@ int main(int argc, char** argv) {
     if (!frame.OpenDocument(QString::fromStdString(source))) Fail("cannot open " + source);
 
     QListWidget* list = frame.Output()->MessageList()->List();
+    if (memoryRuns) {
+      // The stop notice of the terminal, which each Build stops, is not waited for.
+      studio::build::CDbgDlg::stopNoticeTime = std::chrono::seconds(0);
+      std::printf("Resident memory of the IDE over %d Builds of a %d-line program with 100 debug commands\n\n",
+                  memoryRuns, lines);
+      std::printf("%7s %12s\n", "builds", "RSS KiB");
+      for (int run = 1; run <= memoryRuns; ++run) {
+        frame.Command(studio::commands::kBuild)->trigger();
+        const QString last = list->count() > 0 ? list->item(list->count() - 1)->text() : QString();
+        if (!last.startsWith(QStringLiteral("Program size used "))) Fail("the Build did not end with a size: " + last.toStdString());
+        if (run == 1 || run == 100 || run == memoryRuns) {
+          std::printf("%7d %12ld\n", run, ResidentKiB());
+          std::fflush(stdout);
+        }
+      }
+      usb::CTargetLink::Instance().Close();
+      return 0;
+    }
     Marks marks;
     QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
       for (int row = first; row <= last; ++row) {

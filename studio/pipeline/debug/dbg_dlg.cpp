@@ -166,12 +166,18 @@ void CDbgDlg::StopDebugThread(bool clear) {
   DebugShared& shared = ProcessDebugShared();
   if (shared.runFlag.load() == 0) {
     session_.Stop();  // a worker that ended on its own is joined quietly
+    // However the last run ended, the next one starts on an empty screen.
+    ++generation_;
+    if (clear && terminal_) terminal_->ClearScreen();
     return;
   }
   const auto start = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
   shared.runFlag.store(0);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   auto* notice = new CInfoDlg(DebugString(kStopNotice), this);
+  // The notice takes no keys: those pressed meanwhile reach the frame once the stop is done.
+  notice->setAttribute(Qt::WA_ShowWithoutActivating);
+  notice->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   notice->show();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   session_.Stop();

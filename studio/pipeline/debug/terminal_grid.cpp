@@ -6,18 +6,47 @@
 namespace studio::build {
 
 namespace {
-// As in a double-byte code page: ASCII takes one column, every other character two.
+// Columns as in the system code page: one for Latin letters and signs, two for
+// East Asian wide and fullwidth characters. Each half of a pair takes one, so
+// a pair (a wide character beyond the first plane) takes two.
 int CellLength(char16_t c) {
-  if (c < 0x80) return 1;
-  if (c >= 0xD800 && c < 0xE000) return 1;  // half of a pair: two columns for the two
-  return 2;
+  static constexpr std::pair<char16_t, char16_t> kWide[] = {
+      {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+      {0xA000, 0xA4CF}, {0xA960, 0xA97F}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE10, 0xFE19},
+      {0xFE30, 0xFE6F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}};
+  for (const auto& [first, last] : kWide)
+    if (c >= first && c <= last) return 2;
+  return 1;
 }
+
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 }  // namespace
 
 int NarrowLength(const QString& text) {
   int columns = 0;
   for (const QChar c : text) columns += CellLength(c.unicode());
   return columns;
+}
+
+TerminalGrid::Place TerminalGrid::Find(const Line& line, int column) const {
+  Place place;
+  for (; place.cell < maxChar_; ++place.cell) {
+    const char16_t c = line[static_cast<std::size_t>(place.cell)];
+    if (c == 0) {
+      // Past the text one empty cell is one column.
+      place.cell = std::min(place.cell + std::max(column - place.column, 0), maxChar_);
+      place.column = std::max(column, place.column);
+      return place;
+    }
+    const int width = CellLength(c);
+    if (column < place.column + width) {
+      place.inText = true;
+      return place;
+    }
+    place.column += width;
+  }
+  return place;
 }
 
 TerminalGrid::TerminalGrid(int maxChar, int maxLine, int visible)
@@ -122,18 +151,38 @@ void TerminalGrid::ClearScreen() {
 
 void TerminalGrid::Backspace() {
   if (cursorColumn < 2) return;
-  --cursorColumn;
   Line& line = CursorLine();
-  const int from = std::min(cursorColumn - 1, maxChar_);
-  if (from >= maxChar_) return;
-  std::move(line.begin() + from + 1, line.begin() + maxChar_, line.begin() + from);
-  line[maxChar_ - 1] = 0;
+  // The character that covers the column left of the cursor goes, whatever its width.
+  const Place left = Find(line, cursorColumn - 1);
+  if (!left.inText) {
+    --cursorColumn;
+    return;
+  }
+  int from = left.cell, count = 1;
+  if (IsLowSurrogate(line[from]) && from > 0 && IsHighSurrogate(line[from - 1])) {
+    --from;
+    ++count;
+    cursorColumn = left.column - 1;
+  } else {
+    cursorColumn = left.column;
+  }
+  std::move(line.begin() + from + count, line.begin() + maxChar_, line.begin() + from);
+  std::fill(line.begin() + maxChar_ - count, line.begin() + maxChar_, 0);
 }
 
 void TerminalGrid::ClearToEndOfLine() {
   if (cursorRow < 1 || cursorColumn < 1) return;
   Line& line = CursorLine();
-  for (int cell = cursorColumn - 1; cell <= maxChar_ - 3 && cell < maxChar_; ++cell) line[cell] = 0;
+  // From the character at the cursor through column MaxChar - 2.
+  Place at = Find(line, cursorColumn);
+  if (at.cell > 0 && IsLowSurrogate(line[at.cell]) && IsHighSurrogate(line[at.cell - 1])) {
+    --at.cell;
+    --at.column;
+  }
+  for (int cell = at.cell, column = at.column; cell < maxChar_ && column <= maxChar_ - 2; ++cell) {
+    column += line[cell] == 0 ? 1 : CellLength(line[cell]);
+    line[cell] = 0;
+  }
 }
 
 void TerminalGrid::ClearToEndOfScreen() {

@@ -57,6 +57,14 @@ class TerminalGrid {
 
  private:
   using Line = std::vector<char16_t>;
+  // Where a column falls in a line: the cell there, the column that cell
+  // starts at, and whether a character stands there.
+  struct Place {
+    int cell = 0;
+    int column = 1;
+    bool inText = false;
+  };
+  Place Find(const Line& line, int column) const;
   QString LineText(int index, int fromCell) const;
   Line& CursorLine();
   void DropOldestLine();
@@ -69,8 +77,8 @@ class TerminalGrid {
   std::deque<Line> ring_;
 };
 
-// Columns are counted as bytes of a double-byte code page: one for an ASCII
-// character, two for any other (a CJK character among them).
+// Columns are counted as bytes of the system code page: one for a Latin letter
+// or sign, two for an East Asian wide character.
 int NarrowLength(const QString& text);
 
 }  // namespace studio::build

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "build_commands.h"
 #include "build_fixture.h"
@@ -372,15 +374,27 @@ TEST_F(BuildSequenceTest, AToolThatEndsWrongIsNamedForWhatHappened) {
   }
 }
 
-TEST_F(BuildSequenceTest, WithoutABoardTheBuildEndsWithUsbNotReady) {
+TEST_F(BuildSequenceTest, WithoutABoardTheBuildSaysUsbNotReadyFirstAndReportsTheSize) {
   const std::vector<std::string> examples = Examples();
   CopyExample(examples.front());
-  const QStringList lines = Build("src/" + examples.front() + ".brb");
-  ASSERT_FALSE(lines.isEmpty());
-  EXPECT_EQ(lines.back(), QStringLiteral("USB not ready !")) << lines.join(u'\n').toStdString();
-  EXPECT_EQ(sequencer_->TargetId(), -1);
-  // A second Build works again.
-  EXPECT_EQ(Build("src/" + examples.front() + ".brb").back(), QStringLiteral("USB not ready !"));
+  for (int build = 1; build <= 2; ++build) {  // a second Build works again
+    SCOPED_TRACE(build);
+    const QStringList lines = Build("src/" + examples.front() + ".brb");
+    const std::string all = lines.join(u'\n').toStdString();
+    // The missing board is said before the lines of the build, which only give the size.
+    const qsizetype notReady = lines.indexOf(QStringLiteral("USB not ready !"));
+    ASSERT_GE(notReady, 0) << all;
+    EXPECT_EQ(lines.count(QStringLiteral("USB not ready !")), 1) << all;
+    qsizetype download = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      if (lines[i].startsWith(QStringLiteral("Download "))) download = i;
+    ASSERT_GE(download, 0) << all;
+    EXPECT_LT(notReady, download) << all;
+    // The loader's line names the task file it loaded, not one beside the source.
+    EXPECT_FALSE(lines[download].contains(QStringLiteral(".brb"))) << all;
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << all;
+    EXPECT_EQ(sequencer_->TargetId(), -1);
+  }
 }
 
 TEST_F(BuildSequenceTest, AnOptionFileForAnotherChipStopsTheBuild) {
@@ -580,8 +594,20 @@ TEST_F(BuildSequenceTest, ASecondBuildClearsTheTerminalOfTheFirstRun) {
   const TerminalGrid& grid = view->Dialog()->Terminal()->Grid();
   const QString prompt = QStringLiteral("Multiplication table, terminal demoEnter a number:");
   constexpr int kWaitMs = 10000;
-  for (int run = 1; run <= 2; ++run) {
-    SCOPED_TRACE(run);
+  // How the run before ended: a new Build stops it, the pane's Stop ended it,
+  // or the worker ended by itself when the board went away.
+  const char* const endings[] = {"first", "running", "stopped", "board gone"};
+  for (const char* ending : endings) {
+    SCOPED_TRACE(ending);
+    if (std::string(ending) == "stopped") {
+      view->Command(CDebugView::kStopCommand)->trigger();
+      ASSERT_EQ(grid.RowText(1), prompt) << "Stop keeps the screen";
+    } else if (std::string(ending) == "board gone") {
+      board_.reset();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ProcessDebugShared().runFlag.load() == 0; }, kWaitMs));
+      QCoreApplication::processEvents();
+      StartBoard(1, {"--script", std::string(STAGE_DIR) + "/Example/DebugTerminal.script"});
+    }
     frame_->Pane(commands::kTerminalPaneId)->show();
     frame_->Pane(commands::kTerminalPaneId)->raise();
     BuildScenes scenes(view->Dialog()->Terminal());
@@ -596,6 +622,43 @@ TEST_F(BuildSequenceTest, ASecondBuildClearsTheTerminalOfTheFirstRun) {
     EXPECT_EQ(grid.RowText(2), "");
   }
   view->Command(CDebugView::kStopCommand)->trigger();
+}
+
+// The IDE's children: those still running, and none that ended and was left unreaped.
+std::vector<std::string> ChildStates() {
+  std::vector<std::string> states;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    if (parent == ::getpid()) states.push_back(text.substr(0, close + 1) + " " + state);
+  }
+  return states;
+}
+
+bool HasZombie(const std::vector<std::string>& states) {
+  return std::any_of(states.begin(), states.end(), [](const std::string& s) { return s.ends_with(" Z"); });
+}
+
+// Each tool the IDE started is reaped once it has ended, without waiting for the next Build.
+TEST_F(BuildSequenceTest, NoEndedToolStaysAZombie) {
+  StartBoard(1);
+  const std::vector<std::string> examples = Examples();
+  CopyExample(examples.front());
+  for (int command : {commands::kBuild, commands::kCompile}) {
+    SCOPED_TRACE(command);
+    const QStringList lines = Build("src/" + examples.front() + ".brb", command);
+    ASSERT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << lines.join(u'\n').toStdString();
+    std::vector<std::string> states;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !HasZombie(states = ChildStates()); }, 10000))
+        << ::testing::PrintToString(states);
+  }
 }
 
 }  // namespace

@@ -137,6 +137,22 @@ TEST_F(DownloadTest, EepromDataTheBoardRefusesFailsTheDownloadAndSendsNoImage) {
   EXPECT_EQ(Count(Log(), "download 4096 bytes"), 0);
 }
 
+// A write that the board never acknowledges leaves the channel open; the image
+// is not sent either, so no program runs without its EEPROM data.
+TEST_F(DownloadTest, EepromDataTheBoardNeverAcknowledgesFailsTheDownloadAndSendsNoImage) {
+  StartBoard({"--busy", "8192"});
+  WriteMtp(folder.Path() + "prog.MTP", 4095);
+  records = {Record(0x10, 4), Record(0x20, 4)};
+  EXPECT_EQ(DownloadToTarget(context, false), st::kTimeOut);
+  EXPECT_EQ(Boxes(), (QStringList{"USB Command Time Out.", "Download failed !"}));
+  EXPECT_EQ(lines, QStringList{"Program size used 14.3%."});
+  EXPECT_TRUE(link.IsOpen());
+  const auto log = Log();
+  EXPECT_EQ(Count(log, "write block at 10 length 4"), 1);
+  EXPECT_EQ(Count(log, "write block at 20 length 4"), 0);
+  EXPECT_EQ(Count(log, "download 4096 bytes"), 0);
+}
+
 TEST_F(DownloadTest, WithoutABoardOnlyTheSizeIsReportedAndNoBoxShown) {
   WriteMtp(folder.Path() + "prog.MTP", 16383);
   context.targetId = -1;

@@ -128,6 +128,10 @@ TEST(ToolMessageReceiver, TextPathTable) {
        "Error /tmp/~~$$frame2 123 : bad 123 type", none, {"Error /home/u/Blink.brb 12 : bad 123 type"}, none, 1},
       {"C error on an unmapped line reads 0", Run::kBuild, rp::kCCompiler, "Error /tmp/~~$$frame2 7 : x", none,
        {"Error /home/u/Blink.brb 0 : x"}, none, 1},
+      {"the loader names the task file it loads", Run::kBuild, rp::kLoader, "Download /tmp/~~$$frame2.TSK ...",
+       {"Download /tmp/~~$$frame2.TSK ..."}, none, none, 1},
+      {"another file of the project keeps its name", Run::kBuild, rp::kLinker,
+       "Error(L3) /tmp/~~$$frame2.OBJ 12 : bad record", none, none, {"Error(L3) /tmp/~~$$frame2.OBJ 12 : bad record"}, 1},
       {"toolchain line without the C file unchanged", Run::kBuild, rp::kCCompiler, "Error : no memory 123", none,
        {"Error : no memory 123"}, none, 1},
   };

@@ -48,7 +48,7 @@ const std::map<unsigned, const char*>& BuiltInStrings() {
       {313, "Build Toolbar"},
       {315, "Bookmark Toolbar"},
       {401, "Process income message failed"},
-      {1029, "The file %s cannot be saved because it is write-protected. Do you want to remove the write-protected?"},
+      {1029, "The file %s cannot be saved because it is write-protected. Do you want to remove the write protection?"},
       {4097, "USB Command Time Out."},
       {4098, "USB Communication Failed."},
       {4104, "Unknown NULL from  target !"},

@@ -110,7 +110,7 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
   if (IsReadOnlyFile(path)) {
     const QString question =
         QStringLiteral("The file %1 cannot be saved because it is write-protected. "
-                       "Do you want to remove the write-protected?")
+                       "Do you want to remove the write protection?")
             .arg(path);
     const PromptAnswer answer = services_.prompts.ShowMessage(QStringLiteral("Overwrite Confirm Dialog"), question,
                                                               PromptButtons::YesNo, PromptIcon::Question);
@@ -172,18 +172,28 @@ bool CbrbDoc::DoSave(const QString& path, const QString& proposal) {
   return true;
 }
 
+namespace {
+// A folder of the user's that exists and takes files: their documents folder
+// (made when it is missing), else their home, else the temporary folder.
+QString OwnWritableFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (QDir::isAbsolutePath(documents) && QDir().mkpath(documents) && QFileInfo(documents).isWritable())
+    return documents;
+  const QFileInfo home(QDir::homePath());
+  if (home.isAbsolute() && home.isDir() && home.isWritable()) return home.absoluteFilePath();
+  return QDir::tempPath();
+}
+}  // namespace
+
 // A write-protected file is saved under a name the user chooses; when its
 // folder is not theirs either (an installed example) the dialog starts in
-// their documents folder.
+// a folder of their own.
 bool CbrbDoc::DoFileSave(const QString& proposal) {
   if (!path_.isEmpty() && !IsReadOnlyFile(path_)) return DoSave(path_, QString());
   QString name = proposal.isEmpty() ? (path_.isEmpty() ? ProposedName(title_) : path_) : proposal;
   const QFileInfo proposed(name);
-  if (!path_.isEmpty() && !QFileInfo(proposed.absolutePath()).isWritable()) {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) documents = QDir::homePath();
-    name = QDir(documents).filePath(proposed.fileName());
-  }
+  if (!path_.isEmpty() && !QFileInfo(proposed.absolutePath()).isWritable())
+    name = QDir(OwnWritableFolder()).filePath(proposed.fileName());
   return DoSave(QString(), name);
 }
 

@@ -28,7 +28,7 @@ const std::map<int, const char*>& Texts() {
       {kStatusBar, "&Status Bar"}, {kPrintFonts, "Print Fonts Setting..."}, {kPreference, "Preference..."},
       {kMotionEditor, "Motion Editor"}, {kHelpTopics, "&Help Topics"}, {kAbout, "&About BrisStudio..."},
       {kCompile, "Compile"}, {kDownload, "Download..."}, {kBuild, "Build\tCtrl+F7"}, {kNewWindow, "&New Window"}, {kCascade, "&Cascade"},
-      {kTileHorizontally, "Tile &Horizontally"}, {kTileVertically, "&Title Vertically"},
+      {kTileHorizontally, "Tile &Horizontally"}, {kTileVertically, "&Tile Vertically"},
       {kArrangeIcons, "&Arrange Icons"}, {kTabbedMdi, "Tabbed MDI"}, {kCloseAll, "Close All Documents"},
       {kCloseAllButThis, "Close All But This"}, {kCustomize, "Customize..."},
       {kNewHorizontalTabGroup, "New &Horizontal Tab Group"}, {kNewVerticalTabGroup, "New &Vertical Tab Group"},

@@ -104,14 +104,9 @@ void CSubProfile4Dlg::SaveSettings() {
 }
 
 void CSubProfile4Dlg::LoadSettings(const QString& file) {
+  // A number the file does not hold (Save writes none) takes its default.
   const CProfileStore store;
-  // Save writes no terminal values: a number the file does not hold stays as
-  // shown, so that loading a file just saved changes nothing.
-  auto loaded = [&](const settings::IntSetting& s, const CCustomEdit* edit) {
-    const bool held = !store.GetString(QString::fromUtf8(s.section), QString::fromUtf8(s.name), {}, file).isEmpty();
-    return held ? QString::number(store.Get(s, file)) : edit->text();
-  };
-  SetNumbers(loaded(settings::kMaxLine, maxLine_), loaded(settings::kMaxChar, maxChar_));
+  SetNumbers(QString::number(store.Get(settings::kMaxLine, file)), QString::number(store.Get(settings::kMaxChar, file)));
 }
 
 }  // namespace studio

@@ -182,7 +182,7 @@ TEST(OverwriteAndInfo, ShowTheirTexts) {
   EXPECT_EQ(overwrite.windowTitle(), "Overwrite Confirm Dialog");
   EXPECT_EQ(overwrite.findChild<QLabel*>("1023")->text(),
             "The file /src/locked.brb cannot be saved because it is write-protected. "
-            "Do you want to remove the write-protected?");
+            "Do you want to remove the write protection?");
   overwrite.show();
   QTest::mouseClick(overwrite.findChild<QPushButton*>("1018"), Qt::LeftButton);
   EXPECT_EQ(overwrite.result(), QDialog::Accepted);

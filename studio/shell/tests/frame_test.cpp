@@ -90,7 +90,7 @@ TEST_F(FrameTest, MenusFollowWhetherADocumentIsOpen) {
 
   const std::pair<int, const char*> texts[] = {
       {57644, "&Redo\tCtrl+Y"}, {32867, "Build\tCtrl+F7"}, {32852, "Pre&vious Bookmark\tShift+F2"},
-      {57652, "&Title Vertically"}, {131, "&Windows..."}, {57664, "&About BrisStudio..."},
+      {57652, "&Tile Vertically"}, {131, "&Windows..."}, {57664, "&About BrisStudio..."},
   };
   for (const auto& [id, text] : texts) EXPECT_EQ(frame.Command(id)->text(), text);
 

@@ -169,7 +169,7 @@ TEST_F(PreferencesTest, SetDefaultThenOkStoresTheDefaults) {
   EXPECT_EQ(store.GetInt("BG Color", "Background Cursor line", -1), 5);
 }
 
-TEST_F(PreferencesTest, SavedFileHoldsFourSectionsAndLoadKeepsTheTerminalNumbers) {
+TEST_F(PreferencesTest, SavedFileHoldsFourSectionsAndLoadResetsTheTerminalNumbers) {
   QTemporaryDir dir;
   auto d = Open();
   Find<QLineEdit>(d.get(), 1016)->setText(QStringLiteral("200"));
@@ -194,13 +194,14 @@ TEST_F(PreferencesTest, SavedFileHoldsFourSectionsAndLoadKeepsTheTerminalNumbers
   prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("mine.set"))};
   d->OnLoad();
   EXPECT_EQ(prompts.prompts->fileRequests[1].fileName, "*.set");
-  // The file holds no terminal numbers: those shown stay.
-  EXPECT_EQ(Find<QLineEdit>(d.get(), 1016)->text(), "200");
+  // The file holds no terminal numbers: they take their defaults.
+  EXPECT_EQ(Find<QLineEdit>(d.get(), 1016)->text(), "10000");
   EXPECT_EQ(Find<QLineEdit>(d.get(), 1017)->text(), "255");
 }
 
 // Save, then Load of the file just saved, then OK: nothing changes, neither in
-// the settings nor in a file saved again; the editors keep their font.
+// the settings nor in a file saved again, but the terminal numbers, which the
+// file does not hold and so take their defaults; the editors keep their font.
 TEST_F(PreferencesTest, LoadingAFileJustSavedChangesNothing) {
   QTemporaryDir dir;
   LogFont mono = CProfileStore().GetFont(1);
@@ -224,7 +225,10 @@ TEST_F(PreferencesTest, LoadingAFileJustSavedChangesNothing) {
   d->OnClickOk();
   EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("b.set"))), ReadAll(dir.filePath(QStringLiteral("a.set"))));
   EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("a.set"))).contains("lfHeight=-16\r\n"));
-  EXPECT_EQ(ReadAll(CProfileStore::UserSettingsFile()), before);
+  QByteArray expected = before;
+  expected.replace("Max Line=500\r\n", "Max Line=10000\r\n");
+  ASSERT_NE(expected, before);
+  EXPECT_EQ(ReadAll(CProfileStore::UserSettingsFile()), expected);
   ASSERT_FALSE(applied.empty());
   EXPECT_EQ(applied.back().lfHeight, -16);
 }

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 // Folders of a user who is not root, for a program started as that user.
 class OtherUser {
  public:
-  OtherUser() {
+  // With `documents` the user's home holds a Documents folder.
+  explicit OtherUser(bool documents) {
     const passwd* user = ::getpwnam("nobody");
     if (!user || ::geteuid() != 0) return;
     uid_ = user->pw_uid;
@@ -33,6 +34,7 @@ class OtherUser {
     if (!::mkdtemp(pattern.data())) return;
     root_ = pattern + "/";
     for (const char* sub : {"", "home", "home/Documents", "config", "runtime", "tmp"}) {
+      if (!documents && std::string(sub) == "home/Documents") continue;
       fs::create_directories(root_ + sub);
       if (::chown((root_ + sub).c_str(), uid_, gid_) != 0) return;
       ::chmod((root_ + sub).c_str(), 0700);
@@ -73,8 +75,13 @@ void Answer(const DesktopSession& session, const std::string& title, const std::
   ASSERT_TRUE(session.Key(keys));
 }
 
-TEST(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDocumentsAndBuilt) {
-  OtherUser user;
+// Without a Documents folder one is made for the copy: the dialog never
+// starts in the IDE's working folder, which is not the user's.
+class ReadOnlyExampleDesktopTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDocumentsAndBuilt) {
+  const std::string shot = GetParam() ? "readonly-example" : "readonly-example-no-documents";
+  OtherUser user(GetParam());
   if (!user.Ok()) GTEST_SKIP() << "acting as another user needs root and the user nobody";
   const std::string example = STAGE_DIR "/Example/BusLogger.brb";
   ASSERT_TRUE(fs::exists(example));
@@ -100,16 +107,16 @@ TEST(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDoc
   ASSERT_TRUE(session.Key("e"));
   ASSERT_TRUE(session.Key("Return"));
   ASSERT_TRUE(session.Key("Return"));
-  Answer(session, "^Overwrite Confirm Dialog$", "alt+n", "readonly-example-question");
+  Answer(session, "^Overwrite Confirm Dialog$", "alt+n", shot + "-question");
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(session.WaitForNoWindow("^Overwrite Confirm Dialog$", 10s));
   ASSERT_TRUE(session.WaitForWindow("^BrisBASIC Studio$", 10s));
-  session.Screenshot("readonly-example-opened");
+  session.Screenshot(shot + "-opened");
 
   // Build saves first: the protected file goes to Save As, which proposes the user's documents.
   ASSERT_TRUE(session.Activate(*frame));
   ASSERT_TRUE(session.Key("ctrl+F7"));
-  Answer(session, "^Save As$", "Return", "readonly-example-save-as");
+  Answer(session, "^Save As$", "Return", shot + "-save-as");
   if (::testing::Test::HasFatalFailure()) return;
   const std::string copy = user.Documents() + "BusLogger.brb";
   // The editor writes its own line ends: the text is compared line by line.
@@ -118,15 +125,20 @@ TEST(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDoc
     return text;
   };
   EXPECT_TRUE(WaitUntil([&] { return lines(ReadFile(copy)) == lines(shipped); }, 20s))
-      << session.Screenshot("readonly-example-not-saved") << ReadFile(copy);
+      << session.Screenshot(shot + "-not-saved") << ReadFile(copy);
 
   // The saved copy is built and downloaded; the installation is left as it was.
   EXPECT_TRUE(WaitUntil([&] { return simboard::testing::CompletedDownloads(ReadFile(boardLog)) >= 1; }, 90s))
-      << session.Screenshot("readonly-example-not-built") << ReadFile(boardLog) << ReadFile(session.LogOf("ide"));
-  session.Screenshot("readonly-example-built");
+      << session.Screenshot(shot + "-not-built") << ReadFile(boardLog) << ReadFile(session.LogOf("ide"));
+  session.Screenshot(shot + "-built");
   EXPECT_EQ(ReadFile(example), shipped);
   session.Stop(ide);
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, ReadOnlyExampleDesktopTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithDocuments" : "WithoutDocuments";
+                         });
 
 }  // namespace
 }  // namespace desktop::testing

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "debug/terminal_grid.h"
 
 using studio::build::TerminalGrid;
@@ -21,14 +23,17 @@ TEST(TerminalGrid, WritesAtTheCursor) {
   EXPECT_EQ(Row(g, 2), "\n");
   EXPECT_EQ(g.cursorColumn, 2);
 
-  // Every character beyond ASCII takes two columns, as in a double-byte code page.
+  // Columns as in the system code page: Latin letters and signs take one,
+  // East Asian wide characters two.
   const struct {
     const char* text;
     int column;  // after writing from column 1
   } widths[] = {
-      {"abcd\xC3\xA9x", 8},          // é
+      {"abcd\xC3\xA9x", 7},          // é
+      {"21\xC2\xB0" "C", 5},          // °
       {"\xE4\xB8\xAD\xE6\x96\x87", 5},  // two CJK characters
-      {"\xF0\x9F\x98\x80" "a", 4},   // a character beyond the first plane, as a pair
+      {"\xEF\xBC\xA1\xEF\xBD\xB1", 4},  // a fullwidth A (two), a halfwidth katakana (one)
+      {"\xF0\xA0\x80\x80" "a", 4},   // a CJK character beyond the first plane, as a pair
   };
   for (const auto& w : widths) {
     g.NewLine();
@@ -86,6 +91,45 @@ TEST(TerminalGrid, EditingOperations) {
   EXPECT_EQ(Row(g, 1), "");
   EXPECT_EQ(g.cursorColumn, 1);
   EXPECT_EQ(g.cursorRow, 1);
+}
+
+// Backspace and the clears find the cursor's cell by the same column widths
+// as writing: what they remove is what stands left of, or at, the cursor.
+TEST(TerminalGrid, EditingCountsColumnsAsWritingDoes) {
+  const struct {
+    const char* written;
+    const char* keys;  // B backspace, L cursor left, E clear to end of line, S clear to end of screen
+    const char* then;  // written afterwards
+    const char* shown;
+    int column;
+  } cases[] = {
+      {"21\xC2\xB0" "C", "B", "F", "21\xC2\xB0" "F", 5},
+      {"21\xC2\xB0" "C", "BB", "", "21", 3},
+      {"21\xC2\xB0" "C", "LE", "", "21\xC2\xB0", 4},
+      {"21\xC2\xB0" "C", "LLS", "", "21", 3},
+      {"\xE4\xB8\xAD" "ab", "BB", "", "\xE4\xB8\xAD", 3},     // a wide character, then two narrow
+      {"a\xE4\xB8\xAD", "B", "x", "ax", 3},                  // backspace takes the wide character whole
+      {"a\xE4\xB8\xAD" "b", "LLLE", "", "a", 2},             // the clear starts at the wide character
+      {"\xF0\xA0\x80\x80" "a", "BB", "", "", 1},             // and a pair whole
+      {"ab", "B", "c", "ac", 3},
+  };
+  for (const auto& c : cases) {
+    TerminalGrid g(128, 100, 10);
+    g.NewLine();
+    g.PutText("below");
+    g.SetCursor(1, 1);
+    g.PutText(QString::fromUtf8(c.written));
+    for (const char* k = c.keys; *k; ++k) {
+      if (*k == 'B') g.Backspace();
+      else if (*k == 'L') --g.cursorColumn;
+      else if (*k == 'E') g.ClearToEndOfLine();
+      else g.ClearToEndOfScreen();
+    }
+    if (*c.then) g.PutText(QString::fromUtf8(c.then));
+    EXPECT_EQ(Row(g, 1), c.shown) << c.written << " " << c.keys;
+    EXPECT_EQ(g.cursorColumn, c.column) << c.written << " " << c.keys;
+    EXPECT_EQ(Row(g, 2), std::string(std::strchr(c.keys, 'S') ? "" : "below")) << c.written << " " << c.keys;
+  }
 }
 
 TEST(TerminalGrid, StaysInsideItsCells) {

@@ -128,7 +128,7 @@ TEST(SourceDocument, ReadOnlyFileAsksWhetherToRemoveTheProtection) {
     EXPECT_EQ(w.fake.prompts.messages[0].caption, "Overwrite Confirm Dialog");
     EXPECT_EQ(w.fake.prompts.messages[0].text,
               "The file " + path +
-                  " cannot be saved because it is write-protected. Do you want to remove the write-protected?");
+                  " cannot be saved because it is write-protected. Do you want to remove the write protection?");
     EXPECT_EQ(doc->KeepReadOnly(), !yes);
     EXPECT_EQ(IsReadOnlyFile(path), !yes);
     EXPECT_EQ(Workspace::Control(doc)->isReadOnly(), !yes);
@@ -140,7 +140,7 @@ TEST(SourceDocument, ReadOnlyFileAsksWhetherToRemoveTheProtection) {
 
 // An installed example: the user may neither write the file nor its folder.
 // Saving it (as Build does) asks for a name in the user's own documents folder,
-// and the document then stands for the copy.
+// made when it is missing, and the document then stands for the copy.
 TEST(SourceDocument, SavingAFileOfAFolderNotOursAsksForANameInOurs) {
   plat::testing::SmallFileSystem install(64 * 1024);
   if (!install.Mounted()) GTEST_SKIP() << "no read-only file system can be made here";
@@ -151,24 +151,28 @@ TEST(SourceDocument, SavingAFileOfAFolderNotOursAsksForANameInOurs) {
     f.write("x = 1\r\n");
   }
   ASSERT_TRUE(install.RemountReadOnly());
-  Workspace w;
-  struct HomeFor {
-    QByteArray old = qgetenv("HOME");
-    explicit HomeFor(const QString& home) { qputenv("HOME", home.toLocal8Bit()); }
-    ~HomeFor() { qputenv("HOME", old); }
-  } home(w.dir.path());
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QDir().mkpath(documents);
-  w.fake.prompts.answers = {PromptAnswer::No};  // keep it write-protected
-  CbrbDoc* doc = w.docs.OpenDocumentFile(example);
-  ASSERT_TRUE(doc);
-  const QString copy = QDir(documents).filePath("Blink.brb");
-  w.fake.prompts.saveNames = {copy};
-  EXPECT_TRUE(doc->SaveDocument());
-  EXPECT_EQ(w.fake.prompts.proposedNames, QStringList{copy});
-  EXPECT_EQ(doc->PathName(), copy);
-  EXPECT_EQ(Workspace::Read(copy), "x = 1\r\n");
-  EXPECT_EQ(w.fake.prompts.messages.size(), 1) << "only the question at opening";
+  for (const bool documentsExist : {true, false}) {
+    SCOPED_TRACE(documentsExist ? "with a documents folder" : "without one");
+    Workspace w;
+    struct HomeFor {
+      QByteArray old = qgetenv("HOME");
+      explicit HomeFor(const QString& home) { qputenv("HOME", home.toLocal8Bit()); }
+      ~HomeFor() { qputenv("HOME", old); }
+    } home(w.dir.path());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documentsExist) QDir().mkpath(documents);
+    w.fake.prompts.answers = {PromptAnswer::No};  // keep it write-protected
+    CbrbDoc* doc = w.docs.OpenDocumentFile(example);
+    ASSERT_TRUE(doc);
+    const QString copy = QDir(documents).filePath("Blink.brb");
+    ASSERT_TRUE(QDir::isAbsolutePath(copy));
+    w.fake.prompts.saveNames = {copy};
+    EXPECT_TRUE(doc->SaveDocument());
+    EXPECT_EQ(w.fake.prompts.proposedNames, QStringList{copy});
+    EXPECT_EQ(doc->PathName(), copy);
+    EXPECT_EQ(Workspace::Read(copy), "x = 1\r\n");
+    EXPECT_EQ(w.fake.prompts.messages.size(), 1) << "only the question at opening";
+  }
 }
 
 TEST(SourceDocument, FailedRemovalOfTheProtectionIsReported) {

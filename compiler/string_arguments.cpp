@@ -1,0 +1,72 @@
+// A string concatenation given as a call's argument is a run of statements,
+// not a C value: the call statement builds it first in a buffer of its own
+// and passes the buffer.
+#include "parser.h"
+#include "types.h"
+
+namespace brisbc {
+
+namespace {
+
+// The longest string a program holds, with its end mark: the concatenation
+// stops there (each _CONCATE is bounded by its buffer's size).
+const std::string kBufferSize = std::to_string(kMaxStringLength + 1);
+
+std::string BufferName(int group) { return "_tmpS" + std::to_string(group); }
+
+// The buffer the concatenation ends in: the target of its last _CONCATE,
+// whatever groups it went through.
+std::string ResultBuffer(const std::string& text) {
+  const std::size_t last = text.rfind("_CONCATE(");
+  if (last == std::string::npos) return {};
+  const std::size_t from = last + 9;
+  return text.substr(from, text.find(',', from) - from);
+}
+
+}  // namespace
+
+// Each argument builds a concatenation in a group of its own, so that two
+// string arguments of one call never share a buffer.
+int CParser::OpenArgumentGroup() {
+  openGroups_.push_back(++groupCounter_);
+  return groupCounter_;
+}
+
+// The argument's C text as the call passes it; a concatenation is kept aside
+// for the statement, with the groups it fills, and the call passes its result.
+std::string CParser::TakeStringArgument(CallArguments& call, int firstGroup, int type, const std::string& text) {
+  if (!openGroups_.empty()) openGroups_.pop_back();
+  const bool compound = lastExprKind_ == kExprCompound || lastExprKind_ == kExprGroup;
+  if (NormaliseType(type) != kTypeString || !compound) return text;
+  const std::string result = ResultBuffer(text);
+  if (result.empty()) return text;
+  call.built += text;
+  for (int group = firstGroup; group <= groupCounter_; ++group) call.buffers.push_back(group);
+  return result;
+}
+
+// Before the call: a block with the buffers, empty, and the statements that fill them.
+void CParser::OpenBuiltArguments(const CallArguments& call) {
+  if (call.built.empty()) return;
+  std::string buffers = "unsigned char ", clears;
+  for (std::size_t i = 0; i < call.buffers.size(); ++i) {
+    buffers += (i ? "," : "") + BufferName(call.buffers[i]) + "[" + kBufferSize + "]";
+    clears += BufferName(call.buffers[i]) + "[0]=0;";
+  }
+  code_->EmitLine("{", true, lastToken_.line);
+  code_->EmitLine(buffers + ";", true, lastToken_.line);
+  code_->EmitLine(clears, true, lastToken_.line);
+  code_->EmitLine("_EIDI(); " + call.built, true, lastToken_.line);
+}
+
+void CParser::CloseBuiltArguments(const CallArguments& call) {
+  if (!call.built.empty()) code_->EmitLine("}", true, lastToken_.line);
+}
+
+// Inside an expression there is no statement to build the string before.
+void CParser::RefuseBuiltArguments(const CallArguments& call) {
+  if (!call.built.empty())
+    ReportSemanticError("string expression as an argument is supported in a call statement only");
+}
+
+}  // namespace brisbc

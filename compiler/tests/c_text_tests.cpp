@@ -1,0 +1,215 @@
+// What brisbc writes into C for constants, signs and names: the values the
+// program means, C that the C compiler stand-in's host check takes, and the
+// messages for what C cannot take.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiled_program.h"
+#include "host_check.h"
+
+namespace brisbc_test {
+namespace {
+
+// The stand-in C compiler's verdict on a C text, one diagnostic a line; its
+// cache of accepted texts goes to a scratch folder.
+std::string HostCheck(const std::string& cText) {
+  Scratch cache;
+  setenv("XDG_CACHE_HOME", cache.Dir().c_str(), 1);
+  std::string out;
+  for (const crucible::CDiagnostic& d : crucible::CheckCSyntax(cText, BRISBC_TARGET_INCLUDE))
+    out += std::to_string(d.line) + ": " + d.text + "\n";
+  unsetenv("XDG_CACHE_HOME");
+  return out;
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// Compiles `source`, expects no error, each of `expected` among the C lines
+// and C that the host check takes.
+void ExpectCleanC(const std::string& source, const std::vector<std::string>& expected) {
+  CompiledProgram p(source);
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> lines = p.CLines();
+  for (const std::string& e : expected) {
+    bool found = false;
+    for (const std::string& l : lines) found = found || l == e;
+    EXPECT_TRUE(found) << "missing C line: " << e << "\nin:\n" << p.c.cText();
+  }
+  EXPECT_EQ(HostCheck(p.c.cText()), "");
+}
+
+TEST(ConstantValues, CharacterConstantsTakeTheirCharacterCode) {
+  const struct {
+    const char* what;
+    std::vector<std::string> source;
+    std::vector<std::string> c;
+  } cases[] = {
+      {"after a byte constant",
+       {"Const LED_PIN As Byte = 2", "Const KEY_A As Byte = \"A\"c", "Dim k As Byte", "Sub Main()", "  k = KEY_A",
+        "  If k = KEY_A Then", "    k = LED_PIN", "  End If", "End Sub"},
+       {"    _EIDI(); k=65;", "    _EIDI(); if(k==65){", "        _EIDI(); k=2;"}},
+      {"as the first constant", {"Const KEY_A As Byte = \"A\"c", "Dim k As Byte", "Sub Main()", "  k = KEY_A", "End Sub"},
+       {"    _EIDI(); k=65;"}},
+      {"after a word constant out of a byte's range",
+       {"Const SPEED As Word = 493", "Const KEY_A As Byte = \"A\"c", "Dim k As Byte", "Sub Main()", "  k = KEY_A",
+        "End Sub"},
+       {"    _EIDI(); k=65;"}},
+      {"escaped characters by their own code",
+       {"Const QUOTE As Byte = \"'\"c", "Const SLASH As Byte = \"\\\"c", "Dim k As Byte", "Sub Main()", "  k = QUOTE",
+        "  k = SLASH", "End Sub"},
+       {"    _EIDI(); k=39;", "    _EIDI(); k=92;"}},
+      {"two cases of one select",
+       {"Const KEY_A As Byte = \"A\"c", "Const KEY_B As Byte = \"B\"c", "Dim k As Byte", "Sub Main()",
+        "  Select Case k", "    Case KEY_A", "      k = 0", "    Case KEY_B", "      k = 1", "  End Select", "End Sub"},
+       {"        case 65: ", "        case 66: "}},
+      {"folded with other constants and in an initializer",
+       {"Const KEY_A As Byte = \"A\"c", "Const KEY_B As Byte = KEY_A + 1", "Dim k As Byte", "Sub Show()",
+        "  Dim t(1) As Byte = {KEY_B, \"C\"c}", "  k = t(0)", "End Sub", "Sub Main()", "  k = KEY_B", "End Sub"},
+       {"#define _C_key_b 66", "    unsigned char t[2]={66,'C'};", "    _EIDI(); k=66;"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ExpectCleanC(CrLf(k.source), k.c);
+  }
+
+  // The debug terminal is told the constant's value too.
+  CompiledProgram p(CrLf({"Const LED_PIN As Byte = 2", "Const KEY_A As Byte = \"A\"c", "Sub Main()", "  debug KEY_A",
+                          "End Sub"}));
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  EXPECT_EQ(p.DebugRecords(), std::vector<std::string>{"1 1 65 | "});
+}
+
+TEST(ConstantValues, NegativeOperandsNeverRunIntoTwoSigns) {
+  const std::vector<std::pair<std::string, std::string>> statements = {
+      {"x = y - CAL", "x=y- -15;"},
+      {"x = -CAL", "x=- -15;"},
+      {"x = y - -5", "x=y- -5;"},
+      {"x = y + +y", "x=y+ +y;"},
+      {"x = y - (2 - 5)", "x=y- -3;"},
+      {"x = NEG", "x=15;"},
+      {"x = y * -CAL", "x=y*- -15;"},
+      {"f = - -1.5", "f=1.5;"},
+      {"lcd.Locate(y - CAL, -CAL)", "_M1_Locate((y- -15),(- -15));"},
+  };
+  std::vector<std::string> source = {"Peripheral lcd As Lcd @ 1", "Const CAL As Integer = -15",
+                                     "Const NEG As Integer = -CAL", "Dim x As Integer, y As Integer",
+                                     "Dim f As Float", "Sub Main()"};
+  for (const auto& [statement, text] : statements) source.push_back("  " + statement);
+  source.push_back("End Sub");
+  CompiledProgram p(CrLf(source));
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> lines = p.CLines();
+  for (const auto& [statement, text] : statements) {
+    bool found = false;
+    for (const std::string& l : lines) found = found || l == "    _EIDI(); " + text;
+    EXPECT_TRUE(found) << statement << " gave no line with " << text << " in:\n" << p.c.cText();
+  }
+  EXPECT_EQ(HostCheck(p.c.cText()), "");
+}
+
+TEST(Names, RenamedCWordsAreSpeltAsDeclaredWhereverTheyAreUsed) {
+  // The functions come first: C knows a function only after its head.
+  ExpectCleanC(CrLf({"Dim Switch As Byte",
+                     "Enum Color",
+                     "  Double",
+                     "End Enum",
+                     "Function DEFAULT(Auto As Byte) As Byte",
+                     "  Dim Register As Byte",
+                     "  REGISTER = AUTO",
+                     "  Return register",
+                     "End Function",
+                     "Sub Signed(Unsigned As Byte)",
+                     "  Unsigned = UNSIGNED + 1",
+                     "  signed(unsigned)",
+                     "End Sub",
+                     "Sub Main()",
+                     "  switch = 1",
+                     "  SWITCH = default(color.DOUBLE)",
+                     "  For swItch = 1 To 2",
+                     "  Next SWITCH",
+                     "  goto Static",
+                     "STATIC:",
+                     "  SIGNED(2)",
+                     "End Sub"}),
+               {"unsigned char _Switch;", "color__Double", "unsigned char _DEFAULT(unsigned char _Auto) {",
+                "    _EIDI(); _Register=_Auto;", "    _EIDI(); return _Register;",
+                "void _Signed(unsigned char _Unsigned) {", "    _EIDI(); _Unsigned=_Unsigned+1;",
+                "    _EIDI(); _Signed(_Unsigned);", "    _EIDI(); _Switch=1;",
+                "    _EIDI(); _Switch=_DEFAULT(color__Double);",
+                "    _EIDI(); for(_Switch=1;(_Switch>=1 && _Switch<=2);_Switch++) {", "    _EIDI(); goto _STATIC;",
+                "_STATIC:", "    _EIDI(); _Signed(2);"});
+}
+
+TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
+  const struct {
+    std::vector<std::string> source;
+    int line;
+    const char* error;
+  } cases[] = {
+      {{"Dim tx As Byte", "Sub Main()", "End Sub"}, 1, "'tx' is a name of C or of the run-time!"},
+      {{"Sub Main()", "  Dim RX As Byte", "End Sub"}, 2, "'RX' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Sub Tx()", "End Sub"}, 3, "'Tx' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Function rx() As Byte", "  Return 1", "End Function"}, 3,
+       "'rx' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Sub Show(ByVal Baud9600 As Word)", "End Sub"}, 3,
+       "'Baud9600' is a name of C or of the run-time!"},
+      {{"Dim asm As Byte", "Sub Main()", "End Sub"}, 1, "'asm' is a name of C or of the run-time!"},
+      {{"Sub Main()", "  Dim typeof As Byte", "End Sub"}, 2, "'typeof' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Sub Asm()", "End Sub"}, 3, "'Asm' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Function TypeOf() As Byte", "  Return 1", "End Function"}, 3,
+       "'TypeOf' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Function Inline() As Byte", "  Return 1", "End Function"}, 3,
+       "'Inline' is a name of C or of the run-time!"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.source[k.line - 1]);
+    CompiledProgram p(CrLf(k.source));
+    EXPECT_EQ(p.c.run.err, p.Errors({{k.line, k.error}}));
+  }
+  // The System functions are called by other C names: theirs stay free.
+  ExpectCleanC(CrLf({"Dim delay As Word", "Sub Main()", "  delay = 3", "End Sub"}), {"    _EIDI(); delay=3;"});
+}
+
+TEST(Messages, DisplayCharNamesItsLimitOfFifteenCharacters) {
+  const std::string fifteen = "65,66,67,68,69,70,71,72,73,74,75,76,77,78,79";
+  CompiledProgram over(CrLf({"Peripheral lcd As Lcd @ 1", "Sub Main()", "  lcd.displayChar(" + fifteen + ",80)",
+                             "End Sub"}));
+  EXPECT_EQ(over.c.run.err, over.Errors({{3, "displayChar takes at most 15 characters"}}));
+  CompiledProgram atLimit(CrLf({"Peripheral lcd As Lcd @ 1", "Sub Main()", "  lcd.displayChar(" + fifteen + ")",
+                                "End Sub"}));
+  EXPECT_EQ(atLimit.c.run.err, atLimit.Errors({}));
+}
+
+TEST(ConstantValues, LiteralsPastTheSigned64BitRangeAreOutOfRange) {
+  const struct {
+    std::vector<std::string> lines;
+    const char* error;
+  } cases[] = {
+      {{"  v = 18446744073709551615"}, "v is out of range (18446744073709551615)"},
+      {{"  v = 9223372036854775808"}, "v is out of range (9223372036854775808)"},
+      {{"  v = -9223372036854775809"}, "v is out of range (-9223372036854775809)"},
+      {{"  For v = 0 To 18446744073709551615", "  Next"}, "v is out of range (18446744073709551615)"},
+      {{"  Dim t(0) As Dword = {18446744073709551615}"}, "initializer is out of range(18446744073709551615)"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.lines[0]);
+    std::vector<std::string> source = {"Dim v As Long", "Sub Show()"};
+    source.insert(source.end(), k.lines.begin(), k.lines.end());
+    for (const char* l : {"End Sub", "Sub Main()", "End Sub"}) source.push_back(l);
+    CompiledProgram p(CrLf(source));
+    EXPECT_EQ(p.c.run.err, p.Errors({{3, k.error}}));
+  }
+  CompiledProgram constant(CrLf({"Const BIG As Dword = 18446744073709551615", "Sub Main()", "End Sub"}));
+  EXPECT_EQ(constant.c.run.err, constant.Errors({{1, "big is out of range (18446744073709551615)"}}));
+}
+
+}  // namespace
+}  // namespace brisbc_test
