@@ -26,19 +26,8 @@ namespace fs = std::filesystem;
 
 // Programs that meet a fault whose fix is under way; each is expected to fail
 // until then, and a pending program that builds is reported so that its mark
-// goes.
-const std::map<std::string, std::string> kPendingFix = {
-    {"SerialPath", "a backslash in a SEROUT or I2COUT string literal"},
-    {"NameTag", "a concatenation as a method argument uses an undeclared _tmpS0"},
-    {"TrimCalibration", "a negative constant after a minus gives \"--\""},
-    {"EepromWord", "EEWRITE 160, v is refused"},
-    {"SwitchBox", "a C word as a name in another case"},
-    {"FaultDialectWord", "asm and typeof are taken as names"},
-    {"FaultSystemName", "TX and RX are taken as names"},
-    {"CharCodes", "character constants get wrong values"},
-    {"FaultBigLiteral", "literals from 2^63 wrap"},
-    {"FaultTooManyChars", "displayChar with more than 15 characters"},
-};
+// goes. Each entry: the program's name and the fault.
+const std::map<std::string, std::string> kPendingFix = {};
 
 std::string FileBytes(const fs::path& path) {
   std::ifstream f(path, std::ios::binary);
