@@ -56,7 +56,9 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   groupCounter_ = 0;
   openGroups_.push_back(0);
   int sign, type;
+  assignedValueStart_ = lookahead_.pos;
   ParseExpression(sign, type, 0);
+  assignedValueStart_ = -1;
   openGroups_.pop_back();
   const int e = std::abs(type);
   std::string text = lastExprText_;

@@ -57,6 +57,8 @@ void CParser::ParseDebugStatement(bool callStatement) {
   }
   const bool close = LookaheadIs(kRParen);
   if (close) Get();
+  // The conditions that follow in the same block (Loop While, ElseIf) are no items.
+  inDebugStatement_ = false;
   if (open != close || (callStatement && !open)) ReportSemanticError("syntax error; '(' and ')' expected");
   // A statement beyond the last id has no record: the compile has failed anyway.
   if (s.itemError || s.id == 0) return;

@@ -452,6 +452,8 @@ class CParser {
   std::vector<ForVariable> forVariables_;
   // The declarations' state.
   std::string assignTarget_;
+  // Where the assigned value begins: only a method call there takes the target.
+  int assignedValueStart_ = -1;
   std::vector<InitializerGroup> initializerGroups_;  // of the current declaration statement
   std::vector<std::int64_t> peripheralIds_;
 };

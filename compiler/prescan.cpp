@@ -144,7 +144,8 @@ void PreScan::ScanFunctions(const std::string& path) {
       }
       if (item == ")") break;
       head.byRef.push_back(item.find("BYREF") != std::string::npos ? 1 : 0);
-      if (item.find(')') != std::string::npos) break;
+      // The head ends at the ")" of its list, not at the "()" of an array parameter.
+      if (std::count(item.begin(), item.end(), ')') > std::count(item.begin(), item.end(), '(')) break;
     }
   }
 }

@@ -1,6 +1,9 @@
+#include <utility>
+
 #include "catalog_bridge.h"
 #include "number_text.h"
 #include "parser.h"
+#include "platform/text.h"
 #include "target_float.h"
 #include "types.h"
 
@@ -73,10 +76,19 @@ Operand CParser::ParsePrimary(int inArguments) {
 Operand CParser::ParseMemberAccess() {
   Operand r;
   std::string name, source;
+  const int start = lookahead_.pos;
   ParseIdentifier(name, source);
   Expect(kDot);
   const CSymbol* symbol = symbols_->Find(name, true);
-  if (symbol->kind == kKindPeripheral) return ParseMethodOperand(*symbol, name);
+  if (symbol->kind == kKindPeripheral) {
+    // Inside a larger value the template's "%FUNC%=" would assign in its middle.
+    if (start == assignedValueStart_ || plat::EqualsNoCase(assignTarget_, "'ee-rom'"))
+      return ParseMethodOperand(*symbol, name);
+    const std::string target = std::exchange(assignTarget_, std::string());
+    r = ParseMethodOperand(*symbol, name);
+    assignTarget_ = target;
+    return r;
+  }
   if (symbol->kind != kKindEnum) ReportSemanticError("syntax error; found '.'");
   if (!LookaheadIs(kIdentifier)) {
     ReportSyntaxError(149);

@@ -245,6 +245,7 @@ std::vector<std::string> SplitArgumentItems(const std::string& text) {
   std::vector<std::string> items;
   std::string item;
   char quote = 0;
+  int depth = 0;  // the parentheses of a call, whose commas are its own
   const auto trimmed = [](const std::string& t) {
     const std::size_t b = t.find_first_not_of(' ');
     return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
@@ -260,7 +261,9 @@ std::vector<std::string> SplitArgumentItems(const std::string& text) {
       if (!quote) quote = c;
       else if (quote == c) quote = 0;
     }
-    if (c == ',' && !quote) {
+    if (!quote && c == '(') ++depth;
+    if (!quote && c == ')' && depth > 0) --depth;
+    if (c == ',' && !quote && depth == 0) {
       items.push_back(trimmed(item));
       item.clear();
     } else {

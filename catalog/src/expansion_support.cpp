@@ -343,10 +343,11 @@ int SplitFormatterArguments(char16_t separator, std::u16string_view argumentText
       }
       groupClosed = false;
       item.clear();
-    } else if (c == u'[' && !inGroup) {
+    } else if (c == u'[' && !inGroup && item.find_first_not_of(u" \t") == std::u16string::npos) {
       inGroup = true;
       if (!semicolon) item.push_back(c);
     } else if (c == u'[') {
+      // Inside a group, or an array element within an argument's expression.
       ++nested;
       item.push_back(c);
     } else if (c == u']' && nested > 0) {

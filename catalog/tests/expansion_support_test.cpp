@@ -202,6 +202,10 @@ TEST(ExpansionSupport, FormatterArguments) {
       {u',', u"1,,2", {u"1", u" ", u"2"}},
       {u',', u"f(a,b),c", {u"f(a,b)", u"c"}},
       {u',', u"[a,[1],b]", {u"[a,[1],b]"}},
+      // An array element inside an argument is no list: its expression stays whole.
+      {u',', u"t[n]*2", {u"t[n]*2"}},
+      {u',', u"1,t[1]+t[2],x", {u"1", u"t[1]+t[2]", u"x"}},
+      {u',', u" [t[1],2],x", {u"[t[1],2]", u"x"}},
       {u';', u"a();[b();c()];d()", {u"a();", u"b();c();", u";", u"d();"}},
       {u';', u"x;", {u"x;"}},
   };

@@ -69,6 +69,35 @@ TEST(PeripheralCalls, AMethodInAnExpressionHasTheTypeItsModuleGivesIt) {
   EXPECT_EQ(c[5], "_FGT(_M3_GetAngle((2)),1.5)){");
 }
 
+// The assignment's target goes into a method's C only where the call begins
+// the value: inside a larger expression "x=" would assign in its middle.
+TEST(PeripheralCalls, AMethodInsideAnExpressionLeavesTheTargetOut) {
+  CompiledProgram p(
+      "Peripheral servo As Servo16 @ 3\n"
+      "Dim w As Word\n"
+      "Dim f As Float\n"
+      "Sub Main()\n"
+      "  w = servo.GetPosition(1)\n"
+      "  w = servo.GetPosition(1) + 1\n"
+      "  w = 1 + servo.GetPosition(1)\n"
+      "  f = f / servo.GetAngle(0)\n"
+      "  w = (servo.GetPosition(1))\n"
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  std::vector<std::string> statements;
+  for (const std::string& line : p.CLines())
+    if (line.rfind("    _EIDI(); ", 0) == 0) statements.push_back(line.substr(13));
+  const std::vector<std::string> expected = {
+      "w=w=_M3_GetPosition((1));",
+      "w=w=_M3_GetPosition((1))+1;",
+      "w=1+_M3_GetPosition((1));",
+      "f=_DIV(f,_M3_GetAngle((0)));",
+      "w=(_M3_GetPosition((1)));",
+  };
+  EXPECT_EQ(statements, expected);
+  EXPECT_EQ(CSyntaxErrors("", p.c.cText()), "");
+}
+
 TEST(PeripheralCalls, AModuleWithoutItsDefinitionIsNotAskedAgain) {
   CompiledProgram p(
       "Peripheral ghost As Missing @ 2\n"

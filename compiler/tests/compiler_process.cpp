@@ -54,11 +54,15 @@ bool Scratch::Exists(const std::string& name) const {
 }
 
 RunResult Scratch::Run(const std::string& commandText, const std::vector<std::string>& env) const {
+  return RunProgram(BRISBC_PATH, commandText, env);
+}
+
+RunResult Scratch::RunProgram(const std::string& program, const std::string& commandText,
+                              const std::vector<std::string>& env) const {
   std::string cmd = "cd " + ShellQuote(dir_) + " && env";
   for (const std::string& e : env) cmd += " " + ShellQuote(e);
   // `timeout` bounds every run, so a hanging compiler fails the test instead.
-  cmd += " timeout 20 " + ShellQuote(BRISBC_PATH) + " " + ShellQuote(commandText) +
-         " >.stdout 2>.stderr";
+  cmd += " timeout 20 " + ShellQuote(program) + " " + ShellQuote(commandText) + " >.stdout 2>.stderr";
   const int status = std::system(cmd.c_str());
   RunResult r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -27,6 +27,9 @@ class Scratch {
   // Runs brisbc with `commandText` as its one argument, in this folder, with
   // the extra environment settings given ("NAME=value").
   RunResult Run(const std::string& commandText, const std::vector<std::string>& env = {}) const;
+  // The same for another program.
+  RunResult RunProgram(const std::string& program, const std::string& commandText,
+                       const std::vector<std::string>& env = {}) const;
 
  private:
   std::string dir_;

@@ -130,6 +130,28 @@ TEST(DebugStatements, ItemsThatCannotBeSentLeaveNoRecord) {
   EXPECT_TRUE(p.DebugRecords().empty());
 }
 
+// The refusal of a user function holds inside the debug statement only: the
+// conditions after one in the same block may call the program's functions.
+TEST(DebugStatements, UserFunctionsAfterADebugStatementAreAccepted) {
+  CompiledProgram p(
+      "Dim n As Byte\n"
+      "Function F() As Byte\n"
+      "  Return n\n"
+      "End Function\n"
+      "Sub Main()\n"
+      "  Do\n"
+      "    debugout \"x\"\n"
+      "  Loop While F() = 0\n"
+      "  If n = 1 Then\n"
+      "    debugout n\n"
+      "  ElseIf F() = 2 Then\n"
+      "    n = 3\n"
+      "  End If\n"
+      "  debugout F()\n"  // 14
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{14, "user function in debug command not supported yet"}}));
+}
+
 TEST(DebugStatements, IdsEndAt255) {
   std::string source = "Dim w As Word\nSub Main()\n";
   for (int i = 0; i < 256; ++i) source += "  debugout w\n";

@@ -139,6 +139,11 @@ TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
       {"x = ABS(n) * 2", "x=_ABS(n)*2;"},
       {"x = PEEK(100)", "x=_PEEK(100,1);"},
       {"POKE 100, x", "_POKE(100,x,1);"},
+      // A System function's C holds a comma of its own.
+      {"POKE 100 + v, PEEK(3)", "_POKE(100+v,_PEEK(3,1),1);"},
+      // An argument that starts with an array element is no option list.
+      {"PAUSE t(v) * 2 + 1", "_PAUSE(t[v]*2+1);"},
+      {"BEEP t(1), t(2) + 5", "_BEEP(t[1]);_BEEP_TIME(t[2]+5);"},
       {"SEROUT 1, BAUD9600, [v]", "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
       {"SEROUT TX, BAUD9600, [v]", "_SER_OUT_BEGIN(tx,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(tx);"},
       {"SEROUT 1, BAUD9600, [\"ok\", v]",
@@ -151,7 +156,8 @@ TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
-    CompiledProgram p(std::string("Dim v As Byte, w As Byte, x As Word, n As Integer\r\nSub Main()\r\n") + c.statement +
+    CompiledProgram p(std::string("Dim v As Byte, w As Byte, x As Word, n As Integer, t(3) As Byte\r\nSub Main()\r\n") +
+                      c.statement +
                       "\r\nEnd Sub\r\n");
     EXPECT_EQ(p.c.run.err, p.Errors({}));
     const std::vector<std::string> lines = p.CLines();

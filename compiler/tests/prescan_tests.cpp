@@ -45,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The text after "(" is one item holding ")", which still gives a flag.
         HeadCase{"Function Name() As String", "Name", 13, {0}},
         HeadCase{"sub Many(a as byte, _\r\n\r\n   byref b as word, c as long)\r\n", "Many", 0, {0, 1, 0}},
-        HeadCase{"sub Cut(a as byte, _", "Cut", 0, {0}}));
+        HeadCase{"sub Cut(a as byte, _", "Cut", 0, {0}},
+        // The "()" of an array parameter does not end the head.
+        HeadCase{"sub Stats(byref v() as word, byref low as word)", "Stats", 0, {1, 1}},
+        HeadCase{"function Mean(byref v() as word, n as byte, byref t() as long) as word", "Mean", 7, {1, 0, 1}}));
 
 TEST(PreScan, LookupsAnswerFromTheFirstHeadOfAName) {
   const PreScan p = Scan("sub Twice(byref a as byte, b as byte)\nfunction twice() as long\n");

@@ -155,6 +155,9 @@ TEST(Semantics, MergeListItems) {
   EXPECT_EQ(MergeListItems("", ""), ",");
   // A comma inside a literal belongs to its argument.
   EXPECT_EQ(MergeListItems("\"a,b\" ,[',' ,'\\'' ]", "x,x,x"), "\"a,b\",[',','\\'' ],");
+  // So does a comma inside the parentheses of a call.
+  EXPECT_EQ(MergeListItems("96+i,_PEEK((64+i),1)", "x,x"), "96+i,_PEEK((64+i),1),");
+  EXPECT_EQ(MergeListItems("[_PEEK(3,1), v]", "x,x"), "[_PEEK(3,1),v],");
 }
 
 TEST(Semantics, SignednessFollowsTheFirstAndTheLastOperand) {

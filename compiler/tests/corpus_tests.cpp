@@ -1,0 +1,161 @@
+// The acceptance corpus: programs as hobbyists write them, each built the way
+// a Build does: brisbc, the C compiler (whose host C check must take the C)
+// and the linker with the core run-time library, to a task image. A program
+// whose first line reads "' expect: <line> <text>" is a mistake that brisbc
+// must refuse: its first error is at that line and its message holds the text.
+// A line "' expect C: <text>" names a piece that brisbc's C must hold, where a
+// wrong value would still build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compiler_process.h"
+
+namespace brisbc_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Programs that meet a fault whose fix is under way; each is expected to fail
+// until then, and a pending program that builds is reported so that its mark
+// goes. Each entry: the program's name and the fault.
+const std::map<std::string, std::string> kPendingFix = {};
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct Expectation {
+  int line = 0;  // 0: the program must build
+  std::string text;
+  std::vector<std::string> cPieces;
+};
+
+Expectation ExpectationOf(const std::string& source) {
+  const std::string refusal = "' expect: ";
+  const std::string piece = "' expect C: ";
+  Expectation e;
+  std::istringstream lines(source);
+  for (std::string l; std::getline(lines, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.rfind(piece, 0) == 0) e.cPieces.push_back(l.substr(piece.size()));
+  }
+  if (source.compare(0, refusal.size(), refusal) != 0) return e;
+  std::istringstream first(source.substr(refusal.size(), source.find_first_of("\r\n") - refusal.size()));
+  first >> e.line;
+  std::getline(first >> std::ws, e.text);
+  return e;
+}
+
+// brisbc's error lines "Error <path> <line> : <text>" as (line, text).
+std::vector<std::pair<int, std::string>> CompileErrors(const std::string& debuggerOutput) {
+  std::vector<std::pair<int, std::string>> errors;
+  std::istringstream lines(debuggerOutput);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("Error ", 0) != 0) continue;
+    const std::size_t colon = l.find(" : ");
+    const std::size_t space = l.rfind(' ', colon - 1);
+    if (colon == std::string::npos || space == std::string::npos) continue;
+    errors.emplace_back(std::atoi(l.c_str() + space + 1), l.substr(colon + 3));
+  }
+  return errors;
+}
+
+// What went wrong on the road of one program; empty when it went as expected.
+std::string Travel(const fs::path& program) {
+  const std::string source = FileBytes(program);
+  const Expectation expected = ExpectationOf(source);
+  const std::string name = program.stem().string();
+  Scratch s;
+  s.Write(name + ".brb", source);
+  const RunResult compile = s.Run("/BAS=" + s.Path(name + ".brb") + " /C=" + s.Path(name + ".C") +
+                                  " /Map=" + s.Path(name + ".map"), {"TMP=" + s.Dir()});
+  const auto errors = CompileErrors(compile.err);
+  if (expected.line != 0) {
+    if (!errors.empty() && errors[0].first == expected.line &&
+        errors[0].second.find(expected.text) != std::string::npos)
+      return "";
+    return "brisbc was to refuse line " + std::to_string(expected.line) + " with \"" + expected.text +
+           "\", it reported:\n" + compile.err;
+  }
+  if (!errors.empty() || compile.err.find("QUILL(0x8000,0x0000)") == std::string::npos)
+    return "brisbc:\n" + compile.out + compile.err;
+  const std::string c = s.Read(name + ".C");
+  for (const std::string& piece : expected.cPieces)
+    if (c.find(piece) == std::string::npos) return "brisbc's C lacks \"" + piece + "\":\n" + c;
+
+  // The host C check's memory stays in the scratch folder.
+  const std::vector<std::string> env = {"TMP=" + s.Dir(), "XDG_CACHE_HOME=" + s.Dir()};
+  const RunResult object = s.RunProgram(BRISBC_STAGE_BIN "/Crucible32", "/CHIP=VK58G21 /NOLOGO \"" + s.Path(name + ".C") +
+                                                                    "\" \"" + s.Path(name + ".OBJ") + "\"", env);
+  if (object.exitCode != 0 || !s.Exists(name + ".OBJ")) return "Crucible32:\n" + object.out + object.err;
+
+  s.Write("link.bat", "\"" + s.Path(name + ".OBJ") + "\",\r\n\"" + s.Path(name + ".TSK") + "\",\r\n,\r\n,\r\n\"" +
+                          BRISBC_CORE_LIBRARY "\"+\r\n;");
+  const RunResult link = s.RunProgram(BRISBC_STAGE_BIN "/TetherW32",
+                                      "/ADDR:Master_OS=0000 @\"" + s.Path("link.bat") + "\"", env);
+  const std::string task = s.Read(name + ".TSK");
+  if (link.exitCode != 0 || task.size() <= 32 || link.err.find("Error(L") != std::string::npos ||
+      link.err.find("Warning(L") != std::string::npos)
+    return "TetherW32:\n" + link.out + link.err;
+  return "";
+}
+
+std::vector<fs::path> CorpusPrograms() {
+  std::vector<fs::path> programs;
+  for (const auto& entry : fs::directory_iterator(BRISBC_CORPUS))
+    if (entry.path().extension() == ".brb") programs.push_back(entry.path());
+  std::sort(programs.begin(), programs.end());
+  return programs;
+}
+
+TEST(Corpus, EveryProgramBuildsToAnImageOrIsRefusedAtItsLine) {
+  const std::vector<fs::path> programs = CorpusPrograms();
+  ASSERT_GE(programs.size(), 25u);
+  std::vector<std::string> failures(programs.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  for (unsigned w = 0; w < count; ++w)
+    workers.emplace_back([&] {
+      for (std::size_t i; (i = next++) < programs.size();) failures[i] = Travel(programs[i]);
+    });
+  for (std::thread& t : workers) t.join();
+
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const std::string name = programs[i].stem().string();
+    const auto pending = kPendingFix.find(name);
+    if (pending == kPendingFix.end()) {
+      if (!failures[i].empty()) ADD_FAILURE() << name << ": " << failures[i];
+    } else if (failures[i].empty()) {
+      ADD_FAILURE() << name << " goes through now: remove its mark (" << pending->second << ")";
+    }
+  }
+  for (const auto& [name, why] : kPendingFix)
+    EXPECT_TRUE(fs::exists(fs::path(BRISBC_CORPUS) / (name + ".brb"))) << name;
+}
+
+// The corpus declares a peripheral of every shipped module.
+TEST(Corpus, UsesEveryShippedModule) {
+  std::string corpus;
+  for (const fs::path& program : CorpusPrograms()) corpus += FileBytes(program);
+  for (const auto& entry : fs::directory_iterator(BRISBC_DEFINITIONS)) {
+    const std::string module = entry.path().stem().string();
+    if (entry.path().extension() != ".txt" || module == "System") continue;
+    EXPECT_NE(corpus.find(" As " + module + " @ "), std::string::npos) << module;
+  }
+}
+
+}  // namespace
+}  // namespace brisbc_test
