@@ -321,6 +321,34 @@ void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16st
   if (!item.empty() || endedByComma) list.push_back(BracketIndexedCalls(item));
 }
 
+// The items of a bus list in its C form: a comma splits only outside string and
+// character literals (whose backslashes escape the next character) and outside
+// brackets, so "a,b" and _PEEK(3,1) stay one item each.
+std::vector<std::u16string> SplitListItems(std::u16string_view text) {
+  std::vector<std::u16string> items(1);
+  char16_t quote = 0;
+  bool escaped = false;
+  int depth = 0;
+  for (char16_t c : text) {
+    if (quote) {
+      if (escaped) escaped = false;
+      else if (c == u'\\') escaped = true;
+      else if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'(' || c == u'[') {
+      ++depth;
+    } else if ((c == u')' || c == u']') && depth > 0) {
+      --depth;
+    } else if (c == u',' && depth == 0) {
+      items.emplace_back();
+      continue;
+    }
+    items.back() += c;
+  }
+  return items;
+}
+
 int SplitFormatterArguments(char16_t separator, std::u16string_view argumentText, std::vector<std::u16string>& list,
                             bool keepQuotes) {
   const std::u16string text = Trim(argumentText, keepQuotes ? u" \t" : u" \t\"");

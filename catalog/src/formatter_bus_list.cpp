@@ -200,7 +200,8 @@ std::u16string ExpandBusFormatters(const std::vector<BusCallDef>& defs, const CM
     if (!EqualsNoCase(def.name, statement)) continue;
     std::u16string list = Trim(argument, u" \t[");
     if (!list.empty() && list.back() == u']') list.pop_back();
-    for (const std::u16string& raw : SplitItems(list, u',', 0)) {
+    for (const std::u16string& raw : SplitListItems(list)) {
+      if (raw.empty()) continue;  // repeated and trailing commas add no item
       const Item item = TakeApart(raw);
       const std::int32_t t = ArgumentType(typeList, typeIndex);
       ItemScan scan;

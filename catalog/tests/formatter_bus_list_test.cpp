@@ -72,6 +72,11 @@ TEST(BusFormatterList, ItemsPickTheirFunctions) {
       {"a count after a literal holding a backslash", u"SEROUT", u"[\"a\\\\b\"\\2]", {kStr},
        u"_SO_B('a',0);_SO_B('\\\\',0);_SO_B('b',0);"},
       {"a quote in a literal", u"SEROUT", u"[\"a\\\"b\"]", {kStr}, u"_SO_B('a',0);_SO_B('\"',0);_SO_B('b',0);"},
+      // A comma splits items only outside literals and brackets.
+      {"a comma inside a literal breaks the count", u"SEROUT", u"[\"a,b\", x]", {kStr, kInt}, u"~~Incorrect Arg"},
+      {"a call with two arguments", u"SEROUT", u"[_PEEK(3,1), x]", {kInt, kInt}, u"_SO_B(_PEEK(3,1),0);_SO_B(x,0);"},
+      {"an element of a call's result", u"I2COUT", u"[x, t[f(1,2)]]", {kInt, kInt}, u"_IO_B(x,0);_IO_B(t[f(1,2)],0);"},
+      {"a character constant comma", u"SEROUT", u"[',', x]", {kInt, kInt}, u"_SO_B(',',0);_SO_B(x,0);"},
       {"a repeat item", u"SEROUT", u"[%REP c\\5]", {kInt}, u"_SO_R(c,5);"},
       {"a repeat item without count", u"SEROUT", u"[%rep c]", {kInt}, u"_SO_R(c,0);"},
       {"a repeat item without operand", u"SEROUT", u"[%REP]", {kInt}, u"~~Incorrect REP Arg"},

@@ -54,6 +54,7 @@ std::u16string TrailingNumericText(std::u16string_view text);
 std::u16string CheckBracketArgument(std::u16string_view text);
 std::u16string BracketIndexedCalls(std::u16string_view text);
 void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list);
+std::vector<std::u16string> SplitListItems(std::u16string_view text);
 int SplitFormatterArguments(char16_t separator, std::u16string_view argumentText, std::vector<std::u16string>& list,
                             bool keepQuotes);
 std::u16string TypeOfConversionText(const std::int32_t* argumentTypes, int index, std::u16string_view word);
