@@ -1,7 +1,8 @@
 // The motion editor as a user drives it on a desktop of its own, with the
-// shipped Chinese pack and the simulated board: a frame transfer of every slot
-// under its wait box, a range played through the IDE, and the toolkit's file
-// dialog in the pack's language.
+// shipped Chinese pack and the simulated board: Play through the IDE it starts
+// and through the running one, a frame transfer of every slot under its wait
+// box, a range played through the IDE, and the toolkit's file dialog in the
+// pack's language.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,6 +74,30 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
 
   std::optional<WindowId> sheet_;
 };
+
+// The first Play starts the IDE with the program; the second finds it running.
+TEST_F(EditorDesktopTest, PlayBuildsAndDownloadsThroughTheIdeItStartsAndThroughTheRunningOne) {
+  StartEditor();
+  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+
+  ASSERT_TRUE(session_.FindWindows(kIde).empty());
+  std::size_t before = Downloads();
+  ClickIn(*sheet_, kPlayX, kPlayY);
+  const std::string program = session_.Home() + "walk.brb";
+  SaveAs(program);
+  ASSERT_TRUE(session_.WaitForWindow(kIde, kWindowLimit)) << "the IDE did not start";
+  EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit))
+      << "Play with no IDE running\n" << ReadFile(boardLog_);
+  EXPECT_TRUE(fs::exists(program));
+  session_.Screenshot(Name() + "_ide_started");
+
+  before = Downloads();
+  ClickIn(*sheet_, kPlayX, kPlayY);
+  EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit))
+      << "Play with the IDE running\n" << ReadFile(boardLog_);
+  EXPECT_EQ(session_.FindWindows(kIde).size(), 1u);
+  session_.Screenshot(Name() + "_ide_running");
+}
 
 // "All<<" over the 250 slots that modules of version 45 hold: one box stands
 // for the whole run, painted and naming the slot on its way, and its Cancel,
