@@ -10,6 +10,8 @@ namespace motion {
 namespace {
 
 constexpr int kScratchTries = 1000;
+// Far beyond the frame and offset texts built here.
+constexpr std::size_t kMostBuiltBytes = 1024 * 1024;
 
 // A sibling name that no file holds yet; the file is created exclusively and
 // removed again, so the builder starts from nothing.
@@ -34,7 +36,7 @@ bool ReplaceFileWith(const std::string& file, const std::function<bool(const std
   const std::string scratch = ScratchSibling(file);
   if (scratch.empty()) return false;
   std::vector<std::uint8_t> bytes;
-  const bool built = build(scratch) && plat::ReadFile(scratch, bytes);
+  const bool built = build(scratch) && plat::ReadFile(scratch, bytes, kMostBuiltBytes);
   std::error_code ec;
   std::filesystem::remove(scratch, ec);
   return built && plat::WriteFileAtomic(file, std::span<const std::uint8_t>(bytes));
