@@ -66,7 +66,7 @@ std::uint32_t CModule::ReadDefinitionFile(const std::string& fileName) {
 
   if (section_ == Section::kMethod) section_ = Section::kNone;
   std::vector<std::uint8_t> data;
-  if (!plat::ReadFile(definitionPath, data)) return kDefinitionOpenFailed;
+  if (!plat::ReadFile(definitionPath, data, kMostDefinitionBytes)) return kDefinitionOpenFailed;
   const std::string bytes = TextModeBytes(data);
 
   std::string line;

@@ -11,6 +11,9 @@
 namespace catalog {
 namespace {
 
+// Far beyond the lists of every module of a folder.
+constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
+
 // A fixed file name compares without regard to case: "Debug.tmp" written by
 // the compiler is the file that "debug.tmp" reads.
 std::string ResolveListPath(const std::string& path) {
@@ -77,7 +80,7 @@ int LoadListFile(CExPtrList& list, std::int32_t listType, std::string_view folde
   }
   list.listType = listType;
   std::vector<std::uint8_t> data;
-  if (!plat::ReadFile(ResolveListPath(list.path), data)) return 0;
+  if (!plat::ReadFile(ResolveListPath(list.path), data, kMostListBytes)) return 0;
   plat::LeReader in(data);
   return ReadListRecords(list, in) ? 1 : 0;
 }

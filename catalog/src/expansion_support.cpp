@@ -59,7 +59,7 @@ std::shared_ptr<const CModule> ParsedArchive(const std::string& path) {
     if (it != gArchives.end() && SameFile(it->second, st)) return it->second.module;
   }
   std::vector<std::uint8_t> bytes;
-  if (!plat::ReadFile(path, bytes)) return nullptr;
+  if (!plat::ReadFile(path, bytes, kMostArchiveBytes)) return nullptr;
   auto module = std::make_shared<CModule>();
   plat::LeReader in(bytes);
   if (!module->Serialize(in)) return nullptr;

@@ -236,7 +236,7 @@ std::uint32_t CModule::ReadDefinitionFileObject(const std::string& path) {
   if (!path.empty()) archivePath = path;
   if (archivePath.empty()) return kArchiveMissing;
   std::vector<std::uint8_t> data;
-  if (!plat::ReadFile(archivePath, data)) return kArchiveMissing;
+  if (!plat::ReadFile(archivePath, data, kMostArchiveBytes)) return kArchiveMissing;
   plat::LeReader in(data);
   return Serialize(in) ? kResultOk : kArchiveMissing;
 }

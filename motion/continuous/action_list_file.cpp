@@ -1,6 +1,7 @@
 #include "continuous/action_list_file.h"
 
 #include "common/motion_paths.h"
+#include "frames/frame_file.h"
 #include "platform/ini.h"
 
 namespace motion {
@@ -9,6 +10,9 @@ namespace {
 
 constexpr char kIdSection[] = "ID";
 constexpr char kFramesSection[] = "FRAMES";
+// The page writes at most 450 items, about 20 KB; a file far beyond that is
+// refused before it is read (each key is looked up in the whole file).
+constexpr std::size_t kMostActionListBytes = 64 * 1024;
 
 std::string Native(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
@@ -80,6 +84,7 @@ FramesEntry ParseFramesEntry(QString value) {
 
 ActionListContents ReadActionList(const QString& path) {
   ActionListContents c;
+  if (CheckSmallFile(Native(path), kMostActionListBytes) != FrameFileStatus::kOk) return c;
   c.signatureOk = Read(path, kIdSection, QStringLiteral("Signature"), 63)
                       .compare(QString::fromLatin1(kActionListSignature), Qt::CaseInsensitive) == 0;
   if (!c.signatureOk) return c;

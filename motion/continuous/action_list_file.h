@@ -45,6 +45,8 @@ struct ActionListContents {
   bool repeat = false;
   std::vector<FramesEntry> entries;     // up to the first missing or empty key
 };
+// A file that is no regular file, or far larger than any list, reads as one
+// without the signature.
 ActionListContents ReadActionList(const QString& path);
 
 // Writers, key by key through the INI module; false when the file cannot be written.

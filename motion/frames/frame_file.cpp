@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,9 @@ constexpr int kSignatureChars = 64;
 constexpr std::uint32_t kRowLineChars = 1024;
 // A written frame text is under 3 KB; one far beyond that is no frame file,
 // and reading it key by key would hold the editor for a long time.
-constexpr qint64 kMostFrameTextBytes = 64 * 1024;
+constexpr std::size_t kMostFrameTextBytes = 64 * 1024;
+// The binary form is 692 bytes.
+constexpr std::size_t kMostFrameBinaryBytes = 4 * 1024;
 constexpr char kSignature[] = "FRAME";
 constexpr const char* kModuleSections[kModules] = {"M1", "M2"};
 constexpr const char* kAllKeys[kModules] = {"all0", "all1"};
@@ -140,8 +143,8 @@ FrameReadResult ReadText(const std::string& file, const FrameLimits& limits) {
 FrameReadResult ReadBinary(const std::string& file, const FrameLimits& limits) {
   FrameReadResult result;
   std::vector<std::uint8_t> bytes;
-  if (!plat::ReadFile(file, bytes)) {
-    result.status = FrameFileStatus::kOpenFailed;
+  if (!plat::ReadFile(file, bytes, kMostFrameBinaryBytes)) {
+    result.status = errno == EFBIG ? FrameFileStatus::kInvalidFormat : FrameFileStatus::kOpenFailed;
     return result;
   }
   // A short file is a broken one: nothing of it reaches the page.
@@ -239,10 +242,14 @@ FrameFileStatus WriteFrameFile(const QString& path, const FrameModel& model) {
 FrameReadResult ReadFrameFile(const QString& path, const FrameLimits& limits) {
   const std::string file = path.toStdString();
   if (FrameFileFormatOf(path) == FrameFileFormat::kBinary) return ReadBinary(file, limits);
-  const QFileInfo info(path);
-  if (!info.isFile()) return {FrameFileStatus::kOpenFailed, {}};
-  if (info.size() > kMostFrameTextBytes) return {FrameFileStatus::kInvalidFormat, {}};
+  if (const FrameFileStatus status = CheckSmallFile(file, kMostFrameTextBytes); status != FrameFileStatus::kOk)
+    return {status, {}};
   return ReadText(file, limits);
+}
+
+FrameFileStatus CheckSmallFile(const std::string& file, std::size_t limit) {
+  if (plat::FileFitsToRead(file, limit)) return FrameFileStatus::kOk;
+  return errno == EFBIG ? FrameFileStatus::kInvalidFormat : FrameFileStatus::kOpenFailed;
 }
 
 void ApplyLoadedFrame(FrameModel& model, const LoadedFrame& frame, const QString& path) {

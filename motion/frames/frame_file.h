@@ -71,6 +71,12 @@ inline bool FrameIdNeedsAsking(int frameId, int maxFrameId) { return frameId < 0
 // position-all flags, frame id and the frame name (the file name without its folder).
 void ApplyLoadedFrame(FrameModel& model, const LoadedFrame& frame, const QString& path);
 
+// Every file of the frame, offset and continuous-frame formats is small: one
+// that is no regular file (a named pipe, a device) gives kOpenFailed without
+// waiting on it, one larger than `limit` bytes kInvalidFormat, before a byte of
+// it is read; kOk otherwise.
+FrameFileStatus CheckSmallFile(const std::string& file, std::size_t limit);
+
 // The message a status shows, with the path filled in; empty for kOk.
 QString FrameFileMessage(FrameFileStatus status, const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/binio.h"
@@ -13,6 +14,9 @@ namespace {
 constexpr char kSignature[] = "OFFSET";
 constexpr int kSignatureChars = 63;
 constexpr const char* kSections[kModules] = {"M1", "M2"};
+// Both forms are far smaller: 128 bytes, and about 600 bytes of text.
+constexpr std::size_t kMostOffsetBinaryBytes = 4 * 1024;
+constexpr std::size_t kMostOffsetTextBytes = 64 * 1024;
 
 std::string ChannelKey(int channel) {
   char key[8];
@@ -67,7 +71,8 @@ OffsetReadResult ReadOffsetFile(const QString& path) {
   const std::string file = path.toStdString();
   if (IsBinaryOffsetFile(path)) {
     std::vector<std::uint8_t> bytes;
-    if (!plat::ReadFile(file, bytes)) return {FrameFileStatus::kOpenFailed, {}};
+    if (!plat::ReadFile(file, bytes, kMostOffsetBinaryBytes))
+      return {errno == EFBIG ? FrameFileStatus::kInvalidFormat : FrameFileStatus::kOpenFailed, {}};
     // A short file is a broken one: it would mix its values with the old ones.
     if (bytes.size() < kOffsetBinarySize) return {FrameFileStatus::kInvalidFormat, {}};
     plat::LeReader in(bytes);
@@ -75,7 +80,8 @@ OffsetReadResult ReadOffsetFile(const QString& path) {
       for (int& v : module) v = ClampOffset(in.I32());
     return result;
   }
-  if (!QFileInfo(path).isFile()) return {FrameFileStatus::kOpenFailed, {}};
+  if (const FrameFileStatus status = CheckSmallFile(file, kMostOffsetTextBytes); status != FrameFileStatus::kOk)
+    return {status, {}};
   char signature[kSignatureChars + 1] = {};
   plat::ini::ReadStringBuffer(file.c_str(), "ID", "Signature", "", signature, sizeof signature);
   if (QString::fromUtf8(signature).compare(QLatin1String(kSignature), Qt::CaseInsensitive) != 0)

@@ -211,6 +211,8 @@ TEST_F(ContinuousPageTest, BadListsAreRefusedBeforeTheListChanges) {
       {"nosig.frs", "[ID]\r\nSignature=FRAMEZ\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames},
       {"badm1.frs", "[ID]\r\nSignature=FRAMES\r\nM1=on: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames},
       {"nom2.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\n" + frames},
+      // A good list with far more behind it than any list holds.
+      {"huge.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames + QByteArray(1 << 20, '\n')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

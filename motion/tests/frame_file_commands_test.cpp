@@ -96,6 +96,27 @@ TEST_F(FrameFileCommandsTest, ABrokenFileLeavesTheFrameAlone) {
   EXPECT_EQ(played, 0);
 }
 
+TEST_F(FrameFileCommandsTest, AFileFarBeyondItsFormatLeavesTheFrameAlone) {
+  FrameModel other = model;
+  other.rows[0][0].position = 1234;
+  for (const char* name : {"long.frm", "long.ftxt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(WriteFrameFile(Path(name), other), FrameFileStatus::kOk);
+    QFile f(Path(name));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(1 << 20, '\n'));
+    f.close();
+    Prompts().shown.clear();
+    Prompts().nextPath = Path(name);
+    const FrameModel before = model;
+    EXPECT_FALSE(LoadFrameFile(model, hooks, 120, limits));
+    EXPECT_EQ(Texts(), QStringList{"Invalid File Format"});
+    EXPECT_EQ(model.rows[0][0].position, before.rows[0][0].position);
+    EXPECT_EQ(model.frameName, "Untitled");
+    EXPECT_EQ(played, 0);
+  }
+}
+
 TEST_F(FrameFileCommandsTest, AFrameIdTheModulesCannotHoldIsAskedFor) {
   FrameModel saved = model;
   saved.frameId = 130;

@@ -81,7 +81,7 @@ TEST_F(FrameFileTest, BinaryFileHoldsEveryRowAtItsOffset) {
   FrameModel m = Busy();
   ASSERT_EQ(WriteFrameFile(Path("walk.frm"), m), FrameFileStatus::kOk);
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(plat::ReadFile(Path("walk.frm").toStdString(), bytes));
+  ASSERT_TRUE(plat::ReadFile(Path("walk.frm").toStdString(), bytes, kFrameBinarySize));
   ASSERT_EQ(bytes.size(), kFrameBinarySize);
   plat::LeReader in(bytes);
   EXPECT_EQ(in.I32(), 77);

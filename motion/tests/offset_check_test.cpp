@@ -253,6 +253,22 @@ TEST_F(OffsetCheckTest, ClearAllAndLoadSendOnlyTheChannelsInUse) {
   EXPECT_EQ(Texts(), QStringList{"Invalid File Format"});
   EXPECT_EQ(dialog->Offsets(), values);
   EXPECT_TRUE(NewNotes().empty());
+
+  // So does a good file with far more behind it than any offset file holds.
+  OffsetValues others{};
+  others[0][0] = 99;
+  for (const char* name : {"long.ofs", "long.otxt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(WriteOffsetFile(folder.Path(name), others), FrameFileStatus::kOk);
+    folder.WriteFile(name, folder.ReadFile(name) + QByteArray(1 << 20, '\n'));
+    folder.prompts.prompts->shown.clear();
+    folder.prompts.prompts->nextPath = folder.Path(name);
+    mark = robot.ServoNotes().size();
+    dialog->LoadOffsetFile();
+    EXPECT_EQ(Texts(), QStringList{"Invalid File Format"});
+    EXPECT_EQ(dialog->Offsets(), values);
+    EXPECT_TRUE(NewNotes().empty());
+  }
 }
 
 TEST_F(OffsetCheckTest, SaveToFileAsksBeforeReplacingAndShowsThePath) {

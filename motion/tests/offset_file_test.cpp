@@ -27,7 +27,7 @@ class OffsetFileTest : public ::testing::Test {
 TEST_F(OffsetFileTest, BinaryFormIs32LittleEndianValues) {
   ASSERT_EQ(WriteOffsetFile(Path("trim.ofs"), Sample()), FrameFileStatus::kOk);
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(plat::ReadFile(Path("trim.ofs").toStdString(), bytes));
+  ASSERT_TRUE(plat::ReadFile(Path("trim.ofs").toStdString(), bytes, kOffsetBinarySize));
   ASSERT_EQ(bytes.size(), kOffsetBinarySize);
   plat::LeReader in(bytes);
   for (const auto& module : Sample())

@@ -6,9 +6,11 @@
 
 #include "expressions.h"
 #include "flavor.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "texts.h"
+#include "toolshared/optionrecords.h"
 #include "toolshared/record.h"
 
 namespace options {
@@ -236,7 +238,7 @@ int WriteOptionFile(OptionModel& model, const std::string& path) {
 }
 
 int ReadOptionFile(OptionModel& model, std::string_view body, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(path, toolshared::kMostOptionFileBytes);
   if (!f) {
     model.errorCode = kErrOpenOpt;
     return 0;

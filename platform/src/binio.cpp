@@ -99,20 +99,45 @@ bool WriteLe(std::FILE* f, std::uint32_t v, std::size_t n) {
   return std::fwrite(b, 1, n, f) == n;
 }
 
-template <typename Buffer>
-bool ReadWhole(const std::string& path, Buffer& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // Read straight into a buffer of the file's size (one more byte to see the
-  // end); a file that grows meanwhile or tells no size grows the buffer.
+// Opens a regular file of at most `limit` bytes for reading. Non-blocking, so
+// that a named pipe with no writer cannot hold the caller; a device or pipe is
+// refused after fstat, before anything is read from it.
+int OpenRegular(const std::string& path, std::size_t limit, std::size_t& size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
   struct stat st;
-  const std::size_t expected =
-      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  int failure = 0;
+  if (::fstat(fd, &st) != 0) failure = errno;
+  else if (!S_ISREG(st.st_mode)) failure = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if (static_cast<std::uintmax_t>(st.st_size) > limit) failure = EFBIG;
+  if (failure != 0) {
+    ::close(fd);
+    errno = failure;
+    return -1;
+  }
+  size = static_cast<std::size_t>(st.st_size);
+  return fd;
+}
+
+template <typename Buffer>
+bool ReadWhole(const std::string& path, Buffer& out, std::size_t limit) {
+  std::size_t expected = 0;
+  const int fd = OpenRegular(path, limit, expected);
+  if (fd < 0) return false;
+  // Straight into a buffer of the file's size (one more byte to see the end);
+  // a file that grows meanwhile grows the buffer, up to the limit.
   Buffer data;
-  data.resize(expected > 0 ? expected + 1 : 65536);
+  data.resize(expected + 1);
   std::size_t used = 0;
   for (;;) {
-    if (used == data.size()) data.resize(data.size() * 2);
+    if (used == data.size()) {
+      if (used > limit) {
+        ::close(fd);
+        errno = EFBIG;
+        return false;
+      }
+      data.resize(std::min(data.size() * 2, limit + 1));
+    }
     ssize_t got = ::read(fd, data.data() + used, data.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -125,6 +150,10 @@ bool ReadWhole(const std::string& path, Buffer& out) {
     used += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  if (used > limit) {
+    errno = EFBIG;
+    return false;
+  }
   data.resize(used);
   if (data.capacity() - used > 4096) data.shrink_to_fit();
   out = std::move(data);
@@ -260,8 +289,31 @@ bool WriteU8(std::FILE* f, std::uint8_t v) { return WriteLe(f, v, 1); }
 bool WriteU16(std::FILE* f, std::uint16_t v) { return WriteLe(f, v, 2); }
 bool WriteU32(std::FILE* f, std::uint32_t v) { return WriteLe(f, v, 4); }
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) { return ReadWhole(path, out); }
-bool ReadTextFile(const std::string& path, std::string& out) { return ReadWhole(path, out); }
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit) {
+  return ReadWhole(path, out, limit);
+}
+bool ReadTextFile(const std::string& path, std::string& out, std::size_t limit) { return ReadWhole(path, out, limit); }
+
+std::FILE* OpenFileToRead(const std::string& path, std::size_t limit) {
+  std::size_t size = 0;
+  const int fd = OpenRegular(path, limit, size);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return f;
+}
+
+bool FileFitsToRead(const std::string& path, std::size_t limit) {
+  std::size_t size = 0;
+  const int fd = OpenRegular(path, limit, size);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
 
 AtomicFile::AtomicFile(const std::string& path) : target_(LinkTarget(path)) {
   struct stat old;

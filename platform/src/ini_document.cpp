@@ -10,6 +10,9 @@ namespace plat::ini::detail {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Far beyond any profile or INI text the system writes; a larger file is
+// refused as unreadable, so a write never replaces it.
+constexpr std::size_t kMostIniBytes = std::size_t{16} << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -40,7 +43,7 @@ void Classify(std::string_view content, Line& line) {
 
 LoadStatus Load(const std::string& file, Document& doc) {
   doc = Document{};
-  if (!ReadTextFile(file, doc.bytes)) {
+  if (!ReadTextFile(file, doc.bytes, kMostIniBytes)) {
     doc.bytes.clear();
     return (errno == ENOENT || errno == ENOTDIR) ? LoadStatus::Missing : LoadStatus::Unreadable;
   }

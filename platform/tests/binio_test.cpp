@@ -10,12 +10,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pipe_guard.h"
 #include "platform/binio.h"
 #include "scratch_folder.h"
 #include "small_filesystem.h"
 
 namespace {
 
+using plat::testing::EndsWithoutWaiting;
+using plat::testing::MakePipe;
 using plat::testing::ReadBytes;
 using plat::testing::ScratchFolder;
 using plat::testing::WriteBytes;
@@ -98,14 +101,63 @@ TEST(WholeFiles, ReadFailsOnMissingFileAndFolder) {
   ScratchFolder dir;
   std::vector<std::uint8_t> bytes = {1};
   std::string text = "keep";
-  EXPECT_FALSE(plat::ReadFile(dir / "missing", bytes));
-  EXPECT_FALSE(plat::ReadTextFile(dir.Path(), text));
+  EXPECT_FALSE(plat::ReadFile(dir / "missing", bytes, 100));
+  EXPECT_EQ(ENOENT, errno);
+  EXPECT_FALSE(plat::ReadTextFile(dir.Path(), text, 100));
+  EXPECT_EQ(EISDIR, errno);
   EXPECT_EQ("keep", text);
   WriteBytes(dir / "f", std::string("a\0b\r\n", 5));
-  EXPECT_TRUE(plat::ReadTextFile(dir / "f", text));
+  EXPECT_TRUE(plat::ReadTextFile(dir / "f", text, 5));
   EXPECT_EQ(std::string("a\0b\r\n", 5), text);
-  EXPECT_TRUE(plat::ReadFile(dir / "f", bytes));
+  EXPECT_TRUE(plat::ReadFile(dir / "f", bytes, 5));
   EXPECT_EQ(5u, bytes.size());
+}
+
+// What is no regular file, or is larger than the caller takes, is refused at
+// once, through every form of the reader, and nothing is read from it.
+TEST(WholeFiles, OnlyRegularFilesWithinTheLimitAreRead) {
+  ScratchFolder dir;
+  ASSERT_TRUE(MakePipe(dir / "pipe"));
+  ASSERT_EQ(0, ::symlink("/dev/null", (dir / "null").c_str()));
+  WriteBytes(dir / "six", "123456");
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    int error;
+  } cases[] = {{"pipe", 100, EINVAL}, {"null", 100, EINVAL}, {"six", 5, EFBIG}, {"six", 0, EFBIG}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" limit ") + std::to_string(c.limit));
+    const std::string path = dir / c.name;
+    std::vector<std::uint8_t> bytes = {7};
+    std::string text = "keep";
+    int errors[4] = {};
+    bool results[4] = {true, true, true, true};
+    ASSERT_TRUE(EndsWithoutWaiting(dir / "pipe", [&] {
+      results[0] = plat::ReadFile(path, bytes, c.limit);
+      errors[0] = errno;
+      results[1] = plat::ReadTextFile(path, text, c.limit);
+      errors[1] = errno;
+      std::FILE* f = plat::OpenFileToRead(path, c.limit);
+      errors[2] = errno;
+      results[2] = f != nullptr;
+      if (f) std::fclose(f);
+      results[3] = plat::FileFitsToRead(path, c.limit);
+      errors[3] = errno;
+    }));
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FALSE(results[i]) << "form " << i;
+      EXPECT_EQ(c.error, errors[i]) << "form " << i;
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>{7}, bytes);
+    EXPECT_EQ("keep", text);
+  }
+  std::FILE* f = plat::OpenFileToRead(dir / "six", 6);
+  ASSERT_NE(nullptr, f);
+  char got[8] = {};
+  EXPECT_EQ(6u, std::fread(got, 1, sizeof got, f));
+  EXPECT_STREQ("123456", got);
+  std::fclose(f);
+  EXPECT_TRUE(plat::FileFitsToRead(dir / "six", 6));
 }
 
 TEST(WriteFileAtomic, ReplacesContentKeepingModeAndLinks) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include "pipe_guard.h"
 #include "platform/ini.h"
 #include "scratch_folder.h"
 
@@ -148,6 +149,24 @@ TEST(Ini, FailedWritesReturnFalseAndKeepTheFile) {
   EXPECT_FALSE(ini::DeleteSection(dir / "folder.ini", "S"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
   EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "a temporary file was left behind";
+}
+
+// A named pipe in place of the file is neither waited on nor replaced.
+TEST(Ini, ANamedPipeReadsAsMissingAndIsNotWritten) {
+  ScratchFolder dir;
+  const std::string pipe = dir / "pipe.ini";
+  ASSERT_TRUE(plat::testing::MakePipe(pipe));
+  std::string value;
+  bool wrote = true;
+  ASSERT_TRUE(plat::testing::EndsWithoutWaiting(pipe, [&] {
+    value = ini::ReadString(pipe, "S", "k", "fallback");
+    wrote = ini::WriteString(pipe, "S", "k", "v");
+  }));
+  EXPECT_EQ("fallback", value);
+  EXPECT_FALSE(wrote);
+  struct stat st {};
+  ASSERT_EQ(0, ::lstat(pipe.c_str(), &st));
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(Ini, PermissionsThatForbidTheWriteAreHonoured) {

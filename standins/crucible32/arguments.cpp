@@ -6,6 +6,9 @@
 namespace crucible {
 namespace {
 
+// Far beyond any command text the build writes.
+constexpr std::size_t kMostArgumentFileBytes = std::size_t{1} << 20;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A name: quoted (the quotes fall away) or up to the next blank.
@@ -67,7 +70,7 @@ bool ArgumentReader::Read(std::string_view text, int depth) {
       const std::string path = TakeName(text, at);
       // A folder or unreadable file is refused like a missing one.
       std::string content;
-      if (!plat::ReadTextFile(path, content)) return Fail("Unable to open '" + path + "'");
+      if (!plat::ReadTextFile(path, content, kMostArgumentFileBytes)) return Fail("Unable to open '" + path + "'");
       if (!Read(content, depth + 1)) return false;
     } else {
       const std::string name = TakeName(text, at);

@@ -17,6 +17,9 @@
 namespace crucible {
 namespace {
 
+// Far beyond the cache's kHostCheckCacheSize keys.
+constexpr std::size_t kMostCacheFileBytes = std::size_t{1} << 20;
+
 // Two FNV-1a sums with different starts: 128 bits, so that two texts never share a key in practice.
 struct KeyHash {
   std::uint64_t a = 0xcbf29ce484222325ull;
@@ -64,7 +67,7 @@ namespace {
 std::vector<std::string> ReadKeys(const std::string& cacheFile) {
   std::vector<std::string> keys;
   std::string text;
-  if (!plat::ReadTextFile(cacheFile, text)) return keys;
+  if (!plat::ReadTextFile(cacheFile, text, kMostCacheFileBytes)) return keys;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line) && keys.size() < kHostCheckCacheSize;)
     if (!line.empty()) keys.push_back(line);

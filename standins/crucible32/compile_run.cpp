@@ -21,6 +21,9 @@
 namespace crucible {
 namespace {
 
+// Far beyond any C source of a program for these chips.
+constexpr std::size_t kMostCSourceBytes = std::size_t{64} << 20;
+
 constexpr int kRejectedExit = 2;
 
 std::string FileName(const std::string& path) {
@@ -77,7 +80,7 @@ bool Compilation::Run(std::string_view argumentText) {
 
 bool Compilation::Compile() {
   std::string text;
-  if (!plat::ReadTextFile(arguments_.source, text)) return Fail("Error : Unable to open '" + arguments_.source + "'");
+  if (!plat::ReadTextFile(arguments_.source, text, kMostCSourceBytes)) return Fail("Error : Unable to open '" + arguments_.source + "'");
   // The C is checked as the outside compiler would check it; each error
   // names its line of the C file.
   const std::vector<CDiagnostic> diagnostics = CheckCSyntax(text, plat::JoinPath(chipFolder_, "../Include"));

@@ -28,6 +28,9 @@ extern char** environ;
 namespace crucible {
 namespace {
 
+// More than any check's messages; what is beyond is not read.
+constexpr std::size_t kMostDiagnosticBytes = std::size_t{16} << 20;
+
 constexpr const char* kTargetHeader = "_Header16.H";
 
 bool StartsWithWord(const std::string& line, const char* word) {
@@ -176,7 +179,7 @@ std::vector<CDiagnostic> CheckCSyntax(const std::string& text, const std::string
     }
     const std::optional<int> status = RunWithTimeout(args, *output);
     std::string diagnostics;
-    plat::ReadTextFile(*output, diagnostics);
+    plat::ReadTextFile(*output, diagnostics, kMostDiagnosticBytes);
     if (!status) {
       result.push_back({0, "the C syntax check by '" + compiler + "' did not run"});
     } else if (*status != 0) {

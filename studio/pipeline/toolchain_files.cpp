@@ -7,6 +7,8 @@
 #include "build_project.h"
 #include "mcu_config.h"
 #include "tool_paths.h"
+#include "platform/binio.h"
+#include "toolshared/optionrecords.h"
 #include "toolshared/record.h"
 
 namespace studio {
@@ -180,7 +182,7 @@ bool CBuildProject::WriteGeneratorArguments(const QString& kkk) {
 }
 
 bool CBuildProject::ReadOptionChipName(QString& chipName) const {
-  std::FILE* f = std::fopen(optionFile_.toStdString().c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(optionFile_.toStdString(), toolshared::kMostOptionFileBytes);
   if (!f) return false;
   bool found = false;
   toolshared::ToolRecord record;

@@ -3,13 +3,15 @@
 
 #include "downloads.h"
 #include "loader_messages.h"
+#include "platform/binio.h"
 #include "toolshared/botfile.h"
 #include "toolshared/record.h"
+#include "toolshared/taskfile.h"
 
 namespace ferry {
 
 int DownloadBotFile(spindle::Machine& machine, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = plat::OpenFileToRead(path, toolshared::kMostTaskFileBytes);
   if (file == nullptr) return kOpenError;
   int result = kBinaryRecordNotFound;
   toolshared::ToolRecord record;

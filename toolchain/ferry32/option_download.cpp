@@ -7,6 +7,7 @@
 
 #include "downloads.h"
 #include "loader_messages.h"
+#include "platform/binio.h"
 #include "toolshared/optionrecords.h"
 #include "toolshared/record.h"
 #include "toolshared/report.h"
@@ -80,7 +81,7 @@ int DownloadOptionFile(spindle::Machine& machine, const std::string& path) {
   std::array<std::uint8_t, 12> identification{};
   machine.Read_id_ver(identification.data());
 
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = plat::OpenFileToRead(path, toolshared::kMostOptionFileBytes);
   if (file == nullptr) return kOpenError;
   int result = kLoaded;
   Progress progress;

@@ -77,7 +77,7 @@ int DownloadTaskFile(spindle::Machine& machine, const std::string& path, std::ui
   gProgress = {path, 0};
   machine.RegisterFrWrite(cookie, &OnProgress);
   int result = kOpenError;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+  if (std::FILE* file = plat::OpenFileToRead(path, toolshared::kMostTaskFileBytes)) {
     std::vector<std::uint8_t> image;
     result = ReadTask(file, image);
     if (result == kLoaded) {

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "bot_messages.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
 #include "toolshared/optionrecords.h"
 #include "toolshared/record.h"
+#include "toolshared/taskfile.h"
 
 namespace kindle {
 namespace {
@@ -124,9 +126,9 @@ int PatchSocket(std::span<const std::uint8_t> socketBody, StartUpBlock& block) {
 }
 
 int GenerateBotFile(const std::string& optionFile, const std::string& binFile, const std::string& botFile) {
-  std::FILE* option = std::fopen(optionFile.c_str(), "rb");
+  std::FILE* option = plat::OpenFileToRead(optionFile, toolshared::kMostOptionFileBytes);
   if (option == nullptr) return kOptionOpen;
-  std::FILE* bin = std::fopen(binFile.c_str(), "rb");
+  std::FILE* bin = plat::OpenFileToRead(binFile, toolshared::kMostTaskFileBytes);
   if (bin == nullptr) {
     std::fclose(option);
     return kBinOpen;

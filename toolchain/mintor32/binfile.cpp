@@ -20,7 +20,7 @@ std::string BinFileName(const std::string& taskFile) {
 
 int WriteBinFile(const std::string& taskFile, std::string& errorLine) {
   std::vector<std::uint8_t> task;
-  if (!plat::ReadFile(taskFile, task)) return 0;
+  if (!plat::ReadFile(taskFile, task, toolshared::kMostTaskFileBytes)) return 0;
   const std::string output = BinFileName(taskFile);
   const std::span<const std::uint8_t> image =
       task.size() > kTaskHeaderSize ? std::span<const std::uint8_t>(task).subspan(kTaskHeaderSize)

@@ -4,11 +4,17 @@
 #include "platform/binio.h"
 
 namespace mintor {
+namespace {
+
+// Far beyond any chip's data memory and its checksum.
+constexpr std::size_t kMostDataFileBytes = std::size_t{64} << 20;
+
+}  // namespace
 
 int ReadDataFile(const std::string& path, std::vector<std::uint8_t>& data, std::string& errorLine) {
   data.clear();
   std::vector<std::uint8_t> bytes;
-  if (!plat::ReadFile(path, bytes)) {
+  if (!plat::ReadFile(path, bytes, kMostDataFileBytes)) {
     errorLine = ErrorLine(kOpenError, {path});
     return kOpenError;
   }

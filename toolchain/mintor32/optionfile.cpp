@@ -6,6 +6,7 @@
 #include "inputs.h"
 #include "messages.h"
 #include "platform/binio.h"
+#include "toolshared/optionrecords.h"
 #include "toolshared/record.h"
 
 namespace mintor {
@@ -106,7 +107,7 @@ void TakeRecord(const toolshared::ToolRecord& record, OptionInfo& info) {
 
 int ReadOptionFile(const std::string& path, OptionInfo& info, std::string& errorLine) {
   info = OptionInfo{};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(path, toolshared::kMostOptionFileBytes);
   if (!f) {
     errorLine = ErrorLine(kOpenError, {path});
     return kOpenError;

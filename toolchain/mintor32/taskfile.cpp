@@ -6,6 +6,7 @@
 
 #include "inputs.h"
 #include "messages.h"
+#include "platform/binio.h"
 #include "toolshared/taskfile.h"
 
 namespace mintor {
@@ -53,7 +54,7 @@ int ReadFields(std::FILE* f, const std::string& path, TaskImage& task, std::stri
 
 int ReadTaskFile(const std::string& path, TaskImage& task, std::string& errorLine) {
   task = TaskImage{};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(path, toolshared::kMostTaskFileBytes);
   if (!f) {
     errorLine = ErrorLine(kOpenError, {path});
     return kOpenError;

@@ -15,7 +15,7 @@ void WriteChipName(std::vector<std::uint8_t>& task, std::string_view chipName) {
 
 RelabelResult RelabelTaskFile(const std::string& source, const std::string& destination, std::string_view chipName) {
   std::vector<std::uint8_t> task;
-  if (!plat::ReadFile(source, task)) return RelabelResult::kNoSource;
+  if (!plat::ReadFile(source, task, toolshared::kMostTaskFileBytes)) return RelabelResult::kNoSource;
   if (task.size() < toolshared::kTaskHeaderSize) return RelabelResult::kNotATask;
   WriteChipName(task, chipName);
   return plat::WriteFileAtomic(destination, task) ? RelabelResult::kDone : RelabelResult::kWriteFailed;

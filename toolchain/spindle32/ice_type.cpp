@@ -123,6 +123,20 @@ bool IceTypeMatches(const IceTypeLine& line, const std::array<std::uint8_t, 12>&
   return true;
 }
 
+int ReadIceType(std::FILE* plain, const std::array<std::uint8_t, 12>& id) {
+  if (toolshared::FindCfgSection(plain, "ICE_TYPE") != 1) return 0;
+  for (const std::string& line : SectionLines(plain)) {
+    if (WithoutComment(line).empty()) continue;  // blank or only a comment
+    const auto parsed = ParseIceTypeLine(line);
+    if (!parsed) {
+      ShowMessage("Internal Error: Invaild [ICE_TYPE]");
+      return 0;
+    }
+    if (IceTypeMatches(*parsed, id)) return static_cast<int>(parsed->iceType);
+  }
+  return 0;
+}
+
 }  // namespace spindle
 
 using namespace spindle;
@@ -141,20 +155,8 @@ extern "C" int GetICEType(const char* cfgPath) {
     break;
   }
   PlainCopy plain(cfgPath);
-  if (plain.File() == nullptr || toolshared::FindCfgSection(plain.File(), "ICE_TYPE") != 1) return 0;
-  int result = 0;
-  for (const std::string& line : SectionLines(plain.File())) {
-    if (WithoutComment(line).empty()) continue;  // blank or only a comment
-    const auto parsed = ParseIceTypeLine(line);
-    if (!parsed) {
-      ShowMessage("Internal Error: Invaild [ICE_TYPE]");
-      break;
-    }
-    if (IceTypeMatches(*parsed, id)) {
-      result = static_cast<int>(parsed->iceType);
-      break;
-    }
-  }
+  if (plain.File() == nullptr) return 0;
+  const int result = ReadIceType(plain.File(), id);
   if (result > 15) {
     char text[64];
     std::snprintf(text, sizeof text, "Internal error: GetICEType=%X", static_cast<unsigned>(result));

@@ -2,6 +2,7 @@
 // the emulator's identification, and the circuit of a type in [FPGA].
 #pragma once
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -28,5 +29,10 @@ std::optional<IceTypeLine> ParseIceTypeLine(std::string_view line);
 // True when the line fits the identification (core, sockets 0-2 as pairs;
 // socket 3's type apart); 255 matches anything.
 bool IceTypeMatches(const IceTypeLine& line, const std::array<std::uint8_t, 12>& identification);
+
+// The type of the first [ICE_TYPE] line of the plain configuration that fits
+// the identification; 0 when the section is missing, no line fits, or a line
+// does not read (said as "Internal Error: Invaild [ICE_TYPE]").
+int ReadIceType(std::FILE* plain, const std::array<std::uint8_t, 12>& identification);
 
 }  // namespace spindle

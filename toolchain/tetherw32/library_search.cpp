@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "pass1.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/scratch_files.h"
 #include "resolution.h"
+#include "toolshared/objectmodule.h"
 #include "toolshared/report.h"
 
 namespace tether {
@@ -34,7 +36,7 @@ std::string TemporaryFolder() {
 }
 
 bool ReadLibrary(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(path, toolshared::kMostObjectFileBytes);
   if (f == nullptr) return false;
   std::uint8_t chunk[8192];
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "object_reader.h"
+#include "platform/binio.h"
+#include "toolshared/objectmodule.h"
 #include "pass1_records.h"
 
 namespace tether {
@@ -49,7 +51,7 @@ class FileCloser {
 };
 
 bool ReadFile(const std::string& file, bool fromLibrary, LinkTables& tables, LinkerMessages& messages) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(file, toolshared::kMostObjectFileBytes);
   if (f == nullptr) return messages.Fatal(1002, {file});
   FileCloser closer(f);
   ObjectRecordReader in(f);

@@ -9,6 +9,8 @@
 #include "joining.h"
 #include "later_records.h"
 #include "object_reader.h"
+#include "platform/binio.h"
+#include "toolshared/objectmodule.h"
 #include "toolshared/taskfile.h"
 
 namespace tether {
@@ -123,7 +125,7 @@ bool Pass2::Record(ObjectRecordReader& in, const std::string& file) {
 }
 
 bool Pass2::ReadFile(const std::string& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(file, toolshared::kMostObjectFileBytes);
   if (f == nullptr) return messages_.Fatal(1002, {file});
   ObjectRecordReader in(f);
   bool started = false;

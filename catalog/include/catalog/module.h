@@ -19,6 +19,10 @@ inline constexpr std::size_t kOtherFunctionNameWidth = 32;
 inline constexpr std::size_t kCheckTextWidth = 8192;
 inline constexpr std::size_t kReturnTypeNameArchived = 32;  // archive keeps 32 characters
 inline constexpr std::int32_t kArchiveVersion = 10;
+// Far beyond any definition text or archive of a module; a larger file is no
+// module's and is refused before it is read.
+inline constexpr std::size_t kMostDefinitionBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMostArchiveBytes = std::size_t{64} << 20;
 
 struct MethodRecord {
   std::string moduleName;

@@ -63,9 +63,19 @@ bool WriteU8(std::FILE* f, std::uint8_t v);
 bool WriteU16(std::FILE* f, std::uint16_t v);
 bool WriteU32(std::FILE* f, std::uint32_t v);
 
-// Whole files. ReadFile fails on a missing or unreadable file; errno tells which.
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out);
-bool ReadTextFile(const std::string& path, std::string& out);
+// Whole files, as a reader of a user's file takes them: only a regular file of
+// at most `limit` bytes is read. A named pipe or a device is refused without
+// waiting on it (errno EINVAL; a folder gives EISDIR), a larger file with EFBIG;
+// a missing or unreadable file fails with the errno of its open. On failure
+// `out` is left as it was.
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit);
+bool ReadTextFile(const std::string& path, std::string& out, std::size_t limit);
+// The same checks for a reader that streams the file: a FILE* opened for
+// binary reading, or null with errno set as above.
+std::FILE* OpenFileToRead(const std::string& path, std::size_t limit);
+// The same checks alone, for a reader that goes through another layer (the INI
+// module): true when the file would be read.
+bool FileFitsToRead(const std::string& path, std::size_t limit);
 // Writes to a temporary sibling and renames it into place, so a failed write
 // never leaves a half-written file under the final name. An existing file
 // keeps its mode; a read-only one is not replaced; a symbolic link stays a link.

@@ -124,14 +124,15 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
       keepReadOnly_ = true;
     }
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    services_.prompts.ShowMessage(QString(), QStringLiteral("Cannot open the file %1.").arg(path), PromptButtons::Ok,
-                                  PromptIcon::Error);
+  // Every view of a document shows one shared text, so one load fills them all.
+  bool notOpened = false;
+  if (!views_.isEmpty() && !views_.first()->EditControl()->LoadFromPath(path, &notOpened)) {
+    if (notOpened) {
+      services_.prompts.ShowMessage(QString(), QStringLiteral("Cannot open the file %1.").arg(path),
+                                    PromptButtons::Ok, PromptIcon::Error);
+    }
     return false;
   }
-  // Every view of a document shows one shared text, so one load fills them all.
-  if (!views_.isEmpty() && !views_.first()->EditControl()->LoadFromFile(file)) return false;
   modified_ = false;
   RecordOwnFileStatus(path);
   return true;

@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "editor_accessible.h"
@@ -244,12 +245,17 @@ void CCustomEditCtrl::ReportFileError(const QString& path, bool writing) {
   services_.prompts.ShowMessage(QString(), text, PromptButtons::Ok, PromptIcon::Error);
 }
 
-bool CCustomEditCtrl::LoadFromFile(QFile& file) {
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    ReportFileError(file.fileName(), false);
+bool CCustomEditCtrl::LoadFromPath(const QString& path, bool* notOpened) {
+  std::string read;
+  const bool ok = plat::ReadTextFile(QFile::encodeName(path).toStdString(), read, kMostSourceBytes);
+  // Only a failed read is the reader's to report; a file that never opened is the caller's.
+  if (notOpened) *notOpened = !ok && errno != EIO;
+  if (!ok) {
+    if (errno == EIO) ReportFileError(path, false);
     return false;
   }
+  const QByteArray bytes = QByteArray::fromStdString(read);
+  read = std::string();
   const bool readOnly = isReadOnly();
   setReadOnly(false);
   if (const std::optional<QByteArray> utf8 = Utf8SourceBytes(bytes)) {
@@ -284,12 +290,6 @@ QByteArrayView CCustomEditCtrl::TextInPlace() const {
 
 // By length, as the text went in: text() ends at the first zero byte.
 QString CCustomEditCtrl::WholeText() const { return QString::fromUtf8(TextInPlace()); }
-
-bool CCustomEditCtrl::LoadFromPath(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  return LoadFromFile(file);
-}
 
 bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
   plat::AtomicFile file(QFile::encodeName(path).toStdString());

@@ -61,11 +61,11 @@ class CCustomEditCtrl : public QsciScintilla {
   // The cursor of that strip: an arrow pointing right, at the line it selects.
   static const QCursor& LineSelectCursor();
 
-  // Load and save in the source file format. The path forms return false
-  // without a message when the file does not open; read and write errors
-  // are reported to the user.
-  bool LoadFromFile(QFile& file);
-  bool LoadFromPath(const QString& path);
+  // Load and save in the source file format. They return false without a
+  // message when the file does not open (a named pipe, a device or a file
+  // beyond kMostSourceBytes is not opened); read and write errors are
+  // reported to the user. `notOpened` tells the first from the second.
+  bool LoadFromPath(const QString& path, bool* notOpened = nullptr);
   // Replaces the file whole (written beside it, then renamed over it), so a
   // failed save leaves the old file as it was; a link stays a link and the
   // file keeps its mode. `notOpened` tells a file that could not be

@@ -24,6 +24,10 @@ struct DecodedSource {
 // kind is never misread as wide.
 bool LooksLikeUtf16Le(const QByteArray& bytes);
 
+// Far beyond any program for these chips: a larger file is no source and is
+// not read.
+inline constexpr std::size_t kMostSourceBytes = std::size_t{64} << 20;
+
 // File bytes to editor text: UTF-16 (byte-order mark skipped), UTF-8 (its
 // mark skipped), or, when the bytes are not valid UTF-8, the 8-bit code page
 // byte for byte. Line ends become line feeds.

@@ -28,6 +28,8 @@ namespace {
 constexpr unsigned kResetQuestion = 10006;
 constexpr unsigned kConfirmCaption = 202;
 constexpr char kSuffix[] = "set";
+// Far beyond the settings the three pages write.
+constexpr std::size_t kMostSettingsBytes = std::size_t{1} << 20;
 
 QPushButton* AddButton(QHBoxLayout* row, int id, const QString& text, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -127,7 +129,7 @@ void CSysProfileDlg::OnSave() {
   ok = ok && font_->SaveSettings(written);
   ok = ok && colour_->SaveSettings(written);
   std::string bytes;
-  ok = ok && plat::ReadTextFile(QFile::encodeName(written).toStdString(), bytes);
+  ok = ok && plat::ReadTextFile(QFile::encodeName(written).toStdString(), bytes, kMostSettingsBytes);
   ok = ok && plat::WriteFileAtomic(QFile::encodeName(path).toStdString(), std::string_view(bytes));
   if (!ok) MessageBoxKind(3, editor::WriteFailedText(path));
 }

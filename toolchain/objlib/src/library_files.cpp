@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/binio.h"
+#include "toolshared/objectmodule.h"
+
 namespace objlib::detail {
 
 FileRead ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(path, toolshared::kMostObjectFileBytes);
   if (f == nullptr) return errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
   std::uint8_t chunk[8192];
   std::size_t n = 0;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/binio.h"
+
 namespace toolshared {
 namespace {
 
@@ -46,7 +48,7 @@ int Descramble(std::FILE* source, std::FILE* target) {
 }  // namespace
 
 int DescrambleCfgFile(const std::string& sourcePath, const std::string& targetPath) {
-  std::FILE* source = std::fopen(sourcePath.c_str(), "rb");
+  std::FILE* source = plat::OpenFileToRead(sourcePath, kMostCfgBytes);
   if (!source) return kCfgSourceOpen;
   std::FILE* target = std::fopen(targetPath.c_str(), "wb");
   if (!target) {
@@ -60,7 +62,7 @@ int DescrambleCfgFile(const std::string& sourcePath, const std::string& targetPa
 
 int DescrambleCfgToText(const std::string& sourcePath, std::string& plain) {
   plain.clear();
-  std::FILE* source = std::fopen(sourcePath.c_str(), "rb");
+  std::FILE* source = plat::OpenFileToRead(sourcePath, kMostCfgBytes);
   if (!source) return kCfgSourceOpen;
   char* buffer = nullptr;
   std::size_t size = 0;

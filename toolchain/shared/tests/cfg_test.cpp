@@ -65,6 +65,8 @@ TEST_F(CfgContainerTest, ResultsNameWhatFailed) {
   otherMark[2] = 'X';
   const Bytes big = ScrambleCfgText(Bytes(20000, 'x'));
   fs::create_directories(dir_ / "folder");
+  Write("huge.CFG", kStoredA);
+  fs::resize_file(dir_ / "huge.CFG", kMostCfgBytes + 1);
   struct Case {
     const char* name;
     std::string source;
@@ -74,7 +76,8 @@ TEST_F(CfgContainerTest, ResultsNameWhatFailed) {
   const Case cases[] = {
       {"missing source", Path("none.CFG"), Path("t.txt"), kCfgSourceOpen},
       {"target folder missing", Write("s.CFG", kStoredA), Path("no/t.txt"), kCfgTargetCreate},
-      {"source is a folder", Path("folder"), Path("t.txt"), kCfgRead},
+      {"source is a folder", Path("folder"), Path("t.txt"), kCfgSourceOpen},
+      {"source far beyond any chip's", Path("huge.CFG"), Path("t.txt"), kCfgSourceOpen},
       {"seed but no text", Write("seed.CFG", {'C', 'F', 'G', 0xA4}), Path("t.txt"), kCfgRead},
       {"write fails", Write("big.CFG", big), "/dev/full", kCfgWrite},
       {"target close fails", Write("small.CFG", kStoredA), "/dev/full", kCfgTargetClose},

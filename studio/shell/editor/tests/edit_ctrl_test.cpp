@@ -9,8 +9,10 @@
 #include <QTest>
 #include <functional>
 
+#include "pipe_guard.h"
 #include "platform/binio.h"
 #include "small_filesystem.h"
+#include "source_file_format.h"
 #include "view_fixture.h"
 
 namespace editor {
@@ -250,6 +252,35 @@ TEST(EditControlFiles, PathFormsFailQuietlyWhenTheFileDoesNotOpen) {
   EXPECT_TRUE(notOpened);
   EXPECT_TRUE(v.fake.prompts.messages.isEmpty());
   EXPECT_EQ(v.control->text(), "text");
+}
+
+// A named pipe, a device or a file far beyond any source is not read: the
+// control keeps its text and the caller hears that the file did not open.
+TEST(EditControlFiles, OnlyRegularFilesOfASourcesSizeAreLoaded) {
+  LoneView v("text");
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath("pipe.brb");
+  ASSERT_TRUE(plat::testing::MakePipe(QFile::encodeName(pipe).toStdString()));
+  const QString device = dir.filePath("null.brb");
+  ASSERT_TRUE(QFile::link("/dev/null", device));
+  const QString huge = dir.filePath("huge.brb");
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(static_cast<qint64>(kMostSourceBytes) + 1));  // sparse: no disk used
+  }
+  for (const QString& path : {pipe, device, huge}) {
+    SCOPED_TRACE(path.toStdString());
+    bool loaded = true;
+    bool notOpened = false;
+    // The load runs on a thread only so that a wait on the pipe fails the test.
+    ASSERT_TRUE(plat::testing::EndsWithoutWaiting(QFile::encodeName(pipe).toStdString(),
+                                                  [&] { loaded = v.control->LoadFromPath(path, &notOpened); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(notOpened);
+    EXPECT_EQ(v.control->text(), "text");
+  }
+  EXPECT_TRUE(v.fake.prompts.messages.isEmpty());
 }
 
 QByteArray ReadBytes(const QString& path) {

@@ -26,6 +26,10 @@ enum CfgResult : int {
   kCfgNotConfig = 7,  // no "CFG" mark, or the additive check fails
 };
 
+// Far beyond any chip's configuration: a larger file, like a named pipe or a
+// device, does not open (kCfgSourceOpen).
+inline constexpr std::size_t kMostCfgBytes = std::size_t{16} << 20;
+
 inline constexpr std::uint8_t kCfgFirstRotation = 3;
 inline constexpr std::uint8_t kCfgCheckAdjustment = 0x5C;
 

@@ -1,12 +1,17 @@
 // The records of an object module as the C compiler writes it and an object
 // library stores it, and the chip information its MCUINFO record carries.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace toolshared {
+
+// Far beyond any object module or object library: a larger file, like a named
+// pipe or a device, is not opened.
+inline constexpr std::size_t kMostObjectFileBytes = std::size_t{64} << 20;
 
 enum ObjectRecordType : std::uint8_t {
   kSrcFileRecord = 0x70,

@@ -2,11 +2,16 @@
 // read: the header, the comments (class 1 names the chip) and the socket
 // blocks of the emulator chips.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace toolshared {
+
+// Far beyond any chip's option file: a larger file, like a named pipe or a
+// device, is not opened.
+inline constexpr std::size_t kMostOptionFileBytes = std::size_t{4} << 20;
 
 inline constexpr std::uint8_t kOptionHeaderRecord = 0x48;
 inline constexpr std::uint8_t kOptionCommentRecord = 0x88;

@@ -14,6 +14,8 @@ inline constexpr std::size_t kTaskImageOffsetField = 8;
 inline constexpr std::size_t kTaskImageSizeField = 12;
 inline constexpr std::size_t kTaskChipNameOffset = 16;
 inline constexpr std::size_t kTaskChipNameSize = 16;
+// Far beyond any chip's program memory: a larger file is no task file.
+inline constexpr std::size_t kMostTaskFileBytes = std::size_t{64} << 20;
 
 // "TK", the version text, the image offset 32, the image size and the chip
 // name, each text cut so that its terminating zero still fits its field.
