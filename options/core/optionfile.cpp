@@ -1,6 +1,5 @@
 #include "optionfile.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -205,32 +204,8 @@ int WriteOptionFile(OptionModel& model, const std::string& path) {
     model.errorCode = kErrWriteOpt;
     return 0;
   }
-  // Written beside the target and renamed over it, so that a failed write
-  // never leaves a damaged file in place of a good one.
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-  const auto temp = plat::CreateUniqueTempFile(folder, ".opt", ".tmp");
-  if (!temp) {
-    model.errorCode = kErrWriteOpt;
-    return 0;
-  }
-  std::FILE* f = std::fopen(temp->c_str(), "wb");
-  bool ok = f && std::fwrite(image.data(), 1, image.size(), f) == image.size();
-  if (f) ok = std::fclose(f) == 0 && ok;
-  if (ok) {
-    // The new file keeps the mode an existing one had; a new one gets the usual mode.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
-      ::chmod(temp->c_str(), old.st_mode & 07777);
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::chmod(temp->c_str(), 0666 & ~mask);
-    }
-    ok = std::rename(temp->c_str(), path.c_str()) == 0;
-  }
-  if (!ok) {
-    std::remove(temp->c_str());
+  // Replaced whole, so that a failed write never leaves a damaged file in place of a good one.
+  if (!plat::WriteFileAtomic(path, image)) {
     model.errorCode = kErrWriteOpt;
     return 0;
   }

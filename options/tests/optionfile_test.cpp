@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/binio.h"
+
 #include "chip_fixture.h"
 #include "selections.h"
 #include "session.h"
@@ -156,6 +158,19 @@ TEST(WriteOptionFileTest, AFailedWriteKeepsTheOldFile) {
   scratch.Write("x.OPT", "old");
   EXPECT_EQ(WriteOptionFile(huge, scratch.Path("x.OPT")), 0);
   EXPECT_EQ(huge.errorCode, kErrWriteOpt);
+  EXPECT_EQ(scratch.Read("x.OPT"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Folder()), {}), 1);
+}
+
+TEST(WriteOptionFileTest, ADiskThatFillsKeepsTheOldFileWhole) {
+  test::ScratchFolder scratch;
+  scratch.Write("x.OPT", "old");
+  OptionModel m = Parse("[body]\n'T', 0, 0, 0\n");
+  plat::FailAtomicWritesAfter(8);
+  const int written = WriteOptionFile(m, scratch.Path("x.OPT"));
+  plat::FailAtomicWritesAfter(std::nullopt);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(m.errorCode, kErrWriteOpt);
   EXPECT_EQ(scratch.Read("x.OPT"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Folder()), {}), 1);
 }
