@@ -48,9 +48,22 @@ std::string OwnPrefix(std::string_view prefix) { return std::string(prefix) + st
 
 void RemoveOnStop(const std::string& path) {
   CatchStopSignals();
-  auto* entry = new StopEntry{strdup(path.c_str()), stopList.load()};
+  char* copy = strdup(path.c_str());
+  // An entry cleared by ForgetOnStop is taken again, so the list stays as long
+  // as the most paths listed at once, not as every path a long run ever listed.
+  for (StopEntry* e = stopList.load(); e != nullptr; e = e->next) {
+    char* empty = nullptr;
+    if (e->path.compare_exchange_strong(empty, copy)) return;
+  }
+  auto* entry = new StopEntry{copy, stopList.load()};
   while (!stopList.compare_exchange_weak(entry->next, entry)) {
   }
+}
+
+std::size_t StopListEntries() {
+  std::size_t n = 0;
+  for (StopEntry* e = stopList.load(); e != nullptr; e = e->next) ++n;
+  return n;
 }
 
 void ForgetOnStop(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/paths.h"
+#include "platform/scratch_files.h"
 #include "scratch_folder.h"
 #include "small_filesystem.h"
 
@@ -178,3 +179,22 @@ TEST(Paths, UniqueFilesFailCleanlyWhereNothingCanBeCreated) {
 }
 
 }  // namespace
+
+// A long run makes and removes scratch files all the time: the list that the
+// stop signals walk holds as many entries as files stand at once, no more.
+TEST(ScratchFiles, TheStopListDoesNotGrowWithFilesAlreadyRemoved) {
+  ScratchFolder dir;
+  const auto first = plat::CreateScratchFile(dir.Path(), "brs");
+  ASSERT_TRUE(first);
+  plat::RemoveScratchFile(*first);
+  const std::size_t before = plat::StopListEntries();
+  for (int i = 0; i < 200; ++i) {
+    const auto a = plat::CreateScratchFile(dir.Path(), "brs");
+    const auto b = plat::CreateScratchFile(dir.Path(), "brs");
+    ASSERT_TRUE(a && b);
+    plat::RemoveScratchFile(*a);
+    plat::RemoveScratchFile(*b);
+  }
+  EXPECT_LE(plat::StopListEntries(), before + 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}

@@ -2,6 +2,7 @@
 // stopped by SIGTERM, SIGINT or SIGHUP, and named with the process id so that
 // a later run can remove those of a run that was killed outright.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ namespace plat {
 void RemoveOnStop(const std::string& path);
 // Takes `path` off that list (once the program has removed or kept it itself).
 void ForgetOnStop(const std::string& path);
+// How many entries that list holds, listed or cleared (for tests).
+std::size_t StopListEntries();
 
 // Creates "<prefix><pid>-<hex>.tmp" in `folder` and registers it with RemoveOnStop.
 std::optional<std::string> CreateScratchFile(std::string_view folder, std::string_view prefix);
