@@ -263,6 +263,8 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
       const bool label = preScan_.IsLabelName(value);
       const CSymbol* symbol = symbols_->Find(value, !label);
       if (!label && symbol->type == kUndefined) ok = false;
+      // A count or index names its value as any use of the name does.
+      if (!label && symbol->kind == kKindVariable) value = NamedValue(*symbol, value).text;
     } else if (InTokenSet(1)) {
       std::int64_t v;
       bool notInteger;

@@ -165,6 +165,7 @@ class CParser {
   Operand ParseMemberAccess();
   Operand ParseMethodOperand(const CSymbol& object, const std::string& objectName);
   Operand ParseIdentifierOperand(int inArguments);
+  Operand NamedValue(const CSymbol& symbol, const std::string& name);
   Operand ParseVariableOperand(const CSymbol& symbol, const std::string& name);
   Operand ParseGroup(int inArguments);
   void ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,

@@ -87,6 +87,62 @@ TEST(ConstantValues, CharacterConstantsTakeTheirCharacterCode) {
   EXPECT_EQ(p.DebugRecords(), std::vector<std::string>{"1 1 65 | "});
 }
 
+// Wherever a named constant reaches C it stands as it is defined: an
+// integer by its value, a float by its macro, a string by its text; the same
+// holds for a by-reference parameter given as a count.
+TEST(ConstantValues, NamedConstantsReachCAsDefinedWhereverTheyStand) {
+  const struct {
+    const char* place;
+    std::vector<std::string> statements;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"a count of a bus list",
+       {"SERIN 2, BAUD4800, 500 | lost, [block | BLOCK_LEN]"},
+       {"_SER_IN_ARRAY(block,16);"}},
+      {"the count of a repeat", {"SEROUT 3, BAUD4800, [%REP 32 | BLOCK_LEN]"}, {"_SER_OUT_REPEAT(32,16);"}},
+      {"the count and start index of a read", {"I2CIN 4, 80, [s | BLOCK_LEN | FIRST]"},
+       {"_I2C_READ_STRING(s,16,2,1);"}},
+      {"a count of a by-reference parameter", {"Fill(k)"}, {"_SER_OUT_ARRAY(block,(*n));"}},
+      {"an index", {"k = block(FIRST)"}, {"_EIDI(); k=block[2];"}},
+      {"method arguments", {"lcd.Locate(ROW, FIRST)", "lcd.Print(GREETING)", "lcd.PrintFloat(RATE)"},
+       {"_M1_Locate((1),(2));", "_M1_Print(0x61,(\"Hello\"));", "_M1_PrintFloat(0x44,(_C_rate));"}},
+      {"System arguments", {"DELAY BLOCK_LEN", "SEROUT 3, BAUD4800, [GREETING]", "EEWRITE 160, [GREETING, KEY_A]"},
+       {"_DELAY(16);",
+        "_SER_OUT_BEGIN(3,baud4800);_SER_OUT_BYTE('H');_SER_OUT_BYTE('e');_SER_OUT_BYTE('l');_SER_OUT_BYTE('l');"
+        "_SER_OUT_BYTE('o');_SER_OUT_END(3);",
+        "_I2C_WRITE_VALUE('H');_I2C_WRITE_VALUE('e');_I2C_WRITE_VALUE('l');_I2C_WRITE_VALUE('l');"
+        "_I2C_WRITE_VALUE('o');_I2C_WRITE_VALUE(65, 1);"}},
+      {"a debug statement", {"debugout GREETING, BLOCK_LEN, csrxy(ROW, FIRST), RATE"},
+       {"//\"Hello\",16,csrxy(1,2),_s", "_s=_C_rate;"}},
+      {"case labels", {"Select Case k", "  Case BLOCK_LEN", "    k = 1", "  Case KEY_A", "    k = 2", "End Select"},
+       {"case 16: ", "case 65: "}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.place);
+    std::vector<std::string> source = {"Peripheral lcd As Lcd @ 1",
+                                       "Const BLOCK_LEN As Byte = 16",
+                                       "Const FIRST As Byte = 2",
+                                       "Const ROW As Byte = 1",
+                                       "Const KEY_A As Byte = \"A\"c",
+                                       "Const RATE As Float = 1.5",
+                                       "Const GREETING As String * 5 = \"Hello\"",
+                                       "Dim block(15) As Byte",
+                                       "Dim s As String * 20",
+                                       "Dim k As Byte",
+                                       "Sub Fill(ByRef n As Byte)",
+                                       "  SEROUT 3, BAUD4800, [block | n]",
+                                       "End Sub",
+                                       "Sub Main()"};
+    for (const std::string& statement : k.statements) source.push_back("  " + statement);
+    for (const char* l : {"lost:", "End Sub"}) source.push_back(l);
+    CompiledProgram p(CrLf(source));
+    EXPECT_EQ(p.c.run.err, p.Errors({}));
+    const std::string c = p.c.cText();
+    for (const std::string& piece : k.pieces) EXPECT_NE(c.find(piece), std::string::npos) << piece << " in:\n" << c;
+    EXPECT_EQ(StrictCErrors(c), "");
+  }
+}
+
 TEST(ConstantValues, NegativeOperandsNeverRunIntoTwoSigns) {
   const std::vector<std::pair<std::string, std::string>> statements = {
       {"x = y - CAL", "x=y- -15;"},
