@@ -271,6 +271,8 @@ class CParser {
   // The name a declaration introduces: names the C text cannot hold are refused.
   void ParseDeclaredName(std::string& name, std::string& sourceText);
   void RefuseTargetName(const std::string& name, const std::string& sourceText);
+  void RefuseLabelName(const std::string& name, const std::string& sourceText);
+  void ReportTargetName(const std::string& sourceText);
   bool IsSystemVariable(const std::string& name);
 
   // statements.cpp
@@ -284,7 +286,7 @@ class CParser {
   void SkipToLineEnd();
   void ParseLocalDeclarations();
   void ParseSimpleStatement();
-  void ParseLabel(const std::string& name, bool callStatement);
+  void ParseLabel(const std::string& name, const std::string& sourceText, bool callStatement);
   void ParseGoto();
   void ParseExit(bool& endedByNewline);
   void ParseContinue();

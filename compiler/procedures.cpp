@@ -55,8 +55,16 @@ void CParser::ParseDeclaredName(std::string& name, std::string& sourceText) {
 
 // A declared name that C or the run-time already uses would clash in the C file.
 void CParser::RefuseTargetName(const std::string& name, const std::string& sourceText) {
-  if (IsTargetName(name) || IsSystemVariable(name))
-    ReportSemanticError("'" + sourceText + "' is a name of C or of the run-time!");
+  if (IsTargetName(name) || IsSystemVariable(name)) ReportTargetName(sourceText);
+}
+
+// Labels have names of their own in C: only C's own words clash with them.
+void CParser::RefuseLabelName(const std::string& name, const std::string& sourceText) {
+  if (IsWordOfC(name)) ReportTargetName(sourceText);
+}
+
+void CParser::ReportTargetName(const std::string& sourceText) {
+  ReportSemanticError("'" + sourceText + "' is a name of C or of the run-time!");
 }
 
 // The System definitions' variables and named constants, which the target

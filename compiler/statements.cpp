@@ -133,7 +133,7 @@ void CParser::ParseSimpleStatement() {
   if (!LookaheadIs(kIdentifier)) return ReportSyntaxError(162);
   std::string name, sourceText;
   ParseIdentifier(name, sourceText);
-  if (LookaheadIs(kColon)) return ParseLabel(name, callStatement);
+  if (LookaheadIs(kColon)) return ParseLabel(name, sourceText, callStatement);
   if (LookaheadIs(kDot)) return ParseMethodCallStatement(name, callStatement);
   if (!InTokenSet(kSetNameFollow)) return ReportSyntaxError(161);
 
@@ -147,9 +147,10 @@ void CParser::ParseSimpleStatement() {
 }
 
 // Label = Identifier ":"
-void CParser::ParseLabel(const std::string& name, bool callStatement) {
+void CParser::ParseLabel(const std::string& name, const std::string& sourceText, bool callStatement) {
   Get();
   if (callStatement) ReportSemanticError("'call' sytax error!");
+  RefuseLabelName(name, sourceText);
   symbols_->NewObj(name, kKindLabel, 0);
   code_->EmitLine(name + ":", false, lastToken_.line);
   lastWasLabel_ = true;

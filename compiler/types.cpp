@@ -48,14 +48,16 @@ bool IsCKeyword(std::string_view name) {
   return IsOneOf(name, kWords);
 }
 
-bool IsTargetName(std::string_view name) {
-  static constexpr std::array<std::string_view, 21> kWords = {
+bool IsWordOfC(std::string_view name) {
+  static constexpr std::array<std::string_view, 20> kWords = {
       "char", "float", "long", "void", "volatile", "while", "sizeof", "inline", "restrict",
-      "goto", "case", "else", "enum", "const", "return", "for", "do", "if", "main",
+      "goto", "case", "else", "enum", "const", "return", "for", "do", "if",
       // words of the C dialect that the C compiler reads
       "asm", "typeof"};
   return IsOneOf(name, kWords);
 }
+
+bool IsTargetName(std::string_view name) { return IsWordOfC(name) || plat::EqualsNoCase(name, "main"); }
 
 bool IsRefusedWord(std::string_view name) {
   static constexpr std::array<std::string_view, 5> kWords = {"union", "struct", "extern", "bit", "null"};

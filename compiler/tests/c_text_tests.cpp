@@ -234,6 +234,21 @@ TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
   ExpectCleanC(CrLf({"Dim delay As Word", "Sub Main()", "  delay = 3", "End Sub"}), {"    _EIDI(); delay=3;"});
 }
 
+// A label is refused at its line when C reads its name as a word of its
+// own; names that are only taken elsewhere in C remain labels.
+TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
+  for (const std::string word : {"Char", "void", "VOLATILE", "sizeof", "restrict", "inline", "asm", "typeof"}) {
+    SCOPED_TRACE(word);
+    CompiledProgram p(CrLf({"Dim k As Byte", "Sub Main()", "  goto " + word, "  k = 1", word + ":", "  k = 2",
+                            "  goto " + word, "End Sub"}));
+    EXPECT_EQ(p.c.run.err, p.Errors({{5, "'" + word + "' is a name of C or of the run-time!"}}));
+  }
+  CompiledProgram kept(CrLf({"Dim k As Byte", "Sub Main()", "  goto hour", "main:", "  k = 1", "hour:",
+                             "  SERIN 2, BAUD4800, 500 | main, [k]", "End Sub"}));
+  EXPECT_EQ(kept.c.run.err, kept.Errors({}));
+  EXPECT_EQ(StrictCErrors(kept.c.cText()), "");
+}
+
 TEST(Messages, DisplayCharNamesItsLimitOfFifteenCharacters) {
   const std::string fifteen = "65,66,67,68,69,70,71,72,73,74,75,76,77,78,79";
   CompiledProgram over(CrLf({"Peripheral lcd As Lcd @ 1", "Sub Main()", "  lcd.displayChar(" + fifteen + ",80)",
