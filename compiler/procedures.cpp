@@ -53,9 +53,12 @@ void CParser::ParseDeclaredName(std::string& name, std::string& sourceText) {
   RefuseTargetName(name, sourceText);
 }
 
-// A declared name that C or the run-time already uses would clash in the C file.
+// A declared name that C or the run-time already uses would clash in the C
+// file. A parameter or local of a procedure shadows the run-time's variable
+// of its name there, as C scopes go; at program level it would clash.
 void CParser::RefuseTargetName(const std::string& name, const std::string& sourceText) {
-  if (IsTargetName(name) || IsSystemVariable(name)) ReportTargetName(sourceText);
+  const bool programLevel = symbols_->CurLevel() <= 0;
+  if (IsTargetName(name) || (programLevel && IsSystemVariable(name))) ReportTargetName(sourceText);
 }
 
 // Labels have names of their own in C: only C's own words clash with them.

@@ -3,6 +3,7 @@
 // messages for what C cannot take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -211,12 +212,12 @@ TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
     const char* error;
   } cases[] = {
       {{"Dim tx As Byte", "Sub Main()", "End Sub"}, 1, "'tx' is a name of C or of the run-time!"},
-      {{"Sub Main()", "  Dim RX As Byte", "End Sub"}, 2, "'RX' is a name of C or of the run-time!"},
+      {{"Dim Second As Byte", "Sub Main()", "End Sub"}, 1, "'Second' is a name of C or of the run-time!"},
       {{"Sub Main()", "End Sub", "Sub Tx()", "End Sub"}, 3, "'Tx' is a name of C or of the run-time!"},
       {{"Sub Main()", "End Sub", "Function rx() As Byte", "  Return 1", "End Function"}, 3,
        "'rx' is a name of C or of the run-time!"},
-      {{"Sub Main()", "End Sub", "Sub Show(ByVal Baud9600 As Word)", "End Sub"}, 3,
-       "'Baud9600' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Sub Hour()", "End Sub"}, 3, "'Hour' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Dim baud9600 As Word"}, 3, "'baud9600' is a name of C or of the run-time!"},
       {{"Dim asm As Byte", "Sub Main()", "End Sub"}, 1, "'asm' is a name of C or of the run-time!"},
       {{"Sub Main()", "  Dim typeof As Byte", "End Sub"}, 2, "'typeof' is a name of C or of the run-time!"},
       {{"Sub Main()", "End Sub", "Sub Asm()", "End Sub"}, 3, "'Asm' is a name of C or of the run-time!"},
@@ -236,6 +237,46 @@ TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
 
 // A label is refused at its line when C reads its name as a word of its
 // own; names that are only taken elsewhere in C remain labels.
+// Inside a procedure a parameter or local shadows the run-time's variable
+// of its name, as C scopes go: the procedure works on its own, and the
+// run-time's variable is left alone there and read elsewhere.
+TEST(Names, ParametersAndLocalsShadowTheSystemVariables) {
+  CompiledProgram p(CrLf({"Dim shown As Byte, late As Byte, pin As Word",
+                          "Sub Show(ByVal hour As Byte, ByVal Baud9600 As Word)",
+                          "  Dim second As Byte",
+                          "  second = hour + 1",
+                          "  shown = second",
+                          "  pin = Baud9600",
+                          "End Sub",
+                          "Sub Tick(ByRef Timer As Word)",
+                          "  timer = timer + 1",
+                          "End Sub",
+                          "Sub Main()",
+                          "  Dim RX As Byte",
+                          "  RX = 5",
+                          "  Show(RX, 300)",
+                          "  Tick(pin)",
+                          "  late = hour",
+                          "End Sub"}));
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> lines = p.CLines();
+  for (const char* line : {"void show(unsigned char hour,unsigned int baud9600) {", "    unsigned char second=0;",
+                           "    _EIDI(); second=hour+1;", "    _EIDI(); show(rx,300);",
+                           "void tick(unsigned int *timer) {", "    _EIDI(); (*timer)=(*timer)+1;"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in:\n" << p.c.cText();
+  const std::string harness =
+      "#include <stdio.h>\n"
+      "unsigned char second = 40, hour = 7;\n"
+      "unsigned int timer = 9;\n"
+      "void _EIDI(void) {}\n"
+      "int main(void) {\n"
+      "  program_main();\n"
+      "  printf(\"shown %d late %d pin %u second %d timer %u\\n\", shown, late, pin, second, timer);\n"
+      "  return 0;\n"
+      "}\n";
+  EXPECT_EQ(HostRun(p.c.cText(), harness), "shown 6 late 7 pin 301 second 40 timer 9\n");
+}
+
 TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
   for (const std::string word : {"Char", "void", "VOLATILE", "sizeof", "restrict", "inline", "asm", "typeof"}) {
     SCOPED_TRACE(word);

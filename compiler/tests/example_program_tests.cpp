@@ -89,7 +89,7 @@ TEST(RealisticPrograms, WhatCCannotTakeIsAnErrorAtItsLine) {
       {"Dim a(3) As Byte\r\nSub Main()\r\n  a = 1\r\nEnd Sub\r\n", 3, "type mismatched"},
       {"Dim second As String * 10\r\nSub Main()\r\nEnd Sub\r\n", 1, "'second' is a name of C or of the run-time!"},
       {"Sub Main()\r\n  Dim char As Byte\r\nEnd Sub\r\n", 2, "'char' is a name of C or of the run-time!"},
-      {"Sub Show(ByRef Timer As Word)\r\nEnd Sub\r\nSub Main()\r\nEnd Sub\r\n", 1,
+      {"Function Timer() As Word\r\n  Return 1\r\nEnd Function\r\nSub Main()\r\nEnd Sub\r\n", 1,
        "'Timer' is a name of C or of the run-time!"},
   };
   for (const auto& c : cases) {
