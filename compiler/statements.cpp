@@ -196,10 +196,12 @@ void CParser::ParseContinue() {
 // Return = "return" [Expression]
 void CParser::ParseReturn() {
   Get();
-  code_->EmitText("_EIDI(); return ", true);
+  const bool stored = ReturnsStoredResult();
+  if (!stored) code_->EmitText("_EIDI(); return ", true);
   std::string text;
+  int type = kUndefined;
   if (InTokenSet(kSetExpressionStart)) {
-    int sign, type;
+    int sign;
     ParseExpression(sign, type, 0);
     text = lastExprText_;
   }
@@ -210,7 +212,12 @@ void CParser::ParseReturn() {
     else
       missingReturnValue_ = false;
   }
-  code_->EmitLine(text + ";", false, lastToken_.line);
+  if (stored && !text.empty())
+    code_->EmitLine("_EIDI(); " + StoredReturnText(text, type), true, lastToken_.line);
+  else if (stored)
+    code_->EmitLine("_EIDI(); return;", true, lastToken_.line);
+  else
+    code_->EmitLine(text + ";", false, lastToken_.line);
 }
 
 }  // namespace brisbc
