@@ -22,9 +22,8 @@ bool CParser::ReturnsStoredResult() const {
 // into the Function's static buffer, whose address goes back. A result that
 // already lives beyond the call (an array parameter, another function's
 // result) goes back as it is.
-std::string CParser::StoredReturnText(const std::string& text, int type) {
+std::string CParser::StoredReturnText(const std::string& text, int type, int kind) {
   const int value = NormaliseType(type);
-  const int kind = lastExprKind_;
   if (currentReturnType_ == kTypeString && value == kTypeString && kind != kExprCompound && kind != kExprGroup) {
     const std::string size = std::to_string(kFunctionStringLength + 1);
     return "{ static unsigned char _result[" + size + "]; _COPY_S(" + text + ",_result," + size +

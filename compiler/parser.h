@@ -217,7 +217,7 @@ class CParser {
 
   // function_results.cpp
   bool ReturnsStoredResult() const;
-  std::string StoredReturnText(const std::string& text, int type);
+  std::string StoredReturnText(const std::string& text, int type, int kind);
   void NoteArgument(CallArguments& call, int group, int type, const std::string& text, bool callsFunction);
   void KeepFunctionResultsApart(CallArguments& call);
 

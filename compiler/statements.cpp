@@ -200,10 +200,20 @@ void CParser::ParseReturn() {
   if (!stored) code_->EmitText("_EIDI(); return ", true);
   std::string text;
   int type = kUndefined;
+  int kind = kExprCompound;
+  // A String value that a concatenation builds is built first in a buffer of
+  // the statement, as a call's argument is.
+  CallArguments built;
   if (InTokenSet(kSetExpressionStart)) {
-    int sign;
+    int sign, group = 0;
+    if (stored) {
+      groupCounter_ = 0;
+      group = OpenArgumentGroup();
+    }
     ParseExpression(sign, type, 0);
-    text = lastExprText_;
+    kind = lastExprKind_;
+    text = stored ? TakeStringArgument(built, group, type, lastExprText_) : lastExprText_;
+    if (!built.built.empty()) kind = kExprVariable;
   }
   // Only a value clears the flag: a bare return in a sub is no extraneous value.
   if (!text.empty()) {
@@ -212,12 +222,11 @@ void CParser::ParseReturn() {
     else
       missingReturnValue_ = false;
   }
-  if (stored && !text.empty())
-    code_->EmitLine("_EIDI(); " + StoredReturnText(text, type), true, lastToken_.line);
-  else if (stored)
-    code_->EmitLine("_EIDI(); return;", true, lastToken_.line);
-  else
-    code_->EmitLine(text + ";", false, lastToken_.line);
+  if (!stored) return code_->EmitLine(text + ";", false, lastToken_.line);
+  OpenBuiltArguments(built);
+  const BuiltArgumentsScope scope{*this, built};
+  code_->EmitLine("_EIDI(); " + (text.empty() ? std::string("return;") : StoredReturnText(text, type, kind)), true,
+                  lastToken_.line);
 }
 
 }  // namespace brisbc

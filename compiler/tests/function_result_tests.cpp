@@ -37,6 +37,7 @@ std::string BuildAndRun(const CompiledProgram& p, const std::string& report) {
 
 const std::string kFunctions =
     "Dim a As String * 20\nDim b As String * 20\nDim both As String * 20\nDim shown As String * 20\n"
+    "Dim tagged As String * 20\n"
     "Dim r1(3) As Byte\nDim r2(3) As Byte\n"
     "Function Pick(ByVal k As Byte) As String\n"
     "  Dim s As String * 20\n"
@@ -51,6 +52,9 @@ const std::string kFunctions =
     "  Dim w(1) As Word\n  w(1) = k * 1000\n"
     "  Return w\n"
     "End Function\n"
+    "Function Tag(ByVal k As Byte) As String\n"
+    "  Return \"<\" + Pick(k) + \">\"\n"
+    "End Function\n"
     "Sub Show(ByRef x As String * 20, ByRef y As String * 20)\n"
     "  shown = x + \",\" + y\n"
     "End Sub\n";
@@ -64,10 +68,12 @@ TEST(FunctionResults, OutliveTheCallAndStayApartFromTheNextCall) {
                     "  Show(Pick(1), Pick(2))\n"
                     "  r1 = Row(1)\n"
                     "  r2 = Row(2)\n"
+                    "  tagged = Tag(2)\n"
                     "End Sub\n");
   ASSERT_EQ(p.c.run.err, p.Errors({}));
-  EXPECT_EQ(BuildAndRun(p, "printf(\"%s|%s|%s|%s|%d %d %d %d\\n\", a, b, both, shown, r1[0], r1[3], r2[0], r2[3]);"),
-            "one|two|onetwo|one,two|1 11 2 12\n");
+  EXPECT_EQ(BuildAndRun(p, "printf(\"%s|%s|%s|%s|%s|%d %d %d %d\\n\", a, b, both, shown, tagged, r1[0], r1[3], r2[0], "
+                        "r2[3]);"),
+            "one|two|onetwo|one,two|<two>|1 11 2 12\n");
 }
 
 // Two results of the same function cannot both be kept in its one buffer
@@ -89,10 +95,10 @@ TEST(FunctionResults, TwoResultsInOneExpressionAreRefusedAtTheirLine) {
                     "  Sum(Row(1), r2)\n"
                     "End Sub\n");
   EXPECT_EQ(p.c.run.err,
-            p.Errors({{37, "string expression doesn't support relative operation!"},
-                      {40, "'pick(1)' function result beside another function call is supported in a call "
+            p.Errors({{41, "string expression doesn't support relative operation!"},
+                      {44, "'pick(1)' function result beside another function call is supported in a call "
                            "statement only"},
-                      {41, "'row(1)' array function result beside another function call is not supported"}}));
+                      {45, "'row(1)' array function result beside another function call is not supported"}}));
 }
 
 }  // namespace
