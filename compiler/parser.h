@@ -60,6 +60,15 @@ struct PeripheralRecord {
 // Argument type lists hold this many codes; unused entries are 255.
 constexpr std::size_t kArgumentListSize = 15;
 
+// An argument that is a String or array function's result: where its C text
+// starts in the call's arguments, and the group whose buffer can keep it.
+struct PassedResult {
+  std::size_t offset = 0;
+  std::string text;
+  int group = 0;
+  bool array = false;
+};
+
 // The arguments of a call as ParseActualParameters gives them: the C
 // arguments, and for a System function with an argument definition one type
 // tag per argument and one sign letter ("S" or "U") per bracketed item.
@@ -72,6 +81,11 @@ struct CallArguments {
   // a buffer of its group; the call passes the buffer.
   std::string built;         // the statements that build them
   std::vector<int> buffers;  // the group numbers of the buffers they fill
+  // Arguments that pass a String or array function's result, which lives in
+  // the function's one buffer, and how many arguments call a user function.
+  std::vector<PassedResult> results;
+  int argumentsWithCalls = 0;
+  std::string keptResult;  // the first result copied into a buffer of the call
 };
 
 // A peripheral method call with its arguments told apart, as the catalog takes it.
@@ -201,6 +215,12 @@ class CParser {
     ~BuiltArgumentsScope() { parser.CloseBuiltArguments(call); }
   };
   void RefuseBuiltArguments(const CallArguments& call);
+
+  // function_results.cpp
+  bool ReturnsStoredResult() const;
+  std::string StoredReturnText(const std::string& text, int type, int kind);
+  void NoteArgument(CallArguments& call, int group, int type, const std::string& text, bool callsFunction);
+  void KeepFunctionResultsApart(CallArguments& call);
 
   // peripheral_calls.cpp
   int TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
@@ -423,6 +443,8 @@ class CParser {
   bool missingReturnValue_ = true;
   bool lastWasLabel_ = false;
   int currentReturnType_ = 0;
+  std::string currentReturnElement_;  // the C type of a Function's value or of its elements
+  int userFunctionCalls_ = 0;          // calls of the program's functions compiled so far
   int eepromNext_ = 0;
   int debugId_ = 1;
   int selectDepth_ = 0;

@@ -136,6 +136,7 @@ void CParser::ParseFunction() {
   int length;
   ParseReturnType(currentReturnType_, cType, length);
   symbol->type = currentReturnType_;
+  currentReturnElement_ = cType;
   if (currentReturnType_ >= kTypePersistentByte) ReportSemanticError("Return type cannot be Persistent Type");
   // Strings and arrays come back as a pointer to their elements.
   const bool pointer = currentReturnType_ == kTypeString || currentReturnType_ == kTypeArray;

@@ -288,11 +288,19 @@ std::u16string BracketIndexedCalls(std::u16string_view text) {
   return out;
 }
 
-void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list) {
+bool SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list) {
   // Only blanks are trimmed: the quotes of a string literal argument belong to it.
   const std::u16string text = Trim(argumentText, u"\t ");
   std::u16string item;
   bool inDouble = false, inSingle = false, escaped = false, endedByComma = false;
+  // Whether every argument is whole: not blank, its parentheses paired
+  // outside quotes.
+  bool whole = true;
+  int depth = 0;
+  const auto endItem = [&] {
+    if (depth != 0 || Trim(item, u"\t ").empty()) whole = false;
+    depth = 0;
+  };
   for (char16_t c : text) {
     endedByComma = false;
     if (inDouble) {
@@ -307,6 +315,7 @@ void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16st
         escaped = c == u'\\';
       }
     } else if (c == u',') {
+      endItem();
       if (EqualsNoCase(item, u"'\\,'")) item = u"0x2c";
       list.push_back(std::move(item));
       item.clear();
@@ -314,11 +323,16 @@ void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16st
     } else {
       if (c == u'\'') inSingle = true;
       else if (c == u'"') inDouble = true;
+      else if (c == u'(') ++depth;
+      else if (c == u')' && --depth < 0) whole = false;
       item.push_back(c);
     }
   }
+  if (inDouble || inSingle) whole = false;
+  if (!text.empty()) endItem();
   // A trailing comma leaves an empty last argument, which the count check refuses.
   if (!item.empty() || endedByComma) list.push_back(BracketIndexedCalls(item));
+  return whole;
 }
 
 // The items of a bus list in its C form: a comma splits only outside string and
