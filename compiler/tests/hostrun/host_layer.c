@@ -270,14 +270,25 @@ static void run_due_events(void)
     }
 }
 
+/* The clock counts on without dividing: a division per millisecond would
+   cost the simulator more than the rest of the wait. */
 void _wait_1ms(void)
 {
+    static unsigned int ms_of_second;
     now_ms++;
     stall = 0;
-    timer = (unsigned int)now_ms;
-    second = (unsigned char)(now_ms / 1000 % 60);
-    minute = (unsigned char)(now_ms / 60000UL % 60);
-    hour = (unsigned char)(now_ms / 3600000UL % 24);
+    timer++;
+    if (++ms_of_second == 1000) {
+        ms_of_second = 0;
+        if (++second == 60) {
+            second = 0;
+            if (++minute == 60) {
+                minute = 0;
+                if (++hour == 24)
+                    hour = 0;
+            }
+        }
+    }
     if (now_ms > host_time_limit_ms)
         finish("time");
 }

@@ -124,7 +124,8 @@ const ChipRuntime& Runtime() {
       return;
     }
     runtime.objects = Quote((dir / "host_layer.o").string());
-    for (const std::string& s : sources) runtime.objects += " " + Quote((dir / (s.substr(0, s.size() - 2) + ".o")).string());
+    for (const std::string& s : sources)
+      runtime.objects += " " + Quote((dir / (s.substr(0, s.size() - 2) + ".o")).string());
   });
   return runtime;
 }

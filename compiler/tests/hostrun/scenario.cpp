@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -110,7 +111,8 @@ void WriteInputs(std::ostringstream& c, const std::string& name, const std::vect
 std::map<std::string, std::string> EventFunctions(const std::string& source, const std::string& cText,
                                                   std::string& error) {
   std::vector<std::string> names, functions;
-  const std::regex eventLine(R"(^[ \t]*event[ \t]+(\w+)[ \t]*\.[ \t]*(\w+))", std::regex::icase | std::regex::multiline);
+  const std::regex eventLine(R"(^[ \t]*event[ \t]+(\w+)[ \t]*\.[ \t]*(\w+))",
+                             std::regex::icase | std::regex::multiline);
   for (std::sregex_iterator it(source.begin(), source.end(), eventLine), end; it != end; ++it)
     names.push_back(Lower((*it)[1].str() + "." + (*it)[2].str()));
   const std::regex function(R"(void\s+(__M\d+E_\d+_[A-H])\s*\()");
