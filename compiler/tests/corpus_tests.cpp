@@ -22,6 +22,7 @@
 #include "compiler_process.h"
 #include "hostrun/host_run.h"
 #include "hostrun/scenario.h"
+#include "hostrun/strict_compile.h"
 
 namespace brisbc_test {
 namespace {

@@ -11,6 +11,7 @@
 #include "hostrun/host_run.h"
 #include "hostrun/runtime_sources.h"
 #include "hostrun/scenario.h"
+#include "hostrun/strict_compile.h"
 
 namespace brisbc_test {
 namespace {

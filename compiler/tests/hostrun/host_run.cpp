@@ -1,14 +1,10 @@
 #include "host_run.h"
 
-#include <stdlib.h>
-#include <sys/wait.h>
-
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "runtime_sources.h"
+#include "tool_folder.h"
 
 namespace hostrun {
 namespace {
@@ -20,52 +16,6 @@ namespace fs = std::filesystem;
 constexpr const char* kChip = "atmega1284";
 // A run that the simulated clock does not end (a busy loop) is ended by this.
 constexpr int kWallClockSeconds = 20;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string FileText(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-// Runs a shell command in `dir` with its output into `out`; its exit code.
-int Shell(const fs::path& dir, const std::string& command, std::string& out) {
-  const fs::path log = dir / ".log";
-  const int status = std::system(("cd " + Quote(dir.string()) + " && " + command + " >" + Quote(log.string()) +
-                                  " 2>&1")
-                                     .c_str());
-  out = FileText(log);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class Folder {
- public:
-  Folder() {
-    std::string templ = (fs::temp_directory_path() / "hostrun-XXXXXX").string();
-    if (mkdtemp(templ.data())) path_ = templ;
-  }
-  ~Folder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string ChipFlags() {
   return std::string(" -mmcu=") + kChip + " -std=gnu99 -O1 -w -ffunction-sections -fdata-sections -I " +
@@ -79,13 +29,6 @@ struct ChipRuntime {
   std::string objects;  // the object files, quoted, for a link
   std::string failure;
 };
-
-std::string ModuleTemplates() {
-  std::string all;
-  for (const auto& entry : fs::directory_iterator(fs::path(HOSTRUN_RUNTIME_DIR) / "modules"))
-    if (entry.path().extension() == ".in") all += FileText(entry.path());
-  return all;
-}
 
 const ChipRuntime& Runtime() {
   static ChipRuntime runtime;
@@ -128,17 +71,6 @@ const ChipRuntime& Runtime() {
       runtime.objects += " " + Quote((dir / (s.substr(0, s.size() - 2) + ".o")).string());
   });
   return runtime;
-}
-
-// The module routines' prototypes for every id, written once.
-const std::string& ModulePrototypesPath() {
-  static Folder folder;
-  static const std::string path = [] {
-    const fs::path file = folder.path() / "module_prototypes.h";
-    WriteFile(file, PrototypesOf(ModuleTemplates()));
-    return file.string();
-  }();
-  return path;
 }
 
 std::string WithoutEscapes(const std::string& text) {
@@ -225,19 +157,6 @@ std::string CompareRecord(const std::vector<std::string>& expected, const Record
   s << "recorded:\n";
   for (const std::string& l : record.lines) s << "  " << l << "\n";
   return s.str();
-}
-
-std::string StrictCompileErrors(const std::string& cText) {
-  Folder folder;
-  WriteFile(folder.path() / "program.c", cText);
-  std::string out;
-  const std::string command =
-      Quote(HOSTRUN_HOST_CC) +
-      " -x c -std=gnu99 -fsyntax-only -Wno-main -Werror=incompatible-pointer-types -Werror=int-conversion"
-      " -Werror=implicit-function-declaration -Werror=return-local-addr -I " +
-      Quote(HOSTRUN_INCLUDE) + " -include _Header16.H -include " + Quote(ModulePrototypesPath()) + " program.c";
-  if (Shell(folder.path(), command, out) == 0) return "";
-  return out.empty() ? "the strict compile failed without a message" : out;
 }
 
 }  // namespace hostrun

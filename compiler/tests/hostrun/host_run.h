@@ -27,10 +27,4 @@ Record ReadRecord(const std::string& simulatorOutput);
 // What differs between the expected lines and the record; empty when they are equal.
 std::string CompareRecord(const std::vector<std::string>& expected, const Record& record);
 
-// The host C compiler's strict check of brisbc's C, with the target header and
-// the module routines declared as the run-time defines them: pointer and
-// integer mismatches, undeclared functions and a returned local's address are
-// errors. Its diagnostics, empty when the C passes.
-std::string StrictCompileErrors(const std::string& cText);
-
 }  // namespace hostrun
