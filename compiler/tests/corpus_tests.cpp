@@ -38,7 +38,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"CharCodes", "debugin reads as many bytes as the debug output before it sent, none at the start"},
     {"EepromSettings", kEepromWriteValue},
     {"EepromWord", kEepromWriteValue},
-    {"Fortune", "a Function returning String returns the address of its local buffer"},
 };
 
 std::string FileBytes(const fs::path& path) {
