@@ -87,12 +87,14 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
       return ReportSemanticError("operands of " + op + " have illegal types");
     const int size = symbol.DeclaredSize();
     if (e == kTypeArray) {
-      code_->EmitLine("_EIDI(); _COPY_A(" + text + "," + targetText + "," + std::to_string(size) + ");", true,
-                      line);
+      // The run-time copies bytes: the whole target, whatever its element size.
+      code_->EmitLine("_EIDI(); _COPY_A(" + text + "," + targetText + ",sizeof(" + targetText + "));", true, line);
     } else if (kind == kExprConstant || kind == kExprNamedConstant) {
       int length;
       if (kind == kExprNamedConstant) text = ConstantStringLength(text, length);
-      WriteStringConstantCopy(text, targetText, size);
+      // Every byte of the target's last dimension: a String * N holds N
+      // characters and its end mark.
+      WriteStringConstantCopy(text, targetText, symbol.dimensions.back());
     } else if (kind == kExprVariable || kind == kExprCall) {
       code_->EmitLine("_EIDI(); _COPY_S(" + text + "," + targetText + "," + std::to_string(size) + ");", true,
                       line);
@@ -131,8 +133,8 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   code_->EmitLine("_EIDI(); " + targetText + op + text + ";", true, line);
 }
 
-// Fills a string from a constant character by character, up to the size;
-// the last position always ends the string.
+// Fills a string from a constant character by character: `size` bytes, the
+// declared length and the end mark, which the last position always holds.
 void CParser::WriteStringConstantCopy(std::string literal, const std::string& target, int size) {
   std::string line = "_EIDI(); ";
   line.reserve(line.size() + static_cast<std::size_t>(size > 0 ? size : 0) * (target.size() + 16));
