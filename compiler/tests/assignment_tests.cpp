@@ -134,12 +134,13 @@ TEST(Assignments, ArraysAndStringCopies) {
       // whatever its element type.
       {"a = c\nm(1) = a\n", {"_EIDI(); _COPY_A(c,a,sizeof(a));", "_EIDI(); _COPY_A(a,m[1],sizeof(m[1]));"}, ""},
       {"u = v\nx(1) = u\n", {"_EIDI(); _COPY_A(v,u,sizeof(u));", "_EIDI(); _COPY_A(u,x[1],sizeof(x[1]));"}, ""},
-      {"s = t\n", {"_EIDI(); _COPY_S(t,s,5);"}, ""},
+      // String copies count bytes with the end mark: all five characters move.
+      {"s = t\n", {"_EIDI(); _COPY_S(t,s,6);"}, ""},
       // The concatenation builds in _tmpS0; the copy moves it into the target.
       {"s = t + \"AB\"\n",
-       {"{", "unsigned char _tmpS0[5];", "_tmpS0[0]=0;",
+       {"{", "unsigned char _tmpS0[6];", "_tmpS0[0]=0;",
         "_EIDI(); \n{\nunsigned char _tmpSS1[3]=\"AB\";\n_CONCATE(_tmpS0,t,sizeof(_tmpS0));"
-        "_CONCATE(_tmpS0,_tmpSS1,sizeof(_tmpS0));\n}\n _COPY_S(_tmpS0,s,5);",
+        "_CONCATE(_tmpS0,_tmpSS1,sizeof(_tmpS0));\n}\n _COPY_S(_tmpS0,s,6);",
         "}"},
        ""},
       {"a += c\n", {}, Error(1, "array/string doesn't support operands of +=")},

@@ -43,9 +43,9 @@ TEST(CopyRuns, ArraysCopyEveryElementAndStringsTakeTheirWholeLength) {
       "Dim big(4) As Long\r\nDim big2(4) As Long\r\n"
       "Dim f(2) As Float\r\nDim g(2) As Float\r\n"
       "Dim row(3) As Integer\r\nDim grid(1, 3) As Integer\r\n"
-      "Dim s As String * 5\r\n"
+      "Dim s As String * 5\r\nDim u As String * 5\r\nDim w As String * 6\r\n"
       "Sub Main()\r\n"
-      "  last = now\r\n  big2 = big\r\n  g = f\r\n  grid(1) = row\r\n  s = \"HELLO\"\r\n"
+      "  last = now\r\n  big2 = big\r\n  g = f\r\n  grid(1) = row\r\n  s = \"HELLO\"\r\n  u = s\r\n  w = s + \"!\"\r\n"
       "End Sub\r\n");
   ASSERT_EQ(p.c.run.err, p.Errors({}));
   const std::string harness = R"(#include <stdio.h>
@@ -54,7 +54,7 @@ extern unsigned int now[10], last[10];
 extern long big[5], big2[5];
 extern float f[3], g[3];
 extern int row[4], grid[2][4];
-extern unsigned char s[6];
+extern unsigned char s[6], u[6], w[7];
 void program_main(void);
 void _EIDI(void) {}
 int main(void) {
@@ -68,11 +68,11 @@ int main(void) {
   for (i = 0; i < 5; i++) if (big2[i] != big[i]) printf("big2(%d)=%ld ", i, big2[i]);
   for (i = 0; i < 3; i++) if (g[i] != f[i]) printf("g(%d)=%g ", i, g[i]);
   for (i = 0; i < 4; i++) if (grid[1][i] != row[i] || grid[0][i] != 0) printf("grid(_,%d) ", i);
-  printf("s=%s\n", (const char*)s);
+  printf("s=%s u=%s w=%s\n", (const char*)s, (const char*)u, (const char*)w);
   return 0;
 }
 )";
-  EXPECT_EQ(BuildAndRun(p.c.cText(), harness), "s=HELLO\n");
+  EXPECT_EQ(BuildAndRun(p.c.cText(), harness), "s=HELLO u=HELLO w=HELLO!\n");
 }
 
 }  // namespace
