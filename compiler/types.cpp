@@ -224,13 +224,15 @@ const char* FloatLiteralToTarget(const std::string& literal, int size, std::uint
 }
 
 std::string StringInitializerText(const std::string& literal, int size, bool& tooLong) {
-  int n = static_cast<int>(literal.size()) - 2;
-  tooLong = n >= size;
-  if (tooLong) n = size - 1;
+  // The characters of the string, an escape pair counting as one: `size`
+  // bytes hold size - 1 of them and the end mark.
+  const int length = literal.size() >= 2 ? EscapedLength(literal.substr(1, literal.size() - 2)) : 0;
+  tooLong = length >= size;
+  const int n = tooLong ? size - 1 : length;
   std::string out = "\"";
   int count = 0;
   const int last = static_cast<int>(literal.size()) - 1;
-  for (int i = 1; i <= n && i < last; ++i) {
+  for (int i = 1; count < n && i < last; ++i) {
     out += literal[static_cast<std::size_t>(i)];
     if (literal[static_cast<std::size_t>(i)] == '\\' && i + 1 < last) out += literal[static_cast<std::size_t>(++i)];
     ++count;
