@@ -74,10 +74,14 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
 
 TEST(HostRunScenario, RefusesLinesItCannotRead) {
   for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input serial 1: 256", "' input serial 1: \"ab",
-                           "' input adc 1: x", "' input mouse: 1", "' time: soon", "' event later: lcd.Touch"}) {
+                           "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
+  // Comments of the program that only begin like scenario lines.
+  const hostrun::Scenario plain = hostrun::ScenarioOf("' input the name first\n' event procedures below\n");
+  EXPECT_EQ(plain.error, "");
+  EXPECT_TRUE(plain.events.empty());
 }
 
 TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {
