@@ -4,6 +4,7 @@
 // among them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ TEST(HostRunRuntime, DropsTheNamedDefinitionsAndKeepsTheRest) {
       "#pragma section Boot\n"
       "void Boot(void)\n{\n#asm\n    JMP 0\n#endasm\n}\n"
       "const char* s = \"{\";\n";
-  const std::string out = hostrun::WithoutDefinitions(c, {"_wait", "Boot"});
+  std::set<std::string> dropped;
+  const std::string out = hostrun::WithoutDefinitions(c, {"_wait", "Boot", "_gone"}, &dropped);
+  EXPECT_EQ(dropped, (std::set<std::string>{"_wait", "Boot"}));
   EXPECT_EQ(out,
             "#include <x.h>\n\n"
             "int kept(int a) { return a; } /* \"{\" */\n"
