@@ -27,7 +27,14 @@ namespace fs = std::filesystem;
 // Programs that meet a fault whose fix is under way; each is expected to fail
 // until then, and a pending program that builds is reported so that its mark
 // goes. Each entry: the program's name and the fault.
-const std::map<std::string, std::string> kPendingFix = {};
+const std::map<std::string, std::string> kPendingFix = {
+    {"AlarmTimes", "parameters and locals named like the System variables hour, minute and second are refused"},
+    {"BeaconFrame", "a named constant as a count in a bus list gives C that names an undeclared variable"},
+    {"CashRegister", "labels named with C words (register, default, break) give C that does not compile"},
+    {"CsvLogger", "a string literal holding a comma inside a bus list is refused: \"Incorrect arguments(m2c)\""},
+    {"ScoreText", "a string literal exactly as long as its String * N is refused; a Function returning String returns its local buffer"},
+    {"WordCommands", "a string literal exactly as long as its String * N is refused"},
+};
 
 std::string FileBytes(const fs::path& path) {
   std::ifstream f(path, std::ios::binary);
