@@ -85,30 +85,30 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     if (op != "=") return ReportSemanticError("array/string doesn't support operands of " + op);
     if (symbol.dimensions.size() != static_cast<std::size_t>(count) + 1)
       return ReportSemanticError("operands of " + op + " have illegal types");
-    const int size = symbol.DeclaredSize();
+    // The bytes of the target's last dimension: a String * N holds N
+    // characters and its end mark, which the run-time's sizes include.
+    const std::string bytes = std::to_string(symbol.dimensions.back());
     if (e == kTypeArray) {
-      code_->EmitLine("_EIDI(); _COPY_A(" + text + "," + targetText + "," + std::to_string(size) + ");", true,
-                      line);
+      // The run-time copies bytes: the whole target, whatever its element size.
+      code_->EmitLine("_EIDI(); _COPY_A(" + text + "," + targetText + ",sizeof(" + targetText + "));", true, line);
     } else if (kind == kExprConstant || kind == kExprNamedConstant) {
       int length;
       if (kind == kExprNamedConstant) text = ConstantStringLength(text, length);
-      WriteStringConstantCopy(text, targetText, size);
+      WriteStringConstantCopy(text, targetText, symbol.dimensions.back());
     } else if (kind == kExprVariable || kind == kExprCall) {
-      code_->EmitLine("_EIDI(); _COPY_S(" + text + "," + targetText + "," + std::to_string(size) + ");", true,
-                      line);
+      code_->EmitLine("_EIDI(); _COPY_S(" + text + "," + targetText + "," + bytes + ");", true, line);
     } else {
       // The concatenation builds its result in _tmpS0.
       std::string buffers = "unsigned char ", clears;
       for (int i = 0; i <= groupCounter_; ++i) {
         const std::string buffer = "_tmpS" + std::to_string(i);
-        buffers += (i ? "," : "") + buffer + "[" + std::to_string(size) + "]";
+        buffers += (i ? "," : "") + buffer + "[" + bytes + "]";
         clears += buffer + "[0]=0;";
       }
       code_->EmitLine("{", true, line);
       code_->EmitLine(buffers + ";", true, line);
       code_->EmitLine(clears, true, line);
-      code_->EmitLine("_EIDI(); " + text + " _COPY_S(_tmpS0," + targetText + "," + std::to_string(size) + ");",
-                      true, line);
+      code_->EmitLine("_EIDI(); " + text + " _COPY_S(_tmpS0," + targetText + "," + bytes + ");", true, line);
       code_->EmitLine("}", true, line);
     }
     return;
@@ -131,8 +131,8 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   code_->EmitLine("_EIDI(); " + targetText + op + text + ";", true, line);
 }
 
-// Fills a string from a constant character by character, up to the size;
-// the last position always ends the string.
+// Fills a string from a constant character by character: `size` bytes, the
+// declared length and the end mark, which the last position always holds.
 void CParser::WriteStringConstantCopy(std::string literal, const std::string& target, int size) {
   std::string line = "_EIDI(); ";
   line.reserve(line.size() + static_cast<std::size_t>(size > 0 ? size : 0) * (target.size() + 16));

@@ -108,6 +108,7 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     }
     int sign, type;
     const int group = OpenArgumentGroup();
+    const int callsBefore = userFunctionCalls_;
     ParseArgumentExpression(sign, type, 0);
     const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
@@ -118,12 +119,14 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
       }
       call.args += "&";
     }
+    NoteArgument(call, group, type, text, userFunctionCalls_ != callsBefore);
     call.args += text;
     RecordArgument(type, text);
     if (!LookaheadIs(kComma)) break;
     Get();
     call.args += ",";
   }
+  KeepFunctionResultsApart(call);
 }
 
 // One argument's expression. A call inside it parses arguments of its own;
@@ -263,6 +266,8 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
       const bool label = preScan_.IsLabelName(value);
       const CSymbol* symbol = symbols_->Find(value, !label);
       if (!label && symbol->type == kUndefined) ok = false;
+      // A count or index names its value as any use of the name does.
+      if (!label && symbol->kind == kKindVariable) value = NamedValue(*symbol, value).text;
     } else if (InTokenSet(1)) {
       std::int64_t v;
       bool notInteger;
@@ -301,6 +306,7 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   RefuseBuiltArguments(call);
   if (preScan_.IsFunctionName(name)) {
+    ++userFunctionCalls_;
     r.text = name + "(" + call.args + ")";
   } else if (quietLookup && call.ok) {
     r.text = name + "(" + call.args + ")";

@@ -50,6 +50,7 @@ struct LevelRules {
 constexpr const char* kModuleFunction = "Elements of expression cannot be a module function.";
 constexpr const char* kDivisionByZero = "Division by zero in a constant expression!";
 constexpr const char* kDivisionOverflow = "Overflow in a constant division!";
+constexpr const char* kConstantOverflow = "Overflow in a constant expression!";
 
 }  // namespace
 
@@ -261,7 +262,10 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
     switch (level) {
       case Level::kTerm:
         if (cOp == "*") {
-          v = static_cast<std::int64_t>(ua * ub);
+          if (__builtin_mul_overflow(a, b, &v)) {
+            ReportSemanticError(kConstantOverflow);
+            fold = false;
+          }
         } else if (b == 0) {
           ReportSemanticError(kDivisionByZero);
           fold = false;
@@ -271,17 +275,20 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
         } else {
           v = cOp == "%" ? a % b : a / b;
         }
-        text = FormatLow32(v);
+        text = FormatInt64(v);
         break;
       case Level::kSum:
-        v = static_cast<std::int64_t>(op == "+" ? ua + ub : ua - ub);
-        text = FormatLow32(v);
+        if (op == "+" ? __builtin_add_overflow(a, b, &v) : __builtin_sub_overflow(a, b, &v)) {
+          ReportSemanticError(kConstantOverflow);
+          fold = false;
+        }
+        text = FormatInt64(v);
         break;
       case Level::kShift: {
         const unsigned count = static_cast<unsigned>(ub & 0xFF);
         if (op == ">>") v = count >= 64 ? (a < 0 ? -1 : 0) : a >> count;
         else v = count >= 64 ? 0 : static_cast<std::int64_t>(ua << count);
-        text = FormatLow32(v);
+        text = FormatInt64(v);
         break;
       }
       case Level::kRelation:

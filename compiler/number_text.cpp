@@ -72,10 +72,6 @@ std::int64_t ConstantTextValue(std::string_view text, bool* outOfRange) {
 
 std::string FormatInt64(std::int64_t v) { return std::to_string(v); }
 
-std::string FormatLow32(std::int64_t v) {
-  return std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v))));
-}
-
 std::string FormatFloat6(double v) {
   char buf[512];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);

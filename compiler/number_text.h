@@ -23,8 +23,6 @@ double ParseDoubleText(std::string_view text);
 std::int64_t ConstantTextValue(std::string_view text, bool* outOfRange = nullptr);
 
 std::string FormatInt64(std::int64_t v);
-// "%d" of the low 32 bits.
-std::string FormatLow32(std::int64_t v);
 // "%f": six decimals.
 std::string FormatFloat6(double v);
 // "%f" with trailing zeros removed, and "0" after a final ".".

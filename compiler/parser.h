@@ -60,6 +60,15 @@ struct PeripheralRecord {
 // Argument type lists hold this many codes; unused entries are 255.
 constexpr std::size_t kArgumentListSize = 15;
 
+// An argument that is a String or array function's result: where its C text
+// starts in the call's arguments, and the group whose buffer can keep it.
+struct PassedResult {
+  std::size_t offset = 0;
+  std::string text;
+  int group = 0;
+  bool array = false;
+};
+
 // The arguments of a call as ParseActualParameters gives them: the C
 // arguments, and for a System function with an argument definition one type
 // tag per argument and one sign letter ("S" or "U") per bracketed item.
@@ -72,6 +81,11 @@ struct CallArguments {
   // a buffer of its group; the call passes the buffer.
   std::string built;         // the statements that build them
   std::vector<int> buffers;  // the group numbers of the buffers they fill
+  // Arguments that pass a String or array function's result, which lives in
+  // the function's one buffer, and how many arguments call a user function.
+  std::vector<PassedResult> results;
+  int argumentsWithCalls = 0;
+  std::string keptResult;  // the first result copied into a buffer of the call
 };
 
 // A peripheral method call with its arguments told apart, as the catalog takes it.
@@ -165,6 +179,7 @@ class CParser {
   Operand ParseMemberAccess();
   Operand ParseMethodOperand(const CSymbol& object, const std::string& objectName);
   Operand ParseIdentifierOperand(int inArguments);
+  Operand NamedValue(const CSymbol& symbol, const std::string& name);
   Operand ParseVariableOperand(const CSymbol& symbol, const std::string& name);
   Operand ParseGroup(int inArguments);
   void ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
@@ -200,6 +215,12 @@ class CParser {
     ~BuiltArgumentsScope() { parser.CloseBuiltArguments(call); }
   };
   void RefuseBuiltArguments(const CallArguments& call);
+
+  // function_results.cpp
+  bool ReturnsStoredResult() const;
+  std::string StoredReturnText(const std::string& text, int type, int kind);
+  void NoteArgument(CallArguments& call, int group, int type, const std::string& text, bool callsFunction);
+  void KeepFunctionResultsApart(CallArguments& call);
 
   // peripheral_calls.cpp
   int TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
@@ -270,6 +291,8 @@ class CParser {
   // The name a declaration introduces: names the C text cannot hold are refused.
   void ParseDeclaredName(std::string& name, std::string& sourceText);
   void RefuseTargetName(const std::string& name, const std::string& sourceText);
+  void RefuseLabelName(const std::string& name, const std::string& sourceText);
+  void ReportTargetName(const std::string& sourceText);
   bool IsSystemVariable(const std::string& name);
 
   // statements.cpp
@@ -283,7 +306,7 @@ class CParser {
   void SkipToLineEnd();
   void ParseLocalDeclarations();
   void ParseSimpleStatement();
-  void ParseLabel(const std::string& name, bool callStatement);
+  void ParseLabel(const std::string& name, const std::string& sourceText, bool callStatement);
   void ParseGoto();
   void ParseExit(bool& endedByNewline);
   void ParseContinue();
@@ -420,6 +443,8 @@ class CParser {
   bool missingReturnValue_ = true;
   bool lastWasLabel_ = false;
   int currentReturnType_ = 0;
+  std::string currentReturnElement_;  // the C type of a Function's value or of its elements
+  int userFunctionCalls_ = 0;          // calls of the program's functions compiled so far
   int eepromNext_ = 0;
   int debugId_ = 1;
   int selectDepth_ = 0;

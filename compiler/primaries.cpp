@@ -157,12 +157,12 @@ Operand CParser::ParseIdentifierOperand(int inArguments) {
   return r;
 }
 
-Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& name) {
+// What a variable or named constant stands for in C before any index: a
+// by-reference scalar its pointer's target, an integer constant its value,
+// a string constant its text (C has no object of that name), another
+// constant its macro or its own name.
+Operand CParser::NamedValue(const CSymbol& symbol, const std::string& name) {
   Operand r;
-  std::string access;
-  int count = 0;
-  std::vector<std::string> indices;
-  ParseSubscripts(access, count, symbol, true, &indices);
   const int t = symbol.type;
   r.kind = kExprVariable;
   r.text = name;
@@ -178,11 +178,27 @@ Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& 
       lastConstValue_ = ConstantValueOf(name);
       r.text = FormatInt64(lastConstValue_);
       r.kind = kExprConstant;
+    } else if (r.type == kTypeString && symbol.dimensions.size() == 1) {
+      r.text = ConstantStringLength(name, r.stringLength);
     }
   }
+  return r;
+}
+
+Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& name) {
+  std::string access;
+  int count = 0;
+  std::vector<std::string> indices;
+  ParseSubscripts(access, count, symbol, true, &indices);
+  const int t = symbol.type;
+  Operand r = NamedValue(symbol, name);
   if (r.type >= kTypePersistentByte && r.type <= kTypePersistentDword) r.text = access;
   else r.text += access;
-  if (count < static_cast<int>(symbol.dimensions.size()) && r.type != kTypeString) r.type = kTypeArray;
+  // An array parameter holds no dimensions (its size is the caller's), yet unindexed it is the array.
+  const bool arrayParameter = symbol.byReference && t != kTypeString;
+  if ((count < static_cast<int>(symbol.dimensions.size()) || (arrayParameter && count == 0)) &&
+      r.type != kTypeString)
+    r.type = kTypeArray;
   lastVarName_ = name;
   lastVarAccess_ = name;
   lastVarIndexCount_ = count;

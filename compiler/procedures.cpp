@@ -53,10 +53,21 @@ void CParser::ParseDeclaredName(std::string& name, std::string& sourceText) {
   RefuseTargetName(name, sourceText);
 }
 
-// A declared name that C or the run-time already uses would clash in the C file.
+// A declared name that C or the run-time already uses would clash in the C
+// file. A parameter or local of a procedure shadows the run-time's variable
+// of its name there, as C scopes go; at program level it would clash.
 void CParser::RefuseTargetName(const std::string& name, const std::string& sourceText) {
-  if (IsTargetName(name) || IsSystemVariable(name))
-    ReportSemanticError("'" + sourceText + "' is a name of C or of the run-time!");
+  const bool programLevel = symbols_->CurLevel() <= 0;
+  if (IsTargetName(name) || (programLevel && IsSystemVariable(name))) ReportTargetName(sourceText);
+}
+
+// Labels have names of their own in C: only C's own words clash with them.
+void CParser::RefuseLabelName(const std::string& name, const std::string& sourceText) {
+  if (IsWordOfC(name)) ReportTargetName(sourceText);
+}
+
+void CParser::ReportTargetName(const std::string& sourceText) {
+  ReportSemanticError("'" + sourceText + "' is a name of C or of the run-time!");
 }
 
 // The System definitions' variables and named constants, which the target
@@ -125,6 +136,7 @@ void CParser::ParseFunction() {
   int length;
   ParseReturnType(currentReturnType_, cType, length);
   symbol->type = currentReturnType_;
+  currentReturnElement_ = cType;
   if (currentReturnType_ >= kTypePersistentByte) ReportSemanticError("Return type cannot be Persistent Type");
   // Strings and arrays come back as a pointer to their elements.
   const bool pointer = currentReturnType_ == kTypeString || currentReturnType_ == kTypeArray;

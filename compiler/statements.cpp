@@ -133,7 +133,7 @@ void CParser::ParseSimpleStatement() {
   if (!LookaheadIs(kIdentifier)) return ReportSyntaxError(162);
   std::string name, sourceText;
   ParseIdentifier(name, sourceText);
-  if (LookaheadIs(kColon)) return ParseLabel(name, callStatement);
+  if (LookaheadIs(kColon)) return ParseLabel(name, sourceText, callStatement);
   if (LookaheadIs(kDot)) return ParseMethodCallStatement(name, callStatement);
   if (!InTokenSet(kSetNameFollow)) return ReportSyntaxError(161);
 
@@ -147,9 +147,10 @@ void CParser::ParseSimpleStatement() {
 }
 
 // Label = Identifier ":"
-void CParser::ParseLabel(const std::string& name, bool callStatement) {
+void CParser::ParseLabel(const std::string& name, const std::string& sourceText, bool callStatement) {
   Get();
   if (callStatement) ReportSemanticError("'call' sytax error!");
+  RefuseLabelName(name, sourceText);
   symbols_->NewObj(name, kKindLabel, 0);
   code_->EmitLine(name + ":", false, lastToken_.line);
   lastWasLabel_ = true;
@@ -196,12 +197,24 @@ void CParser::ParseContinue() {
 // Return = "return" [Expression]
 void CParser::ParseReturn() {
   Get();
-  code_->EmitText("_EIDI(); return ", true);
+  const bool stored = ReturnsStoredResult();
+  if (!stored) code_->EmitText("_EIDI(); return ", true);
   std::string text;
+  int type = kUndefined;
+  int kind = kExprCompound;
+  // A String value that a concatenation builds is built first in a buffer of
+  // the statement, as a call's argument is.
+  CallArguments built;
   if (InTokenSet(kSetExpressionStart)) {
-    int sign, type;
+    int sign, group = 0;
+    if (stored) {
+      groupCounter_ = 0;
+      group = OpenArgumentGroup();
+    }
     ParseExpression(sign, type, 0);
-    text = lastExprText_;
+    kind = lastExprKind_;
+    text = stored ? TakeStringArgument(built, group, type, lastExprText_) : lastExprText_;
+    if (!built.built.empty()) kind = kExprVariable;
   }
   // Only a value clears the flag: a bare return in a sub is no extraneous value.
   if (!text.empty()) {
@@ -210,7 +223,11 @@ void CParser::ParseReturn() {
     else
       missingReturnValue_ = false;
   }
-  code_->EmitLine(text + ";", false, lastToken_.line);
+  if (!stored) return code_->EmitLine(text + ";", false, lastToken_.line);
+  OpenBuiltArguments(built);
+  const BuiltArgumentsScope scope{*this, built};
+  code_->EmitLine("_EIDI(); " + (text.empty() ? std::string("return;") : StoredReturnText(text, type, kind)), true,
+                  lastToken_.line);
 }
 
 }  // namespace brisbc

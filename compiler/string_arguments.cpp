@@ -1,6 +1,7 @@
 // A string concatenation given as a call's argument is a run of statements,
 // not a C value: the call statement builds it first in a buffer of its own
-// and passes the buffer.
+// and passes the buffer. A String function's result that another argument's
+// call could change is copied into such a buffer the same way.
 #include "parser.h"
 #include "types.h"
 
@@ -65,8 +66,46 @@ void CParser::CloseBuiltArguments(const CallArguments& call) {
 
 // Inside an expression there is no statement to build the string before.
 void CParser::RefuseBuiltArguments(const CallArguments& call) {
-  if (!call.built.empty())
+  if (call.built.empty()) return;
+  if (!call.keptResult.empty())
+    ReportSemanticError("'" + call.keptResult +
+                        "' function result beside another function call is supported in a call statement only");
+  else
     ReportSemanticError("string expression as an argument is supported in a call statement only");
+}
+
+// A String or array function's result is a pointer to the function's own
+// buffer. An argument that passes one is noted, and so is every argument that
+// calls a function of the program.
+void CParser::NoteArgument(CallArguments& call, int group, int type, const std::string& text, bool callsFunction) {
+  if (callsFunction) ++call.argumentsWithCalls;
+  // Only the program's functions give these codes with the call kind: the
+  // catalog's calls carry negative ones.
+  if (lastExprKind_ == kExprCall && (type == kTypeString || type == kTypeArray))
+    call.results.push_back({call.args.size(), text, group, type == kTypeArray});
+}
+
+// C evaluates the arguments in no fixed order, so another call among them may
+// run the function again and change a result passed beside it. The call
+// statement copies each String result into the buffer of its argument's group
+// first; an array result has no size to copy by, and is refused.
+void CParser::KeepFunctionResultsApart(CallArguments& call) {
+  if (call.results.empty() || call.argumentsWithCalls < 2) return;
+  for (const PassedResult& r : call.results) {
+    if (r.array) {
+      ReportSemanticError("'" + r.text + "' array function result beside another function call is not supported");
+      call.ok = false;
+      return;
+    }
+  }
+  for (const PassedResult& r : call.results) {
+    call.built += "_COPY_S(" + r.text + "," + BufferName(r.group) + "," + kBufferSize + ");";
+    call.buffers.push_back(r.group);
+  }
+  call.keptResult = call.results.front().text;
+  // From the last, so that the offsets of the earlier ones stay right.
+  for (auto r = call.results.rbegin(); r != call.results.rend(); ++r)
+    call.args.replace(r->offset, r->text.size(), BufferName(r->group));
 }
 
 }  // namespace brisbc

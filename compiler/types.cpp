@@ -48,14 +48,16 @@ bool IsCKeyword(std::string_view name) {
   return IsOneOf(name, kWords);
 }
 
-bool IsTargetName(std::string_view name) {
-  static constexpr std::array<std::string_view, 21> kWords = {
+bool IsWordOfC(std::string_view name) {
+  static constexpr std::array<std::string_view, 20> kWords = {
       "char", "float", "long", "void", "volatile", "while", "sizeof", "inline", "restrict",
-      "goto", "case", "else", "enum", "const", "return", "for", "do", "if", "main",
+      "goto", "case", "else", "enum", "const", "return", "for", "do", "if",
       // words of the C dialect that the C compiler reads
       "asm", "typeof"};
   return IsOneOf(name, kWords);
 }
+
+bool IsTargetName(std::string_view name) { return IsWordOfC(name) || plat::EqualsNoCase(name, "main"); }
 
 bool IsRefusedWord(std::string_view name) {
   static constexpr std::array<std::string_view, 5> kWords = {"union", "struct", "extern", "bit", "null"};
@@ -222,13 +224,15 @@ const char* FloatLiteralToTarget(const std::string& literal, int size, std::uint
 }
 
 std::string StringInitializerText(const std::string& literal, int size, bool& tooLong) {
-  int n = static_cast<int>(literal.size()) - 2;
-  tooLong = n >= size;
-  if (tooLong) n = size - 1;
+  // The characters of the string, an escape pair counting as one: `size`
+  // bytes hold size - 1 of them and the end mark.
+  const int length = literal.size() >= 2 ? EscapedLength(literal.substr(1, literal.size() - 2)) : 0;
+  tooLong = length >= size;
+  const int n = tooLong ? size - 1 : length;
   std::string out = "\"";
   int count = 0;
   const int last = static_cast<int>(literal.size()) - 1;
-  for (int i = 1; i <= n && i < last; ++i) {
+  for (int i = 1; count < n && i < last; ++i) {
     out += literal[static_cast<std::size_t>(i)];
     if (literal[static_cast<std::size_t>(i)] == '\\' && i + 1 < last) out += literal[static_cast<std::size_t>(++i)];
     ++count;

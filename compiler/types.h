@@ -78,8 +78,11 @@ int ElementSize(int code);
 namespace brisbc {
 // The thirteen C words that reach C as "_" and the name as written.
 bool IsCKeyword(std::string_view name);
-// A C keyword that no renaming serves; the C of a program that declares it
-// would not compile. (The System names are the catalog's to tell.)
+// A word C reads as its own that no renaming serves; C holds no name of it,
+// not even a label.
+bool IsWordOfC(std::string_view name);
+// A word of C, or main: the C of a program that declares it would not
+// compile. (The System names are the catalog's to tell.)
 bool IsTargetName(std::string_view name);
 // Words refused as identifiers ("'%s' reserved word!").
 bool IsRefusedWord(std::string_view name);

@@ -15,6 +15,7 @@ BRIS_PACKAGES=(
   stress-ng
   fonts-wqy-microhei
   cc65 tcc
+  gcc-avr avr-libc simavr
 )
 
 bris_install_deps() {

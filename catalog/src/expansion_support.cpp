@@ -257,13 +257,13 @@ std::u16string CheckBracketArgument(std::u16string_view text) {
   static constexpr std::u16string_view kIncorrect = u"~~Incorrect Arg";
   if (text.empty() || text.find(u'[') == std::u16string_view::npos || text.find(u']') == std::u16string_view::npos)
     return std::u16string(kIncorrect);
-  const std::u16string rest = Trim(text, u" \t[]");
-  CStringParser parser;
-  const int items = parser.Parse(rest, CatalogListOptions());
-  int commas = 0;
-  for (char16_t c : rest) commas += c == u',';
-  // An empty item, a final comma or a comma inside quotes all break the count.
-  return items == commas + 1 ? std::u16string() : std::u16string(kIncorrect);
+  // An empty item between two commas, or a comma at the end, leaves a blank
+  // place; a comma inside a literal is one of its characters.
+  const std::vector<std::u16string> items = SplitText(Trim(text, u" \t[]"), CListOptions(u','));
+  if (items.empty()) return std::u16string(kIncorrect);
+  for (const std::u16string& item : items)
+    if (Trim(item).empty()) return std::u16string(kIncorrect);
+  return std::u16string();
 }
 
 std::u16string BracketIndexedCalls(std::u16string_view text) {
@@ -288,11 +288,19 @@ std::u16string BracketIndexedCalls(std::u16string_view text) {
   return out;
 }
 
-void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list) {
+bool SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list) {
   // Only blanks are trimmed: the quotes of a string literal argument belong to it.
   const std::u16string text = Trim(argumentText, u"\t ");
   std::u16string item;
   bool inDouble = false, inSingle = false, escaped = false, endedByComma = false;
+  // Whether every argument is whole: not blank, its parentheses paired
+  // outside quotes.
+  bool whole = true;
+  int depth = 0;
+  const auto endItem = [&] {
+    if (depth != 0 || Trim(item, u"\t ").empty()) whole = false;
+    depth = 0;
+  };
   for (char16_t c : text) {
     endedByComma = false;
     if (inDouble) {
@@ -307,6 +315,7 @@ void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16st
         escaped = c == u'\\';
       }
     } else if (c == u',') {
+      endItem();
       if (EqualsNoCase(item, u"'\\,'")) item = u"0x2c";
       list.push_back(std::move(item));
       item.clear();
@@ -314,93 +323,58 @@ void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16st
     } else {
       if (c == u'\'') inSingle = true;
       else if (c == u'"') inDouble = true;
+      else if (c == u'(') ++depth;
+      else if (c == u')' && --depth < 0) whole = false;
       item.push_back(c);
     }
   }
+  if (inDouble || inSingle) whole = false;
+  if (!text.empty()) endItem();
   // A trailing comma leaves an empty last argument, which the count check refuses.
   if (!item.empty() || endedByComma) list.push_back(BracketIndexedCalls(item));
+  return whole;
 }
 
 // The items of a bus list in its C form: a comma splits only outside string and
-// character literals (whose backslashes escape the next character) and outside
-// brackets, so "a,b" and _PEEK(3,1) stay one item each.
-std::vector<std::u16string> SplitListItems(std::u16string_view text) {
-  std::vector<std::u16string> items(1);
-  char16_t quote = 0;
-  bool escaped = false;
-  int depth = 0;
-  for (char16_t c : text) {
-    if (quote) {
-      if (escaped) escaped = false;
-      else if (c == u'\\') escaped = true;
-      else if (c == quote) quote = 0;
-    } else if (c == u'"' || c == u'\'') {
-      quote = c;
-    } else if (c == u'(' || c == u'[') {
-      ++depth;
-    } else if ((c == u')' || c == u']') && depth > 0) {
-      --depth;
-    } else if (c == u',' && depth == 0) {
-      items.emplace_back();
-      continue;
-    }
-    items.back() += c;
-  }
-  return items;
-}
+// character literals and outside brackets, so "a,b" and _PEEK(3,1) stay one item each.
+std::vector<std::u16string> SplitListItems(std::u16string_view text) { return SplitText(text, CListOptions(u',')); }
 
 int SplitFormatterArguments(char16_t separator, std::u16string_view argumentText, std::vector<std::u16string>& list,
                             bool keepQuotes) {
-  const std::u16string text = Trim(argumentText, keepQuotes ? u" \t" : u" \t\"");
+  std::u16string text(Trim(argumentText, keepQuotes ? u" \t" : u" \t\""));
+  for (char16_t& unit : text) unit = static_cast<char16_t>(unit & 0xFF);
   const bool semicolon = separator == u';';
-  std::u16string item;
-  int depth = 0, nested = 0;
-  bool inGroup = false, groupClosed = false;
-  const auto endWithSemicolon = [&] {
+  const auto ended = [&](std::u16string item) {
     if (semicolon && (item.empty() || item.back() != u';')) item.push_back(u';');
+    return item;
   };
-  for (char16_t unit : text) {
-    const char16_t c = unit & 0xFF;
-    if (c == separator && !inGroup && depth == 0) {
-      if (semicolon) {
-        endWithSemicolon();
-        list.push_back(item);
-      } else {
-        if (item.empty()) item = u" ";
-        if (!groupClosed) list.push_back(item);
-      }
-      groupClosed = false;
-      item.clear();
-    } else if (c == u'[' && !inGroup && item.find_first_not_of(u" \t") == std::u16string::npos) {
-      inGroup = true;
-      if (!semicolon) item.push_back(c);
-    } else if (c == u'[') {
-      // Inside a group, or an array element within an argument's expression.
-      ++nested;
-      item.push_back(c);
-    } else if (c == u']' && nested > 0) {
-      --nested;
-      item.push_back(c);
-    } else if (c == u']' && inGroup) {
-      inGroup = false;
-      if (semicolon) endWithSemicolon();
-      else item.push_back(c);
-      list.push_back(item);
-      item.clear();
-      groupClosed = !semicolon;
-    } else if (c == u']') {
-      // a "]" outside any group is dropped
-    } else {
-      if (c == u'(') ++depth;
-      else if (c == u')') --depth;
-      item.push_back(c);
+  // The separator splits outside literals and outside parentheses and brackets.
+  const std::vector<std::u16string> items = SplitText(text, CListOptions(separator));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::u16string& item = items[i];
+    const bool last = i + 1 == items.size();
+    const std::size_t open = item.find_first_not_of(u" \t");
+    if (open == std::u16string::npos || item[open] != u'[') {
+      // A "]" that closes nothing is dropped.
+      std::u16string plain;
+      for (const std::u16string& piece : SplitText(item, CListOptions(u']'))) plain += piece;
+      // An empty place is one blank with ","; with ";" an empty statement,
+      // none at the end.
+      if (!plain.empty()) list.push_back(ended(plain));
+      else if (!semicolon) list.push_back(u" ");
+      else if (!last) list.push_back(u";");
+      continue;
     }
-  }
-  if (!item.empty()) {
-    endWithSemicolon();
-    list.push_back(item);
-  } else if (!text.empty() && text.back() == u',') {
-    list.push_back(u" ");
+    // A bracketed group is one item: with "," as written, with ";" its
+    // content. What follows the group up to the separator is dropped.
+    const std::vector<std::u16string> closed = SplitText(item.substr(open + 1), CListOptions(u']'));
+    const std::u16string content = closed.empty() ? std::u16string() : closed.front();
+    const bool hasClose = item.size() > open + 1 + content.size();
+    list.push_back(semicolon ? ended(content) : u"[" + content + (hasClose ? u"]" : u""));
+    if (!hasClose) continue;
+    std::u16string rest = item.substr(open + 2 + content.size());
+    if (semicolon && !last) list.push_back(ended(rest));
+    else if (last && !rest.empty()) list.push_back(ended(rest));
   }
   return 1;
 }

@@ -33,12 +33,7 @@ inline std::vector<std::u16string> SplitItems(std::u16string_view text, char16_t
   ParserOptions options = CatalogListOptions(delimiter);
   options.quote = quote;
   options.keepQuotes = keepQuotes ? 1 : 0;
-  CStringParser parser;
-  const int count = parser.Parse(std::u16string(text), options);
-  std::vector<std::u16string> items;
-  items.reserve(static_cast<std::size_t>(count));
-  for (int k = 0; k < count; ++k) items.emplace_back(parser.Item(k));
-  return items;
+  return SplitText(text, options);
 }
 
 }  // namespace catalog

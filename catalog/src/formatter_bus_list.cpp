@@ -30,25 +30,16 @@ struct Item {
   std::u16string operand;  // of a "%SKIP" or "%REP" item
 };
 
-// The first backslash outside double quotes: one inside a literal is one
-// of its characters (escaped in the C text), not the start of its count.
-std::size_t CountBackslash(std::u16string_view item) {
-  bool inQuotes = false;
-  for (std::size_t i = 0; i < item.size(); ++i) {
-    if (item[i] == u'"') inQuotes = !inQuotes;
-    else if (item[i] == u'\\' && inQuotes) ++i;
-    else if (item[i] == u'\\') return i;
-  }
-  return std::u16string_view::npos;
-}
-
 Item TakeApart(std::u16string_view raw) {
   Item parts;
   parts.item = Trim(raw);
   parts.quoted = !parts.item.empty() && parts.item.front() == u'"';
-  if (const auto backslash = CountBackslash(parts.item); backslash != std::u16string::npos) {
-    parts.count = parts.item.substr(backslash + 1);
-    parts.item = Trim(std::u16string_view(parts.item).substr(0, backslash));
+  // The count follows the first backslash outside a literal: one inside is
+  // one of its characters (escaped in the C text).
+  const std::vector<std::u16string> pieces = SplitText(parts.item, CListOptions(u'\\'));
+  if (pieces.size() > 1) {
+    parts.count = parts.item.substr(pieces.front().size() + 1);
+    parts.item = Trim(pieces.front());
   }
   if (const auto space = parts.item.find(u' '); space != std::u16string::npos) {
     const std::u16string_view word = std::u16string_view(parts.item).substr(0, space);
@@ -83,16 +74,7 @@ std::u16string SlotCount(const FormatterSlot& slot, const Item& item) {
 // "%FLAG1%" to "%FLAG3%" of an I2CIN string or array: the count's
 // backslash-separated parts.
 void FillI2CInCounts(std::u16string& text, const std::u16string& count) {
-  std::vector<std::u16string> parts;
-  if (!count.empty()) {
-    std::size_t from = 0;
-    for (;;) {
-      const auto at = count.find(u'\\', from);
-      parts.push_back(count.substr(from, at == std::u16string::npos ? std::u16string::npos : at - from));
-      if (at == std::u16string::npos) break;
-      from = at + 1;
-    }
-  }
+  const std::vector<std::u16string> parts = SplitText(count, CListOptions(u'\\'));
   for (std::size_t i = 0; i < 3; ++i) {
     const std::u16string token = u"%FLAG" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u"%";
     const std::u16string value = i < parts.size() ? parts[i] : parts.size() >= 2 ? u"1" : u"0";

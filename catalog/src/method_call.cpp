@@ -74,49 +74,14 @@ void FillModuleIdAndTarget(std::u16string& text, std::int32_t moduleId, std::u16
   else ReplaceAll(text, u"%FUNC%=", u"");
 }
 
-// Replaces each "typeof<kind> %ARGn%" expression by the constant that encodes
-// the requested and the actual type. False when a type does not fit.
-bool ReplaceTypeOfExpressions(std::u16string& text, const std::u16string& original, const std::int32_t* typeList) {
-  std::size_t searchFrom = 0;
-  std::ptrdiff_t originalPos = 0;
-  for (;;) {
-    const auto at = FindNoCase(text, u"TYPEOF", searchFrom);
-    if (at == std::u16string::npos) return true;
-    std::u16string expression = text.substr(at);
-    if (const auto comma = expression.find(u','); comma != std::u16string::npos) {
-      expression.resize(comma);
-    } else {
-      expression.erase(expression.find_last_not_of(u"; \t") + 1);
-      if (expression.size() >= 2 && expression.ends_with(u"))")) expression.pop_back();
-    }
-    const auto space = expression.find(u' ');
-    const std::u16string word = space == std::u16string::npos ? std::u16string() : expression.substr(0, space);
-
-    const std::size_t from = static_cast<std::size_t>(std::max<std::ptrdiff_t>(originalPos, 0));
-    const auto found = word.empty() ? from : original.find(word, from);
-    const std::ptrdiff_t j = found == std::u16string::npos ? -1 : static_cast<std::ptrdiff_t>(found);
-    std::u16string rest = j < 0 ? original : original.substr(static_cast<std::size_t>(j));
-    const auto restComma = rest.find(u',');
-    originalPos = restComma == std::u16string::npos ? j - 1 : j + static_cast<std::ptrdiff_t>(restComma);
-    if (const auto restSpace = rest.find(u' '); restSpace != std::u16string::npos) rest.erase(0, restSpace);
-    rest = Trim(rest, u"%); \t");
-    const std::int32_t number = rest.size() > 3 ? DecimalValue(std::u16string_view(rest).substr(3)) : 0;
-
-    const std::u16string value = TypeOfConversionText(typeList, number - 1, word);
-    if (value.empty()) return false;
-    ReplaceAll(text, expression, value);
-    ++searchFrom;
-  }
-}
-
 }  // namespace
 
 namespace {
 
 // The "typeof<kind> %ARGn%" expressions of a template, each replaced by the
 // constant that encodes the requested and the actual type before any argument
-// text is put in, so that an argument's own text cannot cut an expression.
-// False when a type does not fit.
+// text is put in, so that an argument's own text (a quoted comma, a call with
+// arguments) cannot cut an expression. False when a type does not fit.
 bool ReplaceTemplateTypeOfs(std::u16string& text, const std::int32_t* typeList) {
   for (std::size_t from = 0;;) {
     const auto at = FindNoCase(text, u"TYPEOF", from);
@@ -181,28 +146,24 @@ void ReplaceChoiceWords(const CModule& module, std::u16string_view method, std::
 CallText TranslateArguments(CModule& module, std::string_view moduleName, std::u16string_view name,
                             std::vector<std::u16string> arguments, std::u16string_view target,
                             const std::int32_t* typeList, std::int32_t moduleId, std::int32_t* returnType,
-                            bool typeOfsFirst) {
+                            bool choiceWords) {
   CallText failure;
   const MethodRecord* method = LoadAndFindMethod(module, moduleName, name, true, failure);
   if (!method) return failure;
   if (returnType) *returnType = method->returnTypeId;
 
   std::u16string text = FieldToWide(method->templateText);
-  const std::u16string original = text;
   FillModuleIdAndTarget(text, moduleId, target);
 
   if (!PlaceholdersMatch(text, arguments.size())) return Done(kIncorrectArg);
-  if (typeOfsFirst) {
-    if (!ReplaceTemplateTypeOfs(text, typeList)) return Done(kTypeOfMismatch);
-    ReplaceChoiceWords(module, name, arguments);
-  }
+  if (!ReplaceTemplateTypeOfs(text, typeList)) return Done(kTypeOfMismatch);
+  if (choiceWords) ReplaceChoiceWords(module, name, arguments);
   for (std::size_t n = 1; n <= arguments.size(); ++n) {
     const std::u16string key = Placeholder(n);
     if (ArgumentType(typeList, static_cast<int>(n - 1)) == kNoArgumentType || text.find(key) == std::u16string::npos)
       continue;
     ReplaceAll(text, key, u"(" + Trim(arguments[n - 1]) + u")");
   }
-  if (!typeOfsFirst && !ReplaceTypeOfExpressions(text, original, typeList)) return Done(kTypeOfMismatch);
   if (text.find(u"%ARG") != std::u16string::npos) return Done(kIncorrectArg, u"");
   return Finish(std::move(text));
 }
@@ -221,7 +182,8 @@ CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view
   argumentText.erase(argumentText.find_last_not_of(u") ;\t") + 1);
   if (!argumentText.empty() && argumentText[0] == u'(') argumentText.erase(0, 1);
   std::vector<std::u16string> arguments;
-  SplitCallArguments(argumentText, arguments);
+  // An argument that is not whole would give C that does not compile.
+  if (!SplitCallArguments(argumentText, arguments)) return Done(kIncorrectArg, u"");
   return TranslateArguments(module, moduleName, split.name, arguments, target, typeList, moduleId, returnType, false);
 }
 
@@ -249,7 +211,7 @@ CallText TranslateMethodCallEx(std::string_view moduleName, std::u16string_view 
   if (!argumentText.empty() && argumentText.front() == u'(') argumentText.erase(0, 1);
   if (!argumentText.empty() && argumentText.back() == u')') argumentText.pop_back();
   std::vector<std::u16string> arguments;
-  SplitCallArguments(argumentText, arguments);
+  if (!SplitCallArguments(argumentText, arguments)) return Done(kIncorrectArg, u"");
 
   if (!PlaceholdersMatch(text, arguments.size())) return Done(kIncorrectArg);
   for (std::size_t n = 1; n <= arguments.size(); ++n) ReplaceAll(text, Placeholder(n), arguments[n - 1]);

@@ -59,9 +59,12 @@ void CStringParser::Scan(const char16_t* text, char16_t* output, const ParserOpt
   const ParserOptions& o = *options;
   const char16_t* p = text;
   bool inQuotes = false;
+  char16_t opener = 0;  // the quote character of the open quoted run
+  int depth = 0;        // groups open, with keepGroups
   if (o.quote && *p == o.quote && p[1] && !o.keepQuotes) {
     ++p;
     inQuotes = true;
+    opener = o.quote;
   }
   if (!*p) return finish();
 
@@ -89,15 +92,18 @@ void CStringParser::Scan(const char16_t* text, char16_t* output, const ParserOpt
         ++backslashCount;
         backslashSeen = true;
       }
-      const bool isQuote = o.quote && c == o.quote;
+      const bool isQuote = c && (inQuotes ? c == opener : (c == o.quote || c == o.otherQuote));
       if (isQuote) {
         if (n % 2 == 0) {
-          if (inQuotes && p[1] == o.quote && backslashCount == 0) {
+          if (inQuotes && p[1] == c && backslashCount == 0) {
             ++p;  // a doubled quote inside quotes yields one quote character
           } else {
             copy = o.keepQuotes != 0;
           }
-          if (!backslashSeen) inQuotes = !inQuotes;
+          if (!backslashSeen) {
+            inQuotes = !inQuotes;
+            opener = inQuotes ? c : 0;
+          }
           backslashSeen = false;
           backslashCount = 0;
         }
@@ -108,12 +114,16 @@ void CStringParser::Scan(const char16_t* text, char16_t* output, const ParserOpt
       }
       for (int k = 0; k < n; ++k) put(o.escape);
       if (!c) break;
-      if (!inQuotes && c == o.delimiter) {
+      if (!inQuotes && depth == 0 && c == o.delimiter) {
         ++p;
         if (o.collapseRepeats)
           while (*p == o.delimiter) ++p;
         lastEndedByDelimiter = true;
         break;
+      }
+      if (o.keepGroups && !inQuotes) {
+        if (c == u'(' || c == u'[') ++depth;
+        else if ((c == u')' || c == u']') && depth > 0) --depth;
       }
       if (copy) put(c);
       ++p;
@@ -137,6 +147,25 @@ ParserOptions CatalogListOptions(char16_t delimiter) {
   o.collapseRepeats = 1;
   o.noTrailingEmpty = 1;
   return o;
+}
+
+ParserOptions CListOptions(char16_t delimiter) {
+  ParserOptions o;
+  o.delimiter = delimiter;
+  o.quote = u'"';
+  o.otherQuote = u'\'';
+  o.keepQuotes = 1;
+  o.keepGroups = 1;
+  return o;
+}
+
+std::vector<std::u16string> SplitText(std::u16string_view text, const ParserOptions& options) {
+  CStringParser parser;
+  const int count = parser.Parse(std::u16string(text), options);
+  std::vector<std::u16string> items;
+  items.reserve(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) items.emplace_back(parser.Item(k));
+  return items;
 }
 
 std::string NarrowCopy(std::u16string_view text, int maximum) {

@@ -154,7 +154,9 @@ TEST(ExpansionSupport, ACompileChecksEachArchiveOnce) {
 TEST(ExpansionSupport, BracketArguments) {
   const std::pair<std::u16string_view, bool> cases[] = {
       {u"[a,b]", true},   {u" [ a , b ] ", true}, {u"[a,,b]", false}, {u"[a,b,]", false},
-      {u"a,b", false},    {u"[\"x,y\",b]", false}, {u"", false},      {u"[a", false},
+      {u"a,b", false},    {u"", false},      {u"[a", false}, {u"[ ]", false},
+      // Separators inside a literal or a character constant are its characters.
+      {u"[\"x,y\",b]", true}, {u"[',',b]", true}, {u"[\"a]b\",v]", true}, {u"[\"x,\",]", false},
   };
   for (const auto& [text, ok] : cases)
     EXPECT_EQ(CheckBracketArgument(text), ok ? u"" : u"~~Incorrect Arg") << std::string(text.begin(), text.end());
@@ -206,6 +208,12 @@ TEST(ExpansionSupport, FormatterArguments) {
       {u',', u"t[n]*2", {u"t[n]*2"}},
       {u',', u"1,t[1]+t[2],x", {u"1", u"t[1]+t[2]", u"x"}},
       {u',', u" [t[1],2],x", {u"[t[1],2]", u"x"}},
+      // Quoted text is never a separator nor a bracket.
+      {u',', u"2,160,[\"a]b\",v]", {u"2", u"160", u"[\"a]b\",v]"}},
+      {u',', u"0,9600,[\"T: \",v,\"]\"]", {u"0", u"9600", u"[\"T: \",v,\"]\"]"}},
+      {u',', u"0,[']',v],x", {u"0", u"[']',v]", u"x"}},
+      {u',', u"0,[\"a\\\"]\",v]", {u"0", u"[\"a\\\"]\",v]"}},
+      {u',', u"x,\"[\",y", {u"x", u"\"[\"", u"y"}},
       {u';', u"a();[b();c()];d()", {u"a();", u"b();c();", u";", u"d();"}},
       {u';', u"x;", {u"x;"}},
   };

@@ -170,3 +170,44 @@ TEST(MethodCall, ArgumentsGivenApartReachTheTemplateWhole) {
     EXPECT_EQ(r.out.value_or(u""), c.out);
   }
 }
+
+// A call given as one text is translated only when it splits into whole
+// arguments: an empty argument, or one whose parentheses do not pair once the
+// list's closing parentheses are gone, is refused rather than handed back as
+// C that does not compile. Commas and parentheses inside quotes belong to
+// their argument.
+TEST(MethodCall, CallTextsSplitIntoWholeArgumentsOrAreRefused) {
+  DefFolder def;
+  def.AddModule("Lcd", "[Method]\nLocate=_M%MID%_Locate(%ARG1%,%ARG2%);\n"
+                       "Print=_M%MID%_Print(typeofstring %ARG1%,%ARG1%);\n");
+  const std::vector<std::int32_t> bytes = {2, 2}, text = {0x63};
+  const struct {
+    std::u16string call;
+    std::vector<std::int32_t> types;
+    std::int32_t result;
+    std::u16string out;
+  } cases[] = {
+      {u"Locate(1,2)", bytes, 1, u"_M0_Locate((1),(2));"},
+      {u"Locate(a(1),2)", bytes, 1, u"_M0_Locate((a(1)),(2));"},
+      {u"Locate(a(1), b(2))", bytes, 2021, u""},
+      {u"Locate(1,(2))", bytes, 2021, u""},
+      {u"Locate(1,)", bytes, 2021, u""},
+      {u"Locate(,2)", bytes, 2021, u""},
+      {u"Locate(1, )", bytes, 2021, u""},
+      {u"Print(\"a\")", text, 1, u"_M0_Print(0x63,(\"a\"));"},
+      {u"Print(\"a,b\")", text, 1, u"_M0_Print(0x63,(\"a,b\"));"},
+      {u"Print(\"a(b\")", text, 1, u"_M0_Print(0x63,(\"a(b\"));"},
+      {u"Print(\"a,b)", text, 2021, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call.begin(), c.call.end()));
+    std::vector<std::int32_t> types = c.types;
+    types.resize(15, 255);
+    const CallText ex2 = TranslateMethodCallEx2("Lcd", c.call, u"", types.data(), 0, nullptr);
+    EXPECT_EQ(ex2.result, c.result);
+    EXPECT_EQ(ex2.out.value_or(u"(unchanged)"), c.out);
+  }
+  // The older entry splits the same way.
+  EXPECT_EQ(TranslateMethodCallEx("Lcd", u"Locate(1,)", u"", 0, nullptr).result, 2021);
+  EXPECT_EQ(TranslateMethodCallEx("Lcd", u"Locate(a(1), b(2))", u"", 0, nullptr).out, u"_M0_Locate(a(1), b[2]);");
+}

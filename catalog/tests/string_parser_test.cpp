@@ -68,6 +68,41 @@ TEST(StringParser, SplitsAsTheCatalogNeeds) {
   }
 }
 
+// Lists in the C form the compiler writes: string literals and character
+// constants keep every separator inside them, and groups in brackets or
+// parentheses keep theirs; items keep their quotes and empty places.
+TEST(StringParser, CListsKeepLiteralsAndGroupsWhole) {
+  const struct {
+    char16_t delimiter;
+    const char16_t* text;
+    std::vector<std::u16string> items;
+  } cases[] = {
+      {u',', u"\"a,b\",v", {u"\"a,b\"", u"v"}},
+      {u',', u"',',v", {u"','", u"v"}},
+      {u',', u"2,[\"a]b\",v],w", {u"2", u"[\"a]b\",v]", u"w"}},
+      {u',', u"[v,\"]\"],w", {u"[v,\"]\"]", u"w"}},
+      {u',', u"[']',v],w", {u"[']',v]", u"w"}},
+      {u',', u"[\"[\",v],w", {u"[\"[\",v]", u"w"}},
+      {u',', u"t[1],f(2,3),x", {u"t[1]", u"f(2,3)", u"x"}},
+      {u',', u"a,,b,", {u"a", u"", u"b", u""}},
+      {u'|', u"\"a|b\"|c", {u"\"a|b\"", u"c"}},
+      {u'|', u"'|'|c", {u"'|'", u"c"}},
+      {u'\\', u"\"a\\\\b\"\\3", {u"\"a\\\\b\"", u"3"}},
+      {u'\\', u"\"a\\\"b\"\\3", {u"\"a\\\"b\"", u"3"}},
+      {u'\\', u"'\\\\'\\2", {u"'\\\\'", u"2"}},
+      {u'\\', u"'\\''\\2", {u"'\\''", u"2"}},
+      {u'\\', u"buf\\5\\2", {u"buf", u"5", u"2"}},
+      // Each quote closes only what it opened.
+      {u',', u"\"it's\",x", {u"\"it's\"", u"x"}},
+      {u',', u"'\\\"',x", {u"'\\\"'", u"x"}},
+      {u']', u"a]b", {u"a", u"b"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.text, k.text + std::char_traits<char16_t>::length(k.text)));
+    EXPECT_EQ(Split(k.text, CListOptions(k.delimiter)), k.items);
+  }
+}
+
 TEST(StringParser, OtherDelimitersAndReuse) {
   ParserOptions colon = Catalog();
   colon.delimiter = u':';

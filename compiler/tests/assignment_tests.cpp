@@ -25,7 +25,8 @@ struct AssignmentCase {
 
 // The C declarations of the probe's variables, for the syntax check.
 const char* kDeclarations =
-    "int n; unsigned char b; float f; unsigned char s[6], t[6], a[4], c[4], m[2][4]; int* r;\n";
+    "int n; unsigned char b; float f; unsigned char s[6], t[6], a[4], c[4], m[2][4]; int* r;\n"
+    "unsigned long d; long l; unsigned int u[3], v[3], x[2][3];\n";
 
 void RunCases(const std::vector<AssignmentCase>& cases) {
   std::string accepted;
@@ -35,6 +36,8 @@ void RunCases(const std::vector<AssignmentCase>& cases) {
     probe.Declare("n", kTypeInteger);
     probe.Declare("b", kTypeByte);
     probe.Declare("f", kTypeFloat);
+    probe.Declare("d", kTypeDword);
+    probe.Declare("l", kTypeLong);
     for (const char* name : {"s", "t"}) {
       CSymbol* s = probe.Declare(name, kTypeString);
       s->dimensions = {6};
@@ -43,6 +46,9 @@ void RunCases(const std::vector<AssignmentCase>& cases) {
     probe.Declare("a", kTypeByte)->dimensions = {4};
     probe.Declare("c", kTypeByte)->dimensions = {4};
     probe.Declare("m", kTypeByte)->dimensions = {2, 4};
+    probe.Declare("u", kTypeWord)->dimensions = {3};
+    probe.Declare("v", kTypeWord)->dimensions = {3};
+    probe.Declare("x", kTypeWord)->dimensions = {2, 3};
     probe.Declare("p", kTypePersistentByte)->eepromAddress = 4;
     probe.Declare("q", kTypePersistentFloat)->eepromAddress = 8;
     CSymbol* w = probe.Declare("w", kTypePersistentWord);
@@ -72,6 +78,18 @@ TEST(Assignments, Scalars) {
       {"n /= 2\n", {}, Error(1, "integer doesn't support '/=' operation")},
       {"b = 300\n", {"_EIDI(); b=300;"}, Error(1, "b is out of range (300)")},
       {"r = 1\n", {"_EIDI(); (*r)=1;"}, ""},
+      // Constants fold in 64 bits: a value the target holds is taken whole,
+      // one it cannot hold is named with its true value.
+      {"d = 3600 * 1000000\nd = 65536 * 65535\nd = 4294967295 + 0\n",
+       {"_EIDI(); d=3600000000;", "_EIDI(); d=4294901760;", "_EIDI(); d=4294967295;"}, ""},
+      {"l = -2147483647 - 1\nl = 2147483646 + 1\n", {"_EIDI(); l=-2147483648;", "_EIDI(); l=2147483647;"}, ""},
+      {"d = 70000 * 70000\n", {"_EIDI(); d=4900000000;"}, Error(1, "d is out of range (4900000000)")},
+      {"l = 2147483647 + 1\n", {"_EIDI(); l=2147483648;"}, Error(1, "l is out of range (2147483648)")},
+      {"d = 0 - 1\n", {"_EIDI(); d=-1;"}, Error(1, "d is out of range (-1)")},
+      {"n = 200 * 200\n", {"_EIDI(); n=40000;"}, Error(1, "n is out of range (40000)")},
+      // Past 64 bits there is no true value to write.
+      {"d = 4294967296 * 4294967296\n", {"_EIDI(); d=4294967296*4294967296;"},
+       Error(1, "Overflow in a constant expression!")},
       {"call n = 1\n", {"_EIDI(); n=1;"}, Error(1, "'call' sytax error!")},
       {"n(1) ? 1\n", {"_EIDI(); n[1];"}, Error(1, "invalid Assign operator")},
   });
@@ -112,13 +130,17 @@ TEST(Assignments, PersistentTargets) {
 
 TEST(Assignments, ArraysAndStringCopies) {
   RunCases({
-      {"a = c\nm(1) = a\n", {"_EIDI(); _COPY_A(c,a,4);", "_EIDI(); _COPY_A(a,m[1],4);"}, ""},
-      {"s = t\n", {"_EIDI(); _COPY_S(t,s,5);"}, ""},
+      // The run-time copies bytes: the count is the target's size in bytes,
+      // whatever its element type.
+      {"a = c\nm(1) = a\n", {"_EIDI(); _COPY_A(c,a,sizeof(a));", "_EIDI(); _COPY_A(a,m[1],sizeof(m[1]));"}, ""},
+      {"u = v\nx(1) = u\n", {"_EIDI(); _COPY_A(v,u,sizeof(u));", "_EIDI(); _COPY_A(u,x[1],sizeof(x[1]));"}, ""},
+      // String copies count bytes with the end mark: all five characters move.
+      {"s = t\n", {"_EIDI(); _COPY_S(t,s,6);"}, ""},
       // The concatenation builds in _tmpS0; the copy moves it into the target.
       {"s = t + \"AB\"\n",
-       {"{", "unsigned char _tmpS0[5];", "_tmpS0[0]=0;",
+       {"{", "unsigned char _tmpS0[6];", "_tmpS0[0]=0;",
         "_EIDI(); \n{\nunsigned char _tmpSS1[3]=\"AB\";\n_CONCATE(_tmpS0,t,sizeof(_tmpS0));"
-        "_CONCATE(_tmpS0,_tmpSS1,sizeof(_tmpS0));\n}\n _COPY_S(_tmpS0,s,5);",
+        "_CONCATE(_tmpS0,_tmpSS1,sizeof(_tmpS0));\n}\n _COPY_S(_tmpS0,s,6);",
         "}"},
        ""},
       {"a += c\n", {}, Error(1, "array/string doesn't support operands of +=")},
@@ -127,17 +149,23 @@ TEST(Assignments, ArraysAndStringCopies) {
   });
 }
 
+// A String * 5 has six bytes: five characters and the end mark.
 TEST(Assignments, StringConstantsFillTheTarget) {
   RunCases({
-      {"s = \"AB\"\n", {"_EIDI(); s[0]='A'; s[1]='B'; s[2]='\\0'; s[3]='\\0'; s[4]='\\0'; "}, ""},
-      {"s = \"\"\n", {"_EIDI(); s[0]='\\0'; s[1]='\\0'; s[2]='\\0'; s[3]='\\0'; s[4]='\\0'; "}, ""},
-      {"s = \"A'\\\"\n", {"_EIDI(); s[0]='A'; s[1]='\\''; s[2]='\\\\'; s[3]='\\0'; s[4]='\\0'; "}, ""},
+      {"s = \"AB\"\n", {"_EIDI(); s[0]='A'; s[1]='B'; s[2]='\\0'; s[3]='\\0'; s[4]='\\0'; s[5]='\\0'; "}, ""},
+      {"s = \"\"\n", {"_EIDI(); s[0]='\\0'; s[1]='\\0'; s[2]='\\0'; s[3]='\\0'; s[4]='\\0'; s[5]='\\0'; "}, ""},
+      {"s = \"A'\\\"\n",
+       {"_EIDI(); s[0]='A'; s[1]='\\''; s[2]='\\\\'; s[3]='\\0'; s[4]='\\0'; s[5]='\\0'; "}, ""},
       // A backslash is a character of its own; a doubled quote is one quote.
-      {"s = \"\\x\"\"1\"\n", {"_EIDI(); s[0]='\\\\'; s[1]='x'; s[2]='\\\"'; s[3]='1'; s[4]='\\0'; "}, ""},
-      {"s = \"ABCD\"\n", {"_EIDI(); s[0]='A'; s[1]='B'; s[2]='C'; s[3]='D'; s[4]='\\0'; "}, ""},
-      {"s = \"ABCDEFG\"\n", {"_EIDI(); s[0]='A'; s[1]='B'; s[2]='C'; s[3]='D'; s[4]='\\0'; "},
+      {"s = \"\\x\"\"1\"\n",
+       {"_EIDI(); s[0]='\\\\'; s[1]='x'; s[2]='\\\"'; s[3]='1'; s[4]='\\0'; s[5]='\\0'; "}, ""},
+      {"s = \"HELLO\"\n", {"_EIDI(); s[0]='H'; s[1]='E'; s[2]='L'; s[3]='L'; s[4]='O'; s[5]='\\0'; "}, ""},
+      {"s = \"AB\"\"CD\"\n",
+       {"_EIDI(); s[0]='A'; s[1]='B'; s[2]='\\\"'; s[3]='C'; s[4]='D'; s[5]='\\0'; "}, ""},
+      {"s = \"ABCDEF\"\n", {"_EIDI(); s[0]='A'; s[1]='B'; s[2]='C'; s[3]='D'; s[4]='E'; s[5]='\\0'; "},
        Error(1, "String size is unmatched!")},
-      {"s = \"A\xC4\xB1Z\"\n", {"_EIDI(); s[0]='A'; s[1]='Z'; s[2]='\\0'; s[3]='\\0'; s[4]='\\0'; "},
+      {"s = \"A\xC4\xB1Z\"\n",
+       {"_EIDI(); s[0]='A'; s[1]='Z'; s[2]='\\0'; s[3]='\\0'; s[4]='\\0'; s[5]='\\0'; "},
        Error(1, "double byte character is not supported yet")},
   });
 }

@@ -3,6 +3,7 @@
 // messages for what C cannot take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -87,6 +88,62 @@ TEST(ConstantValues, CharacterConstantsTakeTheirCharacterCode) {
   EXPECT_EQ(p.DebugRecords(), std::vector<std::string>{"1 1 65 | "});
 }
 
+// Wherever a named constant reaches C it stands as it is defined: an
+// integer by its value, a float by its macro, a string by its text; the same
+// holds for a by-reference parameter given as a count.
+TEST(ConstantValues, NamedConstantsReachCAsDefinedWhereverTheyStand) {
+  const struct {
+    const char* place;
+    std::vector<std::string> statements;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"a count of a bus list",
+       {"SERIN 2, BAUD4800, 500 | lost, [block | BLOCK_LEN]"},
+       {"_SER_IN_ARRAY(block,16);"}},
+      {"the count of a repeat", {"SEROUT 3, BAUD4800, [%REP 32 | BLOCK_LEN]"}, {"_SER_OUT_REPEAT(32,16);"}},
+      {"the count and start index of a read", {"I2CIN 4, 80, [s | BLOCK_LEN | FIRST]"},
+       {"_I2C_READ_STRING(s,16,2,1);"}},
+      {"a count of a by-reference parameter", {"Fill(k)"}, {"_SER_OUT_ARRAY(block,(*n));"}},
+      {"an index", {"k = block(FIRST)"}, {"_EIDI(); k=block[2];"}},
+      {"method arguments", {"lcd.Locate(ROW, FIRST)", "lcd.Print(GREETING)", "lcd.PrintFloat(RATE)"},
+       {"_M1_Locate((1),(2));", "_M1_Print(0x61,(\"Hello\"));", "_M1_PrintFloat(0x44,(_C_rate));"}},
+      {"System arguments", {"DELAY BLOCK_LEN", "SEROUT 3, BAUD4800, [GREETING]", "EEWRITE 160, [GREETING, KEY_A]"},
+       {"_DELAY(16);",
+        "_SER_OUT_BEGIN(3,baud4800);_SER_OUT_BYTE('H');_SER_OUT_BYTE('e');_SER_OUT_BYTE('l');_SER_OUT_BYTE('l');"
+        "_SER_OUT_BYTE('o');_SER_OUT_END(3);",
+        "_I2C_WRITE_VALUE('H');_I2C_WRITE_VALUE('e');_I2C_WRITE_VALUE('l');_I2C_WRITE_VALUE('l');"
+        "_I2C_WRITE_VALUE('o');_I2C_WRITE_VALUE(65, 1);"}},
+      {"a debug statement", {"debugout GREETING, BLOCK_LEN, csrxy(ROW, FIRST), RATE"},
+       {"//\"Hello\",16,csrxy(1,2),_s", "_s=_C_rate;"}},
+      {"case labels", {"Select Case k", "  Case BLOCK_LEN", "    k = 1", "  Case KEY_A", "    k = 2", "End Select"},
+       {"case 16: ", "case 65: "}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.place);
+    std::vector<std::string> source = {"Peripheral lcd As Lcd @ 1",
+                                       "Const BLOCK_LEN As Byte = 16",
+                                       "Const FIRST As Byte = 2",
+                                       "Const ROW As Byte = 1",
+                                       "Const KEY_A As Byte = \"A\"c",
+                                       "Const RATE As Float = 1.5",
+                                       "Const GREETING As String * 5 = \"Hello\"",
+                                       "Dim block(15) As Byte",
+                                       "Dim s As String * 20",
+                                       "Dim k As Byte",
+                                       "Sub Fill(ByRef n As Byte)",
+                                       "  SEROUT 3, BAUD4800, [block | n]",
+                                       "End Sub",
+                                       "Sub Main()"};
+    for (const std::string& statement : k.statements) source.push_back("  " + statement);
+    for (const char* l : {"lost:", "End Sub"}) source.push_back(l);
+    CompiledProgram p(CrLf(source));
+    EXPECT_EQ(p.c.run.err, p.Errors({}));
+    const std::string c = p.c.cText();
+    for (const std::string& piece : k.pieces) EXPECT_NE(c.find(piece), std::string::npos) << piece << " in:\n" << c;
+    EXPECT_EQ(StrictCErrors(c), "");
+  }
+}
+
 TEST(ConstantValues, NegativeOperandsNeverRunIntoTwoSigns) {
   const std::vector<std::pair<std::string, std::string>> statements = {
       {"x = y - CAL", "x=y- -15;"},
@@ -155,12 +212,12 @@ TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
     const char* error;
   } cases[] = {
       {{"Dim tx As Byte", "Sub Main()", "End Sub"}, 1, "'tx' is a name of C or of the run-time!"},
-      {{"Sub Main()", "  Dim RX As Byte", "End Sub"}, 2, "'RX' is a name of C or of the run-time!"},
+      {{"Dim Second As Byte", "Sub Main()", "End Sub"}, 1, "'Second' is a name of C or of the run-time!"},
       {{"Sub Main()", "End Sub", "Sub Tx()", "End Sub"}, 3, "'Tx' is a name of C or of the run-time!"},
       {{"Sub Main()", "End Sub", "Function rx() As Byte", "  Return 1", "End Function"}, 3,
        "'rx' is a name of C or of the run-time!"},
-      {{"Sub Main()", "End Sub", "Sub Show(ByVal Baud9600 As Word)", "End Sub"}, 3,
-       "'Baud9600' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Sub Hour()", "End Sub"}, 3, "'Hour' is a name of C or of the run-time!"},
+      {{"Sub Main()", "End Sub", "Dim baud9600 As Word"}, 3, "'baud9600' is a name of C or of the run-time!"},
       {{"Dim asm As Byte", "Sub Main()", "End Sub"}, 1, "'asm' is a name of C or of the run-time!"},
       {{"Sub Main()", "  Dim typeof As Byte", "End Sub"}, 2, "'typeof' is a name of C or of the run-time!"},
       {{"Sub Main()", "End Sub", "Sub Asm()", "End Sub"}, 3, "'Asm' is a name of C or of the run-time!"},
@@ -176,6 +233,61 @@ TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
   }
   // The System functions are called by other C names: theirs stay free.
   ExpectCleanC(CrLf({"Dim delay As Word", "Sub Main()", "  delay = 3", "End Sub"}), {"    _EIDI(); delay=3;"});
+}
+
+// A label is refused at its line when C reads its name as a word of its
+// own; names that are only taken elsewhere in C remain labels.
+// Inside a procedure a parameter or local shadows the run-time's variable
+// of its name, as C scopes go: the procedure works on its own, and the
+// run-time's variable is left alone there and read elsewhere.
+TEST(Names, ParametersAndLocalsShadowTheSystemVariables) {
+  CompiledProgram p(CrLf({"Dim shown As Byte, late As Byte, pin As Word",
+                          "Sub Show(ByVal hour As Byte, ByVal Baud9600 As Word)",
+                          "  Dim second As Byte",
+                          "  second = hour + 1",
+                          "  shown = second",
+                          "  pin = Baud9600",
+                          "End Sub",
+                          "Sub Tick(ByRef Timer As Word)",
+                          "  timer = timer + 1",
+                          "End Sub",
+                          "Sub Main()",
+                          "  Dim RX As Byte",
+                          "  RX = 5",
+                          "  Show(RX, 300)",
+                          "  Tick(pin)",
+                          "  late = hour",
+                          "End Sub"}));
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> lines = p.CLines();
+  for (const char* line : {"void show(unsigned char hour,unsigned int baud9600) {", "    unsigned char second=0;",
+                           "    _EIDI(); second=hour+1;", "    _EIDI(); show(rx,300);",
+                           "void tick(unsigned int *timer) {", "    _EIDI(); (*timer)=(*timer)+1;"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in:\n" << p.c.cText();
+  const std::string harness =
+      "#include <stdio.h>\n"
+      "unsigned char second = 40, hour = 7;\n"
+      "unsigned int timer = 9;\n"
+      "void _EIDI(void) {}\n"
+      "int main(void) {\n"
+      "  program_main();\n"
+      "  printf(\"shown %d late %d pin %u second %d timer %u\\n\", shown, late, pin, second, timer);\n"
+      "  return 0;\n"
+      "}\n";
+  EXPECT_EQ(HostRun(p.c.cText(), harness), "shown 6 late 7 pin 301 second 40 timer 9\n");
+}
+
+TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
+  for (const std::string word : {"Char", "void", "VOLATILE", "sizeof", "restrict", "inline", "asm", "typeof"}) {
+    SCOPED_TRACE(word);
+    CompiledProgram p(CrLf({"Dim k As Byte", "Sub Main()", "  goto " + word, "  k = 1", word + ":", "  k = 2",
+                            "  goto " + word, "End Sub"}));
+    EXPECT_EQ(p.c.run.err, p.Errors({{5, "'" + word + "' is a name of C or of the run-time!"}}));
+  }
+  CompiledProgram kept(CrLf({"Dim k As Byte", "Sub Main()", "  goto hour", "main:", "  k = 1", "hour:",
+                             "  SERIN 2, BAUD4800, 500 | main, [k]", "End Sub"}));
+  EXPECT_EQ(kept.c.run.err, kept.Errors({}));
+  EXPECT_EQ(StrictCErrors(kept.c.cText()), "");
 }
 
 TEST(Messages, DisplayCharNamesItsLimitOfFifteenCharacters) {

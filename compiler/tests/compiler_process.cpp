@@ -111,17 +111,46 @@ std::string ErrorTrace(const Compiled& c, const std::vector<std::pair<int, std::
 
 namespace brisbc_test {
 
-std::string CSyntaxErrors(const std::string& declarations, const std::string& cText) {
-  Scratch s;
-  s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n" + declarations + "\n" + cText);
-  const std::string cmd = "cd " + ShellQuote(s.Dir()) + " && timeout 20 " + ShellQuote(BRISBC_HOST_CC) +
-                          " -x c -std=c99 -fsyntax-only -Wno-main -I " + ShellQuote(BRISBC_TARGET_INCLUDE) +
-                          " prog.c >.out 2>&1";
+namespace {
+// Runs the host C compiler in `s` over prog.c with `options`; its diagnostics,
+// empty when it succeeded ("exit N" when it failed without a message).
+std::string HostCompile(const Scratch& s, const std::string& options) {
+  const std::string cmd = "cd " + ShellQuote(s.Dir()) + " && timeout 20 " + ShellQuote(BRISBC_HOST_CC) + " " +
+                          options + " -I " + ShellQuote(BRISBC_TARGET_INCLUDE) + " prog.c >.out 2>&1";
   const int status = std::system(cmd.c_str());
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::string diagnostics = s.Read(".out");
   if (code != 0 && diagnostics.empty()) diagnostics = "exit " + std::to_string(code);
   return code == 0 ? std::string() : diagnostics;
+}
+
+// What makes C that builds an image with no word fail on the host.
+constexpr const char* kStrictOptions =
+    "-std=gnu99 -Werror=incompatible-pointer-types -Werror=int-conversion "
+    "-Werror=implicit-function-declaration -Werror=return-local-addr";
+}  // namespace
+
+std::string CSyntaxErrors(const std::string& declarations, const std::string& cText) {
+  Scratch s;
+  s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n" + declarations + "\n" + cText);
+  return HostCompile(s, "-x c -std=c99 -fsyntax-only -Wno-main");
+}
+
+std::string StrictCErrors(const std::string& cText) {
+  Scratch s;
+  s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n" + cText);
+  return HostCompile(s, std::string("-x c -c -o /dev/null ") + kStrictOptions);
+}
+
+std::string HostRun(const std::string& cText, const std::string& harness) {
+  Scratch s;
+  s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n#define main program_main\n" + cText + "\n#undef main\n" +
+                        harness);
+  const std::string errors = HostCompile(s, std::string("-x c -o prog ") + kStrictOptions);
+  if (!errors.empty()) return errors;
+  const std::string cmd = "cd " + ShellQuote(s.Dir()) + " && timeout 20 ./prog >.run 2>&1";
+  const int status = std::system(cmd.c_str());
+  return s.Read(".run") + (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "(failed)");
 }
 
 }  // namespace brisbc_test

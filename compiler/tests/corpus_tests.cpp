@@ -4,7 +4,9 @@
 // whose first line reads "' expect: <line> <text>" is a mistake that brisbc
 // must refuse: its first error is at that line and its message holds the text.
 // A line "' expect C: <text>" names a piece that brisbc's C must hold, where a
-// wrong value would still build.
+// wrong value would still build. The C of every program that builds passes the
+// strict host compile; a program with "' host: " lines runs on the host and
+// leaves exactly that record (corpus/README.md).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,9 @@
 #include <vector>
 
 #include "compiler_process.h"
+#include "hostrun/host_run.h"
+#include "hostrun/scenario.h"
+#include "hostrun/strict_compile.h"
 
 namespace brisbc_test {
 namespace {
@@ -27,7 +32,12 @@ namespace fs = std::filesystem;
 // Programs that meet a fault whose fix is under way; each is expected to fail
 // until then, and a pending program that builds is reported so that its mark
 // goes. Each entry: the program's name and the fault.
+constexpr const char* kEepromWriteValue =
+    "the run-time's _I2C_WRITE_VALUE takes one unsigned long where EEWRITE passes a value and its size";
 const std::map<std::string, std::string> kPendingFix = {
+    {"CharCodes", "debugin reads as many bytes as the debug output before it sent, none at the start"},
+    {"EepromSettings", kEepromWriteValue},
+    {"EepromWord", kEepromWriteValue},
     {"AlarmTimes", "parameters and locals named like the System variables hour, minute and second are refused"},
     {"BeaconFrame", "a named constant as a count in a bus list gives C that names an undeclared variable"},
     {"CashRegister", "labels named with C words (register, default, break) give C that does not compile"},
@@ -116,7 +126,14 @@ std::string Travel(const fs::path& program) {
   if (link.exitCode != 0 || task.size() <= 32 || link.err.find("Error(L") != std::string::npos ||
       link.err.find("Warning(L") != std::string::npos)
     return "TetherW32:\n" + link.out + link.err;
-  return "";
+
+  const std::string strict = hostrun::StrictCompileErrors(c);
+  if (!strict.empty()) return "the strict host compile:\n" + strict;
+  const hostrun::Scenario scenario = hostrun::ScenarioOf(source);
+  if (!scenario.error.empty()) return "its scenario, " + scenario.error;
+  if (!scenario.Runs()) return "";
+  const std::string differences = hostrun::CompareRecord(scenario.expected, hostrun::RunOnHost(source, c, scenario));
+  return differences.empty() ? "" : "the host run: " + differences;
 }
 
 std::vector<fs::path> CorpusPrograms() {

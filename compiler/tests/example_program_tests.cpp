@@ -1,6 +1,6 @@
 // The example programs that ship with the system: each compiles without an
 // error against the shipped module definitions, and its C passes a host C
-// compiler's syntax check.
+// compiler's syntax check and the strict compile of the corpus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiled_program.h"
+#include "hostrun/strict_compile.h"
 
 namespace brisbc_test {
 namespace {
@@ -42,6 +43,7 @@ TEST(ExamplePrograms, CompileCleanlyToValidC) {
     EXPECT_EQ(p.c.run.err, p.Errors({}));
     EXPECT_FALSE(p.c.cText().empty());
     EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
+    EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
   }
 }
 
@@ -75,6 +77,7 @@ TEST(RealisticPrograms, CompileToValidC) {
     CompiledProgram p(program.source);
     EXPECT_EQ(p.c.run.err, p.Errors({}));
     EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
+    EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
   }
 }
 
@@ -89,7 +92,7 @@ TEST(RealisticPrograms, WhatCCannotTakeIsAnErrorAtItsLine) {
       {"Dim a(3) As Byte\r\nSub Main()\r\n  a = 1\r\nEnd Sub\r\n", 3, "type mismatched"},
       {"Dim second As String * 10\r\nSub Main()\r\nEnd Sub\r\n", 1, "'second' is a name of C or of the run-time!"},
       {"Sub Main()\r\n  Dim char As Byte\r\nEnd Sub\r\n", 2, "'char' is a name of C or of the run-time!"},
-      {"Sub Show(ByRef Timer As Word)\r\nEnd Sub\r\nSub Main()\r\nEnd Sub\r\n", 1,
+      {"Function Timer() As Word\r\n  Return 1\r\nEnd Function\r\nSub Main()\r\nEnd Sub\r\n", 1,
        "'Timer' is a name of C or of the run-time!"},
   };
   for (const auto& c : cases) {
@@ -163,6 +166,7 @@ TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
     const std::vector<std::string> lines = p.CLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("    _EIDI(); ") + c.c), lines.end()) << p.c.cText();
     EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
+    EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
   }
 }
 

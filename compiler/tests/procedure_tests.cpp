@@ -62,6 +62,28 @@ TEST(Procedures, ByReferenceArgumentsPassTheAddress) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
+// An array parameter is an array: a call passes it on as it is, a bus list
+// takes it as an array, and only an element of it is passed by its address.
+TEST(Procedures, ArrayParametersArePassedOnAsArrays) {
+  CompiledProgram p(
+      "Dim hits(7) As Byte\nDim table(9) As Word\nDim found As Byte\n"
+      "Sub Mark(ByRef h() As Byte)\n  h(0) = 1\nEnd Sub\n"
+      "Sub Bump(ByRef v As Byte)\n  v = v + 1\nEnd Sub\n"
+      "Sub Count(ByRef h() As Byte)\n  Mark(h)\n  Bump(h(1))\n  SEROUT 0, BAUD9600, [h | 8]\nEnd Sub\n"
+      "Function Find(ByRef t() As Word, ByVal key As Word, ByVal lo As Byte, ByVal hi As Byte) As Byte\n"
+      "  If lo >= hi Then\n    Return lo\n  End If\n"
+      "  If t(lo) = key Then\n    Return lo\n  End If\n"
+      "  Return Find(t, key, lo + 1, hi)\nEnd Function\n"
+      "Sub Main()\n  Count(hits)\n  found = Find(table, 5, 0, 9)\nEnd Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> lines = p.CLines();
+  for (const char* line : {"    _EIDI(); mark(h);", "    _EIDI(); bump(&h[1]);",
+                           "    _EIDI(); _SER_OUT_BEGIN(0,baud9600);_SER_OUT_ARRAY(h,8);_SER_OUT_END(0);",
+                           "    _EIDI(); return find(t,key,lo+1,hi);", "    _EIDI(); count(hits);"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in:\n" << p.c.cText();
+  EXPECT_EQ(StrictCErrors(p.c.cText()), "");
+}
+
 TEST(Procedures, EventProceduresAndTheirDefinitions) {
   CompiledProgram p(
       "Peripheral Arm As Servo16 @ 3\nDim Plain As Byte\n"

@@ -147,6 +147,10 @@ TEST(Types, StringInitializers) {
       {"\"abcde\"", 5, "\"abcd\\0\"", true},
       {"\"abcd\"", 5, "\"abcd\\0\"", false},
       {"\"a\\\"b\"", 5, "\"a\\\"b\\0\\0\"", false},
+      // An escape pair is one character of the string, also in the length check.
+      {"\"ab\\\"cd\"", 6, "\"ab\\\"cd\\0\"", false},
+      {"\"ab\\\"cde\"", 6, "\"ab\\\"cd\\0\"", true},
+      {"\"\\\\\\\\\"", 3, "\"\\\\\\\\\\0\"", false},
   };
   for (const Case& c : cases) {
     bool tooLong;

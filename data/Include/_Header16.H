@@ -23,7 +23,8 @@ int _FORLOOP(float v, float end, float step);
 void _COPY_S(const unsigned char* from, unsigned char* to, int size);
 void _CONCATE(unsigned char* to, const unsigned char* from, int size);
 int _COMPARE(const unsigned char* a, const unsigned char* b);
-void _COPY_A(const unsigned char* from, unsigned char* to, int size);
+/* Copies size bytes: arrays of any element type. */
+void _COPY_A(const void* from, void* to, int size);
 
 unsigned char _PEEKBYTE(int address);
 unsigned short _PEEKWORD(int address);

@@ -10,10 +10,12 @@ void _COPY_S(const unsigned char *from, unsigned char *to, int size)
     *to = 0;
 }
 
-void _COPY_A(const unsigned char *from, unsigned char *to, int size)
+void _COPY_A(const void *from, void *to, int size)
 {
+    const unsigned char *source = (const unsigned char *)from;
+    unsigned char *target = (unsigned char *)to;
     while (size-- > 0)
-        *to++ = *from++;
+        *target++ = *source++;
 }
 
 void _CONCATE(unsigned char *to, const unsigned char *from, int size)

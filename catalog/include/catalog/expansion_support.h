@@ -53,7 +53,9 @@ bool IsDecimalText(std::u16string_view text);
 std::u16string TrailingNumericText(std::u16string_view text);
 std::u16string CheckBracketArgument(std::u16string_view text);
 std::u16string BracketIndexedCalls(std::u16string_view text);
-void SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list);
+// Appends the arguments of a call; false when one of them is not whole: blank,
+// with parentheses that do not pair, or with a quote left open.
+bool SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list);
 std::vector<std::u16string> SplitListItems(std::u16string_view text);
 int SplitFormatterArguments(char16_t separator, std::u16string_view argumentText, std::vector<std::u16string>& list,
                             bool keepQuotes);

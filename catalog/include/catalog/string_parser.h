@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace catalog {
 
@@ -15,6 +16,12 @@ struct ParserOptions {
   std::int32_t collapseRepeats = 0;
   std::int32_t noTrailingEmpty = 0;
   std::int32_t keepQuotes = 0;
+  // A second quote character (0: none); a quoted run ends only at the
+  // character that opened it.
+  char16_t otherQuote = 0;
+  // Set: outside quotes, "(" and "[" open a group and ")" and "]" close one,
+  // and a delimiter inside a group belongs to its item.
+  std::int32_t keepGroups = 0;
 };
 
 class CStringParser {
@@ -53,6 +60,13 @@ class CStringParser {
 // quote as quote character, no escape, repeats collapsed, no trailing empty
 // item, quotes removed.
 ParserOptions CatalogListOptions(char16_t delimiter = u',');
+// The options for lists in the C form the compiler writes (bus lists, their
+// items and counts): string literals and character constants are quoted, and
+// a backslash before a quote keeps it in its literal; groups stay whole;
+// items keep their quotes, every empty place gives an empty item.
+ParserOptions CListOptions(char16_t delimiter);
+// The items of `text` split with `options`.
+std::vector<std::u16string> SplitText(std::u16string_view text, const ParserOptions& options);
 
 // The low byte of each unit, at most `maximum` characters; maximum <= 0 gives "".
 std::string NarrowCopy(std::u16string_view text, int maximum);

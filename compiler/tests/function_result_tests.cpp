@@ -1,0 +1,105 @@
+// Functions that return a String or an array: the C they give passes the
+// host compiler with its strict diagnostics, and run on the host, a value the
+// caller kept stays what it was when the function is called again.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "compiled_program.h"
+
+namespace brisbc_test {
+namespace {
+
+using Errors = std::vector<std::pair<int, std::string>>;
+
+// The strict host compile of the C with the run-time's string routines, then
+// a run whose printed globals come back; the compiler's diagnostics instead
+// when the C is refused.
+std::string BuildAndRun(const CompiledProgram& p, const std::string& report) {
+  const Scratch& s = p.c.scratch;
+  s.Write("host.c",
+          "#include <stdio.h>\n#include <_Header16.H>\nvoid _EIDI(void) {}\n"
+          "#define main brisbasic_main\n#include \"prog.C\"\n#undef main\n"
+          "int main(void) {\n  brisbasic_main();\n  " + report + "\n  return 0;\n}\n");
+  const std::string cmd = "cd '" + s.Dir() + "' && timeout 60 " BRISBC_HOST_CC
+                          " -std=gnu99 -Werror=incompatible-pointer-types -Werror=int-conversion"
+                          " -Werror=implicit-function-declaration -Werror=return-local-addr"
+                          " -I '" BRISBC_TARGET_INCLUDE "' host.c '" BRISBC_RUNTIME_SOURCES "/strings.c'"
+                          " -o host >.cc 2>&1 && timeout 20 ./host >.run 2>&1";
+  const int status = std::system(cmd.c_str());
+  if (!s.Exists("host")) return "C refused:\n" + s.Read(".cc");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "run failed:\n" + s.Read(".run");
+  return s.Read(".run");
+}
+
+const std::string kFunctions =
+    "Dim a As String * 20\nDim b As String * 20\nDim both As String * 20\nDim shown As String * 20\n"
+    "Dim tagged As String * 20\n"
+    "Dim r1(3) As Byte\nDim r2(3) As Byte\n"
+    "Function Pick(ByVal k As Byte) As String\n"
+    "  Dim s As String * 20\n"
+    "  If k = 1 Then\n    s = \"one\"\n  Else\n    s = \"two\"\n  End If\n"
+    "  Return s\n"
+    "End Function\n"
+    "Function Row(ByVal k As Byte) As Byte()\n"
+    "  Dim t(3) As Byte\n  t(0) = k\n  t(3) = k + 10\n"
+    "  Return t\n"
+    "End Function\n"
+    "Function Wide(ByVal k As Word) As Word()\n"
+    "  Dim w(1) As Word\n  w(1) = k * 1000\n"
+    "  Return w\n"
+    "End Function\n"
+    "Function Tag(ByVal k As Byte) As String\n"
+    "  Return \"<\" + Pick(k) + \">\"\n"
+    "End Function\n"
+    "Sub Show(ByRef x As String * 20, ByRef y As String * 20)\n"
+    "  shown = x + \",\" + y\n"
+    "End Sub\n";
+
+TEST(FunctionResults, OutliveTheCallAndStayApartFromTheNextCall) {
+  CompiledProgram p(kFunctions +
+                    "Main()\n"
+                    "  a = Pick(1)\n"
+                    "  b = Pick(2)\n"
+                    "  both = Pick(1) + Pick(2)\n"
+                    "  Show(Pick(1), Pick(2))\n"
+                    "  r1 = Row(1)\n"
+                    "  r2 = Row(2)\n"
+                    "  tagged = Tag(2)\n"
+                    "End Sub\n");
+  ASSERT_EQ(p.c.run.err, p.Errors({}));
+  EXPECT_EQ(BuildAndRun(p, "printf(\"%s|%s|%s|%s|%s|%d %d %d %d\\n\", a, b, both, shown, tagged, r1[0], r1[3], r2[0], "
+                        "r2[3]);"),
+            "one|two|onetwo|one,two|<two>|1 11 2 12\n");
+}
+
+// Two results of the same function cannot both be kept in its one buffer
+// while an expression holds them: where the caller has no statement to copy
+// them first, the line is refused.
+TEST(FunctionResults, TwoResultsInOneExpressionAreRefusedAtTheirLine) {
+  CompiledProgram p(kFunctions +
+                    "Function Same(ByRef x As String * 20, ByRef y As String * 20) As Byte\n"
+                    "  Return 1\n"
+                    "End Function\n"
+                    "Sub Sum(ByRef x() As Byte, ByRef y() As Byte)\n"
+                    "End Sub\n"
+                    "Main()\n"
+                    "  Dim n As Byte\n"
+                    "  If Pick(1) = Pick(2) Then\n    n = 1\n  End If\n"
+                    "  n = Same(Pick(1), Pick(2))\n"
+                    "  Sum(Row(1), Row(2))\n"
+                    "  n = Same(Pick(1), a)\n"
+                    "  Sum(Row(1), r2)\n"
+                    "End Sub\n");
+  EXPECT_EQ(p.c.run.err,
+            p.Errors({{41, "string expression doesn't support relative operation!"},
+                      {44, "'pick(1)' function result beside another function call is supported in a call "
+                           "statement only"},
+                      {45, "'row(1)' array function result beside another function call is not supported"}}));
+}
+
+}  // namespace
+}  // namespace brisbc_test

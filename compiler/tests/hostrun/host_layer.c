@@ -1,0 +1,650 @@
+/* The host run's board. The program and the run-time run on a simulated chip
+   whose int is 16 bits and long 32, as on the target; where the run-time would
+   reach the board's registers it calls the routines here instead, which keep
+   the simulated clock, feed the scenario's inputs, run its events and write the
+   record: one line per I/O statement, sent over the simulated chip's UART as
+   "+<piece>" lines that continue a record line and one "=<rest>" line that ends
+   it, and a last "#<why>" line telling why the run stopped. */
+#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+
+#include <_Header16.H>
+
+#include "host_layer.h"
+#include "host_scenario.h"
+
+/* Statements in a row without simulated time passing before the run counts as
+   stuck (a busy loop that waits for nothing the host run changes). */
+#define STALL_STEPS 100000UL
+#define MEMORY_BYTES 1024
+#define RECORD_BYTES 200
+#define LINE_CHARS 1024
+#define UART_PIECE 100
+
+/* module_bus.c's frame and i2c.c's acknowledge, which the routines here take
+   and give as the run-time's own routines do. */
+extern unsigned char _bus_frame[12];
+extern unsigned char _bus_length;
+extern unsigned char _i2c_ack;
+extern unsigned char _serial_pin;
+extern unsigned char _serial_baud;
+extern unsigned int _serial_timeout;
+extern unsigned int _beep_frequency;
+
+static unsigned long now_ms;
+static unsigned long stall;
+static unsigned int record_lines;
+static unsigned char finishing;
+static unsigned char in_event;
+static unsigned char next_event;
+static unsigned char memory[MEMORY_BYTES];
+static unsigned int serial_at[16], i2c_at[16], adc_at[16], debug_at, key_at;
+static unsigned int servo_position[32][16];
+static unsigned char answer[4], answer_count, answer_at;
+static unsigned char i2c_pin, i2c_reading;
+static unsigned char first_port[3];
+
+/* ---- the record ---- */
+
+static void uart_put(char c)
+{
+    while (!(UCSR0A & (1 << UDRE0)))
+        ;
+    UDR0 = c;
+}
+
+static void uart_line(char mark, const char *text, unsigned int n)
+{
+    unsigned int i;
+    uart_put(mark);
+    for (i = 0; i < n; i++)
+        uart_put(text[i]);
+    uart_put('\n');
+}
+
+static char line[LINE_CHARS];
+static unsigned int line_length;
+
+static void add_char(char c)
+{
+    if (line_length < LINE_CHARS)
+        line[line_length++] = c;
+}
+
+static void add_text(const char *s)
+{
+    while (*s)
+        add_char(*s++);
+}
+
+static void add_number(long v)
+{
+    char digits[12];
+    unsigned char n = 0;
+    unsigned long u = v < 0 ? (unsigned long)-v : (unsigned long)v;
+    if (v < 0)
+        add_char('-');
+    do {
+        digits[n++] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    while (n)
+        add_char(digits[--n]);
+}
+
+static void add_numbers(const unsigned char *b, unsigned int n)
+{
+    unsigned int i;
+    for (i = 0; i < n; i++) {
+        add_char(' ');
+        add_number(b[i]);
+    }
+}
+
+/* Runs of printable ASCII but the quote and the backslash as one quoted text,
+   every other byte as its decimal number, items apart by one space. */
+static void add_bytes(const unsigned char *b, unsigned int n)
+{
+    unsigned int i;
+    unsigned char quoted = 0;
+    for (i = 0; i < n; i++) {
+        unsigned char printable = b[i] >= 32 && b[i] <= 126 && b[i] != '"' && b[i] != '\\';
+        if (quoted && !printable) {
+            add_char('"');
+            quoted = 0;
+        }
+        if (!quoted && i > 0)
+            add_char(' ');
+        if (printable) {
+            if (!quoted)
+                add_char('"');
+            quoted = 1;
+            add_char((char)b[i]);
+        } else {
+            add_number(b[i]);
+        }
+    }
+    if (quoted)
+        add_char('"');
+}
+
+static void finish(const char *why);
+
+static void send_line(unsigned char counted)
+{
+    unsigned int at = 0;
+    while (line_length - at > UART_PIECE) {
+        uart_line('+', line + at, UART_PIECE);
+        at += UART_PIECE;
+    }
+    uart_line('=', line + at, line_length - at);
+    line_length = 0;
+    if (counted && ++record_lines == host_expected_lines && !finishing)
+        finish("full");
+}
+
+/* A record line still growing: the bytes of a statement, or the text or the
+   bitmap rows a display receives until it gets another command. */
+enum { OPEN_NONE, OPEN_SERIAL, OPEN_I2C, OPEN_DEBUG, OPEN_PRINT, OPEN_BITMAP, OPEN_BEEP };
+static struct {
+    unsigned char kind;
+    unsigned char id; /* the pin or the module id */
+    unsigned char x, y;
+    unsigned int frequency, ms;
+    unsigned char bytes[RECORD_BYTES];
+    unsigned int count;
+    unsigned char cut;
+} open;
+
+static void add_module(unsigned char id)
+{
+    add_text(host_module_name[id]);
+    add_char(' ');
+    add_number(id);
+    add_text(": ");
+}
+
+static void close_open(void)
+{
+    unsigned char kind = open.kind;
+    if (kind == OPEN_NONE)
+        return;
+    open.kind = OPEN_NONE;
+    switch (kind) {
+    case OPEN_SERIAL:
+        add_text("serial ");
+        add_number(open.id);
+        add_text(": ");
+        add_bytes(open.bytes, open.count);
+        break;
+    case OPEN_I2C:
+        /* Only a transaction that writes is recorded; a read is input. */
+        if (i2c_reading || open.count == 0)
+            return;
+        add_text("i2c ");
+        add_number(open.id);
+        add_text(": ");
+        add_bytes(open.bytes, open.count);
+        break;
+    case OPEN_DEBUG:
+        add_text("debug: ");
+        add_bytes(open.bytes, open.count);
+        break;
+    case OPEN_PRINT:
+        add_module(open.id);
+        add_text("print ");
+        add_bytes(open.bytes, open.count);
+        break;
+    case OPEN_BITMAP:
+        add_module(open.id);
+        add_text("bitmap ");
+        add_number(open.x);
+        add_char(' ');
+        add_number(open.y);
+        add_numbers(open.bytes, open.count);
+        break;
+    case OPEN_BEEP:
+        add_text("beep: ");
+        add_number(open.frequency);
+        add_char(' ');
+        add_number(open.ms);
+        break;
+    }
+    if (open.cut)
+        add_text(" ...");
+    send_line(1);
+}
+
+static void begin(unsigned char kind, unsigned char id)
+{
+    close_open();
+    open.kind = kind;
+    open.id = id;
+    open.count = 0;
+    open.cut = 0;
+}
+
+static void append(unsigned char b)
+{
+    if (open.count < RECORD_BYTES)
+        open.bytes[open.count++] = b;
+    else
+        open.cut = 1;
+}
+
+static volatile unsigned char *const ports[3] = {&porta, &portb, &portc};
+
+static void finish(const char *why)
+{
+    unsigned char i;
+    finishing = 1;
+    close_open();
+    for (i = 0; i < 3; i++) {
+        if (*ports[i] == first_port[i])
+            continue;
+        add_text("port");
+        add_char((char)('a' + i));
+        add_text(" = ");
+        add_number(*ports[i]);
+        send_line(0);
+    }
+    line_length = 0;
+    add_text(why);
+    uart_line('#', line, line_length);
+    cli();
+    for (;;)
+        sleep_mode();
+}
+
+/* ---- time, statements and events ---- */
+
+static void run_due_events(void)
+{
+    if (in_event)
+        return;
+    while (next_event < host_event_count && host_events[next_event].ms <= now_ms) {
+        in_event = 1;
+        host_events[next_event++].handler();
+        in_event = 0;
+    }
+}
+
+/* The clock counts on without dividing: a division per millisecond would
+   cost the simulator more than the rest of the wait. */
+void _wait_1ms(void)
+{
+    static unsigned int ms_of_second;
+    now_ms++;
+    stall = 0;
+    timer++;
+    if (++ms_of_second == 1000) {
+        ms_of_second = 0;
+        if (++second == 60) {
+            second = 0;
+            if (++minute == 60) {
+                minute = 0;
+                if (++hour == 24)
+                    hour = 0;
+            }
+        }
+    }
+    if (now_ms > host_time_limit_ms)
+        finish("time");
+}
+
+/* Waits for input that never comes: the rest of the time passes. */
+static void wait_for_ever(void)
+{
+    close_open();
+    for (;;)
+        _wait_1ms();
+}
+
+/* Between two statements: what a statement wrote is one record line, RANDOM
+   moves on, and due events run. */
+void _EIDI(void)
+{
+    if (open.kind == OPEN_DEBUG || open.kind == OPEN_BEEP)
+        close_open();
+    random = (unsigned int)(random * 25173U + 13849U);
+    if (++stall > STALL_STEPS)
+        finish("steps");
+    run_due_events();
+}
+
+/* ---- inputs ---- */
+
+static const struct host_input *input_of(const struct host_input *inputs, unsigned char count, unsigned char pin,
+                                         unsigned int **at, unsigned int *positions)
+{
+    unsigned char i;
+    for (i = 0; i < count; i++)
+        if (inputs[i].pin == pin) {
+            *at = &positions[i];
+            return &inputs[i];
+        }
+    return 0;
+}
+
+static int next_serial_byte(unsigned char pin, unsigned char take)
+{
+    unsigned int *at;
+    const struct host_input *in = input_of(host_serial_inputs, host_serial_input_count, pin, &at, serial_at);
+    if (!in || *at >= in->count)
+        return -1;
+    return take ? in->bytes[(*at)++] : in->bytes[*at];
+}
+
+/* ---- serial ---- */
+
+void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
+{
+    _serial_pin = pin;
+    _serial_baud = (unsigned char)baud;
+    begin(OPEN_SERIAL, pin);
+}
+
+void _SER_OUT_BYTE(unsigned char value)
+{
+    if (open.kind != OPEN_SERIAL)
+        begin(OPEN_SERIAL, _serial_pin);
+    append(value);
+}
+
+void _SER_OUT_END(unsigned char pin)
+{
+    if (open.kind == OPEN_SERIAL)
+        close_open();
+}
+
+void _SER_IN_BEGIN(unsigned char pin, unsigned int baud)
+{
+    _serial_pin = pin;
+    _serial_baud = (unsigned char)baud;
+    _serial_timeout = 0;
+}
+
+void _SER_IN_END(unsigned char pin)
+{
+    _serial_pin = pin;
+}
+
+int _SER_IN_TIMED_OUT(unsigned int ms)
+{
+    _serial_timeout = ms;
+    if (next_serial_byte(_serial_pin, 0) >= 0)
+        return 0;
+    close_open();
+    while (ms--)
+        _wait_1ms();
+    return 1;
+}
+
+void _SER_IN_BYTE(void *item)
+{
+    int b = next_serial_byte(_serial_pin, 1);
+    if (b < 0)
+        wait_for_ever();
+    *(unsigned char *)item = (unsigned char)b;
+}
+
+/* ---- I2C ---- */
+
+void _I2C_START(unsigned char pin)
+{
+    i2c_pin = pin;
+    i2c_reading = 0;
+    begin(OPEN_I2C, pin);
+}
+
+void _I2C_STOP(unsigned char pin)
+{
+    if (open.kind == OPEN_I2C)
+        close_open();
+    i2c_reading = 0;
+}
+
+void _I2C_WRITE_BYTE(unsigned char value)
+{
+    if (open.kind != OPEN_I2C)
+        begin(OPEN_I2C, i2c_pin);
+    append(value);
+    _i2c_ack = 0;
+}
+
+/* A device that has nothing more to say leaves the bus high. */
+void _I2C_READ_BYTE(void *item)
+{
+    unsigned int *at;
+    const struct host_input *in = input_of(host_i2c_inputs, host_i2c_input_count, i2c_pin, &at, i2c_at);
+    i2c_reading = 1;
+    *(unsigned char *)item = (in && *at < in->count) ? in->bytes[(*at)++] : 0xFF;
+}
+
+/* ---- the terminal ---- */
+
+void _debug_send(unsigned char b)
+{
+    if (open.kind != OPEN_DEBUG)
+        begin(OPEN_DEBUG, 0);
+    append(b);
+}
+
+unsigned char _debug_receive(void)
+{
+    close_open();
+    if (debug_at >= host_debug_input.count)
+        wait_for_ever();
+    return host_debug_input.bytes[debug_at++];
+}
+
+/* ---- the buzzer ---- */
+
+void _BEEP(unsigned int frequency)
+{
+    _beep_frequency = frequency;
+    begin(OPEN_BEEP, 0);
+    open.frequency = frequency;
+    open.ms = 0;
+}
+
+/* BEEP with a time (after _BEEP of the same statement) and FREQOUT. */
+void _SOUND(unsigned int frequency, unsigned int ms)
+{
+    if (open.kind != OPEN_BEEP || open.frequency != frequency) {
+        begin(OPEN_BEEP, 0);
+        open.frequency = frequency;
+    }
+    open.ms = ms;
+    close_open();
+    _beep_frequency = frequency;
+    _DELAY(ms);
+    _beep_frequency = 0;
+}
+
+/* ---- data memory, analog inputs ---- */
+
+unsigned char _PEEKBYTE(int address)
+{
+    return memory[(unsigned int)address % MEMORY_BYTES];
+}
+
+void _POKEBYTE(int address, unsigned char value)
+{
+    memory[(unsigned int)address % MEMORY_BYTES] = value;
+    close_open();
+    add_text("poke ");
+    add_number((unsigned int)address);
+    add_text(": ");
+    add_number(value);
+    send_line(1);
+}
+
+unsigned int _ADC_READ(unsigned char input)
+{
+    unsigned char i;
+    for (i = 0; i < host_adc_input_count; i++) {
+        const struct host_adc *in = &host_adc_inputs[i];
+        if (in->input != input || in->count == 0)
+            continue;
+        if (adc_at[i] + 1 < in->count)
+            return in->values[adc_at[i]++];
+        return in->values[in->count - 1];
+    }
+    return 0;
+}
+
+/* ---- the module bus ---- */
+
+static unsigned int frame_word(unsigned char at)
+{
+    return (unsigned int)(_bus_frame[at] | (_bus_frame[at + 1] << 8));
+}
+
+static void answer_with(unsigned int value, unsigned char bytes)
+{
+    answer[0] = (unsigned char)value;
+    answer[1] = (unsigned char)(value >> 8);
+    answer_count = bytes;
+    answer_at = 0;
+}
+
+static void command_line(unsigned char id, const char *command, const unsigned int *values, unsigned char n)
+{
+    unsigned char i;
+    close_open();
+    add_module(id);
+    add_text(command);
+    for (i = 0; i < n; i++) {
+        add_char(' ');
+        add_number(values[i]);
+    }
+    send_line(1);
+}
+
+static void lcd_frame(unsigned char id, unsigned char command)
+{
+    unsigned int v[2] = {_bus_frame[2], _bus_frame[3]};
+    switch (command) {
+    case 0x01: command_line(id, "clear", v, 0); break;
+    case 0x02: command_line(id, "locate", v, 2); break;
+    case 0x03: command_line(id, "backlight", v, 1); break;
+    case 0x04: command_line(id, "font", v, 1); break;
+    case 0x05:
+        if (open.kind != OPEN_PRINT || open.id != id)
+            begin(OPEN_PRINT, id);
+        append(_bus_frame[2]);
+        break;
+    case 0x06: command_line(id, "left", v, 1); break;
+    case 0x07: command_line(id, "right", v, 1); break;
+    case 0x08:
+        begin(OPEN_BITMAP, id);
+        open.x = _bus_frame[2];
+        open.y = _bus_frame[3];
+        break;
+    case 0x09:
+        if (open.kind == OPEN_BITMAP && open.id == id)
+            append(_bus_frame[2]);
+        else
+            command_line(id, "row", v, 1);
+        break;
+    case 0x0A:
+        close_open();
+        add_module(id);
+        add_text("chars ");
+        add_bytes(_bus_frame + 2, 8);
+        send_line(1);
+        break;
+    case 0x0B:
+        answer_with(key_at < host_key_input.count ? host_key_input.bytes[key_at++] : 0, 1);
+        break;
+    default: {
+        unsigned int all[10];
+        unsigned char i;
+        all[0] = command;
+        for (i = 2; i < _bus_length && i < 11; i++)
+            all[i - 1] = _bus_frame[i];
+        command_line(id, "command", all, (unsigned char)(i - 1));
+    }
+    }
+}
+
+static void servo16_frame(unsigned char id, unsigned char command)
+{
+    unsigned char channel = _bus_frame[2] & 15;
+    unsigned int v[3] = {_bus_frame[2], 0, 0};
+    switch (command) {
+    case 0x01:
+        v[1] = servo_position[id][channel] = frame_word(3);
+        command_line(id, "setposition", v, 2);
+        break;
+    case 0x02: answer_with(servo_position[id][channel], 2); break;
+    case 0x03:
+        v[1] = servo_position[id][channel] = frame_word(3);
+        v[2] = frame_word(6);
+        command_line(id, "move", v, 3);
+        break;
+    case 0x04:
+        v[1] = _bus_frame[4];
+        command_line(id, "setspeed", v, 2);
+        break;
+    case 0x05: answer_with(0, 1); break;
+    case 0x06: answer_with(0, 2); break;
+    case 0x07: command_line(id, "release", v, 1); break;
+    case 0x08: command_line(id, "stop", v, 0); break;
+    default: command_line(id, "command", v, 1); break;
+    }
+}
+
+static void strider_frame(unsigned char id, unsigned char command)
+{
+    unsigned int v[2] = {_bus_frame[2], _bus_frame[3]};
+    switch (command) {
+    case 0x10: command_line(id, "loadframe", v, 1); break;
+    case 0x11: command_line(id, "runallservo", v, 0); break;
+    case 0x12: command_line(id, "setposoffset", v, 2); break;
+    default: command_line(id, "command", v, 0); break;
+    }
+}
+
+void _bus_send(void)
+{
+    unsigned char id = _bus_frame[0] & 31;
+    answer_count = 0;
+    switch (host_module_kind[id]) {
+    case HOST_LCD: lcd_frame(id, _bus_frame[1]); break;
+    case HOST_SERVO16: servo16_frame(id, _bus_frame[1]); break;
+    case HOST_STRIDER: strider_frame(id, _bus_frame[1]); break;
+    default: {
+        unsigned int v = _bus_frame[1];
+        command_line(id, "command", &v, 1);
+    }
+    }
+}
+
+unsigned char _bus_get(void)
+{
+    return answer_at < answer_count ? answer[answer_at++] : 0;
+}
+
+/* ---- the start ---- */
+
+int main(void)
+{
+    unsigned int i;
+    UCSR0B = (1 << TXEN0);
+    for (i = 0; i < host_rom_count; i++)
+        memory[host_rom[i].address % MEMORY_BYTES] = host_rom[i].value;
+    for (i = 0; i < 3; i++)
+        first_port[i] = *ports[i];
+    _user_main();
+    /* Main has ended; the board goes on taking its events. */
+    while (next_event < host_event_count) {
+        while (now_ms < host_events[next_event].ms)
+            _wait_1ms();
+        run_due_events();
+    }
+    finish("end");
+    return 0;
+}

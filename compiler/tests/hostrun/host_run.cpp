@@ -1,0 +1,162 @@
+#include "host_run.h"
+
+#include <mutex>
+#include <sstream>
+
+#include "runtime_sources.h"
+#include "tool_folder.h"
+
+namespace hostrun {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A chip of the simulator with room for the programs and their data; any
+// chip with a 16-bit int would do.
+constexpr const char* kChip = "atmega1284";
+// A run that the simulated clock does not end (a busy loop) is ended by this.
+constexpr int kWallClockSeconds = 20;
+
+std::string ChipFlags() {
+  return std::string(" -mmcu=") + kChip + " -std=gnu99 -O1 -w -ffunction-sections -fdata-sections -I " +
+         Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
+}
+
+// The run-time built once for the simulated chip: its objects and the module
+// prototypes, in a folder that lives as long as the test process.
+struct ChipRuntime {
+  Folder folder;
+  std::string objects;  // the object files, quoted, for a link
+  std::string failure;
+};
+
+const ChipRuntime& Runtime() {
+  static ChipRuntime runtime;
+  static std::once_flag built;
+  std::call_once(built, [] {
+    const fs::path dir = runtime.folder.path();
+    if (dir.empty()) {
+      runtime.failure = "no folder for the run-time";
+      return;
+    }
+    std::vector<std::string> sources;
+    for (const fs::path& folder : {fs::path(HOSTRUN_RUNTIME_DIR), fs::path(HOSTRUN_RUNTIME_DIR) / "modules"})
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        std::string text = FileText(entry.path());
+        std::string made;
+        if (entry.path().extension() == ".c") {
+          const auto routines = HostLayerRoutines().find(name);
+          made = name;
+          if (routines != HostLayerRoutines().end()) text = WithoutDefinitions(text, routines->second);
+        } else if (name.size() > 5 && name.substr(name.size() - 5) == ".c.in") {
+          made = name.substr(0, name.size() - 5) + "_all.c";
+          text = ForEveryModuleId(text);
+        } else {
+          continue;
+        }
+        WriteFile(dir / made, text);
+        sources.push_back(made);
+      }
+    std::string command = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -c -include host_layer.h " +
+                          Quote(std::string(HOSTRUN_LAYER_DIR) + "/host_layer.c");
+    for (const std::string& s : sources) command += " " + Quote(s);
+    std::string out;
+    if (Shell(dir, command, out) != 0) {
+      runtime.failure = "the run-time does not build for the simulated chip:\n" + out;
+      return;
+    }
+    runtime.objects = Quote((dir / "host_layer.o").string());
+    for (const std::string& s : sources)
+      runtime.objects += " " + Quote((dir / (s.substr(0, s.size() - 2) + ".o")).string());
+  });
+  return runtime;
+}
+
+std::string WithoutEscapes(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b') {
+      const std::size_t m = text.find('m', i);
+      if (m != std::string::npos) {
+        i = m;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+Record ReadRecord(const std::string& output) {
+  Record r;
+  std::istringstream lines(WithoutEscapes(output));
+  std::string growing;
+  for (std::string line; std::getline(lines, line);) {
+    // The simulator shows the UART's line end as a dot.
+    if (!line.empty() && line.back() == '.') line.pop_back();
+    if (line.empty()) continue;
+    const std::string rest = line.substr(1);
+    if (line[0] == '+') {
+      growing += rest;
+    } else if (line[0] == '=') {
+      r.lines.push_back(growing + rest);
+      growing.clear();
+    } else if (line[0] == '#') {
+      r.stop = rest;
+    }
+  }
+  return r;
+}
+
+Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario) {
+  Record r;
+  const ChipRuntime& runtime = Runtime();
+  if (!runtime.failure.empty()) {
+    r.failure = runtime.failure;
+    return r;
+  }
+  std::string error;
+  const std::string scenarioC = ScenarioC(scenario, source, cText, error);
+  if (!error.empty()) {
+    r.failure = "the scenario: " + error;
+    return r;
+  }
+  Folder folder;
+  const fs::path dir = folder.path();
+  WriteFile(dir / "program.c", cText);
+  WriteFile(dir / "scenario.c", scenarioC);
+  std::string out;
+  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -include _Header16.H -include " +
+                            Quote(ModulePrototypesPath()) + " -Dmain=_user_main -Wl,--gc-sections -o program.elf" +
+                            " program.c scenario.c " + runtime.objects;
+  if (Shell(dir, build, out) != 0) {
+    r.failure = "the program does not build for the simulated chip:\n" + out;
+    return r;
+  }
+  const std::string run = "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_SIMAVR) +
+                          " -m " + kChip + " -f 16000000 program.elf";
+  Shell(dir, run, out);
+  r = ReadRecord(out);
+  if (r.stop.empty())
+    r.failure = "the run did not end by itself within " + std::to_string(kWallClockSeconds) + " s:\n" + out;
+  return r;
+}
+
+std::string CompareRecord(const std::vector<std::string>& expected, const Record& record) {
+  if (!record.failure.empty()) return record.failure;
+  if (expected == record.lines) return "";
+  std::size_t first = 0;
+  while (first < expected.size() && first < record.lines.size() && expected[first] == record.lines[first]) ++first;
+  std::ostringstream s;
+  s << "the record differs from line " << first + 1 << " on (the run stopped: " << record.stop << ")\n";
+  s << "expected:\n";
+  for (const std::string& l : expected) s << "  " << l << "\n";
+  s << "recorded:\n";
+  for (const std::string& l : record.lines) s << "  " << l << "\n";
+  return s.str();
+}
+
+}  // namespace hostrun

@@ -1,0 +1,30 @@
+// The host run: brisbc's C of a program, built with the project's run-time
+// for a simulated chip whose int is 16 bits and long 32 (as on the target),
+// with the host layer in place of the board's registers, and run under the
+// simulator until its scenario is played; what it did comes back as the
+// record, one line per I/O statement (README.md of the corpus gives the lines).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+
+namespace hostrun {
+
+struct Record {
+  std::vector<std::string> lines;
+  std::string stop;     // why the run ended: full, time, steps, end; empty when it did not end itself
+  std::string failure;  // a build or run that went wrong, with its messages
+};
+
+// Builds and runs one program; `cText` is brisbc's C of `source`.
+Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario);
+
+// The record lines in the simulator's output: "+" pieces continue a line, "="
+// ends it, "#" says why the run stopped.
+Record ReadRecord(const std::string& simulatorOutput);
+
+// What differs between the expected lines and the record; empty when they are equal.
+std::string CompareRecord(const std::vector<std::string>& expected, const Record& record);
+
+}  // namespace hostrun

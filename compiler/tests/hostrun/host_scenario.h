@@ -1,0 +1,57 @@
+/* One program's scenario in the host run: what the test writes from the
+   program's comment lines (scenario.cpp) and host_layer.c reads. */
+#ifndef BRIS_HOST_SCENARIO_H
+#define BRIS_HOST_SCENARIO_H
+
+/* Bytes that arrive on one serial pin, one I2C pin, the terminal or the keys. */
+struct host_input {
+    unsigned char pin;
+    const unsigned char *bytes;
+    unsigned int count;
+};
+
+/* Successive values of one analog input; the last one repeats. */
+struct host_adc {
+    unsigned char input;
+    const unsigned int *values;
+    unsigned int count;
+};
+
+/* An event handler to run once the simulated clock reaches `ms`. */
+struct host_event {
+    unsigned long ms;
+    void (*handler)(void);
+};
+
+/* A byte of data memory set before the start (persistent variables' data). */
+struct host_rom_byte {
+    unsigned int address;
+    unsigned char value;
+};
+
+/* Module kinds of the peripheral ids. */
+enum { HOST_NO_MODULE, HOST_LCD, HOST_SERVO16, HOST_STRIDER };
+
+extern const struct host_input host_serial_inputs[];
+extern const unsigned char host_serial_input_count;
+extern const struct host_input host_i2c_inputs[];
+extern const unsigned char host_i2c_input_count;
+extern const struct host_input host_debug_input;
+extern const struct host_input host_key_input;
+extern const struct host_adc host_adc_inputs[];
+extern const unsigned char host_adc_input_count;
+extern const struct host_event host_events[];
+extern const unsigned char host_event_count;
+extern const struct host_rom_byte host_rom[];
+extern const unsigned int host_rom_count;
+extern const unsigned char host_module_kind[32];
+extern const char *const host_module_name[32];
+extern const unsigned long host_time_limit_ms;
+/* Record lines before the stop (the port lines, written at the end, not
+   counted); 0: the run goes on until time or steps run out. */
+extern const unsigned int host_expected_lines;
+
+/* The program's Main, renamed so that the host layer owns the start. */
+void _user_main(void);
+
+#endif

@@ -1,0 +1,127 @@
+#include "runtime_sources.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace hostrun {
+namespace {
+
+constexpr int kModuleIds = 32;
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The name of the function a declaration declares: the identifier before its
+// first parenthesis.
+std::string DeclaredName(const std::string& code) {
+  const std::size_t paren = code.find('(');
+  if (paren == std::string::npos) return "";
+  std::size_t end = paren;
+  while (end > 0 && std::isspace(static_cast<unsigned char>(code[end - 1]))) --end;
+  std::size_t start = end;
+  while (start > 0 && IsNameChar(code[start - 1])) --start;
+  return code.substr(start, end - start);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+std::string WithoutDefinitions(const std::string& c, const std::set<std::string>& names) {
+  std::string out;
+  std::size_t declStart = 0;  // where the declaration being read began
+  std::string declCode;       // its text without comments
+  int depth = 0;
+  std::size_t bodyStart = std::string::npos;  // the dropped definition's start, while in its body
+  bool lineStart = true;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const char ch = c[i];
+    if (ch == '/' && i + 1 < c.size() && (c[i + 1] == '*' || c[i + 1] == '/')) {
+      const bool block = c[i + 1] == '*';
+      const std::size_t end = block ? c.find("*/", i + 2) : c.find('\n', i);
+      i = end == std::string::npos ? c.size() : end + (block ? 1 : -1);
+      continue;
+    }
+    if (ch == '"' || ch == '\'') {
+      std::size_t j = i + 1;
+      while (j < c.size() && c[j] != ch) j += c[j] == '\\' ? 2 : 1;
+      if (depth == 0) declCode += c.substr(i, j + 1 - i);
+      i = j;
+      lineStart = false;
+      continue;
+    }
+    if (ch == '#' && lineStart && depth == 0) {
+      // A directive line (with its continuations) ends the declaration before it.
+      std::size_t end = i;
+      while ((end = c.find('\n', end)) != std::string::npos && end > 0 && c[end - 1] == '\\') ++end;
+      i = end == std::string::npos ? c.size() : end;
+      out += c.substr(declStart, i + 1 - declStart);
+      declStart = i + 1;
+      declCode.clear();
+      lineStart = true;
+      continue;
+    }
+    if (ch == '\n') lineStart = true;
+    else if (!std::isspace(static_cast<unsigned char>(ch))) lineStart = false;
+    if (ch == '{') {
+      if (depth == 0 && names.count(DeclaredName(declCode))) bodyStart = declStart;
+      ++depth;
+    } else if (ch == '}') {
+      if (--depth == 0) {
+        if (bodyStart == std::string::npos) out += c.substr(declStart, i + 1 - declStart);
+        bodyStart = std::string::npos;
+        declStart = i + 1;
+        declCode.clear();
+        continue;
+      }
+    } else if (ch == ';' && depth == 0) {
+      out += c.substr(declStart, i + 1 - declStart);
+      declStart = i + 1;
+      declCode.clear();
+      continue;
+    }
+    if (depth == 0) declCode += ch;
+  }
+  if (declStart < c.size()) out += c.substr(declStart);
+  return out;
+}
+
+const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
+  static const std::map<std::string, std::set<std::string>> routines = {
+      {"master_os.c", {"Master_OS", "_EIDI", "_wait_1ms"}},
+      {"serial.c",
+       {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_OUT_BYTE", "_SER_IN_BEGIN", "_SER_IN_END", "_SER_IN_TIMED_OUT",
+        "_SER_IN_TIMEOUT", "_SER_IN_BYTE"}},
+      {"i2c.c", {"_I2C_START", "_I2C_STOP", "_I2C_WRITE_BYTE", "_I2C_READ_BYTE"}},
+      {"debug_channel.c", {"_debug_send", "_debug_receive"}},
+      {"module_bus.c", {"_bus_send", "_bus_get"}},
+      {"memory.c", {"_PEEKBYTE", "_POKEBYTE"}},
+      {"system.c", {"_ADC_READ"}},
+      {"sound.c", {"_BEEP", "_SOUND"}},
+  };
+  return routines;
+}
+
+std::string ForEveryModuleId(const std::string& templateText) {
+  std::string all;
+  for (int id = 0; id < kModuleIds; ++id) all += Replaced(templateText, "@ID@", std::to_string(id)) + "\n";
+  return all;
+}
+
+std::string PrototypesOf(const std::string& templateText) {
+  std::string heads;
+  std::istringstream lines(templateText);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t brace = line.find('{');
+    if (line.find("_M@ID@_") == std::string::npos || brace == std::string::npos) continue;
+    std::string head = line.substr(0, brace);
+    while (!head.empty() && std::isspace(static_cast<unsigned char>(head.back()))) head.pop_back();
+    heads += head + ";\n";
+  }
+  return ForEveryModuleId(heads);
+}
+
+}  // namespace hostrun

@@ -1,0 +1,25 @@
+// The run-time's C sources as the host run and the strict compile take them:
+// without the routines that reach the board's registers (the host layer
+// defines those), and the module routines of every peripheral id.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+
+namespace hostrun {
+
+// `cText` without the definitions of the named functions (each from the end
+// of the declaration before it through its closing brace).
+std::string WithoutDefinitions(const std::string& cText, const std::set<std::string>& names);
+
+// The run-time's routines that the host layer defines in their place, by the
+// run-time file's name.
+const std::map<std::string, std::set<std::string>>& HostLayerRoutines();
+
+// A module template ("@ID@" for the peripheral id) made for every id 0 to 31.
+std::string ForEveryModuleId(const std::string& templateText);
+
+// The prototypes of the routines a module template defines, for every id.
+std::string PrototypesOf(const std::string& templateText);
+
+}  // namespace hostrun

@@ -1,0 +1,243 @@
+#include "scenario.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace hostrun {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool ParseNumber(const std::string& text, long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = std::strtol(text.c_str(), nullptr, 10);
+  return true;
+}
+
+// "<kind> [<number>]: <rest>" of an input line.
+bool SplitInput(const std::string& text, std::string& kind, long& number, bool& hasNumber, std::string& rest) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  std::istringstream head(text.substr(0, colon));
+  std::string numberText;
+  head >> kind >> numberText;
+  hasNumber = !numberText.empty();
+  if (hasNumber && !ParseNumber(numberText, number)) return false;
+  rest = text.substr(colon + 1);
+  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  return true;
+}
+
+std::vector<unsigned char>& BytesOfPin(std::vector<PinBytes>& inputs, int pin) {
+  for (PinBytes& p : inputs)
+    if (p.pin == pin) return p.bytes;
+  inputs.push_back({pin, {}});
+  return inputs.back().bytes;
+}
+
+std::string ReadInput(Scenario& s, const std::string& text) {
+  std::string kind, rest;
+  long number = 0;
+  bool hasNumber = false;
+  if (!SplitInput(text, kind, number, hasNumber, rest)) return "cannot read the input line";
+  if (kind == "adc") {
+    if (!hasNumber) return "an analog input needs its number";
+    AdcValues values{static_cast<int>(number), {}};
+    std::istringstream words(rest);
+    for (std::string w; words >> w;) {
+      long v = 0;
+      if (!ParseNumber(w, v) || v > 65535) return "an analog value is a number 0 to 65535";
+      values.values.push_back(static_cast<unsigned>(v));
+    }
+    s.adc.push_back(values);
+    return "";
+  }
+  std::vector<unsigned char> bytes;
+  if (!ParseBytes(rest, bytes)) return "cannot read the bytes";
+  const bool pinned = kind == "serial" || kind == "i2c";
+  if (pinned != hasNumber) return pinned ? "the input needs its pin" : "the input takes no number";
+  std::vector<unsigned char>* to = nullptr;
+  if (kind == "serial") to = &BytesOfPin(s.serial, static_cast<int>(number));
+  else if (kind == "i2c") to = &BytesOfPin(s.i2c, static_cast<int>(number));
+  else if (kind == "debug") to = &s.debug;
+  else if (kind == "key") to = &s.keys;
+  else return "unknown input '" + kind + "'";
+  to->insert(to->end(), bytes.begin(), bytes.end());
+  return "";
+}
+
+std::string ReadLine(Scenario& s, const std::string& line) {
+  const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ";
+  if (line.rfind(host, 0) == 0) {
+    s.expected.push_back(line.substr(host.size()));
+  } else if (line.rfind(input, 0) == 0) {
+    return ReadInput(s, line.substr(input.size()));
+  } else if (line.rfind(time, 0) == 0) {
+    if (!ParseNumber(line.substr(time.size()), s.timeLimitMs)) return "the time is a number of milliseconds";
+  } else if (line.rfind(event, 0) == 0) {
+    const std::string rest = line.substr(event.size());
+    const std::size_t colon = rest.find(": ");
+    TimedEvent e;
+    if (colon == std::string::npos || !ParseNumber(rest.substr(0, colon), e.ms)) return "cannot read the event line";
+    e.name = rest.substr(colon + 2);
+    s.events.push_back(e);
+  }
+  return "";
+}
+
+void WriteBytes(std::ostringstream& c, const std::string& name, const std::vector<unsigned char>& bytes) {
+  c << "static const unsigned char " << name << "[] = {";
+  for (unsigned char b : bytes) c << static_cast<unsigned>(b) << ",";
+  c << (bytes.empty() ? "0" : "") << "};\n";
+}
+
+void WriteInputs(std::ostringstream& c, const std::string& name, const std::vector<PinBytes>& inputs) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) WriteBytes(c, name + std::to_string(i), inputs[i].bytes);
+  c << "const struct host_input host_" << name << "_inputs[] = {";
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    c << "{" << inputs[i].pin << "," << name << i << "," << inputs[i].bytes.size() << "},";
+  c << (inputs.empty() ? "{0}" : "") << "};\n";
+  c << "const unsigned char host_" << name << "_input_count = " << inputs.size() << ";\n";
+}
+
+// Lower-case "<peripheral>.<event>" of the program's Event procedures, in the
+// order of the source, with the C functions brisbc gave them, in the order of the C.
+std::map<std::string, std::string> EventFunctions(const std::string& source, const std::string& cText,
+                                                  std::string& error) {
+  std::vector<std::string> names, functions;
+  const std::regex eventLine(R"(^[ \t]*event[ \t]+(\w+)[ \t]*\.[ \t]*(\w+))",
+                             std::regex::icase | std::regex::multiline);
+  for (std::sregex_iterator it(source.begin(), source.end(), eventLine), end; it != end; ++it)
+    names.push_back(Lower((*it)[1].str() + "." + (*it)[2].str()));
+  const std::regex function(R"(void\s+(__M\d+E_\d+_[A-H])\s*\()");
+  for (std::sregex_iterator it(cText.begin(), cText.end(), function), end; it != end; ++it)
+    functions.push_back((*it)[1].str());
+  std::map<std::string, std::string> bound;
+  if (names.size() != functions.size()) {
+    error = "the program has " + std::to_string(names.size()) + " Event procedures and its C " +
+            std::to_string(functions.size()) + " event functions";
+    return bound;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) bound[names[i]] = functions[i];
+  return bound;
+}
+
+}  // namespace
+
+bool ParseBytes(const std::string& text, std::vector<unsigned char>& bytes) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+    } else if (text[i] == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) return false;
+      bytes.insert(bytes.end(), text.begin() + static_cast<long>(i) + 1, text.begin() + static_cast<long>(close));
+      i = close + 1;
+    } else {
+      std::size_t end = text.find(' ', i);
+      if (end == std::string::npos) end = text.size();
+      long v = 0;
+      if (!ParseNumber(text.substr(i, end - i), v) || v > 255) return false;
+      bytes.push_back(static_cast<unsigned char>(v));
+      i = end;
+    }
+  }
+  return true;
+}
+
+Scenario ScenarioOf(const std::string& source) {
+  Scenario s;
+  std::istringstream lines(source);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] != '\'') continue;
+    const std::string why = ReadLine(s, line.substr(start));
+    if (!why.empty() && s.error.empty()) s.error = "line " + std::to_string(number) + ": " + why;
+  }
+  return s;
+}
+
+std::string ScenarioC(const Scenario& s, const std::string& source, const std::string& cText, std::string& error) {
+  std::ostringstream c;
+  c << "#include \"host_scenario.h\"\n";
+  WriteInputs(c, "serial", s.serial);
+  WriteInputs(c, "i2c", s.i2c);
+  WriteBytes(c, "debug_bytes", s.debug);
+  c << "const struct host_input host_debug_input = {0, debug_bytes, " << s.debug.size() << "};\n";
+  WriteBytes(c, "key_bytes", s.keys);
+  c << "const struct host_input host_key_input = {0, key_bytes, " << s.keys.size() << "};\n";
+
+  for (std::size_t i = 0; i < s.adc.size(); ++i) {
+    c << "static const unsigned int adc" << i << "[] = {";
+    for (unsigned v : s.adc[i].values) c << v << "U,";
+    c << (s.adc[i].values.empty() ? "0" : "") << "};\n";
+  }
+  c << "const struct host_adc host_adc_inputs[] = {";
+  for (std::size_t i = 0; i < s.adc.size(); ++i)
+    c << "{" << s.adc[i].input << ",adc" << i << "," << s.adc[i].values.size() << "},";
+  c << (s.adc.empty() ? "{0}" : "") << "};\nconst unsigned char host_adc_input_count = " << s.adc.size() << ";\n";
+
+  const std::map<std::string, std::string> handlers = EventFunctions(source, cText, error);
+  std::vector<TimedEvent> events = s.events;
+  std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) { return a.ms < b.ms; });
+  for (const auto& [name, function] : handlers) c << "void " << function << "(void);\n";
+  c << "const struct host_event host_events[] = {";
+  for (const TimedEvent& e : events) {
+    const auto h = handlers.find(Lower(e.name));
+    if (h == handlers.end()) {
+      if (error.empty()) error = "the program has no Event procedure " + e.name;
+      continue;
+    }
+    c << "{" << e.ms << "UL," << h->second << "},";
+  }
+  c << (events.empty() ? "{0}" : "") << "};\nconst unsigned char host_event_count = " << events.size() << ";\n";
+
+  // The persistent variables' initial data, which the IDE writes with the program.
+  std::vector<std::pair<unsigned, unsigned>> rom;
+  const std::regex romLine(R"(//WriteROMData\((\d+),([0-9A-Fa-f ]*),(\d+)\);)");
+  for (std::sregex_iterator it(cText.begin(), cText.end(), romLine), end; it != end; ++it) {
+    unsigned address = static_cast<unsigned>(std::stoul((*it)[1].str()));
+    std::istringstream hex((*it)[2].str());
+    for (std::string b; hex >> b;) rom.emplace_back(address++, static_cast<unsigned>(std::stoul(b, nullptr, 16)));
+  }
+  c << "const struct host_rom_byte host_rom[] = {";
+  for (auto [address, value] : rom) c << "{" << address << "," << value << "},";
+  c << (rom.empty() ? "{0}" : "") << "};\nconst unsigned int host_rom_count = " << rom.size() << ";\n";
+
+  std::vector<std::string> kinds(32, "HOST_NO_MODULE"), names(32, "module");
+  const std::regex peripheral(R"(^[ \t]*peripheral[ \t]+\w+[ \t]+as[ \t]+(\w+)[ \t]*@[ \t]*(\d+))",
+                              std::regex::icase | std::regex::multiline);
+  for (std::sregex_iterator it(source.begin(), source.end(), peripheral), end; it != end; ++it) {
+    const unsigned id = static_cast<unsigned>(std::stoul((*it)[2].str()));
+    if (id >= 32) continue;
+    names[id] = Lower((*it)[1].str());
+    kinds[id] = names[id] == "lcd"                           ? "HOST_LCD"
+                : names[id] == "servo16"                     ? "HOST_SERVO16"
+                : names[id].rfind("servostrider", 0) == 0    ? "HOST_STRIDER"
+                                                             : "HOST_NO_MODULE";
+  }
+  c << "const unsigned char host_module_kind[32] = {";
+  for (const std::string& k : kinds) c << k << ",";
+  c << "};\nconst char *const host_module_name[32] = {";
+  for (const std::string& n : names) c << "\"" << n << "\",";
+  c << "};\n";
+
+  std::size_t counted = 0;
+  const std::regex portLine("^port[abc] = .*");
+  for (const std::string& line : s.expected) counted += std::regex_match(line, portLine) ? 0 : 1;
+  c << "const unsigned long host_time_limit_ms = " << s.timeLimitMs << "UL;\n";
+  c << "const unsigned int host_expected_lines = " << counted << ";\n";
+  return c.str();
+}
+
+}  // namespace hostrun

@@ -1,0 +1,48 @@
+// What a corpus program states about its run in its comment lines: the record
+// it must leave ("' host: "), its inputs, its events and its time limit; and
+// the C file of that scenario for the host layer.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace hostrun {
+
+struct PinBytes {
+  int pin = 0;
+  std::vector<unsigned char> bytes;
+};
+
+struct AdcValues {
+  int input = 0;
+  std::vector<unsigned> values;
+};
+
+struct TimedEvent {
+  long ms = 0;
+  std::string name;  // "<peripheral>.<event>" as the program's Event procedure names it
+};
+
+struct Scenario {
+  std::vector<std::string> expected;  // the record, line by line
+  std::vector<PinBytes> serial, i2c;
+  std::vector<unsigned char> debug, keys;
+  std::vector<AdcValues> adc;
+  std::vector<TimedEvent> events;
+  long timeLimitMs = 60000;
+  std::string error;  // the first scenario line that could not be read, and why
+  bool Runs() const { return !expected.empty(); }
+};
+
+Scenario ScenarioOf(const std::string& source);
+
+// "<bytes>": quoted runs of characters and decimal byte values apart by spaces.
+bool ParseBytes(const std::string& text, std::vector<unsigned char>& bytes);
+
+// The C file of the scenario for the program of `source` whose C is `cText`:
+// inputs, events bound to the C functions of the program's Event procedures,
+// the modules of the peripheral ids and the data memory's initial bytes. An
+// event the program does not handle sets `error`.
+std::string ScenarioC(const Scenario& scenario, const std::string& source, const std::string& cText,
+                      std::string& error);
+
+}  // namespace hostrun

@@ -1,0 +1,20 @@
+#include "strict_compile.h"
+
+#include "tool_folder.h"
+
+namespace hostrun {
+
+std::string StrictCompileErrors(const std::string& cText) {
+  Folder folder;
+  WriteFile(folder.path() / "program.c", cText);
+  std::string out;
+  const std::string command =
+      Quote(HOSTRUN_HOST_CC) +
+      " -x c -std=gnu99 -fsyntax-only -Wno-main -Werror=incompatible-pointer-types -Werror=int-conversion"
+      " -Werror=implicit-function-declaration -Werror=return-local-addr -I " +
+      Quote(HOSTRUN_INCLUDE) + " -include _Header16.H -include " + Quote(ModulePrototypesPath()) + " program.c";
+  if (Shell(folder.path(), command, out) == 0) return "";
+  return out.empty() ? "the strict compile failed without a message" : out;
+}
+
+}  // namespace hostrun

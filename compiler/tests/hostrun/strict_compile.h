@@ -1,0 +1,13 @@
+// The host C compiler's strict check of brisbc's C, with the target header and
+// the module routines declared as the run-time defines them: incompatible
+// pointers, integer-pointer conversions, undeclared functions and a returned
+// local's address are errors.
+#pragma once
+#include <string>
+
+namespace hostrun {
+
+// Its diagnostics, empty when the C passes.
+std::string StrictCompileErrors(const std::string& cText);
+
+}  // namespace hostrun

@@ -1,0 +1,189 @@
+// The host run's own parts: the run-time without the routines the host layer
+// takes over, the scenario lines, the record read from the simulator, and
+// small programs whose record shows what the harness sees, a wrong expectation
+// among them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler_process.h"
+#include "hostrun/host_run.h"
+#include "hostrun/runtime_sources.h"
+#include "hostrun/scenario.h"
+#include "hostrun/strict_compile.h"
+
+namespace brisbc_test {
+namespace {
+
+TEST(HostRunRuntime, DropsTheNamedDefinitionsAndKeepsTheRest) {
+  const std::string c =
+      "#include <x.h>\n"
+      "/* a wait */\n"
+      "static void _wait(void)\n{\n    while (x) { y('}'); }\n}\n"
+      "int kept(int a) { return a; } /* \"{\" */\n"
+      "#pragma section Boot\n"
+      "void Boot(void)\n{\n#asm\n    JMP 0\n#endasm\n}\n"
+      "const char* s = \"{\";\n";
+  const std::string out = hostrun::WithoutDefinitions(c, {"_wait", "Boot"});
+  EXPECT_EQ(out,
+            "#include <x.h>\n\n"
+            "int kept(int a) { return a; } /* \"{\" */\n"
+            "#pragma section Boot\n\n"
+            "const char* s = \"{\";\n");
+}
+
+TEST(HostRunRuntime, ModuleTemplatesGiveEveryIdAndItsPrototypes) {
+  const std::string templ = "#include <h>\nvoid _M@ID@_Clear(void) { _Lcd_Clear(@ID@); }\n";
+  const std::string prototypes = hostrun::PrototypesOf(templ);
+  EXPECT_NE(prototypes.find("void _M0_Clear(void);\n"), std::string::npos);
+  EXPECT_NE(prototypes.find("void _M31_Clear(void);\n"), std::string::npos);
+  EXPECT_EQ(prototypes.find("#include"), std::string::npos);
+  EXPECT_NE(hostrun::ForEveryModuleId(templ).find("void _M17_Clear(void) { _Lcd_Clear(17); }"), std::string::npos);
+}
+
+TEST(HostRunScenario, ReadsEveryKindOfLine) {
+  const hostrun::Scenario s = hostrun::ScenarioOf(
+      "' Echo\r\n"
+      "' host: serial 1: \"A\" 13 10\r\n"
+      "    ' host: debug: 1 2\n"
+      "' input serial 1: \"ab\" 0\n"
+      "' input serial 1: 255\n"
+      "' input i2c 4: 90\n"
+      "' input debug: \"7\"\n"
+      "' input key: 1 2 3\n"
+      "' input adc 2: 100 65535\n"
+      "' time: 5000\n"
+      "' event 250: lcd.Touch\n"
+      "Sub Main()\nEnd Sub\n");
+  EXPECT_EQ(s.error, "");
+  EXPECT_EQ(s.expected, (std::vector<std::string>{"serial 1: \"A\" 13 10", "debug: 1 2"}));
+  ASSERT_EQ(s.serial.size(), 1u);
+  EXPECT_EQ(s.serial[0].bytes, (std::vector<unsigned char>{'a', 'b', 0, 255}));
+  ASSERT_EQ(s.i2c.size(), 1u);
+  EXPECT_EQ(s.i2c[0].pin, 4);
+  EXPECT_EQ(s.debug, (std::vector<unsigned char>{'7'}));
+  EXPECT_EQ(s.keys, (std::vector<unsigned char>{1, 2, 3}));
+  ASSERT_EQ(s.adc.size(), 1u);
+  EXPECT_EQ(s.adc[0].values, (std::vector<unsigned>{100, 65535}));
+  EXPECT_EQ(s.timeLimitMs, 5000);
+  ASSERT_EQ(s.events.size(), 1u);
+  EXPECT_EQ(s.events[0].ms, 250);
+  EXPECT_EQ(s.events[0].name, "lcd.Touch");
+}
+
+TEST(HostRunScenario, RefusesLinesItCannotRead) {
+  for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input serial 1: 256", "' input serial 1: \"ab",
+                           "' input adc 1: x", "' input mouse: 1", "' time: soon", "' event later: lcd.Touch"}) {
+    const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
+    EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
+  }
+}
+
+TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {
+  const hostrun::Record r = hostrun::ReadRecord(
+      "\x1b[32m+serial 1: \"ab.\n\x1b[0m\x1b[32m=cd\" 13.\n\x1b[0m"
+      "\x1b[32m=portb = 4.\n\x1b[0m\x1b[32m#time.\n\x1b[0m");
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"abcd\" 13", "portb = 4"}));
+  EXPECT_EQ(r.stop, "time");
+}
+
+// brisbc's C of `source`, run on the host with the scenario of its comment lines.
+hostrun::Record HostRecord(const std::string& source, std::string& cText) {
+  Scratch s;
+  s.Write("prog.brb", source);
+  const RunResult compile = s.Run("/BAS=" + s.Path("prog.brb") + " /C=" + s.Path("prog.C") + " /Map=" +
+                                      s.Path("prog.map"),
+                                  {"TMP=" + s.Dir()});
+  cText = s.Read("prog.C");
+  if (compile.err.find("Error ") != std::string::npos) {
+    hostrun::Record failed;
+    failed.failure = "brisbc:\n" + compile.err;
+    return failed;
+  }
+  return hostrun::RunOnHost(source, cText, hostrun::ScenarioOf(source));
+}
+
+struct HostCase {
+  const char* what;
+  const char* source;  // with its "' host: " lines
+};
+
+// Each program's record must be exactly its "' host: " lines.
+const HostCase kHostCases[] = {
+    {"a Word wraps at 65536 and an Integer at 32768, also inside an expression",
+     "' host: debug: 1 16 \"'\" 16 \"'X\" 1\n"
+     "' host: debug: 2 24 252 0 128\n"
+     "Dim w As Word, v As Word, q As Word\nDim i As Integer, j As Integer\n"
+     "Sub Main()\n    w = 65535\n    w = w + 10001\n    v = 20000\n    q = v * 5 \\ 100\n"
+     "    debugout %dec w, \" \", %dec w, \" \", %dec q\n"
+     "    i = -1000\n    j = 32767\n    j = j + 1\n    debugout %dec i, %dec j\nEnd Sub\n"},
+    {"serial bytes: printable runs quoted, the rest as numbers, a statement a line",
+     "' host: serial 1: \"ok \" 34 \"x\" 92 13 10\n"
+     "' host: serial 0: 255 \"A\"\n"
+     "Sub Main()\n    SEROUT 1, BAUD9600, [\"ok \", 34, \"x\", 92, 13, 10]\n"
+     "    SEROUT 0, BAUD9600, [255, 65]\nEnd Sub\n"},
+    {"serial input is echoed; once it runs out the timeout label is taken",
+     "' input serial 1: \"hi\"\n' time: 1000\n"
+     "' host: serial 0: \"h\"\n' host: serial 0: \"i\"\n' host: serial 0: \"-\"\n"
+     "Dim c As Byte\nSub Main()\n    Do\n        SERIN 1, BAUD9600, 300 | quiet, [c]\n"
+     "        SEROUT 0, BAUD9600, [c]\n        Continue\nquiet:\n        SEROUT 0, BAUD9600, [\"-\"]\n"
+     "    Loop\nEnd Sub\n"},
+    {"the display: commands readably, text up to the next command as one print",
+     "' input adc 1: 400\n"
+     "' host: lcd 2: clear\n' host: lcd 2: locate 0 1\n' host: lcd 2: print \"T 400!\"\n"
+     "' host: lcd 2: backlight 1\n"
+     "Peripheral lcd As Lcd @ 2\nDim raw As Word\nSub Main()\n    lcd.Clear()\n    lcd.Locate(0, 1)\n"
+     "    raw = ADCREAD(AN1)\n    lcd.Print(\"T \")\n    lcd.PrintNum(raw)\n    lcd.displayChar(\"!\"c)\n"
+     "    lcd.Backlight(1)\nEnd Sub\n"},
+    {"an event raised on the clock runs its procedure; ports changed are written at the end",
+     "' event 150: lcd.Touch\n' time: 400\n"
+     "' host: debug: 1 1\n' host: portb = 1\n"
+     "Peripheral lcd As Lcd @ 1\nDim touched As Byte\nSub Main()\n    Do\n"
+     "        If touched = 1 Then\n            PORTB = 1\n            debugout %dec touched\n"
+     "            touched = 2\n        End If\n        PAUSE 100\n    Loop\nEnd Sub\n"
+     "Event lcd.Touch()\n    touched = 1\nEnd Event\n"},
+    {"POKE writes data memory and BEEP the buzzer",
+     "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
+     "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},
+};
+
+TEST(HostRunPrograms, RecordIsWhatTheProgramDid) {
+  for (const HostCase& c : kHostCases) {
+    std::string cText;
+    const hostrun::Record r = HostRecord(c.source, cText);
+    EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(c.source).expected, r), "") << c.what << "\n" << cText;
+  }
+}
+
+// The harness fails a program whose C computes something else than it states:
+// the same program, its expectation wrong in one byte, in the count of lines,
+// and in a port's final value.
+TEST(HostRunPrograms, AWrongExpectationFails) {
+  const std::string program =
+      "Dim w As Word\nSub Main()\n    w = 65535\n    w = w + 2\n    PORTA = 3\n"
+      "    SEROUT 1, BAUD9600, [w, 13]\nEnd Sub\n";
+  std::string cText;
+  const hostrun::Record r = HostRecord(program, cText);
+  EXPECT_EQ(hostrun::CompareRecord({"serial 1: 1 13", "porta = 3"}, r), "") << cText;
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"serial 1: 2 13", "porta = 3"}, std::vector<std::string>{"serial 1: 1 13"},
+        std::vector<std::string>{"serial 1: 1 13", "porta = 3", "serial 1: 1 13"},
+        std::vector<std::string>{"serial 1: 1 13", "porta = 4"}})
+    EXPECT_NE(hostrun::CompareRecord(wrong, r), "") << wrong[0];
+}
+
+// The strict compile refuses the C faults that the C compiler stand-in's own
+// check lets through.
+TEST(HostRunStrictCompile, RefusesPointerAndDeclarationFaults) {
+  EXPECT_EQ(hostrun::StrictCompileErrors("unsigned int w[4];\nvoid main() { _COPY_A((const unsigned char*)w, "
+                                         "(unsigned char*)w, 8); _M3_Clear(); }\n"),
+            "");
+  for (const char* c : {"unsigned int w[4];\nvoid f(unsigned int* p);\nvoid main() { f(&w); }\n",
+                        "void main() { unsigned char* p = 5; }\n", "void main() { undeclared(); }\n",
+                        "unsigned char* f() { unsigned char s[4]; return s; }\n"})
+    EXPECT_NE(hostrun::StrictCompileErrors(c), "") << c;
+}
+
+}  // namespace
+}  // namespace brisbc_test
