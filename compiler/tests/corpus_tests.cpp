@@ -32,18 +32,25 @@ namespace fs = std::filesystem;
 // Programs that meet a fault whose fix is under way; each is expected to fail
 // until then, and a pending program that builds is reported so that its mark
 // goes. Each entry: the program's name and the fault.
+constexpr const char* kDebugInSize = "debugin reads as many bytes as the debug output before it sent, none at the start";
 constexpr const char* kEepromWriteValue =
     "the run-time's _I2C_WRITE_VALUE takes one unsigned long where EEWRITE passes a value and its size";
 const std::map<std::string, std::string> kPendingFix = {
-    {"CharCodes", "debugin reads as many bytes as the debug output before it sent, none at the start"},
+    {"CharCodes", kDebugInSize},
     {"EepromSettings", kEepromWriteValue},
     {"EepromWord", kEepromWriteValue},
-    {"AlarmTimes", "parameters and locals named like the System variables hour, minute and second are refused"},
-    {"BeaconFrame", "a named constant as a count in a bus list gives C that names an undeclared variable"},
+    {"ShelfLog", kDebugInSize},
+    {"TerminalEntry", kDebugInSize},
+    {"VolumeMemory", kEepromWriteValue},
     {"CashRegister", "labels named with C words (register, default, break) give C that does not compile"},
-    {"CsvLogger", "a string literal holding a comma inside a bus list is refused: \"Incorrect arguments(m2c)\""},
-    {"ScoreText", "a string literal exactly as long as its String * N is refused; a Function returning String returns its local buffer"},
-    {"WordCommands", "a string literal exactly as long as its String * N is refused"},
+    {"BurglarAlarm", "And, Or and Xor share one level read left to right, the C keeps C's precedence: "
+                     "\"a Or b And c\" becomes a||b&&c"},
+    {"CalibrationStore", "a PersistentShort and a PersistentInteger read as unsigned: -12 comes back as 244, "
+                         "-300 into a Long as 65236"},
+    {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
+                   "from -128 to 127) never ends: its C test holds again after the wrap"},
+    {"WidthTraps", "an Integer compared with a Word is compared unsigned: -1 < 5 is false at run time "
+                   "while the folded constant comparison is true"},
 };
 
 std::string FileBytes(const fs::path& path) {
