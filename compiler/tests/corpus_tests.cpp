@@ -49,6 +49,12 @@ const std::map<std::string, std::string> kPendingFix = {
                          "-300 into a Long as 65236"},
     {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
                    "from -128 to 127) never ends: its C test holds again after the wrap"},
+    {"FanRemote", "SERIN into a Word or an Integer writes only its low byte: 1000 and a received 7 give 775"},
+    {"TrackGap", "ABS of a Long goes through a 16-bit int: ABS(30000 - 100000) gives 4464"},
+    {"LampToggle", "a Boolean keeps any number it is given: set from PORTC And 4 it is not = True, and Xor True "
+                   "leaves it true"},
+    {"FrostDisplay", "the display: PrintFloat(-0.5) shows 0.50, PrintNum of a Word 40000 shows -25536, and "
+                     "displayhex and displaybin of an Integer -1 show 8 and 32 digits"},
     {"WidthTraps", "an Integer compared with a Word is compared unsigned: -1 < 5 is false at run time "
                    "while the folded constant comparison is true"},
 };
