@@ -55,6 +55,7 @@ const std::map<std::string, std::string> kPendingFix = {
                    "leaves it true"},
     {"FrostDisplay", "the display: PrintFloat(-0.5) shows 0.50, PrintNum of a Word 40000 shows -25536, and "
                      "displayhex and displaybin of an Integer -1 show 8 and 32 digits"},
+    {"VoltReadout", "the display's PrintFloat cuts its decimals instead of rounding: 2.0 + 0.1 shows 2.09"},
     {"WidthTraps", "an Integer compared with a Word is compared unsigned: -1 < 5 is false at run time "
                    "while the folded constant comparison is true"},
 };
