@@ -45,8 +45,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"CashRegister", "labels named with C words (register, default, break) give C that does not compile"},
     {"BurglarAlarm", "And, Or and Xor share one level read left to right, the C keeps C's precedence: "
                      "\"a Or b And c\" becomes a||b&&c"},
-    {"CalibrationStore", "a PersistentShort and a PersistentInteger read as unsigned: -12 comes back as 244, "
-                         "-300 into a Long as 65236"},
     {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
                    "from -128 to 127) never ends: its C test holds again after the wrap"},
     {"FanRemote", "SERIN into a Word or an Integer writes only its low byte: 1000 and a received 7 give 775"},
