@@ -47,7 +47,6 @@ const std::map<std::string, std::string> kPendingFix = {
                      "\"a Or b And c\" becomes a||b&&c"},
     {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
                    "from -128 to 127) never ends: its C test holds again after the wrap"},
-    {"FanRemote", "SERIN into a Word or an Integer writes only its low byte: 1000 and a received 7 give 775"},
     {"TrackGap", "ABS of a Long goes through a 16-bit int: ABS(30000 - 100000) gives 4464"},
     {"LampToggle", "a Boolean keeps any number it is given: set from PORTC And 4 it is not = True, and Xor True "
                    "leaves it true"},
