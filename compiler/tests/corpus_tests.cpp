@@ -50,9 +50,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"TrackGap", "ABS of a Long goes through a 16-bit int: ABS(30000 - 100000) gives 4464"},
     {"LampToggle", "a Boolean keeps any number it is given: set from PORTC And 4 it is not = True, and Xor True "
                    "leaves it true"},
-    {"FrostDisplay", "the display: PrintFloat(-0.5) shows 0.50, PrintNum of a Word 40000 shows -25536, and "
-                     "displayhex and displaybin of an Integer -1 show 8 and 32 digits"},
-    {"VoltReadout", "the display's PrintFloat cuts its decimals instead of rounding: 2.0 + 0.1 shows 2.09"},
     {"WidthTraps", "an Integer compared with a Word is compared unsigned: -1 < 5 is false at run time "
                    "while the folded constant comparison is true"},
 };
