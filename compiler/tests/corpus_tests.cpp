@@ -60,8 +60,8 @@ const std::map<std::string, std::string> kPendingFix = {
                    "gives \"HILLO\""},
     {"TwoLines", "the same label name in two blocks of one procedure, which brisbc takes, gives C with a "
                  "duplicate label"},
-    {"WidthTraps", "an Integer compared with a Word is compared unsigned: -1 < 5 is false at run time "
-                   "while the folded constant comparison is true"},
+    {"WidthTraps", "an Integer compared with or divided by a Word is taken unsigned: -1 < 5 is false at run "
+                   "time while the folded constant comparison is true, and -6 \\ 5 gives 13106"},
 };
 
 std::string FileBytes(const fs::path& path) {
