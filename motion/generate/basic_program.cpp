@@ -84,11 +84,13 @@ QByteArray WithCrLf(const std::string& text) {
   return bytes;
 }
 
+std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
 // The whole program replaces the old one at once: a failed write leaves the old file whole.
 bool WriteProgramFile(const QString& path, const std::string& text) {
-  const QByteArray bytes = WithCrLf(text);
-  return plat::WriteFileAtomic(QFile::encodeName(path).toStdString(),
-                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return plat::WriteFileAtomic(QFile::encodeName(path).toStdString(), Bytes(WithCrLf(text)));
 }
 
 }  // namespace
@@ -116,9 +118,7 @@ GenerationResult GenerateBasicProgram(const GenerationInput& input, const QStrin
   // list that cannot be written leaves the old program with the old list.
   const QByteArray bytes = WithCrLf(BasicProgramText(input, 0, static_cast<int>(input.items.size()) - 1));
   plat::AtomicFile program(QFile::encodeName(programPath).toStdString());
-  if (!program.Ok() ||
-      !program.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()))))
-    return {programPath};
+  if (!program.Ok() || !program.Write(Bytes(bytes))) return {programPath};
   if (const GenerationResult list = WriteActionListOf(input, actionListPath); !list.Ok()) return list;
   if (!program.Commit()) return {programPath};
   return {};
