@@ -158,6 +158,9 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Documents beside a handed-over file whose files changed, without edits
+  // of their own, take the new text without a question.
+  void TakeUpdatedFilesBeside(const QString& full);
   void CreateCommands();
   QMenu* BuildMenu(const commands::MenuEntry& entry);
   void CreateMenus();

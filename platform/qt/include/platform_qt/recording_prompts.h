@@ -18,13 +18,15 @@ class RecordingPrompts : public Prompts {
     answers.pop_front();
     return b;
   }
-  QString OpenFileName(const QString& caption, const QString&) override {
+  QString OpenFileName(const QString& caption, const QString& filter) override {
     captions.push_back(caption);
+    lastFilter = filter;
     return nextPath;
   }
-  QString OpenOrCreateFileName(const QString& caption, const QString&, const QString&, const QString&,
+  QString OpenOrCreateFileName(const QString& caption, const QString& filter, const QString&, const QString&,
                                const QString& name) override {
     captions.push_back(caption);
+    lastFilter = filter;
     lastInitialName = name;
     return nextPath;
   }
@@ -47,6 +49,7 @@ class RecordingPrompts : public Prompts {
   FolderChoice nextFolder;
   QString lastInitialFolder;
   QString lastInitialName;
+  QString lastFilter;
   std::optional<QFont> nextFont;
   QFont lastFont;
   bool lastFixedPitchOnly = false;
