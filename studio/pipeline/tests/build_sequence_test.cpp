@@ -31,7 +31,7 @@
 #include "custom_edit_ctrl.h"
 #include "frame/main_frame.h"
 #include "panes/output_wnd.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
 #include "simboard_process.h"
