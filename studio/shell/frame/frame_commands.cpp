@@ -75,7 +75,7 @@ bool CMainFrame::CloseAllDocuments() {
   for (QMdiSubWindow* w : OpenWindows(*groups_)) {
     QPointer<QMdiSubWindow> window = w;
     if (window && !window->isHidden() && !window->close()) {
-      TabGroups::Activate(window);  // the window the user kept is the one in front
+      ActivateWindow(window);  // the window the user kept is the one in front
       return false;
     }
   }
@@ -94,7 +94,7 @@ bool CMainFrame::CloseAllButThis() {
       break;
     }
   }
-  if (keep) TabGroups::Activate(keep);
+  if (keep) ActivateWindow(keep);
   return closedAll;
 }
 
@@ -225,7 +225,7 @@ void CMainFrame::ShowWindowList(QMenu* menu) {
     a->setChecked(w == ActiveWindow());
     QPointer<QMdiSubWindow> target = w;
     connect(a, &QAction::triggered, this, [this, target] {
-      if (target) TabGroups::Activate(target);
+      if (target) ActivateWindow(target);
     });
   }
 }

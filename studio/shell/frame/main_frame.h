@@ -98,6 +98,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // every command, menu state, pane and hand-off acts on; null while none is open.
   editor::CChildFrame* ActiveWindow() const;
   editor::CbrbDoc* ActiveDocument() const;
+  // Brings a source window to the front of its group and makes it the active one.
+  void ActivateWindow(QMdiSubWindow* window);
 
   // The application's document opening, used by Open, drops and output lines.
   std::function<QWidget*(const QString&)> openDocument;

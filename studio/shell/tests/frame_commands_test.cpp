@@ -32,7 +32,7 @@
 #include "dialogs/output_msg_dialog.h"
 #include "panes/output_wnd.h"
 #include "qstring_printer.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "shown_frame_fixture.h"
 #include "source_files.h"
 #include "settings/profile_store.h"

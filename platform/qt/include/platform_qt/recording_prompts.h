@@ -1,7 +1,9 @@
-// For tests: prompts that answer message boxes from a script and keep what
-// was shown.
+// For tests: prompts that answer message boxes and file dialogs from a script
+// and keep what was shown. A program with prompts of its own records them on
+// top of RecordingPromptsOver<its prompts class>.
 #pragma once
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,10 +11,12 @@
 
 namespace plat::qt::test {
 
-class RecordingPrompts : public Prompts {
+template <class Base>
+class RecordingPromptsOver : public Base {
  public:
   Button ShowMessageBox(const MessageBoxRequest& request) override {
     shown.push_back(request);
+    if (onShow) onShow(request);
     if (answers.empty()) return Button::Ok;
     const Button b = answers.front();
     answers.pop_front();
@@ -43,7 +47,9 @@ class RecordingPrompts : public Prompts {
   }
 
   std::vector<MessageBoxRequest> shown;
-  std::deque<Button> answers;
+  std::deque<Button> answers;  // answers of message boxes; none left means Ok
+  // Runs while a box is up, to look at the program behind it.
+  std::function<void(const MessageBoxRequest&)> onShow;
   std::vector<QString> captions;
   QString nextPath;
   FolderChoice nextFolder;
@@ -54,6 +60,8 @@ class RecordingPrompts : public Prompts {
   QFont lastFont;
   bool lastFixedPitchOnly = false;
 };
+
+using RecordingPrompts = RecordingPromptsOver<Prompts>;
 
 // Installs recording prompts for the life of the object.
 class ScopedPrompts {
