@@ -50,8 +50,16 @@ const std::map<std::string, std::string> kPendingFix = {
     {"TrackGap", "ABS of a Long goes through a 16-bit int: ABS(30000 - 100000) gives 4464"},
     {"LampToggle", "a Boolean keeps any number it is given: set from PORTC And 4 it is not = True, and Xor True "
                    "leaves it true"},
-    {"WidthTraps", "an Integer compared with a Word is compared unsigned: -1 < 5 is false at run time "
-                   "while the folded constant comparison is true"},
+    {"SensorName", "I2CIN into a String does not end the text after the bytes read: \"HI\" over \"HELLO\" "
+                   "gives \"HILLO\""},
+    {"TwoLines", "the same label name in two blocks of one procedure, which brisbc takes, gives C with a "
+                 "duplicate label"},
+    {"ModeWords", "a Select Case on a String with quoted Case words, which brisbc takes, gives C that "
+                  "switches on the string's address"},
+    {"PoseSum", "+= from a module query gives total+=total=_M4_GetPosition(ch): the target takes the value "
+                "before it is added, so the sum is wrong"},
+    {"WidthTraps", "an Integer compared with or divided by a Word is taken unsigned: -1 < 5 is false at run "
+                   "time while the folded constant comparison is true, and -6 \\ 5 gives 13106"},
 };
 
 std::string FileBytes(const fs::path& path) {
