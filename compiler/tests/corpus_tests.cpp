@@ -43,8 +43,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"TerminalEntry", kDebugInSize},
     {"VolumeMemory", kEepromWriteValue},
     {"CashRegister", "labels named with C words (register, default, break) give C that does not compile"},
-    {"BurglarAlarm", "And, Or and Xor share one level read left to right, the C keeps C's precedence: "
-                     "\"a Or b And c\" becomes a||b&&c"},
     {"CalibrationStore", "a PersistentShort and a PersistentInteger read as unsigned: -12 comes back as 244, "
                          "-300 into a Long as 65236"},
     {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
@@ -56,8 +54,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"FrostDisplay", "the display: PrintFloat(-0.5) shows 0.50, PrintNum of a Word 40000 shows -25536, and "
                      "displayhex and displaybin of an Integer -1 show 8 and 32 digits"},
     {"VoltReadout", "the display's PrintFloat cuts its decimals instead of rounding: 2.0 + 0.1 shows 2.09"},
-    {"WidthTraps", "an Integer compared with a Word is compared unsigned: -1 < 5 is false at run time "
-                   "while the folded constant comparison is true"},
 };
 
 std::string FileBytes(const fs::path& path) {
