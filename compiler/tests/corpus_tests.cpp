@@ -42,7 +42,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"ShelfLog", kDebugInSize},
     {"TerminalEntry", kDebugInSize},
     {"VolumeMemory", kEepromWriteValue},
-    {"CashRegister", "labels named with C words (register, default, break) give C that does not compile"},
     {"CalibrationStore", "a PersistentShort and a PersistentInteger read as unsigned: -12 comes back as 244, "
                          "-300 into a Long as 65236"},
     {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
