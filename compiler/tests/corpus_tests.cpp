@@ -44,8 +44,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"VolumeMemory", kEepromWriteValue},
     {"CalibrationStore", "a PersistentShort and a PersistentInteger read as unsigned: -12 comes back as 244, "
                          "-300 into a Long as 65236"},
-    {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
-                   "from -128 to 127) never ends: its C test holds again after the wrap"},
     {"FanRemote", "SERIN into a Word or an Integer writes only its low byte: 1000 and a received 7 give 775"},
     {"FrostDisplay", "the display: PrintFloat(-0.5) shows 0.50, PrintNum of a Word 40000 shows -25536, and "
                      "displayhex and displaybin of an Integer -1 show 8 and 32 digits"},
