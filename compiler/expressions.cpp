@@ -30,9 +30,9 @@ bool MayBeNegativeNarrow(const Operand& o) {
   return o.type == kTypeInteger || o.type == kTypeShort || o.type == kTypeCharLiteral;
 }
 
-// A comparison of a Word with a value that may be negative, which C would
-// make unsigned; long holds both, as the folded comparison's values do.
-bool ComparedUnsignedInC(const Operand& l, const Operand& r) {
+// A Word beside a value that may be negative, which C would make unsigned;
+// long holds both, as the values of a folded operation do.
+bool TakenUnsignedInC(const Operand& l, const Operand& r) {
   return (l.type == kTypeWord && MayBeNegativeNarrow(r)) || (r.type == kTypeWord && MayBeNegativeNarrow(l));
 }
 
@@ -339,7 +339,10 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
       return;
     }
   }
-  if ((level == Level::kRelation || level == Level::kEquality) && ComparedUnsignedInC(left, right)) {
+  // Comparisons, divisions and remainders differ when C takes them unsigned.
+  const bool signMatters = level == Level::kRelation || level == Level::kEquality ||
+                           (level == Level::kTerm && (cOp == "/" || cOp == "%"));
+  if (signMatters && TakenUnsignedInC(left, right)) {
     result.text = "(long)(" + left.text + ")" + cOp + "(long)(" + right.text + ")";
     return;
   }

@@ -56,8 +56,6 @@ const std::map<std::string, std::string> kPendingFix = {
                   "switches on the string's address"},
     {"PoseSum", "+= from a module query gives total+=total=_M4_GetPosition(ch): the target takes the value "
                 "before it is added, so the sum is wrong"},
-    {"WidthTraps", "an Integer compared with or divided by a Word is taken unsigned: -1 < 5 is false at run "
-                   "time while the folded constant comparison is true, and -6 \\ 5 gives 13106"},
 };
 
 std::string FileBytes(const fs::path& path) {

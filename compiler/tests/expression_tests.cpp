@@ -156,9 +156,9 @@ TEST(Expressions, LogicOperatorsReadLeftToRight) {
   });
 }
 
-// An Integer beside a Word is compared in a type that holds both, as the
-// folded constant comparison is: C would compare them unsigned.
-TEST(Expressions, MixedSignednessComparisons) {
+// An Integer beside a Word is compared and divided in a type that holds
+// both, as a folded constant operation is: C would take them unsigned.
+TEST(Expressions, MixedSignednessOperations) {
   CheckExpressions({
       {"i < u", "(long)(i)<(long)(u)"},
       {"u >= i + 1", "(long)(u)>=(long)(i+1)"},
@@ -168,6 +168,11 @@ TEST(Expressions, MixedSignednessComparisons) {
       {"u = u", "u==u"},
       {"i < n", "i<n"},
       {"-1 < 5", "1"},
+      {"i \\ u", "(long)(i)/(long)(u)"},
+      {"i mod u", "(long)(i)%(long)(u)"},
+      {"u \\ -2", "(long)(u)/(long)(-2)"},
+      {"u \\ 2", "u/2"},
+      {"i * u", "i*u"},
   });
 }
 
