@@ -1,5 +1,7 @@
+#include <cctype>
 #include <cstdlib>
 
+#include "number_text.h"
 #include "parser.h"
 #include "types.h"
 
@@ -31,6 +33,13 @@ const char* FloatRoutine(const std::string& op) {
 std::string CharacterConstantBody(char c) {
   if (c == '\'' || c == '\\') return std::string("\\") + c;
   return std::string(1, c);
+}
+
+// A number as a Boolean's value: 1 when it is not 0, as True is.
+std::string TruthValue(const std::string& text, int kind) {
+  const bool number = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-');
+  if (kind == kExprConstant && number) return ConstantTextValue(text) != 0 ? "1" : "0";
+  return "(" + text + ")!=0";
 }
 
 }  // namespace
@@ -128,6 +137,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     return;
   }
   if (op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
+  if (target == kTypeBoolean && op == "=" && IsIntegerType(e)) text = TruthValue(text, kind);
   code_->EmitLine("_EIDI(); " + targetText + op + text + ";", true, line);
 }
 

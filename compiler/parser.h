@@ -27,6 +27,13 @@ struct Operand {
   int stringLength = 0;  // characters of a string literal, as just read
 };
 
+// A start, end or step of a for loop: its C text, type code and expression kind.
+struct ForValue {
+  std::string text;
+  int type = 0;
+  int kind = 0;
+};
+
 // Expression kinds.
 enum ExprKind : int {
   kExprCompound = 0, kExprConstant = 1, kExprVariable = 2, kExprCall = 3, kExprGroup = 4,
@@ -325,8 +332,8 @@ class CParser {
   void ParseFor();
   CSymbol* ParseLoopVariable(std::string& cText, std::string& sourceText);
   void CloseForLoop(const std::string& nextName, const std::string& nextSource, bool bodyEmpty);
-  std::string ParseForValue(const CSymbol& variable, const std::string& variableSource, int variableType,
-                            bool typeCheck, bool namedConstantGetsPoint);
+  ForValue ParseForValue(const CSymbol& variable, const std::string& variableSource, int variableType,
+                         bool typeCheck, bool namedConstantGetsPoint);
 
   // assignments.cpp
   void ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
@@ -472,6 +479,7 @@ class CParser {
   struct ForVariable {
     std::string cText;
     std::string sourceText;
+    bool guarded;  // the loop's C block is inside one of its end flag's
   };
   std::vector<int> constructMarks_;
   std::vector<ForVariable> forVariables_;

@@ -42,14 +42,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"ShelfLog", kDebugInSize},
     {"TerminalEntry", kDebugInSize},
     {"VolumeMemory", kEepromWriteValue},
-    {"CashRegister", "labels named with C words (register, default, break) give C that does not compile"},
-    {"BurglarAlarm", "And, Or and Xor share one level read left to right, the C keeps C's precedence: "
-                     "\"a Or b And c\" becomes a||b&&c"},
-    {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
-                   "from -128 to 127) never ends: its C test holds again after the wrap"},
-    {"TrackGap", "ABS of a Long goes through a 16-bit int: ABS(30000 - 100000) gives 4464"},
-    {"LampToggle", "a Boolean keeps any number it is given: set from PORTC And 4 it is not = True, and Xor True "
-                   "leaves it true"},
     {"SensorName", "I2CIN into a String does not end the text after the bytes read: \"HI\" over \"HELLO\" "
                    "gives \"HILLO\""},
     {"TwoLines", "the same label name in two blocks of one procedure, which brisbc takes, gives C with a "
@@ -58,8 +50,6 @@ const std::map<std::string, std::string> kPendingFix = {
                   "switches on the string's address"},
     {"PoseSum", "+= from a module query gives total+=total=_M4_GetPosition(ch): the target takes the value "
                 "before it is added, so the sum is wrong"},
-    {"WidthTraps", "an Integer compared with or divided by a Word is taken unsigned: -1 < 5 is false at run "
-                   "time while the folded constant comparison is true, and -6 \\ 5 gives 13106"},
 };
 
 std::string FileBytes(const fs::path& path) {

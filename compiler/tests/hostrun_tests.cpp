@@ -178,6 +178,21 @@ TEST(HostRunPrograms, RecordIsWhatTheProgramDid) {
   }
 }
 
+// The System functions give on the 16-bit-int chip what the program asks of
+// them, whatever the type of their operand.
+TEST(HostRunPrograms, SystemFunctionsKeepTheirOperandsWidth) {
+  const char* source =
+      "' host: serial 0: 0 1 17 \"p\" 1 \",\" 0 1 17 \"p\"\n"
+      "Dim a As Long, b As Long, gap As Long, back As Long\nDim n As Integer\n"
+      "Sub Main()\n    a = 30000\n    b = 100000\n    gap = ABS(a - b)\n    back = ABS(b - a)\n"
+      "    n = -300\n    n = ABS(n)\n"
+      "    SEROUT TX, BAUD9600, [gap >> 24, (gap >> 16) And 255, (gap >> 8) And 255, gap And 255, "
+      "n >> 8, n And 255, back >> 24, (back >> 16) And 255, (back >> 8) And 255, back And 255]\nEnd Sub\n";
+  std::string cText;
+  const hostrun::Record r = HostRecord(source, cText);
+  EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(source).expected, r), "") << cText;
+}
+
 // The harness fails a program whose C computes something else than it states:
 // the same program, its expectation wrong in one byte, in the count of lines,
 // and in a port's final value.

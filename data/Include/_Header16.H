@@ -46,7 +46,7 @@ extern const unsigned int baud2400, baud4800, baud9600, baud19200;
 /* What the shipped System definition's templates call. */
 void _DELAY(unsigned int ms);
 void _PAUSE(unsigned int ms);
-int _ABS(int n);
+long _ABS(long n);
 void _RANDOMIZE(unsigned int seed);
 unsigned int _ADC_READ(unsigned char input);
 unsigned int _PEEK(unsigned int address, unsigned char size);
