@@ -62,8 +62,6 @@ const std::map<std::string, std::string> kPendingFix = {
                  "duplicate label"},
     {"ModeWords", "a Select Case on a String with quoted Case words, which brisbc takes, gives C that "
                   "switches on the string's address"},
-    {"PoseSum", "+= from a module query gives total+=total=_M4_GetPosition(ch): the target takes the value "
-                "before it is added, so the sum is wrong"},
     {"WidthTraps", "an Integer compared with or divided by a Word is taken unsigned: -1 < 5 is false at run "
                    "time while the folded constant comparison is true, and -6 \\ 5 gives 13106"},
 };
