@@ -56,8 +56,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"FrostDisplay", "the display: PrintFloat(-0.5) shows 0.50, PrintNum of a Word 40000 shows -25536, and "
                      "displayhex and displaybin of an Integer -1 show 8 and 32 digits"},
     {"VoltReadout", "the display's PrintFloat cuts its decimals instead of rounding: 2.0 + 0.1 shows 2.09"},
-    {"SensorName", "I2CIN into a String does not end the text after the bytes read: \"HI\" over \"HELLO\" "
-                   "gives \"HILLO\""},
     {"TwoLines", "the same label name in two blocks of one procedure, which brisbc takes, gives C with a "
                  "duplicate label"},
     {"ModeWords", "a Select Case on a String with quoted Case words, which brisbc takes, gives C that "
