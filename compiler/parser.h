@@ -318,6 +318,7 @@ class CParser {
   void ParseIf(bool& endedByNewline);
   void OpenIfBlock(bool& blockForm);
   void ParseSelect();
+  void RefuseSelectValue(int type);
 
   // loops.cpp
   void ParseDo(bool& endedByNewline);

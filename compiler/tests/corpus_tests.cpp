@@ -58,8 +58,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"VoltReadout", "the display's PrintFloat cuts its decimals instead of rounding: 2.0 + 0.1 shows 2.09"},
     {"TwoLines", "the same label name in two blocks of one procedure, which brisbc takes, gives C with a "
                  "duplicate label"},
-    {"ModeWords", "a Select Case on a String with quoted Case words, which brisbc takes, gives C that "
-                  "switches on the string's address"},
     {"WidthTraps", "an Integer compared with or divided by a Word is taken unsigned: -1 < 5 is false at run "
                    "time while the folded constant comparison is true, and -6 \\ 5 gives 13106"},
 };

@@ -104,6 +104,19 @@ TEST(Statements, SelectCase) {
       {"select n\ncase ,\nend select\n",
        {"", "_EIDI(); switch(n) {", "    { ", "        break; ", "    }", "}"},
        Error(2, "invalid statement")},
+      // C switches on whole numbers: a text or a float is refused where it stands.
+      {"select case s\ncase \"ON\"\nend select\n",
+       {"", "_EIDI(); switch(s) {", "    case \"ON\": ", "    { ", "        break; ", "    }", "}"},
+       Error(1, "Select Case takes whole numbers only") + Error(2, "Select Case takes whole numbers only")},
+      {"select case x\ncase 1\nend select\n",
+       {"", "_EIDI(); switch(x) {", "    case 1: ", "    { ", "        break; ", "    }", "}"},
+       Error(1, "Select Case takes whole numbers only")},
+      {"select case n\ncase 1, 2.5\nend select\n",
+       {"", "_EIDI(); switch(n) {", "    case 1: ", "    case 2.5: ", "    { ", "        break; ", "    }", "}"},
+       Error(2, "Select Case takes whole numbers only")},
+      {"select case n > 1\ncase true\nend select\n",
+       {"", "_EIDI(); switch(n>1) {", "    case 1: ", "    { ", "        break; ", "    }", "}"},
+       ""},
   });
 }
 
