@@ -56,8 +56,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"FrostDisplay", "the display: PrintFloat(-0.5) shows 0.50, PrintNum of a Word 40000 shows -25536, and "
                      "displayhex and displaybin of an Integer -1 show 8 and 32 digits"},
     {"VoltReadout", "the display's PrintFloat cuts its decimals instead of rounding: 2.0 + 0.1 shows 2.09"},
-    {"TwoLines", "the same label name in two blocks of one procedure, which brisbc takes, gives C with a "
-                 "duplicate label"},
     {"WidthTraps", "an Integer compared with or divided by a Word is taken unsigned: -1 < 5 is false at run "
                    "time while the folded constant comparison is true, and -6 \\ 5 gives 13106"},
 };

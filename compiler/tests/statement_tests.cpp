@@ -186,6 +186,12 @@ TEST(Statements, LabelsGotoReturnAndRefusedStarts) {
       {"again:\ngoto again\n", {"again:", "_EIDI(); goto again;"}, ""},
       {"call again:\n", {"again:"}, Error(1, "'call' sytax error!")},
       {"again:\nagain:\n", {"again:", "again:"}, Error(2, "name declared twice")},
+      // Blocks of their own do not make a label name twice one place of C.
+      {"do\nskip:\nloop\ndo\nSkip:\nloop\n",
+       {"do {", "skip:", ";", "_EIDI(); } while(1);", "do {", "skip:", ";", "_EIDI(); } while(1);"},
+       Error(5, "label 'Skip' declared twice")},
+      {"if n then\nskip:\nend if\nskip:\n",
+       {"_EIDI(); if(n){", "skip:", ";", "}", "skip:"}, Error(4, "label 'skip' declared twice")},
       {"return\n", {"_EIDI(); return ;"}, ""},
       {"return n + 1\n", {"_EIDI(); return n+1;"}, Error(1, "extraneous return value")},
       {"home\n", {}, Error(1, "home must be used with DEBUG command")},
