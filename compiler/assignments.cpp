@@ -58,10 +58,12 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   const int target = NormaliseType(symbol.type);
   const bool persistent = IsPersistent(target);
   const std::string targetText = persistent ? access : name + access;
-  assignTarget_ = persistent ? "'ee-rom'" : targetText;
 
   std::string op;
   ParseAssignOperator(op);
+  // A call at the start of the value may write it into the target itself;
+  // a compound operator would then work on the value already stored.
+  assignTarget_ = op != "=" ? "" : persistent ? "'ee-rom'" : targetText;
   groupCounter_ = 0;
   openGroups_.push_back(0);
   int sign, type;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog_bridge.h"
@@ -325,6 +326,7 @@ class CParser {
   void ParseIf(bool& endedByNewline);
   void OpenIfBlock(bool& blockForm);
   void ParseSelect();
+  void RefuseSelectValue(int type);
 
   // loops.cpp
   void ParseDo(bool& endedByNewline);
@@ -449,6 +451,8 @@ class CParser {
   bool inMain_ = false;
   bool missingReturnValue_ = true;
   bool lastWasLabel_ = false;
+  // The labels of the procedure being compiled: C knows one place per name.
+  std::unordered_set<std::string> procedureLabels_;
   int currentReturnType_ = 0;
   std::string currentReturnElement_;  // the C type of a Function's value or of its elements
   int userFunctionCalls_ = 0;          // calls of the program's functions compiled so far

@@ -290,6 +290,20 @@ TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
   EXPECT_EQ(StrictCErrors(kept.c.cText()), "");
 }
 
+// A label name marks one place of its procedure, whatever block holds it;
+// each procedure has names of its own.
+TEST(Names, ALabelNameIsOnePlaceOfItsProcedure) {
+  CompiledProgram twice(CrLf({"Dim c As Byte", "Sub Main()", "  Do", "    SERIN 1, BAUD9600, 100 | skip, [c]",
+                              "skip:", "  Loop", "  Do", "    SERIN 1, BAUD9600, 100 | skip, [c]", "skip:",
+                              "  Loop", "End Sub"}));
+  EXPECT_EQ(twice.c.run.err, twice.Errors({{9, "label 'skip' declared twice"}}));
+  CompiledProgram apart(CrLf({"Dim c As Byte", "Sub Main()", "  Do", "    SERIN 1, BAUD9600, 100 | skip, [c]",
+                              "skip:", "  Loop", "End Sub", "Sub Other()", "  goto skip", "skip:", "  c = 1",
+                              "End Sub"}));
+  EXPECT_EQ(apart.c.run.err, apart.Errors({}));
+  EXPECT_EQ(StrictCErrors(apart.c.cText()), "");
+}
+
 TEST(Messages, DisplayCharNamesItsLimitOfFifteenCharacters) {
   const std::string fifteen = "65,66,67,68,69,70,71,72,73,74,75,76,77,78,79";
   CompiledProgram over(CrLf({"Peripheral lcd As Lcd @ 1", "Sub Main()", "  lcd.displayChar(" + fifteen + ",80)",

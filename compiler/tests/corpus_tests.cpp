@@ -42,14 +42,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"ShelfLog", kDebugInSize},
     {"TerminalEntry", kDebugInSize},
     {"VolumeMemory", kEepromWriteValue},
-    {"SensorName", "I2CIN into a String does not end the text after the bytes read: \"HI\" over \"HELLO\" "
-                   "gives \"HILLO\""},
-    {"TwoLines", "the same label name in two blocks of one procedure, which brisbc takes, gives C with a "
-                 "duplicate label"},
-    {"ModeWords", "a Select Case on a String with quoted Case words, which brisbc takes, gives C that "
-                  "switches on the string's address"},
-    {"PoseSum", "+= from a module query gives total+=total=_M4_GetPosition(ch): the target takes the value "
-                "before it is added, so the sum is wrong"},
 };
 
 std::string FileBytes(const fs::path& path) {

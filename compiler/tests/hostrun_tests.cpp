@@ -165,6 +165,12 @@ const HostCase kHostCases[] = {
      "        If touched = 1 Then\n            PORTB = 1\n            debugout %dec touched\n"
      "            touched = 2\n        End If\n        PAUSE 100\n    Loop\nEnd Sub\n"
      "Event lcd.Touch()\n    touched = 1\nEnd Event\n"},
+    {"a string read from the I2C bus ends after its bytes, wherever it starts",
+     "' input i2c 2: \"HI\" \"OK\"\n"
+     "' host: serial 0: \"HI\" 13 \"xOK\"\n"
+     "Dim s As String * 6\nDim t As String * 6\nSub Main()\n    s = \"HELLO\"\n    t = \"xyzzy\"\n"
+     "    I2CIN 2, 80 | 1, [s | 2]\n    I2CIN 2, 80 | 1, [t | 2 | 1]\n"
+     "    SEROUT 0, BAUD9600, [s, 13, t]\nEnd Sub\n"},
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},

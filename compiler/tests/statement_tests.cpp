@@ -106,6 +106,19 @@ TEST(Statements, SelectCase) {
       {"select n\ncase ,\nend select\n",
        {"", "_EIDI(); switch(n) {", "    { ", "        break; ", "    }", "}"},
        Error(2, "invalid statement")},
+      // C switches on whole numbers: a text or a float is refused where it stands.
+      {"select case s\ncase \"ON\"\nend select\n",
+       {"", "_EIDI(); switch(s) {", "    case \"ON\": ", "    { ", "        break; ", "    }", "}"},
+       Error(1, "Select Case takes whole numbers only") + Error(2, "Select Case takes whole numbers only")},
+      {"select case x\ncase 1\nend select\n",
+       {"", "_EIDI(); switch(x) {", "    case 1: ", "    { ", "        break; ", "    }", "}"},
+       Error(1, "Select Case takes whole numbers only")},
+      {"select case n\ncase 1, 2.5\nend select\n",
+       {"", "_EIDI(); switch(n) {", "    case 1: ", "    case 2.5: ", "    { ", "        break; ", "    }", "}"},
+       Error(2, "Select Case takes whole numbers only")},
+      {"select case n > 1\ncase true\nend select\n",
+       {"", "_EIDI(); switch(n>1) {", "    case 1: ", "    { ", "        break; ", "    }", "}"},
+       ""},
   });
 }
 
@@ -203,6 +216,12 @@ TEST(Statements, LabelsGotoReturnAndRefusedStarts) {
       {"again:\ngoto again\n", {"again:", "_EIDI(); goto again;"}, ""},
       {"call again:\n", {"again:"}, Error(1, "'call' sytax error!")},
       {"again:\nagain:\n", {"again:", "again:"}, Error(2, "name declared twice")},
+      // Blocks of their own do not make a label name twice one place of C.
+      {"do\nskip:\nloop\ndo\nSkip:\nloop\n",
+       {"do {", "skip:", ";", "_EIDI(); } while(1);", "do {", "skip:", ";", "_EIDI(); } while(1);"},
+       Error(5, "label 'Skip' declared twice")},
+      {"if n then\nskip:\nend if\nskip:\n",
+       {"_EIDI(); if(n){", "skip:", ";", "}", "skip:"}, Error(4, "label 'skip' declared twice")},
       {"return\n", {"_EIDI(); return ;"}, ""},
       {"return n + 1\n", {"_EIDI(); return n+1;"}, Error(1, "extraneous return value")},
       {"home\n", {}, Error(1, "home must be used with DEBUG command")},

@@ -92,9 +92,15 @@ void _I2C_READ_VALUE(unsigned char *value, unsigned int size)
         _I2C_READ_BYTE(value++);
 }
 
+/* The text ends after the last byte read, as a serial string read ends it. */
 void _I2C_READ_STRING(unsigned char *text, unsigned int length, unsigned int start, unsigned int step)
 {
+    if (step == 0)
+        step = 1;
+    if (length == 0)
+        length = 1;
     _I2C_READ_ARRAY(text, length, start, step);
+    text[start + (length - 1) * step + 1] = 0;
 }
 
 void _I2C_READ_ARRAY(void *data, unsigned int length, unsigned int start, unsigned int step)
