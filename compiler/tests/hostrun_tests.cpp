@@ -65,7 +65,7 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
   EXPECT_EQ(s.serial[0].bytes, (std::vector<unsigned char>{'a', 'b', 0, 255}));
   ASSERT_EQ(s.i2c.size(), 1u);
   EXPECT_EQ(s.i2c[0].pin, 4);
-  EXPECT_EQ(s.debug, (std::vector<unsigned char>{'7'}));
+  EXPECT_EQ(s.debug, (std::vector<unsigned char>{1, '7'}));  // an input's byte count, then its bytes
   EXPECT_EQ(s.keys, (std::vector<unsigned char>{1, 2, 3}));
   ASSERT_EQ(s.adc.size(), 1u);
   EXPECT_EQ(s.adc[0].values, (std::vector<unsigned>{100, 65535}));
@@ -76,7 +76,7 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
 }
 
 TEST(HostRunScenario, RefusesLinesItCannotRead) {
-  for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input serial 1: 256", "' input serial 1: \"ab",
+  for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input debug: ", "' input serial 1: 256", "' input serial 1: \"ab",
                            "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
@@ -150,6 +150,17 @@ const HostCase kHostCases[] = {
      "        If touched = 1 Then\n            PORTB = 1\n            debugout %dec touched\n"
      "            touched = 2\n        End If\n        PAUSE 100\n    Loop\nEnd Sub\n"
      "Event lcd.Touch()\n    touched = 1\nEnd Event\n"},
+    {"a debug input is as long as the terminal sends it, whatever the statement before sent",
+     "' input debug: 5\n' input debug: 2 1\n' input debug: \"B\"\n"
+     "' host: debug: 1\n' host: debug: 2 5\n' host: debug: 3\n' host: debug: 4 2 1\n"
+     "' host: debug: 5\n' host: debug: 6 \"B\"\n"
+     "Dim b As Byte, w As Word, k As Byte\nSub Main()\n    debugin b\n    debugout %dec b\n"
+     "    debugin %dec w\n    debugout %dec w\n    keyin k\n    debugout %dec k\nEnd Sub\n"},
+    {"EEWRITE sends each value in as many bytes as its size, low byte first; EEREAD fills a Word",
+     "' input i2c 160: 4 1\n"
+     "' host: i2c 160: 1 2 \"ok\" 5 1\n' host: debug: 1 4 1\n"
+     "Dim w As Word, b As Byte\nSub Main()\n    w = 513\n    b = 1\n    EEWRITE 160, [w, \"ok\", 5, b]\n"
+     "    EEREAD 160, [w]\n    debugout %dec w\nEnd Sub\n"},
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},
