@@ -36,12 +36,9 @@ TEST(HostRunRuntime, DropsTheNamedDefinitionsAndKeepsTheRest) {
             "const char* s = \"{\";\n");
 }
 
-TEST(HostRunRuntime, ModuleTemplatesGiveEveryIdAndItsPrototypes) {
+TEST(HostRunRuntime, ModuleTemplatesGiveEveryId) {
   const std::string templ = "#include <h>\nvoid _M@ID@_Clear(void) { _Lcd_Clear(@ID@); }\n";
-  const std::string prototypes = hostrun::PrototypesOf(templ);
-  EXPECT_NE(prototypes.find("void _M0_Clear(void);\n"), std::string::npos);
-  EXPECT_NE(prototypes.find("void _M31_Clear(void);\n"), std::string::npos);
-  EXPECT_EQ(prototypes.find("#include"), std::string::npos);
+  EXPECT_NE(hostrun::ForEveryModuleId(templ).find("void _M0_Clear(void) { _Lcd_Clear(0); }"), std::string::npos);
   EXPECT_NE(hostrun::ForEveryModuleId(templ).find("void _M17_Clear(void) { _Lcd_Clear(17); }"), std::string::npos);
 }
 
@@ -199,7 +196,10 @@ TEST(HostRunStrictCompile, RefusesPointerAndDeclarationFaults) {
             "");
   for (const char* c : {"unsigned int w[4];\nvoid f(unsigned int* p);\nvoid main() { f(&w); }\n",
                         "void main() { unsigned char* p = 5; }\n", "void main() { undeclared(); }\n",
-                        "unsigned char* f() { unsigned char s[4]; return s; }\n"})
+                        "unsigned char* f() { unsigned char s[4]; return s; }\n",
+                        // module routines as the product declares them
+                        "void main() { _M3_Print(0, 5); }\n", "void main() { _M30_Locate(1); }\n",
+                        "void main() { unsigned char t[4]; _M0_ShowHex(t, 2); }\n"})
     EXPECT_NE(hostrun::StrictCompileErrors(c), "") << c;
 }
 
