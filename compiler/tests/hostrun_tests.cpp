@@ -155,7 +155,7 @@ const HostCase kHostCases[] = {
      "    debugin %dec w\n    debugout %dec w\n    keyin k\n    debugout %dec k\nEnd Sub\n"},
     {"EEWRITE sends each value in as many bytes as its size, low byte first; EEREAD fills a Word",
      "' input i2c 160: 4 1\n"
-     "' host: i2c 160: 1 2 \"ok\" 5 1\n' host: debug: 1 4 1\n"
+     "' host: i2c 160: 160 1 2 \"ok\" 5 1\n' host: debug: 1 4 1\n"
      "Dim w As Word, b As Byte\nSub Main()\n    w = 513\n    b = 1\n    EEWRITE 160, [w, \"ok\", 5, b]\n"
      "    EEREAD 160, [w]\n    debugout %dec w\nEnd Sub\n"},
     {"POKE writes data memory and BEEP the buzzer",
