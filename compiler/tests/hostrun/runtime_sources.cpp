@@ -1,7 +1,6 @@
 #include "runtime_sources.h"
 
 #include <cctype>
-#include <sstream>
 
 namespace hostrun {
 namespace {
