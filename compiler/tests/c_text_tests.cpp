@@ -111,8 +111,8 @@ TEST(ConstantValues, NamedConstantsReachCAsDefinedWhereverTheyStand) {
        {"_DELAY(16);",
         "_SER_OUT_BEGIN(3,baud4800);_SER_OUT_BYTE('H');_SER_OUT_BYTE('e');_SER_OUT_BYTE('l');_SER_OUT_BYTE('l');"
         "_SER_OUT_BYTE('o');_SER_OUT_END(3);",
-        "_I2C_WRITE_VALUE('H');_I2C_WRITE_VALUE('e');_I2C_WRITE_VALUE('l');_I2C_WRITE_VALUE('l');"
-        "_I2C_WRITE_VALUE('o');_I2C_WRITE_VALUE(65, 1);"}},
+        "_I2C_WRITE_VALUE('H', 1);_I2C_WRITE_VALUE('e', 1);_I2C_WRITE_VALUE('l', 1);_I2C_WRITE_VALUE('l', 1);"
+        "_I2C_WRITE_VALUE('o', 1);_I2C_WRITE_VALUE(65, 1);"}},
       {"a debug statement", {"debugout GREETING, BLOCK_LEN, csrxy(ROW, FIRST), RATE"},
        {"//\"Hello\",16,csrxy(1,2),_s", "_s=_C_rate;"}},
       {"case labels", {"Select Case k", "  Case BLOCK_LEN", "    k = 1", "  Case KEY_A", "    k = 2", "End Select"},

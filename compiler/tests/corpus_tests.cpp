@@ -32,17 +32,7 @@ namespace fs = std::filesystem;
 // Programs that meet a fault whose fix is under way; each is expected to fail
 // until then, and a pending program that builds is reported so that its mark
 // goes. Each entry: the program's name and the fault.
-constexpr const char* kDebugInSize = "debugin reads as many bytes as the debug output before it sent, none at the start";
-constexpr const char* kEepromWriteValue =
-    "the run-time's _I2C_WRITE_VALUE takes one unsigned long where EEWRITE passes a value and its size";
-const std::map<std::string, std::string> kPendingFix = {
-    {"CharCodes", kDebugInSize},
-    {"EepromSettings", kEepromWriteValue},
-    {"EepromWord", kEepromWriteValue},
-    {"ShelfLog", kDebugInSize},
-    {"TerminalEntry", kDebugInSize},
-    {"VolumeMemory", kEepromWriteValue},
-};
+const std::map<std::string, std::string> kPendingFix = {};
 
 std::string FileBytes(const fs::path& path) {
   std::ifstream f(path, std::ios::binary);
