@@ -1,7 +1,7 @@
 #include "module_definition.h"
 
-#include <fstream>
-
+#include "catalog/module.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
 
 namespace brisbc {
@@ -11,8 +11,8 @@ std::string ModuleArchiveName(const std::string& moduleType) { return "def/" + m
 bool ModuleDefinitionExists(const std::string& moduleType) {
   const auto path = plat::FindFixedName(plat::ProgramFolder(), ModuleArchiveName(moduleType));
   if (!path || !plat::FileExists(*path)) return false;
-  std::ifstream file(*path, std::ios::binary);
-  return file.is_open();
+  // Opened as the catalog reads it: a named pipe or a device in its place is no definition.
+  return plat::FileFitsToRead(*path, catalog::kMostArchiveBytes);
 }
 
 }  // namespace brisbc

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/binio.h"
 #include "platform/lines.h"
 #include "platform/text.h"
+#include "scanner.h"
 #include "types.h"
 
 namespace brisbc {
@@ -35,16 +37,20 @@ void TrimBlanks(std::string& s) {
   s = s.substr(b, e - b);
 }
 
-// Reads the source as text lines; the scans say nothing when it cannot be read.
+// Reads the source as text lines; the scans say nothing when it cannot be
+// read, and stop where a file that grows meanwhile passes the limit.
 class LineSource {
  public:
-  explicit LineSource(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+  explicit LineSource(const std::string& path) : file_(plat::OpenFileToRead(path, kMostSourceBytes)) {}
   ~LineSource() {
     if (file_) std::fclose(file_);
   }
   LineSource(const LineSource&) = delete;
   LineSource& operator=(const LineSource&) = delete;
-  bool Next(std::string& line) { return file_ && plat::ReadLine(file_, line); }
+  bool Next(std::string& line) {
+    if (!file_ || !plat::ReadLine(file_, line)) return false;
+    return static_cast<unsigned long>(std::ftell(file_)) <= kMostSourceBytes;
+  }
 
  private:
   std::FILE* file_;

@@ -1,12 +1,12 @@
 #include "scanner.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 #include <vector>
+
+#include "platform/binio.h"
 
 namespace brisbc {
 
@@ -70,13 +70,8 @@ int IndexOf(const std::string& word, const char* const* names, std::size_t count
 
 }  // namespace
 
-CScanner::CScanner(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "rb");
-  struct stat st {};
-  if (file_ && (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode))) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+CScanner::CScanner(const std::string& path) : path_(path) {
+  file_ = plat::OpenFileToRead(path, kMostSourceBytes);
   if (!file_) throw FatalScanStop("--- Cannot open file " + path + "\n");
   buf_ = std::make_unique<char[]>(kBlock);
   ReadChar();
@@ -89,6 +84,9 @@ CScanner::~CScanner() {
 bool CScanner::Refill() {
   next_ = 0;
   end_ = std::fread(buf_.get(), 1, kBlock, file_);
+  read_ += end_;
+  // A file that grows while it is read is still read only up to the limit.
+  if (read_ > kMostSourceBytes) throw FatalScanStop("--- Cannot open file " + path_ + "\n");
   return end_ > 0;
 }
 

@@ -10,6 +10,10 @@
 
 namespace brisbc {
 
+// The most bytes of a source brisbc reads, as the IDE's editor takes them: a
+// larger file, a named pipe or a device is refused before anything is read.
+inline constexpr std::size_t kMostSourceBytes = std::size_t{64} << 20;
+
 // The scanner's two fatal stops ("--- Cannot open file", "--- Too long token
 // value"); the program reports the text and ends the compile.
 struct FatalScanStop : std::runtime_error {
@@ -18,7 +22,8 @@ struct FatalScanStop : std::runtime_error {
 
 class CScanner {
  public:
-  // Throws FatalScanStop when the file cannot be opened for reading.
+  // Throws FatalScanStop when the file cannot be opened for reading (also
+  // when it is no regular file of at most kMostSourceBytes, or grows past that).
   explicit CScanner(const std::string& path);
   ~CScanner();
   CScanner(const CScanner&) = delete;
@@ -77,6 +82,8 @@ class CScanner {
   bool AppendDigits();  // false when there was none
 
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::size_t read_ = 0;  // bytes read from the file so far
   // The file is read in blocks of its own: no library call per character.
   static constexpr std::size_t kBlock = 1 << 16;
   std::unique_ptr<char[]> buf_;

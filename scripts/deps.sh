@@ -12,6 +12,7 @@ BRIS_PACKAGES=(
   libhidapi-dev libusb-1.0-0-dev libftdi1-dev
   xvfb xauth xdotool openbox imagemagick
   shared-mime-info
+  passwd
   stress-ng
   fonts-wqy-microhei
   cc65 tcc

@@ -1,7 +1,9 @@
 // brisbc as the IDE and a shell start it: command text, texts on the
 // debugger output, finished values, exit status and the files it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <string>
@@ -217,6 +219,23 @@ TEST(Program, FatalScannerStopsStillFinish) {
   EXPECT_EQ(r.err, Trace({}, 1));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_FALSE(s.Exists("folder.C"));
+}
+
+// A named pipe without a writer or a device is refused at once: the compile
+// neither waits on the pipe nor reads the device without end.
+TEST(Program, ASourceThatIsNoRegularFileIsRefusedAtOnce) {
+  Scratch s;
+  ASSERT_EQ(::mkfifo(s.Path("pipe.brb").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", s.Path("zero.brb"));
+  for (const std::string name : {"pipe.brb", "zero.brb"}) {
+    SCOPED_TRACE(name);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = s.Run("/BAS=" + name);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(r.out, "--- Cannot open file " + name + "\n");
+    EXPECT_EQ(r.err, Trace({}, 1));
+    EXPECT_EQ(r.exitCode, 1) << "124: it was still reading when it was stopped";
+  }
 }
 
 TEST(Program, OutputThatCannotBeCreatedFails) {

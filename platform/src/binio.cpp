@@ -1,18 +1,11 @@
 #include "platform/binio.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "unique_file.h"
 
 namespace plat {
 
@@ -160,114 +153,6 @@ bool ReadWhole(const std::string& path, Buffer& out, std::size_t limit) {
   return true;
 }
 
-// Bytes AtomicFile may still write before the test seam makes it fail; -1 for no limit.
-std::atomic<long long> writeBudget{-1};
-
-// Takes up to n bytes of the seam's budget; fewer when the budget runs out.
-std::size_t Budgeted(std::size_t n) {
-  long long left = writeBudget.load();
-  while (left >= 0) {
-    const long long take = std::min<long long>(left, static_cast<long long>(n));
-    if (writeBudget.compare_exchange_weak(left, left - take)) return static_cast<std::size_t>(take);
-  }
-  return n;
-}
-
-bool WriteRaw(int fd, const std::uint8_t* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t put = ::write(fd, p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    p += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
-  const std::size_t allowed = Budgeted(n);
-  if (allowed == n) return WriteRaw(fd, p, n);
-  // What fits is written, as on a disk that fills up in the middle of a write.
-  WriteRaw(fd, p, allowed);
-  errno = ENOSPC;
-  return false;
-}
-
-std::string SiblingName(unsigned counter, void* base) {
-  return "." + *static_cast<const std::string*>(base) + "." + std::to_string(counter) + ".new";
-}
-
-// A name SiblingName gives for `base`: "." base "." digits ".new".
-bool IsSiblingName(std::string_view name, std::string_view base) {
-  constexpr std::string_view kEnd = ".new";
-  if (name.size() <= base.size() + 2 + kEnd.size() || name[0] != '.' || name.substr(1, base.size()) != base ||
-      name[base.size() + 1] != '.' || !name.ends_with(kEnd))
-    return false;
-  const std::string_view counter = name.substr(base.size() + 2, name.size() - base.size() - 2 - kEnd.size());
-  return counter.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// When this program started, by the coarse clock that stamps files: every
-// sibling a save of this process makes is at least as new.
-const timespec kStartTime = [] {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  return now;
-}();
-
-// Siblings of `base` that this user's saves killed before this program started
-// would stay for good and, a thousand of them, stop every save of the file.
-// A save running in another program writes its sibling after it started, and
-// a sibling of another user or a link is never touched.
-void RemoveStaleSiblings(const std::string& folder, const std::string& base) {
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  DIR* entries = ::fdopendir(dir);
-  if (!entries) {
-    ::close(dir);
-    return;
-  }
-  while (const dirent* entry = ::readdir(entries)) {
-    if (!IsSiblingName(entry->d_name, base)) continue;
-    struct stat st;
-    if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid())
-      continue;
-    const bool older = st.st_mtim.tv_sec < kStartTime.tv_sec ||
-                       (st.st_mtim.tv_sec == kStartTime.tv_sec && st.st_mtim.tv_nsec < kStartTime.tv_nsec);
-    if (older) ::unlinkat(dir, entry->d_name, 0);
-  }
-  ::closedir(entries);
-}
-
-// The mode a new file gets: 0666 less the umask, read without setting it,
-// which would race with files other threads create.
-mode_t NewFileMode() {
-  mode_t mask = 077;  // unknown: the file stays its owner's
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned value = 0;
-    while (std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
-        mask = static_cast<mode_t>(value);
-        break;
-      }
-    std::fclose(status);
-  }
-  return 0666 & ~mask;
-}
-
-// A write through a symbolic link replaces the file it points to and keeps the link.
-std::string LinkTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return path;
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
-}
-
 }  // namespace
 
 bool ReadU8(std::FILE* f, std::uint8_t& v) {
@@ -313,93 +198,6 @@ bool FileFitsToRead(const std::string& path, std::size_t limit) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
-}
-
-AtomicFile::AtomicFile(const std::string& path) : target_(LinkTarget(path)) {
-  struct stat old;
-  existed_ = ::stat(target_.c_str(), &old) == 0;
-  if (existed_) {
-    if (!S_ISREG(old.st_mode)) {
-      errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-      return;
-    }
-    // A read-only file stays as it is, although its folder would allow the rename.
-    if (::access(target_.c_str(), W_OK) != 0) return;
-    mode_ = old.st_mode & 07777;
-    uid_ = old.st_uid;
-    gid_ = old.st_gid;
-  } else {
-    mode_ = NewFileMode();
-  }
-  const auto slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  RemoveStaleSiblings(folder, base);
-  // Closed to others from the start: whoever opens a file keeps what its mode allowed then.
-  fd_ = detail::OpenUniqueFile(folder, SiblingName, &base, 1000, temp_, 0600);
-}
-
-AtomicFile::~AtomicFile() {
-  const int saved = errno;
-  Discard();
-  errno = saved;
-}
-
-void AtomicFile::Discard() {
-  if (fd_ < 0) return;
-  const int saved = errno;
-  ::close(fd_);
-  ::unlink(temp_.c_str());
-  fd_ = -1;
-  errno = saved;
-}
-
-bool AtomicFile::Write(std::span<const std::uint8_t> data) {
-  if (fd_ < 0) return false;
-  if (WriteAll(fd_, data.data(), data.size())) return true;
-  Discard();
-  return false;
-}
-
-bool AtomicFile::Commit(Flush flush) {
-  if (fd_ < 0) return false;
-  if (existed_ && ::fchown(fd_, uid_, gid_) != 0) {
-    // Only the owner may give a file away; keeping our own ownership is fine.
-  }
-  // After the owner, which would clear set-id bits; the whole text is written by now.
-  if (::fchmod(fd_, mode_) != 0) {
-    Discard();
-    return false;
-  }
-  if (flush == Flush::kToDisk && ::fsync(fd_) != 0) {
-    Discard();
-    return false;
-  }
-  const int fd = fd_;
-  fd_ = -1;
-  bool ok = ::close(fd) == 0;
-  ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
-  if (!ok) {
-    const int saved = errno;
-    ::unlink(temp_.c_str());
-    errno = saved;
-  }
-  return ok;
-}
-
-void FailAtomicWritesAfter(std::optional<std::size_t> bytes) {
-  writeBudget = bytes ? static_cast<long long>(*bytes) : -1;
-}
-
-bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush) {
-  AtomicFile file(path);
-  return file.Write(data) && file.Commit(flush);
-}
-
-bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush) {
-  return WriteFileAtomic(path,
-                         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                         flush);
 }
 
 }  // namespace plat

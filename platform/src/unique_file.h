@@ -1,5 +1,5 @@
-// Exclusive creation of a file under a name that nobody holds yet; shared by
-// the temporary-file helpers and by atomic file replacement.
+// Exclusive creation of a file under a name that nobody holds yet, for the
+// temporary-file helpers (CreateUniqueFile, CreateUniqueTempFile).
 #pragma once
 #include <sys/types.h>
 

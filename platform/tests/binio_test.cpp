@@ -184,6 +184,78 @@ TEST(WriteFileAtomic, ReplacesContentKeepingModeAndLinks) {
   }
 }
 
+// A link planted by another user in a folder others can write (a sticky
+// /tmp) is never followed, whatever fs.protected_symlinks says: the write
+// fails and both the link and the file it points to stay as they were. A link
+// the kernel's protection would follow still leads to its file.
+TEST(WriteFileAtomic, ALinkOfAnotherUserInASharedFolderIsNeverFollowed) {
+  if (!plat::testing::RunningAsRoot()) GTEST_SKIP() << "giving a link to another user takes root";
+  constexpr uid_t kOther = 65534;
+  ScratchFolder dir;
+  const std::string victim = dir / "notes.txt";
+  const auto plant = [&](const std::string& link, const std::string& target, uid_t owner) {
+    std::filesystem::remove(link);
+    ASSERT_EQ(0, ::symlink(target.c_str(), link.c_str()));
+    ASSERT_EQ(0, ::lchown(link.c_str(), owner, owner));
+  };
+  const auto writers = [](const std::string& path) {
+    std::vector<std::pair<const char*, bool>> results;
+    results.emplace_back("WriteFileAtomic", plat::WriteFileAtomic(path, std::string_view("written")));
+    {
+      plat::AtomicFile file(path);
+      std::FILE* stream = file.Stream();
+      results.emplace_back("AtomicFile::Stream", stream && std::fputs("written", stream) >= 0 && file.Commit());
+    }
+    if (std::FILE* log = plat::OpenOutputFile(path, true)) {
+      results.emplace_back("OpenOutputFile", std::fputs("written", log) >= 0);
+      std::fclose(log);
+    } else {
+      results.emplace_back("OpenOutputFile", false);
+    }
+    return results;
+  };
+
+  const std::string shared = dir / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(0, ::chmod(shared.c_str(), 01777));
+  WriteBytes(victim, "private");
+  std::filesystem::create_directory(dir / "private");
+  plant(shared + "/ServoSweep.C", victim, kOther);
+  plant(shared + "/folder", dir / "private", kOther);
+  for (const std::string& path : {shared + "/ServoSweep.C", shared + "/folder/notes.txt"}) {
+    SCOPED_TRACE(path);
+    for (const auto& [writer, ok] : writers(path)) {
+      EXPECT_FALSE(ok) << writer;
+      EXPECT_EQ(EACCES, errno) << writer;
+    }
+    EXPECT_EQ("private", ReadBytes(victim));
+    EXPECT_TRUE(std::filesystem::is_symlink(shared + "/ServoSweep.C"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "private/notes.txt"));
+  }
+  EXPECT_EQ(2u, plat::testing::EntryCount(shared)) << "no sibling stays behind";
+
+  // Followed: the user's own link, the folder owner's link, any link in a folder only its owner writes.
+  struct Followed {
+    const char* what;
+    uid_t linkOwner;
+    uid_t folderOwner;
+    mode_t folderMode;
+  } followed[] = {{"own link", ::geteuid(), kOther, 01777}, {"folder owner's link", kOther, kOther, 01777},
+                  {"closed folder", kOther, 0, 0755}};
+  for (const Followed& f : followed) {
+    SCOPED_TRACE(f.what);
+    const std::string folder = dir / f.what;
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(0, ::chown(folder.c_str(), f.folderOwner, f.folderOwner));
+    ASSERT_EQ(0, ::chmod(folder.c_str(), f.folderMode));
+    plant(folder + "/link", victim, f.linkOwner);
+    for (const auto& [writer, ok] : writers(folder + "/link")) EXPECT_TRUE(ok) << writer;
+    EXPECT_EQ("writtenwritten", ReadBytes(victim));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link"));
+    WriteBytes(victim, "private");
+  }
+}
+
 TEST(WriteFileAtomic, FailsCleanlyWhereNothingCanBeWritten) {
   ScratchFolder dir;
   EXPECT_FALSE(plat::WriteFileAtomic(dir / "no/such/file", std::string_view("x")));
@@ -223,7 +295,7 @@ TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(2u, plat::testing::EntryCount(disk.Path())) << "only the file and the filler";
 }
 
-// The temporary siblings of the file `name` in `folder` (".<name>.<n>.new").
+// The temporary siblings of the file `name` in `folder` (".<name>.<hex>.new").
 std::vector<std::string> SiblingsOf(const std::string& folder, const std::string& name) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -233,7 +305,25 @@ std::vector<std::string> SiblingsOf(const std::string& folder, const std::string
   return found;
 }
 
-TEST(AtomicFile, TheSiblingIsClosedToOthersUntilItTakesTheFilesPlace) {
+// Whether the file system of `folder` makes files without a name (O_TMPFILE).
+bool MakesUnnamedFiles(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// Runs the test's body with siblings named from the start, then as the file system allows.
+class SiblingForms : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { plat::UseUnnamedSiblings(GetParam()); }
+  void TearDown() override { plat::UseUnnamedSiblings(true); }
+  bool Unnamed(const std::string& folder) const { return GetParam() && MakesUnnamedFiles(folder); }
+};
+INSTANTIATE_TEST_SUITE_P(Siblings, SiblingForms, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST_P(SiblingForms, TheSiblingIsClosedToOthersUntilItTakesTheFilesPlace) {
   const mode_t oldMask = ::umask(022);
   struct Case {
     const char* what;
@@ -254,7 +344,9 @@ TEST(AtomicFile, TheSiblingIsClosedToOthersUntilItTakesTheFilesPlace) {
     ASSERT_TRUE(save.Ok());
     const auto expectClosed = [&] {
       const auto siblings = SiblingsOf(dir.Path(), "secret.brb");
-      ASSERT_EQ(1u, siblings.size());
+      // A sibling without a name cannot be opened by anybody.
+      ASSERT_EQ(Unnamed(dir.Path()) ? 0u : 1u, siblings.size());
+      if (siblings.empty()) return;
       struct stat st;
       ASSERT_EQ(0, ::lstat(siblings[0].c_str(), &st));
       EXPECT_EQ(0u, st.st_mode & 077) << std::oct << (st.st_mode & 07777);
@@ -273,17 +365,60 @@ TEST(AtomicFile, TheSiblingIsClosedToOthersUntilItTakesTheFilesPlace) {
   ::umask(oldMask);
 }
 
+// Nobody can foresee the name of a sibling, so nobody can take it first: a
+// thousand names of the form of earlier versions, planted by another user as
+// links the clean-up never touches, leave a save untouched.
+TEST_P(SiblingForms, NamesPlantedAheadNeverStopASave) {
+  ScratchFolder dir;
+  const std::string file = dir / "shared.brb";
+  WriteBytes(file, "old");
+  for (int n = 1; n <= 1000; ++n)
+    ASSERT_EQ(0, ::symlink((dir / "elsewhere").c_str(), (dir / (".shared.brb." + std::to_string(n) + ".new")).c_str()));
+  ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("new"))) << std::strerror(errno);
+  EXPECT_EQ("new", ReadBytes(file));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  EXPECT_EQ(1001u, plat::testing::EntryCount(dir.Path()));
+
+  // The names of two saves in a row have nothing in common a planter could use.
+  std::vector<std::string> names;
+  for (int save = 0; save < 2; ++save) {
+    plat::AtomicFile writer(dir / "fresh.brb");
+    ASSERT_TRUE(writer.Ok());
+    ASSERT_TRUE(writer.Write(std::span<const std::uint8_t>()));
+    const auto siblings = SiblingsOf(dir.Path(), "fresh.brb");
+    if (Unnamed(dir.Path())) {
+      EXPECT_TRUE(siblings.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, siblings.size());
+    names.push_back(std::filesystem::path(siblings[0]).filename().string());
+    ASSERT_TRUE(writer.Commit());
+  }
+  if (names.size() == 2) {
+    EXPECT_NE(names[0], names[1]);
+    for (const std::string& name : names) {
+      const std::size_t prefix = std::string(".fresh.brb.").size();
+      const std::string counter = name.substr(prefix, name.size() - prefix - std::string(".new").size());
+      EXPECT_EQ(16u, counter.size()) << name;
+    }
+  }
+}
+
 TEST(WriteFileAtomic, SiblingsLeftByAKilledSaveGoAwayAndNeverBlockASave) {
   ScratchFolder dir;
+  plat::ForgetListedFolders();  // the folder may have the inode number of one listed before
   const std::string file = dir / "big.brb";
   WriteBytes(file, "old");
-  // Every name a save may take is held by a sibling of a save killed an hour ago.
+  // Names of siblings of saves killed an hour ago, in the forms of this and earlier versions.
   const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
   const auto sibling = [&](int n) { return dir / (".big.brb." + std::to_string(n) + ".new"); };
   for (int n = 1; n <= 1000; ++n) {
     WriteBytes(sibling(n), "half");
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, sibling(n).c_str(), hourAgo, 0));
   }
+  const std::string random = dir / ".big.brb.3f9a0c1d2e4b5a69.new";
+  WriteBytes(random, "half");
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, random.c_str(), hourAgo, 0));
   // What is not a stale sibling of this file stays: a save running now, a
   // link, another file's sibling, a name of another form.
   WriteBytes(sibling(5), "a save running now");
@@ -299,12 +434,16 @@ TEST(WriteFileAtomic, SiblingsLeftByAKilledSaveGoAwayAndNeverBlockASave) {
   ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("new")));
   EXPECT_EQ("new", ReadBytes(file));
   for (int n = 1; n <= 1000; ++n)
-    if (n != 5 && n != 7) EXPECT_FALSE(std::filesystem::exists(sibling(n))) << n;
+    if (n != 5 && n != 7) {
+      EXPECT_FALSE(std::filesystem::exists(sibling(n))) << n;
+    }
+  EXPECT_FALSE(std::filesystem::exists(random));
   for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::is_symlink(path) || std::filesystem::exists(path)) << path;
   EXPECT_EQ(1u + kept.size(), plat::testing::EntryCount(dir.Path()));
 
   // Another user's sibling is theirs to clear, never ours.
   if (!plat::testing::RunningAsRoot()) return;
+  plat::ForgetListedFolders();
   const std::string theirs = sibling(1);
   WriteBytes(theirs, "theirs");
   ASSERT_EQ(0, ::chown(theirs.c_str(), 65534, 65534));
@@ -312,6 +451,32 @@ TEST(WriteFileAtomic, SiblingsLeftByAKilledSaveGoAwayAndNeverBlockASave) {
   ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("newer")));
   EXPECT_EQ("newer", ReadBytes(file));
   EXPECT_EQ("theirs", ReadBytes(theirs));
+}
+
+// The clean-up lists a folder once per process: the thousandth save in a
+// large folder costs what the second does. Siblings a killed save left in a
+// folder already listed are still removed at their file's next save.
+TEST(WriteFileAtomic, EachFolderIsListedForStaleSiblingsOncePerProcess) {
+  ScratchFolder one, two;
+  plat::ForgetListedFolders();
+  const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  const std::string later = one / ".later.brb.1.new";
+  WriteBytes(later, "half");
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, later.c_str(), hourAgo, 0));
+
+  std::filesystem::create_directory(one / "sub");
+  const std::size_t before = plat::SiblingFolderListings();
+  for (int save = 0; save < 50; ++save) {
+    ASSERT_TRUE(plat::WriteFileAtomic(one / ("file" + std::to_string(save % 5)), std::string_view("text")));
+    ASSERT_TRUE(plat::WriteFileAtomic(one / "sub/../file9", std::string_view("text"))) << "the same folder by another path";
+  }
+  EXPECT_EQ(before + 1, plat::SiblingFolderListings());
+  EXPECT_TRUE(std::filesystem::exists(later)) << "not yet saved";
+  ASSERT_TRUE(plat::WriteFileAtomic(one / "later.brb", std::string_view("text")));
+  EXPECT_FALSE(std::filesystem::exists(later));
+  EXPECT_EQ(before + 1, plat::SiblingFolderListings());
+  ASSERT_TRUE(plat::WriteFileAtomic(two / "file", std::string_view("text")));
+  EXPECT_EQ(before + 2, plat::SiblingFolderListings());
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // open to all, a link in place of the folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -254,6 +258,81 @@ TEST(ScopedTempFolder, ARunInATmpWithoutTheStickyBitGoesToThePerUserFolder) {
     EXPECT_EQ(plat::testing::EntryCount(dir / "open"), 0u);
   }
   EXPECT_EQ(std::string(std::getenv("TMP")), dir / "open");
+}
+
+// A run of another process: it makes its folder and a file in it, tells the
+// folder, and lasts until `release` is closed or the process is ended.
+struct RunInChild {
+  pid_t pid = -1;
+  std::string path;
+  int release = -1;
+};
+
+RunInChild StartRun() {
+  int toParent[2], toChild[2];
+  if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(toParent[0]);
+    ::close(toChild[1]);
+    auto* run = new plat::ScopedTempFolder;  // never destroyed: the process ends without a word
+    const std::string path = run->Ready() ? run->Path() : std::string();
+    if (!path.empty()) WriteBytes(path + "prog.C", "the run's C");
+    if (::write(toParent[1], path.data(), path.size()) < 0) ::_exit(1);
+    ::close(toParent[1]);
+    char c;
+    while (::read(toChild[0], &c, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(toParent[1]);
+  ::close(toChild[0]);
+  RunInChild run{pid, {}, toChild[1]};
+  char buffer[256];
+  for (ssize_t got; (got = ::read(toParent[0], buffer, sizeof buffer)) > 0;) run.path.append(buffer, got);
+  ::close(toParent[0]);
+  return run;
+}
+
+// An IDE ended by SIGTERM (or SIGKILL) leaves its run folder; the next run
+// removes it, and any other whose process is gone, but never a folder a
+// running process holds, whatever its age.
+TEST(ScopedTempFolder, RunFoldersWhoseProcessIsGoneGoAtTheNextRun) {
+  ScratchFolder dir;
+  Variable tmp("TMP");
+  tmp.Set(dir.Path().c_str());
+  RunInChild ended = StartRun();
+  RunInChild living = StartRun();
+  ASSERT_FALSE(ended.path.empty());
+  ASSERT_FALSE(living.path.empty());
+  ::kill(ended.pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(ended.pid, &status, 0), ended.pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  ::close(ended.release);
+  ASSERT_TRUE(std::filesystem::exists(ended.path + "prog.C")) << "SIGTERM ran no clean-up";
+  // An old run's folder, as earlier versions left them; and what is not a run folder.
+  std::filesystem::create_directories(dir / "run-x0ld00/sub");
+  const timespec dayAgo[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, living.path.c_str(), dayAgo, 0));
+  std::filesystem::create_directory(dir / "ListObject1.tmp");
+  {
+    plat::ScopedTempFolder next;
+    ASSERT_TRUE(next.Ready()) << next.Error();
+    EXPECT_FALSE(std::filesystem::exists(ended.path));
+    EXPECT_FALSE(std::filesystem::exists(dir / "run-x0ld00"));
+    EXPECT_EQ(ReadBytes(living.path + "prog.C"), "the run's C") << "a running process holds it, old as it is";
+    EXPECT_TRUE(std::filesystem::exists(dir / "ListObject1.tmp"));
+  }
+  ::close(living.release);
+  ASSERT_EQ(::waitpid(living.pid, &status, 0), living.pid);
+  ASSERT_TRUE(std::filesystem::exists(living.path)) << "it ended without a clean-up of its own";
+  {
+    plat::ScopedTempFolder again;
+    ASSERT_TRUE(again.Ready()) << again.Error();
+    EXPECT_FALSE(std::filesystem::exists(living.path));
+  }
+  EXPECT_EQ(plat::testing::EntryCount(dir.Path()), 1u);
 }
 
 TEST(PeerCheck, APeerOfThisUserIsAccepted) {

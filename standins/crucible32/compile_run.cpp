@@ -1,7 +1,6 @@
 #include "compile_run.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -31,10 +30,9 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Through the platform's writer, as every output: replaced whole, never through another user's link.
 bool WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out.flush());
+  return plat::WriteFileAtomic(path, std::string_view(text), plat::Flush::kNone);
 }
 
 class Compilation {

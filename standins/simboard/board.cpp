@@ -1,7 +1,8 @@
 #include "board.h"
 
-#include <fstream>
+#include <span>
 
+#include "platform/binio.h"
 #include "usb/mtp_image.h"
 
 namespace simboard {
@@ -186,14 +187,14 @@ void Board::Data(const usb::Packet& p) {
 void Board::FinishDownload() {
   imageLoaded_ = true;
   if (options_.imagePath.empty()) return;
-  std::ofstream out(options_.imagePath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(lastImage_.data()), static_cast<std::streamsize>(lastImage_.size()));
+  plat::WriteFileAtomic(options_.imagePath, std::span<const std::uint8_t>(lastImage_.data(), lastImage_.size()),
+                        plat::Flush::kNone);
 }
 
 void Board::SaveEeprom() {
   if (options_.eepromPath.empty()) return;
-  std::ofstream out(options_.eepromPath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(eeprom_.data()), static_cast<std::streamsize>(eeprom_.size()));
+  plat::WriteFileAtomic(options_.eepromPath, std::span<const std::uint8_t>(eeprom_.data(), eeprom_.size()),
+                        plat::Flush::kNone);
 }
 
 void Board::Reset() {

@@ -1,5 +1,7 @@
 #include "packet_log.h"
 
+#include "platform/binio.h"
+
 namespace simboard {
 
 std::string LogLine(bool in, const usb::Packet& packet, const std::string& meaning) {
@@ -20,7 +22,8 @@ PacketLog::~PacketLog() {
 
 bool PacketLog::Open(const std::string& path) {
   if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "w");
+  // Written as it goes, for whoever follows it; never through another user's link.
+  file_ = plat::OpenOutputFile(path);
   return file_ != nullptr;
 }
 

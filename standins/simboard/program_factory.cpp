@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iterator>
 
 #include "debug_script.h"
+#include "platform/binio.h"
 #include "servo_image_match.h"
 #include "servo_manager_program.h"
 
@@ -14,12 +14,11 @@ namespace simboard {
 ProgramFactory MakeProgramFactory(const BoardOptions& options, std::string& error, PacketLog* log) {
   std::optional<std::vector<ScriptEvent>> events;
   if (!options.scriptPath.empty()) {
-    std::ifstream in(options.scriptPath, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!plat::ReadTextFile(options.scriptPath, text, std::size_t{16} << 20)) {
       error = "cannot read the script " + options.scriptPath;
       return nullptr;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     events = ParseDebugScript(text, error);
     if (!events) {
       error = options.scriptPath + ": " + error;

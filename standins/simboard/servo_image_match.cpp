@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+
+#include "platform/binio.h"
+#include "usb/mtp_image.h"
 
 namespace simboard {
 
@@ -26,8 +28,9 @@ std::optional<ServoImageMatch> MatchServoImage(const std::string& libFolder, con
     servoimage::ImageKind kind;
     int boardId = 0;
     if (!servoimage::KindOfImageName(path.filename().string(), kind, boardId)) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // As every reader of a user's file: a named pipe or a device in the folder is passed over.
+    std::vector<std::uint8_t> file;
+    if (!plat::ReadFile(path.string(), file, usb::kMostImageFileBytes)) continue;
     if (file.size() < servoimage::kMinImageFileSize) continue;
     // The board's copy with the Lib file's header in front, so the places keep their file offsets.
     std::vector<std::uint8_t> board(file);

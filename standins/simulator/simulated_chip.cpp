@@ -175,7 +175,8 @@ void SimulatedChip::DumpImage(const std::uint8_t* bytes, std::size_t size) const
 void SimulatedChip::DumpOptions(const std::string& line) const {
   if (settings_.dumpPath.empty()) return;
   const std::string path = settings_.dumpPath + ".options";
-  if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+  // Through the platform: never through another user's link, never into a pipe.
+  if (std::FILE* f = plat::OpenOutputFile(path, true)) {
     std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
   }

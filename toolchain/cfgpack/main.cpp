@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/binio.h"
 #include "toolshared/cfgcontainer.h"
 
 namespace {
@@ -31,12 +32,9 @@ int Pack(const std::string& plainPath, const std::string& storedPath) {
     return 1;
   }
   const std::vector<std::uint8_t> stored = toolshared::ScrambleCfgText(plain);
-  std::ofstream out(storedPath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-  out.close();
-  if (!out) {
+  // Replaced whole through the platform's writer, never through another user's link.
+  if (!plat::WriteFileAtomic(storedPath, stored)) {
     std::fprintf(stderr, "cfgpack: cannot write '%s'\n", storedPath.c_str());
-    std::remove(storedPath.c_str());
     return 1;
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/binio.h"
 #include "platform/paths.h"
 #include "toolshared/coretransform.h"
 
@@ -41,12 +42,9 @@ bool ZipEntries(const std::string& zipPath, const std::vector<CoreArchiveEntry>&
 
 bool StoreThroughTransform(const std::string& path, std::vector<std::uint8_t> plain, std::string& error) {
   toolshared::StoreCoreBytes(plain.data(), plain.size());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
-  out.close();
-  if (!out) {
+  // Replaced whole through the platform's writer, never through another user's link.
+  if (!plat::WriteFileAtomic(path, plain)) {
     error = "cannot write '" + path + "'";
-    std::remove(path.c_str());
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 
 #include "build_script.h"
 #include "builder_messages.h"
+#include "platform/binio.h"
 #include "rule_times.h"
 #include "toolshared/report.h"
 
@@ -17,6 +18,9 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using ScriptFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Far beyond any make file.
+constexpr std::size_t kMostMakeFileBytes = std::size_t{16} << 20;
 
 enum class Step { kGoOn, kSucceed, kFail };
 
@@ -61,7 +65,8 @@ Step ReadRest(ScriptLines& lines, const std::string& ruleLine, std::vector<std::
 }  // namespace
 
 bool RunBuildScript(const BuilderCommandLine& cmd, ProgramRunner& runner) {
-  ScriptFile file(std::fopen(cmd.makeFile.c_str(), "r"));
+  // As every reader of a user's file: a named pipe, a device or a file far beyond any make file is refused.
+  ScriptFile file(plat::OpenFileToRead(cmd.makeFile, kMostMakeFileBytes));
   if (!file) {
     ReportBuilderError(BuilderError::kOpenError, cmd.makeFile);
     return false;

@@ -10,7 +10,6 @@
 
 #include "bot_messages.h"
 #include "platform/binio.h"
-#include "platform/paths.h"
 #include "toolshared/optionrecords.h"
 #include "toolshared/record.h"
 #include "toolshared/taskfile.h"
@@ -107,11 +106,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 int PatchSocket(std::span<const std::uint8_t> socketBody, StartUpBlock& block) {
@@ -133,20 +127,21 @@ int GenerateBotFile(const std::string& optionFile, const std::string& binFile, c
     std::fclose(option);
     return kBinOpen;
   }
-  // The BOT is made beside its final name and takes that name only when whole,
-  // so an input given as the BOT file too is never cut short.
-  const auto temporary = plat::CreateUniqueTempFile(FolderOf(botFile), "~BOT");
-  std::FILE* bot = temporary ? std::fopen(temporary->c_str(), "wb") : nullptr;
-  int failure = bot == nullptr ? kBotCreate : WriteBot(option, bin, bot);
+  // The BOT replaces the file of its name only when whole (so an input given
+  // as the BOT file too is never cut short), keeping that file's mode, through
+  // the platform's writer: never through another user's link.
+  int failure = kBotOk;
+  {
+    plat::AtomicFile out(botFile);
+    std::FILE* bot = out.Stream();
+    failure = bot == nullptr ? kBotCreate : WriteBot(option, bin, bot);
+    // Made anew from its inputs by every run: not waited on to reach the disk.
+    if (failure == kBotOk && !out.Commit(plat::Flush::kNone)) failure = kBotCreate;
+  }
   std::fclose(option);
   std::fclose(bin);
-  if (bot != nullptr && std::fclose(bot) != 0 && failure == kBotOk) failure = kBotCreate;
-  if (failure == kBotOk && std::rename(temporary->c_str(), botFile.c_str()) != 0) failure = kBotCreate;
-  if (failure != kBotOk) {
-    if (temporary) std::remove(temporary->c_str());
-    // No BOT of an earlier run stays to be taken for this one's.
-    if (!SameFile(botFile, optionFile) && !SameFile(botFile, binFile)) std::remove(botFile.c_str());
-  }
+  // No BOT of an earlier run stays to be taken for this one's.
+  if (failure != kBotOk && !SameFile(botFile, optionFile) && !SameFile(botFile, binFile)) std::remove(botFile.c_str());
   return failure;
 }
 

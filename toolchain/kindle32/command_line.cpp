@@ -2,15 +2,19 @@
 
 #include <cstdio>
 
+#include "platform/binio.h"
 #include "toolshared/quotednames.h"
 #include "toolshared/reportswitch.h"
 
 namespace kindle {
 namespace {
 
+// Far beyond any argument file; a larger file, a named pipe or a device is not read.
+constexpr std::size_t kMostArgumentFileBytes = std::size_t{1} << 20;
+
 // The first line of the argument file, at most kMaxArgumentLine characters.
 std::optional<std::string> FirstLine(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = plat::OpenFileToRead(path, kMostArgumentFileBytes);
   if (file == nullptr) return std::nullopt;
   std::string line;
   for (int c; line.size() < kMaxArgumentLine && (c = std::fgetc(file)) != EOF && c != '\n' && c != '\r';)

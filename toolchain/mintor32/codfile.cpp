@@ -148,7 +148,9 @@ int WriteCodFile(const WriterContext& context, const std::string& output, std::s
                                           Decimal(task.imageSize)});
     return kSizeMismatch;
   }
-  std::FILE* file = std::fopen(output.c_str(), "wb");
+  // Replaced whole through the platform's writer, never through another user's link.
+  plat::AtomicFile out(output);
+  std::FILE* file = out.Stream();
   if (!file) {
     errorLine = ErrorLine(kCannotCreate, {output});
     return kCannotCreate;
@@ -166,7 +168,7 @@ int WriteCodFile(const WriterContext& context, const std::string& output, std::s
     if (!blocks.WriteAt(0, header)) result = kCannotWrite;
   }
   if (result == kCannotWrite && errorLine.empty()) errorLine = ErrorLine(kCannotWrite, {output});
-  if (std::fclose(file) != 0 && result == 0) {
+  if (result == 0 && !out.Commit(plat::Flush::kNone)) {
     errorLine = ErrorLine(kCloseError, {output});
     result = kCloseError;
   }

@@ -6,6 +6,7 @@
 #include "imagerecords.h"
 #include "inputs.h"
 #include "messages.h"
+#include "platform/binio.h"
 #include "toolshared/report.h"
 #include "writers.h"
 
@@ -42,13 +43,15 @@ int WriteMtpFile(const WriterContext& context, const std::string& output, std::s
   TaskImage task;
   OptionInfo info;
   if (int r = ReadInputs(context.args.taskFile, context.args.optionFile, false, task, info, errorLine)) return r;
-  std::FILE* file = std::fopen(output.c_str(), "wb");
+  // Replaced whole through the platform's writer, never through another user's link.
+  plat::AtomicFile out(output);
+  std::FILE* file = out.Stream();
   if (!file) {
     errorLine = ErrorLine(kCannotCreate, {output});
     return kCannotCreate;
   }
   int result = WriteRecords(context, output, file, task, info, errorLine);
-  if (std::fclose(file) != 0 && result == 0) {
+  if (result == 0 && !out.Commit(plat::Flush::kNone)) {
     errorLine = ErrorLine(kCannotWrite, {output});
     result = kCannotWrite;
   }

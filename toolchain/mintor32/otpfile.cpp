@@ -12,6 +12,7 @@
 #include "imagerecords.h"
 #include "inputs.h"
 #include "messages.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
 #include "writers.h"
 
@@ -117,7 +118,9 @@ int WriteOtpFile(const WriterContext& context, const std::string& output, std::s
     if (plat::FileExists(path)) libraryPath = path;
   }
 
-  std::FILE* file = std::fopen(output.c_str(), "wb");
+  // Replaced whole through the platform's writer, never through another user's link.
+  plat::AtomicFile out(output);
+  std::FILE* file = out.Stream();
   if (!file) {
     errorLine = ErrorLine(kCannotCreate, {output});
     return kCannotCreate;
@@ -131,7 +134,7 @@ int WriteOtpFile(const WriterContext& context, const std::string& output, std::s
   if (result == 0)
     result = WriteRecords(context, output, file, task, info, library.Loaded() ? &library : nullptr, libraryPath,
                           errorLine);
-  if (std::fclose(file) != 0 && result == 0) {
+  if (result == 0 && !out.Commit(plat::Flush::kNone)) {
     errorLine = ErrorLine(kCannotWrite, {output});
     result = kCannotWrite;
   }

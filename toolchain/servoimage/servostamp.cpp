@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/binio.h"
 #include "servo_image_places.h"
 
 int main(int argc, char** argv) {
@@ -29,9 +30,8 @@ int main(int argc, char** argv) {
                  servoimage::kMinImageFileSize);
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) {
+  // Replaced whole through the platform's writer, never through another user's link.
+  if (!plat::WriteFileAtomic(argv[2], bytes)) {
     std::fprintf(stderr, "servostamp: cannot write %s\n", argv[2]);
     return 1;
   }

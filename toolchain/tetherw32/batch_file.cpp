@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "file_names.h"
+#include "platform/binio.h"
 #include "platform/lines.h"
 #include "text_cursor.h"
 
@@ -10,6 +11,8 @@ namespace tether {
 namespace {
 
 constexpr std::size_t kMaxLine = kTextBuffer - 1;  // line feed included
+// Far beyond any batch file.
+constexpr std::size_t kMostBatchFileBytes = std::size_t{16} << 20;
 constexpr std::string_view kNameEnd = " \t,+;";
 
 enum Field { kObjects, kTask, kMap, kDebug, kLibraries };
@@ -100,7 +103,8 @@ class BatchParser {
 
 bool ReadBatchFile(const std::string& name, LinkSettings& settings, LinkerMessages& messages) {
   const std::string file = WithDefaultExtension(name, "BAT");
-  std::FILE* f = std::fopen(ExistingSpelling(file).c_str(), "r");
+  // As every reader of a user's file: a named pipe, a device or a file far beyond any batch file is refused.
+  std::FILE* f = plat::OpenFileToRead(ExistingSpelling(file), kMostBatchFileBytes);
   if (f == nullptr) return messages.Fatal(1006, {file});
   BatchParser parser(file, settings, messages);
   std::string line;

@@ -1,10 +1,13 @@
 #include "debug_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <map>
 
 #include "joining.h"
+#include "platform/binio.h"
 #include "platform/text.h"
 #include "toolshared/recordwriter.h"
 #include "toolshared/report.h"
@@ -323,14 +326,15 @@ bool DebugWriter::Write() {
 bool WriteDebugFile(const LinkTables& tables, const DebugRecords& records, const Banks& banks, const std::string& path,
                     LinkerMessages& messages) {
   if (!tables.chip) return true;
-  std::FILE* f = std::fopen(path.c_str(), "wbx");
-  if (f == nullptr && errno == EEXIST) {
-    f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return messages.Fatal(1019, {path});
+  // Replaced whole through the platform's writer, never through another user's link.
+  plat::AtomicFile file(path);
+  std::FILE* f = file.Stream();
+  if (f == nullptr) {
+    struct stat st;
+    return messages.Fatal(::lstat(path.c_str(), &st) == 0 ? 1019 : 1022, {path});
   }
-  if (f == nullptr) return messages.Fatal(1022, {path});
   const bool ok = DebugWriter(tables, records, banks, f, path, messages).Write();
-  if (std::fclose(f) != 0 && ok) toolshared::ReportToolText("\nWEFTCORE: fail to write the last data\n");
+  if (ok && !file.Commit(plat::Flush::kNone)) toolshared::ReportToolText("\nWEFTCORE: fail to write the last data\n");
   return ok;
 }
 

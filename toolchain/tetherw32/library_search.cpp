@@ -125,10 +125,8 @@ bool LibrarySearch::Pull(PullEntry& entry) {
     default:
       return messages_.Fatal(1009, {library.path, static_cast<long long>(copy.recordType)});
   }
-  std::FILE* f = std::fopen(path->c_str(), "wb");
-  if (f == nullptr) return messages_.Fatal(1016, {*path});
-  const bool written = std::fwrite(copy.bytes.data(), 1, copy.bytes.size(), f) == copy.bytes.size();
-  if (std::fclose(f) != 0 || !written) toolshared::ReportToolText("\nWEFTCORE: fail to write the last data\n");
+  // The name was made exclusively above; the bytes take its place whole.
+  if (!plat::WriteFileAtomic(*path, copy.bytes, plat::Flush::kNone)) return messages_.Fatal(1016, {*path});
   messages_.ShowFileAs(*path, library.path);
   entry.extracted = true;
   return true;

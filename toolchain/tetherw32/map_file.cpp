@@ -1,11 +1,14 @@
 #include "map_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <set>
 
 #include "joining.h"
+#include "platform/binio.h"
 
 namespace tether {
 namespace {
@@ -260,32 +263,31 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
-bool WriteAll(std::FILE* f, const std::string& text) {
-  const std::string bytes = WithCrLf(text);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
-}
-
 }  // namespace
 
 std::string MapText(const MapContents& contents) { return MapWriter(contents).Text(); }
 
+// Whole through the platform's writer, never through another user's link; a
+// later part is added by writing the whole text again.
 MapFile::Result MapFile::Write(const std::string& text) {
   attempted_ = true;
-  std::FILE* f = std::fopen(path_.c_str(), "wbx");
-  if (f == nullptr && errno == EEXIST) {
-    f = std::fopen(path_.c_str(), "wb");
-    if (f == nullptr) return Result::kCannotTruncate;
-  }
-  if (f == nullptr || !WriteAll(f, text)) return Result::kCannotCreate;
+  struct stat st;
+  const bool existed = ::lstat(path_.c_str(), &st) == 0;
+  std::string bytes = WithCrLf(text);
+  if (!plat::WriteFileAtomic(path_, std::string_view(bytes), plat::Flush::kNone))
+    return existed ? Result::kCannotTruncate : Result::kCannotCreate;
   written_ = true;
+  bytes_ = std::move(bytes);
   return Result::kWritten;
 }
 
 bool MapFile::Append(const std::string& text) {
   if (!written_) return true;
-  std::FILE* f = std::fopen(path_.c_str(), "ab");
-  return f != nullptr && WriteAll(f, text);
+  const std::size_t before = bytes_.size();
+  bytes_ += WithCrLf(text);
+  if (plat::WriteFileAtomic(path_, std::string_view(bytes_), plat::Flush::kNone)) return true;
+  bytes_.resize(before);
+  return false;
 }
 
 }  // namespace tether

@@ -32,9 +32,9 @@ class MapFile {
   explicit MapFile(std::string path) : path_(std::move(path)) {}
 
   enum class Result { kWritten, kCannotTruncate, kCannotCreate };
-  // Created exclusively; an existing file is truncated.
+  // Replaces the file whole (kCannotTruncate: a file of that name was there).
   Result Write(const std::string& text);
-  // Appends to a map file already written; false when it cannot be reopened.
+  // Adds to a map file already written; false when it cannot be replaced.
   bool Append(const std::string& text);
 
   const std::string& Path() const { return path_; }
@@ -43,6 +43,7 @@ class MapFile {
 
  private:
   std::string path_;
+  std::string bytes_;  // what the file holds, once written
   bool written_ = false;
   bool attempted_ = false;
 };

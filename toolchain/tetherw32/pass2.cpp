@@ -1,5 +1,7 @@
 #include "pass2.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -157,17 +159,15 @@ bool Pass2::ReadFile(const std::string& file) {
   return ok;
 }
 
-// Created exclusively; an existing file is opened again and truncated.
-std::FILE* CreateTaskFile(const std::string& path, LinkerMessages& messages) {
-  std::FILE* f = std::fopen(path.c_str(), "wbx");
+// The task file replaces an older one whole, through the platform's writer:
+// a failed link leaves no half-written file, and another user's link is never
+// followed. "Unable to open" when a file of that name was there, else "Unable to create".
+std::FILE* CreateTaskFile(plat::AtomicFile& file, const std::string& path, LinkerMessages& messages) {
+  std::FILE* f = file.Stream();
   if (f != nullptr) return f;
-  if (errno != EEXIST) {
-    messages.Fatal(1023, {path});
-    return nullptr;
-  }
-  f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) messages.Fatal(1020, {path});
-  return f;
+  struct stat st;
+  messages.Fatal(::lstat(path.c_str(), &st) == 0 ? 1020 : 1023, {path});
+  return nullptr;
 }
 
 bool FillImage(const toolshared::McuInformation& chip, std::vector<std::uint8_t>& image, LinkerMessages& messages) {
@@ -188,7 +188,8 @@ bool FillImage(const toolshared::McuInformation& chip, std::vector<std::uint8_t>
 bool WriteTaskFile(LinkTables& t, const std::vector<std::string>& files, const std::string& taskFile,
                    LinkerMessages& messages, DebugRecords* debug) {
   if (!t.chip) return true;  // no chip information: there is no image to write
-  std::FILE* out = CreateTaskFile(taskFile, messages);
+  plat::AtomicFile file(taskFile);
+  std::FILE* out = CreateTaskFile(file, taskFile, messages);
   if (out == nullptr) return false;
   std::vector<std::uint8_t> image;
   bool ok = FillImage(*t.chip, image, messages);
@@ -198,11 +199,11 @@ bool WriteTaskFile(LinkTables& t, const std::vector<std::string>& files, const s
     const auto header = toolshared::EncodeTaskHeader(kVersionText, static_cast<std::uint32_t>(image.size()), t.chipName);
     const bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
                          std::fwrite(image.data(), 1, image.size(), out) == image.size();
-    const bool closed = std::fclose(out) == 0;
-    out = nullptr;
+    // Rebuilt by every link: not waited on to reach the disk.
+    const bool closed = file.Commit(plat::Flush::kNone);
     if (!written || !closed) ok = messages.Fatal(1018, {taskFile, 0LL});
   }
-  if (out != nullptr) std::fclose(out);
+  // An older task file must not pass for this link's.
   if (!ok) std::remove(taskFile.c_str());
   return ok;
 }

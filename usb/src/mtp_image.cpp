@@ -1,19 +1,21 @@
 #include "usb/mtp_image.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <vector>
+
+#include "platform/binio.h"
 
 namespace usb {
 
 bool LoadImageFile(const std::string& path, ImageBuffer& buffer, int& usedSize) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  // Through the reader of a user's files: a named pipe without a writer or a
+  // device is refused at once, never waited on or read without end.
+  std::vector<std::uint8_t> bytes;
+  if (!plat::ReadFile(path, bytes, kMostImageFileBytes)) return false;
   std::fill_n(buffer.begin(), kImageSize, 0);
-  in.seekg(kMtpHeaderSize);
-  if (in) in.read(reinterpret_cast<char*>(buffer.data()), kImageSize);
+  if (bytes.size() > kMtpHeaderSize)
+    std::copy_n(bytes.begin() + kMtpHeaderSize, std::min<std::size_t>(bytes.size() - kMtpHeaderSize, kImageSize),
+                buffer.begin());
   usedSize = ImageUsedSize(buffer);
   return true;
 }

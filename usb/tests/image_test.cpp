@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "board_fixture.h"
+#include "pipe_guard.h"
 #include "usb/mtp_image.h"
 
 namespace usbtest {
@@ -63,6 +64,28 @@ TEST(ImageFile, ShortFileLeavesZerosAndUnreadablePathsFail) {
   EXPECT_FALSE(LoadImageFile(folder.Path() + "missing.mtp", buffer, used));
   EXPECT_FALSE(LoadImageFile(folder.Path(), buffer, used));
   EXPECT_EQ(used, -1);
+}
+
+// Build > Download... browses all files: a named pipe chosen there, or a link
+// to a device, is refused at once instead of holding the IDE (or a usblink
+// caller) until a writer comes, or reading without end.
+TEST(ImageFile, APipeOrADeviceIsRefusedWithoutWaiting) {
+  simboard::testing::PrivateEndpointFolder folder;
+  const std::string pipe = folder.Path() + "image.mtp";
+  ASSERT_TRUE(plat::testing::MakePipe(pipe));
+  std::filesystem::create_symlink("/dev/zero", folder.Path() + "zero.mtp");
+  WriteMtp(folder.Path() + "huge.mtp", std::vector<std::uint8_t>(kMostImageFileBytes, 1));
+  for (const std::string name : {"image.mtp", "zero.mtp", "huge.mtp"}) {
+    SCOPED_TRACE(name);
+    ImageBuffer buffer;
+    buffer.fill(0x77);
+    int used = -1;
+    bool loaded = true;
+    EXPECT_TRUE(plat::testing::EndsWithoutWaiting(pipe, [&] { loaded = LoadImageFile(folder.Path() + name, buffer, used); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(used, -1);
+    EXPECT_EQ(buffer[0], 0x77);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -78,9 +79,18 @@ std::FILE* OpenFileToRead(const std::string& path, std::size_t limit);
 bool FileFitsToRead(const std::string& path, std::size_t limit);
 // Writes to a temporary sibling and renames it into place, so a failed write
 // never leaves a half-written file under the final name. An existing file
-// keeps its mode; a read-only one is not replaced; a symbolic link stays a link.
-// The sibling is open to nobody else until it is complete, and the siblings
-// of this file that a save killed before this program started are removed.
+// keeps its mode (and its owner where this user may keep it); a read-only one
+// is not replaced. A symbolic link at the name, or on the way to it, is
+// followed only where the kernel's protection of links in shared folders
+// (fs.protected_symlinks) would follow it, whatever that setting is: a link of
+// this user, of the folder's owner, or in a folder nobody else can write. A
+// link of another user in a folder others can write (a sticky /tmp) fails the
+// write with EACCES and nothing is written; a link that is followed stays a
+// link. The sibling has no name until it is complete where the file system
+// can make such files; else it is ".<name>.<random>.new", created
+// exclusively; either way it is open to nobody else until it takes the file's
+// place. Siblings of this file that a save killed before this program started
+// are removed; each folder is listed for them once per process.
 // kToDisk also waits until the bytes reach the disk before the rename; a
 // scratch file that is rebuilt whenever it is lost may skip that wait.
 enum class Flush { kToDisk, kNone };
@@ -97,13 +107,19 @@ class AtomicFile {
   // False when the sibling could not be created or a write failed.
   bool Ok() const { return fd_ >= 0; }
   bool Write(std::span<const std::uint8_t> data);
+  // The sibling as a stdio stream, for a writer that writes (and seeks)
+  // through a FILE*; null when the sibling could not be created. Commit
+  // flushes and closes it; use either the stream or Write, not both.
+  std::FILE* Stream();
   bool Commit(Flush flush = Flush::kToDisk);
 
  private:
   void Discard();
-  std::string target_;
-  std::string temp_;
+  int folder_ = -1;         // the folder the file lands in (O_PATH)
+  std::string name_;        // the file's name in it
+  std::string temp_;        // the sibling's name; empty while it has none
   int fd_ = -1;
+  std::FILE* stream_ = nullptr;
   mode_t mode_ = 0600;  // the file's mode once in place
   bool existed_ = false;
   uid_t uid_ = 0;
@@ -113,9 +129,26 @@ class AtomicFile {
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush = Flush::kToDisk);
 bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush = Flush::kToDisk);
 
+// For an output that is written as it goes (a log another program follows):
+// the file itself is opened, found as AtomicFile finds it (links followed only
+// where the kernel's protection would follow them), created with the umask's
+// mode when missing, and emptied first unless `append`. Only a regular file is
+// written: a named pipe or a device at the name is refused (EINVAL) without
+// waiting on it. null with errno on failure.
+std::FILE* OpenOutputFile(const std::string& path, bool append = false);
+
 // Test seam for a disk that fills: after `bytes` more bytes written through
 // AtomicFile in this process, every further write fails with ENOSPC, as a full
 // file system fails it. std::nullopt lets writes through again.
 void FailAtomicWritesAfter(std::optional<std::size_t> bytes);
+// Test seam: false makes every sibling a named one from the start, as on a
+// file system that cannot make files without a name; true restores the default.
+void UseUnnamedSiblings(bool use);
+// How many folders this process has listed for stale siblings: each at most
+// once, however often files are saved in it (for tests and benchmarks).
+std::size_t SiblingFolderListings();
+// Test seam: the next save in any folder lists it again, as in a new process
+// (a test's fresh folder may reuse the inode number of one removed before).
+void ForgetListedFolders();
 
 }  // namespace plat

@@ -19,7 +19,10 @@ std::optional<std::string> TempFolder(std::string* why = nullptr);
 
 // A folder of one run of its own inside the temporary folder, with TMP
 // pointed at it for this process and every program it starts, so that two
-// runs at the same time never share a file name.
+// runs at the same time never share a file name. The run holds a lock on its
+// folder while the object lives; the lock dies with the process, however it
+// ends, and the run folders that no process holds any more (an IDE ended by
+// SIGTERM or SIGKILL left them) are removed when the next run's folder is made.
 class ScopedTempFolder {
  public:
   ScopedTempFolder();
@@ -35,6 +38,7 @@ class ScopedTempFolder {
   std::string path_;
   std::string error_;
   std::optional<std::string> savedTmp_;
+  int lock_ = -1;  // the folder, open and locked (flock) while the run lasts
 };
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 // Kindle32 run as a program on small option and .BIN files of our own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -130,6 +131,26 @@ TEST_F(KindleRunTest, AnInputNamedAsTheBotFileIsNeverCutShort) {
   const std::string opt = Put("p.OPT", kHeader);
   EXPECT_EQ(Generate(opt, bin, bin), Reports(bin, ""));
   EXPECT_EQ(Read("p.BIN").size(), 1066u);
+}
+
+// A BOT file the user had closed to others stays closed when a run replaces
+// it; a new one takes the umask's mode.
+TEST_F(KindleRunTest, AReplacedBotFileKeepsItsMode) {
+  const mode_t oldMask = ::umask(022);
+  const std::string opt = Put("p.OPT", kHeader);
+  const std::string bin = Put("p.BIN", Bytes(1024, 0x55));
+  const std::string bot = Put("p.BOT", {1, 2, 3});
+  ASSERT_EQ(::chmod(bot.c_str(), 0600), 0);
+  EXPECT_EQ(Generate(opt, bin, bot), Reports(bot, ""));
+  EXPECT_EQ(Read("p.BOT").size(), 1066u);
+  struct stat st {};
+  ASSERT_EQ(::stat(bot.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  const std::string fresh = folder_ / "fresh.BOT";
+  EXPECT_EQ(Generate(opt, bin, fresh), Reports(fresh, ""));
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ::umask(oldMask);
 }
 
 TEST_F(KindleRunTest, WithoutAWindowAndWithABadOne) {

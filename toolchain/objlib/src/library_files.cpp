@@ -29,11 +29,6 @@ bool WriteAndClose(std::FILE* f, const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  return f != nullptr && WriteAndClose(f, bytes);
-}
-
 bool WriteNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wbx");
   if (f == nullptr) return false;

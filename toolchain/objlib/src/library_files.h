@@ -9,9 +9,6 @@ namespace objlib::detail {
 enum class FileRead { kOk, kMissing, kUnreadable };
 FileRead ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
-// Creates (or truncates) `path` and writes `bytes`; false when anything fails.
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
 // Creates `path` only when no file of that name exists, then writes `bytes`.
 // A failed write removes the new file.
 bool WriteNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

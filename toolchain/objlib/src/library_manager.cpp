@@ -6,6 +6,7 @@
 #include "library_files.h"
 #include "module_builder.h"
 #include "objlib/library_texts.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -61,7 +62,22 @@ std::vector<std::uint8_t> ComposeLibrary(LibraryDirectory& dir, const std::vecto
 LibraryManager::LibraryManager(ShowMessage show, std::string workFolder)
     : show_(std::move(show)), workFolder_(std::move(workFolder)) {}
 
-std::string LibraryManager::TempPath() const { return plat::JoinPath(workFolder_, kTempLibraryName); }
+// The library is replaced whole through the platform's writer: a failed
+// write leaves it as it was, no fixed temporary name is ever used, and another
+// user's link at its name is never followed.
+bool LibraryManager::WriteLibrary(const std::string& library, const std::vector<std::uint8_t>& bytes,
+                                  const char* cannotOpen, const char* cannotWrite) {
+  plat::AtomicFile file(library);
+  if (!file.Ok()) {
+    Show(WithPath(cannotOpen, library));
+    return false;
+  }
+  if (!file.Write(bytes) || !file.Commit()) {
+    Show(WithPath(cannotWrite, library));
+    return false;
+  }
+  return true;
+}
 
 std::optional<std::string> LibraryManager::CheckName(const std::string& path) {
   if (path.empty() || plat::EqualsNoCase(path, "*.lib")) {
@@ -103,16 +119,7 @@ bool LibraryManager::Create(const std::string& library) {
   LibraryDirectory dir;
   dir.storedPath = AbsolutePath(library);
   const std::vector<std::uint8_t> bytes = ComposeLibrary(dir, {});
-  std::FILE* f = std::fopen(library.c_str(), "wb");
-  if (f == nullptr) {
-    Show(text::kCannotCreate);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) {
-    Show(text::kCannotWriteHeader);
-    return false;
-  }
+  if (!WriteLibrary(library, bytes, text::kCannotCreate, text::kCannotWriteHeader)) return false;
   if (ReadDirectory(library) != DirectoryResult::kLoaded) {
     Show(text::kCannotSetUp);
     return false;
@@ -128,39 +135,20 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
   }
   const std::string name = fileName.find('.') == std::string::npos ? fileName + ".OBJ" : fileName;
 
-  // A copy of the library stays beside the work until the add has succeeded.
-  const std::string temp = TempPath();
-  std::FILE* copy = std::fopen(temp.c_str(), "wb");
-  if (copy == nullptr) {
-    Show(text::kCannotCreateTemp);
-    return false;
-  }
   std::vector<std::uint8_t> libraryBytes;
   if (read == DirectoryResult::kMissing || detail::ReadWholeFile(library, libraryBytes) != FileRead::kOk) {
-    std::fclose(copy);
-    std::remove(temp.c_str());
     Show(WithPath(text::kCannotOpen, library));
-    return false;
-  }
-  const bool copied = std::fwrite(libraryBytes.data(), 1, libraryBytes.size(), copy) == libraryBytes.size();
-  if (std::fclose(copy) != 0 || !copied) {
-    std::remove(temp.c_str());
-    Show(text::kCannotCopy);
     return false;
   }
 
   std::vector<std::uint8_t> object;
   if (detail::ReadWholeFile(objectPath, object) != FileRead::kOk) {
-    std::remove(temp.c_str());
     Show(WithPath(text::kCannotOpenObject, objectPath));
     return false;
   }
   const detail::ObjectCheck check = detail::CheckObject(object, name, dir_);
   for (const std::string& message : check.messages) Show(message);
-  if (!check.ok) {
-    std::remove(temp.c_str());
-    return false;
-  }
+  if (!check.ok) return false;
 
   // Every module keeps its bytes; the new one follows the last.
   LibraryDirectory dir = dir_;
@@ -168,7 +156,6 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
   for (const ModuleEntry& m : dir.modules) {
     ModuleCopy module = CopyModule(libraryBytes, m.offset);
     if (module.error != CopyError::kNone) {
-      std::remove(temp.c_str());
       if (module.error == CopyError::kBadSum) Show(text::kBadSum);
       Show(text::kIncorrect);
       return false;
@@ -179,22 +166,16 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
   if (!built.ok) {
     if (!built.ownMessage.empty()) Show(built.ownMessage);
     Show(text::kBadObject);
-    std::remove(temp.c_str());
     return false;
   }
   dir.modules.push_back(std::move(built.entry));
   modules.push_back(std::move(built.bytes));
   const std::vector<std::uint8_t> bytes = ComposeLibrary(dir, modules);
 
-  if (!detail::WriteWholeFile(library, bytes)) {
-    Show(text::kLastData);
-    // The copy takes the library's place again.
-    std::remove(library.c_str());
-    if (std::rename(temp.c_str(), library.c_str()) != 0) Show(WithPath(text::kCannotOpen, temp));
+  if (!WriteLibrary(library, bytes, text::kCannotOpen, text::kLastData)) {
     ReadDirectory(library);
     return false;
   }
-  std::remove(temp.c_str());
   dir_ = std::move(dir);
   return true;
 }
@@ -275,25 +256,7 @@ bool LibraryManager::Delete(const std::string& library, const std::string& name)
   }
   const std::vector<std::uint8_t> bytes = ComposeLibrary(dir, modules);
 
-  const std::string temp = TempPath();
-  if (!detail::WriteWholeFile(temp, bytes)) {
-    std::remove(temp.c_str());
-    Show(WithPath(text::kCannotCreateTemp, kTempLibraryName, "\n"));
-    return false;
-  }
-  std::FILE* f = std::fopen(library.c_str(), "wb");
-  if (f == nullptr) {
-    std::remove(temp.c_str());
-    Show(text::kCannotTruncate);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) {
-    // The new library survives in the temporary copy.
-    Show(text::kDeleteFails);
-    return false;
-  }
-  std::remove(temp.c_str());
+  if (!WriteLibrary(library, bytes, text::kCannotOpen, text::kDeleteFails)) return false;
   dir_ = std::move(dir);
   return true;
 }

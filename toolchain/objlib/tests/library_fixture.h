@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,6 +77,18 @@ class LibraryTest : public ::testing::Test {
     return lib;
   }
   std::vector<std::string> TakeShown() { return std::exchange(shown_, {}); }
+  // What lies in the work folder beside libraries and objects: a copy or a
+  // temporary file a write left behind.
+  std::vector<std::string> LeftOver() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      std::string extension = entry.path().extension().string();
+      for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!entry.is_directory() && extension != ".lib" && extension != ".obj")
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
 
   fs::path dir_;
   std::vector<std::string> shown_;

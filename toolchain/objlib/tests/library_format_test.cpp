@@ -55,7 +55,7 @@ TEST_F(LibraryTest, DeletingTheFirstModuleMovesTheSecondUpAndExtractsUnchanged) 
   const std::vector<RecordView> records = Records(file);
   EXPECT_EQ(dir.modules[0].offset, records[0].size);
   EXPECT_EQ(dir.namesOffset, dir.modules[0].offset + beta.size());
-  EXPECT_FALSE(fs::exists(Path(kTempLibraryName)));
+  EXPECT_TRUE(LeftOver().empty()) << LeftOver().front();
 
   fs::remove(Path("beta.obj"));
   ASSERT_TRUE(manager_.Extract(lib, "beta.obj"));

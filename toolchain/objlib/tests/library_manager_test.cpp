@@ -45,7 +45,7 @@ TEST_P(RefusedAddTest, LeavesLibraryUnchanged) {
   EXPECT_FALSE(manager_.Add(lib, SaveObject("new.obj", GetParam().object()), GetParam().file));
   EXPECT_EQ(TakeShown(), GetParam().shown);
   EXPECT_EQ(Read(lib), before);
-  EXPECT_FALSE(fs::exists(Path(kTempLibraryName)));
+  EXPECT_TRUE(LeftOver().empty()) << LeftOver().front();
 }
 
 toolshared::ObjectModuleWriter WithRecords(std::function<void(toolshared::ObjectModuleWriter&)> body) {
@@ -107,7 +107,7 @@ TEST_F(LibraryTest, AddOfAMissingObjectNamesIt) {
   const std::string lib = LibraryWith({});
   EXPECT_FALSE(manager_.Add(lib, Path("none.obj"), "none.obj"));
   EXPECT_EQ(TakeShown(), Shown{std::string(text::kCannotOpenObject) + " (" + Path("none.obj") + ")"});
-  EXPECT_FALSE(fs::exists(Path(kTempLibraryName)));
+  EXPECT_TRUE(LeftOver().empty()) << LeftOver().front();
 }
 
 TEST_F(LibraryTest, ExtractAndDeleteRefusals) {

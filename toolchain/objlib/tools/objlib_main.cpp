@@ -2,9 +2,6 @@
 //   objlib LIBRARY OBJECT...   makes LIBRARY anew from the objects, in order
 //   objlib --list LIBRARY      prints each module with its sizes and publics
 // The manager's messages go to standard error; the exit code is 1 after any.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,24 +17,6 @@ int Usage() {
   std::fprintf(stderr, "usage: objlib LIBRARY OBJECT...\n       objlib --list LIBRARY\n");
   return 2;
 }
-
-// The temporary copy of each add lives in a folder of its own, so that
-// several libraries can be made at once beside each other.
-class WorkFolder {
- public:
-  explicit WorkFolder(const fs::path& near) {
-    std::string pattern = (near / ".objlib-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~WorkFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 int List(objlib::LibraryManager& manager, const std::string& library) {
   if (manager.ReadDirectory(library) != objlib::DirectoryResult::kLoaded) {
@@ -62,14 +41,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--list") return List(manager, argv[2]);
   if (argc < 3 || argv[1][0] == '-') return Usage();
 
+  // Each write replaces the library whole through the platform's writer, so
+  // several libraries can be made at once beside each other, and a link of
+  // another user at the library's name is refused, never followed.
   const std::string library = argv[1];
-  const fs::path folder = fs::absolute(library).parent_path();
-  WorkFolder work(folder);
-  if (work.Path().empty()) {
-    std::fprintf(stderr, "objlib: cannot make a work folder in %s\n", folder.c_str());
-    return 1;
-  }
-  manager.SetWorkFolder(work.Path());
   std::error_code ec;
   fs::remove(library, ec);
   if (!manager.Create(library)) return 1;

@@ -10,7 +10,7 @@ namespace toolshared {
 
 int ReadCodHeader(const std::string& path, CodHeader& header) {
   header = CodHeader{};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(path, kMostCodFileBytes);
   if (!f) return kCodOpen;
   std::vector<std::uint8_t> bytes(kCodHeaderSize);
   const bool whole = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -42,12 +42,14 @@ int ReadCodHeader(const std::string& path, CodHeader& header) {
 
 bool ReadCodBlock(const std::string& path, const CodEntry& entry, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 ||
-      std::uint64_t{entry.offset} + entry.length > static_cast<std::uint64_t>(info.st_size))
-    return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = plat::OpenFileToRead(path, kMostCodFileBytes);
   if (!f) return false;
+  struct stat info {};
+  if (::fstat(::fileno(f), &info) != 0 ||
+      std::uint64_t{entry.offset} + entry.length > static_cast<std::uint64_t>(info.st_size)) {
+    std::fclose(f);
+    return false;
+  }
   bytes.resize(entry.length);
   const bool ok = std::fseek(f, static_cast<long>(entry.offset), SEEK_SET) == 0 &&
                   std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();

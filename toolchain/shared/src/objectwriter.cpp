@@ -1,5 +1,7 @@
 #include "toolshared/objectwriter.h"
 
+#include "platform/binio.h"
+
 #include <cstdio>
 
 #include "toolshared/record.h"
@@ -205,10 +207,8 @@ ObjectModuleWriter& ObjectModuleWriter::FixUpp(const std::vector<Fixup>& fixups)
 ObjectModuleWriter& ObjectModuleWriter::ModEnd() { return Record(kModEndRecord, RecordBody()); }
 
 bool ObjectModuleWriter::Save(const std::string& path) const {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool whole = std::fwrite(bytes_.data(), 1, bytes_.size(), f) == bytes_.size();
-  return std::fclose(f) == 0 && whole;
+  // Rebuilt by every compile: replaced whole, but not waited on to reach the disk.
+  return plat::WriteFileAtomic(path, bytes_, plat::Flush::kNone);
 }
 
 }  // namespace toolshared

@@ -2,17 +2,17 @@
 // from, what is pulled and opened, and what is left behind.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <future>
+#include <optional>
 
 #include "library_link.h"
 #include "objlib/library_format.h"
+#include "platform/message.h"
 #include "platform/process.h"
+#include "platform/toolreport.h"
 
 namespace tether::testing {
 namespace {
@@ -141,31 +141,35 @@ TEST_F(LibraryLink, IdeBatchFileTakesTheCoreLibraryFirst) {
 }
 
 TEST_F(LibraryLink, TemporaryObjectsGoWhenTheLinkerIsStopped) {
-  // Eight ROM banks: an image of 128 KB, more than a pipe holds.
-  toolshared::McuInformation chip = TestChip();
-  chip.romLast = 0xFFFF;
-  const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"}, {}, chip)}});
-  ObjectModuleWriter main = CodeModule("main", {"_main"}, {"_some"}, chip);
+  const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"})}});
+  ObjectModuleWriter main = CodeModule("main", {"_main"}, {"_some"});
   Save("main.obj", main);
-  // The task file is a pipe that this test opens but never reads: the linker
-  // stays in pass 2 with the pulled module's temporary object on disk.
-  const std::string task = Path("out.tsk");
-  ASSERT_EQ(mkfifo(task.c_str(), 0600), 0);
-  std::optional<plat::ChildProcess> child =
-      plat::ChildProcess::Start(TETHERW32_PATH, Quoted("main.obj") + "," + Quoted("out.tsk") + ",,," + Quoted("some.lib"));
+  // The linker waits on each report until its window has taken it: it is
+  // stopped while it waits on the notice that follows the pull, with the
+  // pulled module's temporary object on disk.
+  std::optional<plat::ChildProcess> child;
+  bool stopped = false;
+  auto window = plat::msg::Window::Create("", "link test", [&](const plat::msg::Message& m) {
+    if (!stopped && child && plat::report::Decode(m).type == plat::report::kLinkerNotice && !TemporaryFolderEmpty()) {
+      stopped = true;
+      kill(child->Pid(), SIGTERM);
+    }
+    return 1u;
+  });
+  ASSERT_TRUE(window);
+  child = plat::ChildProcess::Start(TETHERW32_PATH, plat::report::FormatHideSwitch(window->GetHandle()) +
+                                                        Quoted("main.obj") + "," + Quoted("out.tsk") + ",,," +
+                                                        Quoted("some.lib"));
   ASSERT_TRUE(child);
-  std::future<int> reader = std::async(std::launch::async, [&task] { return open(task.c_str(), O_RDONLY); });
-  if (reader.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-    child->Kill();
-    close(open(task.c_str(), O_WRONLY | O_NONBLOCK));  // frees the waiting open
-    close(reader.get());
-    FAIL() << "the linker never opened its task file";
+  std::optional<int> status;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       !status && std::chrono::steady_clock::now() < until;) {
+    plat::msg::Pump(std::chrono::milliseconds(10));
+    status = child->Wait(std::chrono::milliseconds(0));
   }
-  const int fd = reader.get();
-  EXPECT_FALSE(TemporaryFolderEmpty());
-  kill(child->Pid(), SIGTERM);
-  EXPECT_EQ(child->Wait(std::chrono::seconds(20)), 128 + SIGTERM);
-  close(fd);
+  if (!status) child->Kill();
+  EXPECT_TRUE(stopped) << "no notice came while the pulled module lay on disk";
+  EXPECT_EQ(status, 128 + SIGTERM);
   EXPECT_TRUE(TemporaryFolderEmpty());
 }
 

@@ -2,6 +2,7 @@
 // header, in a 32,768-byte buffer whose upper half stays zero.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,9 +17,15 @@ constexpr int kReportSpan = 0x3800;
 
 using ImageBuffer = std::array<std::uint8_t, kImageBufferSize>;
 
+// The largest .MTP file the loader reads, far beyond any image file: only its
+// header and the 16,384 bytes after it are used.
+constexpr std::size_t kMostImageFileBytes = std::size_t{16} << 20;
+
 // Loads the image of the .MTP file at `path` into bytes 0..16383 of `buffer`.
 // Image bytes a short file does not supply are zero, never an earlier image's.
-// false when the file does not open (`usedSize` untouched).
+// false when the file does not open, or is no regular file of at most
+// kMostImageFileBytes (a named pipe or a device is refused without waiting
+// on it); `buffer` and `usedSize` are then untouched.
 bool LoadImageFile(const std::string& path, ImageBuffer& buffer, int& usedSize);
 
 // The index of the last nonzero image byte; 0 for an all-zero image.

@@ -12,15 +12,13 @@ namespace objlib {
 
 enum class DirectoryResult { kLoaded, kBad, kMissing };
 
-// The fixed name of the copy kept in the work folder during an add or a delete.
-inline constexpr const char* kTempLibraryName = "QUIVERLIB.TMP";
-
 class LibraryManager {
  public:
   using ShowMessage = std::function<void(const std::string&)>;
 
-  // `workFolder` plays the current folder: it holds the temporary copy, and
-  // extracted objects are written there.
+  // `workFolder` plays the current folder: extracted objects are written
+  // there. The library itself is replaced whole, through a sibling that
+  // nobody can foresee, so a failed write leaves it as it was.
   explicit LibraryManager(ShowMessage show, std::string workFolder = ".");
 
   void SetWorkFolder(std::string folder) { workFolder_ = std::move(folder); }
@@ -44,9 +42,9 @@ class LibraryManager {
 
  private:
   void Show(const std::string& text) { show_(text); }
-  std::string TempPath() const;
-  bool WriteNewModule(const std::string& library, const std::vector<std::uint8_t>& module,
-                      const std::string& tempCopy);
+  // Replaces `library` with `bytes`; shows `cannotOpen` or `cannotWrite` with the path when it cannot.
+  bool WriteLibrary(const std::string& library, const std::vector<std::uint8_t>& bytes, const char* cannotOpen,
+                    const char* cannotWrite);
 
   ShowMessage show_;
   std::string workFolder_;

@@ -9,6 +9,8 @@
 namespace toolshared {
 
 inline constexpr std::size_t kCodHeaderSize = 256;
+// Far beyond any code file; a larger file, a named pipe or a device is not read.
+inline constexpr std::size_t kMostCodFileBytes = std::size_t{64} << 20;
 inline constexpr std::uint16_t kCodDirectoryOffset = 32;
 inline constexpr std::size_t kCodEntrySize = 10;
 
