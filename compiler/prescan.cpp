@@ -12,7 +12,7 @@ namespace brisbc {
 
 namespace {
 
-// A procedure's name as the parser hands it to the look-ups: lower case, and
+// A procedure's or label's name as the parser hands it to the look-ups: lower case, and
 // a C keyword behind "_" as the parser renames it.
 std::string CSpelling(const std::string& name) {
   const std::string lower = plat::ToLowerAscii(name);
@@ -170,7 +170,7 @@ void PreScan::ScanLabels(const std::string& path) {
 void PreScan::IndexNames() const {
   for (; indexedSignatures_ < signatures_.size(); ++indexedSignatures_)
     firstSignature_.emplace(CSpelling(signatures_[indexedSignatures_].name), indexedSignatures_);
-  for (; indexedLabels_ < labels_.size(); ++indexedLabels_) labelNames_.insert(plat::ToLowerAscii(labels_[indexedLabels_]));
+  for (; indexedLabels_ < labels_.size(); ++indexedLabels_) labelNames_.insert(CSpelling(labels_[indexedLabels_]));
 }
 
 const CFunctionSignature* PreScan::First(const std::string& name) const {

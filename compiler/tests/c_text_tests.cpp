@@ -205,6 +205,20 @@ TEST(Names, RenamedCWordsAreSpeltAsDeclaredWhereverTheyAreUsed) {
                 "_STATIC:", "    _EIDI(); _Signed(2);"});
 }
 
+// A bus statement's timeout label renamed like every C keyword: jumped to
+// from before and after its line.
+TEST(Names, TimeoutLabelsMayBeRenamedCWords) {
+  CompiledProgram p(CrLf({"Dim k As Byte", "Sub Main()", "  SERIN 2, BAUD4800, 500 | Default, [k]", "Default:",
+                          "  SERIN 2, BAUD4800, 500 | default, [k]", "End Sub"}));
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  const std::string serin = "    _EIDI(); _SER_IN_BEGIN(2,baud4800); _SER_IN_TIMEOUT(500 ,_Default);_SER_IN_BYTE(&k);"
+                            "_SER_IN_END(2);";
+  const std::vector<std::string> lines = p.CLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), serin), 2) << p.c.cText();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "_Default:"), 1) << p.c.cText();
+  EXPECT_EQ(HostCheck(p.c.cText()), "");
+}
+
 TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
   const struct {
     std::vector<std::string> source;
