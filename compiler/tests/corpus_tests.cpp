@@ -32,12 +32,32 @@ namespace fs = std::filesystem;
 // Programs that meet a fault whose fix is under way; each is expected to fail
 // until then, and a pending program that builds is reported so that its mark
 // goes. Each entry: the program's name and the fault.
+constexpr const char* kDebugInSize = "debugin reads as many bytes as the debug output before it sent, none at the start";
 constexpr const char* kEepromWriteValue =
     "the run-time's _I2C_WRITE_VALUE takes one unsigned long where EEWRITE passes a value and its size";
 const std::map<std::string, std::string> kPendingFix = {
-    {"CharCodes", "debugin reads as many bytes as the debug output before it sent, none at the start"},
+    {"CharCodes", kDebugInSize},
     {"EepromSettings", kEepromWriteValue},
     {"EepromWord", kEepromWriteValue},
+    {"ShelfLog", kDebugInSize},
+    {"TerminalEntry", kDebugInSize},
+    {"VolumeMemory", kEepromWriteValue},
+    {"CashRegister", "labels named with C words (register, default, break) give C that does not compile"},
+    {"BurglarAlarm", "And, Or and Xor share one level read left to right, the C keeps C's precedence: "
+                     "\"a Or b And c\" becomes a||b&&c"},
+    {"CalibrationStore", "a PersistentShort and a PersistentInteger read as unsigned: -12 comes back as 244, "
+                         "-300 into a Long as 65236"},
+    {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
+                   "from -128 to 127) never ends: its C test holds again after the wrap"},
+    {"FanRemote", "SERIN into a Word or an Integer writes only its low byte: 1000 and a received 7 give 775"},
+    {"TrackGap", "ABS of a Long goes through a 16-bit int: ABS(30000 - 100000) gives 4464"},
+    {"LampToggle", "a Boolean keeps any number it is given: set from PORTC And 4 it is not = True, and Xor True "
+                   "leaves it true"},
+    {"FrostDisplay", "the display: PrintFloat(-0.5) shows 0.50, PrintNum of a Word 40000 shows -25536, and "
+                     "displayhex and displaybin of an Integer -1 show 8 and 32 digits"},
+    {"VoltReadout", "the display's PrintFloat cuts its decimals instead of rounding: 2.0 + 0.1 shows 2.09"},
+    {"WidthTraps", "an Integer compared with a Word is compared unsigned: -1 < 5 is false at run time "
+                   "while the folded constant comparison is true"},
 };
 
 std::string FileBytes(const fs::path& path) {

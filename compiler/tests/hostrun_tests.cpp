@@ -4,6 +4,7 @@
 // among them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ TEST(HostRunRuntime, DropsTheNamedDefinitionsAndKeepsTheRest) {
       "#pragma section Boot\n"
       "void Boot(void)\n{\n#asm\n    JMP 0\n#endasm\n}\n"
       "const char* s = \"{\";\n";
-  const std::string out = hostrun::WithoutDefinitions(c, {"_wait", "Boot"});
+  std::set<std::string> dropped;
+  const std::string out = hostrun::WithoutDefinitions(c, {"_wait", "Boot", "_gone"}, &dropped);
+  EXPECT_EQ(dropped, (std::set<std::string>{"_wait", "Boot"}));
   EXPECT_EQ(out,
             "#include <x.h>\n\n"
             "int kept(int a) { return a; } /* \"{\" */\n"
@@ -74,10 +77,14 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
 
 TEST(HostRunScenario, RefusesLinesItCannotRead) {
   for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input serial 1: 256", "' input serial 1: \"ab",
-                           "' input adc 1: x", "' input mouse: 1", "' time: soon", "' event later: lcd.Touch"}) {
+                           "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
+  // Comments of the program that only begin like scenario lines.
+  const hostrun::Scenario plain = hostrun::ScenarioOf("' input the name first\n' event procedures below\n");
+  EXPECT_EQ(plain.error, "");
+  EXPECT_TRUE(plain.events.empty());
 }
 
 TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {

@@ -99,4 +99,6 @@ QString DialogText(unsigned dialog, const QString& english) {
   return PackDialogText(dialog, english.trimmed()).value_or(english);
 }
 
+QString FileDialogText(const QString& english) { return PackFileDialogText(english).value_or(english); }
+
 }  // namespace motion

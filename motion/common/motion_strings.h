@@ -32,4 +32,8 @@ bool LanguageIsEnglish();
 QString DialogText(unsigned dialog, unsigned control, const QString& english);
 QString DialogText(unsigned dialog, const QString& english);
 
+// A text of the file dialogs (a title, a filter's name) by its English text:
+// the pack's when it has one, else the English text.
+QString FileDialogText(const QString& english);
+
 }  // namespace motion

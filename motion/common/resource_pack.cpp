@@ -38,6 +38,7 @@ struct Pack {
   std::shared_ptr<QTranslator> toolkit;
   QHash<unsigned, QString> strings;
   QHash<QString, QString> dialogTexts;  // "dialog.control" or "dialog.English text"
+  QHash<QString, QString> fileDialogTexts;  // by the English text
   std::shared_ptr<ButtonTranslator> buttons;
 };
 
@@ -98,6 +99,9 @@ bool InstallResourcePack(const QString& folder) {
   });
   ReadTable(root + QStringLiteral("/dialogs.txt"), [&](QStringView key, QString text) {
     pack.dialogTexts.insert(key.toString(), std::move(text));
+  });
+  ReadTable(root + QStringLiteral("/files.txt"), [&](QStringView key, QString text) {
+    pack.fileDialogTexts.insert(key.toString(), std::move(text));
   });
   QHash<QString, QString> buttons;
   ReadTable(root + QStringLiteral("/buttons.txt"), [&](QStringView key, QString text) {
@@ -161,5 +165,12 @@ std::optional<QString> PackDialogText(unsigned dialog, const QString& control) {
   return *it;
 }
 
+std::optional<QString> PackFileDialogText(const QString& english) {
+  std::lock_guard<std::mutex> lock(gLock);
+  if (!Installed()) return std::nullopt;
+  auto it = Installed()->fileDialogTexts.constFind(english);
+  if (it == Installed()->fileDialogTexts.constEnd()) return std::nullopt;
+  return *it;
+}
 
 }  // namespace motion

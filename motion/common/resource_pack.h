@@ -26,5 +26,7 @@ QPixmap PackPicture(const QString& name);
 // A dialog's text by its control number ("0" the caption), or by the English
 // text for a label that has no number.
 std::optional<QString> PackDialogText(unsigned dialog, const QString& control);
+// A text of the file dialogs (titles, names of filters) by its English text.
+std::optional<QString> PackFileDialogText(const QString& english);
 
 }  // namespace motion

@@ -11,8 +11,8 @@ namespace motion {
 
 ScopedWait::ScopedWait(const QString& text, QWidget* owner) : dialog_(new QDialog(owner)) {
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
-  dialog_->setObjectName(QStringLiteral("145"));
-  dialog_->setWindowTitle(DialogText(145, 0, QString()));
+  dialog_->setObjectName(QString::number(kDialogId));
+  dialog_->setWindowTitle(DialogText(kDialogId, 0, QString()));
   auto* layout = new QVBoxLayout(dialog_);
   auto* label = new QLabel(text, dialog_);
   label->setObjectName(QStringLiteral("1268"));

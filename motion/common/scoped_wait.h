@@ -11,6 +11,7 @@ namespace motion {
 
 class ScopedWait {
  public:
+  static constexpr unsigned kDialogId = 145;
   ScopedWait(const QString& text, QWidget* owner);
   ~ScopedWait();
   ScopedWait(const ScopedWait&) = delete;

@@ -99,19 +99,21 @@ ActionListContents ReadActionList(const QString& path) {
   return c;
 }
 
-bool WriteActionListHeader(const QString& path, bool run0, int id0, bool run1, int id1) {
-  const std::string file = Native(path);
-  return plat::ini::WriteString(file, kIdSection, "Signature", kActionListSignature) &&
-         plat::ini::WriteString(file, kIdSection, "M1", FormatModuleSwitch(run0, id0).toStdString()) &&
-         plat::ini::WriteString(file, kIdSection, "M2", FormatModuleSwitch(run1, id1).toStdString());
-}
-
-bool WriteActionListRepeat(const QString& path, bool repeat) {
-  return plat::ini::WriteString(Native(path), kIdSection, "REPEAT", repeat ? "1" : "0");
-}
-
-bool WriteActionListEntry(const QString& path, int row, const QString& entry) {
-  return plat::ini::WriteString(Native(path), kFramesSection, std::to_string(row), entry.toLocal8Bit().toStdString());
+bool WriteActionList(const QString& path, const ActionListHeader& header, const std::vector<QString>& entries) {
+  // Every text first: the entries point into them until the write is done.
+  std::vector<std::string> texts{FormatModuleSwitch(header.run0, header.id0).toStdString(),
+                                 FormatModuleSwitch(header.run1, header.id1).toStdString()};
+  for (std::size_t row = 0; row < entries.size(); ++row) {
+    texts.push_back(std::to_string(row));
+    texts.push_back(entries[row].toLocal8Bit().toStdString());
+  }
+  std::vector<plat::ini::Entry> keys{{kIdSection, "Signature", kActionListSignature},
+                                     {kIdSection, "M1", texts[0]},
+                                     {kIdSection, "M2", texts[1]},
+                                     {kIdSection, "REPEAT", header.repeat ? "1" : "0"}};
+  for (std::size_t row = 0; row < entries.size(); ++row)
+    keys.push_back({kFramesSection, texts[2 + 2 * row], texts[3 + 2 * row]});
+  return plat::ini::WriteStrings(Native(path), keys, plat::ini::Start::kEmpty);
 }
 
 }  // namespace motion

@@ -49,9 +49,17 @@ struct ActionListContents {
 // without the signature.
 ActionListContents ReadActionList(const QString& path);
 
-// Writers, key by key through the INI module; false when the file cannot be written.
-bool WriteActionListHeader(const QString& path, bool run0, int id0, bool run1, int id1);
-bool WriteActionListRepeat(const QString& path, bool repeat);
-bool WriteActionListEntry(const QString& path, int row, const QString& entry);
+// The whole file in one write: [ID] (Signature, M1, M2, REPEAT) then the
+// [FRAMES] entries keyed by their place. The old file is replaced whole, so
+// no entry of a longer list survives and a failed write leaves it as it was;
+// false when it cannot be written.
+struct ActionListHeader {
+  bool run0 = true;
+  int id0 = 0;
+  bool run1 = false;
+  int id1 = 1;
+  bool repeat = false;
+};
+bool WriteActionList(const QString& path, const ActionListHeader& header, const std::vector<QString>& entries);
 
 }  // namespace motion

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "common/file_dialogs.h"
 #include "common/motion_box.h"
 #include "common/motion_paths.h"
 #include "common/motion_strings.h"
@@ -38,6 +39,9 @@ constexpr unsigned kSameModuleIdOnPage = 36881;
 constexpr unsigned kRangeOutOfList = 36882;
 constexpr unsigned kFailedToCreate = 36876;
 constexpr unsigned kFailedToOpen = 36877;
+
+constexpr char kProgramFilter[] = "Frames Text Files (*.brb)|*.brb||";
+constexpr char kActionListFilter[] = "Frames Text Files (*.frs)|*.frs||";
 
 constexpr int kColumnItem = 0;
 constexpr int kColumnDelay = 3;
@@ -93,6 +97,9 @@ CServoAction::CServoAction(QWidget* parent) : QWidget(parent) {
 
 void CServoAction::BuildControls() {
   grid_ = Named(new CXListCtrl(this), kGrid);
+  // The item the controls edit stays marked while they have the focus
+  // (after Insert, the button has it).
+  grid_->SetShowSelectionAlways(true);
   insert_ = Named(new QPushButton(Text(kInsert, "Insert"), this), kInsert);
   delete_ = Named(new QPushButton(Text(kDelete, "Delete"), this), kDelete);
   for (int m = 0; m < 2; ++m) {
@@ -440,9 +447,7 @@ bool CServoAction::RunSavePass() {
 
 void CServoAction::SaveActionList() {
   TakeFields();
-  QString path = box::CurrentPrompts().SaveFileName(QStringLiteral("Save As"),
-                                                    QStringLiteral("Frames Text Files (*.brb)"),
-                                                    QDir::currentPath(), QString(), QStringLiteral("brb"));
+  QString path = AskSaveFileName(kProgramFilter, QDir::currentPath(), QString(), QStringLiteral("brb"));
   if (path.isEmpty()) return;
   // A program saved under the list's own extension would be overwritten by the list.
   if (QFileInfo(path).suffix().compare(QStringLiteral("frs"), Qt::CaseInsensitive) == 0)
@@ -456,8 +461,7 @@ void CServoAction::SaveActionList() {
 
 void CServoAction::LoadActionList() {
   TakeFields();
-  const QString path =
-      box::CurrentPrompts().OpenFileName(QStringLiteral("Open"), QStringLiteral("Frames Text Files (*.frs)"));
+  const QString path = AskOpenFileName(kActionListFilter);
   if (path.isEmpty()) return;
   const ActionListContents contents = ReadActionList(path);
   if (!contents.signatureOk) {
@@ -506,7 +510,6 @@ void CServoAction::LoadActionList() {
 
 bool CServoAction::HandOff(const QString& path) {
   const HandOffResult result = OpenProgramInIde(path, handOffTimings_);
-  if (result == HandOffResult::kSent) heldByIde_.insert(path);
   if (result == HandOffResult::kPathRefused) ShowFailedToCreate(path);
   else if (result != HandOffResult::kSent) FormattedBox(kFailedToOpen, ProgramFolderPath(QString::fromLatin1(kIdeProgram)));
   window()->raise();
@@ -537,16 +540,8 @@ void CServoAction::PlayItemRange() {
     lastSaveOk_ = false;
     SaveActionList();
     if (!lastSaveOk_) return;
-  } else if (heldByIde_.contains(programPath_)) {
-    // The IDE holds the whole-list program: rewritten under it, the IDE would
-    // first ask about reloading it and build the range only after the answer.
-    // The list is saved; the next Save or Play brings the program up to date.
-    const GenerationResult saved = WriteActionListOf(CurrentGenerationInput(), actionListPath_);
-    if (!saved.Ok()) {
-      ShowFailedToCreate(saved.failedPath);
-      return;
-    }
   } else if (!RunSavePass()) {
+    // The program and the list stay a pair: the range is played from neither.
     return;
   }
   rangePath_ = RangeProgramPath(programPath_, name_, fields_.from, fields_.to);

@@ -3,7 +3,6 @@
 // as a .frs with a generated BrisBASIC program beside it, loaded back from the
 // .frs, and played by handing the program (or a range of it) to the IDE.
 #pragma once
-#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -115,7 +114,6 @@ class CServoAction : public QWidget {
   bool selecting_ = false;
   bool lastSaveOk_ = false;  // the last save dialog ended in written files
   IdeHandOffTimings handOffTimings_;
-  QSet<QString> heldByIde_;  // programs handed to the IDE, which keeps them open
 };
 
 }  // namespace motion

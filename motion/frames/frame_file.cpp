@@ -242,8 +242,9 @@ FrameFileStatus WriteFrameFile(const QString& path, const FrameModel& model) {
 FrameReadResult ReadFrameFile(const QString& path, const FrameLimits& limits) {
   const std::string file = path.toStdString();
   if (FrameFileFormatOf(path) == FrameFileFormat::kBinary) return ReadBinary(file, limits);
-  if (const FrameFileStatus status = CheckSmallFile(file, kMostFrameTextBytes); status != FrameFileStatus::kOk)
-    return {status, {}};
+  // The text form is read through the profile functions, to which a file they
+  // cannot read is an empty one: it has no signature.
+  if (CheckSmallFile(file, kMostFrameTextBytes) != FrameFileStatus::kOk) return {FrameFileStatus::kInvalidFormat, {}};
   return ReadText(file, limits);
 }
 

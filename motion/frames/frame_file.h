@@ -74,7 +74,8 @@ void ApplyLoadedFrame(FrameModel& model, const LoadedFrame& frame, const QString
 // Every file of the frame, offset and continuous-frame formats is small: one
 // that is no regular file (a named pipe, a device) gives kOpenFailed without
 // waiting on it, one larger than `limit` bytes kInvalidFormat, before a byte of
-// it is read; kOk otherwise.
+// it is read; kOk otherwise. The readers of the text forms report every
+// refusal as kInvalidFormat, as for a file without the signature.
 FrameFileStatus CheckSmallFile(const std::string& file, std::size_t limit);
 
 // The message a status shows, with the path filled in; empty for kOk.

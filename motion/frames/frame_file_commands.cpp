@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "common/file_dialogs.h"
 #include "common/motion_box.h"
 
 namespace motion {
@@ -32,13 +33,6 @@ class SaveButtonOff {
 
 }  // namespace
 
-QString QtFileFilter(const QString& pipes) {
-  const QStringList parts = pipes.split(u'|', Qt::SkipEmptyParts);
-  QStringList names;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) names << parts[i];
-  return names.join(QStringLiteral(";;"));
-}
-
 Button TextBox(const QString& text, BoxButtons buttons, BoxIcon icon) {
   plat::qt::MessageBoxRequest r;
   r.caption = QString::fromLatin1(kAppTitle);
@@ -51,9 +45,8 @@ Button TextBox(const QString& text, BoxButtons buttons, BoxIcon icon) {
 bool SaveFrameFile(FrameModel& model, const FrameFileHooks& hooks) {
   Call(hooks.takeFields);
   SaveButtonOff off(hooks);
-  const QString path = plat::qt::CurrentPrompts().SaveFileName(
-      QStringLiteral("Save As"), QtFileFilter(QString::fromLatin1(kFrameFileFilter)), QDir::currentPath(), QString(),
-      QString::fromLatin1(kFrameTextExtension));
+  const QString path =
+      AskSaveFileName(kFrameFileFilter, QDir::currentPath(), QString(), QString::fromLatin1(kFrameTextExtension));
   if (path.isEmpty()) return false;
   if (QFileInfo::exists(path) && StringBox(118, BoxButtons::YesNo, BoxIcon::Question) != Button::Yes) return false;
   const FrameFileStatus status = WriteFrameFile(path, model);
@@ -67,8 +60,7 @@ bool SaveFrameFile(FrameModel& model, const FrameFileHooks& hooks) {
 }
 
 bool LoadFrameFile(FrameModel& model, const FrameFileHooks& hooks, int maxFrameId, const FrameLimits& limits) {
-  const QString path = plat::qt::CurrentPrompts().OpenFileName(
-      QStringLiteral("Open"), QtFileFilter(QString::fromLatin1(kFrameFileFilter)));
+  const QString path = AskOpenFileName(kFrameFileFilter);
   if (path.isEmpty()) return false;
   FrameReadResult read = ReadFrameFile(path, limits);
   if (read.status != FrameFileStatus::kOk) {

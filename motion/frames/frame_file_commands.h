@@ -25,9 +25,6 @@ struct FrameFileHooks {
   std::function<std::optional<int>(int number)> askFrameNumber;
 };
 
-// The framework's filter text ("name|pattern|...||") in Qt's form ("name;;name").
-QString QtFileFilter(const QString& pipes);
-
 // Both return true when the model changed.
 bool SaveFrameFile(FrameModel& model, const FrameFileHooks& hooks);
 bool LoadFrameFile(FrameModel& model, const FrameFileHooks& hooks, int maxFrameId,

@@ -84,11 +84,13 @@ QByteArray WithCrLf(const std::string& text) {
   return bytes;
 }
 
+std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
 // The whole program replaces the old one at once: a failed write leaves the old file whole.
 bool WriteProgramFile(const QString& path, const std::string& text) {
-  const QByteArray bytes = WithCrLf(text);
-  return plat::WriteFileAtomic(QFile::encodeName(path).toStdString(),
-                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return plat::WriteFileAtomic(QFile::encodeName(path).toStdString(), Bytes(WithCrLf(text)));
 }
 
 }  // namespace
@@ -111,23 +113,31 @@ std::string BasicProgramText(const GenerationInput& input, int first, int last) 
 
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& programPath,
                                       const QString& actionListPath) {
-  if (QFile::exists(actionListPath)) QFile::remove(actionListPath);
-  if (!WriteProgramFile(programPath, BasicProgramText(input, 0, static_cast<int>(input.items.size()) - 1)))
-    return {programPath};
-  return WriteActionListOf(input, actionListPath);
+  // The program and the list go together: the program is written in full
+  // beside its place first and takes it only once the list is in place, so a
+  // list that cannot be written leaves the old program with the old list.
+  const QByteArray bytes = WithCrLf(BasicProgramText(input, 0, static_cast<int>(input.items.size()) - 1));
+  plat::AtomicFile program(QFile::encodeName(programPath).toStdString());
+  if (!program.Ok() || !program.Write(Bytes(bytes))) return {programPath};
+  if (const GenerationResult list = WriteActionListOf(input, actionListPath); !list.Ok()) return list;
+  if (!program.Commit()) return {programPath};
+  return {};
 }
 
 GenerationResult WriteActionListOf(const GenerationInput& input, const QString& actionListPath) {
-  if (QFile::exists(actionListPath)) QFile::remove(actionListPath);
-  bool ok = WriteActionListHeader(actionListPath, input.run0, input.id0, input.run1, input.id1) &&
-            WriteActionListRepeat(actionListPath, input.repeat);
-  for (std::size_t i = 0; ok && i < input.items.size(); ++i) {
-    const ActionItemCells& item = input.items[i];
+  ActionListHeader header;
+  header.run0 = input.run0;
+  header.id0 = input.id0;
+  header.run1 = input.run1;
+  header.id1 = input.id1;
+  header.repeat = input.repeat;
+  std::vector<QString> entries;
+  entries.reserve(input.items.size());
+  for (const ActionItemCells& item : input.items) {
     const ItemValues v = Derive(input, item);
-    ok = WriteActionListEntry(actionListPath, static_cast<int>(i),
-                              FormatFramesEntry(item.frame0Text, v.e0, item.frame1Text, v.e1, v.d));
+    entries.push_back(FormatFramesEntry(item.frame0Text, v.e0, item.frame1Text, v.e1, v.d));
   }
-  if (!ok) return {actionListPath};
+  if (!WriteActionList(actionListPath, header, entries)) return {actionListPath};
   return {};
 }
 

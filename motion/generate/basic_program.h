@@ -49,10 +49,11 @@ struct GenerationResult {
 };
 
 // Save mode: the whole list into `programPath` and the .frs at `actionListPath`,
-// which is removed first so no entry of an older list survives.
+// each replaced whole. The two stay a pair: when the .frs cannot be written,
+// the program stays as it was too.
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& programPath,
                                       const QString& actionListPath);
-// The .frs of the list alone, removed first like save mode's.
+// The .frs of the list alone, replaced whole like save mode's.
 GenerationResult WriteActionListOf(const GenerationInput& input, const QString& actionListPath);
 // Range mode: items from..to into `rangePath`; no .frs is touched.
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& rangePath, int from, int to);

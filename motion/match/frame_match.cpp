@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "common/file_dialogs.h"
 #include "common/motion_box.h"
 #include "common/motion_paths.h"
 #include "common/motion_strings.h"
@@ -154,9 +155,8 @@ void CFrameMatch::OnNew() {
   if (selected_[0] < 0 && selected_[1] < 0) return Say(36880);
   const int frame = ChooseFrameNumber();
   if (frame < 0) return;
-  const QString path = plat::qt::CurrentPrompts().SaveFileName(
-      QStringLiteral("Save As"), QtFileFilter(QString::fromLatin1(kFrameFileFilter)), folder_,
-      QStringLiteral("untitled"), QString::fromLatin1(kFrameTextExtension));
+  const QString path = AskSaveFileName(kFrameFileFilter, folder_, QStringLiteral("untitled"),
+                                       QString::fromLatin1(kFrameTextExtension));
   if (path.isEmpty()) return;
   if (QFileInfo::exists(path) && StringBox(118, BoxButtons::YesNo, BoxIcon::Question) != Button::Yes) return;
   std::array<LinkItem, 64> replies{};
@@ -184,9 +184,8 @@ void CFrameMatch::OnRead() {
 }
 
 void CFrameMatch::OnReadAll() {
-  const QString path = plat::qt::CurrentPrompts().SaveFileName(
-      QStringLiteral("Save As"), QtFileFilter(QString::fromLatin1(kFrameFileFilter)), folder_,
-      QStringLiteral("untitled"), QString::fromLatin1(kFrameTextExtension));
+  const QString path = AskSaveFileName(kFrameFileFilter, folder_, QStringLiteral("untitled"),
+                                       QString::fromLatin1(kFrameTextExtension));
   if (path.isEmpty()) return;
   const QFileInfo chosen(path);
   const QString extension = chosen.suffix().isEmpty() ? QString() : u'.' + chosen.suffix();
@@ -250,9 +249,11 @@ void CFrameMatch::SendMatchedFrames() {
     if (items.empty()) return;
     if (!link_.DeviceOpen()) wait.reset();  // the connect shows boxes of its own
     if (!link_.EnsureServoManager()) return;
-    const QString text = QStringLiteral("Download file '%1'...").arg(chosen[k]);
+    const QString text =
+        DialogText(ScopedWait::kDialogId, QStringLiteral("Download file '%s'...")).replace(QStringLiteral("%s"), chosen[k]);
+    // The box belongs to this dialog: owned by the sheet it would stand under it.
     if (wait) wait->SetText(text);
-    else wait.emplace(text, parentWidget());
+    else wait.emplace(text, this);
     const bool sent = link_.PostLinkRequest(items.data(), static_cast<int>(items.size()),
                                             RequestTimeout(link_.Timings(), kStoreCommand)) == 1;
     if (!sent) return;
@@ -263,7 +264,7 @@ void CFrameMatch::SendMatchedFrames() {
 
 void CFrameMatch::OnBrowse() {
   CDirDialog browser;
-  browser.title = QStringLiteral("Location:");
+  browser.title = FileDialogTitle("Location:");
   browser.initialSelection = folder_;
   if (browser.DoBrowse() != 1) return;
   folder_ = browser.chosenPath;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/file_dialogs.h"
 #include "common/motion_strings.h"
 #include "platform_qt/prompts.h"
 
@@ -51,7 +52,7 @@ COverWrite::COverWrite(QWidget* parent) : QDialog(parent) {
 
 int CDirDialog::DoBrowse() {
   const plat::qt::FolderChoice choice = plat::qt::CurrentPrompts().BrowseFolder(
-      title.isEmpty() ? QStringLiteral("Open") : title, initialSelection);
+      title.isEmpty() ? FileDialogTitle("Open") : title, initialSelection);
   if (choice.result != plat::qt::Button::Ok || choice.folder.isEmpty()) return 0;
   chosenPath = choice.folder;
   return 1;

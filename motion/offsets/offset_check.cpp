@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/file_dialogs.h"
 #include "common/motion_box.h"
 #include "common/motion_strings.h"
 #include "common/scoped_wait.h"
@@ -303,9 +304,8 @@ void COffsetCheck::WriteModuleOffsets(int module) {
 }
 
 void COffsetCheck::SaveOffsetFile() {
-  const QString path = plat::qt::CurrentPrompts().SaveFileName(
-      QStringLiteral("Save As"), QtFileFilter(QString::fromLatin1(kOffsetFileFilter)), QDir::currentPath(), QString(),
-      QString::fromLatin1(kOffsetTextExtension));
+  const QString path =
+      AskSaveFileName(kOffsetFileFilter, QDir::currentPath(), QString(), QString::fromLatin1(kOffsetTextExtension));
   if (path.isEmpty()) return;
   if (QFileInfo::exists(path) &&
       StringBox(118, plat::qt::BoxButtons::YesNo, plat::qt::BoxIcon::Question) != plat::qt::Button::Yes)
@@ -320,8 +320,7 @@ void COffsetCheck::SaveOffsetFile() {
 }
 
 void COffsetCheck::LoadOffsetFile() {
-  const QString path = plat::qt::CurrentPrompts().OpenFileName(
-      QStringLiteral("Open"), QtFileFilter(QString::fromLatin1(kOffsetFileFilter)));
+  const QString path = AskOpenFileName(kOffsetFileFilter);
   if (path.isEmpty()) return;
   ScopedWait wait(PleaseWait(), parentWidget());
   const OffsetReadResult read = ReadOffsetFile(path);

@@ -80,8 +80,8 @@ OffsetReadResult ReadOffsetFile(const QString& path) {
       for (int& v : module) v = ClampOffset(in.I32());
     return result;
   }
-  if (const FrameFileStatus status = CheckSmallFile(file, kMostOffsetTextBytes); status != FrameFileStatus::kOk)
-    return {status, {}};
+  // As for the frame text: a file the profile functions cannot read has no signature.
+  if (CheckSmallFile(file, kMostOffsetTextBytes) != FrameFileStatus::kOk) return {FrameFileStatus::kInvalidFormat, {}};
   char signature[kSignatureChars + 1] = {};
   plat::ini::ReadStringBuffer(file.c_str(), "ID", "Signature", "", signature, sizeof signature);
   if (QString::fromUtf8(signature).compare(QLatin1String(kSignature), Qt::CaseInsensitive) != 0)

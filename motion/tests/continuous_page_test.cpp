@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include "generate/ide_handoff.h"
 #include "grid/x_list_ctrl.h"
 #include "motion_fixture.h"
+#include "platform/binio.h"
 #include "platform/message.h"
 #include "platform/process.h"
 
@@ -303,21 +303,15 @@ TEST_F(ContinuousPageTest, PlayHandsTheProgramToTheIdeOnce) {
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
 }
 
-// After a Play the IDE holds the whole-list program: a range play hands its
-// own program over without rewriting that one under the IDE, which would ask
-// about reloading it before it built anything, and still saves the list.
-TEST_F(ContinuousPageTest, RangePlayLeavesTheProgramTheIdeHoldsAlone) {
+// After a Play the IDE holds the whole-list program. A range played after a
+// change saves that program with its list, as Save does, so the two stay a
+// pair, and hands its own program over. When the list cannot be written,
+// neither file changes and nothing is handed over.
+TEST_F(ContinuousPageTest, RangePlaySavesTheProgramWithItsList) {
   RecordingIde ide;
   SaveAs(QStringLiteral("walk.brb"));
   Click(CServoAction::kPlayAll);
   ASSERT_EQ(ide.received.size(), 1u);
-  const QDateTime stamped = QDateTime::fromSecsSinceEpoch(946684800);
-  {
-    QFile held(folder_.Path("walk.brb"));
-    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(held.setFileTime(stamped, QFileDevice::FileModificationTime));
-  }
-  const QByteArray program = folder_.ReadFile("walk.brb");
 
   page_.InsertActionItem(1, 2, 2, 5, true, true, false);
   Find<QLineEdit>(CServoAction::kFrom)->setText(QStringLiteral("0"));
@@ -326,15 +320,23 @@ TEST_F(ContinuousPageTest, RangePlayLeavesTheProgramTheIdeHoldsAlone) {
   ASSERT_EQ(ide.received.size(), 2u);
   EXPECT_EQ(PathOf(ide.received[1]), folder_.Path("~~walk_0_1.brb").toStdString());
   EXPECT_TRUE(folder_.ReadFile("~~walk_0_1.brb").contains("SetFrameRun(2, 2, 1, 0, 5)"));
-  EXPECT_EQ(QFileInfo(folder_.Path("walk.brb")).lastModified(), stamped);
-  EXPECT_EQ(folder_.ReadFile("walk.brb"), program);
+  EXPECT_TRUE(folder_.ReadFile("walk.brb").contains("SetFrameRun(2, 2, 1, 0, 5)"));
   EXPECT_TRUE(folder_.ReadFile("walk.frs").contains("1=Frame2 : 1 ,   Frame2 : 0 , 5\r\n"));
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
 
-  // The next Play brings the program up to date and hands it over again.
-  Click(CServoAction::kPlayAll);
-  ASSERT_EQ(ide.received.size(), 3u);
-  EXPECT_TRUE(folder_.ReadFile("walk.brb").contains("SetFrameRun(2, 2, 1, 0, 5)"));
+  // A disk that fills after the program, within the list.
+  const QByteArray program = folder_.ReadFile("walk.brb");
+  const QByteArray list = folder_.ReadFile("walk.frs");
+  page_.InsertActionItem(2, 3, 3, 6, true, true, false);
+  Find<QLineEdit>(CServoAction::kTo)->setText(QStringLiteral("2"));
+  plat::FailAtomicWritesAfter(static_cast<std::size_t>(program.size()) + 100);
+  Click(CServoAction::kPlayRange);
+  plat::FailAtomicWritesAfter(std::nullopt);
+  EXPECT_EQ(ide.received.size(), 2u);
+  EXPECT_EQ(folder_.ReadFile("walk.brb"), program);
+  EXPECT_EQ(folder_.ReadFile("walk.frs"), list);
+  EXPECT_FALSE(QFileInfo::exists(folder_.Path("~~walk_0_2.brb")));
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Failed to create '%1'.").arg(folder_.Path("walk.frs"))});
 }
 
 TEST_F(ContinuousPageTest, NothingIsHandedOverAfterACancelOrAFailedWrite) {

@@ -1,11 +1,14 @@
 // The motion editor as a user drives it on a desktop of its own, with the
 // shipped Chinese pack and the simulated board: Play through the IDE it starts
 // and through the running one, a frame transfer of every slot under its wait
-// box, a range played through the IDE, and the toolkit's file dialog in the
-// pack's language.
+// box, files sent to the modules under a box the user sees, a range played
+// through the IDE with the program saved beside it, the item Insert marks, and
+// the file dialog in the pack's language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "board_desktop_test.h"
 
@@ -26,11 +29,13 @@ constexpr auto kBuildLimit = 90s;
 constexpr char kPresetDialog[] = "^预设$";
 constexpr char kConfirmBox[] = "^KinemoraIII$";
 constexpr char kSheet[] = "^Brisvane Motion Editor$";
-constexpr char kSaveDialog[] = "^Save As$";
+constexpr char kSaveDialog[] = "^另存为$";
+constexpr char kFolderDialog[] = "^(Location:|位置：)$";
 constexpr char kFrameMatch[] = "^帧匹配$";
 constexpr char kWaitBox[] = "^请稍候$";
 constexpr char kIde[] = "^BrisBASIC Studio$";
 constexpr char kReloadQuestion[] = "^Reload Confirm Dialog$";
+constexpr char kIdeOpenDialog[] = "^Open$";
 // Places inside the windows, from their top left corners.
 constexpr int kContinuousTabX = 161, kContinuousTabY = 27;
 constexpr int kMatchX = 569, kMatchY = 81;           // the frame page's Match
@@ -38,6 +43,16 @@ constexpr int kReadAllX = 222, kReadAllY = 194;      // the frame match dialog's
 constexpr int kCancelX = 83, kCancelY = 47;          // the transfer box's Cancel
 constexpr int kPlayX = 1064, kPlayY = 289;           // Play beside Save
 constexpr int kRangePlayX = 1125, kRangePlayY = 389; // Play beside From and To
+constexpr int kInsertX = 585, kInsertY = 596;          // Insert under the grid
+constexpr int kDelayFieldX = 960, kDelayFieldY = 216;  // the selected item's delay
+constexpr int kItemCellX = 64;                         // inside the grid's first column
+constexpr int kDelayCellX = 535;                       // inside the delay column, left of its text
+constexpr int kFirstRowY = 74, kRowHeight = 18;        // the grid's rows
+constexpr int kBrowseX = 50, kBrowseY = 337;           // the frame match dialog's Browse...
+constexpr int kFirstFileX = 60, kFirstFileY = 40;      // its first frame file
+constexpr int kFirstSlotX = 300, kFirstSlotY = 40;     // its first slot of module 0
+constexpr int kSendX = 223, kSendY = 218;              // its >>
+constexpr std::uint32_t kDelayCellColor = 0xFFE6A2;  // a delay cell not selected
 
 class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
  protected:
@@ -59,6 +74,13 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     ASSERT_TRUE(sheet_);
     ASSERT_TRUE(WaitUntil([&] { return Downloads() >= 1; }, kWindowLimit)) << ReadFile(boardLog_);
   }
+  // The frames the board's servo modules stored so far.
+  std::size_t Stores() const {
+    const std::string log = ReadFile(boardLog_);
+    std::size_t n = 0;
+    for (std::size_t at = log.find(" stores frame "); at != std::string::npos; at = log.find(" stores frame ", at + 1)) ++n;
+    return n;
+  }
   void ClickIn(WindowId window, int x, int y) {
     ASSERT_TRUE(session_.Activate(window));
     ASSERT_TRUE(session_.Click(window, x, y));
@@ -71,6 +93,15 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     ASSERT_TRUE(session_.Type(path));
     ASSERT_TRUE(session_.Key("Return"));
   }
+
+  // Where window `window` stands in the stack: higher is nearer the user.
+  std::optional<std::size_t> StackPlace(WindowId window) const {
+    const std::vector<WindowId> order = session_.StackingOrder();
+    const auto at = std::find(order.begin(), order.end(), window);
+    if (at == order.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - order.begin());
+  }
+  static int RowY(int row) { return kFirstRowY + row * kRowHeight; }
 
   std::optional<WindowId> sheet_;
 };
@@ -140,10 +171,12 @@ TEST_F(EditorDesktopTest, AFrameTransferRunsUnderOnePaintedBoxWhoseCancelEndsIt)
   EXPECT_LE(written(), atCancel + 1) << "the run went on after its box closed";
 }
 
-// After a Play the IDE holds the program; a range played then is downloaded
-// with no question about reloading the program first. The file dialog on the
-// way speaks the pack's language.
-TEST_F(EditorDesktopTest, ARangePlayedAfterAPlayIsDownloadedWithNoQuestion) {
+// After a Play the IDE holds the program. A delay changed and a range played
+// then: the program beside the list is saved with the list, so both hold the
+// new delay, and the IDE builds the range and takes the new program with no
+// question, then or when the user comes back to it. The file dialog on the way
+// speaks the pack's language.
+TEST_F(EditorDesktopTest, ARangePlayedAfterAPlayKeepsTheProgramWithItsListAndAsksNothing) {
   StartEditor();
   ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
   ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
@@ -151,10 +184,18 @@ TEST_F(EditorDesktopTest, ARangePlayedAfterAPlayIsDownloadedWithNoQuestion) {
   ClickIn(*sheet_, kPlayX, kPlayY);
   ASSERT_TRUE(session_.WaitForWindow(kSaveDialog, kWindowLimit));
   session_.Screenshot(Name() + "_file_dialog");
-  SaveAs(session_.Home() + "walk.brb");
-  ASSERT_TRUE(session_.WaitForWindow(kIde, kWindowLimit)) << "the IDE did not start";
+  const std::string program = session_.Home() + "walk.brb";
+  SaveAs(program);
+  const std::optional<WindowId> ide = session_.WaitForWindow(kIde, kWindowLimit);
+  ASSERT_TRUE(ide) << "the IDE did not start";
   ASSERT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << ReadFile(boardLog_);
+  ASSERT_NE(ReadFile(program).find("SetFrameRun(0, 0, 1, 0, 1000)"), std::string::npos);
 
+  // The selected item's delay, as the user types it.
+  ClickIn(*sheet_, kDelayFieldX, kDelayFieldY);
+  ASSERT_TRUE(session_.Key("ctrl+a"));
+  ASSERT_TRUE(session_.Type("500"));
+  ASSERT_TRUE(session_.Key("Return"));
   before = Downloads();
   ClickIn(*sheet_, kRangePlayX, kRangePlayY);
   ASSERT_TRUE(WaitUntil([&] { return Downloads() > before || !session_.FindWindows(kReloadQuestion).empty(); },
@@ -163,7 +204,82 @@ TEST_F(EditorDesktopTest, ARangePlayedAfterAPlayIsDownloadedWithNoQuestion) {
   session_.Screenshot(Name() + "_range_played");
   EXPECT_TRUE(session_.FindWindows(kReloadQuestion).empty()) << "the IDE asked about reloading the program";
   EXPECT_GT(Downloads(), before);
-  EXPECT_TRUE(fs::exists(session_.Home() + "~~walk_0_0.brb"));
+  EXPECT_NE(ReadFile(session_.Home() + "~~walk_0_0.brb").find("SetFrameRun(0, 0, 1, 0, 500)"), std::string::npos);
+  EXPECT_NE(ReadFile(session_.Home() + "walk.frs").find(", 500"), std::string::npos);
+  EXPECT_NE(ReadFile(program).find("SetFrameRun(0, 0, 1, 0, 500)"), std::string::npos)
+      << "the program was left older than its list";
+
+  // Back in the IDE its check of changed files runs first; a key for its Open
+  // dialog, pressed then, shows that dialog and no reload question.
+  ASSERT_TRUE(session_.Activate(*ide));
+  ASSERT_TRUE(session_.Key("ctrl+o"));
+  ASSERT_TRUE(WaitUntil([&] {
+    return !session_.FindWindows(kIdeOpenDialog).empty() || !session_.FindWindows(kReloadQuestion).empty();
+  }, kWindowLimit));
+  session_.Screenshot(Name() + "_back_in_the_ide");
+  EXPECT_TRUE(session_.FindWindows(kReloadQuestion).empty()) << "the IDE asked about reloading the program";
+  ASSERT_TRUE(session_.Key("Escape"));
+}
+
+// ">>" with ten files, about a second each: the box that names the file on
+// its way stands above the modal dialog all along, where the user sees it.
+TEST_F(EditorDesktopTest, FilesSentToTheModulesRunUnderABoxAboveTheDialog) {
+  const std::string frames = session_.Home() + "frames/";
+  fs::create_directories(frames);
+  for (int i = 0; i < 10; ++i)
+    std::ofstream(frames + "pose" + std::to_string(i) + ".ftxt") << "[ID]\r\nSignature=FRAME\r\n";
+  StartEditor();
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ClickIn(*sheet_, kMatchX, kMatchY);
+  const std::optional<WindowId> match = session_.WaitForWindow(kFrameMatch, kWindowLimit);
+  ASSERT_TRUE(match);
+  ClickIn(*match, kBrowseX, kBrowseY);
+  const std::optional<WindowId> folder = session_.WaitForWindow(kFolderDialog, kWindowLimit);
+  ASSERT_TRUE(folder);
+  ASSERT_TRUE(session_.Activate(*folder));
+  ASSERT_TRUE(session_.Type(frames));
+  ASSERT_TRUE(session_.Key("Return"));
+  ASSERT_TRUE(session_.WaitForNoWindow(kFolderDialog, kWindowLimit));
+  ClickIn(*match, kFirstFileX, kFirstFileY);
+  ASSERT_TRUE(session_.Key("ctrl+a"));
+  ClickIn(*match, kFirstSlotX, kFirstSlotY);
+  const std::size_t storesBefore = Stores();
+  ClickIn(*match, kSendX, kSendY);
+
+  const std::optional<WindowId> box = session_.WaitForWindow(kWaitBox, kWindowLimit);
+  ASSERT_TRUE(box) << ReadFile(session_.LogOf("editor"));
+  const auto boxAboveDialog = [&] {
+    const std::optional<std::size_t> boxAt = StackPlace(*box);
+    const std::optional<std::size_t> dialogAt = StackPlace(*match);
+    return boxAt && dialogAt && *boxAt > *dialogAt;
+  };
+  EXPECT_TRUE(WaitUntil(boxAboveDialog, 5s)) << "the box stands under the dialog";
+  ASSERT_TRUE(WaitUntil([&] { return Stores() >= storesBefore + 5; }, kWindowLimit)) << ReadFile(boardLog_);
+  session_.Screenshot(Name() + "_sending");
+  EXPECT_TRUE(boxAboveDialog()) << "the box went under the dialog";
+  EXPECT_EQ(session_.FindWindows(kWaitBox), std::vector<WindowId>{*box}) << "one box for the whole send";
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  EXPECT_EQ(Stores(), storesBefore + 10);
+}
+
+// The user picks row 1 and inserts: the new row 2 is marked as the selected
+// item, though the Insert button has the focus, and row 1 no longer is.
+TEST_F(EditorDesktopTest, InsertMarksTheNewItem) {
+  StartEditor();
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ClickIn(*sheet_, kInsertX, kInsertY);
+  ClickIn(*sheet_, kItemCellX, RowY(1));
+  ClickIn(*sheet_, kInsertX, kInsertY);
+  const auto delayCell = [&](int row) { return session_.PixelColor(*sheet_, kDelayCellX, RowY(row)); };
+  const bool marked = WaitUntil([&] {
+    const std::optional<std::uint32_t> inserted = delayCell(2);
+    return inserted && *inserted != kDelayCellColor;
+  }, kWindowLimit);
+  session_.Screenshot(Name() + "_inserted");
+  EXPECT_TRUE(marked) << "the inserted item is not marked";
+  EXPECT_EQ(delayCell(0), kDelayCellColor);
+  EXPECT_EQ(delayCell(1), kDelayCellColor);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "common/file_dialogs.h"
 #include "frames/frame_file_commands.h"
+#include "offsets/offset_file.h"
+#include "common/resource_pack.h"
 #include "motion_fixture.h"
 
 namespace motion {
@@ -149,6 +152,22 @@ TEST_F(FrameFileCommandsTest, AFrameIdTheModulesCannotHoldIsAskedFor) {
 
 TEST(QtFileFilterTest, TurnsTheFrameworkFormIntoQts) {
   EXPECT_EQ(QtFileFilter(QString::fromLatin1(kFrameFileFilter)), "Frame Text Files (*.ftxt);;Frame Files (*.frm)");
+}
+
+// With the pack the file dialogs speak its language: titles and the names of
+// the filters, whose patterns stay as they are.
+TEST_F(FrameFileCommandsTest, FileDialogsTakeTheirTitlesAndFiltersFromThePack) {
+  folder.AddPack();
+  ASSERT_TRUE(InstallResourcePack(folder.Path()));
+  Prompts().nextPath.clear();
+  EXPECT_FALSE(SaveFrameFile(model, hooks));
+  EXPECT_FALSE(LoadFrameFile(model, hooks, 250, limits));
+  ASSERT_EQ(Prompts().captions.size(), 2u);
+  EXPECT_EQ(Prompts().captions[0], QString::fromUtf8("另存为"));
+  EXPECT_EQ(Prompts().captions[1], QString::fromUtf8("打开"));
+  EXPECT_EQ(Prompts().lastFilter, QString::fromUtf8("帧文本文件 (*.ftxt);;帧文件 (*.frm)"));
+  EXPECT_EQ(QtFileFilter(QString::fromLatin1(kOffsetFileFilter)),
+            QString::fromUtf8("偏移量文本文件 (*.otxt);;偏移量文件 (*.ofs)"));
 }
 
 }  // namespace

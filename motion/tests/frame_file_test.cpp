@@ -210,7 +210,7 @@ TEST_F(FrameFileTest, BrokenFilesAreRefusedWithTheirMessage) {
     EXPECT_EQ(ReadFrameFile(Path(c.name), Limits()).status, c.status);
   }
   EXPECT_EQ(ReadFrameFile(Path("absent.frm"), Limits()).status, FrameFileStatus::kOpenFailed);
-  EXPECT_EQ(ReadFrameFile(Path("absent.ftxt"), Limits()).status, FrameFileStatus::kOpenFailed);
+  EXPECT_EQ(ReadFrameFile(Path("absent.ftxt"), Limits()).status, FrameFileStatus::kInvalidFormat);
   EXPECT_EQ(FrameFileMessage(FrameFileStatus::kOpenFailed, "/x/a.frm"), "Failed to open '/x/a.frm'");
   EXPECT_EQ(FrameFileMessage(FrameFileStatus::kCreateFailed, "/x/a.frm"), "Failed to create '/x/a.frm'.");
   EXPECT_EQ(FrameFileMessage(FrameFileStatus::kInvalidFormat, "/x/a.frm"), "Invalid File Format");

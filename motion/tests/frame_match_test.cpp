@@ -1,5 +1,6 @@
 // The frame match dialog against the simulated robot: files into slots, slots
 // into files, and the match list written at closing.
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include "link/qt_robot_link_ui.h"
 #include "match/frame_match.h"
 #include "match/match_dialogs.h"
+#include "common/resource_pack.h"
 #include "motion_fixture.h"
 #include "sim_robot.h"
 
@@ -137,6 +139,37 @@ TEST_F(FrameMatchTest, FilesGoIntoTheSlotsBehindTheSelection) {
   EXPECT_EQ(back.frame.rows[1][3].enabled, 0);
   EXPECT_EQ(Entry(*dialog, 0, 5), "back.frm");
   EXPECT_EQ(dialog->FileList()->count(), 4);
+}
+
+// The box that names each file on its way belongs to the dialog (owned by the
+// sheet it would stand under the modal dialog) and speaks the pack's language.
+TEST_F(FrameMatchTest, TheSendingBoxBelongsToTheDialogAndSpeaksThePacksLanguage) {
+  folder.AddPack();
+  ASSERT_TRUE(InstallResourcePack(folder.Path()));
+  AddFrameFile("a.ftxt");
+  AddFrameFile("b.frm");
+  QWidget sheet;
+  auto dialog = Open(false);
+  dialog->setParent(&sheet, dialog->windowFlags());
+  dialog->show();
+  Select(*dialog, 0, -1, {"a.ftxt", "b.frm"});
+  QStringList seen;
+  QWidget* owner = nullptr;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "145" || !w->isVisible()) continue;
+      owner = w->parentWidget();
+      const QString text = w->findChild<QLabel*>("1268")->text();
+      if (seen.isEmpty() || seen.back() != text) seen << text;
+    }
+  });
+  watch.start(0);
+  dialog->SendMatchedFrames();
+  watch.stop();
+  EXPECT_EQ(StoreNotes().size(), 2u);
+  EXPECT_EQ(owner, dialog.get());
+  EXPECT_EQ(seen, (QStringList{QString::fromUtf8("正在下载文件“a.ftxt”..."), QString::fromUtf8("正在下载文件“b.frm”...")}));
 }
 
 TEST_F(FrameMatchTest, BothModulesStoreTheirOwnSlots) {

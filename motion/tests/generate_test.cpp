@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "continuous/action_list_file.h"
 #include "generate/basic_program.h"
@@ -177,6 +178,36 @@ TEST_F(GenerateTest, AFailedWriteLeavesTheOldProgramWhole) {
     EXPECT_EQ(ReadBytes(Path(name)), old) << name;
   }
   EXPECT_EQ(QDir(QFileInfo(Path("walk.brb")).path()).entryList(QDir::Files).size(), 2);
+}
+
+// A disk that fills while the list is saved, after the program was written:
+// the old list stays whole (none of its entries lost), and so does the old
+// program that matches it.
+TEST_F(GenerateTest, AFullDiskDuringTheListsSaveLeavesTheOldPairWhole) {
+  GenerationInput in = OneItem();
+  in.items = {Item(1, 2, 30), Item(3, 4, 40), Item(5, 6, 50)};
+  ASSERT_TRUE(GenerateBasicProgram(in, Path("walk.brb"), Path("walk.frs")).Ok());
+  const QByteArray oldProgram = ReadBytes(Path("walk.brb"));
+  const QByteArray oldList = ReadBytes(Path("walk.frs"));
+
+  in.items = {Item(7, 8, 60), Item(9, 10, 70), Item(11, 12, 80), Item(13, 14, 90)};
+  const std::string text = BasicProgramText(in, 0, 3);
+  const std::size_t programBytes = text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  plat::FailAtomicWritesAfter(programBytes + 80);
+  const GenerationResult result = GenerateBasicProgram(in, Path("walk.brb"), Path("walk.frs"));
+  plat::FailAtomicWritesAfter(std::nullopt);
+  EXPECT_EQ(result.failedPath, Path("walk.frs"));
+  EXPECT_EQ(ReadBytes(Path("walk.frs")), oldList);
+  EXPECT_EQ(ReadBytes(Path("walk.brb")), oldProgram);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+  // Without an old program there is nothing to match the old list: no program is left.
+  ASSERT_TRUE(QFile::remove(Path("walk.brb")));
+  plat::FailAtomicWritesAfter(programBytes + 80);
+  EXPECT_FALSE(GenerateBasicProgram(in, Path("walk.brb"), Path("walk.frs")).Ok());
+  plat::FailAtomicWritesAfter(std::nullopt);
+  EXPECT_FALSE(QFileInfo::exists(Path("walk.brb")));
+  EXPECT_EQ(ReadBytes(Path("walk.frs")), oldList);
 }
 
 TEST_F(GenerateTest, ListValuesAreTakenApart) {

@@ -77,7 +77,7 @@ TEST_F(OffsetFileTest, BrokenFilesAreRefused) {
   EXPECT_EQ(ReadOffsetFile(Path("short.ofs")).status, FrameFileStatus::kInvalidFormat);
   EXPECT_EQ(ReadOffsetFile(Path("frame.otxt")).status, FrameFileStatus::kInvalidFormat);
   EXPECT_EQ(ReadOffsetFile(Path("none.ofs")).status, FrameFileStatus::kOpenFailed);
-  EXPECT_EQ(ReadOffsetFile(Path("none.otxt")).status, FrameFileStatus::kOpenFailed);
+  EXPECT_EQ(ReadOffsetFile(Path("none.otxt")).status, FrameFileStatus::kInvalidFormat);
 }
 
 TEST_F(OffsetFileTest, SavingOverAnyFileReplacesIt) {

@@ -40,8 +40,8 @@ class SmallFileReaders : public ::testing::Test {
   QByteArray Written(const QString& extension) {
     const QString path = Path("written." + extension);
     if (extension == "frs") {
-      EXPECT_TRUE(WriteActionListHeader(path, true, 0, true, 1));
-      EXPECT_TRUE(WriteActionListEntry(path, 0, FormatFramesEntry("Frame1", 1, "Frame2", 1, 100)));
+      EXPECT_TRUE(WriteActionList(path, ActionListHeader{true, 0, true, 1, false},
+                                  {FormatFramesEntry("Frame1", 1, "Frame2", 1, 100)}));
     } else if (extension.endsWith("txt") ? extension == "ftxt" : extension == "frm") {
       EXPECT_EQ(WriteFrameFile(path, SomeFrame()), FrameFileStatus::kOk);
     } else {
@@ -58,8 +58,9 @@ TEST_F(SmallFileReaders, PipesAndFilesFarBeyondTheirFormatAreRefusedAtOnce) {
     Reader read;
     FrameFileStatus pipe;  // a named pipe: nothing to open as a file
   } cases[] = {
-      {"ftxt", ReadFrame, FrameFileStatus::kOpenFailed},   {"frm", ReadFrame, FrameFileStatus::kOpenFailed},
-      {"otxt", ReadOffsets, FrameFileStatus::kOpenFailed}, {"ofs", ReadOffsets, FrameFileStatus::kOpenFailed},
+      // The text forms say what they say of any file they cannot read: no valid format.
+      {"ftxt", ReadFrame, FrameFileStatus::kInvalidFormat},   {"frm", ReadFrame, FrameFileStatus::kOpenFailed},
+      {"otxt", ReadOffsets, FrameFileStatus::kInvalidFormat}, {"ofs", ReadOffsets, FrameFileStatus::kOpenFailed},
       {"frs", ReadList, FrameFileStatus::kInvalidFormat},
   };
   for (const Case& c : cases) {

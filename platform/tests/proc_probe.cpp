@@ -1,8 +1,9 @@
 // Test probe for child processes. Writes what it was given to the descriptor
 // named by PROBE_FD (argc, argv[1], working folder, whether standard input is
 // /dev/null, PROBE_VALUE), then acts on PROBE_ACT: "exit:N" ends with N,
-// "block" waits until killed, "spawn" starts a blocking probe of its own,
-// reports its pid and waits.
+// "block" waits until killed, "spawn" starts a probe of its own that holds the
+// descriptor without writing to it (so only this probe's report arrives),
+// reports its pid and waits; "hold" writes nothing and waits until killed.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,10 @@ bool StdinIsDevNull() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* held = std::getenv("PROBE_ACT");
+  if (held && std::strcmp(held, "hold") == 0) {
+    for (;;) pause();
+  }
   const char* fdText = std::getenv("PROBE_FD");
   const int out = fdText ? std::atoi(fdText) : 2;
   char cwd[PATH_MAX] = "";
@@ -35,7 +40,7 @@ int main(int argc, char** argv) {
                        "\nvalue=" + (value ? value : "") + "\n";
   const std::string act = std::getenv("PROBE_ACT") ? std::getenv("PROBE_ACT") : "";
   if (act == "spawn") {
-    setenv("PROBE_ACT", "block", 1);
+    setenv("PROBE_ACT", "hold", 1);
     pid_t pid;
     char* args[] = {argv[0], nullptr};
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, args, environ) != 0) return 9;

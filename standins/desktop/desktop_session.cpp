@@ -408,6 +408,26 @@ std::optional<double> DesktopSession::Darkest(WindowId window, const Geometry& a
   return std::strtod(r.output.c_str(), nullptr);
 }
 
+std::optional<std::uint32_t> DesktopSession::PixelColor(WindowId window, int x, int y) const {
+  const std::string crop = "1x1+" + std::to_string(x) + "+" + std::to_string(y);
+  const RunResult r = Run({"import", "-display", display_, "-window", std::to_string(window), "-crop", crop,
+                           "-depth", "8", "-format", "%[hex:p{0,0}]", "info:"},
+                          20s);
+  if (!r.Ok() || r.output.size() < 6) return std::nullopt;
+  return static_cast<std::uint32_t>(std::strtoul(r.output.substr(0, 6).c_str(), nullptr, 16));
+}
+
+std::vector<WindowId> DesktopSession::StackingOrder() const {
+  // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400007, 0x600003"
+  const RunResult r = Run({"xprop", "-display", display_, "-root", "_NET_CLIENT_LIST_STACKING"});
+  std::vector<WindowId> out;
+  const std::size_t list = r.output.find('#');
+  if (!r.Ok() || list == std::string::npos) return out;
+  std::istringstream ids(r.output.substr(list + 1));
+  for (std::string id; std::getline(ids, id, ',');) out.push_back(std::stoul(id, nullptr, 16));
+  return out;
+}
+
 std::string DesktopSession::Screenshot(const std::string& name) const {
   const std::string path = shots_ + name + ".png";
   return Run({"import", "-display", display_, "-window", "root", path}, 20s).Ok() ? path : std::string();

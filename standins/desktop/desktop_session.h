@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -100,6 +101,10 @@ class DesktopSession {
   // The brightness (0 black .. 1 white) of the darkest pixel in an area of a
   // window (x, y inside it): text shown there makes it dark. Nullopt when it cannot be read.
   std::optional<double> Darkest(WindowId window, const Geometry& area) const;
+  // The colour (0xRRGGBB) of one pixel of a window, x, y inside it; nullopt when it cannot be read.
+  std::optional<std::uint32_t> PixelColor(WindowId window, int x, int y) const;
+  // The managed windows from the bottom of the stack to its top, as the window manager keeps them.
+  std::vector<WindowId> StackingOrder() const;
   // The whole screen as PNG into the shots folder; the path, or empty.
   std::string Screenshot(const std::string& name) const;
 

@@ -275,12 +275,11 @@ bool BuildSequencer::WriteMakeFile(QString& builderArgs) {
   return written;
 }
 
-bool BuildSequencer::BuildProject(bool sayMissingBoard) {
-  const bool idRead = ReadTargetId(targetId_);
-  if (!idRead) Print(QStringLiteral("Incorrect TPX ID !"));
-  // The build goes on without a board to report the size: the user learns first that nothing is sent.
-  if (sayMissingBoard && targetId_ == -1) Print(QStringLiteral("USB not ready !"));
-  if (!idRead) return false;
+bool BuildSequencer::BuildProject() {
+  if (!ReadTargetId(targetId_)) {
+    Print(QStringLiteral("Incorrect TPX ID !"));
+    return false;
+  }
   usb::CTargetLink::Instance().Open();
   state_.cCompilerUnderBuilder = true;
   ReadLineMap();
@@ -370,7 +369,7 @@ void BuildSequencer::BuildSequence() {
   project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
   project_->PrefixBinFolder();
   NotifyMotionEditor();
-  if (BuildProject(true)) {
+  if (BuildProject()) {
     catalog::LoadDebugInfoFromTemp(false);
     const std::size_t records = catalog::GlobalList(4) ? catalog::GlobalList(4)->Count() : 0;
     if (records == 0) noDebugCommands_ = true;
@@ -403,6 +402,8 @@ void BuildSequencer::BuildSequence() {
     }
     project_->DeleteDownloadFile();
   }
+  // Without a board the build still reports the size; the pane ends on what was not sent.
+  if (targetId_ == -1) Print(QStringLiteral("USB not ready !"));
 }
 
 void BuildSequencer::CompileSequence() {
@@ -421,7 +422,7 @@ void BuildSequencer::CompileSequence() {
   project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
   project_->PrefixBinFolder();
   ReadLineMap();
-  if (BuildProject(false)) {
+  if (BuildProject()) {
     project_->DeleteTempFiles();
     project_->DeleteCompilerLists();
     RefreshTerminal();
@@ -439,7 +440,8 @@ void BuildSequencer::CompileSequence() {
     return;
   }
   // The builder failed: the C compiler alone, so that its errors reach the pane.
-  // The builder's lines are printed already; the pane gets this run's lines once.
+  // The builder's lines are printed already: of this run's, the pane gets those it lacks.
+  const QStringList shown = state_.toolErrorLines + state_.linkerErrorLines;
   state_.cCompilerUnderBuilder = false;
   state_.toolErrorLines.clear();
   state_.linkerErrorLines.clear();
@@ -464,7 +466,8 @@ void BuildSequencer::CompileSequence() {
     Print(QStringLiteral("Call compiler process time out ! "));
   }
   plat::qt::ReapWhenEnded(std::move(*child));
-  for (const QString& line : state_.toolErrorLines) Print(line);
+  for (const QString& line : state_.toolErrorLines)
+    if (!shown.contains(line)) Print(line);
   project_->DeleteTempFiles();
   project_->DeleteCompilerLists();
 }

@@ -70,8 +70,7 @@ class BuildSequencer : public QObject {
   void CompileSequence();
   void BuildSequence();
   bool CompileDocument();
-  // With `sayMissingBoard` (Build) a missing board is reported as soon as it is known.
-  bool BuildProject(bool sayMissingBoard);
+  bool BuildProject();
   bool ReadTargetId(int& id);
   bool WriteMakeFile(QString& builderArgs);
   void ReadLineMap();

@@ -1,6 +1,7 @@
 #include "host_run.h"
 
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "runtime_sources.h"
@@ -22,8 +23,8 @@ std::string ChipFlags() {
          Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
 }
 
-// The run-time built once for the simulated chip: its objects and the module
-// prototypes, in a folder that lives as long as the test process.
+// The run-time built once for the simulated chip, its objects in a folder that
+// lives as long as the test process.
 struct ChipRuntime {
   Folder folder;
   std::string objects;  // the object files, quoted, for a link
@@ -48,7 +49,13 @@ const ChipRuntime& Runtime() {
         if (entry.path().extension() == ".c") {
           const auto routines = HostLayerRoutines().find(name);
           made = name;
-          if (routines != HostLayerRoutines().end()) text = WithoutDefinitions(text, routines->second);
+          if (routines != HostLayerRoutines().end()) {
+            // A routine renamed in the run-time would otherwise go on reaching the board.
+            std::set<std::string> dropped;
+            text = WithoutDefinitions(text, routines->second, &dropped);
+            for (const std::string& routine : routines->second)
+              if (!dropped.count(routine)) runtime.failure += name + " no longer defines " + routine + "\n";
+          }
         } else if (name.size() > 5 && name.substr(name.size() - 5) == ".c.in") {
           made = name.substr(0, name.size() - 5) + "_all.c";
           text = ForEveryModuleId(text);
@@ -58,6 +65,7 @@ const ChipRuntime& Runtime() {
         WriteFile(dir / made, text);
         sources.push_back(made);
       }
+    if (!runtime.failure.empty()) return;
     std::string command = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -c -include host_layer.h " +
                           Quote(std::string(HOSTRUN_LAYER_DIR) + "/host_layer.c");
     for (const std::string& s : sources) command += " " + Quote(s);

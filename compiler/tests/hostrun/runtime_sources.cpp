@@ -30,7 +30,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 }  // namespace
 
-std::string WithoutDefinitions(const std::string& c, const std::set<std::string>& names) {
+std::string WithoutDefinitions(const std::string& c, const std::set<std::string>& names,
+                               std::set<std::string>* dropped) {
   std::string out;
   std::size_t declStart = 0;  // where the declaration being read began
   std::string declCode;       // its text without comments
@@ -67,7 +68,10 @@ std::string WithoutDefinitions(const std::string& c, const std::set<std::string>
     if (ch == '\n') lineStart = true;
     else if (!std::isspace(static_cast<unsigned char>(ch))) lineStart = false;
     if (ch == '{') {
-      if (depth == 0 && names.count(DeclaredName(declCode))) bodyStart = declStart;
+      if (depth == 0 && names.count(DeclaredName(declCode))) {
+        bodyStart = declStart;
+        if (dropped) dropped->insert(DeclaredName(declCode));
+      }
       ++depth;
     } else if (ch == '}') {
       if (--depth == 0) {

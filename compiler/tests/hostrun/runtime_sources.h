@@ -9,8 +9,10 @@
 namespace hostrun {
 
 // `cText` without the definitions of the named functions (each from the end
-// of the declaration before it through its closing brace).
-std::string WithoutDefinitions(const std::string& cText, const std::set<std::string>& names);
+// of the declaration before it through its closing brace); `dropped`, when
+// given, receives the names whose definitions went.
+std::string WithoutDefinitions(const std::string& cText, const std::set<std::string>& names,
+                               std::set<std::string>* dropped = nullptr);
 
 // The run-time's routines that the host layer defines in their place, by the
 // run-time file's name.

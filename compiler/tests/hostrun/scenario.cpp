@@ -1,6 +1,7 @@
 #include "scenario.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -66,21 +67,29 @@ std::string ReadInput(Scenario& s, const std::string& text) {
   if (kind == "serial") to = &BytesOfPin(s.serial, static_cast<int>(number));
   else if (kind == "i2c") to = &BytesOfPin(s.i2c, static_cast<int>(number));
   else if (kind == "debug") to = &s.debug;
-  else if (kind == "key") to = &s.keys;
-  else return "unknown input '" + kind + "'";
+  else to = &s.keys;
   to->insert(to->end(), bytes.begin(), bytes.end());
   return "";
 }
 
+bool StartsWithInputKind(const std::string& text) {
+  const std::string word = text.substr(0, text.find_first_of(" :"));
+  for (const char* kind : {"serial", "i2c", "debug", "key", "adc"})
+    if (word == kind) return true;
+  return false;
+}
+
+// A comment line of the scenario, read into `s`; other comments are left alone.
 std::string ReadLine(Scenario& s, const std::string& line) {
   const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ";
   if (line.rfind(host, 0) == 0) {
     s.expected.push_back(line.substr(host.size()));
-  } else if (line.rfind(input, 0) == 0) {
+  } else if (line.rfind(input, 0) == 0 && StartsWithInputKind(line.substr(input.size()))) {
     return ReadInput(s, line.substr(input.size()));
   } else if (line.rfind(time, 0) == 0) {
     if (!ParseNumber(line.substr(time.size()), s.timeLimitMs)) return "the time is a number of milliseconds";
-  } else if (line.rfind(event, 0) == 0) {
+  } else if (line.rfind(event, 0) == 0 && line.size() > event.size() &&
+             std::isdigit(static_cast<unsigned char>(line[event.size()]))) {
     const std::string rest = line.substr(event.size());
     const std::size_t colon = rest.find(": ");
     TimedEvent e;

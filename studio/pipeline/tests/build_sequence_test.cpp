@@ -31,7 +31,7 @@
 #include "custom_edit_ctrl.h"
 #include "frame/main_frame.h"
 #include "panes/output_wnd.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
 #include "simboard_process.h"
@@ -374,25 +374,24 @@ TEST_F(BuildSequenceTest, AToolThatEndsWrongIsNamedForWhatHappened) {
   }
 }
 
-TEST_F(BuildSequenceTest, WithoutABoardTheBuildSaysUsbNotReadyFirstAndReportsTheSize) {
+TEST_F(BuildSequenceTest, WithoutABoardTheBuildReportsTheSizeAndEndsSayingUsbNotReady) {
   const std::vector<std::string> examples = Examples();
   CopyExample(examples.front());
   for (int build = 1; build <= 2; ++build) {  // a second Build works again
     SCOPED_TRACE(build);
     const QStringList lines = Build("src/" + examples.front() + ".brb");
     const std::string all = lines.join(u'\n').toStdString();
-    // The missing board is said before the lines of the build, which only give the size.
-    const qsizetype notReady = lines.indexOf(QStringLiteral("USB not ready !"));
-    ASSERT_GE(notReady, 0) << all;
+    // The lines of the build only give the size; the pane ends on the missing board, where the user looks.
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), QStringLiteral("USB not ready !")) << all;
     EXPECT_EQ(lines.count(QStringLiteral("USB not ready !")), 1) << all;
     qsizetype download = -1;
     for (qsizetype i = 0; i < lines.size(); ++i)
       if (lines[i].startsWith(QStringLiteral("Download "))) download = i;
     ASSERT_GE(download, 0) << all;
-    EXPECT_LT(notReady, download) << all;
     // The loader's line names the task file it loaded, not one beside the source.
     EXPECT_FALSE(lines[download].contains(QStringLiteral(".brb"))) << all;
-    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Program size used "))) << all;
+    EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("Program size used "))) << all;
     EXPECT_EQ(sequencer_->TargetId(), -1);
   }
 }
@@ -423,14 +422,14 @@ TEST_F(BuildSequenceTest, CompileRunsTheCCompilerItselfWhenTheBuilderFails) {
 
   const QStringList lines = Build("src/Refused.brb", commands::kCompile);
   const QString error = QStringLiteral("Error ") + QPath("src/Refused.brb") + " 3 : constant 12345 is refused";
-  // Once from the builder's run with its count, once from the C compiler's own run.
-  EXPECT_EQ(lines.count(error), 2) << lines.join(u'\n').toStdString();
-  EXPECT_TRUE(lines.contains(QStringLiteral("        1 Error(s)"))) << lines.join(u'\n').toStdString();
-  EXPECT_EQ(lines.back(), error);
+  // The builder's run shows the line with its count; the C compiler's own run finds it again and adds nothing.
+  EXPECT_EQ(lines.count(error), 1) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.indexOf(QStringLiteral("        1 Error(s)")), lines.indexOf(error) + 1)
+      << lines.join(u'\n').toStdString();
   EXPECT_FALSE(sequencer_->State().compileToolchainRunning);
   // A double click on the line opens the source at line 3.
   QListWidget* list = frame_->Output()->MessageList()->List();
-  list->setCurrentRow(list->count() - 1);
+  list->setCurrentRow(static_cast<int>(lines.indexOf(error)));
   frame_->Output()->MessageList()->OnDblClkMessage();
   EXPECT_EQ(SelectedLine(), 3);
   // The run's files are gone.

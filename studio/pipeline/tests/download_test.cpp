@@ -23,7 +23,7 @@
 #include "ide_link_host.h"
 #include "mcu_show_list.h"
 #include "platform/paths.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "simboard_process.h"
 #include "target_download.h"
 

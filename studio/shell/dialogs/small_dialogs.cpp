@@ -32,7 +32,7 @@ QLabel* Static(QWidget* parent, int id, const QString& text) {
 
 COverwriteDlg::COverwriteDlg(const QString& fileName, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("8608"));
-  setWindowTitle(QStringLiteral("Overwrite Confirm Dialog"));
+  setWindowTitle(QString::fromUtf8(kOverwriteConfirmCaption));
   auto* text = Static(this, 1023, FormatWithText(LoadString(1029), fileName));
   auto* yes = MakeButton(this, 1018, QStringLiteral("&Yes"));
   auto* no = MakeButton(this, 2, QStringLiteral("&No"));

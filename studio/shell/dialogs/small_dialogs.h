@@ -9,7 +9,9 @@ namespace studio {
 
 class CCustomEdit;
 
-// Dialog 8608: whether to remove a file's write protection. Yes accepts.
+inline constexpr char kOverwriteConfirmCaption[] = "Overwrite Confirm Dialog";
+
+// Dialog 8608: whether to remove a file's write protection (string 1029). Yes accepts.
 class COverwriteDlg : public QDialog {
   Q_OBJECT
  public:

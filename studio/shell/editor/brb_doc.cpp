@@ -108,13 +108,7 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
   compilable_ = true;
   CheckFileType(path);
   if (IsReadOnlyFile(path)) {
-    const QString question =
-        QStringLiteral("The file %1 cannot be saved because it is write-protected. "
-                       "Do you want to remove the write protection?")
-            .arg(path);
-    const PromptAnswer answer = services_.prompts.ShowMessage(QStringLiteral("Overwrite Confirm Dialog"), question,
-                                                              PromptButtons::YesNo, PromptIcon::Question);
-    if (answer != PromptAnswer::Yes) {
+    if (!services_.prompts.AskRemoveWriteProtection(path)) {
       keepReadOnly_ = true;
     } else if (!RemoveReadOnly(path)) {
       // The file stays protected, so the document opens read-only.

@@ -52,6 +52,8 @@ class EditorPrompts {
   virtual PromptAnswer ShowMessage(const QString& caption, const QString& text, PromptButtons buttons,
                                    PromptIcon icon) = 0;
   virtual void Beep() = 0;
+  // Whether to remove the write protection of the file about to be opened; true for Yes.
+  virtual bool AskRemoveWriteProtection(const QString& path) = 0;
   // The Save As dialog; an empty result means cancelled.
   virtual QString AskSaveFileName(const QString& proposedPath) = 0;
   // The go-to-line dialog; a line from 1, or 0 when cancelled.

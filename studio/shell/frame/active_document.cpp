@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTimer>
 
 #include "child_frame.h"
 
@@ -32,7 +34,11 @@ editor::CbrbView* ActiveDocumentWindow::View() const {
 }
 
 void ActiveDocumentWindow::Set(QMdiSubWindow* window) {
-  if (editor::CChildFrame* open = OpenWindowOf(window)) Change(open);
+  editor::CChildFrame* open = OpenWindowOf(window);
+  if (!open) return;
+  // Before the frame is shown the area activates nothing: the window is still the one to act on.
+  open->mdiArea()->setActiveSubWindow(open);
+  Change(open);
 }
 
 editor::CChildFrame* ActiveDocumentWindow::OpenWindowOf(QObject* object) const {
@@ -40,10 +46,20 @@ editor::CChildFrame* ActiveDocumentWindow::OpenWindowOf(QObject* object) const {
   return window && window->mdiArea() && areas_.contains(window->mdiArea()) && !window->isHidden() ? window : nullptr;
 }
 
+bool ActiveDocumentWindow::Shown(const editor::CChildFrame* window) {
+  const QMdiArea* area = window->mdiArea();
+  if (area->viewMode() != QMdiArea::TabbedView) return true;
+  const QTabBar* tabs = area->findChild<QTabBar*>();
+  // The area keeps its windows in tab order.
+  return !tabs || area->subWindowList().value(tabs->currentIndex()) == window;
+}
+
+// The commands follow the focus into another group's window; a window behind
+// its group's current tab never becomes the active one.
 void ActiveDocumentWindow::FollowFocus(QWidget* now) {
   for (QWidget* w = now; w; w = w->parentWidget()) {
     if (editor::CChildFrame* open = OpenWindowOf(w)) {
-      Change(open);
+      if (Shown(open)) Change(open);
       return;
     }
   }
@@ -51,6 +67,12 @@ void ActiveDocumentWindow::FollowFocus(QWidget* now) {
 
 // The leaving window's own group is asked first, then the others in order.
 void ActiveDocumentWindow::TakeNext(const QObject* leaving) {
+  if (lastArea_) {
+    if (editor::CChildFrame* front = OpenWindowOf(lastArea_->activeSubWindow()); front && front != leaving) {
+      Change(front);
+      return;
+    }
+  }
   QList<QMdiArea*> order;
   if (lastArea_) order << lastArea_;
   for (QMdiArea* area : areas_)
@@ -60,7 +82,7 @@ void ActiveDocumentWindow::TakeNext(const QObject* leaving) {
     for (auto it = history.crbegin(); it != history.crend(); ++it) {
       if (*it == leaving) continue;
       if (editor::CChildFrame* open = OpenWindowOf(*it)) {
-        Change(open);
+        Set(open);
         return;
       }
     }
@@ -84,7 +106,13 @@ void ActiveDocumentWindow::Change(editor::CChildFrame* window) {
 }
 
 bool ActiveDocumentWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Hide && watched == window_ && window_->isHidden()) TakeNext(watched);
+  // The area hides and shows its windows again while it lays them out (a window opened,
+  // maximized, put in front): the window has gone only when it is still hidden after that.
+  if (event->type() == QEvent::Hide && watched == window_) {
+    QTimer::singleShot(0, this, [this, leaving = QPointer<QObject>(watched)] {
+      if (leaving && leaving == window_ && window_->isHidden()) TakeNext(leaving);
+    });
+  }
   return QObject::eventFilter(watched, event);
 }
 

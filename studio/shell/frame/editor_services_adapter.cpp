@@ -1,8 +1,10 @@
 #include "frame/editor_services_adapter.h"
 
 #include "app/document_template.h"
+#include "common/message_box.h"
 #include "common/prompts.h"
 #include "common/string_table.h"
+#include "dialogs/small_dialogs.h"
 #include "frame/main_frame.h"
 #include "frame/print_setup.h"
 #include "settings/colour_model.h"
@@ -73,6 +75,11 @@ QString ShellEditorPrompts::AskSaveFileName(const QString& proposedPath) {
 namespace studio {
 
 void ShellEditorPrompts::Beep() { CurrentPrompts().Beep(); }
+
+bool ShellEditorPrompts::AskRemoveWriteProtection(const QString& path) {
+  return ShowMessage(QString::fromUtf8(kOverwriteConfirmCaption), FormatWithText(LoadString(1029), path),
+                     editor::PromptButtons::YesNo, editor::PromptIcon::Question) == editor::PromptAnswer::Yes;
+}
 
 int ShellEditorPrompts::AskGoToLine(int lineCount) { return CurrentPrompts().AskGoToLine(lineCount); }
 

@@ -39,6 +39,8 @@ class ShellEditorPrompts : public editor::EditorPrompts {
                                    editor::PromptIcon icon) override;
   QString AskSaveFileName(const QString& proposedPath) override;
   void Beep() override;
+  // The box of dialog 8608: its caption and string 1029.
+  bool AskRemoveWriteProtection(const QString& path) override;
   int AskGoToLine(int lineCount) override;
   bool ChoosePrinter(QPrinter& printer) override;
   void OpenLink(const QString& url) override;

@@ -75,7 +75,7 @@ bool CMainFrame::CloseAllDocuments() {
   for (QMdiSubWindow* w : OpenWindows(*groups_)) {
     QPointer<QMdiSubWindow> window = w;
     if (window && !window->isHidden() && !window->close()) {
-      TabGroups::Activate(window);  // the window the user kept is the one in front
+      ActivateWindow(window);  // the window the user kept is the one in front
       return false;
     }
   }
@@ -94,7 +94,7 @@ bool CMainFrame::CloseAllButThis() {
       break;
     }
   }
-  if (keep) TabGroups::Activate(keep);
+  if (keep) ActivateWindow(keep);
   return closedAll;
 }
 
@@ -225,7 +225,7 @@ void CMainFrame::ShowWindowList(QMenu* menu) {
     a->setChecked(w == ActiveWindow());
     QPointer<QMdiSubWindow> target = w;
     connect(a, &QAction::triggered, this, [this, target] {
-      if (target) TabGroups::Activate(target);
+      if (target) ActivateWindow(target);
     });
   }
 }
@@ -247,9 +247,28 @@ void CMainFrame::OpenAndBuildFile(const QString& path) {
     open->ReloadFromFile(full);
     open->UpdateAllViews();
   }
+  TakeUpdatedFilesBeside(full);
   functionList_->Refresh();  // the reloaded text
   // The Build runs once the request that asked for it has been answered.
   QMetaObject::invokeMethod(this, [this] { OnCommand(kBuild); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::TakeUpdatedFilesBeside(const QString& full) {
+  // The motion editor writes a program and hands over a range program beside
+  // it; the program open here follows its file while it holds no edits. A
+  // document with edits is left to the changed-file check, which asks.
+  const QString folder = QFileInfo(full).absolutePath();
+  for (editor::CbrbDoc* doc : docTemplate_->Documents()) {
+    if (doc->PathName().isEmpty() || doc->IsModified()) continue;
+    const QFileInfo file(doc->PathName());
+    if (file.absolutePath() != folder || file.absoluteFilePath() == full) continue;
+    std::uint8_t attribute = 0;
+    std::int64_t time = 0;
+    if (!doc->RecordFileStatus(attribute, time)) continue;
+    if (attribute == doc->FileAttribute() && time == doc->FileTime()) continue;
+    doc->ReloadFromFile(doc->PathName());
+    doc->UpdateAllViews();
+  }
 }
 
 bool CMainFrame::CheckChangedDocuments() {

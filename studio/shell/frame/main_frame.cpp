@@ -463,10 +463,7 @@ void CMainFrame::SetTabbedMdi(bool on) {
     PlaceDocument(window);
   }
   InstallTabMenu(mdi_);
-  if (front && !front->isHidden()) {
-    if (front->mdiArea()) front->mdiArea()->setActiveSubWindow(front);
-    active_->Set(front);
-  }
+  if (front && !front->isHidden()) active_->Set(front);
   UpdateCommandUI();
 }
 
@@ -501,6 +498,8 @@ void CMainFrame::SetCommandHandler(int id, std::function<void()> run, std::funct
 }
 
 editor::CChildFrame* CMainFrame::ActiveWindow() const { return active_->Window(); }
+
+void CMainFrame::ActivateWindow(QMdiSubWindow* window) { active_->Set(window); }
 
 editor::CbrbDoc* CMainFrame::ActiveDocument() const {
   editor::CbrbView* view = ActiveView();
@@ -574,8 +573,7 @@ QWidget* CMainFrame::ShowDocumentWindow(editor::CChildFrame* child) {
     child->setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
   }
   PlaceDocument(child);
-  TabGroups::Activate(child);
-  active_->Set(child);  // also while the frame is not shown yet, when the area activates nothing
+  active_->Set(child);
   UpdateMenuBar();
   UpdateCommandUI();
   return child;
@@ -628,7 +626,7 @@ void CMainFrame::ShowWindowsDialog() {
   QPushButton* closeWindow = buttons->addButton(QStringLiteral("&Close Window(s)"), QDialogButtonBox::ActionRole);
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   connect(activate, &QPushButton::clicked, &dialog, [&] {
-    if (list->currentRow() >= 0) TabGroups::Activate(windows.value(list->currentRow()));
+    if (list->currentRow() >= 0) ActivateWindow(windows.value(list->currentRow()));
     dialog.accept();
   });
   connect(closeWindow, &QPushButton::clicked, &dialog, [&] {

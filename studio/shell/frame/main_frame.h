@@ -98,6 +98,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // every command, menu state, pane and hand-off acts on; null while none is open.
   editor::CChildFrame* ActiveWindow() const;
   editor::CbrbDoc* ActiveDocument() const;
+  // Brings a source window to the front of its group and makes it the active one.
+  void ActivateWindow(QMdiSubWindow* window);
 
   // The application's document opening, used by Open, drops and output lines.
   std::function<QWidget*(const QString&)> openDocument;
@@ -158,6 +160,9 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Documents beside a handed-over file whose files changed, without edits
+  // of their own, take the new text without a question.
+  void TakeUpdatedFilesBeside(const QString& full);
   void CreateCommands();
   QMenu* BuildMenu(const commands::MenuEntry& entry);
   void CreateMenus();

@@ -69,10 +69,6 @@ QList<QMdiSubWindow*> TabGroups::Windows(QMdiArea::WindowOrder order) const {
   return windows;
 }
 
-void TabGroups::Activate(QMdiSubWindow* window) {
-  if (window && window->mdiArea()) window->mdiArea()->setActiveSubWindow(window);
-}
-
 int TabGroups::Allowed(const QMdiSubWindow* window) const {
   QMdiArea* area = window ? window->mdiArea() : nullptr;
   const QList<QMdiArea*> areas = Areas();

@@ -35,8 +35,6 @@ class TabGroups : public QObject {
   QList<QMdiArea*> Areas() const;
   // The windows of every group, group after group.
   QList<QMdiSubWindow*> Windows(QMdiArea::WindowOrder order = QMdiArea::CreationOrder) const;
-  // Brings a window of any group to the front of its group.
-  static void Activate(QMdiSubWindow* window);
 
   // TabPermission bits for the window's tab.
   int Allowed(const QMdiSubWindow* window) const;

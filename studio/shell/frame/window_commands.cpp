@@ -103,7 +103,7 @@ void FocusNextPane(CMainFrame& frame, bool forward) {
   const qsizetype n = stops.size();
   const qsizetype next = current < 0 ? (forward ? 0 : n - 1) : (current + (forward ? 1 : n - 1)) % n;
   QWidget* stop = stops[next];
-  if (auto* window = qobject_cast<QMdiSubWindow*>(stop)) window->mdiArea()->setActiveSubWindow(window);
+  if (auto* window = qobject_cast<QMdiSubWindow*>(stop)) frame.ActivateWindow(window);
   FocusTarget(stop)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 

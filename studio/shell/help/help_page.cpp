@@ -57,6 +57,26 @@ QHash<QString, QString> MethodNotes(const QString& path) {
   return notes;
 }
 
+// A definition's comment reads "Name arguments: what it does." (or
+// "Name(arguments): ..." for a call that gives a value); "DELAY ms and PAUSE
+// ms: wait." serves two entries. The call as a program writes it and the line
+// after the colon; without such a form, the entry's argument names.
+void TakeForm(MethodHelp& method) {
+  const qsizetype colon = method.note.indexOf(QStringLiteral(": "));
+  if (colon > 0) {
+    const QStringList forms = method.note.left(colon).split(QStringLiteral(" and "));
+    for (const QString& form : forms) {
+      if (!form.startsWith(method.name, Qt::CaseInsensitive)) continue;
+      const QString arguments = form.mid(method.name.size()).trimmed();
+      if (!arguments.isEmpty() && !arguments.startsWith(u'(') && !form[method.name.size()].isSpace()) continue;
+      method.call = method.name + (arguments.startsWith(u'(') ? arguments : u'(' + arguments + u')');
+      method.note = method.note.mid(colon + 2).trimmed();
+      return;
+    }
+  }
+  method.call = method.name + u'(' + method.arguments.join(QStringLiteral(", ")) + u')';
+}
+
 // The primitives that a module's display methods become: the compiler's, not a program's.
 bool IsDisplayPrimitive(const QString& name) {
   static const QRegularExpression primitive(QStringLiteral(
@@ -67,18 +87,18 @@ bool IsDisplayPrimitive(const QString& name) {
 // The display methods the compiler turns into the primitives.
 std::vector<MethodHelp> DisplayMethods() {
   return {
-      {QStringLiteral("display"), {QStringLiteral("value")}, {},
+      {QStringLiteral("display"), {QStringLiteral("value")}, {}, {},
        QStringLiteral("display value: shows a number by its type, a character, or a string character by "
                       "character; a real with five decimals.")},
-      {QStringLiteral("displayChar"), {QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("...")}, {},
+      {QStringLiteral("displayChar"), {QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("...")}, {}, {},
        QStringLiteral("displayChar c1, c2, ...: shows each value as a character.")},
-      {QStringLiteral("displayhex"), {QStringLiteral("value")}, {},
+      {QStringLiteral("displayhex"), {QStringLiteral("value")}, {}, {},
        QStringLiteral("displayhex value: shows a whole number in hexadecimal, with the digits of its type.")},
-      {QStringLiteral("displaybin"), {QStringLiteral("value")}, {},
+      {QStringLiteral("displaybin"), {QStringLiteral("value")}, {}, {},
        QStringLiteral("displaybin value: shows a whole number in binary, with the digits of its type.")},
-      {QStringLiteral("displayleft"), {QStringLiteral("value"), QStringLiteral("width")}, {},
+      {QStringLiteral("displayleft"), {QStringLiteral("value"), QStringLiteral("width")}, {}, {},
        QStringLiteral("displayleft value, width: shows a whole number aligned left in width places.")},
-      {QStringLiteral("displayright"), {QStringLiteral("value"), QStringLiteral("width")}, {},
+      {QStringLiteral("displayright"), {QStringLiteral("value"), QStringLiteral("width")}, {}, {},
        QStringLiteral("displayright value, width: shows a whole number aligned right in width places.")},
   };
 }
@@ -90,9 +110,8 @@ void Section(QString& page, const QString& id, const QString& title) {
 QString MethodRows(const std::vector<MethodHelp>& methods) {
   QString rows = QStringLiteral("<table>\n<tr><th>Call</th><th>Value</th><th>Description</th></tr>\n");
   for (const MethodHelp& m : methods) {
-    const QString call = m.arguments.isEmpty() ? m.name : m.name + u'(' + m.arguments.join(QStringLiteral(", ")) + u')';
     rows += QStringLiteral("<tr><td><code>%1</code></td><td>%2</td><td>%3</td></tr>\n")
-                .arg(Html(call), Html(m.returnType), Html(m.note));
+                .arg(Html(m.call), Html(m.returnType), Html(m.note));
   }
   return rows + QStringLiteral("</table>\n");
 }
@@ -120,10 +139,15 @@ bool ReadModuleHelp(const QString& definitionPath, ModuleHelp& module) {
         method.arguments = QString::fromStdString(a.text).split(u',', Qt::SkipEmptyParts);
     method.returnType = QString::fromStdU16String(definition.GetTypeFromList(method.name.toStdU16String()));
     method.note = notes.value(method.name.toLower());
+    TakeForm(method);
     module.methods.push_back(method);
   }
-  if (displays)
-    for (MethodHelp& method : DisplayMethods()) module.methods.push_back(method);
+  if (displays) {
+    for (MethodHelp& method : DisplayMethods()) {
+      TakeForm(method);
+      module.methods.push_back(method);
+    }
+  }
   for (const catalog::ModuleEventRecord& e : definition.events) {
     EventHelp event{QString::fromStdString(e.eventName), e.eventNumber, e.eventGroup, {}};
     if (event.name.startsWith(u'_')) continue;

@@ -12,7 +12,8 @@ struct MethodHelp {
   QString name;
   QStringList arguments;
   QString returnType;  // empty for a statement
-  QString note;        // the definition's comment above the entry
+  QString call;        // as a program writes it: "Locate(column, row)"
+  QString note;        // what it does, from the definition's comment above the entry
 };
 
 struct EventHelp {

@@ -27,7 +27,7 @@
 #include "app/single_instance.h"
 #include "platform/message.h"
 #include "frame/main_frame.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "scratch_folder.h"
 #include "settings/profile_store.h"
 #include "source_files.h"

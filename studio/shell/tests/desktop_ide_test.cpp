@@ -237,6 +237,109 @@ TEST_F(IdeDesktopTest, ABuildRequestForAMissingFileIsShownToTheUser) {
   EXPECT_EQ(Downloads(), 0u);
 }
 
+// With several documents open the user brings the first back to the front, by
+// File > Open of its path or by Window > Windows...: it is the one shown, and
+// a click into the text shown, typing, Ctrl+S and Ctrl+F7 act on it.
+struct FrontCase {
+  const char* name;
+  int documents;
+  bool tabbed;
+  bool newWindow;  // the first document has a second window (Window > New Window)
+  bool byWindowsDialog;
+};
+
+class FrontDocumentDesktopTest : public IdeDesktopTest, public ::testing::WithParamInterface<FrontCase> {
+ protected:
+  // A program of its own image size: each of `subs` further Subs makes the image longer.
+  std::string SizedProgram(const std::string& path, int subs) {
+    std::string text = ReadFile(Program(path));
+    for (int i = 0; i < subs; ++i)
+      text += "\r\nSub Extra" + std::to_string(i) + "()\r\n    PAUSE " + std::to_string(i + 1) + "\r\nEnd Sub\r\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return path;
+  }
+  // The download packets the board logged after the first `from` characters of its log.
+  std::string DownloadsAfter(std::size_t from) const {
+    const std::string log = ReadFile(boardLog_);
+    std::string packets;
+    for (std::size_t at = log.find(" download ", from); at != std::string::npos; at = log.find(" download ", at + 1))
+      packets += log.substr(at, log.find('\n', at) - at) + "\n";
+    return packets;
+  }
+  // Ctrl+F7 after a click into the text shown; what the board took.
+  std::string BuildShown(WindowId frame) {
+    const std::size_t from = ReadFile(boardLog_).size();
+    Build(frame, By::kKey);
+    return DownloadsAfter(from);
+  }
+  // The keys that open a dialog of the frame, and the dialog. Keys sent while the window
+  // manager moves the focus back to the frame after a hand-over can go astray: they are sent again.
+  std::optional<WindowId> DialogByKeys(WindowId frame, const std::vector<std::string>& keys, const std::string& title) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!session_.Activate(frame)) continue;
+      for (const std::string& key : keys) session_.Key(key);
+      if (std::optional<WindowId> dialog = session_.WaitForWindow(title, 10s)) return dialog;
+      session_.Key("Escape");  // a menu the first key opened
+    }
+    return std::nullopt;
+  }
+  void OpenByDialog(WindowId frame, const std::string& path) {
+    const std::optional<WindowId> dialog = DialogByKeys(frame, {"ctrl+o"}, "^Open$");
+    ASSERT_TRUE(dialog) << session_.Screenshot("front-no-open-dialog");
+    ASSERT_TRUE(session_.Activate(*dialog));
+    ASSERT_TRUE(session_.Type(path));
+    ASSERT_TRUE(session_.Key("Return"));
+    // The name's completion list, when it came up, takes the first Return.
+    if (!session_.WaitForNoWindow("^Open$", 5s)) ASSERT_TRUE(session_.Key("Return"));
+    ASSERT_TRUE(session_.WaitForNoWindow("^Open$", kWindowLimit)) << session_.Screenshot("front-open-dialog-stays");
+  }
+  // Window > Windows..., the first window of the list, Activate.
+  void ActivateFirstByWindowsDialog(WindowId frame) {
+    const std::optional<WindowId> dialog = DialogByKeys(frame, {"alt+w", "w"}, "^Windows$");
+    ASSERT_TRUE(dialog) << session_.Screenshot("front-no-windows-dialog");
+    ASSERT_TRUE(session_.Activate(*dialog));
+    ASSERT_TRUE(session_.Key("Home"));
+    ASSERT_TRUE(session_.Key("alt+a"));
+    ASSERT_TRUE(session_.WaitForNoWindow("^Windows$", kWindowLimit));
+  }
+};
+
+TEST_P(FrontDocumentDesktopTest, TheDocumentBroughtToTheFrontIsShownTypedIntoSavedAndBuilt) {
+  const FrontCase& c = GetParam();
+  std::vector<std::string> paths;
+  for (int i = 0; i < c.documents; ++i) paths.push_back(SizedProgram(work_ + "doc" + std::to_string(i) + ".brb", 4 * i));
+  const WindowId frame = StartIde(paths[0], work_);
+  ASSERT_NE(frame, 0u);
+  if (!c.tabbed) Click(frame, kTabbedMdiButton);
+  const std::string first = BuildShown(frame);
+  ASSERT_FALSE(first.empty());
+  if (c.newWindow) {
+    ASSERT_TRUE(session_.Activate(frame));
+    ASSERT_TRUE(session_.Key("alt+w"));
+    ASSERT_TRUE(session_.Key("n"));  // "&New Window"
+  }
+  for (int i = 1; i < c.documents; ++i) OpenByDialog(frame, paths[i]);
+  if (HasFatalFailure()) return;
+  if (c.byWindowsDialog) ActivateFirstByWindowsDialog(frame);
+  else OpenByDialog(frame, paths[0]);
+  if (HasFatalFailure()) return;
+  session_.Screenshot(std::string("front-") + c.name);
+
+  TypeAndSave(frame, paths[0]);
+  for (int i = 1; i < c.documents; ++i) EXPECT_EQ(ReadFile(paths[i]).find(kTyped), std::string::npos) << paths[i];
+  EXPECT_EQ(BuildShown(frame), first) << "the board took another program than the first document's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, FrontDocumentDesktopTest,
+    ::testing::Values(FrontCase{"three_tabs_open", 3, true, false, false},
+                      FrontCase{"six_tabs_windows_dialog", 6, true, false, true},
+                      FrontCase{"three_windows_open", 3, false, false, false},
+                      FrontCase{"six_windows_windows_dialog", 6, false, false, true},
+                      FrontCase{"three_tabs_new_window_open", 3, true, true, false},
+                      FrontCase{"three_windows_new_window_windows_dialog", 3, false, true, true}),
+    [](const ::testing::TestParamInfo<FrontCase>& info) { return std::string(info.param.name); });
+
 // The board runs the debug-terminal example's script once a program arrives.
 class DebugBuildDesktopTest : public IdeDesktopTest {
  protected:

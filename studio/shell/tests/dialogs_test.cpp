@@ -24,7 +24,7 @@
 #include "dialogs/print_setup_dlg.h"
 #include "dialogs/small_dialogs.h"
 #include "dialogs/splash_wnd.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "settings/profile_store.h"
 
 namespace studio {

@@ -15,7 +15,7 @@
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
 #include "panes/file_view.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "source_files.h"
 #include "settings/profile_store.h"
 

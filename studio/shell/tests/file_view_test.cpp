@@ -18,7 +18,7 @@
 #include "panes/file_view.h"
 #include "panes/folder_tree.h"
 #include "qstring_printer.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "settings/profile_store.h"
 
 namespace studio {

@@ -32,7 +32,7 @@
 #include "dialogs/output_msg_dialog.h"
 #include "panes/output_wnd.h"
 #include "qstring_printer.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "shown_frame_fixture.h"
 #include "source_files.h"
 #include "settings/profile_store.h"
@@ -77,6 +77,22 @@ class FrameCommands : public test::ShownFrame {
     int n = 0;
     for (QMdiSubWindow* w : frame->MdiArea()->subWindowList()) n += w->isHidden() ? 0 : 1;
     return n;
+  }
+  // The text an open document holds.
+  QString TextOf(const QString& path) const {
+    for (editor::CbrbDoc* doc : frame->DocTemplate()->Documents())
+      if (doc->PathName() == path) return doc->Views().first()->EditControl()->text();
+    return QString();
+  }
+  // The user goes to another window and comes back: the changed-file check runs.
+  void LeaveAndComeBack() {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QApplication::processEvents();  // the check runs after the focus change
   }
 };
 
@@ -197,15 +213,6 @@ TEST_F(FrameCommands, AnOutsideChangeIsAskedOncePerFile) {
       if (doc->PathName() == paths[i]) return doc->Views().first()->EditControl()->text();
     return QString();
   };
-  auto leaveAndComeBack = [&] {
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-    QApplication::processEvents();  // the check runs after the focus change
-  };
   using R = ReloadChoice;
   struct Round {
     const char* what;
@@ -229,7 +236,7 @@ TEST_F(FrameCommands, AnOutsideChangeIsAskedOncePerFile) {
     stamp += 10;
     scoped.prompts->reloadAsked.clear();
     scoped.prompts->reloadAnswers = r.answers;
-    leaveAndComeBack();
+    LeaveAndComeBack();
     QStringList asked;
     for (const QString& p : scoped.prompts->reloadAsked) asked << QFileInfo(p).fileName();
     EXPECT_EQ(asked, r.asked) << r.what;
@@ -395,6 +402,38 @@ TEST_F(FrameCommands, ClosingTheActiveWindowHandsOverToAnotherOpenOne) {
   EXPECT_EQ(OpenWindows(), 0);
   EXPECT_EQ(frame->ActiveDocument(), nullptr);
   EXPECT_FALSE(frame->Command(commands::kClose)->isEnabled());
+}
+
+// The motion editor rewrites its program and then hands over a range program
+// beside it: the open program takes the new text without a question while it
+// holds no edits of its own. One with edits, and a file elsewhere, are asked
+// about at the next check as before.
+TEST_F(FrameCommands, ABuildRequestTakesTheUpdatedProgramBesideItWithoutAQuestion) {
+  QTemporaryDir elsewhere;
+  const QString walk = Source("walk.brb");
+  const QString edited = Source("edited.brb");
+  const QString other = WriteFile(elsewhere.filePath("other.brb"), "PRINT 1\r\n");
+  Open(walk);
+  Open(other);
+  Open(edited)->insertAt("' mine\n", 0, 0);
+  ChangeOutside(walk, "x = 2\r\n", 5);
+  ChangeOutside(edited, "x = 3\r\n", 5);
+  ChangeOutside(other, "x = 4\r\n", 5);
+  int builds = 0;
+  frame->SetCommandHandler(commands::kBuild, [&] { ++builds; });
+  frame->OpenAndBuildFile(Source("~~walk_0_0.brb", "x = 1\r\n"));
+  EXPECT_EQ(TextOf(walk), "x = 2\n");
+  EXPECT_EQ(TextOf(edited), "' mine\nPRINT 1\n");
+  EXPECT_EQ(TextOf(other), "PRINT 1\n");
+
+  scoped.prompts->reloadAsked.clear();
+  scoped.prompts->reloadAnswers = {int(ReloadChoice::No), int(ReloadChoice::No)};
+  LeaveAndComeBack();
+  QStringList asked;
+  for (const QString& p : scoped.prompts->reloadAsked) asked << QFileInfo(p).fileName();
+  asked.sort();
+  EXPECT_EQ(asked, (QStringList{"edited.brb", "other.brb"}));
+  EXPECT_EQ(builds, 1);
 }
 
 TEST_F(FrameCommands, ABuildRequestForAMissingFileIsReportedAndBuildsNothingElse) {

@@ -29,9 +29,57 @@ TEST(HelpPage, ModulesGiveTheirMethodsArgumentsValuesAndEvents) {
   ModuleHelp system;
   ASSERT_TRUE(ReadModuleHelp(DEF_FOLDER "/System.txt", system));
   ASSERT_NE(Method(system, "ABS"), nullptr);
-  EXPECT_EQ(Method(system, "ABS")->note.toStdString(), "ABS(n): the absolute value.");
-  EXPECT_EQ(Method(system, "PAUSE")->note.toStdString(), "DELAY ms and PAUSE ms: wait.");
   EXPECT_FALSE(ReadModuleHelp(DEF_FOLDER "/Missing.txt", system));
+}
+
+// Each call as a program writes it, with one line on what it does: never the
+// argument checker's grammar nor the definition's own syntax.
+TEST(HelpPage, EachCallShowsTheFormAProgramWritesAndWhatItDoes) {
+  struct Case {
+    const char* module;
+    const char* name;
+    const char* call;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"System", "EEWRITE", "EEWRITE(adr, [values])", "writes the values of its option list to the I2C device at adr."},
+      {"System", "I2COUT", "I2COUT(pin, adr[ | flag], [items])", "writes the items to an I2C device."},
+      {"System", "ABS", "ABS(n)", "the absolute value."},
+      {"System", "ADCREAD", "ADCREAD(AN0 ... AN3)", "reads an analog input."},
+      {"System", "PEEK", "PEEK(adr)", "the byte at adr."},
+      {"System", "DELAY", "DELAY(ms)", "wait ms milliseconds."},
+      {"System", "PAUSE", "PAUSE(ms)", "wait ms milliseconds."},
+      {"Lcd", "Print", "Print(text)", "shows a string at the cursor."},
+      {"Lcd", "PrintNum", "PrintNum(value)", "shows a whole number at the cursor."},
+      {"Lcd", "DrawBitmap", "DrawBitmap(x, y, bitmap)", "draws the 8 bytes of the array bitmap at x, y."},
+      {"Lcd", "Backlight", "Backlight(on)", "switches the backlight on (1) or off (0)."},
+      {"Lcd", "Clear", "Clear()", "empties the display and puts the cursor at the top left."},
+      {"Lcd", "GetKey", "GetKey()", "the key last pressed on the keypad."},
+      {"Lcd", "displayleft", "displayleft(value, width)", "shows a whole number aligned left in width places."},
+      {"Servo16", "Move", "Move(channel, position, time)",
+       "moves the channel's servo to the position within the time in ms."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModuleHelp module;
+    ASSERT_TRUE(ReadModuleHelp(QStringLiteral(DEF_FOLDER "/%1.txt").arg(c.module), module));
+    const MethodHelp* m = Method(module, c.name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->call.toStdString(), c.call);
+    EXPECT_EQ(m->note.toStdString(), c.line);
+  }
+  for (const QString& name : QDir(DEF_FOLDER).entryList({"*.txt"})) {
+    ModuleHelp module;
+    ASSERT_TRUE(ReadModuleHelp(QDir(DEF_FOLDER).filePath(name), module));
+    for (const MethodHelp& m : module.methods) {
+      SCOPED_TRACE(module.name.toStdString() + "." + m.name.toStdString());
+      EXPECT_TRUE(m.call.startsWith(m.name + u'(') && m.call.endsWith(u')')) << m.call.toStdString();
+      for (const char* grammar : {"{", "#", "%", "?ARG", "INT", "typeof"}) {
+        EXPECT_FALSE(m.call.contains(QLatin1String(grammar))) << m.call.toStdString();
+        EXPECT_FALSE(m.note.contains(QLatin1String(grammar))) << m.note.toStdString();
+      }
+    }
+  }
 }
 
 // What a program calls, each with what it does: the display methods stand in
@@ -71,7 +119,7 @@ TEST(HelpPage, PageHoldsCommandsKeysStatementsSystemCallsAndEachModule) {
                            "<td>Previous Pane</td><td>Shift+F6</td>", "<td>Help Topics</td><td>F1</td>",
                            
                            "<tr><td><code>For variable = start To end [Step step] ... Next [variable]</code></td><td>runs",
-                           "<code>displayhex(value)</code>", "<h2 id=\"system\">System calls</h2>", "<code>DELAY(INT)</code>",
+                           "<code>displayhex(value)</code>", "<h2 id=\"system\">System calls</h2>", "<code>DELAY(ms)</code>",
                            "<h3 id=\"module-Servo16\">Servo16</h3>", "<code>Move(channel, position, time)</code>",
                            "<h3 id=\"module-Lcd\">Lcd</h3>"})
     EXPECT_TRUE(page.contains(text)) << text;

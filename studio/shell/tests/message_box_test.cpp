@@ -2,7 +2,7 @@
 
 #include "common/message_box.h"
 #include "common/string_table.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 
 namespace studio {
 namespace {

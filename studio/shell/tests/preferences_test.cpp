@@ -30,7 +30,7 @@
 #include "preferences/sys_profile_dlg.h"
 #include "preferences/terminal_page.h"
 #include "platform/binio.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
 #include "small_filesystem.h"

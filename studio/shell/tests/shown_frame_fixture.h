@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "frame/main_frame.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "settings/profile_store.h"
 
 namespace studio::test {

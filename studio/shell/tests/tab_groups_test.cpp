@@ -78,7 +78,7 @@ TEST_F(TabGroupsTest, NewGroupTakesTheActiveDocumentBesideOrBelowItsGroup) {
     EXPECT_TRUE(Areas()[1]->isVisible());
     // The only document of a group cannot leave for a new one, and all groups share one direction.
     EXPECT_FALSE(frame->Command(c.command)->isEnabled());
-    frame->Groups().Activate(Areas()[0]->subWindowList().first());
+    frame->ActivateWindow(Areas()[0]->subWindowList().first());
     Focus(qobject_cast<editor::CChildFrame*>(Areas()[0]->subWindowList().first()));
     ASSERT_EQ(ActiveName(), "a.brb");
     EXPECT_TRUE(frame->Command(c.command)->isEnabled());

@@ -17,7 +17,7 @@
 #include "find_dialog.h"
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "source_files.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
@@ -263,6 +263,9 @@ TEST_F(UserEditing, AReadOnlyFileAsksBeforeAnyWindowShows) {
   ASSERT_NE(control, nullptr);
   ASSERT_EQ(scoped.prompts->shown.size(), 1u);
   EXPECT_EQ(scoped.prompts->shown[0].caption, "Overwrite Confirm Dialog");
+  EXPECT_EQ(scoped.prompts->shown[0].text, "The file " + path +
+                                               " cannot be saved because it is write-protected. "
+                                               "Do you want to remove the write protection?");
   EXPECT_EQ(windowsWhileAsked, 0);
   EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
   EXPECT_EQ(ActiveTitle(), "locked.brb");

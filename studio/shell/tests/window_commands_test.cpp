@@ -19,7 +19,7 @@
 #include "frame/keyboard_state_panes.h"
 #include "frame/main_frame.h"
 #include "frame/print_setup.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "shown_frame_fixture.h"
 #include "settings/profile_store.h"
 #include "source_files.h"

@@ -19,7 +19,7 @@
 #include "debug/dbg_output_wnd.h"
 #include "debug/debug_view.h"
 #include "frame/main_frame.h"
-#include "recording_prompts.h"
+#include "recording_ide_prompts.h"
 #include "settings/profile_store.h"
 #include "simboard_process.h"
 

@@ -125,10 +125,8 @@ TEST(SourceDocument, ReadOnlyFileAsksWhetherToRemoveTheProtection) {
     CbrbDoc* doc = w.docs.OpenDocumentFile(path);
     ASSERT_TRUE(doc);
     ASSERT_EQ(w.fake.prompts.messages.size(), 1);
-    EXPECT_EQ(w.fake.prompts.messages[0].caption, "Overwrite Confirm Dialog");
-    EXPECT_EQ(w.fake.prompts.messages[0].text,
-              "The file " + path +
-                  " cannot be saved because it is write-protected. Do you want to remove the write protection?");
+    EXPECT_EQ(w.fake.prompts.messages[0].caption, "write protection");
+    EXPECT_EQ(w.fake.prompts.messages[0].text, path);
     EXPECT_EQ(doc->KeepReadOnly(), !yes);
     EXPECT_EQ(IsReadOnlyFile(path), !yes);
     EXPECT_EQ(Workspace::Control(doc)->isReadOnly(), !yes);

@@ -50,6 +50,11 @@ class FakePrompts : public EditorPrompts {
   PromptAnswer ShowMessage(const QString& caption, const QString& text, PromptButtons buttons,
                            PromptIcon icon) override;
   void Beep() override { ++beeps; }
+  // Recorded as a message with the path for its text, answered from `answers`.
+  bool AskRemoveWriteProtection(const QString& path) override {
+    return ShowMessage(QStringLiteral("write protection"), path, PromptButtons::YesNo, PromptIcon::Question) ==
+           PromptAnswer::Yes;
+  }
   QString AskSaveFileName(const QString& proposedPath) override;
   int AskGoToLine(int lineCount) override {
     goToLineCount = lineCount;

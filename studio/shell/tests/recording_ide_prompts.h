@@ -1,4 +1,5 @@
-// Prompts that answer message boxes from a script and keep what was shown.
+// Prompts that answer message boxes and the IDE's dialogs from a script and
+// keep what was shown.
 #pragma once
 #include <QPrinter>
 #include <deque>
@@ -7,24 +8,14 @@
 #include <vector>
 
 #include "common/prompts.h"
+#include "platform_qt/recording_prompts.h"
 #include "qstring_printer.h"
 
 namespace studio::test {
 
-class RecordingPrompts : public Prompts {
+// The IDE's own dialogs recorded on top of the shared ones.
+class RecordingPrompts : public plat::qt::test::RecordingPromptsOver<Prompts> {
  public:
-  Button ShowMessageBox(const MessageBoxRequest& request) override {
-    shown.push_back(request);
-    if (onShow) onShow(request);
-    if (answers.empty()) return Button::Ok;
-    const Button b = answers.front();
-    answers.pop_front();
-    return b;
-  }
-  QString OpenFileName(const QString& caption, const QString&) override {
-    captions.push_back(caption);
-    return nextPath;
-  }
   QString SaveFileName(const QString& caption, const QString& proposedPath, const QString&) override {
     captions.push_back(caption);
     proposedPaths.push_back(proposedPath);
@@ -54,17 +45,6 @@ class RecordingPrompts : public Prompts {
     reloadAnswers.pop_front();
     return answer;
   }
-  FolderChoice BrowseFolder(const QString& title, const QString& initialFolder) override {
-    captions.push_back(title);
-    lastInitialFolder = initialFolder;
-    return nextFolder;
-  }
-  std::optional<QFont> ChooseFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) override {
-    captions.push_back(caption);
-    lastFont = initial;
-    lastFixedPitchOnly = fixedPitchOnly;
-    return nextFont;
-  }
 
   QString AskFileName(const FileDialogRequest& request) override {
     fileRequests.push_back(request);
@@ -83,11 +63,8 @@ class RecordingPrompts : public Prompts {
   std::function<void(QPrinter&)> onPrinterDialog;
   bool printerAnswer = false;  // Cancel
 
-  std::vector<MessageBoxRequest> shown;
   std::vector<FileDialogRequest> fileRequests;
   std::deque<QString> fileAnswers;  // answers of file dialogs; none left means cancel
-  // Runs while a box is up, to look at the program behind it.
-  std::function<void(const MessageBoxRequest&)> onShow;
   std::function<void()> duringPreview;
   std::deque<QString> saveNames;  // answers of Save As; none left means cancel
   std::vector<QString> proposedPaths;
@@ -96,14 +73,6 @@ class RecordingPrompts : public Prompts {
   int beeps = 0;
   std::deque<int> reloadAnswers;  // ReloadChoice values; none left means No
   std::vector<QString> reloadAsked;
-  std::deque<Button> answers;
-  std::vector<QString> captions;
-  QString nextPath;
-  FolderChoice nextFolder;
-  QString lastInitialFolder;
-  std::optional<QFont> nextFont;
-  QFont lastFont;
-  bool lastFixedPitchOnly = false;
 
  private:
   void SeePrinter(const QString& dialog, const QPrinter& printer) {

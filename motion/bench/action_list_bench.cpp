@@ -1,0 +1,87 @@
+// action_list_bench: times the save of a continuous-frames list of 450 items
+// (the most the page holds), the .frs alone and the Save's program with it,
+// in an empty folder and in one that holds many other files.
+//   action_list_bench [--files N] [--runs N]
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "continuous/servo_action_page.h"
+#include "generate/basic_program.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+motion::GenerationInput FullList() {
+  motion::GenerationInput in;
+  for (int i = 0; i < motion::CServoAction::kMaxItems; ++i)
+    in.items.push_back({QStringLiteral("Frame%1").arg(i % 250), QStringLiteral("Frame%1").arg((i * 7) % 250),
+                        QStringLiteral("%1ms").arg(100 + i), true, i % 3 != 0});
+  in.run0 = in.run1 = true;
+  return in;
+}
+
+// Empty files beside the list, as a folder of a user's many frame files has them.
+bool Fill(const QString& folder, int files) {
+  for (int i = 0; i < files; ++i) {
+    const std::string path = (folder + QStringLiteral("/pose%1.ftxt").arg(i)).toStdString();
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+  }
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+template <typename Save>
+double TimeSaves(int runs, Save save) {
+  std::vector<double> ms;
+  for (int r = 0; r < runs; ++r) {
+    const auto start = Clock::now();
+    if (!save()) {
+      std::fprintf(stderr, "action_list_bench: the save failed\n");
+      std::exit(1);
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return Median(ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int files = 20000;
+  int runs = 15;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--files") == 0) files = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  }
+  const motion::GenerationInput list = FullList();
+  std::printf("a list of %zu items, median of %d saves\n", list.items.size(), runs);
+  std::printf("%-28s %12s %16s\n", "folder", ".frs (ms)", "program+.frs (ms)");
+  for (const int others : {0, files}) {
+    QTemporaryDir dir;
+    if (!dir.isValid() || !Fill(dir.path(), others)) {
+      std::fprintf(stderr, "action_list_bench: cannot fill a folder\n");
+      return 1;
+    }
+    const QString frs = dir.filePath(QStringLiteral("walk.frs"));
+    const QString brb = dir.filePath(QStringLiteral("walk.brb"));
+    const double listMs = TimeSaves(runs, [&] { return motion::WriteActionListOf(list, frs).Ok(); });
+    const double saveMs = TimeSaves(runs, [&] { return motion::GenerateBasicProgram(list, brb, frs).Ok(); });
+    std::printf("%-28s %12.2f %16.2f\n", (std::to_string(others) + " other files").c_str(), listMs, saveMs);
+  }
+  return 0;
+}
