@@ -42,7 +42,6 @@ const std::map<std::string, std::string> kPendingFix = {
     {"ShelfLog", kDebugInSize},
     {"TerminalEntry", kDebugInSize},
     {"VolumeMemory", kEepromWriteValue},
-    {"CashRegister", "labels named with C words (register, default, break) give C that does not compile"},
     {"BurglarAlarm", "And, Or and Xor share one level read left to right, the C keeps C's precedence: "
                      "\"a Or b And c\" becomes a||b&&c"},
     {"CalibrationStore", "a PersistentShort and a PersistentInteger read as unsigned: -12 comes back as 244, "
