@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "compiled_program.h"
+#include "host_record.h"
+#include "hostrun/strict_compile.h"
 #include "host_check.h"
 
 namespace brisbc_test {
@@ -140,7 +142,7 @@ TEST(ConstantValues, NamedConstantsReachCAsDefinedWhereverTheyStand) {
     EXPECT_EQ(p.c.run.err, p.Errors({}));
     const std::string c = p.c.cText();
     for (const std::string& piece : k.pieces) EXPECT_NE(c.find(piece), std::string::npos) << piece << " in:\n" << c;
-    EXPECT_EQ(StrictCErrors(c), "");
+    EXPECT_EQ(hostrun::StrictCompileErrors(c), "");
   }
 }
 
@@ -255,7 +257,9 @@ TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
 // of its name, as C scopes go: the procedure works on its own, and the
 // run-time's variable is left alone there and read elsewhere.
 TEST(Names, ParametersAndLocalsShadowTheSystemVariables) {
-  CompiledProgram p(CrLf({"Dim shown As Byte, late As Byte, pin As Word",
+  // At 9 ms the clock's hour and second are 0 and its timer 9.
+  const std::string source = CrLf({"' host: debug: 1 6 0 \"-\" 1 0 9 0",
+                          "Dim shown As Byte, late As Byte, pin As Word",
                           "Sub Show(ByVal hour As Byte, ByVal Baud9600 As Word)",
                           "  Dim second As Byte",
                           "  second = hour + 1",
@@ -270,25 +274,18 @@ TEST(Names, ParametersAndLocalsShadowTheSystemVariables) {
                           "  RX = 5",
                           "  Show(RX, 300)",
                           "  Tick(pin)",
+                          "  PAUSE 9",
                           "  late = hour",
-                          "End Sub"}));
+                          "  debugout shown, late, pin, second, timer",
+                          "End Sub"});
+  CompiledProgram p(source);
   EXPECT_EQ(p.c.run.err, p.Errors({}));
   const std::vector<std::string> lines = p.CLines();
   for (const char* line : {"void show(unsigned char hour,unsigned int baud9600) {", "    unsigned char second=0;",
                            "    _EIDI(); second=hour+1;", "    _EIDI(); show(rx,300);",
                            "void tick(unsigned int *timer) {", "    _EIDI(); (*timer)=(*timer)+1;"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in:\n" << p.c.cText();
-  const std::string harness =
-      "#include <stdio.h>\n"
-      "unsigned char second = 40, hour = 7;\n"
-      "unsigned int timer = 9;\n"
-      "void _EIDI(void) {}\n"
-      "int main(void) {\n"
-      "  program_main();\n"
-      "  printf(\"shown %d late %d pin %u second %d timer %u\\n\", shown, late, pin, second, timer);\n"
-      "  return 0;\n"
-      "}\n";
-  EXPECT_EQ(HostRun(p.c.cText(), harness), "shown 6 late 7 pin 301 second 40 timer 9\n");
+  EXPECT_EQ(HostRecordDifferences(source, p.c.cText()), "");
 }
 
 TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
@@ -301,7 +298,7 @@ TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
   CompiledProgram kept(CrLf({"Dim k As Byte", "Sub Main()", "  goto hour", "main:", "  k = 1", "hour:",
                              "  SERIN 2, BAUD4800, 500 | main, [k]", "End Sub"}));
   EXPECT_EQ(kept.c.run.err, kept.Errors({}));
-  EXPECT_EQ(StrictCErrors(kept.c.cText()), "");
+  EXPECT_EQ(hostrun::StrictCompileErrors(kept.c.cText()), "");
 }
 
 TEST(Messages, DisplayCharNamesItsLimitOfFifteenCharacters) {
