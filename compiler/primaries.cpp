@@ -259,6 +259,10 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
   else if (b == kTypePersistentLong || b == kTypePersistentDword) peek = "_PEEKDWORD";
   else if (b == kTypePersistentFloat) peek = "_PEEKFLOAT";
   out = std::string(peek) + "(" + address + ")";
+  // The reads give the stored bytes unsigned; a signed type takes its own C
+  // type, so that a stored -12 reads as -12 and not as 244.
+  if (b == kTypePersistentShort || b == kTypePersistentInteger || b == kTypePersistentLong)
+    out = "((" + std::string(CTypeName(b)) + ")" + out + ")";
 }
 
 }  // namespace brisbc

@@ -38,7 +38,7 @@ TEST_F(ShippedSystem, ExpandsCallsOfEveryKind) {
        u"_SER_OUT_BEGIN(1,BAUD9600);_SER_OUT_BYTE(x);_SER_OUT_BYTE('h');_SER_OUT_BYTE('i');"
        u"_SER_OUT_REPEAT(c,5);_SER_OUT_ARRAY(buf,3);_SER_OUT_END(1);"},
       {u"SERIN(1,BAUD9600,500\\timeout,[n, s\\8])", {0, 2, 2, 3, 6},
-       u"_SER_IN_BEGIN(1,BAUD9600); _SER_IN_TIMEOUT(500,timeout);_SER_IN_BYTE(&n);_SER_IN_STRING(s,8);"
+       u"_SER_IN_BEGIN(1,BAUD9600); _SER_IN_TIMEOUT(500,timeout);n=_SER_IN_VALUE();_SER_IN_STRING(s,8);"
        u"_SER_IN_END(1);"},
       {u"I2CIN(1,0xA0\\1,[buf\\8\\2, %SKIP 2, b])", {0, 2, 10, 0, 0},
        u"_I2C_START(1);_I2C_SEND_ADDR(0xA0,1);_I2C_READ_ARRAY(buf,8,2,1);_I2C_INTERN_SEND_ACK();_I2C_SKIP(2);"

@@ -199,9 +199,9 @@ TEST(SystemCalls, CheckedAndTranslatedByTheCatalog) {
       "_I2C_WRITE_BYTE('B');_I2C_STOP(1);",
       "    //typeof:3 3 3 0" + kNoTypes.substr(9),
       "    //(null),serin(1,2,100 \\done,[b ]),,typeoflist,-1,func:_SER_IN_BEGIN(1,2); _SER_IN_TIMEOUT(100 ,done);"
-      "_SER_IN_BYTE(&b);_SER_IN_END(1);,type:-1,sign:0",
+      "b=_SER_IN_VALUE();_SER_IN_END(1);,type:-1,sign:0",
       "    //serin(1,2,100 \\done,[b ])",
-      "    _EIDI(); _SER_IN_BEGIN(1,2); _SER_IN_TIMEOUT(100 ,done);_SER_IN_BYTE(&b);_SER_IN_END(1);",
+      "    _EIDI(); _SER_IN_BEGIN(1,2); _SER_IN_TIMEOUT(100 ,done);b=_SER_IN_VALUE();_SER_IN_END(1);",
       "    //typeof:3 3" + kNoTypes.substr(3),
       "    //(null),i2cout(1,160),,typeoflist,-1,func:_I2C_START(1);_I2C_SEND_ADDR(160,0);_I2C_STOP(1);,type:-1,sign:0",
       "    //i2cout(1,160)",

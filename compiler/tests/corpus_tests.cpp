@@ -44,19 +44,21 @@ const std::map<std::string, std::string> kPendingFix = {
     {"VolumeMemory", kEepromWriteValue},
     {"BurglarAlarm", "And, Or and Xor share one level read left to right, the C keeps C's precedence: "
                      "\"a Or b And c\" becomes a||b&&c"},
-    {"CalibrationStore", "a PersistentShort and a PersistentInteger read as unsigned: -12 comes back as 244, "
-                         "-300 into a Long as 65236"},
     {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
                    "from -128 to 127) never ends: its C test holds again after the wrap"},
-    {"FanRemote", "SERIN into a Word or an Integer writes only its low byte: 1000 and a received 7 give 775"},
     {"TrackGap", "ABS of a Long goes through a 16-bit int: ABS(30000 - 100000) gives 4464"},
     {"LampToggle", "a Boolean keeps any number it is given: set from PORTC And 4 it is not = True, and Xor True "
                    "leaves it true"},
-    {"FrostDisplay", "the display: PrintFloat(-0.5) shows 0.50, PrintNum of a Word 40000 shows -25536, and "
-                     "displayhex and displaybin of an Integer -1 show 8 and 32 digits"},
-    {"VoltReadout", "the display's PrintFloat cuts its decimals instead of rounding: 2.0 + 0.1 shows 2.09"},
-    {"WidthTraps", "an Integer compared with a Word is compared unsigned: -1 < 5 is false at run time "
-                   "while the folded constant comparison is true"},
+    {"SensorName", "I2CIN into a String does not end the text after the bytes read: \"HI\" over \"HELLO\" "
+                   "gives \"HILLO\""},
+    {"TwoLines", "the same label name in two blocks of one procedure, which brisbc takes, gives C with a "
+                 "duplicate label"},
+    {"ModeWords", "a Select Case on a String with quoted Case words, which brisbc takes, gives C that "
+                  "switches on the string's address"},
+    {"PoseSum", "+= from a module query gives total+=total=_M4_GetPosition(ch): the target takes the value "
+                "before it is added, so the sum is wrong"},
+    {"WidthTraps", "an Integer compared with or divided by a Word is taken unsigned: -1 < 5 is false at run "
+                   "time while the folded constant comparison is true, and -6 \\ 5 gives 13106"},
 };
 
 std::string FileBytes(const fs::path& path) {

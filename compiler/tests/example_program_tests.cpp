@@ -155,7 +155,7 @@ TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
       {"I2COUT 1, 160 | 1, [v, %REP 65 | 4]",
        "_I2C_START(1);_I2C_SEND_ADDR(160 ,1);_I2C_WRITE_BYTE(v);_I2C_WRITE_REPEAT(65,4);_I2C_STOP(1);"},
       {"SERIN 1, BAUD2400, 100 | late, [v]\r\nlate:",
-       "_SER_IN_BEGIN(1,baud2400); _SER_IN_TIMEOUT(100 ,late);_SER_IN_BYTE(&v);_SER_IN_END(1);"},
+       "_SER_IN_BEGIN(1,baud2400); _SER_IN_TIMEOUT(100 ,late);v=_SER_IN_VALUE();_SER_IN_END(1);"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);

@@ -143,6 +143,21 @@ const HostCase kHostCases[] = {
      "Peripheral lcd As Lcd @ 2\nDim raw As Word\nSub Main()\n    lcd.Clear()\n    lcd.Locate(0, 1)\n"
      "    raw = ADCREAD(AN1)\n    lcd.Print(\"T \")\n    lcd.PrintNum(raw)\n    lcd.displayChar(\"!\"c)\n"
      "    lcd.Backlight(1)\nEnd Sub\n"},
+    {"the display shows a number by its type: floats signed and rounded, unsigned types unsigned, "
+     "hexadecimal and binary in the digits of the type's width",
+     "' host: lcd 3: print \"-0.50 2.00 -3.14\"\n' host: lcd 3: locate 0 1\n"
+     "' host: lcd 3: print \"200 40000 -5 100000 3000000000\"\n' host: lcd 3: locate 0 2\n"
+     "' host: lcd 3: print \"FF FFFB 11001000 FFFFFFFE\"\n"
+     "Peripheral lcd As Lcd @ 3\nDim f As Float\nDim b As Byte, w As Word, i As Integer\n"
+     "Dim l As Long, d As DWord, s As Short\nSub Main()\n"
+     "    f = -0.5\n    lcd.PrintFloat(f)\n    lcd.displayChar(\" \"c)\n    f = 1.996\n    lcd.PrintFloat(f)\n"
+     "    lcd.displayChar(\" \"c)\n    f = -3.14159\n    lcd.PrintFloat(f)\n    lcd.Locate(0, 1)\n"
+     "    b = 200\n    w = 40000\n    i = -5\n    l = 100000\n    d = 3000000000\n"
+     "    lcd.PrintNum(b)\n    lcd.displayChar(\" \"c)\n    lcd.PrintNum(w)\n    lcd.displayChar(\" \"c)\n"
+     "    lcd.PrintNum(i)\n    lcd.displayChar(\" \"c)\n    lcd.PrintNum(l)\n    lcd.displayChar(\" \"c)\n"
+     "    lcd.PrintNum(d)\n    lcd.Locate(0, 2)\n    s = -1\n    l = -2\n"
+     "    lcd.displayhex(s)\n    lcd.displayChar(\" \"c)\n    lcd.displayhex(i)\n    lcd.displayChar(\" \"c)\n"
+     "    lcd.displaybin(b)\n    lcd.displayChar(\" \"c)\n    lcd.displayhex(l)\nEnd Sub\n"},
     {"an event raised on the clock runs its procedure; ports changed are written at the end",
      "' event 150: lcd.Touch\n' time: 400\n"
      "' host: debug: 1 1\n' host: portb = 1\n"

@@ -31,8 +31,10 @@ TEST(Persistent, AddressesInitialDataAndReads) {
       "Dim p(3, 4) As PersistentWord\n"
       "Dim c As PersistentLong = -2\n"
       "Dim ch As PersistentShort = \"A\"c\n"
+      "Dim n As PersistentInteger\n"
       "Sub Work()\n  Dim i As Integer\n  Dim j As Integer\n"
-      "  Dim x As Byte = a\n  Dim y As Word = b\n  Dim z As Word = p(i, j)\nEnd Sub\n" +
+      "  Dim x As Byte = a\n  Dim y As Word = b\n  Dim z As Word = p(i, j)\n"
+      "  Dim sl As Long = c\n  Dim ss As Integer = ch\n  Dim si As Long = n\nEnd Sub\n" +
       kMain);
   EXPECT_EQ(p.c.run.err, p.Errors({}));
   const std::vector<std::string> c = {
@@ -46,6 +48,10 @@ TEST(Persistent, AddressesInitialDataAndReads) {
       "    unsigned char x=_PEEKBYTE(0);",
       "    unsigned int y=_PEEKWORD(1);",
       "    unsigned int z=_PEEKWORD(10+(i)*5*2+(j)*2);",
+      // The signed types read as their signed C type: a stored -12 is -12.
+      "    long sl=((long)_PEEKDWORD(50));",
+      "    int ss=((char)_PEEKBYTE(54));",
+      "    long si=((short)_PEEKWORD(55));",
       "}",
       "void main() {",
       "}",

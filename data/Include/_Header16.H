@@ -83,6 +83,7 @@ void _SER_OUT_REPEAT(unsigned char value, unsigned int count);
 void _SER_IN_BEGIN(unsigned char pin, unsigned int baud);
 void _SER_IN_END(unsigned char pin);
 void _SER_IN_BYTE(void* item);
+unsigned char _SER_IN_VALUE(void);
 void _SER_IN_STRING(unsigned char* s, unsigned int count);
 void _SER_IN_ARRAY(void* a, unsigned int count);
 void _SER_IN_SKIP(unsigned int count);

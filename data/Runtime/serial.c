@@ -105,6 +105,14 @@ void _SER_IN_BYTE(void *item)
     *(unsigned char *)item = b;
 }
 
+/* The next byte received, as the value of a SERIN item of any width. */
+unsigned char _SER_IN_VALUE(void)
+{
+    unsigned char b;
+    _SER_IN_BYTE(&b);
+    return b;
+}
+
 void _SER_IN_STRING(unsigned char *text, unsigned int length)
 {
     while (length--)

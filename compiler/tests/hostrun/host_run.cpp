@@ -15,8 +15,10 @@ namespace fs = std::filesystem;
 // A chip of the simulator with room for the programs and their data; any
 // chip with a 16-bit int would do.
 constexpr const char* kChip = "atmega1284";
-// A run that the simulated clock does not end (a busy loop) is ended by this.
-constexpr int kWallClockSeconds = 20;
+// The last resort against a run that hangs: the simulated time limit and the
+// statement count end every run that works, whatever the machine's load, so
+// this is far above what the slowest program takes on a busy machine.
+constexpr int kWallClockSeconds = 90;
 
 std::string ChipFlags() {
   return std::string(" -mmcu=") + kChip + " -std=gnu99 -O1 -w -ffunction-sections -fdata-sections -I " +

@@ -28,6 +28,8 @@ void _Lcd_Print(unsigned char id, unsigned char type, const unsigned char *text)
         _Lcd_ShowChar(id, *text++);
 }
 
+/* Digits of value in base: as many as it needs when digits is 0, else exactly
+ * that many, the lowest ones (the width of the value's type). */
 static void _lcd_number(unsigned char id, unsigned long value, unsigned char base, unsigned char digits)
 {
     unsigned char text[33];
@@ -36,38 +38,52 @@ static void _lcd_number(unsigned char id, unsigned long value, unsigned char bas
         unsigned char d = (unsigned char)(value % base);
         text[n++] = (unsigned char)(d < 10 ? '0' + d : 'A' + d - 10);
         value /= base;
-    } while ((value || n < digits) && n < sizeof(text));
+    } while ((digits ? n < digits : value != 0) && n < sizeof(text));
     while (n)
         _Lcd_ShowChar(id, text[--n]);
 }
 
-void _Lcd_ShowUnsigned(unsigned char id, unsigned long value) { _lcd_number(id, value, 10, 1); }
+void _Lcd_ShowUnsigned(unsigned char id, unsigned long value) { _lcd_number(id, value, 10, 0); }
 
 void _Lcd_ShowSigned(unsigned char id, long value)
 {
     if (value < 0) {
         _Lcd_ShowChar(id, '-');
-        value = -value;
+        _lcd_number(id, 0UL - (unsigned long)value, 10, 0);
+    } else {
+        _lcd_number(id, (unsigned long)value, 10, 0);
     }
-    _lcd_number(id, (unsigned long)value, 10, 1);
 }
 
 void _Lcd_ShowHex(unsigned char id, unsigned long value, unsigned char digits) { _lcd_number(id, value, 16, digits); }
 void _Lcd_ShowBin(unsigned char id, unsigned long value, unsigned char digits) { _lcd_number(id, value, 2, digits); }
 
+/* A real number rounded to its decimals, with its sign. */
 void _Lcd_ShowReal(unsigned char id, float value, unsigned char decimals)
 {
-    long whole = (long)value;
-    _Lcd_ShowSigned(id, whole);
+    float half = 0.5f;
+    unsigned long whole;
+    unsigned char i;
+    if (value < 0) {
+        _Lcd_ShowChar(id, '-');
+        value = -value;
+    }
+    for (i = 0; i < decimals; i++)
+        half = half / 10;
+    value = value + half;
+    whole = (unsigned long)value;
+    _lcd_number(id, whole, 10, 0);
     if (decimals) {
         _Lcd_ShowChar(id, '.');
-        value = _SUB(value, (float)whole);
-        if (value < 0)
-            value = -value;
+        value = value - (float)whole;
         while (decimals--) {
-            value = _MUL(value, 10);
-            _Lcd_ShowChar(id, (unsigned char)('0' + (unsigned char)value));
-            value = _SUB(value, (float)(unsigned char)value);
+            unsigned char d;
+            value = value * 10;
+            d = (unsigned char)value;
+            if (d > 9)
+                d = 9;
+            _Lcd_ShowChar(id, (unsigned char)('0' + d));
+            value = value - (float)d;
         }
     }
 }
@@ -84,7 +100,20 @@ void _Lcd_ShowRight(unsigned char id, long value, unsigned char width)
     _Lcd_ShowSigned(id, value);
 }
 
-void _Lcd_PrintNum(unsigned char id, unsigned char type, int value) { _Lcd_ShowSigned(id, value); }
+/* type: the call's type code, whose low four bits name the value's own type
+ * (0 byte, 1 short, 2 word, 3 integer, 4 dword, 5 long). */
+void _Lcd_PrintNum(unsigned char id, unsigned char type, long value)
+{
+    switch (type & 0x0F) {
+    case 0:
+    case 2:
+    case 4:
+        _Lcd_ShowUnsigned(id, (unsigned long)value);
+        break;
+    default:
+        _Lcd_ShowSigned(id, value);
+    }
+}
 void _Lcd_PrintFloat(unsigned char id, unsigned char type, float value) { _Lcd_ShowReal(id, value, 2); }
 
 void _Lcd_DrawBitmap(unsigned char id, unsigned char x, unsigned char y, unsigned char type,
