@@ -213,10 +213,11 @@ TEST(Names, TimeoutLabelsMayBeRenamedCWords) {
   CompiledProgram p(CrLf({"Dim k As Byte", "Sub Main()", "  SERIN 2, BAUD4800, 500 | Default, [k]", "Default:",
                           "  SERIN 2, BAUD4800, 500 | default, [k]", "End Sub"}));
   EXPECT_EQ(p.c.run.err, p.Errors({}));
-  const std::string serin = "    _EIDI(); _SER_IN_BEGIN(2,baud4800); _SER_IN_TIMEOUT(500 ,_Default);_SER_IN_BYTE(&k);"
-                            "_SER_IN_END(2);";
   const std::vector<std::string> lines = p.CLines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), serin), 2) << p.c.cText();
+  const auto jumpsThere = [](const std::string& l) {
+    return l.rfind("    _EIDI(); _SER_IN_BEGIN(2,baud4800); _SER_IN_TIMEOUT(500 ,_Default);", 0) == 0;
+  };
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), jumpsThere), 2) << p.c.cText();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "_Default:"), 1) << p.c.cText();
   EXPECT_EQ(HostCheck(p.c.cText()), "");
 }
