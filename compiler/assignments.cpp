@@ -1,5 +1,7 @@
+#include <cctype>
 #include <cstdlib>
 
+#include "number_text.h"
 #include "parser.h"
 #include "types.h"
 
@@ -33,6 +35,13 @@ std::string CharacterConstantBody(char c) {
   return std::string(1, c);
 }
 
+// A number as a Boolean's value: 1 when it is not 0, as True is.
+std::string TruthValue(const std::string& text, int kind) {
+  const bool number = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-');
+  if (kind == kExprConstant && number) return ConstantTextValue(text) != 0 ? "1" : "0";
+  return "(" + text + ")!=0";
+}
+
 }  // namespace
 
 // Assignment = Subscripts AssignOperator Expression
@@ -49,10 +58,12 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   const int target = NormaliseType(symbol.type);
   const bool persistent = IsPersistent(target);
   const std::string targetText = persistent ? access : name + access;
-  assignTarget_ = persistent ? "'ee-rom'" : targetText;
 
   std::string op;
   ParseAssignOperator(op);
+  // A call at the start of the value may write it into the target itself;
+  // a compound operator would then work on the value already stored.
+  assignTarget_ = op != "=" ? "" : persistent ? "'ee-rom'" : targetText;
   groupCounter_ = 0;
   openGroups_.push_back(0);
   int sign, type;
@@ -128,6 +139,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     return;
   }
   if (op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
+  if (target == kTypeBoolean && op == "=" && IsIntegerType(e)) text = TruthValue(text, kind);
   code_->EmitLine("_EIDI(); " + targetText + op + text + ";", true, line);
 }
 

@@ -1,5 +1,6 @@
 #include "parser.h"
 #include "platform/text.h"
+#include "types.h"
 
 namespace brisbc {
 
@@ -84,6 +85,14 @@ void CParser::ParseIf(bool& endedByNewline) {
   CloseBlockLine("}");
 }
 
+// The C switch compares whole numbers only: a text or a float would be
+// compared by its address or not at all.
+void CParser::RefuseSelectValue(int type) {
+  const int t = NormaliseType(type);
+  if (!IsIntegerType(t) && t != kTypeBoolean && t != kTypeBit)
+    ReportSemanticError("Select Case takes whole numbers only");
+}
+
 // Select = "select" ["case"] Expression StatementEnd {Case} "end" "select"
 // Case = "case" (Expression {"," Expression} | "else") StatementEnd Statements
 void CParser::ParseSelect() {
@@ -95,6 +104,7 @@ void CParser::ParseSelect() {
   constructMarks_.push_back(kMarkSelect);
   int sign, type;
   ParseExpression(sign, type, 0);
+  RefuseSelectValue(type);
   code_->EmitLine(lastExprText_ + ") {", false, lastToken_.line);
   symbols_->OpenScope();
   ParseStatementEnd();
@@ -106,6 +116,7 @@ void CParser::ParseSelect() {
     if (InTokenSet(kSetExpressionStart)) {
       for (;;) {
         ParseExpression(sign, type, 0);
+        RefuseSelectValue(type);
         code_->EmitLine("case " + lastExprText_ + ": ", true, lastToken_.line);
         if (!LookaheadIs(kComma)) break;
         Get();

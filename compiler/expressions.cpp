@@ -19,6 +19,23 @@ bool IsLiteralOrNamed(const Operand& o) { return o.kind == kExprConstant || o.ki
 
 bool IsSign(char c) { return c == '-' || c == '+'; }
 
+// And, Or and Xor take C's logical forms when either operand is a Boolean or a Bit.
+bool TakesLogicalForm(const Operand& l, const Operand& r) {
+  return l.type == kTypeBoolean || l.type == kTypeBit || r.type == kTypeBoolean || r.type == kTypeBit;
+}
+
+// A 16-bit or narrower value that may be negative: C turns it unsigned beside a Word.
+bool MayBeNegativeNarrow(const Operand& o) {
+  if (o.kind == kExprConstant && IsIntegerType(o.type)) return ConstantTextValue(o.text) < 0;
+  return o.type == kTypeInteger || o.type == kTypeShort || o.type == kTypeCharLiteral;
+}
+
+// A Word beside a value that may be negative, which C would make unsigned;
+// long holds both, as the values of a folded operation do.
+bool TakenUnsignedInC(const Operand& l, const Operand& r) {
+  return (l.type == kTypeWord && MayBeNegativeNarrow(r)) || (r.type == kTypeWord && MayBeNegativeNarrow(l));
+}
+
 // An operator and its operand side by side; a blank keeps two signs apart,
 // which C would read as "--" or "++".
 std::string Joined(const std::string& left, const std::string& op, const std::string& right) {
@@ -158,6 +175,7 @@ Operand CParser::ParseLevel(Level level, int inArguments) {
 
   bool firstOperation = true;
   bool floatRulesTaken = false;
+  std::string lastLogicOp;  // C ranks And, Or and Xor apart; BrisBASIC reads them in order
   while (atOperator()) {
     std::string op, logical;
     switch (level) {
@@ -217,6 +235,12 @@ Operand CParser::ParseLevel(Level level, int inArguments) {
     } else if (IsFloatType(left.type) || IsFloatType(right.type)) {
       if (ApplyFloatRules(level, op, left, right, result)) floatRulesTaken = true;
     } else {
+      if (level == Level::kLogic) {
+        const std::string& cOp = TakesLogicalForm(left, right) ? logical : op;
+        if (!lastLogicOp.empty() && cOp != lastLogicOp && left.kind != kExprConstant)
+          left.text = "(" + left.text + ")";
+        lastLogicOp = cOp;
+      }
       ApplyIntegerRules(level, op, logical, left, right, result, inArguments);
     }
     firstOperation = false;
@@ -242,8 +266,7 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
       break;
     case Level::kSum: result.type = kTypeInteger; break;
     case Level::kLogic:
-      logical = left.type == kTypeBoolean || left.type == kTypeBit || right.type == kTypeBoolean ||
-                right.type == kTypeBit;
+      logical = TakesLogicalForm(left, right);
       if (logical) {
         cOp = logicalOp;
         result.type = kTypeBoolean;
@@ -315,6 +338,13 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
       result.kind = kExprConstant;
       return;
     }
+  }
+  // Comparisons, divisions and remainders differ when C takes them unsigned.
+  const bool signMatters = level == Level::kRelation || level == Level::kEquality ||
+                           (level == Level::kTerm && (cOp == "/" || cOp == "%"));
+  if (signMatters && TakenUnsignedInC(left, right)) {
+    result.text = "(long)(" + left.text + ")" + cOp + "(long)(" + right.text + ")";
+    return;
   }
   result.text = Joined(left.text, cOp, right.text);
 }

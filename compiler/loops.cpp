@@ -1,3 +1,6 @@
+#include <string>
+
+#include "number_text.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -16,6 +19,25 @@ constexpr int kMarkFor = 2;
 bool LoopVariableTypeRefused(int code) {
   return code == kTypeFloat || code == kTypeString || code == kTypeBit || code == kTypeBoolean ||
          code == kTypeLabel || code >= kTypePersistentByte;
+}
+// Whether a loop value is an integer constant whose value moved by `by`
+// still fits the loop variable's type.
+bool MovedStillFits(int type, const ForValue& value, std::int64_t by) {
+  if (value.kind != kExprConstant || !IsIntegerType(value.type)) return false;
+  return ConstantFitsType(type, std::to_string(ConstantTextValue(value.text) + by));
+}
+
+bool IsWide(int type) { return type == kTypeLong || type == kTypeDword; }
+
+// The C test of a for loop holds for every value of the variable's type when
+// the end is its largest (or, stepping down, its smallest) value: the step
+// wraps and the test holds again. Such a loop keeps a flag, set by the step
+// when the value just run was the last one; the ordinary test ends the others.
+bool ForLoopMayWrap(int type, const ForValue& start, const ForValue& end, const ForValue* step) {
+  if (!step) return !MovedStillFits(type, end, 1) && !MovedStillFits(type, start, -1);
+  if (IsWide(type)) return false;  // no wider C type to step in
+  if (step->kind != kExprConstant || !IsIntegerType(step->type)) return true;
+  return !MovedStillFits(type, end, ConstantTextValue(step->text));
 }
 }  // namespace
 
@@ -86,8 +108,8 @@ CSymbol* CParser::ParseLoopVariable(std::string& cText, std::string& sourceText)
 }
 
 // ForValue = Expression   (start, end or step of a for loop)
-std::string CParser::ParseForValue(const CSymbol& variable, const std::string& variableSource,
-                                   int variableType, bool typeCheck, bool namedConstantGetsPoint) {
+ForValue CParser::ParseForValue(const CSymbol& variable, const std::string& variableSource,
+                                int variableType, bool typeCheck, bool namedConstantGetsPoint) {
   int sign, type;
   ParseExpression(sign, type, 0);
   std::string text = lastExprText_;
@@ -99,7 +121,7 @@ std::string CParser::ParseForValue(const CSymbol& variable, const std::string& v
   if (kind == kExprConstant) ReportIfOutOfRange(variableSource, variable, text);
   const bool pointRuleApplies = kind == kExprConstant || (namedConstantGetsPoint && kind == kExprNamedConstant);
   if (IsFloatType(variableType) && IsIntegerType(type) && pointRuleApplies) text += ".0";
-  return text;
+  return {text, type, kind};
 }
 
 // For = "for" LoopVariable "=" ForValue "to" ForValue ["step" ForValue] StatementEnd
@@ -119,28 +141,43 @@ void CParser::ParseFor() {
   int type = NormaliseType(symbol->type);
   if (count < static_cast<int>(symbol->dimensions.size())) type = kTypeArray;
 
-  std::string header = "_EIDI(); for(" + v;
-  forVariables_.push_back({v, source});
+  forVariables_.push_back({v, source, false});
   const std::size_t depth = forVariables_.size();
   Expect(kEqual);
-  const std::string start = ParseForValue(*symbol, source, type, true, true);
-  header += "=" + start + ";";
+  const ForValue startValue = ParseForValue(*symbol, source, type, true, true);
+  const std::string& start = startValue.text;
   Expect(kTo);
-  const std::string end = ParseForValue(*symbol, source, type, false, true);
-  std::string step;
-  if (LookaheadIs(kStep)) {
+  const ForValue endValue = ParseForValue(*symbol, source, type, false, true);
+  const std::string& end = endValue.text;
+  ForValue stepValue;
+  const bool stepped = LookaheadIs(kStep);
+  if (stepped) {
     Get();
-    step = ParseForValue(*symbol, source, type, true, false);
+    stepValue = ParseForValue(*symbol, source, type, true, false);
   }
+  std::string step = stepValue.text;
+  const bool guarded = IsIntegerType(type) &&
+                       ForLoopMayWrap(type, startValue, endValue, stepped ? &stepValue : nullptr);
+  const std::string flag = "_forEnd" + std::to_string(depth);
+  std::string header = guarded ? "{ unsigned char " + flag + "=0; " : "";
+  header += "_EIDI(); for(" + v + "=" + start + ";" + (guarded ? "!" + flag + " && " : "");
   if (IsFloatType(type)) {
     if (step.empty()) step = "1.0";
     header += "_FORLOOP(" + v + "," + end + "," + step + ");" + v + "=_ADD(" + v + "," + step + ")) {";
   } else if (step.empty()) {
-    header += "(" + v + ">=" + start + " && " + v + "<=" + end + ");" + v + "++) {";
+    header += "(" + v + ">=" + start + " && " + v + "<=" + end + ");";
+    if (guarded) header += flag + "=" + v + "==" + end + ",";
+    header += v + "++) {";
   } else {
-    header += "(" + step + ">=0 && " + v + ">=" + start + " && " + v + "<=" + end + ") ||(" + step +
-              "<=0 && " + v + "<=" + start + " && " + v + ">=" + end + ");" + v + "+=" + step + ") {";
+    const std::string test = "(" + step + ">=0 && " + v + ">=" + start + " && " + v + "<=" + end + ") ||(" + step +
+                             "<=0 && " + v + "<=" + start + " && " + v + ">=" + end + ")";
+    header += (guarded ? "(" + test + ")" : test) + ";";
+    if (guarded)
+      header += flag + "=" + step + ">=0 ? (long)(" + v + ")+(" + step + ")>(long)(" + end + ") : (long)(" + v +
+                ")+(" + step + ")<(long)(" + end + "),";
+    header += v + "+=" + step + ") {";
   }
+  forVariables_.back().guarded = guarded;
   code_->EmitLine(header, true, lastToken_.line);
   symbols_->OpenScope();
   ParseStatementEnd();
@@ -184,7 +221,7 @@ void CParser::CloseForLoop(const std::string& nextName, const std::string& nextS
   if (!nextName.empty() && !plat::EqualsNoCase(loop.cText, nextName)) ReportSemanticError(loop.sourceText + " expected but " + nextSource + " found");
   if (bodyEmpty) code_->EmitLine("_EIDI();", true, lastToken_.line);
   symbols_->CloseScope();
-  CloseBlockLine("}");
+  CloseBlockLine(loop.guarded ? "}}" : "}");
   blockKinds_.pop_back();
   constructMarks_.pop_back();
 }

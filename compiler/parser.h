@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog_bridge.h"
@@ -25,6 +26,13 @@ struct Operand {
   int kind = 0;
   std::string text;
   int stringLength = 0;  // characters of a string literal, as just read
+};
+
+// A start, end or step of a for loop: its C text, type code and expression kind.
+struct ForValue {
+  std::string text;
+  int type = 0;
+  int kind = 0;
 };
 
 // Expression kinds.
@@ -318,6 +326,7 @@ class CParser {
   void ParseIf(bool& endedByNewline);
   void OpenIfBlock(bool& blockForm);
   void ParseSelect();
+  void RefuseSelectValue(int type);
 
   // loops.cpp
   void ParseDo(bool& endedByNewline);
@@ -325,8 +334,8 @@ class CParser {
   void ParseFor();
   CSymbol* ParseLoopVariable(std::string& cText, std::string& sourceText);
   void CloseForLoop(const std::string& nextName, const std::string& nextSource, bool bodyEmpty);
-  std::string ParseForValue(const CSymbol& variable, const std::string& variableSource, int variableType,
-                            bool typeCheck, bool namedConstantGetsPoint);
+  ForValue ParseForValue(const CSymbol& variable, const std::string& variableSource, int variableType,
+                         bool typeCheck, bool namedConstantGetsPoint);
 
   // assignments.cpp
   void ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
@@ -442,6 +451,8 @@ class CParser {
   bool inMain_ = false;
   bool missingReturnValue_ = true;
   bool lastWasLabel_ = false;
+  // The labels of the procedure being compiled: C knows one place per name.
+  std::unordered_set<std::string> procedureLabels_;
   int currentReturnType_ = 0;
   std::string currentReturnElement_;  // the C type of a Function's value or of its elements
   int userFunctionCalls_ = 0;          // calls of the program's functions compiled so far
@@ -472,6 +483,7 @@ class CParser {
   struct ForVariable {
     std::string cText;
     std::string sourceText;
+    bool guarded;  // the loop's C block is inside one of its end flag's
   };
   std::vector<int> constructMarks_;
   std::vector<ForVariable> forVariables_;

@@ -201,6 +201,7 @@ void CParser::ParseEventProcedure() {
 // ProcedureBody = StatementEnd {LocalDeclaration} {Statement}
 void CParser::ParseProcedureBody() {
   lastWasLabel_ = false;
+  procedureLabels_.clear();
   ParseStatementEnd();
   ParseBlockBody(false);
 }

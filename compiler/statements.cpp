@@ -152,6 +152,10 @@ void CParser::ParseLabel(const std::string& name, const std::string& sourceText,
   if (callStatement) ReportSemanticError("'call' sytax error!");
   RefuseLabelName(name, sourceText);
   symbols_->NewObj(name, kKindLabel, 0);
+  // A goto or a timeout names its label alone, so a name marks one place of
+  // its procedure, whichever block holds it; a second one in the same block
+  // has had the symbol table's report already.
+  if (!procedureLabels_.insert(name).second) ReportSemanticError("label '" + sourceText + "' declared twice");
   code_->EmitLine(name + ":", false, lastToken_.line);
   lastWasLabel_ = true;
 }

@@ -279,7 +279,8 @@ std::vector<std::string> SplitArgumentItems(const std::string& text) {
 }
 
 std::string QuotedCharacter(const std::string& body) {
-  if (body == "'" || body == ",") return "'\\" + body + "'";
+  // C needs the quote escaped; a comma stands as it is.
+  if (body == "'") return "'\\''";
   return "'" + body + "'";
 }
 

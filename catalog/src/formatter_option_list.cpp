@@ -19,7 +19,10 @@ bool IsInputFunction(const CModule& system, std::u16string_view function) {
   return false;
 }
 
-std::u16string WriteValue(std::u16string_view value) { return u"_I2C_WRITE_VALUE(" + std::u16string(value) + u");"; }
+// A value and its size in bytes; a character of a text is one byte.
+std::u16string WriteValue(std::u16string_view value, std::u16string_view size = u"1") {
+  return u"_I2C_WRITE_VALUE(" + std::u16string(value) + u", " + std::u16string(size) + u");";
+}
 
 std::u16string ReadValue(std::u16string_view name) {
   return u"_I2C_READ_VALUE(&" + std::u16string(name) + u", sizeof(" + std::u16string(name) + u"));";
@@ -96,7 +99,8 @@ std::u16string ExpandOptionFormatters(std::size_t argumentIndex, const std::vect
           out += WriteValue(CharConstant(text[i]));
           continue;
         }
-        out += u"_I2C_READ_VALUE(" + CharConstant(text[i]) + u");";
+        // The device's byte at a character of the text is passed over.
+        out += u"_I2C_SKIP(1);";
         out += lastItem && i + 1 == text.size() ? kSendNoAck : kSendAck;
       }
       continue;
@@ -108,7 +112,7 @@ std::u16string ExpandOptionFormatters(std::size_t argumentIndex, const std::vect
     // An empty item would write no value: refused like any malformed item.
     if (item.empty()) return std::u16string(kMarkIncorrectArg);
     if (IsDecimalText(item)) {
-      out += WriteValue(item + u", 1");
+      out += WriteValue(item);
       continue;
     }
     if (item.front() == u'?') {
@@ -131,7 +135,7 @@ std::u16string ExpandOptionFormatters(std::size_t argumentIndex, const std::vect
     }
     if (!input) {
       if (!IsIdentifierText(item, false, false, true)) return std::u16string(kMarkIncorrectArg);
-      out += WriteValue(item + u", " + size);
+      out += WriteValue(item, size);
       continue;
     }
     if (!IsIdentifierText(item, false, false, false)) return std::u16string(kMarkConstantToVariable);

@@ -27,7 +27,7 @@ TEST(OptionFormatterList, OutputFunctionWritesEachItem) {
     std::u16string_view list, expected;
   } cases[] = {
       {u"x, 5, \"ab\"",
-       u"_I2C_WRITE_VALUE(x, sizeof(x));_I2C_WRITE_VALUE(5, 1);_I2C_WRITE_VALUE('a');_I2C_WRITE_VALUE('b');"},
+       u"_I2C_WRITE_VALUE(x, sizeof(x));_I2C_WRITE_VALUE(5, 1);_I2C_WRITE_VALUE('a', 1);_I2C_WRITE_VALUE('b', 1);"},
       {u"x\\w", u"_I2C_WRITE_VALUE(x, 2);"},
       {u"x\\B", u"_I2C_WRITE_VALUE(x, 1);"},
       {u"x\\q", u"~~Incorrect Arg"},
@@ -35,8 +35,8 @@ TEST(OptionFormatterList, OutputFunctionWritesEachItem) {
       {u"-1.5", u"_I2C_WRITE_VALUE(-1.5, 1);"},
       {u"2x", u"~~Incorrect Arg"},
       {u"%x", u"_I2C_WRITE_VALUE(x, sizeof(x));"},
-      {u"? speed", u"_I2C_WRITE_VALUE('s');_I2C_WRITE_VALUE('p');_I2C_WRITE_VALUE('e');_I2C_WRITE_VALUE('e');"
-                   u"_I2C_WRITE_VALUE('d');_I2C_WRITE_VALUE('=');_I2C_READ_VALUE(&speed, sizeof(speed));"},
+      {u"? speed", u"_I2C_WRITE_VALUE('s', 1);_I2C_WRITE_VALUE('p', 1);_I2C_WRITE_VALUE('e', 1);_I2C_WRITE_VALUE('e', 1);"
+                   u"_I2C_WRITE_VALUE('d', 1);_I2C_WRITE_VALUE('=', 1);_I2C_READ_VALUE(&speed, sizeof(speed));"},
       // Formatter items are checked and add nothing.
       {u"DEC4 x, y", u"_I2C_WRITE_VALUE(y, sizeof(y));"},
       {u"REPEAT x", u"~~Incorrect Formatter"},
@@ -46,12 +46,12 @@ TEST(OptionFormatterList, OutputFunctionWritesEachItem) {
       {u"DEC0 x", u"~~ICCOF"},
       {u"HEX x\\?", u"~~Incorrect Arg"},
       // A literal stays a literal with a space in it, and its characters stay valid C.
-      {u"\"a b\"", u"_I2C_WRITE_VALUE('a');_I2C_WRITE_VALUE(' ');_I2C_WRITE_VALUE('b');"},
-      {u"\"'\"", u"_I2C_WRITE_VALUE('\\'');"},
+      {u"\"a b\"", u"_I2C_WRITE_VALUE('a', 1);_I2C_WRITE_VALUE(' ', 1);_I2C_WRITE_VALUE('b', 1);"},
+      {u"\"'\"", u"_I2C_WRITE_VALUE('\\'', 1);"},
       // The compiler's C text of a literal escapes its backslashes and quotes.
-      {u"\"c\\\\\"", u"_I2C_WRITE_VALUE('c');_I2C_WRITE_VALUE('\\\\');"},
-      {u"\"C:\\\\t\\\"\"", u"_I2C_WRITE_VALUE('C');_I2C_WRITE_VALUE(':');_I2C_WRITE_VALUE('\\\\');"
-                             u"_I2C_WRITE_VALUE('t');_I2C_WRITE_VALUE('\"');"},
+      {u"\"c\\\\\"", u"_I2C_WRITE_VALUE('c', 1);_I2C_WRITE_VALUE('\\\\', 1);"},
+      {u"\"C:\\\\t\\\"\"", u"_I2C_WRITE_VALUE('C', 1);_I2C_WRITE_VALUE(':', 1);_I2C_WRITE_VALUE('\\\\', 1);"
+                             u"_I2C_WRITE_VALUE('t', 1);_I2C_WRITE_VALUE('\"', 1);"},
       // A name display without a name, or an empty item, would give no valid C.
       {u"?x", u"~~Incorrect Arg"},
       {u",x", u"~~Incorrect Arg"},
@@ -72,7 +72,7 @@ TEST(OptionFormatterList, InputFunctionReadsIntoVariables) {
       {u"1a", u"~~Incorrect Arg"},
       {u"%a?", u"~~Incorrect Arg"},
       {u"%a+b", u"~~Cannot convert constant to variable"},
-      {u"%\"ab\"", u"_I2C_READ_VALUE('a');_I2C_SEND_ACK();_I2C_READ_VALUE('b');_I2C_SEND_NO_ACK();"},
+      {u"%\"ab\"", u"_I2C_SKIP(1);_I2C_SEND_ACK();_I2C_SKIP(1);_I2C_SEND_NO_ACK();"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Expand(u"EEREAD", c.list), c.expected) << std::string(c.list.begin(), c.list.end());

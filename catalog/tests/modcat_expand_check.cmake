@@ -19,9 +19,9 @@ expect_call("SEROUT(1,BAUD9600,[x, \"hi\", %REP c\\5, buf\\3])" "0,2,0,6,0,10" 1
   "_SER_OUT_BEGIN(1,BAUD9600);_SER_OUT_BYTE(x);_SER_OUT_BYTE('h');_SER_OUT_BYTE('i');_SER_OUT_REPEAT(c,5);_SER_OUT_ARRAY(buf,3);_SER_OUT_END(1);")
 expect_call("I2CIN(1,0xA0\\1,[buf\\8\\2, %SKIP 2, b])" "0,2,10,0,0" 1
   "_I2C_START(1);_I2C_SEND_ADDR(0xA0,1);_I2C_READ_ARRAY(buf,8,2,1);_I2C_INTERN_SEND_ACK();_I2C_SKIP(2);_I2C_READ_BYTE(&b);_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(1);")
-expect_call("EEWRITE(0xA0,[x\\w])" "" 1 "_I2C_START(0xA0);_I2C_WRITE_VALUE(x, 2);_I2C_STOP(0xA0);")
+expect_call("EEWRITE(0xA0,[x\\w])" "" 1 "_I2C_START(0xA0);_I2C_SEND_ADDR(0xA0,0);_I2C_WRITE_VALUE(x, 2);_I2C_STOP(0xA0);")
 expect_call("EEREAD(0xA0,[v])" "" 1
-  "_I2C_START(0xA0);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(0xA0);")
+  "_I2C_START(0xA0);_I2C_SEND_ADDR(0xA0,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(0xA0);")
 
 expect_call("SEROUT(1,BAUD9600,[x,])" "0,2,0" 2021 "")
 expect_call("SEROUT(1,BAUD9600,[%REP])" "0,2,0" 2026 "")

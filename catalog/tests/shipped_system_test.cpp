@@ -46,13 +46,13 @@ TEST_F(ShippedSystem, ExpandsCallsOfEveryKind) {
       {u"I2COUT(1,0xA0,[\"ok\", v])", {0, 2, 6, 0},
        u"_I2C_START(1);_I2C_SEND_ADDR(0xA0,0);_I2C_WRITE_BYTE('o');_I2C_WRITE_BYTE('k');_I2C_WRITE_BYTE(v);"
        u"_I2C_STOP(1);"},
-      {u"EEWRITE(0xA0,[x\\w, 1])", {}, u"_I2C_START(0xA0);_I2C_WRITE_VALUE(x, 2);_I2C_WRITE_VALUE(1, 1);_I2C_STOP(0xA0);"},
+      {u"EEWRITE(0xA0,[x\\w, 1])", {}, u"_I2C_START(0xA0);_I2C_SEND_ADDR(0xA0,0);_I2C_WRITE_VALUE(x, 2);_I2C_WRITE_VALUE(1, 1);_I2C_STOP(0xA0);"},
       {u"EEREAD(0xA0,[v ,w ])", {},
-       u"_I2C_START(0xA0);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
+       u"_I2C_START(0xA0);_I2C_SEND_ADDR(0xA0,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
        u"_I2C_SEND_NO_ACK();_I2C_STOP(0xA0);"},
       {u"PEEK(adr)", {}, u"_PEEK(adr,1);"},
-      {u"EEWRITE(0xA0,x)", {}, u"_I2C_START(0xA0);_I2C_WRITE_VALUE(x, sizeof(x));_I2C_STOP(0xA0);"},
-      {u"EEREAD(0xA0,v)", {}, u"_I2C_START(0xA0);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(0xA0);"},
+      {u"EEWRITE(0xA0,x)", {}, u"_I2C_START(0xA0);_I2C_SEND_ADDR(0xA0,0);_I2C_WRITE_VALUE(x, sizeof(x));_I2C_STOP(0xA0);"},
+      {u"EEREAD(0xA0,v)", {}, u"_I2C_START(0xA0);_I2C_SEND_ADDR(0xA0,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(0xA0);"},
       {u"POKE(adr,5)", {}, u"_POKE(adr,5,1);"},
       {u"ADCREAD(AN2)", {}, u"_ADC_READ(AN2);"},
       {u"BEEP(440,20)", {}, u"_BEEP(440);_BEEP_TIME(20);"},

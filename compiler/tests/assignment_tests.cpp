@@ -26,7 +26,7 @@ struct AssignmentCase {
 // The C declarations of the probe's variables, for the syntax check.
 const char* kDeclarations =
     "int n; unsigned char b; float f; unsigned char s[6], t[6], a[4], c[4], m[2][4]; int* r;\n"
-    "unsigned long d; long l; unsigned int u[3], v[3], x[2][3];\n";
+    "unsigned long d; long l; unsigned int u[3], v[3], x[2][3]; unsigned char g, h;\n";
 
 void RunCases(const std::vector<AssignmentCase>& cases) {
   std::string accepted;
@@ -38,6 +38,8 @@ void RunCases(const std::vector<AssignmentCase>& cases) {
     probe.Declare("f", kTypeFloat);
     probe.Declare("d", kTypeDword);
     probe.Declare("l", kTypeLong);
+    probe.Declare("g", kTypeBoolean);
+    probe.Declare("h", kTypeBoolean);
     for (const char* name : {"s", "t"}) {
       CSymbol* s = probe.Declare(name, kTypeString);
       s->dimensions = {6};
@@ -97,6 +99,21 @@ TEST(Assignments, Scalars) {
 
 // A constant, declared or of the System definition, has nothing to write to:
 // every operator is refused and no line is written; reading one stays.
+// A Boolean holds the language's truth values only: a number given to it
+// becomes 1 when it is not 0, so that it equals True and Xor True clears it.
+TEST(Assignments, BooleansTakeTruthValues) {
+  RunCases({
+      {"g = b and 4\n", {"_EIDI(); g=(b&4)!=0;"}, ""},
+      {"g = n\n", {"_EIDI(); g=(n)!=0;"}, ""},
+      {"g = 5\n", {"_EIDI(); g=1;"}, ""},
+      {"g = 0\n", {"_EIDI(); g=0;"}, ""},
+      {"g = \"A\"c\n", {"_EIDI(); g=('A')!=0;"}, ""},
+      {"g = n > 1\n", {"_EIDI(); g=n>1;"}, ""},
+      {"g = h\n", {"_EIDI(); g=h;"}, ""},
+      {"g = h xor 1\n", {"_EIDI(); g=h^1;"}, ""},
+  });
+}
+
 TEST(Assignments, ConstantsAreRefused) {
   RunCases({
       {"k = 1\n", {}, Error(1, "'k' is a constant and cannot be assigned")},

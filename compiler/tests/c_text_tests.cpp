@@ -113,8 +113,8 @@ TEST(ConstantValues, NamedConstantsReachCAsDefinedWhereverTheyStand) {
        {"_DELAY(16);",
         "_SER_OUT_BEGIN(3,baud4800);_SER_OUT_BYTE('H');_SER_OUT_BYTE('e');_SER_OUT_BYTE('l');_SER_OUT_BYTE('l');"
         "_SER_OUT_BYTE('o');_SER_OUT_END(3);",
-        "_I2C_WRITE_VALUE('H');_I2C_WRITE_VALUE('e');_I2C_WRITE_VALUE('l');_I2C_WRITE_VALUE('l');"
-        "_I2C_WRITE_VALUE('o');_I2C_WRITE_VALUE(65, 1);"}},
+        "_I2C_WRITE_VALUE('H', 1);_I2C_WRITE_VALUE('e', 1);_I2C_WRITE_VALUE('l', 1);_I2C_WRITE_VALUE('l', 1);"
+        "_I2C_WRITE_VALUE('o', 1);_I2C_WRITE_VALUE(65, 1);"}},
       {"a debug statement", {"debugout GREETING, BLOCK_LEN, csrxy(ROW, FIRST), RATE"},
        {"//\"Hello\",16,csrxy(1,2),_s", "_s=_C_rate;"}},
       {"case labels", {"Select Case k", "  Case BLOCK_LEN", "    k = 1", "  Case KEY_A", "    k = 2", "End Select"},
@@ -300,6 +300,20 @@ TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
                              "  SERIN 2, BAUD4800, 500 | main, [k]", "End Sub"}));
   EXPECT_EQ(kept.c.run.err, kept.Errors({}));
   EXPECT_EQ(hostrun::StrictCompileErrors(kept.c.cText()), "");
+}
+
+// A label name marks one place of its procedure, whatever block holds it;
+// each procedure has names of its own.
+TEST(Names, ALabelNameIsOnePlaceOfItsProcedure) {
+  CompiledProgram twice(CrLf({"Dim c As Byte", "Sub Main()", "  Do", "    SERIN 1, BAUD9600, 100 | skip, [c]",
+                              "skip:", "  Loop", "  Do", "    SERIN 1, BAUD9600, 100 | skip, [c]", "skip:",
+                              "  Loop", "End Sub"}));
+  EXPECT_EQ(twice.c.run.err, twice.Errors({{9, "label 'skip' declared twice"}}));
+  CompiledProgram apart(CrLf({"Dim c As Byte", "Sub Main()", "  Do", "    SERIN 1, BAUD9600, 100 | skip, [c]",
+                              "skip:", "  Loop", "End Sub", "Sub Other()", "  goto skip", "skip:", "  c = 1",
+                              "End Sub"}));
+  EXPECT_EQ(apart.c.run.err, apart.Errors({}));
+  EXPECT_EQ(hostrun::StrictCompileErrors(apart.c.cText()), "");
 }
 
 TEST(Messages, DisplayCharNamesItsLimitOfFifteenCharacters) {

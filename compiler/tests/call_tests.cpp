@@ -98,6 +98,34 @@ TEST(PeripheralCalls, AMethodInsideAnExpressionLeavesTheTargetOut) {
   EXPECT_EQ(CSyntaxErrors("", p.c.cText()), "");
 }
 
+// A compound operator works on the target's old value: the method's C must
+// not store its value into the target before the operator adds it.
+TEST(PeripheralCalls, ACompoundAssignmentLeavesTheTargetOut) {
+  CompiledProgram p(
+      "Peripheral servo As Servo16 @ 3\n"
+      "Dim w As Word\n"
+      "Dim f As Float\n"
+      "Sub Main()\n"
+      "  w += servo.GetPosition(1)\n"
+      "  w -= servo.GetPosition(1) + 1\n"
+      "  w *= servo.GetPosition(1)\n"
+      "  f += servo.GetAngle(0)\n"
+      "  w += ADCREAD(AN1)\n"
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  std::vector<std::string> statements;
+  for (const std::string& line : p.CLines())
+    if (line.rfind("    _EIDI(); ", 0) == 0) statements.push_back(line.substr(13));
+  const std::vector<std::string> expected = {
+      "w+=_M3_GetPosition((1));",
+      "w-=_M3_GetPosition((1))+1;",
+      "w*=_M3_GetPosition((1));",
+      "f=_ADD(f,_M3_GetAngle((0)));",
+      "w+=_ADC_READ(an1);",
+  };
+  EXPECT_EQ(statements, expected);
+}
+
 TEST(PeripheralCalls, AModuleWithoutItsDefinitionIsNotAskedAgain) {
   CompiledProgram p(
       "Peripheral ghost As Missing @ 2\n"

@@ -32,34 +32,7 @@ namespace fs = std::filesystem;
 // Programs that meet a fault whose fix is under way; each is expected to fail
 // until then, and a pending program that builds is reported so that its mark
 // goes. Each entry: the program's name and the fault.
-constexpr const char* kDebugInSize = "debugin reads as many bytes as the debug output before it sent, none at the start";
-constexpr const char* kEepromWriteValue =
-    "the run-time's _I2C_WRITE_VALUE takes one unsigned long where EEWRITE passes a value and its size";
-const std::map<std::string, std::string> kPendingFix = {
-    {"CharCodes", kDebugInSize},
-    {"EepromSettings", kEepromWriteValue},
-    {"EepromWord", kEepromWriteValue},
-    {"ShelfLog", kDebugInSize},
-    {"TerminalEntry", kDebugInSize},
-    {"VolumeMemory", kEepromWriteValue},
-    {"BurglarAlarm", "And, Or and Xor share one level read left to right, the C keeps C's precedence: "
-                     "\"a Or b And c\" becomes a||b&&c"},
-    {"TopOfRange", "a For loop that runs to the largest value of its type (a Byte from 0 to 255, a Short "
-                   "from -128 to 127) never ends: its C test holds again after the wrap"},
-    {"TrackGap", "ABS of a Long goes through a 16-bit int: ABS(30000 - 100000) gives 4464"},
-    {"LampToggle", "a Boolean keeps any number it is given: set from PORTC And 4 it is not = True, and Xor True "
-                   "leaves it true"},
-    {"SensorName", "I2CIN into a String does not end the text after the bytes read: \"HI\" over \"HELLO\" "
-                   "gives \"HILLO\""},
-    {"TwoLines", "the same label name in two blocks of one procedure, which brisbc takes, gives C with a "
-                 "duplicate label"},
-    {"ModeWords", "a Select Case on a String with quoted Case words, which brisbc takes, gives C that "
-                  "switches on the string's address"},
-    {"PoseSum", "+= from a module query gives total+=total=_M4_GetPosition(ch): the target takes the value "
-                "before it is added, so the sum is wrong"},
-    {"WidthTraps", "an Integer compared with or divided by a Word is taken unsigned: -1 < 5 is false at run "
-                   "time while the folded constant comparison is true, and -6 \\ 5 gives 13106"},
-};
+const std::map<std::string, std::string> kPendingFix = {};
 
 std::string FileBytes(const fs::path& path) {
   std::ifstream f(path, std::ios::binary);

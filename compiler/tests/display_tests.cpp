@@ -51,13 +51,14 @@ TEST(DisplayMethods, CharactersGoOneByOneOrEightAtATime) {
 }
 
 TEST(DisplayMethods, AStringConstantIsSentCharacterByCharacter) {
-  DisplayCompile d("  lcd.display(\"Hi, you\")\n  lcd.display(\"a'\\\")\n  lcd.display(\"\xB0\xA1\")\n");
+  DisplayCompile d("  lcd.display(\"Hi, you\")\n  lcd.display(\"a'\\\")\n  lcd.display(\"\xB0\xA1\")\n"
+                   "  lcd.display(\",bcdefg,\")\n");
   // A double-byte character is left out.
   EXPECT_EQ(d.p.c.run.err, d.p.Errors({{11, "double byte character is not supported yet"}}));
   const std::vector<std::string> written = {
       "//showChar('H')", "_EIDI(); _M1_ShowChar(('H'));",
       "//showChar('i')", "_EIDI(); _M1_ShowChar(('i'));",
-      "//showChar('\\,')", "_EIDI(); _M1_ShowChar(('\\,'));",
+      "//showChar(',')", "_EIDI(); _M1_ShowChar((','));",
       "//showChar(' ')", "_EIDI(); _M1_ShowChar((' '));",
       "//showChar('y')", "_EIDI(); _M1_ShowChar(('y'));",
       "//showChar('o')", "_EIDI(); _M1_ShowChar(('o'));",
@@ -65,6 +66,9 @@ TEST(DisplayMethods, AStringConstantIsSentCharacterByCharacter) {
       "//showChar('a')", "_EIDI(); _M1_ShowChar(('a'));",
       "//showChar('\\'')", "_EIDI(); _M1_ShowChar(('\\''));",
       "//showChar('\\\\')", "_EIDI(); _M1_ShowChar(('\\\\'));",
+      // A comma is a plain character constant wherever it stands among the eight.
+      "//show8B(',','b','c','d','e','f','g',',')",
+      "_EIDI(); _M1_Show8B((','),('b'),('c'),('d'),('e'),('f'),('g'),(','));",
   };
   EXPECT_EQ(d.Written(), written);
 }

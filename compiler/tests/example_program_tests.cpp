@@ -126,15 +126,15 @@ TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
     const char* statement;
     const char* c;
   } cases[] = {
-      {"EEWRITE 160, [1, 2]", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(2, 1);_I2C_STOP(160);"},
-      {"EEWRITE 160, [1, v]", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
+      {"EEWRITE 160, [1, 2]", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(2, 1);_I2C_STOP(160);"},
+      {"EEWRITE 160, [1, v]", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
       // An option list of one item needs no brackets; a name there is a value,
       // not a word of the list's kinds.
-      {"EEWRITE 160, 1", "_I2C_START(160);_I2C_WRITE_VALUE(1, 1);_I2C_STOP(160);"},
-      {"EEWRITE 160, v", "_I2C_START(160);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
-      {"EEREAD 160, v", "_I2C_START(160);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
+      {"EEWRITE 160, 1", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(1, 1);_I2C_STOP(160);"},
+      {"EEWRITE 160, v", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
+      {"EEREAD 160, v", "_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
       {"EEREAD 160, [v, w]",
-       "_I2C_START(160);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
+       "_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
        "_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
       {"ADCREAD AN1", "_ADC_READ(an1);"},
       {"x = ADCREAD(AN0)", "x=_ADC_READ(an0);"},

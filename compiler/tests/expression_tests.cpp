@@ -15,7 +15,7 @@ namespace {
 
 const std::vector<std::string> kSystemVariables = {
     "BRISBC_STANDIN_VARIABLES=f=float;g=float;i=integer;n=integer;a=string;b=string;"
-    "b1=boolean;b2=boolean"};
+    "b1=boolean;b2=boolean;u=word;s=short"};
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -138,6 +138,41 @@ TEST(Expressions, OperatorsAndRunTimeCalls) {
       {"~i + 1", "~i+1"},
       {"a = b", "_COMPARE(a,b)"},
       {"a <> b", "!_COMPARE(a,b)"},
+  });
+}
+
+// And, Or and Xor share one level read from left to right; C ranks them, so
+// a chain of different ones keeps what stands before each in parentheses.
+TEST(Expressions, LogicOperatorsReadLeftToRight) {
+  CheckExpressions({
+      {"b1 or b2 and b1", "(b1||b2)&&b1"},
+      {"b1 and b2 or b1", "(b1&&b2)||b1"},
+      {"b1 and b2 xor b1", "(b1&&b2)^b1"},
+      {"i or n and 3", "(i|n)&3"},
+      {"i * 2 or n and i * 2 + 1 xor 1", "((i*2|n)&i*2+1)^1"},
+      {"b1 and b2 and b1", "b1&&b2&&b1"},
+      {"i or n or 3", "i|n|3"},
+      {"6 or 1 and 3", "3"},
+  });
+}
+
+// An Integer beside a Word is compared and divided in a type that holds
+// both, as a folded constant operation is: C would take them unsigned.
+TEST(Expressions, MixedSignednessOperations) {
+  CheckExpressions({
+      {"i < u", "(long)(i)<(long)(u)"},
+      {"u >= i + 1", "(long)(u)>=(long)(i+1)"},
+      {"u > -1", "(long)(u)>(long)(-1)"},
+      {"s <> u", "(long)(s)!=(long)(u)"},
+      {"u < 5", "u<5"},
+      {"u = u", "u==u"},
+      {"i < n", "i<n"},
+      {"-1 < 5", "1"},
+      {"i \\ u", "(long)(i)/(long)(u)"},
+      {"i mod u", "(long)(i)%(long)(u)"},
+      {"u \\ -2", "(long)(u)/(long)(-2)"},
+      {"u \\ 2", "u/2"},
+      {"i * u", "i*u"},
   });
 }
 

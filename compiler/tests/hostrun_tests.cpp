@@ -36,12 +36,9 @@ TEST(HostRunRuntime, DropsTheNamedDefinitionsAndKeepsTheRest) {
             "const char* s = \"{\";\n");
 }
 
-TEST(HostRunRuntime, ModuleTemplatesGiveEveryIdAndItsPrototypes) {
+TEST(HostRunRuntime, ModuleTemplatesGiveEveryId) {
   const std::string templ = "#include <h>\nvoid _M@ID@_Clear(void) { _Lcd_Clear(@ID@); }\n";
-  const std::string prototypes = hostrun::PrototypesOf(templ);
-  EXPECT_NE(prototypes.find("void _M0_Clear(void);\n"), std::string::npos);
-  EXPECT_NE(prototypes.find("void _M31_Clear(void);\n"), std::string::npos);
-  EXPECT_EQ(prototypes.find("#include"), std::string::npos);
+  EXPECT_NE(hostrun::ForEveryModuleId(templ).find("void _M0_Clear(void) { _Lcd_Clear(0); }"), std::string::npos);
   EXPECT_NE(hostrun::ForEveryModuleId(templ).find("void _M17_Clear(void) { _Lcd_Clear(17); }"), std::string::npos);
 }
 
@@ -65,7 +62,7 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
   EXPECT_EQ(s.serial[0].bytes, (std::vector<unsigned char>{'a', 'b', 0, 255}));
   ASSERT_EQ(s.i2c.size(), 1u);
   EXPECT_EQ(s.i2c[0].pin, 4);
-  EXPECT_EQ(s.debug, (std::vector<unsigned char>{'7'}));
+  EXPECT_EQ(s.debug, (std::vector<unsigned char>{1, '7'}));  // an input's byte count, then its bytes
   EXPECT_EQ(s.keys, (std::vector<unsigned char>{1, 2, 3}));
   ASSERT_EQ(s.adc.size(), 1u);
   EXPECT_EQ(s.adc[0].values, (std::vector<unsigned>{100, 65535}));
@@ -76,7 +73,7 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
 }
 
 TEST(HostRunScenario, RefusesLinesItCannotRead) {
-  for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input serial 1: 256", "' input serial 1: \"ab",
+  for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input debug: ", "' input serial 1: 256", "' input serial 1: \"ab",
                            "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
@@ -165,6 +162,23 @@ const HostCase kHostCases[] = {
      "        If touched = 1 Then\n            PORTB = 1\n            debugout %dec touched\n"
      "            touched = 2\n        End If\n        PAUSE 100\n    Loop\nEnd Sub\n"
      "Event lcd.Touch()\n    touched = 1\nEnd Event\n"},
+    {"a string read from the I2C bus ends after its bytes, wherever it starts",
+     "' input i2c 2: \"HI\" \"OK\"\n"
+     "' host: serial 0: \"HI\" 13 \"xOK\"\n"
+     "Dim s As String * 6\nDim t As String * 6\nSub Main()\n    s = \"HELLO\"\n    t = \"xyzzy\"\n"
+     "    I2CIN 2, 80 | 1, [s | 2]\n    I2CIN 2, 80 | 1, [t | 2 | 1]\n"
+     "    SEROUT 0, BAUD9600, [s, 13, t]\nEnd Sub\n"},
+    {"a debug input is as long as the terminal sends it, whatever the statement before sent",
+     "' input debug: 5\n' input debug: 2 1\n' input debug: \"B\"\n"
+     "' host: debug: 1\n' host: debug: 2 5\n' host: debug: 3\n' host: debug: 4 2 1\n"
+     "' host: debug: 5\n' host: debug: 6 \"B\"\n"
+     "Dim b As Byte, w As Word, k As Byte\nSub Main()\n    debugin b\n    debugout %dec b\n"
+     "    debugin %dec w\n    debugout %dec w\n    keyin k\n    debugout %dec k\nEnd Sub\n"},
+    {"EEWRITE sends each value in as many bytes as its size, low byte first; EEREAD fills a Word",
+     "' input i2c 160: 4 1\n"
+     "' host: i2c 160: 160 1 2 \"ok\" 5 1\n' host: debug: 1 4 1\n"
+     "Dim w As Word, b As Byte\nSub Main()\n    w = 513\n    b = 1\n    EEWRITE 160, [w, \"ok\", 5, b]\n"
+     "    EEREAD 160, [w]\n    debugout %dec w\nEnd Sub\n"},
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},
@@ -176,6 +190,21 @@ TEST(HostRunPrograms, RecordIsWhatTheProgramDid) {
     const hostrun::Record r = HostRecord(c.source, cText);
     EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(c.source).expected, r), "") << c.what << "\n" << cText;
   }
+}
+
+// The System functions give on the 16-bit-int chip what the program asks of
+// them, whatever the type of their operand.
+TEST(HostRunPrograms, SystemFunctionsKeepTheirOperandsWidth) {
+  const char* source =
+      "' host: serial 0: 0 1 17 \"p\" 1 \",\" 0 1 17 \"p\"\n"
+      "Dim a As Long, b As Long, gap As Long, back As Long\nDim n As Integer\n"
+      "Sub Main()\n    a = 30000\n    b = 100000\n    gap = ABS(a - b)\n    back = ABS(b - a)\n"
+      "    n = -300\n    n = ABS(n)\n"
+      "    SEROUT TX, BAUD9600, [gap >> 24, (gap >> 16) And 255, (gap >> 8) And 255, gap And 255, "
+      "n >> 8, n And 255, back >> 24, (back >> 16) And 255, (back >> 8) And 255, back And 255]\nEnd Sub\n";
+  std::string cText;
+  const hostrun::Record r = HostRecord(source, cText);
+  EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(source).expected, r), "") << cText;
 }
 
 // The harness fails a program whose C computes something else than it states:
@@ -203,7 +232,10 @@ TEST(HostRunStrictCompile, RefusesPointerAndDeclarationFaults) {
             "");
   for (const char* c : {"unsigned int w[4];\nvoid f(unsigned int* p);\nvoid main() { f(&w); }\n",
                         "void main() { unsigned char* p = 5; }\n", "void main() { undeclared(); }\n",
-                        "unsigned char* f() { unsigned char s[4]; return s; }\n"})
+                        "unsigned char* f() { unsigned char s[4]; return s; }\n",
+                        // module routines as the product declares them
+                        "void main() { _M3_Print(0, 5); }\n", "void main() { _M30_Locate(1); }\n",
+                        "void main() { unsigned char t[4]; _M0_ShowHex(t, 2); }\n"})
     EXPECT_NE(hostrun::StrictCompileErrors(c), "") << c;
 }
 

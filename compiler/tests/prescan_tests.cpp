@@ -71,6 +71,15 @@ TEST(PreScan, LabelsAreTheWordsBeforeAColon) {
   EXPECT_FALSE(p.IsLabelName("x"));
 }
 
+// The parser asks with the C spelling: a C word behind "_", as for procedures.
+TEST(PreScan, LabelsNamedWithCWordsAnswerToTheirCSpelling) {
+  const PreScan p = Scan("Break:\nregister:\nagain:\n");
+  EXPECT_TRUE(p.IsLabelName("_break"));
+  EXPECT_TRUE(p.IsLabelName("_REGISTER"));
+  EXPECT_TRUE(p.IsLabelName("again"));
+  EXPECT_FALSE(p.IsLabelName("break"));
+}
+
 TEST(PreScan, SplitFirst) {
   std::string word;
   std::string_view rest = "  a  ,  b , c \t";

@@ -32,6 +32,7 @@ void RunCases(const std::vector<StatementCase>& cases, int blockKind = 0) {
     ParserProbe probe(c.source);
     for (const char* name : {"n", "i", "j", "b"}) probe.Declare(name, kTypeInteger);
     probe.Declare("k", kTypeWord);
+    probe.Declare("c", kTypeByte);
     probe.Declare("s", kTypeString)->dimensions = {6};
     probe.Declare("p", kTypePersistentByte)->eepromAddress = 4;
     probe.Declare("r", kTypeInteger + 100);
@@ -48,7 +49,8 @@ void RunCases(const std::vector<StatementCase>& cases, int blockKind = 0) {
     for (const std::string& line : c.lines) accepted += line + "\n";
     accepted += "}\n";
   }
-  EXPECT_EQ(brisbc_test::CSyntaxErrors("int n, i, j, b, *r; unsigned short k; unsigned char s[6]; float x;", accepted),
+  EXPECT_EQ(brisbc_test::CSyntaxErrors("int n, i, j, b, *r; unsigned short k; unsigned char c, s[6]; float x;",
+                                       accepted),
             "");
 }
 
@@ -104,6 +106,19 @@ TEST(Statements, SelectCase) {
       {"select n\ncase ,\nend select\n",
        {"", "_EIDI(); switch(n) {", "    { ", "        break; ", "    }", "}"},
        Error(2, "invalid statement")},
+      // C switches on whole numbers: a text or a float is refused where it stands.
+      {"select case s\ncase \"ON\"\nend select\n",
+       {"", "_EIDI(); switch(s) {", "    case \"ON\": ", "    { ", "        break; ", "    }", "}"},
+       Error(1, "Select Case takes whole numbers only") + Error(2, "Select Case takes whole numbers only")},
+      {"select case x\ncase 1\nend select\n",
+       {"", "_EIDI(); switch(x) {", "    case 1: ", "    { ", "        break; ", "    }", "}"},
+       Error(1, "Select Case takes whole numbers only")},
+      {"select case n\ncase 1, 2.5\nend select\n",
+       {"", "_EIDI(); switch(n) {", "    case 1: ", "    case 2.5: ", "    { ", "        break; ", "    }", "}"},
+       Error(2, "Select Case takes whole numbers only")},
+      {"select case n > 1\ncase true\nend select\n",
+       {"", "_EIDI(); switch(n>1) {", "    case 1: ", "    { ", "        break; ", "    }", "}"},
+       ""},
   });
 }
 
@@ -131,6 +146,34 @@ TEST(Statements, ForHeadersAndNext) {
        Error(1, "type mismatched")},
       {"for k = 1 to 70000\nnext\n", {"_EIDI(); for(k=1;(k>=1 && k<=70000);k++) {", "    _EIDI();", "}"},
        Error(1, "k is out of range (70000)")},
+  });
+}
+
+// A loop whose end test would hold again after its variable wraps (it runs
+// from the smallest value of its type to the largest, or to an end not known
+// before it runs) ends by a flag the step sets after the last value.
+TEST(Statements, ForLoopsToTheEdgeOfTheirTypeEnd) {
+  RunCases({
+      {"for c = 0 to 255\nnext\n",
+       {"{ unsigned char _forEnd1=0; _EIDI(); for(c=0;!_forEnd1 && (c>=0 && c<=255);_forEnd1=c==255,c++) {",
+        "    _EIDI();", "}}"},
+       ""},
+      {"for c = 0 to b\nnext\n",
+       {"{ unsigned char _forEnd1=0; _EIDI(); for(c=0;!_forEnd1 && (c>=0 && c<=b);_forEnd1=c==b,c++) {",
+        "    _EIDI();", "}}"},
+       ""},
+      {"for c = 0 to 255 step 5\nfor i = 32767 to -32768 step -1\nnext i, c\n",
+       {"{ unsigned char _forEnd1=0; _EIDI(); for(c=0;!_forEnd1 && ((5>=0 && c>=0 && c<=255) ||(5<=0 && c<=0 && "
+        "c>=255));_forEnd1=5>=0 ? (long)(c)+(5)>(long)(255) : (long)(c)+(5)<(long)(255),c+=5) {",
+        "    { unsigned char _forEnd2=0; _EIDI(); for(i=32767;!_forEnd2 && ((-1>=0 && i>=32767 && i<=-32768) ||(-1<=0 "
+        "&& i<=32767 && i>=-32768));_forEnd2=-1>=0 ? (long)(i)+(-1)>(long)(-32768) : "
+        "(long)(i)+(-1)<(long)(-32768),i+=-1) {",
+        "        _EIDI();", "    }}", "}}"},
+       ""},
+      {"for c = 1 to 255\nnext\n", {"_EIDI(); for(c=1;(c>=1 && c<=255);c++) {", "    _EIDI();", "}"}, ""},
+      {"for c = 0 to 254\nnext\n", {"_EIDI(); for(c=0;(c>=0 && c<=254);c++) {", "    _EIDI();", "}"}, ""},
+      {"for c = 0 to 250 step 5\nnext\n",
+       {"_EIDI(); for(c=0;(5>=0 && c>=0 && c<=250) ||(5<=0 && c<=0 && c>=250);c+=5) {", "    _EIDI();", "}"}, ""},
   });
 }
 
@@ -173,6 +216,12 @@ TEST(Statements, LabelsGotoReturnAndRefusedStarts) {
       {"again:\ngoto again\n", {"again:", "_EIDI(); goto again;"}, ""},
       {"call again:\n", {"again:"}, Error(1, "'call' sytax error!")},
       {"again:\nagain:\n", {"again:", "again:"}, Error(2, "name declared twice")},
+      // Blocks of their own do not make a label name twice one place of C.
+      {"do\nskip:\nloop\ndo\nSkip:\nloop\n",
+       {"do {", "skip:", ";", "_EIDI(); } while(1);", "do {", "skip:", ";", "_EIDI(); } while(1);"},
+       Error(5, "label 'Skip' declared twice")},
+      {"if n then\nskip:\nend if\nskip:\n",
+       {"_EIDI(); if(n){", "skip:", ";", "}", "skip:"}, Error(4, "label 'skip' declared twice")},
       {"return\n", {"_EIDI(); return ;"}, ""},
       {"return n + 1\n", {"_EIDI(); return n+1;"}, Error(1, "extraneous return value")},
       {"home\n", {}, Error(1, "home must be used with DEBUG command")},

@@ -94,7 +94,7 @@ TEST(SystemCalls, LcdoutMakesOneCallPerItemCharacter) {
   const std::string rest = " ff ff ff ff ff ff ff ff ff ff ff ";
   const std::vector<std::string> expected = {
       "//typeof:0 0 1 3" + rest, "//lcdout(a,(b)+0,['A'])", "_EIDI(); _LCD();",
-      "//typeof:0 0 1 3" + rest, "//lcdout(a,(b)+1,['\\,'])", "_EIDI(); _LCD();",
+      "//typeof:0 0 1 3" + rest, "//lcdout(a,(b)+1,[','])", "_EIDI(); _LCD();",
       "//typeof:0 0 1 3" + rest, "//lcdout(a,(b)+2,['\\''])", "_EIDI(); _LCD();",
       "//typeof:0 0 3 3" + rest, "//lcdout(a,(b)+3,[n])", "_EIDI(); _LCD();",
       "//typeof:0 0" + rest + "ff ff ", "//lcdout(a,b)", "_EIDI(); _LCD();",
@@ -102,7 +102,7 @@ TEST(SystemCalls, LcdoutMakesOneCallPerItemCharacter) {
   EXPECT_EQ(written, expected);
   // Each call carries the sign letter of its item.
   const std::string log = c.scratch.Read("calls.log");
-  EXPECT_NE(log.find("lcdout(a,(b)+1,['\\,']) target= id=-1 signs=U "), std::string::npos) << log;
+  EXPECT_NE(log.find("lcdout(a,(b)+1,[',']) target= id=-1 signs=U "), std::string::npos) << log;
   EXPECT_NE(log.find("lcdout(a,(b)+3,[n]) target= id=-1 signs=S "), std::string::npos) << log;
 }
 

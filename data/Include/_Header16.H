@@ -46,7 +46,7 @@ extern const unsigned int baud2400, baud4800, baud9600, baud19200;
 /* What the shipped System definition's templates call. */
 void _DELAY(unsigned int ms);
 void _PAUSE(unsigned int ms);
-int _ABS(int n);
+long _ABS(long n);
 void _RANDOMIZE(unsigned int seed);
 unsigned int _ADC_READ(unsigned char input);
 unsigned int _PEEK(unsigned int address, unsigned char size);
@@ -58,10 +58,10 @@ void _I2C_START(unsigned char pin);
 void _I2C_STOP(unsigned char pin);
 void _I2C_SEND_ADDR(unsigned char address, unsigned char flag);
 void _I2C_INTERN_SEND_ACK(void);
-/* The option lists of EEWRITE and EEREAD: a value or a character, with its
-   byte count when it is a value. */
-void _I2C_WRITE_VALUE();
-void _I2C_READ_VALUE();
+/* The option lists of EEWRITE and EEREAD: a value and its size in bytes, sent
+   low byte first; a variable's address and its size, filled low byte first. */
+void _I2C_WRITE_VALUE(unsigned long value, unsigned int size);
+void _I2C_READ_VALUE(void* item, unsigned int size);
 void _I2C_SEND_ACK(void);
 void _I2C_SEND_NO_ACK(void);
 void _I2C_INTERN_SEND_NO_ACK(void);

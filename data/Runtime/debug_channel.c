@@ -1,10 +1,11 @@
 /* The debug channel to the IDE's terminal: a statement's debug id, then its
- * operands' bytes; input waits for as many bytes as the operand holds. */
+ * operands' bytes. Input arrives as the terminal sends it: the byte count of
+ * one input, then its bytes; the terminal sends as many as the operand's type
+ * takes (one for a key, two for a Word, a string's size less one, ...). */
 #include <_Header16.H>
 
 volatile unsigned char _debug_port;
 volatile unsigned char _debug_ready;
-unsigned int _debug_in_size;
 
 static void _debug_send(unsigned char b)
 {
@@ -28,16 +29,14 @@ void _DEBUG_ID(unsigned char id)
 void _DEBUG_OUT(const void *data, unsigned int size)
 {
     const unsigned char *p = (const unsigned char *)data;
-    _debug_in_size = size;
     while (size--)
         _debug_send(*p++);
 }
 
 void _DEBUG_IN(void *data)
 {
-    /* The size is the one the preceding _DEBUG_OUT of the statement named. */
     unsigned char *p = (unsigned char *)data;
-    unsigned int n = _debug_in_size;
+    unsigned char n = _debug_receive();
     while (n--)
         *p++ = _debug_receive();
 }

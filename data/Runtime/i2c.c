@@ -53,9 +53,12 @@ void _I2C_SEND_NO_ACK(void) { _i2c_bit(1); }
 void _I2C_INTERN_SEND_ACK(void) { _i2c_bit(0); }
 void _I2C_INTERN_SEND_NO_ACK(void) { _i2c_bit(1); }
 
-void _I2C_WRITE_VALUE(unsigned long value)
+void _I2C_WRITE_VALUE(unsigned long value, unsigned int size)
 {
-    _I2C_WRITE_BYTE((unsigned char)value);
+    while (size--) {
+        _I2C_WRITE_BYTE((unsigned char)value);
+        value >>= 8;
+    }
 }
 
 void _I2C_WRITE_STRING(const unsigned char *text, unsigned int length)
@@ -86,15 +89,22 @@ void _I2C_READ_BYTE(void *item)
     *(unsigned char *)item = b;
 }
 
-void _I2C_READ_VALUE(unsigned char *value, unsigned int size)
+void _I2C_READ_VALUE(void *item, unsigned int size)
 {
+    unsigned char *p = (unsigned char *)item;
     while (size--)
-        _I2C_READ_BYTE(value++);
+        _I2C_READ_BYTE(p++);
 }
 
+/* The text ends after the last byte read, as a serial string read ends it. */
 void _I2C_READ_STRING(unsigned char *text, unsigned int length, unsigned int start, unsigned int step)
 {
+    if (step == 0)
+        step = 1;
+    if (length == 0)
+        length = 1;
     _I2C_READ_ARRAY(text, length, start, step);
+    text[start + (length - 1) * step + 1] = 0;
 }
 
 void _I2C_READ_ARRAY(void *data, unsigned int length, unsigned int start, unsigned int step)

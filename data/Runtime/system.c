@@ -9,7 +9,8 @@ const unsigned char an0 = 0, an1 = 1, an2 = 2, an3 = 3;
 const unsigned char tx = 0, rx = 1;
 const unsigned int baud2400 = 0, baud4800 = 1, baud9600 = 2, baud19200 = 3;
 
-int _ABS(int n)
+/* Taken as a long, so that a Long keeps its value and an Integer -32768 has its 32768. */
+long _ABS(long n)
 {
     return n < 0 ? -n : n;
 }

@@ -89,7 +89,7 @@ TEST_F(RoadArguments, EveryCharacterOfAFormatterLiteralGoesOut) {
        "Dim s As String * 8\r\nSub Main()\r\n    SEROUT 0, BAUD9600, [\"a\"\"\\\", s | 3]\r\nEnd Sub\r\n",
        {"_SER_OUT_BYTE('a');_SER_OUT_BYTE('\"');_SER_OUT_BYTE('\\\\');_SER_OUT_STRING(s,3);"}},
       {"an option list's literal", "Sub Main()\r\n    EEWRITE 160, [\"\\n\"]\r\nEnd Sub\r\n",
-       {"_I2C_START(160);_I2C_WRITE_VALUE('\\\\');_I2C_WRITE_VALUE('n');_I2C_STOP(160);"}},
+       {"_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE('\\\\', 1);_I2C_WRITE_VALUE('n', 1);_I2C_STOP(160);"}},
   };
   for (const Form& f : forms) BuildsWith(f);
 }
@@ -98,9 +98,9 @@ TEST_F(RoadArguments, EveryCharacterOfAFormatterLiteralGoesOut) {
 TEST_F(RoadArguments, AnOptionListWithoutBracketsIsTaken) {
   const Form forms[] = {
       {"EEWRITE", "Dim v As Word\r\nSub Main()\r\n    EEWRITE 160, v\r\nEnd Sub\r\n",
-       {"_I2C_START(160);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"}},
+       {"_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"}},
       {"EEREAD", "Dim v As Byte\r\nSub Main()\r\n    EEREAD 160, v\r\nEnd Sub\r\n",
-       {"_I2C_START(160);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(160);"}},
+       {"_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(160);"}},
   };
   for (const Form& f : forms) BuildsWith(f);
 }

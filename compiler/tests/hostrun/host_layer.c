@@ -431,6 +431,8 @@ void _debug_send(unsigned char b)
     append(b);
 }
 
+/* The terminal's inputs as the board receives them: each one's byte count,
+ * then its bytes. */
 unsigned char _debug_receive(void)
 {
     close_open();

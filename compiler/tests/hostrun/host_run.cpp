@@ -140,7 +140,7 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Scen
   WriteFile(dir / "scenario.c", scenarioC);
   std::string out;
   const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -include _Header16.H -include " +
-                            Quote(ModulePrototypesPath()) + " -Dmain=_user_main -Wl,--gc-sections -o program.elf" +
+                            Quote(HOSTRUN_MODULES_HEADER) + " -Dmain=_user_main -Wl,--gc-sections -o program.elf" +
                             " program.c scenario.c " + runtime.objects;
   if (Shell(dir, build, out) != 0) {
     r.failure = "the program does not build for the simulated chip:\n" + out;

@@ -1,7 +1,6 @@
 #include "runtime_sources.h"
 
 #include <cctype>
-#include <sstream>
 
 namespace hostrun {
 namespace {
@@ -113,19 +112,6 @@ std::string ForEveryModuleId(const std::string& templateText) {
   std::string all;
   for (int id = 0; id < kModuleIds; ++id) all += Replaced(templateText, "@ID@", std::to_string(id)) + "\n";
   return all;
-}
-
-std::string PrototypesOf(const std::string& templateText) {
-  std::string heads;
-  std::istringstream lines(templateText);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t brace = line.find('{');
-    if (line.find("_M@ID@_") == std::string::npos || brace == std::string::npos) continue;
-    std::string head = line.substr(0, brace);
-    while (!head.empty() && std::isspace(static_cast<unsigned char>(head.back()))) head.pop_back();
-    heads += head + ";\n";
-  }
-  return ForEveryModuleId(heads);
 }
 
 }  // namespace hostrun

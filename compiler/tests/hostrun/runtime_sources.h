@@ -21,7 +21,4 @@ const std::map<std::string, std::set<std::string>>& HostLayerRoutines();
 // A module template ("@ID@" for the peripheral id) made for every id 0 to 31.
 std::string ForEveryModuleId(const std::string& templateText);
 
-// The prototypes of the routines a module template defines, for every id.
-std::string PrototypesOf(const std::string& templateText);
-
 }  // namespace hostrun

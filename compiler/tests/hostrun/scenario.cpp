@@ -66,8 +66,13 @@ std::string ReadInput(Scenario& s, const std::string& text) {
   std::vector<unsigned char>* to = nullptr;
   if (kind == "serial") to = &BytesOfPin(s.serial, static_cast<int>(number));
   else if (kind == "i2c") to = &BytesOfPin(s.i2c, static_cast<int>(number));
-  else if (kind == "debug") to = &s.debug;
-  else to = &s.keys;
+  else if (kind == "debug") {
+    // One line is one input of the terminal, which the board receives as its
+    // byte count and then its bytes.
+    if (bytes.empty() || bytes.size() > 255) return "a debug input is 1 to 255 bytes";
+    to = &s.debug;
+    to->push_back(static_cast<unsigned char>(bytes.size()));
+  } else to = &s.keys;
   to->insert(to->end(), bytes.begin(), bytes.end());
   return "";
 }

@@ -1,5 +1,5 @@
 // The host C compiler's strict check of brisbc's C, with the target header and
-// the module routines declared as the run-time defines them: incompatible
+// the module routines' header of the Include folder in front: incompatible
 // pointers, integer-pointer conversions, undeclared functions and a returned
 // local's address are errors.
 #pragma once

@@ -48,17 +48,4 @@ int Shell(const fs::path& dir, const std::string& command, std::string& out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-const std::string& ModulePrototypesPath() {
-  static Folder folder;
-  static const std::string path = [] {
-    std::string templates;
-    for (const auto& entry : fs::directory_iterator(fs::path(HOSTRUN_RUNTIME_DIR) / "modules"))
-      if (entry.path().extension() == ".in") templates += FileText(entry.path());
-    const fs::path file = folder.path() / "module_prototypes.h";
-    WriteFile(file, PrototypesOf(templates));
-    return file.string();
-  }();
-  return path;
-}
-
 }  // namespace hostrun

@@ -26,8 +26,5 @@ void WriteFile(const std::filesystem::path& path, const std::string& text);
 // Runs a shell command in `dir`, its standard output and error into `out`; its exit code.
 int Shell(const std::filesystem::path& dir, const std::string& command, std::string& out);
 
-// The prototypes of the module routines for every peripheral id, made once
-// from the run-time's module templates: the header's path.
-const std::string& ModulePrototypesPath();
 
 }  // namespace hostrun
