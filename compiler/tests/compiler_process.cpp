@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "hostrun/strict_compile.h"
+
 namespace brisbc_test {
 
 namespace {
@@ -123,17 +125,12 @@ std::string HostCompile(const Scratch& s, const std::string& options) {
   if (code != 0 && diagnostics.empty()) diagnostics = "exit " + std::to_string(code);
   return code == 0 ? std::string() : diagnostics;
 }
-
-// What makes C that builds an image with no word fail on the host.
-constexpr const char* kStrictOptions =
-    "-std=gnu99 -Werror=incompatible-pointer-types -Werror=int-conversion "
-    "-Werror=implicit-function-declaration -Werror=return-local-addr";
 }  // namespace
 
 std::string CSyntaxErrors(const std::string& declarations, const std::string& cText) {
   Scratch s;
   s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n" + declarations + "\n" + cText);
-  return HostCompile(s, std::string("-x c -fsyntax-only -Wno-main ") + kStrictOptions);
+  return HostCompile(s, std::string("-x c -fsyntax-only -Wno-main ") + hostrun::kStrictOptions);
 }
 
 }  // namespace brisbc_test
