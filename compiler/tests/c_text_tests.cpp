@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "compiled_program.h"
+#include "host_record.h"
+#include "hostrun/strict_compile.h"
 #include "host_check.h"
 
 namespace brisbc_test {
@@ -140,7 +142,7 @@ TEST(ConstantValues, NamedConstantsReachCAsDefinedWhereverTheyStand) {
     EXPECT_EQ(p.c.run.err, p.Errors({}));
     const std::string c = p.c.cText();
     for (const std::string& piece : k.pieces) EXPECT_NE(c.find(piece), std::string::npos) << piece << " in:\n" << c;
-    EXPECT_EQ(StrictCErrors(c), "");
+    EXPECT_EQ(hostrun::StrictCompileErrors(c), "");
   }
 }
 
@@ -205,6 +207,21 @@ TEST(Names, RenamedCWordsAreSpeltAsDeclaredWhereverTheyAreUsed) {
                 "_STATIC:", "    _EIDI(); _Signed(2);"});
 }
 
+// A bus statement's timeout label renamed like every C keyword: jumped to
+// from before and after its line.
+TEST(Names, TimeoutLabelsMayBeRenamedCWords) {
+  CompiledProgram p(CrLf({"Dim k As Byte", "Sub Main()", "  SERIN 2, BAUD4800, 500 | Default, [k]", "Default:",
+                          "  SERIN 2, BAUD4800, 500 | default, [k]", "End Sub"}));
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> lines = p.CLines();
+  const auto jumpsThere = [](const std::string& l) {
+    return l.rfind("    _EIDI(); _SER_IN_BEGIN(2,baud4800); _SER_IN_TIMEOUT(500 ,_Default);", 0) == 0;
+  };
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), jumpsThere), 2) << p.c.cText();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "_Default:"), 1) << p.c.cText();
+  EXPECT_EQ(HostCheck(p.c.cText()), "");
+}
+
 TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
   const struct {
     std::vector<std::string> source;
@@ -241,7 +258,9 @@ TEST(Names, SystemNamesAndWordsOfTheCDialectAreRefused) {
 // of its name, as C scopes go: the procedure works on its own, and the
 // run-time's variable is left alone there and read elsewhere.
 TEST(Names, ParametersAndLocalsShadowTheSystemVariables) {
-  CompiledProgram p(CrLf({"Dim shown As Byte, late As Byte, pin As Word",
+  // At 9 ms the clock's hour and second are 0 and its timer 9.
+  const std::string source = CrLf({"' host: debug: 1 6 0 \"-\" 1 0 9 0",
+                          "Dim shown As Byte, late As Byte, pin As Word",
                           "Sub Show(ByVal hour As Byte, ByVal Baud9600 As Word)",
                           "  Dim second As Byte",
                           "  second = hour + 1",
@@ -256,25 +275,18 @@ TEST(Names, ParametersAndLocalsShadowTheSystemVariables) {
                           "  RX = 5",
                           "  Show(RX, 300)",
                           "  Tick(pin)",
+                          "  PAUSE 9",
                           "  late = hour",
-                          "End Sub"}));
+                          "  debugout shown, late, pin, second, timer",
+                          "End Sub"});
+  CompiledProgram p(source);
   EXPECT_EQ(p.c.run.err, p.Errors({}));
   const std::vector<std::string> lines = p.CLines();
   for (const char* line : {"void show(unsigned char hour,unsigned int baud9600) {", "    unsigned char second=0;",
                            "    _EIDI(); second=hour+1;", "    _EIDI(); show(rx,300);",
                            "void tick(unsigned int *timer) {", "    _EIDI(); (*timer)=(*timer)+1;"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in:\n" << p.c.cText();
-  const std::string harness =
-      "#include <stdio.h>\n"
-      "unsigned char second = 40, hour = 7;\n"
-      "unsigned int timer = 9;\n"
-      "void _EIDI(void) {}\n"
-      "int main(void) {\n"
-      "  program_main();\n"
-      "  printf(\"shown %d late %d pin %u second %d timer %u\\n\", shown, late, pin, second, timer);\n"
-      "  return 0;\n"
-      "}\n";
-  EXPECT_EQ(HostRun(p.c.cText(), harness), "shown 6 late 7 pin 301 second 40 timer 9\n");
+  EXPECT_EQ(HostRecordDifferences(source, p.c.cText()), "");
 }
 
 TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
@@ -287,7 +299,7 @@ TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
   CompiledProgram kept(CrLf({"Dim k As Byte", "Sub Main()", "  goto hour", "main:", "  k = 1", "hour:",
                              "  SERIN 2, BAUD4800, 500 | main, [k]", "End Sub"}));
   EXPECT_EQ(kept.c.run.err, kept.Errors({}));
-  EXPECT_EQ(StrictCErrors(kept.c.cText()), "");
+  EXPECT_EQ(hostrun::StrictCompileErrors(kept.c.cText()), "");
 }
 
 // A label name marks one place of its procedure, whatever block holds it;
@@ -301,7 +313,7 @@ TEST(Names, ALabelNameIsOnePlaceOfItsProcedure) {
                               "skip:", "  Loop", "End Sub", "Sub Other()", "  goto skip", "skip:", "  c = 1",
                               "End Sub"}));
   EXPECT_EQ(apart.c.run.err, apart.Errors({}));
-  EXPECT_EQ(StrictCErrors(apart.c.cText()), "");
+  EXPECT_EQ(hostrun::StrictCompileErrors(apart.c.cText()), "");
 }
 
 TEST(Messages, DisplayCharNamesItsLimitOfFifteenCharacters) {

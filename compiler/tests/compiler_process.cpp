@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "hostrun/strict_compile.h"
+
 namespace brisbc_test {
 
 namespace {
@@ -123,34 +125,12 @@ std::string HostCompile(const Scratch& s, const std::string& options) {
   if (code != 0 && diagnostics.empty()) diagnostics = "exit " + std::to_string(code);
   return code == 0 ? std::string() : diagnostics;
 }
-
-// What makes C that builds an image with no word fail on the host.
-constexpr const char* kStrictOptions =
-    "-std=gnu99 -Werror=incompatible-pointer-types -Werror=int-conversion "
-    "-Werror=implicit-function-declaration -Werror=return-local-addr";
 }  // namespace
 
 std::string CSyntaxErrors(const std::string& declarations, const std::string& cText) {
   Scratch s;
   s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n" + declarations + "\n" + cText);
-  return HostCompile(s, "-x c -std=c99 -fsyntax-only -Wno-main");
-}
-
-std::string StrictCErrors(const std::string& cText) {
-  Scratch s;
-  s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n" + cText);
-  return HostCompile(s, std::string("-x c -c -o /dev/null ") + kStrictOptions);
-}
-
-std::string HostRun(const std::string& cText, const std::string& harness) {
-  Scratch s;
-  s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n#define main program_main\n" + cText + "\n#undef main\n" +
-                        harness);
-  const std::string errors = HostCompile(s, std::string("-x c -o prog ") + kStrictOptions);
-  if (!errors.empty()) return errors;
-  const std::string cmd = "cd " + ShellQuote(s.Dir()) + " && timeout 20 ./prog >.run 2>&1";
-  const int status = std::system(cmd.c_str());
-  return s.Read(".run") + (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "(failed)");
+  return HostCompile(s, std::string("-x c -fsyntax-only -Wno-main ") + hostrun::kStrictOptions);
 }
 
 }  // namespace brisbc_test

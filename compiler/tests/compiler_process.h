@@ -59,17 +59,9 @@ std::string ErrorTrace(const Compiled& c, const std::vector<std::pair<int, std::
 
 namespace brisbc_test {
 // Runs the host C compiler's syntax check over `cText` with the run-time stub
-// header and `declarations` in front; returns its diagnostics, empty when the
-// C is accepted ("exit N" is added when it fails without a message).
+// header and `declarations` in front, with the strict compile's errors (a
+// wrong pointer, an integer taken for a pointer, an undeclared function, a
+// returned local's address); returns its diagnostics, empty when the C is
+// accepted ("exit N" is added when it fails without a message).
 std::string CSyntaxErrors(const std::string& declarations, const std::string& cText);
-// The strict host compile every generated C must pass (with the run-time stub
-// header in front): a wrong pointer, an integer taken for a pointer, an
-// undeclared function or a returned local's address fails it. Its
-// diagnostics, empty when the C is accepted.
-std::string StrictCErrors(const std::string& cText);
-// Builds `cText` (its main renamed program_main) with `harness`, a C text
-// that defines what the program uses and a main of its own, under the strict
-// compile, runs it and returns what it printed; the compiler's diagnostics
-// when it does not build, "(failed)" added when the run fails.
-std::string HostRun(const std::string& cText, const std::string& harness);
 }  // namespace brisbc_test

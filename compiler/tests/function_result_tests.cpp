@@ -1,39 +1,19 @@
 // Functions that return a String or an array: the C they give passes the
-// host compiler with its strict diagnostics, and run on the host, a value the
-// caller kept stays what it was when the function is called again.
+// strict host compile, and run with the run-time on the simulated chip, a
+// value the caller kept stays what it was when the function is called again.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "compiled_program.h"
+#include "host_record.h"
+#include "hostrun/strict_compile.h"
 
 namespace brisbc_test {
 namespace {
 
 using Errors = std::vector<std::pair<int, std::string>>;
-
-// The strict host compile of the C with the run-time's string routines, then
-// a run whose printed globals come back; the compiler's diagnostics instead
-// when the C is refused.
-std::string BuildAndRun(const CompiledProgram& p, const std::string& report) {
-  const Scratch& s = p.c.scratch;
-  s.Write("host.c",
-          "#include <stdio.h>\n#include <_Header16.H>\nvoid _EIDI(void) {}\n"
-          "#define main brisbasic_main\n#include \"prog.C\"\n#undef main\n"
-          "int main(void) {\n  brisbasic_main();\n  " + report + "\n  return 0;\n}\n");
-  const std::string cmd = "cd '" + s.Dir() + "' && timeout 60 " BRISBC_HOST_CC
-                          " -std=gnu99 -Werror=incompatible-pointer-types -Werror=int-conversion"
-                          " -Werror=implicit-function-declaration -Werror=return-local-addr"
-                          " -I '" BRISBC_TARGET_INCLUDE "' host.c '" BRISBC_RUNTIME_SOURCES "/strings.c'"
-                          " -o host >.cc 2>&1 && timeout 20 ./host >.run 2>&1";
-  const int status = std::system(cmd.c_str());
-  if (!s.Exists("host")) return "C refused:\n" + s.Read(".cc");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "run failed:\n" + s.Read(".run");
-  return s.Read(".run");
-}
 
 const std::string kFunctions =
     "Dim a As String * 20\nDim b As String * 20\nDim both As String * 20\nDim shown As String * 20\n"
@@ -60,20 +40,24 @@ const std::string kFunctions =
     "End Sub\n";
 
 TEST(FunctionResults, OutliveTheCallAndStayApartFromTheNextCall) {
-  CompiledProgram p(kFunctions +
-                    "Main()\n"
-                    "  a = Pick(1)\n"
-                    "  b = Pick(2)\n"
-                    "  both = Pick(1) + Pick(2)\n"
-                    "  Show(Pick(1), Pick(2))\n"
-                    "  r1 = Row(1)\n"
-                    "  r2 = Row(2)\n"
-                    "  tagged = Tag(2)\n"
-                    "End Sub\n");
+  const std::string source = "' host: serial 0: \"one|two|onetwo|one,two|<two>\"\n"
+                             "' host: serial 0: 1 11 2 12\n" +
+                             kFunctions +
+                             "Main()\n"
+                             "  a = Pick(1)\n"
+                             "  b = Pick(2)\n"
+                             "  both = Pick(1) + Pick(2)\n"
+                             "  Show(Pick(1), Pick(2))\n"
+                             "  r1 = Row(1)\n"
+                             "  r2 = Row(2)\n"
+                             "  tagged = Tag(2)\n"
+                             "  SEROUT 0, BAUD9600, [a, \"|\", b, \"|\", both, \"|\", shown, \"|\", tagged]\n"
+                             "  SEROUT 0, BAUD9600, [r1(0), r1(3), r2(0), r2(3)]\n"
+                             "End Sub\n";
+  CompiledProgram p(source);
   ASSERT_EQ(p.c.run.err, p.Errors({}));
-  EXPECT_EQ(BuildAndRun(p, "printf(\"%s|%s|%s|%s|%s|%d %d %d %d\\n\", a, b, both, shown, tagged, r1[0], r1[3], r2[0], "
-                        "r2[3]);"),
-            "one|two|onetwo|one,two|<two>|1 11 2 12\n");
+  EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
+  EXPECT_EQ(HostRecordDifferences(source, p.c.cText()), "");
 }
 
 // Two results of the same function cannot both be kept in its one buffer

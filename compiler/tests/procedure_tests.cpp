@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiled_program.h"
+#include "hostrun/strict_compile.h"
 
 namespace brisbc_test {
 namespace {
@@ -81,7 +82,7 @@ TEST(Procedures, ArrayParametersArePassedOnAsArrays) {
                            "    _EIDI(); _SER_OUT_BEGIN(0,baud9600);_SER_OUT_ARRAY(h,8);_SER_OUT_END(0);",
                            "    _EIDI(); return find(t,key,lo+1,hi);", "    _EIDI(); count(hits);"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in:\n" << p.c.cText();
-  EXPECT_EQ(StrictCErrors(p.c.cText()), "");
+  EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
 }
 
 TEST(Procedures, EventProceduresAndTheirDefinitions) {

@@ -7,6 +7,10 @@
 
 namespace hostrun {
 
+// The host C compiler's options of the strict compile: the C dialect and the
+// diagnostics that are errors.
+extern const char* const kStrictOptions;
+
 // Its diagnostics, empty when the C passes.
 std::string StrictCompileErrors(const std::string& cText);
 

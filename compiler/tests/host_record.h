@@ -1,0 +1,13 @@
+// A compiled test program run on the host the way the corpus runs its
+// programs: brisbc's C with the run-time on the simulated chip whose int is
+// 16 bits (hostrun/), against the record its "' host: " lines state.
+#pragma once
+#include <string>
+
+namespace brisbc_test {
+
+// What differs between the record the program's source states and the run
+// of its C; empty when they agree.
+std::string HostRecordDifferences(const std::string& source, const std::string& cText);
+
+}  // namespace brisbc_test
