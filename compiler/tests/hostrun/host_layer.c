@@ -358,18 +358,6 @@ void _SER_OUT_END(unsigned char pin)
         close_open();
 }
 
-void _SER_IN_BEGIN(unsigned char pin, unsigned int baud)
-{
-    _serial_pin = pin;
-    _serial_baud = (unsigned char)baud;
-    _serial_timeout = 0;
-}
-
-void _SER_IN_END(unsigned char pin)
-{
-    _serial_pin = pin;
-}
-
 int _SER_IN_TIMED_OUT(unsigned int ms)
 {
     _serial_timeout = ms;

@@ -96,7 +96,7 @@ const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
   static const std::map<std::string, std::set<std::string>> routines = {
       {"master_os.c", {"Master_OS", "_EIDI", "_wait_1ms"}},
       {"serial.c",
-       {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_OUT_BYTE", "_SER_IN_BEGIN", "_SER_IN_END", "_SER_IN_TIMED_OUT",
+       {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_OUT_BYTE", "_SER_IN_TIMED_OUT",
         "_SER_IN_TIMEOUT", "_SER_IN_BYTE"}},
       {"i2c.c", {"_I2C_START", "_I2C_STOP", "_I2C_WRITE_BYTE", "_I2C_READ_BYTE"}},
       {"debug_channel.c", {"_debug_send", "_debug_receive"}},
