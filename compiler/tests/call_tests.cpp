@@ -84,9 +84,6 @@ TEST(PeripheralCalls, AMethodInsideAnExpressionLeavesTheTargetOut) {
       "  w = (servo.GetPosition(1))\n"
       "End Sub\n");
   EXPECT_EQ(p.c.run.err, p.Errors({}));
-  std::vector<std::string> statements;
-  for (const std::string& line : p.CLines())
-    if (line.rfind("    _EIDI(); ", 0) == 0) statements.push_back(line.substr(13));
   const std::vector<std::string> expected = {
       "w=w=_M3_GetPosition((1));",
       "w=w=_M3_GetPosition((1))+1;",
@@ -94,7 +91,7 @@ TEST(PeripheralCalls, AMethodInsideAnExpressionLeavesTheTargetOut) {
       "f=_DIV(f,_M3_GetAngle((0)));",
       "w=(_M3_GetPosition((1)));",
   };
-  EXPECT_EQ(statements, expected);
+  EXPECT_EQ(p.Statements(), expected);
   EXPECT_EQ(CSyntaxErrors("", p.c.cText()), "");
 }
 
@@ -113,9 +110,6 @@ TEST(PeripheralCalls, ACompoundAssignmentLeavesTheTargetOut) {
       "  w += ADCREAD(AN1)\n"
       "End Sub\n");
   EXPECT_EQ(p.c.run.err, p.Errors({}));
-  std::vector<std::string> statements;
-  for (const std::string& line : p.CLines())
-    if (line.rfind("    _EIDI(); ", 0) == 0) statements.push_back(line.substr(13));
   const std::vector<std::string> expected = {
       "w+=_M3_GetPosition((1));",
       "w-=_M3_GetPosition((1))+1;",
@@ -123,7 +117,7 @@ TEST(PeripheralCalls, ACompoundAssignmentLeavesTheTargetOut) {
       "f=_ADD(f,_M3_GetAngle((0)));",
       "w+=_ADC_READ(an1);",
   };
-  EXPECT_EQ(statements, expected);
+  EXPECT_EQ(p.Statements(), expected);
 }
 
 TEST(PeripheralCalls, AModuleWithoutItsDefinitionIsNotAskedAgain) {

@@ -41,6 +41,14 @@ std::vector<std::string> CompiledProgram::CLines() const {
   return lines;
 }
 
+std::vector<std::string> CompiledProgram::Statements() const {
+  const std::string window = "    _EIDI(); ";
+  std::vector<std::string> statements;
+  for (const std::string& line : CLines())
+    if (line.rfind(window, 0) == 0) statements.push_back(line.substr(window.size()));
+  return statements;
+}
+
 std::vector<std::string> CompiledProgram::Texts(int listType) const {
   std::vector<std::string> texts;
   for (const catalog::TextRecord& r : Records<catalog::TextRecord>(c, listType)) {

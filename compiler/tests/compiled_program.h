@@ -15,6 +15,8 @@ struct CompiledProgram {
   Compiled c;
   explicit CompiledProgram(const std::string& source, const std::vector<std::string>& switches = {});
   std::vector<std::string> CLines() const;
+  // The C of each statement of Main's body, without its interrupt window.
+  std::vector<std::string> Statements() const;
   // The debugger output that these errors (line, text) give.
   std::string Errors(const std::vector<std::pair<int, std::string>>& errors) const { return ErrorTrace(c, errors); }
   std::vector<std::string> Texts(int listType) const;  // lists 2 and 3
