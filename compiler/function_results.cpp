@@ -8,7 +8,6 @@
 namespace brisbc {
 
 namespace {
-constexpr int kBlockFunction = 2;
 // A Function's String value holds this many characters.
 constexpr int kFunctionStringLength = 20;
 }  // namespace

@@ -8,8 +8,6 @@
 namespace brisbc {
 
 namespace {
-constexpr int kBlockDo = 3;
-constexpr int kBlockFor = 4;
 constexpr int kMarkDo = 1;
 constexpr int kMarkFor = 2;
 

@@ -35,6 +35,9 @@ struct ForValue {
   int kind = 0;
 };
 
+// The kinds of block blockKinds_ holds: the procedure's first, then the loops inside it.
+enum BlockKind : int { kBlockSub = 1, kBlockFunction = 2, kBlockDo = 3, kBlockFor = 4, kBlockEvent = 5 };
+
 // Expression kinds.
 enum ExprKind : int {
   kExprCompound = 0, kExprConstant = 1, kExprVariable = 2, kExprCall = 3, kExprGroup = 4,

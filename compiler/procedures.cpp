@@ -6,9 +6,6 @@
 namespace brisbc {
 
 namespace {
-constexpr int kBlockSub = 1;
-constexpr int kBlockFunction = 2;
-constexpr int kBlockEvent = 5;
 constexpr int kByRefOffset = 100;
 // A string parameter holds at most this many characters.
 constexpr int kMaxStringParameter = 100;

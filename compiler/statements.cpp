@@ -11,8 +11,6 @@ constexpr int kSetExpressionStart = 3;
 constexpr int kSetNameFollow = 14;
 constexpr int kSetAssignmentStart = 15;
 constexpr int kSetDirective = 10;
-constexpr int kBlockDo = 3;
-constexpr int kBlockFor = 4;
 constexpr int kMarkSelect = 0;
 
 bool IsDebugKeyword(int kind) { return kind >= kDebugin && kind <= kKeyscan; }
