@@ -20,7 +20,7 @@ bool LoopVariableTypeRefused(int code) {
 }
 // Whether a loop value is an integer constant whose value moved by `by`
 // still fits the loop variable's type.
-bool MovedStillFits(int type, const ForValue& value, std::int64_t by) {
+bool MovedStillFits(int type, const Operand& value, std::int64_t by) {
   if (value.kind != kExprConstant || !IsIntegerType(value.type)) return false;
   return ConstantFitsType(type, std::to_string(ConstantTextValue(value.text) + by));
 }
@@ -31,7 +31,7 @@ bool IsWide(int type) { return type == kTypeLong || type == kTypeDword; }
 // the end is its largest (or, stepping down, its smallest) value: the step
 // wraps and the test holds again. Such a loop keeps a flag, set by the step
 // when the value just run was the last one; the ordinary test ends the others.
-bool ForLoopMayWrap(int type, const ForValue& start, const ForValue& end, const ForValue* step) {
+bool ForLoopMayWrap(int type, const Operand& start, const Operand& end, const Operand* step) {
   if (!step) return !MovedStillFits(type, end, 1) && !MovedStillFits(type, start, -1);
   if (IsWide(type)) return false;  // no wider C type to step in
   if (step->kind != kExprConstant || !IsIntegerType(step->type)) return true;
@@ -106,8 +106,8 @@ CSymbol* CParser::ParseLoopVariable(std::string& cText, std::string& sourceText)
 }
 
 // ForValue = Expression   (start, end or step of a for loop)
-ForValue CParser::ParseForValue(const CSymbol& variable, const std::string& variableSource,
-                                int variableType, bool typeCheck, bool namedConstantGetsPoint) {
+Operand CParser::ParseForValue(const CSymbol& variable, const std::string& variableSource,
+                               int variableType, bool typeCheck, bool namedConstantGetsPoint) {
   int sign, type;
   ParseExpression(sign, type, 0);
   std::string text = lastExprText_;
@@ -119,7 +119,12 @@ ForValue CParser::ParseForValue(const CSymbol& variable, const std::string& vari
   if (kind == kExprConstant) ReportIfOutOfRange(variableSource, variable, text);
   const bool pointRuleApplies = kind == kExprConstant || (namedConstantGetsPoint && kind == kExprNamedConstant);
   if (IsFloatType(variableType) && IsIntegerType(type) && pointRuleApplies) text += ".0";
-  return {text, type, kind};
+  Operand value;
+  value.type = type;
+  value.sign = sign;
+  value.kind = kind;
+  value.text = text;
+  return value;
 }
 
 // For = "for" LoopVariable "=" ForValue "to" ForValue ["step" ForValue] StatementEnd
@@ -142,12 +147,12 @@ void CParser::ParseFor() {
   forVariables_.push_back({v, source, false});
   const std::size_t depth = forVariables_.size();
   Expect(kEqual);
-  const ForValue startValue = ParseForValue(*symbol, source, type, true, true);
+  const Operand startValue = ParseForValue(*symbol, source, type, true, true);
   const std::string& start = startValue.text;
   Expect(kTo);
-  const ForValue endValue = ParseForValue(*symbol, source, type, false, true);
+  const Operand endValue = ParseForValue(*symbol, source, type, false, true);
   const std::string& end = endValue.text;
-  ForValue stepValue;
+  Operand stepValue;
   const bool stepped = LookaheadIs(kStep);
   if (stepped) {
     Get();

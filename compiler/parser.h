@@ -28,13 +28,6 @@ struct Operand {
   int stringLength = 0;  // characters of a string literal, as just read
 };
 
-// A start, end or step of a for loop: its C text, type code and expression kind.
-struct ForValue {
-  std::string text;
-  int type = 0;
-  int kind = 0;
-};
-
 // The kinds of block blockKinds_ holds: the procedure's first, then the loops inside it.
 enum BlockKind : int { kBlockSub = 1, kBlockFunction = 2, kBlockDo = 3, kBlockFor = 4, kBlockEvent = 5 };
 
@@ -337,8 +330,8 @@ class CParser {
   void ParseFor();
   CSymbol* ParseLoopVariable(std::string& cText, std::string& sourceText);
   void CloseForLoop(const std::string& nextName, const std::string& nextSource, bool bodyEmpty);
-  ForValue ParseForValue(const CSymbol& variable, const std::string& variableSource, int variableType,
-                         bool typeCheck, bool namedConstantGetsPoint);
+  Operand ParseForValue(const CSymbol& variable, const std::string& variableSource, int variableType,
+                        bool typeCheck, bool namedConstantGetsPoint);
 
   // assignments.cpp
   void ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
