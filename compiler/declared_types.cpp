@@ -7,7 +7,6 @@ namespace brisbc {
 
 namespace {
 
-constexpr int kDefaultStringLength = 20;
 constexpr int kErrorInvalidType = 140;
 constexpr int kErrorInvalidReturnType = 152;
 

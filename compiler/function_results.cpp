@@ -7,11 +7,6 @@
 
 namespace brisbc {
 
-namespace {
-// A Function's String value holds this many characters.
-constexpr int kFunctionStringLength = 20;
-}  // namespace
-
 bool CParser::ReturnsStoredResult() const {
   return !blockKinds_.empty() && blockKinds_.front() == kBlockFunction &&
          (currentReturnType_ == kTypeString || currentReturnType_ == kTypeArray);
@@ -24,7 +19,7 @@ bool CParser::ReturnsStoredResult() const {
 std::string CParser::StoredReturnText(const std::string& text, int type, int kind) {
   const int value = NormaliseType(type);
   if (currentReturnType_ == kTypeString && value == kTypeString && kind != kExprCompound && kind != kExprGroup) {
-    const std::string size = std::to_string(kFunctionStringLength + 1);
+    const std::string size = std::to_string(kDefaultStringLength + 1);
     return "{ static unsigned char _result[" + size + "]; _COPY_S(" + text + ",_result," + size +
            "); return _result; }";
   }

@@ -23,6 +23,8 @@ enum ObjectKind : int {
 
 // The longest string a program declares.
 constexpr std::uint64_t kMaxStringLength = 255;
+// The characters of a String declared without "* N", and of a Function's String value.
+constexpr int kDefaultStringLength = 20;
 
 // Call results carry negative codes; these two mean no value and a failed translation.
 constexpr int kCallWithoutValue = -99;
