@@ -5,24 +5,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "hostrun/strict_compile.h"
+#include "hostrun/tool_folder.h"
 
 namespace brisbc_test {
 
 namespace {
 
-std::string ShellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
+using hostrun::Quote;
 
 }  // namespace
 
@@ -39,15 +31,11 @@ Scratch::~Scratch() {
 }
 
 void Scratch::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream f(Path(name), std::ios::binary);
-  f << bytes;
+  hostrun::WriteFile(Path(name), bytes);
 }
 
 std::string Scratch::Read(const std::string& name) const {
-  std::ifstream f(Path(name), std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+  return hostrun::FileText(Path(name));
 }
 
 bool Scratch::Exists(const std::string& name) const {
@@ -61,10 +49,10 @@ RunResult Scratch::Run(const std::string& commandText, const std::vector<std::st
 
 RunResult Scratch::RunProgram(const std::string& program, const std::string& commandText,
                               const std::vector<std::string>& env) const {
-  std::string cmd = "cd " + ShellQuote(dir_) + " && env";
-  for (const std::string& e : env) cmd += " " + ShellQuote(e);
+  std::string cmd = "cd " + Quote(dir_) + " && env";
+  for (const std::string& e : env) cmd += " " + Quote(e);
   // `timeout` bounds every run, so a hanging compiler fails the test instead.
-  cmd += " timeout 20 " + ShellQuote(program) + " " + ShellQuote(commandText) + " >.stdout 2>.stderr";
+  cmd += " timeout 20 " + Quote(program) + " " + Quote(commandText) + " >.stdout 2>.stderr";
   const int status = std::system(cmd.c_str());
   RunResult r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -117,8 +105,8 @@ namespace {
 // Runs the host C compiler in `s` over prog.c with `options`; its diagnostics,
 // empty when it succeeded ("exit N" when it failed without a message).
 std::string HostCompile(const Scratch& s, const std::string& options) {
-  const std::string cmd = "cd " + ShellQuote(s.Dir()) + " && timeout 20 " + ShellQuote(BRISBC_HOST_CC) + " " +
-                          options + " -I " + ShellQuote(BRISBC_TARGET_INCLUDE) + " prog.c >.out 2>&1";
+  const std::string cmd = "cd " + Quote(s.Dir()) + " && timeout 20 " + Quote(BRISBC_HOST_CC) + " " +
+                          options + " -I " + Quote(BRISBC_TARGET_INCLUDE) + " prog.c >.out 2>&1";
   const int status = std::system(cmd.c_str());
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::string diagnostics = s.Read(".out");

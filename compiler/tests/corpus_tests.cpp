@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 #include "hostrun/host_run.h"
 #include "hostrun/scenario.h"
 #include "hostrun/strict_compile.h"
+#include "hostrun/tool_folder.h"
 
 namespace brisbc_test {
 namespace {
@@ -33,13 +33,6 @@ namespace fs = std::filesystem;
 // until then, and a pending program that builds is reported so that its mark
 // goes. Each entry: the program's name and the fault.
 const std::map<std::string, std::string> kPendingFix = {};
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 struct Expectation {
   int line = 0;  // 0: the program must build
@@ -79,7 +72,7 @@ std::vector<std::pair<int, std::string>> CompileErrors(const std::string& debugg
 
 // What went wrong on the road of one program; empty when it went as expected.
 std::string Travel(const fs::path& program) {
-  const std::string source = FileBytes(program);
+  const std::string source = hostrun::FileText(program);
   const Expectation expected = ExpectationOf(source);
   const std::string name = program.stem().string();
   Scratch s;
@@ -161,7 +154,7 @@ TEST(Corpus, EveryProgramBuildsToAnImageOrIsRefusedAtItsLine) {
 // The corpus declares a peripheral of every shipped module.
 TEST(Corpus, UsesEveryShippedModule) {
   std::string corpus;
-  for (const fs::path& program : CorpusPrograms()) corpus += FileBytes(program);
+  for (const fs::path& program : CorpusPrograms()) corpus += hostrun::FileText(program);
   for (const auto& entry : fs::directory_iterator(BRISBC_DEFINITIONS)) {
     const std::string module = entry.path().stem().string();
     if (entry.path().extension() != ".txt" || module == "System") continue;

@@ -4,7 +4,9 @@
 // among them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,23 @@ TEST(HostRunRuntime, DropsTheNamedDefinitionsAndKeepsTheRest) {
             "int kept(int a) { return a; } /* \"{\" */\n"
             "#pragma section Boot\n\n"
             "const char* s = \"{\";\n");
+}
+
+// A routine dropped from the run-time that the host layer does not define
+// leaves a program calling it unlinked; the run-time's start is the one
+// routine the layer's main replaces under another name.
+TEST(HostRunRuntime, TheHostLayerDefinesEveryRoutineDroppedFromTheRunTime) {
+  std::ifstream f(BRISBC_HOST_LAYER, std::ios::binary);
+  std::ostringstream layer;
+  layer << f.rdbuf();
+  ASSERT_FALSE(layer.str().empty());
+  for (const auto& [file, routines] : hostrun::HostLayerRoutines())
+    for (const std::string& routine : routines) {
+      if (routine == "Master_OS") continue;
+      std::set<std::string> dropped;
+      hostrun::WithoutDefinitions(layer.str(), {routine}, &dropped);
+      EXPECT_EQ(dropped.count(routine), 1u) << file << ": " << routine;
+    }
 }
 
 TEST(HostRunRuntime, ModuleTemplatesGiveEveryId) {

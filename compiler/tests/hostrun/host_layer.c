@@ -315,25 +315,21 @@ void _EIDI(void)
 
 /* ---- inputs ---- */
 
-static const struct host_input *input_of(const struct host_input *inputs, unsigned char count, unsigned char pin,
-                                         unsigned int **at, unsigned int *positions)
+/* The next byte of the pin's input, taken when `take`; -1 when none is left. */
+static int next_input_byte(const struct host_input *inputs, unsigned char count, unsigned int *positions,
+                           unsigned char pin, unsigned char take)
 {
     unsigned char i;
-    for (i = 0; i < count; i++)
-        if (inputs[i].pin == pin) {
-            *at = &positions[i];
-            return &inputs[i];
-        }
-    return 0;
+    for (i = 0; i < count && inputs[i].pin != pin; i++)
+        ;
+    if (i == count || positions[i] >= inputs[i].count)
+        return -1;
+    return take ? inputs[i].bytes[positions[i]++] : inputs[i].bytes[positions[i]];
 }
 
 static int next_serial_byte(unsigned char pin, unsigned char take)
 {
-    unsigned int *at;
-    const struct host_input *in = input_of(host_serial_inputs, host_serial_input_count, pin, &at, serial_at);
-    if (!in || *at >= in->count)
-        return -1;
-    return take ? in->bytes[(*at)++] : in->bytes[*at];
+    return next_input_byte(host_serial_inputs, host_serial_input_count, serial_at, pin, take);
 }
 
 /* ---- serial ---- */
@@ -404,10 +400,9 @@ void _I2C_WRITE_BYTE(unsigned char value)
 /* A device that has nothing more to say leaves the bus high. */
 void _I2C_READ_BYTE(void *item)
 {
-    unsigned int *at;
-    const struct host_input *in = input_of(host_i2c_inputs, host_i2c_input_count, i2c_pin, &at, i2c_at);
+    int b = next_input_byte(host_i2c_inputs, host_i2c_input_count, i2c_at, i2c_pin, 1);
     i2c_reading = 1;
-    *(unsigned char *)item = (in && *at < in->count) ? in->bytes[(*at)++] : 0xFF;
+    *(unsigned char *)item = b < 0 ? 0xFF : (unsigned char)b;
 }
 
 /* ---- the terminal ---- */

@@ -95,9 +95,7 @@ std::string WithoutDefinitions(const std::string& c, const std::set<std::string>
 const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
   static const std::map<std::string, std::set<std::string>> routines = {
       {"master_os.c", {"Master_OS", "_EIDI", "_wait_1ms"}},
-      {"serial.c",
-       {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_OUT_BYTE", "_SER_IN_TIMED_OUT",
-        "_SER_IN_TIMEOUT", "_SER_IN_BYTE"}},
+      {"serial.c", {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_OUT_BYTE", "_SER_IN_TIMED_OUT", "_SER_IN_BYTE"}},
       {"i2c.c", {"_I2C_START", "_I2C_STOP", "_I2C_WRITE_BYTE", "_I2C_READ_BYTE"}},
       {"debug_channel.c", {"_debug_send", "_debug_receive"}},
       {"module_bus.c", {"_bus_send", "_bus_get"}},

@@ -6,8 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime_sources.h"
-
 namespace hostrun {
 
 namespace fs = std::filesystem;
