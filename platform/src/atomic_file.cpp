@@ -76,6 +76,23 @@ std::string RandomHex() {
 
 std::string SiblingName(const std::string& base) { return "." + base + "." + RandomHex() + ".new"; }
 
+// Gives a sibling of `base` a name nobody can foresee: `claim` takes a
+// candidate exclusively, failing with EEXIST when it is taken, and up to 16
+// candidates are tried. On success `temp` holds the name; else errno says why.
+template <class Claim>
+bool ClaimSiblingName(const std::string& base, std::string& temp, Claim claim) {
+  for (int tries = 0; tries < 16; ++tries) {
+    std::string candidate = SiblingName(base);
+    if (claim(candidate)) {
+      temp = std::move(candidate);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
 // The file a sibling name belongs to: "." base "." hex digits ".new" (the
 // decimal counters of earlier versions are hex digits too); empty for any
 // other name.
@@ -207,17 +224,12 @@ int OpenSibling(int folder, const std::string& base, std::string& temp) {
     const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
   }
-  for (int tries = 0; tries < 16; ++tries) {
-    std::string candidate = SiblingName(base);
-    const int fd = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      temp = std::move(candidate);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
+  int fd = -1;
+  ClaimSiblingName(base, temp, [&](const std::string& name) {
+    fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return fd >= 0;
+  });
+  return fd;
 }
 
 }  // namespace
@@ -311,14 +323,12 @@ bool AtomicFile::Commit(Flush flush) {
   if (temp_.empty()) {
     // The complete file gets its name only now, for the moment until the rename.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    for (int tries = 0; temp_.empty(); ++tries) {
-      std::string candidate = SiblingName(name_);
-      if (::linkat(AT_FDCWD, self.c_str(), folder_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        temp_ = std::move(candidate);
-      } else if (errno != EEXIST || tries == 15) {
-        Discard();
-        return false;
-      }
+    const bool named = ClaimSiblingName(name_, temp_, [&](const std::string& name) {
+      return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (!named) {
+      Discard();
+      return false;
     }
   }
   const int fd = fd_;
