@@ -1,6 +1,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "integer_operations.h"
 #include "number_text.h"
 #include "parser.h"
 #include "types.h"
@@ -139,7 +140,16 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     return;
   }
   if (op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
-  if (target == kTypeBoolean && op == "=" && IsIntegerType(e)) text = TruthValue(text, kind);
+  if ((target == kTypeBoolean || target == kTypeBit) && op == "=" && IsIntegerType(e)) text = TruthValue(text, kind);
+  if (op == "/=" && IsIntegerType(target) && IsIntegerType(e)) {
+    // A signed value beside an unsigned one divides by value, not as C would.
+    Operand stored, by;
+    stored.type = target, stored.kind = kExprVariable, stored.text = targetText;
+    by.type = e, by.kind = kind, by.text = text;
+    const IntegerOperation division = IntegerOperationText(stored, "/", by);
+    if (division.text != targetText + "/" + text)
+      return code_->EmitLine("_EIDI(); " + targetText + "=" + division.text + ";", true, line);
+  }
   code_->EmitLine("_EIDI(); " + targetText + op + text + ";", true, line);
 }
 

@@ -308,6 +308,13 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   if (preScan_.IsFunctionName(name)) {
     ++userFunctionCalls_;
     r.text = name + "(" + call.args + ")";
+  } else if (quietLookup && call.ok && plat::EqualsNoCase(name, "abs") && arguments_.size() == 1 &&
+             NormaliseType(arguments_[0].type) == kTypeDword) {
+    // A DWord is its own absolute value; the run-time's long would take one
+    // past 2147483647 for a negative number.
+    r.text = "(" + argumentTexts_[0] + ")";
+    r.type = kTypeDword;
+    r.kind = kExprCompound;
   } else if (quietLookup && call.ok) {
     r.text = name + "(" + call.args + ")";
     if (systemDefinition) {

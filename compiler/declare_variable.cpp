@@ -61,7 +61,7 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
     } else {
       d += "=" + init;
     }
-  } else if (!global && !constant && !inMain_ && countInRange) {
+  } else if (!global && !constant && countInRange) {
     d += ZeroInitializer(item, type, length);
   }
 
@@ -96,7 +96,7 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
   if (global) RecordGlobalDefine(x);
 }
 
-// The zero values of a local variable of a procedure other than Main.
+// The zero values of a local variable: every procedure's, Main's too, starts at zero.
 std::string CParser::ZeroInitializer(const DeclaratorItem& item, int type, int length) {
   std::string one;
   if (type == kTypeString) one = StringInitializer("", length + 1);

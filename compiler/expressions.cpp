@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "integer_operations.h"
 #include "number_text.h"
 #include "parser.h"
 #include "types.h"
@@ -22,18 +23,6 @@ bool IsSign(char c) { return c == '-' || c == '+'; }
 // And, Or and Xor take C's logical forms when either operand is a Boolean or a Bit.
 bool TakesLogicalForm(const Operand& l, const Operand& r) {
   return l.type == kTypeBoolean || l.type == kTypeBit || r.type == kTypeBoolean || r.type == kTypeBit;
-}
-
-// A 16-bit or narrower value that may be negative: C turns it unsigned beside a Word.
-bool MayBeNegativeNarrow(const Operand& o) {
-  if (o.kind == kExprConstant && IsIntegerType(o.type)) return ConstantTextValue(o.text) < 0;
-  return o.type == kTypeInteger || o.type == kTypeShort || o.type == kTypeCharLiteral;
-}
-
-// A Word beside a value that may be negative, which C would make unsigned;
-// long holds both, as the values of a folded operation do.
-bool TakenUnsignedInC(const Operand& l, const Operand& r) {
-  return (l.type == kTypeWord && MayBeNegativeNarrow(r)) || (r.type == kTypeWord && MayBeNegativeNarrow(l));
 }
 
 // An operator and its operand side by side; a blank keeps two signs apart,
@@ -116,6 +105,7 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
   }
   lastExprText_ = std::move(r.text);
   lastExprKind_ = r.kind;
+  lastExprGroup_ = r.group;
   type = r.type;
   signedness = r.sign;
 }
@@ -339,14 +329,16 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
       return;
     }
   }
-  // Comparisons, divisions and remainders differ when C takes them unsigned.
-  const bool signMatters = level == Level::kRelation || level == Level::kEquality ||
-                           (level == Level::kTerm && (cOp == "/" || cOp == "%"));
-  if (signMatters && TakenUnsignedInC(left, right)) {
-    result.text = "(long)(" + left.text + ")" + cOp + "(long)(" + right.text + ")";
+  if (level == Level::kShift || logical) {
+    result.text = Joined(left.text, cOp, right.text);
+    if (level == Level::kShift) result.type = IntegerClass(left);
     return;
   }
-  result.text = Joined(left.text, cOp, right.text);
+  // By the operands' values, in the type that holds them (C would take a
+  // signed operand beside a Word or DWord as unsigned).
+  IntegerOperation operation = IntegerOperationText(left, cOp, right);
+  result.text = std::move(operation.text);
+  result.type = operation.type;
 }
 
 // Returns true when the operation became a run-time call instead of a fold.
@@ -419,7 +411,8 @@ bool CParser::ApplyFloatRules(Level level, const std::string& op, const Operand&
   return false;
 }
 
-// String concatenation builds the value in the group buffers _tmpS<id>.
+// String concatenation builds the value in the group buffers _tmpS<id>; a
+// group's own value is in the buffer of its number.
 void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand right,
                                  bool firstOperation, Operand& result) {
   result.type = kTypeString;
@@ -427,7 +420,6 @@ void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand ri
   for (Operand* o : {&left, &right})
     if (o->kind == kExprNamedConstant) o->text = ConstantStringLength(o->text, o->stringLength);
   const int t = openGroups_.empty() ? 0 : openGroups_.back();
-  const int p = groupCounter_;
   const std::string target = "_tmpS" + std::to_string(t);
   auto fromGroup = [&](int id) {
     return "_CONCATE(" + target + ",_tmpS" + std::to_string(id) + ",sizeof(" + target + "));";
@@ -448,12 +440,12 @@ void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand ri
   const bool leftGroup = left.kind == kExprGroup, rightGroup = right.kind == kExprGroup;
   if (rightGroup) text += right.text;
   if (leftGroup && rightGroup) {
-    text += fromGroup(p - 1) + fromGroup(p);
+    text += fromGroup(left.group) + fromGroup(right.group);
   } else if (leftGroup) {
-    text += fromGroup(p) + fromText(right.text);
+    text += fromGroup(left.group) + fromText(right.text);
   } else if (rightGroup) {
     if (firstOperation) text += fromText(left.text);
-    text += fromGroup(p);
+    text += fromGroup(right.group);
   } else {
     if (firstOperation) text += fromText(left.text);
     text += fromText(right.text);
@@ -505,7 +497,13 @@ Operand CParser::ParseUnary(int inArguments) {
     }
     return p;
   }
-  p.text = Joined("", op, p.text);
+  if (op == "-" && p.kind != kExprConstant && IntegerClass(p) == kTypeWord) {
+    // C negates a Word modulo 65536; its negative value needs a long.
+    p.text = "-(long)(" + p.text + ")";
+    p.type = kTypeLong;
+  } else {
+    p.text = Joined("", op, p.text);
+  }
   if (p.kind != kExprConstant) {
     p.kind = kExprCompound;
   } else if (IsIntegerType(p.type)) {

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "integer_operations.h"
 #include "number_text.h"
 #include "parser.h"
 #include "platform/text.h"
@@ -27,13 +28,17 @@ bool MovedStillFits(int type, const Operand& value, std::int64_t by) {
 
 bool IsWide(int type) { return type == kTypeLong || type == kTypeDword; }
 
+// The loop variable beside a start or end value, by their values.
+std::string Compared(const Operand& variable, const std::string& op, const Operand& value) {
+  return IntegerOperationText(variable, op, value).text;
+}
+
 // The C test of a for loop holds for every value of the variable's type when
 // the end is its largest (or, stepping down, its smallest) value: the step
 // wraps and the test holds again. Such a loop keeps a flag, set by the step
 // when the value just run was the last one; the ordinary test ends the others.
 bool ForLoopMayWrap(int type, const Operand& start, const Operand& end, const Operand* step) {
   if (!step) return !MovedStillFits(type, end, 1) && !MovedStillFits(type, start, -1);
-  if (IsWide(type)) return false;  // no wider C type to step in
   if (step->kind != kExprConstant || !IsIntegerType(step->type)) return true;
   return !MovedStillFits(type, end, ConstantTextValue(step->text));
 }
@@ -162,22 +167,33 @@ void CParser::ParseFor() {
   const bool guarded = IsIntegerType(type) &&
                        ForLoopMayWrap(type, startValue, endValue, stepped ? &stepValue : nullptr);
   const std::string flag = "_forEnd" + std::to_string(depth);
+  Operand variable;
+  variable.type = type;
+  variable.kind = kExprVariable;
+  variable.text = v;
   std::string header = guarded ? "{ unsigned char " + flag + "=0; " : "";
   header += "_EIDI(); for(" + v + "=" + start + ";" + (guarded ? "!" + flag + " && " : "");
   if (IsFloatType(type)) {
     if (step.empty()) step = "1.0";
     header += "_FORLOOP(" + v + "," + end + "," + step + ");" + v + "=_ADD(" + v + "," + step + ")) {";
   } else if (step.empty()) {
-    header += "(" + v + ">=" + start + " && " + v + "<=" + end + ");";
-    if (guarded) header += flag + "=" + v + "==" + end + ",";
+    header += "(" + Compared(variable, ">=", startValue) + " && " + Compared(variable, "<=", endValue) + ");";
+    if (guarded) header += flag + "=" + Compared(variable, "==", endValue) + ",";
     header += v + "++) {";
   } else {
-    const std::string test = "(" + step + ">=0 && " + v + ">=" + start + " && " + v + "<=" + end + ") ||(" + step +
-                             "<=0 && " + v + "<=" + start + " && " + v + ">=" + end + ")";
+    const std::string test = "(" + step + ">=0 && " + Compared(variable, ">=", startValue) + " && " +
+                             Compared(variable, "<=", endValue) + ") ||(" + step + "<=0 && " +
+                             Compared(variable, "<=", startValue) + " && " + Compared(variable, ">=", endValue) + ")";
     header += (guarded ? "(" + test + ")" : test) + ";";
-    if (guarded)
+    if (guarded && IsWide(type)) {
+      // No wider C type to step in: the last round is the one whose distance
+      // to the end is less than a step.
+      header += flag + "=" + step + ">=0 ? (unsigned long)((" + end + ")-(" + v + "))<(unsigned long)(" + step +
+                ") : (unsigned long)((" + v + ")-(" + end + "))<0UL-(unsigned long)(" + step + "),";
+    } else if (guarded) {
       header += flag + "=" + step + ">=0 ? (long)(" + v + ")+(" + step + ")>(long)(" + end + ") : (long)(" + v +
                 ")+(" + step + ")<(long)(" + end + "),";
+    }
     header += v + "+=" + step + ") {";
   }
   forVariables_.back().guarded = guarded;

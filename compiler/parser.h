@@ -26,6 +26,7 @@ struct Operand {
   int kind = 0;
   std::string text;
   int stringLength = 0;  // characters of a string literal, as just read
+  int group = 0;         // a group's number: its concatenation is built in _tmpS<group>
 };
 
 // The kinds of block blockKinds_ holds: the procedure's first, then the loops inside it.
@@ -286,7 +287,8 @@ class CParser {
   void ParseProcedureBody();
   void EndProcedure();
   void RecordFunctionName(const std::string& header);
-  void ParseFormalParameters(std::string& out);
+  // `truths`: the C statements that make each Boolean or Bit value parameter 0 or 1.
+  void ParseFormalParameters(std::string& out, std::string& truths);
   void ParseIdentifier(std::string& name, std::string& sourceText);
   // The C spelling of a C word that a name renames: the first one met, the
   // pre-scanned heads and labels first, so that every use names its declaration.
@@ -461,6 +463,7 @@ class CParser {
   // The expression compiler's state.
   std::string lastExprText_;
   int lastExprKind_ = 0;
+  int lastExprGroup_ = 0;  // the group number of an expression that is one group
   std::int64_t lastConstValue_ = 0;
   int lastStringLength_ = 0;
   int groupCounter_ = 0;

@@ -214,7 +214,8 @@ Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& 
 Operand CParser::ParseGroup(int inArguments) {
   Operand r;
   Get();
-  openGroups_.push_back(++groupCounter_);
+  r.group = ++groupCounter_;
+  openGroups_.push_back(r.group);
   ParseExpression(r.sign, r.type, inArguments);
   Expect(kRParen);
   if (!openGroups_.empty()) openGroups_.pop_back();
@@ -222,6 +223,8 @@ Operand CParser::ParseGroup(int inArguments) {
                     lastExprKind_ == kExprConstant;
   r.text = bare ? lastExprText_ : "(" + lastExprText_ + ")";
   r.kind = lastExprKind_ == kExprCompound ? kExprGroup : lastExprKind_;
+  // A group that holds only a group has the inner one's value.
+  if (lastExprKind_ == kExprGroup) r.group = lastExprGroup_;
   return r;
 }
 

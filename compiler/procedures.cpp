@@ -95,13 +95,14 @@ void CParser::ParseSub() {
   header += "(";
   symbols_->NewObj(name, kKindProcedure, 0);
   symbols_->OpenScope();
-  std::string parameters;
-  ParseFormalParameters(parameters);
+  std::string parameters, truths;
+  ParseFormalParameters(parameters, truths);
   code_->EmitText(parameters, false);
   header += parameters;
   const int closeLine = lookahead_.line;
   Expect(kRParen);
   code_->EmitLine(") {", false, closeLine);
+  if (!truths.empty()) code_->EmitLine(truths, true, closeLine);
   header += ")";
   missingReturnValue_ = true;
   if (!inMain_) RecordFunctionName(header);
@@ -125,8 +126,8 @@ void CParser::ParseFunction() {
   code_->EmitText("", true);
   CSymbol* symbol = symbols_->NewObj(name, kKindProcedure, 0);
   symbols_->OpenScope();
-  std::string parameters;
-  ParseFormalParameters(parameters);
+  std::string parameters, truths;
+  ParseFormalParameters(parameters, truths);
   Expect(kRParen);
   Expect(kAs);
   std::string cType;
@@ -139,6 +140,7 @@ void CParser::ParseFunction() {
   const bool pointer = currentReturnType_ == kTypeString || currentReturnType_ == kTypeArray;
   const std::string header = cType + (pointer ? " *" : " ") + name + "(" + parameters + ")";
   code_->EmitLine(header + " {", false, lastToken_.line);
+  if (!truths.empty()) code_->EmitLine(truths, true, lastToken_.line);
   RecordFunctionName(header);
   missingReturnValue_ = true;
 
@@ -215,8 +217,9 @@ void CParser::EndProcedure() {
 
 // FormalParameters = [Parameter {"," Parameter}]
 // Parameter = ["byval" | "byref"] Identifier ["(" ")"] "as" Type
-void CParser::ParseFormalParameters(std::string& out) {
+void CParser::ParseFormalParameters(std::string& out, std::string& truths) {
   out.clear();
+  truths.clear();
   if (!LookaheadIs(kByval) && !LookaheadIs(kByref) && !LookaheadIs(kIdentifier)) return;
   for (std::size_t position = 0;; ++position) {
     bool byRef = false;
@@ -265,6 +268,8 @@ void CParser::ParseFormalParameters(std::string& out) {
     } else {
       if (!out.empty()) out += ",";
       out += cType + (string || byRef || array ? " *" : " ") + name;
+      // A caller may pass any number: the procedure sees 0 or 1, as an assignment gives.
+      if (!byRef && !array && (type == kTypeBoolean || type == kTypeBit)) truths += name + "=" + name + "!=0; ";
     }
     if (!LookaheadIs(kComma)) break;
     Get();

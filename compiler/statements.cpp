@@ -225,6 +225,9 @@ void CParser::ParseReturn() {
     else
       missingReturnValue_ = false;
   }
+  // A Boolean or Bit Function gives 0 or 1, as an assignment would store.
+  const bool truth = currentReturnType_ == kTypeBoolean || currentReturnType_ == kTypeBit;
+  if (truth && !text.empty() && IsIntegerType(type)) text = "(" + text + ")!=0";
   if (!stored) return code_->EmitLine(text + ";", false, lastToken_.line);
   OpenBuiltArguments(built);
   const BuiltArgumentsScope scope{*this, built};

@@ -58,7 +58,7 @@ TEST(Declarations, GlobalLinesAndTheirGlobalDefinitions) {
   EXPECT_EQ(p.Texts(2), definitions);
 }
 
-TEST(Declarations, LocalVariablesStartAtZeroOutsideMain) {
+TEST(Declarations, LocalVariablesStartAtZero) {
   const std::string body =
       "  Dim n As Integer\n"
       "  Dim f As Float\n"
@@ -81,12 +81,12 @@ TEST(Declarations, LocalVariablesStartAtZeroOutsideMain) {
       "    unsigned char b=8;",
       "}",
       "void main() {",
-      "    int n;",
-      "    float f;",
-      "    unsigned int v[3];",
+      "    int n=0;",
+      "    float f=0.0;",
+      "    unsigned int v[3]={0,0,0};",
       "    float g=1.0;",
-      "    unsigned char s[4];",
-      "    unsigned char t[2][2];",
+      "    unsigned char s[4]=\"\\0\\0\\0\\0\";",
+      "    unsigned char t[2][2]={\"\\0\\0\",\"\\0\\0\"};",
       "    unsigned char b=8;",
       "}",
   };

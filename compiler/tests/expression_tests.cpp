@@ -15,7 +15,7 @@ namespace {
 
 const std::vector<std::string> kSystemVariables = {
     "BRISBC_STANDIN_VARIABLES=f=float;g=float;i=integer;n=integer;a=string;b=string;"
-    "b1=boolean;b2=boolean;u=word;s=short"};
+    "b1=boolean;b2=boolean;u=word;s=short;l=long;d=dword"};
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -172,7 +172,20 @@ TEST(Expressions, MixedSignednessOperations) {
       {"i mod u", "(long)(i)%(long)(u)"},
       {"u \\ -2", "(long)(u)/(long)(-2)"},
       {"u \\ 2", "u/2"},
-      {"i * u", "i*u"},
+      // A sum or product holds the value too, and so does a group that holds one.
+      {"i * u", "(long)(i)*(long)(u)"},
+      {"(i + u) \\ 4", "((long)(i)+(long)(u))/4"},
+      {"i < u + 2", "(long)(i)<(long)(u+2)"},
+      {"-u", "-(long)(u)"},
+      {"l < u", "l<u"},
+      // Beside a DWord no C type holds both: the run-time compares and divides.
+      {"-1 < d", "(_CMP_SU((long)(-1),d)<0)"},
+      {"d > i", "(_CMP_SU((long)(i),d)<0)"},
+      {"l = d", "(_CMP_SU((long)(l),d)==0)"},
+      {"l \\ d", "_DIV_SU((long)(l),d)"},
+      {"d mod i", "_MOD_US(d,(long)(i))"},
+      {"d + i", "d+i"},
+      {"d < 5", "d<5"},
   });
 }
 

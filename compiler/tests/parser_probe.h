@@ -111,8 +111,8 @@ struct ParserProbe {
            static_cast<std::size_t>(parser->selectDepth_);
   }
   std::string FormalParameters() {
-    std::string out;
-    parser->ParseFormalParameters(out);
+    std::string out, truths;
+    parser->ParseFormalParameters(out, truths);
     return out;
   }
   CSymbol* Find(const std::string& name) { return symbols->Find(name, false); }

@@ -76,8 +76,11 @@ TEST(Productions, DisplayWords) {
       {"csrxy(x,3)", "csrxy(x,3)", "word", {"_DEBUG_OUT(&x,sizeof(x));"}, ""},
       {"csrxy(x, y)", "csrxy(x,y)", "word,long",
        {"_DEBUG_OUT(&x,sizeof(x));", "_DEBUG_OUT(&y,sizeof(y));"}, ""},
-      {"csrx(x+1)", "csrx(_s)", "integer",
-       {"{", "short _s;", "_s=x+1;", "_DEBUG_OUT(&_s,sizeof(_s));", "}"}, ""},
+      // A sum has the type of its widest operand: a Word here.
+      {"csrx(x+1)", "csrx(_s)", "word",
+       {"{", "unsigned int _s;", "_s=x+1;", "_DEBUG_OUT(&_s,sizeof(_s));", "}"}, ""},
+      {"csrx(y+1)", "csrx(_s)", "long",
+       {"{", "long _s;", "_s=y+1;", "_DEBUG_OUT(&_s,sizeof(_s));", "}"}, ""},
       {"bell(2 * 3)", "bell(6)", "", {}, ""},
       // A persistent variable first takes a temporary; later it is refused.
       {"csrxy(p, p)", "csrxy(_s,)", "byte",
@@ -176,7 +179,7 @@ TEST(Productions, UserFunctionCalls) {
   };
   const Case cases[] = {
       {"Twice(n, 3)", "twice(&n,3)", kTypeWord, ""},
-      {"twice(n, 3) + 1", "twice(&n,3)+1", kTypeInteger, ""},
+      {"twice(n, 3) + 1", "twice(&n,3)+1", kTypeWord, ""},
       // A by-reference position takes a variable; the address is written anyway.
       {"Twice(5, n)", "twice(&5,n)", kTypeWord,
        Error("'5' Parameters called by reference cannot be a constant or an expression")},

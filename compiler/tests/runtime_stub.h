@@ -36,7 +36,9 @@
   void _M##id##_ShowHex();                   \
   void _M##id##_ShowBin();                   \
   void _M##id##_ShowLeft();                  \
-  void _M##id##_ShowRight();
+  void _M##id##_ShowRight();                 \
+  void _M##id##_ShowUnsignedLeft();          \
+  void _M##id##_ShowUnsignedRight();
 /* The ids the example programs give their modules. */
 BRISBC_LCD_MODULE(1)
 BRISBC_SERVO16_MODULE(3)

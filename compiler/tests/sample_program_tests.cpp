@@ -126,7 +126,7 @@ TEST(SamplePrograms, StringsArraysAndPersistentData) {
       {"unsigned char a[5];", 3},
       {"unsigned char c[5];", 4},
       {"void main() {", 7},
-      {"    int n;", 8},
+      {"    int n=0;", 8},
       {"    _EIDI(); s[0]='A'; s[1]='\\''; s[2]='B'; s[3]='\\0'; s[4]='\\0'; s[5]='\\0'; ", 9},
       {"    {", 10},
       {"    unsigned char _tmpS0[6];", 10},

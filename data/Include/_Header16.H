@@ -47,6 +47,12 @@ extern const unsigned int baud2400, baud4800, baud9600, baud19200;
 void _DELAY(unsigned int ms);
 void _PAUSE(unsigned int ms);
 long _ABS(long n);
+/* A signed value beside a DWord: compared, divided and the remainder, by value. */
+int _CMP_SU(long a, unsigned long b);
+long _DIV_SU(long a, unsigned long b);
+long _MOD_SU(long a, unsigned long b);
+long _DIV_US(unsigned long a, long b);
+long _MOD_US(unsigned long a, long b);
 void _RANDOMIZE(unsigned int seed);
 unsigned int _ADC_READ(unsigned char input);
 unsigned int _PEEK(unsigned int address, unsigned char size);

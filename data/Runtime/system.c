@@ -15,6 +15,42 @@ long _ABS(long n)
     return n < 0 ? -n : n;
 }
 
+/* A signed value beside a DWord by their values (C would take the signed one
+ * as unsigned): the comparison (-1, 0, 1), the quotient and the remainder of
+ * C's division, which truncates towards zero. */
+int _CMP_SU(long a, unsigned long b)
+{
+    if (a < 0)
+        return -1;
+    return (unsigned long)a < b ? -1 : (unsigned long)a > b;
+}
+
+long _DIV_SU(long a, unsigned long b)
+{
+    if (a >= 0)
+        return (long)((unsigned long)a / b);
+    return (long)(0UL - (0UL - (unsigned long)a) / b);
+}
+
+long _MOD_SU(long a, unsigned long b)
+{
+    if (a >= 0)
+        return (long)((unsigned long)a % b);
+    return (long)(0UL - (0UL - (unsigned long)a) % b);
+}
+
+long _DIV_US(unsigned long a, long b)
+{
+    if (b >= 0)
+        return (long)(a / (unsigned long)b);
+    return (long)(0UL - a / (0UL - (unsigned long)b));
+}
+
+long _MOD_US(unsigned long a, long b)
+{
+    return (long)(a % (b < 0 ? 0UL - (unsigned long)b : (unsigned long)b));
+}
+
 void _RANDOMIZE(unsigned int seed)
 {
     random = seed ? seed : 1;

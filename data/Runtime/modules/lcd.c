@@ -100,6 +100,19 @@ void _Lcd_ShowRight(unsigned char id, long value, unsigned char width)
     _Lcd_ShowSigned(id, value);
 }
 
+/* A DWord past the largest long keeps its value. */
+void _Lcd_ShowUnsignedLeft(unsigned char id, unsigned long value, unsigned char width)
+{
+    _lcd_command(id, 0x06, width, 0);
+    _Lcd_ShowUnsigned(id, value);
+}
+
+void _Lcd_ShowUnsignedRight(unsigned char id, unsigned long value, unsigned char width)
+{
+    _lcd_command(id, 0x07, width, 0);
+    _Lcd_ShowUnsigned(id, value);
+}
+
 /* type: the call's type code, whose low four bits name the value's own type
  * (0 byte, 1 short, 2 word, 3 integer, 4 dword, 5 long). */
 void _Lcd_PrintNum(unsigned char id, unsigned char type, long value)

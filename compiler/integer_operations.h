@@ -1,0 +1,25 @@
+// Integer operations by the values of their operands, on a target whose int
+// is 16 bits and long 32: where C would take a signed operand as unsigned
+// (beside a Word or a DWord), the C is written so that the result is the
+// value the operands' numbers give.
+#pragma once
+#include <string>
+
+#include "parser.h"
+#include "types.h"
+
+namespace brisbc {
+
+struct IntegerOperation {
+  std::string text;
+  int type = kTypeInteger;  // the type of the result in C: Integer, Word, Long, DWord or Boolean
+};
+
+// The type an integer operand has in C's arithmetic: narrow types and
+// literals that fit an int are Integer, a literal past it Long or DWord.
+int IntegerClass(const Operand& o);
+// "left op right" for a C operator of the multiplicative, additive,
+// relational, equality or bitwise levels.
+IntegerOperation IntegerOperationText(const Operand& left, const std::string& op, const Operand& right);
+
+}  // namespace brisbc
