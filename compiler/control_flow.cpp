@@ -1,3 +1,4 @@
+#include "integer_operations.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -105,7 +106,11 @@ void CParser::ParseSelect() {
   int sign, type;
   ParseExpression(sign, type, 0);
   RefuseSelectValue(type);
-  code_->EmitLine(lastExprText_ + ") {", false, lastToken_.line);
+  Operand selector;
+  selector.type = type, selector.kind = lastExprKind_, selector.text = lastExprText_;
+  // C would take a negative Case value beside a Word as a large one.
+  if (IntegerClass(selector) == kTypeWord) selector.text = "(long)(" + selector.text + ")";
+  code_->EmitLine(selector.text + ") {", false, lastToken_.line);
   symbols_->OpenScope();
   ParseStatementEnd();
 

@@ -233,6 +233,8 @@ class CParser {
                               const std::string* signText, std::string& cText, int flag);
   int TranslateMethodCall(const std::string& moduleType, const MethodCall& call,
                           const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId, std::string& cText);
+  MethodCall WholeNumbersOfFloats(const std::string& moduleType, const MethodCall& call,
+                                  std::int32_t (&types)[kArgumentListSize], int peripheralId);
   int FinishCallTranslation(const std::string* moduleType, const std::string& callText, int peripheralId,
                             const catalog::MethodText& m, const std::string* signText, std::string& cText);
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "catalog_bridge.h"
 #include "module_definition.h"
@@ -85,9 +87,36 @@ int CParser::TranslateMethodCall(const std::string& moduleType, const MethodCall
     ReportSemanticError("funtion not supported");
     assignTarget_.clear();
   }
-  const catalog::MethodText m = catalog::GetMethodFunctionEx3(moduleType, call.method, call.arguments, assignTarget_,
-                                                              argumentTypes, peripheralId);
-  return FinishCallTranslation(&moduleType, call.Text(), peripheralId, m, nullptr, cText);
+  std::int32_t types[kArgumentListSize];
+  std::copy(std::begin(argumentTypes), std::end(argumentTypes), types);
+  const MethodCall passed = WholeNumbersOfFloats(moduleType, call, types, peripheralId);
+  const catalog::MethodText m =
+      catalog::GetMethodFunctionEx3(moduleType, passed.method, passed.arguments, assignTarget_, types, peripheralId);
+  return FinishCallTranslation(&moduleType, passed.Text(), peripheralId, m, nullptr, cText);
+}
+
+// The catalog gives a Float the kind of a DWord where a template asks for a
+// whole number's kind ("typeofinteger %ARG1%"), and the routine would take a
+// negative value for a large unsigned one. Such a Float goes as its whole
+// number in a Long: a template is told by the kind it writes, which changes
+// with the argument's code where it asks for one.
+MethodCall CParser::WholeNumbersOfFloats(const std::string& moduleType, const MethodCall& call,
+                                         std::int32_t (&types)[kArgumentListSize], int peripheralId) {
+  constexpr std::int32_t kFloatCode = 0x44, kLongCode = 5;
+  MethodCall passed = call;
+  for (std::size_t i = 0; i < call.arguments.size() && i < kArgumentListSize; ++i) {
+    if (types[i] != kFloatCode) continue;
+    const catalog::MethodText asFloat =
+        catalog::GetMethodFunctionEx3(moduleType, call.method, call.arguments, "", types, peripheralId);
+    types[i] = kLongCode;
+    const catalog::MethodText asLong =
+        catalog::GetMethodFunctionEx3(moduleType, call.method, call.arguments, "", types, peripheralId);
+    if (asLong.result == catalog::kDone && asFloat.result == catalog::kDone && asLong.text != asFloat.text)
+      passed.arguments[i] = "(long)(" + call.arguments[i] + ")";
+    else
+      types[i] = kFloatCode;
+  }
+  return passed;
 }
 
 // The comment line of a translated call, its error message, and the C text
