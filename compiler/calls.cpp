@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "catalog_bridge.h"
 #include "parser.h"
@@ -211,7 +212,9 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
     }
     int sign, type;
     const int group = OpenArgumentGroup();
+    const bool outerItem = std::exchange(busItem_, true);
     ParseArgumentExpression(sign, type, 1);
+    busItem_ = outerItem;
     const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     const int t = NormaliseType(type);
     if (formatterType != kUndefined && !TypesCompatible(formatterType, t)) {

@@ -336,7 +336,7 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
   }
   // By the operands' values, in the type that holds them (C would take a
   // signed operand beside a Word or DWord as unsigned).
-  IntegerOperation operation = IntegerOperationText(left, cOp, right);
+  IntegerOperation operation = IntegerOperationText(left, cOp, right, busItem_);
   result.text = std::move(operation.text);
   result.type = operation.type;
 }

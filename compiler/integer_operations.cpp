@@ -62,12 +62,15 @@ int IntegerClass(const Operand& o) {
   }
 }
 
-IntegerOperation IntegerOperationText(const Operand& left, const std::string& op, const Operand& right) {
+IntegerOperation IntegerOperationText(const Operand& left, const std::string& op, const Operand& right,
+                                      bool plainBits) {
   const int a = IntegerClass(left), b = IntegerClass(right);
   const bool comparison = IsComparison(op);
+  const bool sameLowBytes = op == "+" || op == "-" || op == "*" || op == "&" || op == "|" || op == "^";
   IntegerOperation r;
   // A Word beside a value that may be negative: long holds both.
-  if ((a == kTypeWord && MayBeNegativeNarrow(right)) || (b == kTypeWord && MayBeNegativeNarrow(left))) {
+  if (((a == kTypeWord && MayBeNegativeNarrow(right)) || (b == kTypeWord && MayBeNegativeNarrow(left))) &&
+      !(plainBits && sameLowBytes)) {
     r.text = AsLong(left.text) + op + AsLong(right.text);
     r.type = comparison ? kTypeBoolean : kTypeLong;
     return r;

@@ -19,7 +19,10 @@ struct IntegerOperation {
 // literals that fit an int are Integer, a literal past it Long or DWord.
 int IntegerClass(const Operand& o);
 // "left op right" for a C operator of the multiplicative, additive,
-// relational, equality or bitwise levels.
-IntegerOperation IntegerOperationText(const Operand& left, const std::string& op, const Operand& right);
+// relational, equality or bitwise levels. `plainBits`: a sum, difference,
+// product or bit operation of a Word and a signed value stays in C's 16 bits
+// (its low bytes are the same), for a text that may hold no cast.
+IntegerOperation IntegerOperationText(const Operand& left, const std::string& op, const Operand& right,
+                                      bool plainBits = false);
 
 }  // namespace brisbc

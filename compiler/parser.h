@@ -466,6 +466,8 @@ class CParser {
   std::string lastExprText_;
   int lastExprKind_ = 0;
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
+  // In an item of a bus statement's list, whose text the catalog takes without casts.
+  bool busItem_ = false;
   std::int64_t lastConstValue_ = 0;
   int lastStringLength_ = 0;
   int groupCounter_ = 0;
