@@ -46,8 +46,8 @@ std::string Latin(const QString& text) { return text.toStdString(); }
 bool AcceptsCharacter(const CustomEditState& s, QChar c) {
   switch (s.mode) {
     case CustomEditMode::Text:
-      // A full field takes no character at all, Backspace and the clipboard keys included.
-      return s.maxLength < 1 || s.text.size() < s.maxLength;
+      // A full field takes no more text; Backspace and the clipboard keys still work.
+      return IsControl(c) || s.maxLength < 1 || s.text.size() < s.maxLength;
     case CustomEditMode::Binary:
       return c == u'0' || c == u'1' || IsControl(c);
     case CustomEditMode::Hexadecimal:

@@ -59,13 +59,9 @@ CbrbView::~CbrbView() {
   if (document_) document_->RemoveView(this);
 }
 
-QAction* CbrbView::AddAction(int command, const QString& text, const QKeySequence& key) {
+QAction* CbrbView::AddAction(int command, const QString& text) {
   auto* action = new QAction(text, this);
   action->setObjectName(QString::number(command));
-  if (!key.isEmpty()) {
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  }
   addAction(action);
   actions_.insert(command, action);
   connect(action, &QAction::triggered, this, [this, command] { Run(command); });
@@ -73,7 +69,7 @@ QAction* CbrbView::AddAction(int command, const QString& text, const QKeySequenc
 }
 
 // The keys of the frame's accelerator table belong to the frame, which hands
-// the view its commands; the view keeps only the two-stroke chords it alone has.
+// the view its commands; the view has no keys of its own.
 void CbrbView::CreateActions() {
   AddAction(kPrint, tr("&Print...\tCtrl+P"));
   AddAction(kQuickPrint, tr("Quick Print"));
@@ -90,9 +86,8 @@ void CbrbView::CreateActions() {
   AddAction(kLineNumber, tr("&Line Number"))->setCheckable(true);
   AddAction(kIncreaseIndent, tr("Increase Line Indent"));
   AddAction(kDecreaseIndent, tr("Decrease Line Indent"));
-  AddAction(kCommentSelection, tr("Co&mment Selection\tCtrl+K,Ctrl+C"), QKeySequence(QStringLiteral("Ctrl+K, Ctrl+C")));
-  AddAction(kUncommentSelection, tr("Uncomm&ent Selection\tCtrl+K,Ctrl+U"),
-            QKeySequence(QStringLiteral("Ctrl+K, Ctrl+U")));
+  AddAction(kCommentSelection, tr("Co&mment Selection\tCtrl+K,Ctrl+C"));
+  AddAction(kUncommentSelection, tr("Uncomm&ent Selection\tCtrl+K,Ctrl+U"));
   AddAction(kEnableOutlining, tr("Enable Outlining"));
   AddAction(kStopOutlining, tr("Stop Outlining"));
   AddAction(kToggleAllOutlining, tr("Toggle All Outlining"));

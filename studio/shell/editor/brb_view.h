@@ -105,7 +105,7 @@ class CbrbView : public QWidget {
 
  private:
   void CreateActions();
-  QAction* AddAction(int command, const QString& text, const QKeySequence& key = {});
+  QAction* AddAction(int command, const QString& text);
   void BuildEditorSettings();
   void OnGoToLine();
   void OnLineNumber();

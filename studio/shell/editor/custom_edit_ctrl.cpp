@@ -633,6 +633,14 @@ void CCustomEditCtrl::keyPressEvent(QKeyEvent* e) {
     Redo();
     return;
   }
+  if ((e->modifiers() & Qt::AltModifier) && !e->text().isEmpty()) {
+    // An Alt chord is a menu key: the control may run a command bound to it but types nothing.
+    QKeyEvent chord(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                    e->nativeModifiers(), QString(), e->isAutoRepeat(), e->count());
+    QsciScintilla::keyPressEvent(&chord);
+    e->setAccepted(chord.isAccepted());
+    return;
+  }
   QsciScintilla::keyPressEvent(e);
   RunPendingCorrection();  // typed keys are corrected before the next one arrives
   if (e->text() == QLatin1String(".")) ShowCompletionList();

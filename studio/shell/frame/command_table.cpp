@@ -157,6 +157,9 @@ const std::map<int, QList<QKeySequence>>& AcceleratorTable() {
       {kSaveAll, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
       {kRedo, {K(Qt::CTRL | Qt::Key_Y)}},
       {kBuild, {K(Qt::CTRL | Qt::Key_F7)}},  // the key the Build menu names
+      // The two-stroke chords the Edit menu names.
+      {kCommentSelection, {K(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_C)}},
+      {kUncommentSelection, {K(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_U)}},
   };
   return table;
 }

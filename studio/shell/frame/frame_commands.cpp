@@ -1,5 +1,6 @@
 // The frame's commands on the open documents as a whole, its tool commands,
 // the example menus and the check for files changed outside the editor.
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "app/brisstudio_app.h"
@@ -230,6 +232,22 @@ void CMainFrame::ShowWindowList(QMenu* menu) {
   }
 }
 
+namespace {
+
+// The files the motion editor writes with the program it hands over: the
+// program and its list (.frs), named after the range program's list when a
+// range ("~~<name>_<from>_<to>.brb") is handed over.
+QStringList FilesHandedWith(const QString& full) {
+  const QFileInfo handed(full);
+  static const QRegularExpression range(QStringLiteral("^~~(.+)_\\d+_\\d+\\.brb$"));
+  const QRegularExpressionMatch match = range.match(handed.fileName());
+  const QString name = match.hasMatch() ? match.captured(1) : handed.completeBaseName();
+  const QDir folder = handed.absoluteDir();
+  return {folder.absoluteFilePath(name + QStringLiteral(".brb")), folder.absoluteFilePath(name + QStringLiteral(".frs"))};
+}
+
+}  // namespace
+
 void CMainFrame::OpenAndBuildFile(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
   if (!FileExists(full)) {
@@ -239,33 +257,67 @@ void CMainFrame::OpenAndBuildFile(const QString& path) {
         this, [this, full] { if (openDocument) openDocument(full); }, Qt::QueuedConnection);
     return;
   }
-  editor::CbrbDoc* open = nullptr;
-  for (editor::CbrbDoc* doc : docTemplate_->Documents())
-    if (!doc->PathName().isEmpty() && QFileInfo(doc->PathName()).absoluteFilePath() == full) open = doc;
+  editor::CbrbDoc* open = DocumentOf(full);
   if (!openDocument || !openDocument(full)) return;
-  if (open) {
+  QPointer<editor::CbrbDoc> edited;
+  if (open && open->IsModified()) {
+    edited = open;
+  } else if (open) {
     open->ReloadFromFile(full);
     open->UpdateAllViews();
   }
   TakeUpdatedFilesBeside(full);
   functionList_->Refresh();  // the reloaded text
-  // The Build runs once the request that asked for it has been answered.
-  QMetaObject::invokeMethod(this, [this] { OnCommand(kBuild); }, Qt::QueuedConnection);
+  // The question about edits and the Build wait until the request that asked
+  // for them has been answered; the Build takes the text the answer leaves.
+  QMetaObject::invokeMethod(
+      this,
+      [this, edited] {
+        if (edited) OfferReload(edited);
+        OnCommand(kBuild);
+      },
+      Qt::QueuedConnection);
+}
+
+editor::CbrbDoc* CMainFrame::DocumentOf(const QString& full) const {
+  for (editor::CbrbDoc* doc : docTemplate_->Documents())
+    if (!doc->PathName().isEmpty() && QFileInfo(doc->PathName()).absoluteFilePath() == full) return doc;
+  return nullptr;
+}
+
+bool CMainFrame::FileChangedUnder(const editor::CbrbDoc* doc) const {
+  std::uint8_t attribute = 0;
+  std::int64_t time = 0;
+  if (doc->PathName().isEmpty() || !doc->RecordFileStatus(attribute, time)) return false;
+  return attribute != doc->FileAttribute() || time != doc->FileTime();
+}
+
+void CMainFrame::OfferReload(editor::CbrbDoc* doc) {
+  // The changed-file check may have asked about this change already.
+  if (!FileChangedUnder(doc)) return;
+  QPointer<editor::CbrbDoc> guard = doc;
+  const QString path = doc->PathName();
+  const bool checking = checkRunning_;
+  checkRunning_ = true;  // the question's own focus change arms no check
+  const auto choice = static_cast<ReloadChoice>(CurrentPrompts().AskReload(path));
+  checkRunning_ = checking;
+  if (!guard) return;
+  if (choice == ReloadChoice::Yes || choice == ReloadChoice::YesAll) {
+    doc->ReloadFromFile(path);
+    doc->UpdateAllViews();
+    functionList_->Refresh();
+  }
+  doc->RecordOwnFileStatus();  // the same change is not asked about again
 }
 
 void CMainFrame::TakeUpdatedFilesBeside(const QString& full) {
-  // The motion editor writes a program and hands over a range program beside
-  // it; the program open here follows its file while it holds no edits. A
-  // document with edits is left to the changed-file check, which asks.
-  const QString folder = QFileInfo(full).absolutePath();
-  for (editor::CbrbDoc* doc : docTemplate_->Documents()) {
-    if (doc->PathName().isEmpty() || doc->IsModified()) continue;
-    const QFileInfo file(doc->PathName());
-    if (file.absolutePath() != folder || file.absoluteFilePath() == full) continue;
-    std::uint8_t attribute = 0;
-    std::int64_t time = 0;
-    if (!doc->RecordFileStatus(attribute, time)) continue;
-    if (attribute == doc->FileAttribute() && time == doc->FileTime()) continue;
+  // The motion editor writes the program and its list and hands over a range
+  // program beside them; those open here follow their files while they hold no
+  // edits. Other documents, and any with edits, are left to the changed-file
+  // check, which asks.
+  for (const QString& path : FilesHandedWith(full)) {
+    editor::CbrbDoc* doc = path == full ? nullptr : DocumentOf(path);
+    if (!doc || doc->IsModified() || !FileChangedUnder(doc)) continue;
     doc->ReloadFromFile(doc->PathName());
     doc->UpdateAllViews();
   }
@@ -280,10 +332,7 @@ bool CMainFrame::CheckChangedDocuments() {
   for (editor::CbrbDoc* doc : QList<editor::CbrbDoc*>(docTemplate_->Documents())) {
     QPointer<editor::CbrbDoc> guard = doc;
     pathUnderCheck_ = doc->PathName();
-    std::uint8_t attribute = 0;
-    std::int64_t time = 0;
-    if (pathUnderCheck_.isEmpty() || !doc->RecordFileStatus(attribute, time)) continue;
-    if (attribute == doc->FileAttribute() && time == doc->FileTime()) continue;
+    if (!FileChangedUnder(doc)) continue;
     bool reload = mode == Mode::kReloadAll;
     if (mode == Mode::kAsk) {
       checkRunning_ = true;

@@ -160,9 +160,14 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // Documents beside a handed-over file whose files changed, without edits
-  // of their own, take the new text without a question.
+  // The program and list written with a handed-over file, when their files
+  // changed and they hold no edits of their own, take the new text without a question.
   void TakeUpdatedFilesBeside(const QString& full);
+  // Asks whether a document with edits takes its changed file, and reloads it on Yes.
+  void OfferReload(editor::CbrbDoc* doc);
+  editor::CbrbDoc* DocumentOf(const QString& full) const;
+  // Whether the document's file changed since the document last read, wrote or compared it.
+  bool FileChangedUnder(const editor::CbrbDoc* doc) const;
   void CreateCommands();
   QMenu* BuildMenu(const commands::MenuEntry& entry);
   void CreateMenus();

@@ -52,6 +52,11 @@ CViewTree::CViewTree(const QString& currentFolder, QWidget* parent)
     if (item->childCount() > 0 && currentItem() != item) setCurrentItem(item);
   });
   connect(this, &QTreeWidget::currentItemChanged, this, &CViewTree::OnSelectionChanged);
+  // A click on the folder already highlighted lists it again; one on another
+  // folder lists it through the change of selection.
+  connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    if (ready_ && item == highlightedAtPress_ && item == currentItem()) emit folderSelected(currentFolder_);
+  });
   OpenAlong(currentFolder_);
 }
 
@@ -106,11 +111,18 @@ void CViewTree::OpenAlong(const QString& folder) {
   horizontalScrollBar()->setValue(0);  // names start at the left edge, not the deepest one
 }
 
+void CViewTree::mousePressEvent(QMouseEvent* event) {
+  highlightedAtPress_ = currentItem();
+  QTreeWidget::mousePressEvent(event);
+}
+
 void CViewTree::OnSelectionChanged() {
   QTreeWidgetItem* item = currentItem();
-  if (!item || !ready_) return;
+  if (!item) return;
+  // The highlighted folder is the one listed, also where opening the tree
+  // stopped short of a folder that does not exist.
   currentFolder_ = ItemPath(item);
-  emit folderSelected(currentFolder_);
+  if (ready_) emit folderSelected(currentFolder_);
 }
 
 }  // namespace studio

@@ -11,7 +11,7 @@ class CViewTree : public QTreeWidget {
  public:
   explicit CViewTree(const QString& currentFolder, QWidget* parent = nullptr);
 
-  // The folder shown in the file list; a folder taken from a selection ends in '/'.
+  // The folder shown in the file list, the highlighted one; a folder taken from a selection ends in '/'.
   const QString& CurrentFolder() const { return currentFolder_; }
   static QString ItemPath(const QTreeWidgetItem* item);
   // Fills an item with its sub-folders once; an item without any loses its expand button.
@@ -24,12 +24,16 @@ class CViewTree : public QTreeWidget {
  signals:
   void folderSelected(const QString& folder);
 
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
  private:
   QTreeWidgetItem* InsertTreeItem(QTreeWidgetItem* parent, const QString& text, const QString& path,
                                   const QIcon& icon);
   void OnSelectionChanged();
 
   QString currentFolder_;
+  QTreeWidgetItem* highlightedAtPress_ = nullptr;
   bool ready_ = false;
 };
 

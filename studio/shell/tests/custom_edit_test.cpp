@@ -29,8 +29,9 @@ TEST(CustomEditFilter, AcceptsOnlyWhatTheModeAllows) {
       // Text with a maximum length of 5 (set below for mode Text)
       {M::Text, "abcd", 4, 4, u'e', true},
       {M::Text, "abcde", 5, 5, u'f', false},
-      {M::Text, "abcde", 5, 5, u'\b', false},  // a full field refuses Backspace
-      {M::Text, "abcde", 5, 5, 0x16, false},   // and the paste key
+      {M::Text, "abcde", 5, 5, u'\b', true},   // a full field still takes Backspace
+      {M::Text, "abcde", 5, 5, 0x18, true},    // and the cut key
+      {M::Text, "abcde", 5, 5, 0x16, true},    // the paste key passes; what it pastes is judged
       {M::Text, "abcd", 4, 4, u'\b', true},
       // Binary
       {M::Binary, "", 0, 0, u'0', true},
@@ -116,17 +117,22 @@ TEST(CustomEdit, TypingIntoAFullTextField) {
   edit.show();
   QTest::keyClicks(&edit, "abcdefg");
   EXPECT_EQ(edit.text(), "abcde");
+  QApplication::clipboard()->setText("xy");
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "abcde");  // a full field takes nothing pasted
   QTest::keyClick(&edit, Qt::Key_Backspace);
-  EXPECT_EQ(edit.text(), "abcde");
+  EXPECT_EQ(edit.text(), "abcd");
+  QTest::keyClick(&edit, 'e');
+  QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "abc");
+  EXPECT_EQ(QApplication::clipboard()->text(), "de");
   QTest::keyClick(&edit, Qt::Key_Home);
   QTest::keyClick(&edit, Qt::Key_Delete);  // types no character: never filtered
-  EXPECT_EQ(edit.text(), "bcde");
-  QTest::keyClick(&edit, Qt::Key_End);
-  QTest::keyClick(&edit, Qt::Key_Backspace);
-  EXPECT_EQ(edit.text(), "bcd");
-  QTest::keyClick(&edit, Qt::Key_Home);
+  EXPECT_EQ(edit.text(), "bc");
   QTest::keyClick(&edit, 'z');
-  EXPECT_EQ(edit.text(), "zbcd");
+  EXPECT_EQ(edit.text(), "zbc");
 }
 
 TEST(CustomEdit, IntegerFieldClampsWhenLeftOrOnEnter) {

@@ -237,6 +237,38 @@ TEST_F(IdeDesktopTest, ABuildRequestForAMissingFileIsShownToTheUser) {
   EXPECT_EQ(Downloads(), 0u);
 }
 
+// The motion editor's Play of the whole list rewrites the program open here
+// and hands it over. The program holds an unsaved edit: the user is asked
+// before anything is reloaded, answers No, and the Build that follows takes
+// the program with the edit, which the saved file then holds.
+TEST_F(IdeDesktopTest, AHandedOverProgramWithAnUnsavedEditIsAskedAboutFirst) {
+  const std::string path = Program(work_ + "walk.brb");
+  const WindowId frame = StartIde(path, work_);
+  ASSERT_NE(frame, 0u);
+  Click(frame, kText);
+  ASSERT_TRUE(session_.Key("ctrl+Home"));
+  ASSERT_TRUE(session_.Type(kTyped));
+  ASSERT_TRUE(session_.Key("Return"));
+  const std::string fromEditor = "' written by the motion editor\r\n";
+  std::ofstream(path, std::ios::binary | std::ios::app) << fromEditor;
+  const std::size_t before = Downloads();
+  const plat::msg::Handle ide = plat::msg::FindWindow("BRIS-ST", "");
+  ASSERT_NE(ide, 0u);
+  EXPECT_TRUE(plat::msg::SendCopyData(ide, ide, kBuildFileRequest, path.c_str(), path.size() + 1, 10s));
+  const std::optional<WindowId> question = session_.WaitForWindow("^Reload Confirm Dialog$", kWindowLimit);
+  ASSERT_TRUE(question) << "the edit was not asked about";
+  session_.Screenshot(Name() + "_asked");
+  EXPECT_EQ(Downloads(), before) << "built before the answer";
+  ASSERT_TRUE(session_.Activate(*question));
+  ASSERT_TRUE(session_.Key("alt+n"));  // "&No"
+  ASSERT_TRUE(session_.WaitForNoWindow("^Reload Confirm Dialog$", 10s));
+  EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << ReadFile(boardLog_);
+  const std::string saved = ReadFile(path);
+  EXPECT_EQ(saved.rfind(kTyped, 0), 0u) << saved;
+  EXPECT_EQ(saved.find(fromEditor), std::string::npos) << saved;
+  session_.Screenshot(Name());
+}
+
 // With several documents open the user brings the first back to the front, by
 // File > Open of its path or by Window > Windows...: it is the one shown, and
 // a click into the text shown, typing, Ctrl+S and Ctrl+F7 act on it.

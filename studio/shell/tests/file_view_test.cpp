@@ -230,7 +230,9 @@ TEST_F(FileViewTest, TheTreeOpensAlongTheStoredFolderAndListsWhatIsSelected) {
   CViewTree* tree = view.Tree();
   ASSERT_NE(tree->currentItem(), nullptr);
   EXPECT_EQ(CViewTree::ItemPath(tree->currentItem()), Path("one/two") + "/");
-  EXPECT_TRUE(Rows(view.FileList()).isEmpty());  // the stored folder itself does not exist
+  // The stored folder itself does not exist: the highlighted one is listed.
+  EXPECT_EQ(view.GetCurrentFolder(), Path("one/two") + "/");
+  EXPECT_EQ(Rows(view.FileList()), QStringList{"deep.brb"});
   QTreeWidgetItem* one = tree->currentItem()->parent();
   ASSERT_NE(one, nullptr);
   QStringList children;
@@ -256,6 +258,32 @@ TEST_F(FileViewTest, TheTreeOpensAlongTheStoredFolderAndListsWhatIsSelected) {
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(opened, QStringList{Path("one/two/deep.brb")});
+}
+
+// A folder that does not exist yet, as the default one on a fresh profile: the
+// deepest existing folder on its way is highlighted and listed, and a click on
+// the highlighted folder lists it again at once.
+TEST_F(FileViewTest, TheHighlightedFolderIsListedAndAClickOnItListsItAgain) {
+  Touch(Path("here.brb"));
+  CProfileStore().SetActiveFolder(Path("Documents/brisvane/Example"));
+  CFileView view;
+  CViewTree* tree = view.Tree();
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(CViewTree::ItemPath(tree->currentItem()), dir.path() + "/");
+  EXPECT_EQ(view.GetCurrentFolder(), dir.path() + "/");
+  EXPECT_EQ(Rows(view.FileList()), QStringList{"here.brb"});
+
+  view.resize(300, 500);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  Touch(Path("new.brb"));
+  tree->scrollToItem(tree->currentItem());
+  const QRect folder = tree->visualItemRect(tree->currentItem());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, folder.center());
+  QStringList rows = Rows(view.FileList());
+  rows.sort();
+  EXPECT_EQ(rows, (QStringList{"here.brb", "new.brb"}));
+  EXPECT_EQ(view.GetCurrentFolder(), dir.path() + "/");
 }
 
 }  // namespace

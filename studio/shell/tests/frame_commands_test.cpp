@@ -404,36 +404,102 @@ TEST_F(FrameCommands, ClosingTheActiveWindowHandsOverToAnotherOpenOne) {
   EXPECT_FALSE(frame->Command(commands::kClose)->isEnabled());
 }
 
-// The motion editor rewrites its program and then hands over a range program
-// beside it: the open program takes the new text without a question while it
-// holds no edits of its own. One with edits, and a file elsewhere, are asked
-// about at the next check as before.
-TEST_F(FrameCommands, ABuildRequestTakesTheUpdatedProgramBesideItWithoutAQuestion) {
+// The chords the Edit menu names work in the source window, over the editor's
+// own Ctrl+U and the frame's Ctrl+C.
+TEST_F(FrameCommands, ChordKeysCommentAndUncomment) {
+  editor::CCustomEditCtrl* control = Open(Source("c.brb", "Abc\r\nDef\r\n"));
+  ASSERT_NE(control, nullptr);
+  control->setFocus();
+  control->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0UL, 7L);
+  QTest::keyClick(control, Qt::Key_K, Qt::ControlModifier);
+  QTest::keyClick(control, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(control->text(), "'Abc\n'Def\n");
+  control->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0UL, 9L);
+  QTest::keyClick(control, Qt::Key_K, Qt::ControlModifier);
+  QTest::keyClick(control, Qt::Key_U, Qt::ControlModifier);
+  EXPECT_EQ(control->text(), "Abc\nDef\n");  // not lower-cased by the editor's own Ctrl+U
+}
+
+// The motion editor rewrites its program and list and then hands over a range
+// program beside them: the open program and list take the new text without a
+// question while they hold no edits of their own. Anything else in the folder,
+// and a file elsewhere, are asked about at the next check as before.
+TEST_F(FrameCommands, ABuildRequestTakesTheUpdatedProgramAndListWithoutAQuestion) {
   QTemporaryDir elsewhere;
   const QString walk = Source("walk.brb");
+  const QString list = Source("walk.frs", "[Item]\r\n");
+  const QString notes = Source("notes.brb");
   const QString edited = Source("edited.brb");
   const QString other = WriteFile(elsewhere.filePath("other.brb"), "PRINT 1\r\n");
   Open(walk);
+  Open(list);
+  Open(notes);
   Open(other);
   Open(edited)->insertAt("' mine\n", 0, 0);
   ChangeOutside(walk, "x = 2\r\n", 5);
-  ChangeOutside(edited, "x = 3\r\n", 5);
-  ChangeOutside(other, "x = 4\r\n", 5);
+  ChangeOutside(list, "[Item]\r\nCount=2\r\n", 5);
+  ChangeOutside(notes, "x = 3\r\n", 5);
+  ChangeOutside(edited, "x = 4\r\n", 5);
+  ChangeOutside(other, "x = 5\r\n", 5);
   int builds = 0;
   frame->SetCommandHandler(commands::kBuild, [&] { ++builds; });
   frame->OpenAndBuildFile(Source("~~walk_0_0.brb", "x = 1\r\n"));
+  QApplication::processEvents();
   EXPECT_EQ(TextOf(walk), "x = 2\n");
+  EXPECT_EQ(TextOf(list), "[Item]\nCount=2\n");
+  EXPECT_EQ(TextOf(notes), "PRINT 1\n");
   EXPECT_EQ(TextOf(edited), "' mine\nPRINT 1\n");
   EXPECT_EQ(TextOf(other), "PRINT 1\n");
+  EXPECT_TRUE(scoped.prompts->reloadAsked.empty());
 
-  scoped.prompts->reloadAsked.clear();
-  scoped.prompts->reloadAnswers = {int(ReloadChoice::No), int(ReloadChoice::No)};
+  scoped.prompts->reloadAnswers = {int(ReloadChoice::No), int(ReloadChoice::No), int(ReloadChoice::No)};
   LeaveAndComeBack();
   QStringList asked;
   for (const QString& p : scoped.prompts->reloadAsked) asked << QFileInfo(p).fileName();
   asked.sort();
-  EXPECT_EQ(asked, (QStringList{"edited.brb", "other.brb"}));
+  EXPECT_EQ(asked, (QStringList{"edited.brb", "notes.brb", "other.brb"}));
   EXPECT_EQ(builds, 1);
+}
+
+// Play of the whole list hands over the program itself. Holding edits, it is
+// asked about once the motion editor has its answer, and keeps them on No;
+// the Build follows the answer. Unedited, it takes the new text silently.
+TEST_F(FrameCommands, ABuildRequestForAnEditedProgramAsksBeforeItsBuild) {
+  struct Case {
+    const char* name;
+    bool edited;
+    ReloadChoice answer;
+    const char* text;
+    int questions;
+  } const cases[] = {
+      {"edited, No", true, ReloadChoice::No, "' mine\nPRINT 1\n", 1},
+      {"edited, Yes", true, ReloadChoice::Yes, "x = 2\n", 1},
+      {"unedited", false, ReloadChoice::No, "x = 2\n", 0},
+  };
+  for (const Case& c : cases) {
+    const QString walk = Source(QStringLiteral("%1.brb").arg(&c - cases));
+    editor::CCustomEditCtrl* control = Open(walk);
+    ASSERT_NE(control, nullptr) << c.name;
+    if (c.edited) control->insertAt("' mine\n", 0, 0);
+    ChangeOutside(walk, "x = 2\r\n", 5);
+    int builds = 0;
+    QString builtText;
+    frame->SetCommandHandler(commands::kBuild, [&] {
+      ++builds;
+      builtText = TextOf(walk);
+    });
+    scoped.prompts->reloadAsked.clear();
+    scoped.prompts->reloadAnswers = {int(c.answer)};
+    frame->OpenAndBuildFile(walk);
+    EXPECT_EQ(scoped.prompts->reloadAsked.size(), 0u) << c.name << ": asked while the request waits";
+    QApplication::processEvents();
+    EXPECT_EQ(scoped.prompts->reloadAsked, std::vector<QString>(c.questions, walk)) << c.name;
+    EXPECT_EQ(TextOf(walk), c.text) << c.name;
+    EXPECT_EQ(builds, 1) << c.name;
+    EXPECT_EQ(builtText, c.text) << c.name << ": built before the answer";
+    LeaveAndComeBack();
+    EXPECT_EQ(scoped.prompts->reloadAsked.size(), std::size_t(c.questions)) << c.name << ": asked again";
+  }
 }
 
 TEST_F(FrameCommands, ABuildRequestForAMissingFileIsReportedAndBuildsNothingElse) {

@@ -1,5 +1,6 @@
-// The frame's keys on a real X server: F6 and Shift+F6, and the file type a
-// start registers in the user's data folder.
+// The frame's keys on a real X server: F6 and Shift+F6, Alt chords in the
+// source, the file view on a fresh profile, and the file type a start
+// registers in the user's data folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,11 @@ constexpr int kNumFromRight = 100;
 constexpr int kNumFromBottom = 16;
 constexpr int kPaneWidth = 32;
 constexpr int kPaneHeight = 12;
+// The file view on a fresh profile: the home folder, the tree's second row, and the file list's first row.
+constexpr struct {
+  int x, y;
+} kHomeFolder{60, 152};
+constexpr Geometry kFirstFileRow{10, 381, 150, 12};
 
 // The session's data folder for the programs it starts; the run's own comes back afterwards.
 class DataHome {
@@ -66,6 +72,59 @@ TEST(FrameDesktopTest, AStartRegistersTheFileTypeAndF6MovesTheKeys) {
   ASSERT_TRUE(session.Key("ctrl+s"));
   EXPECT_TRUE(WaitForText(source, "' two!PRINT 1\r\n", 10s)) << ReadFile(source);
   EXPECT_EQ(ReadFile(source).find("zz"), std::string::npos);
+  EXPECT_TRUE(session.Running(ide));
+}
+
+// Alt+B (no menu has that key) and Alt+Q, pressed in the source as a user
+// reaching for a menu does, type nothing: the saved file holds only what was typed.
+TEST(FrameDesktopTest, AltChordsTypeNothingIntoTheSource) {
+  DesktopSession session({DESKTOP_SHOTS});
+  ASSERT_TRUE(session.Ready()) << session.Error();
+  const std::string source = session.Root() + "tmp/alt.brb";
+  std::ofstream(source) << "Sub Main()\r\nEnd Sub\r\n";
+  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2", source});
+  ASSERT_GT(ide, 0);
+  const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
+  ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
+  ASSERT_TRUE(session.Activate(*frame));
+  ASSERT_TRUE(session.Click(*frame, 500, 300));
+  ASSERT_TRUE(session.Key("ctrl+Home"));
+  ASSERT_TRUE(session.Key("alt+b"));
+  ASSERT_TRUE(session.Key("alt+q"));
+  ASSERT_TRUE(session.Type("' k"));
+  EXPECT_FALSE(session.Screenshot("frame_alt_chords").empty());
+  ASSERT_TRUE(session.Key("ctrl+s"));
+  EXPECT_TRUE(WaitForText(source, "' k", 10s)) << ReadFile(source);
+  EXPECT_EQ(ReadFile(source), "' kSub Main()\r\nEnd Sub\r\n");
+  EXPECT_TRUE(session.Running(ide));
+}
+
+// On a fresh profile the file view's folder (Documents/brisvane/Example) does
+// not exist: the deepest folder on its way, home, is highlighted and its files
+// are listed. A click on it lists it again; a double-click on its file opens it.
+TEST(FrameDesktopTest, OnAFreshProfileTheFileViewListsTheHighlightedFolder) {
+  DesktopSession session({DESKTOP_SHOTS});
+  ASSERT_TRUE(session.Ready()) << session.Error();
+  const std::string found = session.Home() + "found.brb";
+  std::ofstream(found) << "PRINT 1\r\n";
+  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2"});
+  ASSERT_GT(ide, 0);
+  const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
+  ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
+  ASSERT_TRUE(session.Activate(*frame));
+  auto listed = [&] {
+    const std::optional<double> darkest = session.Darkest(*frame, kFirstFileRow);
+    return darkest && *darkest < 0.5;
+  };
+  EXPECT_TRUE(WaitUntil(listed, 10s)) << session.Screenshot("file_view_fresh_empty");
+  session.Screenshot("file_view_fresh");
+  ASSERT_TRUE(session.Click(*frame, kHomeFolder.x, kHomeFolder.y));
+  ASSERT_TRUE(session.DoubleClick(*frame, kFirstFileRow.x + 20, kFirstFileRow.y + kFirstFileRow.height / 2));
+  ASSERT_TRUE(session.Click(*frame, 500, 300));
+  ASSERT_TRUE(session.Key("ctrl+Home"));
+  ASSERT_TRUE(session.Type("' opened"));
+  ASSERT_TRUE(session.Key("ctrl+s"));
+  EXPECT_TRUE(WaitForText(found, "' opened", 10s)) << ReadFile(found) << session.Screenshot("file_view_not_opened");
   EXPECT_TRUE(session.Running(ide));
 }
 

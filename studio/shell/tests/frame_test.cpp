@@ -94,17 +94,15 @@ TEST_F(FrameTest, MenusFollowWhetherADocumentIsOpen) {
   };
   for (const auto& [id, text] : texts) EXPECT_EQ(frame.Command(id)->text(), text);
 
-  // Every key a menu names is the key of its command, in the frame's table or the source view's own chords.
+  // Every key a menu names is the key of its command in the frame's table; the source view has no keys of its own.
   for (QMenu* menu : frame.findChildren<QMenu*>()) {
     for (QAction* a : menu->actions()) {
       const QString keys = a->text().section(u'\t', 1);
       if (keys.isEmpty()) continue;
-      const QKeySequence named(keys);
-      QList<QKeySequence> owned = a->shortcuts();
-      if (const QAction* own = frame.ActiveView()->Action(a->objectName().toInt())) owned += own->shortcuts();
-      EXPECT_TRUE(owned.contains(named)) << a->text().toStdString();
+      EXPECT_TRUE(a->shortcuts().contains(QKeySequence(keys))) << a->text().toStdString();
     }
   }
+  for (const QAction* own : frame.ActiveView()->actions()) EXPECT_TRUE(own->shortcuts().isEmpty()) << own->text().toStdString();
 
   // Tabbed MDI off and on again with the one document open: the document's menus stay.
   for (bool tabbed : {false, true}) {

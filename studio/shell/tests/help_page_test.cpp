@@ -3,6 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "frame/command_table.h"
 #include "help/help_page.h"
 
 namespace studio::help {
@@ -117,7 +118,8 @@ TEST(HelpPage, PageHoldsCommandsKeysStatementsSystemCallsAndEachModule) {
   const QString page = HelpPageHtml(FrameCommands(), Statements(), modules);
   for (const char* text : {"<td>Window</td><td>New Window</td>", "<td>Next Pane</td><td>F6</td>",
                            "<td>Previous Pane</td><td>Shift+F6</td>", "<td>Help Topics</td><td>F1</td>",
-                           
+                           "<td>Comment Selection</td><td>Ctrl+K, Ctrl+C</td>",
+                           "<td>Uncomment Selection</td><td>Ctrl+K, Ctrl+U</td>",
                            "<tr><td><code>For variable = start To end [Step step] ... Next [variable]</code></td><td>runs",
                            "<code>displayhex(value)</code>", "<h2 id=\"system\">System calls</h2>", "<code>DELAY(ms)</code>",
                            "<h3 id=\"module-Servo16\">Servo16</h3>", "<code>Move(channel, position, time)</code>",
@@ -128,6 +130,16 @@ TEST(HelpPage, PageHoldsCommandsKeysStatementsSystemCallsAndEachModule) {
   QFile staged(qEnvironmentVariable("BRIS_STAGE") + "/BrisStudio2.html");
   ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(staged.readAll()).contains("<code>Move(channel, position, time)</code>"));
+}
+
+// The help's keys come from the accelerator table: every key a menu item
+// names must be there, or the help shows the command without it.
+TEST(HelpPage, EveryKeyAMenuNamesIsInTheTableTheHelpShows) {
+  for (int id : commands::MenuCommands()) {
+    const QString named = commands::CommandText(id).section(u'\t', 1);
+    if (named.isEmpty()) continue;
+    EXPECT_TRUE(commands::Accelerators(id).contains(QKeySequence(named))) << commands::CommandText(id).toStdString();
+  }
 }
 
 }  // namespace

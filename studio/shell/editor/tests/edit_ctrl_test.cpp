@@ -113,6 +113,21 @@ TEST(EditControlFailures, UndoWithNothingToUndoBeepsAndReadOnlyRefusesTyping) {
   EXPECT_TRUE(v.fake.prompts.messages.isEmpty());
 }
 
+// An Alt chord is a menu key, answered or not: it types nothing. The
+// control's own Alt commands still run.
+TEST(EditControlKeys, AltChordsTypeNothing) {
+  LoneView v("Sub Main()\n");
+  v.control->setFocus();
+  for (Qt::Key key : {Qt::Key_B, Qt::Key_Q, Qt::Key_1})
+    QTest::keyClick(v.control, key, Qt::AltModifier);
+  QTest::keyClick(v.control, Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier);
+  EXPECT_EQ(v.control->text(), "Sub Main()\n");
+  QTest::keyClick(v.control, Qt::Key_End);
+  QTest::keyClick(v.control, Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);  // a rectangular selection
+  QTest::keyClicks(v.control, "b");  // replaces it
+  EXPECT_EQ(v.control->text(), "Sub Main(b\n");
+}
+
 TEST(EditControlWords, FindWordBounds) {
   LoneView v;  // loads the view's delimiters for the keep-delimiters form
   struct Case {

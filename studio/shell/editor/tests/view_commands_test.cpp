@@ -84,21 +84,6 @@ TEST(UncommentSelection, RemovesTheFirstMarkAfterBlanksOnly) {
   }
 }
 
-TEST(CommentSelection, ChordKeysCommentAndUncomment) {
-  LoneView v("Abc\nDef\n");
-  v.view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(v.view.get(), 2000));
-  v.control->setFocus();
-  v.Select(0, 7);
-  QTest::keyClick(v.control, Qt::Key_K, Qt::ControlModifier);
-  QTest::keyClick(v.control, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(v.control->text(), "'Abc\n'Def\n");
-  v.Select(0, 9);
-  QTest::keyClick(v.control, Qt::Key_K, Qt::ControlModifier);
-  QTest::keyClick(v.control, Qt::Key_U, Qt::ControlModifier);
-  EXPECT_EQ(v.control->text(), "Abc\nDef\n");  // not lower-cased by the editor's own Ctrl+U
-}
-
 TEST(UncommentSelection, UndoRestoresAllMarksAtOnce) {
   LoneView v("'a\n'b\n'c\n");
   v.Select(0, 8);
