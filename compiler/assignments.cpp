@@ -75,6 +75,9 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   const int e = std::abs(type);
   std::string text = lastExprText_;
   const int kind = lastExprKind_;
+  // The bytes of an array variable given as the value (0: not one, or a parameter's unknown size).
+  const CSymbol* source = kind == kExprVariable && e == kTypeArray ? symbols_->Find(lastVarName_, false) : nullptr;
+  const int sourceBytes = source && !source->byReference ? SizeOfLastVariable(kTypeArray) : 0;
   if (kind == kExprConstant) ReportIfOutOfRange(sourceText, symbol, text);
   const bool integerConstant = IsIntegerType(e) && (kind == kExprConstant || kind == kExprNamedConstant);
   const int line = lastToken_.line;
@@ -101,6 +104,13 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     // characters and its end mark, which the run-time's sizes include.
     const std::string bytes = std::to_string(symbol.dimensions.back());
     if (e == kTypeArray) {
+      std::int64_t targetBytes = ElementSize(symbol.type);
+      for (std::size_t i = static_cast<std::size_t>(count); i < symbol.dimensions.size(); ++i)
+        targetBytes *= symbol.dimensions[i];
+      if (sourceBytes > 0 && sourceBytes != targetBytes)
+        return ReportSemanticError("'" + lastVarAccess_ + "' holds " + std::to_string(sourceBytes) + " bytes and '" +
+                                   sourceText + "' " + std::to_string(targetBytes) +
+                                   ": an array copy needs arrays of one size");
       // The run-time copies bytes: the whole target, whatever its element size.
       code_->EmitLine("_EIDI(); _COPY_A(" + text + "," + targetText + ",sizeof(" + targetText + "));", true, line);
     } else if (kind == kExprConstant || kind == kExprNamedConstant) {

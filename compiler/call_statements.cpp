@@ -27,6 +27,14 @@ std::string Between(const std::string& text, bool lastClose) {
   return text.substr(open + 1, close - open - 1);
 }
 
+// Whether the statement was there to replace.
+bool ReplaceStatement(std::string& cText, const std::string& statement, const std::string& replacement) {
+  const std::size_t at = cText.find(statement);
+  if (at == std::string::npos) return false;
+  cText.replace(at, statement.size(), replacement);
+  return true;
+}
+
 }  // namespace
 
 // ProcedureCall = Identifier ["("] ActualParameters [")"]
@@ -73,7 +81,7 @@ void CParser::WriteCheckedSystemCall(const std::string& name, const std::string&
   std::string args = call.args;
   const bool perItem = plat::EqualsNoCase(name, "lcdin") || plat::EqualsNoCase(name, "lcdout");
   if (!perItem || args.find('[') == std::string::npos || args.find(']') == std::string::npos) {
-    CheckAndWriteCall(name, definition, call.types, args, kinds, call.signs);
+    CheckAndWriteCall(name, definition, call.types, args, kinds, call.signs, call.optionItems);
     return;
   }
   const std::vector<std::string> items = SplitArgumentItems(Between(args, true));
@@ -114,7 +122,7 @@ void CParser::WriteCheckedSystemCall(const std::string& name, const std::string&
 // translates the call.
 void CParser::CheckAndWriteCall(const std::string& name, const std::string& definition, const std::string& types,
                                 std::string& args, const std::int32_t (&list)[kArgumentListSize],
-                                const std::string& signs) {
+                                const std::string& signs, const std::vector<OptionItem>& optionItems) {
   std::string pattern;
   const std::uint8_t r = CheckArguments(types, definition, pattern);
   if (r == kBadFormat) return ReportSemanticError("Incorrect argument format");
@@ -125,6 +133,12 @@ void CParser::CheckAndWriteCall(const std::string& name, const std::string& defi
   const std::string callText = name + "(" + args + ")";
   std::string cText;
   if (TranslatePeripheralCall(nullptr, callText, list, -1, &signs, cText, 1) == kCallFailed) return;
+  for (const OptionItem& item : optionItems) {
+    const std::string& p = item.placeholder;
+    ReplaceStatement(cText, "_I2C_WRITE_VALUE(" + p + ", sizeof(" + p + "));", item.write);
+    if (!ReplaceStatement(cText, "_I2C_READ_VALUE(&" + p + ", sizeof(" + p + "));", item.read)) continue;
+    if (item.read.empty()) return ReportSemanticError(name + " fills variables: '" + item.text + "' is none");
+  }
   WriteSystemCall(callText, cText);
 }
 

@@ -111,6 +111,9 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     const int group = OpenArgumentGroup();
     const int callsBefore = userFunctionCalls_;
     ParseArgumentExpression(sign, type, 0);
+    if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
+        !FitsStringParameter(calledName, i, lastExprText_))
+      call.ok = false;
     const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
         type != kTypeArray) {
@@ -128,6 +131,23 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     call.args += ",";
   }
   KeepFunctionResultsApart(call);
+}
+
+// A String variable given for a String parameter: the procedure may fill
+// the parameter's whole size, so the variable must hold as many characters.
+bool CParser::FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text) {
+  const std::string size = preScan_.StringParameterSize(calledName, position);
+  if (size.empty()) return true;
+  std::int64_t wanted = 0;
+  if (std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    wanted = size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
+  else
+    wanted = ConstantValueOf(plat::ToLowerAscii(size));
+  const int held = SizeOfLastVariable(kTypeString);
+  if (held <= 0 || wanted <= held) return true;
+  ReportSemanticError("'" + text + "' holds " + std::to_string(held) + " characters and " + calledName +
+                      " fills up to " + std::to_string(wanted) + ": declare it String * " + std::to_string(wanted));
+  return false;
 }
 
 // One argument's expression. A call inside it parses arguments of its own;
@@ -156,11 +176,14 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
       call.types += ",";
     }
     // At an option list the definition's words only name what the list holds.
-    const std::vector<std::string> choices = catalog::IsOptionListArgument(name, position)
-                                                 ? std::vector<std::string>()
-                                                 : ChoiceWordsAt(definition, position);
+    const bool optionList = catalog::IsOptionListArgument(name, position);
+    const std::vector<std::string> choices =
+        optionList ? std::vector<std::string>() : ChoiceWordsAt(definition, position);
+    const std::size_t firstItem = arguments_.size();
+    call.optionList = optionList;
     if (LookaheadIs(kLBracket)) {
       ParseBracketedArgument(call);
+      CheckBusItems(name, position, firstItem, call);
     } else if (!choices.empty() && LookaheadIs(kIdentifier)) {
       ParseChoiceWord(call, choices);
     } else if (InTokenSet(kSetExpressionStart)) {
@@ -168,11 +191,38 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
       const int group = OpenArgumentGroup();
       ParseArgumentExpression(sign, type, 1);
       AppendDescribedItem(call, type, TakeStringArgument(call, group, type, lastExprText_));
+      if (optionList) CheckBusItems(name, position, firstItem, call);
     } else {
       ReportSyntaxError(138);
     }
+    call.optionList = false;
     if (!LookaheadIs(kComma)) return;
     Get();
+  }
+}
+
+// The items of a bus statement's list: the catalog reads one type per
+// argument and item, 15 in all; a statement that receives fills each item
+// with a byte, which a Boolean or Bit cannot hold as it is.
+void CParser::CheckBusItems(const std::string& name, std::size_t position, std::size_t firstItem,
+                            CallArguments& call) {
+  const std::string upper = plat::ToUpperAscii(name);
+  const std::size_t items = arguments_.size() - firstItem;
+  const bool bus = upper.rfind("SER", 0) == 0 || upper.rfind("I2C", 0) == 0;
+  if (bus && position < kArgumentListSize && items > kArgumentListSize - position) {
+    ReportSemanticError(upper + " takes at most " + std::to_string(kArgumentListSize - position) +
+                        " items in its list: put the rest in a second " + upper);
+    call.ok = false;
+    return;
+  }
+  if (upper != "SERIN" && upper != "I2CIN" && upper != "EEREAD") return;
+  for (std::size_t i = firstItem; i < arguments_.size(); ++i) {
+    const int t = NormaliseType(arguments_[i].type);
+    if (t != kTypeBoolean && t != kTypeBit) continue;
+    ReportSemanticError("a Boolean or Bit cannot receive a byte: " + upper + " into a Byte, then set '" +
+                        argumentTexts_[i] + "' from it");
+    call.ok = false;
+    return;
   }
 }
 
@@ -244,7 +294,7 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
 void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text) {
   const int kind = lastExprKind_;
   RecordArgument(type, text);
-  call.args += text;
+  call.args += call.optionList ? OptionItemText(call, type, kind, text) : text;
   call.types += ArgumentTypeTag(type) + (IsConstantKind(kind) ? "" : "*");
   std::string tail, pattern;
   bool resolved;
@@ -270,7 +320,16 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
       const CSymbol* symbol = symbols_->Find(value, !label);
       if (!label && symbol->type == kUndefined) ok = false;
       // A count or index names its value as any use of the name does.
-      if (!label && symbol->kind == kKindVariable) value = NamedValue(*symbol, value).text;
+      if (!label && symbol->kind == kKindVariable) {
+        const int t = NormaliseType(symbol->type);
+        if (t >= kTypePersistentByte && t <= kTypePersistentDword) {
+          // A persistent count is read from data memory, as in an expression.
+          int count;
+          ParseSubscripts(value, count, *symbol, true);
+        } else {
+          value = NamedValue(*symbol, value).text;
+        }
+      }
     } else if (InTokenSet(1)) {
       std::int64_t v;
       bool notInteger;

@@ -53,7 +53,9 @@ void CParser::ParseConstStatement(bool global) {
     ParseDeclarationInitializer(items, type, global ? kErrorInvalidGlobal : kErrorInvalidLocal);
     // A constant inside a procedure is parsed for its errors, never declared.
     if (global)
-      for (DeclaratorItem& item : items) DeclareVariable(item, type, CTypeName(type), kConstantStringLength, true, true);
+      for (DeclaratorItem& item : items)
+        // A String Const holds no more than its declared size, as a variable's initializer.
+        DeclareVariable(item, type, CTypeName(type), type == kTypeString ? length : kConstantStringLength, true, true);
     initializerGroups_.clear();
   }
 }

@@ -56,6 +56,8 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
     } else if (u == kTypeFloatConstant || (type == kTypeFloat && IsIntegerType(u) && item.initKind != kInitOther)) {
       if (IsIntegerType(u)) init += ".0";
       d += "=" + init;
+    } else if (u == kTypeFloat && item.initKind == kInitNamedConstant) {
+      d += "=" + init;  // a Float Const is a macro of its literal
     } else if (u == kTypeFloat) {
       ReportSemanticError("Inital value of float type variable must be constant!");
     } else {

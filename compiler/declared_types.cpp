@@ -63,10 +63,22 @@ void CParser::ParseType(int& type, std::string& cType, int& length) {
   type = kTypeString;
   cType = "unsigned char";
   Expect(kStar);
-  std::int64_t n;
+  std::int64_t n = 0;
   std::string text;
-  bool notInteger;
-  ParseIntegerConstant(n, text, notInteger);
+  bool notInteger = false;
+  if (LookaheadIs(kIdentifier)) {
+    // A size may be a whole-number Const.
+    std::string name, source;
+    ParseIdentifier(name, source);
+    const CSymbol* symbol = symbols_->Find(name, true);
+    const bool integerConst = symbol->type > 50 && symbol->type < 100 && IsIntegerType(symbol->type - 50) &&
+                              symbol->type - 50 != kTypeCharLiteral && symbol->dimensions.empty();
+    if (integerConst) n = ConstantValueOf(name);
+    else if (symbol->type != kUndefined) notInteger = true;
+    else return;
+  } else {
+    ParseIntegerConstant(n, text, notInteger);
+  }
   // A refused size keeps the default, so no declaration is built on it.
   if (notInteger)
     ReportSemanticError("string size must be integer.");

@@ -74,6 +74,16 @@ struct PassedResult {
   bool array = false;
 };
 
+// An item of an EEWRITE or EEREAD list that the catalog's list expansion
+// cannot write as it should: it reaches the catalog as a placeholder name,
+// whose statement is then replaced by the item's own.
+struct OptionItem {
+  std::string placeholder;
+  std::string text;   // the item's C text
+  std::string write;  // the statement that sends the item
+  std::string read;   // the statement that fills it; empty for a value that is no variable
+};
+
 // The arguments of a call as ParseActualParameters gives them: the C
 // arguments, and for a System function with an argument definition one type
 // tag per argument and one sign letter ("S" or "U") per bracketed item.
@@ -91,6 +101,8 @@ struct CallArguments {
   std::vector<PassedResult> results;
   int argumentsWithCalls = 0;
   std::string keptResult;  // the first result copied into a buffer of the call
+  bool optionList = false;  // while the items of an EEWRITE or EEREAD list are read
+  std::vector<OptionItem> optionItems;
 };
 
 // A peripheral method call with its arguments told apart, as the catalog takes it.
@@ -200,8 +212,10 @@ class CParser {
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                              std::string_view definition = {});
   void RecordArgument(int type, const std::string& text);
+  bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text);
   void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
   void ParseArgumentExpression(int& sign, int& type, int inArguments);
+  void CheckBusItems(const std::string& name, std::size_t position, std::size_t firstItem, CallArguments& call);
   void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
   void ParseBracketedArgument(CallArguments& call);
   void AppendDescribedItem(CallArguments& call, int type, const std::string& text);
@@ -243,7 +257,11 @@ class CParser {
   void WriteSystemCall(const std::string& callText, const std::string& cText);
   void WriteCheckedSystemCall(const std::string& name, const std::string& definition, const CallArguments& call);
   void CheckAndWriteCall(const std::string& name, const std::string& definition, const std::string& types,
-                         std::string& args, const std::int32_t (&list)[kArgumentListSize], const std::string& signs);
+                         std::string& args, const std::int32_t (&list)[kArgumentListSize], const std::string& signs,
+                         const std::vector<OptionItem>& optionItems = {});
+
+  // option_items.cpp
+  std::string OptionItemText(CallArguments& call, int type, int kind, const std::string& text);
   void ParseMethodCallStatement(const std::string& objectName, bool callStatement);
   std::string MethodDefinition(const std::string& moduleType, const std::string& method);
   void WritePeripheralCall(const PeripheralTarget& target, const MethodCall& call,

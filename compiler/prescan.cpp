@@ -69,6 +69,18 @@ int ReturnTypeOf(std::string_view rest) {
   return TypeCodeOfName(word);
 }
 
+// The size written after "STRING *" in a parameter item, without blanks
+// and the list's closing parenthesis; empty for any other type.
+std::string StringSizeText(const std::string& upperItem) {
+  const std::size_t string = upperItem.find("STRING");
+  const std::size_t star = string == std::string::npos ? string : upperItem.find('*', string);
+  if (star == std::string::npos) return {};
+  std::string size;
+  for (char c : upperItem.substr(star + 1))
+    if (c != ' ' && c != '\t' && c != ')') size += c;
+  return size;
+}
+
 bool IsWhiteOrTab(char c) { return IsWhite(c) || c == '\t'; }
 
 // The first word of a line as ScanFunctions splits it (tabs count as blanks),
@@ -150,6 +162,7 @@ void PreScan::ScanFunctions(const std::string& path) {
       }
       if (item == ")") break;
       head.byRef.push_back(item.find("BYREF") != std::string::npos ? 1 : 0);
+      head.stringSizes.push_back(StringSizeText(item));
       // The head ends at the ")" of its list, not at the "()" of an array parameter.
       if (std::count(item.begin(), item.end(), ')') > std::count(item.begin(), item.end(), '(')) break;
     }
@@ -190,6 +203,11 @@ bool PreScan::IsFunctionName(const std::string& name) const { return First(name)
 int PreScan::GetFunctionReturnType(const std::string& name) const {
   const CFunctionSignature* s = First(name);
   return s ? s->returnType : 0;
+}
+
+std::string PreScan::StringParameterSize(const std::string& name, std::size_t index) const {
+  const CFunctionSignature* s = First(name);
+  return s && index < s->stringSizes.size() ? s->stringSizes[index] : std::string();
 }
 
 int PreScan::IsByRefParameter(const std::string& name, std::size_t index) const {

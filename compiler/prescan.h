@@ -13,6 +13,7 @@ struct CFunctionSignature {
   int returnType = 0;
   std::string name;
   std::vector<int> byRef;  // one flag per parameter
+  std::vector<std::string> stringSizes;  // per parameter: the size of a String, as written
 };
 
 // Removes white space at both ends of `rest`; when it holds `separator`,
@@ -28,6 +29,8 @@ class PreScan {
   bool IsFunctionName(const std::string& name) const;
   int GetFunctionReturnType(const std::string& name) const;
   int IsByRefParameter(const std::string& name, std::size_t index) const;
+  // The size text of a String parameter (a number or a Const's name); empty for other types.
+  std::string StringParameterSize(const std::string& name, std::size_t index) const;
   bool IsLabelName(const std::string& name) const;
 
   const std::vector<CFunctionSignature>& Signatures() const { return signatures_; }

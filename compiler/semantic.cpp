@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "number_text.h"
 #include "parser.h"
 #include "platform/text.h"
@@ -68,7 +70,8 @@ std::string CParser::ArgumentTypeTag(int code) {
     case kTypeFloatConstant:
     case kTypeFloat: return "FLOAT";
     case kTypeInteger: case kTypeShort: case kTypeCharLiteral: case kTypeByte: case kTypeWord:
-    case kTypeDword: case kTypeLong: return "INT";
+    case kTypeDword: case kTypeLong:
+    case kTypeBoolean: case kTypeBit: return "INT";  // a flag goes as its byte, 0 or 1
     case kTypeString: return "STRING";
     case kTypeArray: return "ARRAY";
     case kTypeLabel: return "LABEL";
@@ -144,6 +147,7 @@ void CParser::BuildArgumentKindList(std::int32_t (&out)[kArgumentListSize]) cons
     const ArgumentRecord& a = arguments_[i];
     if (a.type == kTypeArray) out[i] = 10;
     else if (a.type == kTypeString) out[i] = 6;
+    else if (std::abs(a.type) == kTypeBoolean || std::abs(a.type) == kTypeBit) out[i] = 0;  // the byte that holds it
     else out[i] = ArgumentCode(a, -1);
   }
 }

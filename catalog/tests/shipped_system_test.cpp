@@ -42,7 +42,7 @@ TEST_F(ShippedSystem, ExpandsCallsOfEveryKind) {
        u"_SER_IN_END(1);"},
       {u"I2CIN(1,0xA0\\1,[buf\\8\\2, %SKIP 2, b])", {0, 2, 10, 0, 0},
        u"_I2C_START(1);_I2C_SEND_ADDR(0xA0,1);_I2C_READ_ARRAY(buf,8,2,1);_I2C_INTERN_SEND_ACK();_I2C_SKIP(2);"
-       u"_I2C_READ_BYTE(&b);_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(1);"},
+       u"b=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(1);"},
       {u"I2COUT(1,0xA0,[\"ok\", v])", {0, 2, 6, 0},
        u"_I2C_START(1);_I2C_SEND_ADDR(0xA0,0);_I2C_WRITE_BYTE('o');_I2C_WRITE_BYTE('k');_I2C_WRITE_BYTE(v);"
        u"_I2C_STOP(1);"},

@@ -42,7 +42,7 @@ TEST(DebugStatements, CallsCommentsAndRecords) {
       "unsigned char t[25];",
       "unsigned char b[5];",
       "unsigned int k[5];",
-      "//const unsigned char * greeting[21]=\"hello\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\";",
+      "//const unsigned char * greeting[9]=\"hello\\0\\0\\0\\0\";",
       "void main() {",
       "    _EIDI(); _DEBUG_ID(1);",
       "    _DEBUG_OUT(&w,sizeof(w));",

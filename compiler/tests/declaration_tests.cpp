@@ -34,7 +34,7 @@ TEST(Declarations, GlobalLinesAndTheirGlobalDefinitions) {
       "const unsigned char t[3]={1,2,3};",
       "const unsigned char on=1;",
       // A string constant always has 21 bytes, whatever its type says.
-      "//const unsigned char * name[21]=\"ab\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\";",
+      "//const unsigned char * name[41]=\"ab\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\";",
       "unsigned int _Static;",
       "long _Int;",
       "enum {",
@@ -51,7 +51,7 @@ TEST(Declarations, GlobalLinesAndTheirGlobalDefinitions) {
       "#define _C_ratio 1.5",
       "const unsigned char t[3]={1,2,3}",
       "const unsigned char on=1",
-      "//const unsigned char * name[21]=\"ab\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\"",
+      "//const unsigned char * name[41]=\"ab\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\"",
       "unsigned int _Static",
       "long _Int",
   };
@@ -138,7 +138,7 @@ TEST(Declarations, MessagesAtProgramLevel) {
       {"Dim x(1.5) As Byte\n", {{1, "Integer expected!"}}, ""},
       {"Const Big As Byte = 300\n", {{1, "big is out of range (300)"}}, "#define _C_big 300"},
       {"Const B As Bit = 1\n", {{1, "bit cannot be declared as const!"}}, ""},
-      {"Const S As String * 40 = \"123456789012345678901\"\n", {{1, "String size is unmatched!"}}, ""},
+      {"Const S As String * 4 = \"CLOSED\"\n", {{1, "String size is unmatched!"}}, ""},
       {"Dim a, b As Word = 5\n", {{1, "Global variable can not be initialized"}, {1, "syntax error"}}, ""},
       {"Dim x As Byte, y As Word = 5\n", {{1, "Variable can not initial in Global"}}, ""},
       {"Dim _count As Byte\n", {{1, "_count : illegal identifier!"}}, ""},

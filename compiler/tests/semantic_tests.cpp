@@ -56,7 +56,8 @@ TEST(Semantics, ArgumentTypeAndKindLists) {
 
   std::int32_t kinds[kArgumentListSize];
   probe.KindList(kinds);
-  const std::int32_t expectedKinds[kArgumentListSize] = {0, 1, 1, 2, 3, 4, 5, 8, 8, 0x44, 10, 6, 0, 255, 255};
+  // A Bit or Boolean goes to a System function as the byte that holds it.
+  const std::int32_t expectedKinds[kArgumentListSize] = {0, 1, 1, 2, 3, 4, 5, 0, 0, 0x44, 10, 6, 0, 255, 255};
   for (std::size_t i = 0; i < kArgumentListSize; ++i) EXPECT_EQ(kinds[i], expectedKinds[i]) << i;
 }
 
@@ -188,10 +189,11 @@ TEST(Semantics, ArgumentTagsAndRanges) {
       {kTypeFloatConstant, "FLOAT"}, {kTypeFloat, "FLOAT"}, {kTypeInteger, "INT"}, {kTypeShort, "INT"},
       {kTypeCharLiteral, "INT"},     {kTypeByte, "INT"},    {kTypeWord, "INT"},    {kTypeDword, "INT"},
       {kTypeLong, "INT"},            {kTypeString, "STRING"}, {kTypeArray, "ARRAY"}, {kTypeLabel, "LABEL"},
+      {kTypeBoolean, "INT"},         {kTypeBit, "INT"},
   };
   for (const auto& [code, tag] : tags) EXPECT_EQ(probe.Tag(code), tag) << code;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(probe.Tag(kTypeBoolean), "");
+  EXPECT_EQ(probe.Tag(kUndefined), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error /P.BRB 0 : Function not supported!\n");
 
   ParserProbe ranges("");

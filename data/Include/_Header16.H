@@ -68,6 +68,7 @@ void _I2C_INTERN_SEND_ACK(void);
    low byte first; a variable's address and its size, filled low byte first. */
 void _I2C_WRITE_VALUE(unsigned long value, unsigned int size);
 void _I2C_READ_VALUE(void* item, unsigned int size);
+void _I2C_WRITE_FLOAT(float value);
 void _I2C_SEND_ACK(void);
 void _I2C_SEND_NO_ACK(void);
 void _I2C_INTERN_SEND_NO_ACK(void);
@@ -76,6 +77,7 @@ void _I2C_WRITE_STRING(const unsigned char* s, unsigned int count);
 void _I2C_WRITE_ARRAY(const void* a, unsigned int count);
 void _I2C_WRITE_REPEAT(unsigned char value, unsigned int count);
 void _I2C_READ_BYTE(void* item);
+unsigned char _I2C_IN_VALUE(void);
 void _I2C_READ_STRING(unsigned char* s, unsigned int count, unsigned int start, unsigned int step);
 void _I2C_READ_ARRAY(void* a, unsigned int count, unsigned int start, unsigned int step);
 void _I2C_SKIP(unsigned int count);

@@ -61,10 +61,22 @@ void _I2C_WRITE_VALUE(unsigned long value, unsigned int size)
     }
 }
 
+/* A Float's bytes, lowest first, as they lie in memory. */
+void _I2C_WRITE_FLOAT(float value)
+{
+    const unsigned char *p = (const unsigned char *)&value;
+    unsigned int size = sizeof value;
+    while (size--)
+        _I2C_WRITE_BYTE(*p++);
+}
+
 void _I2C_WRITE_STRING(const unsigned char *text, unsigned int length)
 {
     /* A length of 0 sends up to the terminating zero. */
-    while (length ? length-- : *text)
+    if (length == 0)
+        while (*text)
+            _I2C_WRITE_BYTE(*text++);
+    while (length--)
         _I2C_WRITE_BYTE(*text++);
 }
 
@@ -87,6 +99,14 @@ void _I2C_READ_BYTE(void *item)
     for (i = 0; i < 8; i++)
         b = (unsigned char)((b << 1) | _i2c_read_bit());
     *(unsigned char *)item = b;
+}
+
+/* One byte read, which becomes a whole variable's value. */
+unsigned char _I2C_IN_VALUE(void)
+{
+    unsigned char b;
+    _I2C_READ_BYTE(&b);
+    return b;
 }
 
 void _I2C_READ_VALUE(void *item, unsigned int size)

@@ -43,7 +43,10 @@ void _SER_OUT_BYTE(unsigned char value)
 
 void _SER_OUT_STRING(const unsigned char *text, unsigned int length)
 {
-    while (length ? length-- : *text)
+    if (length == 0)
+        while (*text)
+            _SER_OUT_BYTE(*text++);
+    while (length--)
         _SER_OUT_BYTE(*text++);
 }
 
