@@ -47,13 +47,19 @@ class LineSource {
   }
   LineSource(const LineSource&) = delete;
   LineSource& operator=(const LineSource&) = delete;
+  // The bytes read are counted, not asked of the stream: a position query is
+  // a system call, once a line.
   bool Next(std::string& line) {
-    if (!file_ || !plat::ReadLine(file_, line)) return false;
-    return static_cast<unsigned long>(std::ftell(file_)) <= kMostSourceBytes;
+    if (!file_) return false;
+    std::size_t got = 0;
+    if (!plat::ReadLine(file_, line, &got)) return false;
+    read_ += got;
+    return read_ <= kMostSourceBytes;
   }
 
  private:
   std::FILE* file_;
+  unsigned long read_ = 0;
 };
 
 // The return type of a function head: the text after the last "AS ".

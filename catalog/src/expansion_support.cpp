@@ -288,51 +288,91 @@ std::u16string BracketIndexedCalls(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+// Where a character of a call's text stands: inside a double-quoted string,
+// inside a character constant (with its backslash escape) or outside both.
+class CallQuotes {
+ public:
+  // True when the character is outside every quote, so it can be a comma or
+  // a parenthesis of the call itself.
+  bool Outside(char16_t c) {
+    if (inDouble_) {
+      if (c == u'"') inDouble_ = false;
+      return false;
+    }
+    if (inSingle_) {
+      if (c == u'\\' && !escaped_) {
+        escaped_ = true;
+      } else {
+        if (c == u'\'' && !escaped_) inSingle_ = false;
+        escaped_ = false;
+      }
+      return false;
+    }
+    if (c == u'"') inDouble_ = true;
+    if (c == u'\'') inSingle_ = true;
+    return !inDouble_ && !inSingle_;
+  }
+  bool Open() const { return inDouble_ || inSingle_; }
+
+ private:
+  bool inDouble_ = false, inSingle_ = false, escaped_ = false;
+};
+
+}  // namespace
+
 bool SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list) {
   // Only blanks are trimmed: the quotes of a string literal argument belong to it.
   const std::u16string text = Trim(argumentText, u"\t ");
+  if (text.empty()) return true;
+  CallQuotes quotes;
   std::u16string item;
-  bool inDouble = false, inSingle = false, escaped = false, endedByComma = false;
-  // Whether every argument is whole: not blank, its parentheses paired
-  // outside quotes.
+  // Whether every argument is whole: not blank, its parentheses and brackets
+  // paired outside quotes. A comma inside them belongs to the argument.
   bool whole = true;
   int depth = 0;
-  const auto endItem = [&] {
+  const auto endItem = [&](bool last) {
     if (depth != 0 || Trim(item, u"\t ").empty()) whole = false;
+    if (!last && EqualsNoCase(item, u"'\\,'")) item = u"0x2c";
+    list.push_back(std::move(item));
+    item.clear();
     depth = 0;
   };
   for (char16_t c : text) {
-    endedByComma = false;
-    if (inDouble) {
-      item.push_back(c);
-      if (c == u'"') inDouble = false;
-    } else if (inSingle) {
-      item.push_back(c);
-      if (c == u'\'') {
-        if (escaped) escaped = false;
-        else inSingle = false;
-      } else {
-        escaped = c == u'\\';
+    if (quotes.Outside(c)) {
+      if (c == u',' && depth == 0) {
+        endItem(false);
+        continue;
       }
-    } else if (c == u',') {
-      endItem();
-      if (EqualsNoCase(item, u"'\\,'")) item = u"0x2c";
-      list.push_back(std::move(item));
-      item.clear();
-      endedByComma = true;
-    } else {
-      if (c == u'\'') inSingle = true;
-      else if (c == u'"') inDouble = true;
-      else if (c == u'(') ++depth;
-      else if (c == u')' && --depth < 0) whole = false;
-      item.push_back(c);
+      if (c == u'(' || c == u'[') ++depth;
+      if ((c == u')' || c == u']') && --depth < 0) whole = false;
+    }
+    item.push_back(c);
+  }
+  if (quotes.Open()) whole = false;
+  endItem(true);
+  return whole;
+}
+
+bool SplitCallArgumentList(std::u16string_view rest, std::vector<std::u16string>& list) {
+  std::u16string_view text = rest;
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u';'))
+    text.remove_suffix(1);
+  if (text.empty() || text.front() != u'(') return SplitCallArguments(text, list);
+  // The list's "(" must pair with the text's last ")": "(1,(2))" is whole,
+  // "(1,(2)" and "(1) + 2" are not.
+  CallQuotes quotes;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!quotes.Outside(text[i])) continue;
+    if (text[i] == u'(') ++depth;
+    if (text[i] == u')' && --depth == 0) {
+      if (i + 1 != text.size()) return false;
+      return SplitCallArguments(text.substr(1, i - 1), list);
     }
   }
-  if (inDouble || inSingle) whole = false;
-  if (!text.empty()) endItem();
-  // A trailing comma leaves an empty last argument, which the count check refuses.
-  if (!item.empty() || endedByComma) list.push_back(BracketIndexedCalls(item));
-  return whole;
+  return false;
 }
 
 // The items of a bus list in its C form: a comma splits only outside string and

@@ -178,12 +178,9 @@ CallText TranslateMethodCallEx2(std::string_view moduleName, std::u16string_view
   if (StartsWithNoCase(call, u"SER")) return ExpandSerialCall(typeList, returnType, module, call, target);
   if (moduleName.empty()) return ExpandSystemCall(target, returnType, module, call);
   const SplitCall split = SplitNameAndArguments(call);
-  std::u16string argumentText = split.arguments;
-  argumentText.erase(argumentText.find_last_not_of(u") ;\t") + 1);
-  if (!argumentText.empty() && argumentText[0] == u'(') argumentText.erase(0, 1);
   std::vector<std::u16string> arguments;
   // An argument that is not whole would give C that does not compile.
-  if (!SplitCallArguments(argumentText, arguments)) return Done(kIncorrectArg, u"");
+  if (!SplitCallArgumentList(split.arguments, arguments)) return Done(kIncorrectArg, u"");
   return TranslateArguments(module, moduleName, split.name, arguments, target, typeList, moduleId, returnType, false);
 }
 
@@ -207,11 +204,8 @@ CallText TranslateMethodCallEx(std::string_view moduleName, std::u16string_view 
   std::u16string text = FieldToWide(method->templateText);
   FillModuleIdAndTarget(text, moduleId, target);
 
-  std::u16string argumentText = split.arguments;
-  if (!argumentText.empty() && argumentText.front() == u'(') argumentText.erase(0, 1);
-  if (!argumentText.empty() && argumentText.back() == u')') argumentText.pop_back();
   std::vector<std::u16string> arguments;
-  if (!SplitCallArguments(argumentText, arguments)) return Done(kIncorrectArg, u"");
+  if (!SplitCallArgumentList(split.arguments, arguments)) return Done(kIncorrectArg, u"");
 
   if (!PlaceholdersMatch(text, arguments.size())) return Done(kIncorrectArg);
   for (std::size_t n = 1; n <= arguments.size(); ++n) ReplaceAll(text, Placeholder(n), arguments[n - 1]);
@@ -230,14 +224,11 @@ CallText TranslateMethodCall(std::string_view moduleName, std::u16string_view ca
   std::u16string text = FieldToWide(method->templateText);
   ReplaceAll(text, u"%MID%", FieldToWide(std::to_string(moduleId)));
 
-  std::u16string argumentText(call.substr(paren));
-  argumentText.erase(argumentText.find_last_not_of(u')') + 1);
-  argumentText.erase(0, std::min(argumentText.size(), argumentText.find_first_not_of(u'(')));
-  CStringParser parser;
-  const int count = parser.Parse(argumentText, CatalogListOptions());
+  std::vector<std::u16string> arguments;
+  if (!SplitCallArgumentList(call.substr(paren), arguments)) return Done(kIncorrectArg, u"");
 
-  if (!PlaceholdersMatch(text, static_cast<std::size_t>(count))) return Done(kIncorrectArg, u"");
-  for (int n = 1; n <= count; ++n) ReplaceAll(text, Placeholder(static_cast<std::size_t>(n)), parser.Item(n - 1));
+  if (!PlaceholdersMatch(text, arguments.size())) return Done(kIncorrectArg, u"");
+  for (std::size_t n = 1; n <= arguments.size(); ++n) ReplaceAll(text, Placeholder(n), Trim(arguments[n - 1]));
   return Finish(std::move(text));
 }
 

@@ -182,8 +182,10 @@ TEST(ExpansionSupport, CallArguments) {
       {u"b,'\\,'", {u"b", u"'\\,'"}},
       {u"a,\"b,c\"", {u"a", u"\"b,c\""}},
       {u" \"> Start\" ", {u"\"> Start\""}},  // a string literal keeps its quotes
-      {u"x,a(1)", {u"x", u"a[1]"}},
+      {u"x,a(1)", {u"x", u"a(1)"}},
       {u"a(1),x", {u"a(1)", u"x"}},
+      {u"f(1,2),t[1,2]", {u"f(1,2)", u"t[1,2]"}},  // a comma inside belongs to its argument
+      {u"'\\\\',b", {u"'\\\\'", u"b"}},
       {u"", {}},
   };
   for (const auto& [text, items] : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalog/expansion_support.h"
 #include "catalog/method_call.h"
 #include "catalog/result_codes.h"
 #include "def_folder.h"
@@ -125,7 +126,8 @@ TEST(MethodCall, OlderEntries) {
       {"no parenthesis", TranslateMethodCall("Servo", u"GetPos", 1), 2015, u""},
       {"%MID% replaced also for -1, %FUNC% kept", TranslateMethodCall("Servo", u"GetPos()", -1), 1,
        u"%FUNC%=_M-1_GetPos();"},
-      {"quoted item keeps its comma", TranslateMethodCall("Servo", u"One(\"a,b\")", 1), 1, u"_M1_One(a,b);"},
+      {"quoted item keeps its comma and quotes", TranslateMethodCall("Servo", u"One(\"a,b\")", 1), 1,
+       u"_M1_One(\"a,b\");"},
       {"count mismatch empties the text", TranslateMethodCall("Servo", u"One(a,b)", 1), 2021, u""},
       {"missing module", TranslateMethodCall("Nope", u"One(a)", 1), 2000, u""},
   };
@@ -171,43 +173,73 @@ TEST(MethodCall, ArgumentsGivenApartReachTheTemplateWhole) {
   }
 }
 
-// A call given as one text is translated only when it splits into whole
-// arguments: an empty argument, or one whose parentheses do not pair once the
-// list's closing parentheses are gone, is refused rather than handed back as
-// C that does not compile. Commas and parentheses inside quotes belong to
-// their argument.
-TEST(MethodCall, CallTextsSplitIntoWholeArgumentsOrAreRefused) {
+// A call given as one text is translated by all three entries alike: every
+// well-formed call becomes C, and one that does not split into whole
+// arguments (a blank argument, parentheses that do not pair, a quote left
+// open, text after the list) is refused rather than handed back as C that
+// does not compile. Commas and parentheses inside quotes, parentheses and
+// brackets belong to their argument.
+TEST(MethodCall, EveryEntrySplitsACallIntoWholeArgumentsOrRefusesIt) {
   DefFolder def;
   def.AddModule("Lcd", "[Method]\nLocate=_M%MID%_Locate(%ARG1%,%ARG2%);\n"
-                       "Print=_M%MID%_Print(typeofstring %ARG1%,%ARG1%);\n");
-  const std::vector<std::int32_t> bytes = {2, 2}, text = {0x63};
+                       "Print=_M%MID%_Print(%ARG1%);\n");
   const struct {
     std::u16string call;
-    std::vector<std::int32_t> types;
-    std::int32_t result;
-    std::u16string out;
+    std::u16string arguments;  // as the entries without type tags put them in; empty when refused
   } cases[] = {
-      {u"Locate(1,2)", bytes, 1, u"_M0_Locate((1),(2));"},
-      {u"Locate(a(1),2)", bytes, 1, u"_M0_Locate((a(1)),(2));"},
-      {u"Locate(a(1), b(2))", bytes, 2021, u""},
-      {u"Locate(1,(2))", bytes, 2021, u""},
-      {u"Locate(1,)", bytes, 2021, u""},
-      {u"Locate(,2)", bytes, 2021, u""},
-      {u"Locate(1, )", bytes, 2021, u""},
-      {u"Print(\"a\")", text, 1, u"_M0_Print(0x63,(\"a\"));"},
-      {u"Print(\"a,b\")", text, 1, u"_M0_Print(0x63,(\"a,b\"));"},
-      {u"Print(\"a(b\")", text, 1, u"_M0_Print(0x63,(\"a(b\"));"},
-      {u"Print(\"a,b)", text, 2021, u""},
+      {u"Locate(1,2)", u"1,2"},
+      {u"Locate(1, 2) ;", u"1,2"},
+      {u"Locate(a(1),2)", u"a(1),2"},
+      {u"Locate(a(1), b(2))", u"a(1),b(2)"},
+      {u"Locate(1,(2))", u"1,(2)"},
+      {u"Locate(x, Abs(y))", u"x,Abs(y)"},
+      {u"Locate(_PEEK(3,1), t[2,1])", u"_PEEK(3,1),t[2,1]"},
+      {u"Locate(',', 2)", u"',',2"},
+      {u"Locate('\\'', 2)", u"'\\'',2"},
+      {u"Print(\"a,b)\")", u"\"a,b)\""},
+      {u"Print(\"a(b\")", u"\"a(b\""},
+      {u"Locate(1,)", u""},
+      {u"Locate(,2)", u""},
+      {u"Locate(1, )", u""},
+      {u"Locate(1,(2)", u""},
+      {u"Locate(1,2))", u""},
+      {u"Locate(1),(2)", u""},
+      {u"Print(\"a,b)", u""},
+      {u"Print('a)", u""},
   };
+  const std::vector<std::int32_t> types(15, 2);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.call.begin(), c.call.end()));
-    std::vector<std::int32_t> types = c.types;
-    types.resize(15, 255);
+    const bool locate = c.call.starts_with(u"Locate");
+    std::u16string plain = c.arguments, grouped;
+    if (!c.arguments.empty()) {
+      std::vector<std::u16string> items;
+      ASSERT_TRUE(SplitCallArguments(c.arguments, items));
+      grouped = u"(" + items[0] + u")";
+      if (items.size() > 1) grouped += u",(" + items[1] + u")";
+    }
+    const std::u16string head = locate ? u"_M0_Locate(" : u"_M0_Print(";
     const CallText ex2 = TranslateMethodCallEx2("Lcd", c.call, u"", types.data(), 0, nullptr);
-    EXPECT_EQ(ex2.result, c.result);
-    EXPECT_EQ(ex2.out.value_or(u"(unchanged)"), c.out);
+    const CallText ex = TranslateMethodCallEx("Lcd", c.call, u"", 0, nullptr);
+    const CallText one = TranslateMethodCall("Lcd", c.call, 0);
+    if (c.arguments.empty()) {
+      for (const CallText* t : {&ex2, &ex, &one}) {
+        EXPECT_EQ(t->result, 2021);
+        EXPECT_EQ(t->out.value_or(u""), u"");
+      }
+      continue;
+    }
+    EXPECT_EQ(ex2.result, 1);
+    EXPECT_EQ(ex2.out, head + grouped + u");");
+    EXPECT_EQ(ex.result, 1);
+    EXPECT_EQ(one.result, 1);
+    // The older entries put each argument in as it stands, blanks aside.
+    std::u16string exOut = ex.out.value_or(u""), oneOut = one.out.value_or(u"");
+    std::erase(exOut, u' ');
+    std::erase(oneOut, u' ');
+    std::u16string expected = head + plain + u");";
+    std::erase(expected, u' ');
+    EXPECT_EQ(exOut, expected);
+    EXPECT_EQ(oneOut, expected);
   }
-  // The older entry splits the same way.
-  EXPECT_EQ(TranslateMethodCallEx("Lcd", u"Locate(1,)", u"", 0, nullptr).result, 2021);
-  EXPECT_EQ(TranslateMethodCallEx("Lcd", u"Locate(a(1), b(2))", u"", 0, nullptr).out, u"_M0_Locate(a(1), b[2]);");
 }

@@ -53,9 +53,14 @@ bool IsDecimalText(std::u16string_view text);
 std::u16string TrailingNumericText(std::u16string_view text);
 std::u16string CheckBracketArgument(std::u16string_view text);
 std::u16string BracketIndexedCalls(std::u16string_view text);
-// Appends the arguments of a call; false when one of them is not whole: blank,
-// with parentheses that do not pair, or with a quote left open.
+// Appends the arguments of a call, split at the commas outside quotes,
+// parentheses and brackets; false when one of them is not whole: blank, with
+// parentheses that do not pair, or with a quote left open.
 bool SplitCallArguments(std::u16string_view argumentText, std::vector<std::u16string>& list);
+// The same for a call's text after its name: "(a, b)", whose "(" pairs with
+// its last ")" (blanks and ';' may follow), or " a, b" without parentheses.
+// Every entry that translates a call splits it here.
+bool SplitCallArgumentList(std::u16string_view rest, std::vector<std::u16string>& list);
 std::vector<std::u16string> SplitListItems(std::u16string_view text);
 int SplitFormatterArguments(char16_t separator, std::u16string_view argumentText, std::vector<std::u16string>& list,
                             bool keepQuotes);

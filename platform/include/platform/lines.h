@@ -9,7 +9,9 @@ namespace plat {
 
 // Reads one line without its line end. Returns false at end of file when no
 // character was read. A lone CR at the end of the line is dropped too.
-bool ReadLine(std::FILE* f, std::string& line);
+// `bytesRead`, when given, receives the bytes taken from the stream, line end
+// included.
+bool ReadLine(std::FILE* f, std::string& line, std::size_t* bytesRead = nullptr);
 
 // Splits a whole text into lines the same way.
 std::vector<std::string> SplitLines(std::string_view text);
