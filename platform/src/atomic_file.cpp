@@ -2,7 +2,6 @@
 // files written as they go, both at the place FindOutputPlace finds.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
