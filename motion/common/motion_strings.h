@@ -16,6 +16,11 @@ constexpr unsigned kLanguageWord = 152;
 constexpr unsigned kNonStandardModule = 999;
 constexpr unsigned kSameModuleId = 1001;
 constexpr unsigned kIdBesideHelmsman32 = 1003;
+// The number fields' refusals, a store the modules did not take, a file too large to read.
+constexpr unsigned kEnterInteger = 2101;
+constexpr unsigned kEnterIntegerBetween = 2102;
+constexpr unsigned kFrameNotStored = 2103;
+constexpr unsigned kFileTooLarge = 2104;
 }  // namespace ids
 
 // The text of string `id`; nullopt when neither the pack nor the built-in table has it.

@@ -1,5 +1,6 @@
 // The editor's modeless wait window (dialog 145) around one command or a run
-// of them: shown when constructed, closed when the scope ends.
+// of them: shown when constructed, closed when the scope ends. It belongs to
+// the window on top, `fallback` when there is none.
 #pragma once
 #include <QPointer>
 #include <QString>
@@ -12,7 +13,7 @@ namespace motion {
 class ScopedWait {
  public:
   static constexpr unsigned kDialogId = 145;
-  ScopedWait(const QString& text, QWidget* owner);
+  ScopedWait(const QString& text, QWidget* fallback);
   ~ScopedWait();
   ScopedWait(const ScopedWait&) = delete;
   ScopedWait& operator=(const ScopedWait&) = delete;

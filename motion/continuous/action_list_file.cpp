@@ -1,7 +1,11 @@
 #include "continuous/action_list_file.h"
 
+#include <cerrno>
+#include <unordered_map>
+
 #include "common/motion_paths.h"
 #include "frames/frame_file.h"
+#include "platform/binio.h"
 #include "platform/ini.h"
 
 namespace motion {
@@ -10,9 +14,12 @@ namespace {
 
 constexpr char kIdSection[] = "ID";
 constexpr char kFramesSection[] = "FRAMES";
-// The page writes at most 450 items, about 20 KB; a file far beyond that is
-// refused before it is read (each key is looked up in the whole file).
-constexpr std::size_t kMostActionListBytes = 64 * 1024;
+// A list has no bound of its own: an item takes about 45 bytes, so this is some
+// 370,000 items, far beyond any robot's list, and it keeps a stray file from
+// filling the memory.
+constexpr std::size_t kMostActionListBytes = 16 * 1024 * 1024;
+// The longest value a load takes of a key, as the page has always read them.
+constexpr std::size_t kLongestValue = 510;
 
 std::string Native(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
@@ -84,17 +91,26 @@ FramesEntry ParseFramesEntry(QString value) {
 
 ActionListContents ReadActionList(const QString& path) {
   ActionListContents c;
-  if (CheckSmallFile(Native(path), kMostActionListBytes) != FrameFileStatus::kOk) return c;
+  if (!plat::FileFitsToRead(Native(path), kMostActionListBytes)) {
+    c.tooLarge = errno == EFBIG;
+    return c;
+  }
   c.signatureOk = Read(path, kIdSection, QStringLiteral("Signature"), 63)
                       .compare(QString::fromLatin1(kActionListSignature), Qt::CaseInsensitive) == 0;
   if (!c.signatureOk) return c;
   c.module0 = ParseModuleSwitch(Read(path, kIdSection, QStringLiteral("M1"), 511));
   c.module1 = ParseModuleSwitch(Read(path, kIdSection, QStringLiteral("M2"), 511));
   c.repeat = plat::ini::ReadInt(Native(path), kIdSection, "REPEAT", 0) != 0;
-  for (int i = 0;; ++i) {
-    const QString value = Read(path, kFramesSection, QString::number(i), 511);
-    if (value.isEmpty()) break;
-    c.entries.push_back(ParseFramesEntry(value));
+  // The items are keyed 0, 1, ... up to the first missing or empty one; the
+  // section is read once, whatever its length.
+  std::unordered_map<std::string, std::string> items;
+  for (auto& [key, value] : plat::ini::ReadSection(Native(path), kFramesSection)) items.emplace(key, std::move(value));
+  for (std::size_t i = 0;; ++i) {
+    const auto item = items.find(std::to_string(i));
+    if (item == items.end() || item->second.empty()) break;
+    const std::string& value = item->second;
+    c.entries.push_back(
+        ParseFramesEntry(QString::fromLocal8Bit(value.data(), static_cast<qsizetype>(std::min(value.size(), kLongestValue)))));
   }
   return c;
 }

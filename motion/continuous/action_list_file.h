@@ -44,6 +44,7 @@ struct ActionListContents {
   std::optional<ModuleSwitch> module1;
   bool repeat = false;
   std::vector<FramesEntry> entries;     // up to the first missing or empty key
+  bool tooLarge = false;                // far larger than any list: nothing was read
 };
 // A file that is no regular file, or far larger than any list, reads as one
 // without the signature.

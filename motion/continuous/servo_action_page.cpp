@@ -464,6 +464,10 @@ void CServoAction::LoadActionList() {
   const QString path = AskOpenFileName(kActionListFilter);
   if (path.isEmpty()) return;
   const ActionListContents contents = ReadActionList(path);
+  if (contents.tooLarge) {
+    StringBox(ids::kFileTooLarge, box::BoxButtons::Ok, box::BoxIcon::Warning);
+    return;
+  }
   if (!contents.signatureOk) {
     StringBox(kInvalidFileFormat, box::BoxButtons::Ok, box::BoxIcon::Warning);
     return;

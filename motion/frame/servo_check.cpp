@@ -275,9 +275,9 @@ bool CServoCheck::TakeFields() {
   const auto integer = [&](QLineEdit* edit, int& out, std::optional<std::pair<int, int>> range) {
     bool ok = false;
     const int value = edit->text().trimmed().toInt(&ok);
-    if (!ok) return fail(edit, QStringLiteral("Enter an integer."));
+    if (!ok) return fail(edit, LoadString(ids::kEnterInteger));
     if (range && (value < range->first || value > range->second))
-      return fail(edit, QStringLiteral("Enter an integer between %1 and %2.").arg(range->first).arg(range->second));
+      return fail(edit, LoadString(ids::kEnterIntegerBetween).arg(range->first).arg(range->second));
     out = value;
     return true;
   };

@@ -65,7 +65,7 @@ void CServoCheck::StoreFrameInModule() {
   const int stored = Post(items);
   linkUi_->CloseWait();
   // A store that did not reach the modules must not look like one that did.
-  if (!stored) ShowBoxText(QStringLiteral("Frame %1 could not be stored in the module.").arg(model_.frameId));
+  if (!stored) ShowBoxText(StringWithNumber(ids::kFrameNotStored, model_.frameId));
 }
 
 void CServoCheck::FetchFrameFromModule() {

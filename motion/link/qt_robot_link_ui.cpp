@@ -1,6 +1,5 @@
 #include "link/qt_robot_link_ui.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -10,6 +9,7 @@
 
 #include "common/motion_box.h"
 #include "common/motion_strings.h"
+#include "platform_qt/wait_box.h"
 
 namespace motion {
 namespace {
@@ -58,11 +58,9 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
   }
   if (wait_) wait_->close();
   wait_ = nullptr;
-  // A modal dialog (frame match) blocks input to every window but its own
-  // children: the box belongs to it then, so that its Cancel can be pressed.
-  QWidget* owner = QApplication::activeModalWidget();
-  if (!owner) owner = mainWindow_;
-  auto* dialog = new QDialog(owner);
+  // Under a modal dialog (frame match) only its own children take input: the
+  // box belongs to it then, so that its Cancel can be pressed.
+  auto* dialog = new QDialog(plat::qt::WaitBoxOwner(mainWindow_));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(DialogText(id == kSendFrameToPc ? 153 : 145, 0, QString()));
   auto* layout = new QVBoxLayout(dialog);

@@ -165,7 +165,9 @@ void RobotLink::ReadVersionAfterConnect() {
 }
 
 bool RobotLink::EnsureServoManager() {
-  if (device_.IsOpen()) return true;
+  // The stop image holds the device with no worker: outside stop mode a request
+  // downloads the servo manager again, as after a restart.
+  if (device_.IsOpen() && (stopMode_ || WorkerRunning())) return true;
   if (ConnectServoManager()) {
     if (ui_) ui_->PostConnected();
     return true;

@@ -2,7 +2,8 @@
 // the servo manager that it downloads to the board. States:
 //   Closed      device closed, no worker
 //   Linked      device open, request block and worker running
-//   Stop image  device open, no worker (requests answer 0 at once)
+//   Stop image  device open, no worker (requests answer 0 at once; the next
+//               EnsureServoManager outside stop mode links again)
 // All operations but the worker's run on the GUI thread.
 #pragma once
 #include <QString>

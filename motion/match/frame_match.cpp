@@ -251,7 +251,6 @@ void CFrameMatch::SendMatchedFrames() {
     if (!link_.EnsureServoManager()) return;
     const QString text =
         DialogText(ScopedWait::kDialogId, QStringLiteral("Download file '%s'...")).replace(QStringLiteral("%s"), chosen[k]);
-    // The box belongs to this dialog: owned by the sheet it would stand under it.
     if (wait) wait->SetText(text);
     else wait.emplace(text, this);
     const bool sent = link_.PostLinkRequest(items.data(), static_cast<int>(items.size()),

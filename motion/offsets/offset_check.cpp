@@ -34,7 +34,7 @@ constexpr int kSaveToModuleVersion = 45;
 
 QString Id(int id) { return QString::number(id); }
 
-QString PleaseWait() { return QStringLiteral("Please Wait......"); }
+QString PleaseWait() { return DialogText(ScopedWait::kDialogId, QStringLiteral("Please Wait......")); }
 
 }  // namespace
 
@@ -252,9 +252,9 @@ void COffsetCheck::OnEditLeft(int module, int channel) {
   const int typed = edits_[module][channel]->text().trimmed().toInt(&ok);
   int offset = kept;
   if (!ok) {
-    TextBox(QStringLiteral("Enter an integer."), plat::qt::BoxButtons::Ok, plat::qt::BoxIcon::Warning);
+    TextBox(LoadString(ids::kEnterInteger), plat::qt::BoxButtons::Ok, plat::qt::BoxIcon::Warning);
   } else if (typed < kLowestOffset || typed > kHighestOffset) {
-    TextBox(QStringLiteral("Enter an integer between %1 and %2.").arg(kLowestOffset).arg(kHighestOffset),
+    TextBox(LoadString(ids::kEnterIntegerBetween).arg(kLowestOffset).arg(kHighestOffset),
             plat::qt::BoxButtons::Ok, plat::qt::BoxIcon::Warning);
   } else {
     offset = typed;

@@ -206,20 +206,23 @@ TEST_F(ContinuousPageTest, BadListsAreRefusedBeforeTheListChanges) {
   struct Case {
     const char* name;
     QByteArray body;
+    const char* said;
   };
   const Case cases[] = {
-      {"nosig.frs", "[ID]\r\nSignature=FRAMEZ\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames},
-      {"badm1.frs", "[ID]\r\nSignature=FRAMES\r\nM1=on: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames},
-      {"nom2.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\n" + frames},
+      {"nosig.frs", "[ID]\r\nSignature=FRAMEZ\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
+      {"badm1.frs", "[ID]\r\nSignature=FRAMES\r\nM1=on: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
+      {"nom2.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\n" + frames, "Invalid File Format"},
       // A good list with far more behind it than any list holds.
-      {"huge.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames + QByteArray(1 << 20, '\n')},
+      {"huge.frs",
+       "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames + QByteArray(17 << 20, '\n'),
+       "The file is too large."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     folder_.prompts.prompts->shown.clear();
     WriteList(QString::fromLatin1(c.name), c.body);
     Load(QString::fromLatin1(c.name));
-    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Invalid File Format")});
+    EXPECT_EQ(Shown(), QStringList{QString::fromLatin1(c.said)});
     ASSERT_EQ(grid_->GetItemCount(), 2);
     EXPECT_EQ(grid_->GetItemText(1, 1), QStringLiteral("Frame3"));
   }
@@ -249,13 +252,19 @@ TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
   EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("2"));
 }
 
+// A list has no bound of its own: 1,700 items, some 70 KB, load whole.
 TEST_F(ContinuousPageTest, LongListsLoadWhole) {
   QByteArray body = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n[FRAMES]\r\n";
-  for (int i = 0; i < 500; ++i) body += QByteArray::number(i) + "=Frame" + QByteArray::number(i % 100) + " : 1 , Frame0 : 1 , 5\r\n";
+  for (int i = 0; i < 1700; ++i)
+    body += QByteArray::number(i) + "=  Frame" + QByteArray::number(i % 100) + " : 1 ,   Frame0 : 1 , " +
+            QByteArray::number(i) + "\r\n";
+  ASSERT_GT(body.size(), 64 * 1024);
   WriteList(QStringLiteral("long.frs"), body);
   Load(QStringLiteral("long.frs"));
-  EXPECT_EQ(grid_->GetItemCount(), 500);
-  EXPECT_EQ(grid_->GetItemText(499, 0), QStringLiteral("499"));
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+  EXPECT_EQ(grid_->GetItemCount(), 1700);
+  EXPECT_EQ(grid_->GetItemText(1699, 0), QStringLiteral("1699"));
+  EXPECT_EQ(grid_->GetItemText(1699, 3), QStringLiteral("1699ms"));
   EXPECT_FALSE(Find<QPushButton>(CServoAction::kInsert)->isEnabled());
 }
 

@@ -1,9 +1,10 @@
 // The motion editor as a user drives it on a desktop of its own, with the
 // shipped Chinese pack and the simulated board: Play through the IDE it starts
 // and through the running one, a frame transfer of every slot under its wait
-// box, files sent to the modules under a box the user sees, a range played
-// through the IDE with the program saved beside it, the item Insert marks, and
-// the file dialog in the pack's language.
+// box, files sent to the modules and the offsets commands under boxes the user
+// sees, a range played through the IDE with the program saved beside it, the
+// servos posed and a frame stored after Play and Stop, the item Insert marks,
+// and the file dialog in the pack's language.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,12 +37,23 @@ constexpr char kWaitBox[] = "^请稍候$";
 constexpr char kIde[] = "^BrisBASIC Studio$";
 constexpr char kReloadQuestion[] = "^Reload Confirm Dialog$";
 constexpr char kIdeOpenDialog[] = "^Open$";
+constexpr char kOffsetsDialog[] = "^设置偏移量$";
+constexpr char kOpenDialog[] = "^打开$";
 // Places inside the windows, from their top left corners.
 constexpr int kContinuousTabX = 161, kContinuousTabY = 27;
 constexpr int kMatchX = 569, kMatchY = 81;           // the frame page's Match
 constexpr int kReadAllX = 222, kReadAllY = 194;      // the frame match dialog's All<<
 constexpr int kCancelX = 83, kCancelY = 47;          // the transfer box's Cancel
+constexpr int kFramePageTabX = 65, kFramePageTabY = 27;
+constexpr int kModuleSaveX = 668, kModuleSaveY = 91;  // the frame page's Module Save
+constexpr int kAdjustOffsetX = 852, kAdjustOffsetY = 82;
+constexpr int kChannel0X = 41, kChannel0Y = 169;      // module 0's CH0 box
+constexpr int kChannel0RightX = 297;                   // the right arrow of its bar
+constexpr int kClearAllX = 120, kClearAllY = 370;      // the offsets dialog's Clear All
+constexpr int kLoadFromFileX = 567, kLoadFromFileY = 370;
+constexpr int kSaveToModuleX = 399, kSaveToModuleY = 329;  // module 0's Save to Module
 constexpr int kPlayX = 1064, kPlayY = 289;           // Play beside Save
+constexpr int kStopX = 1064, kStopY = 321;           // Stop under it
 constexpr int kRangePlayX = 1125, kRangePlayY = 389; // Play beside From and To
 constexpr int kInsertX = 585, kInsertY = 596;          // Insert under the grid
 constexpr int kDelayFieldX = 960, kDelayFieldY = 216;  // the selected item's delay
@@ -102,6 +114,31 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     return static_cast<std::size_t>(at - order.begin());
   }
   static int RowY(int row) { return kFirstRowY + row * kRowHeight; }
+  // The windows that came up in the stacking orders recorded since the first
+  // `from` (those the order before them did not hold), each with whether it
+  // stood above `window` in every order that held both.
+  std::vector<std::pair<WindowId, bool>> CameAbove(WindowId window, std::size_t from) const {
+    const std::vector<std::vector<WindowId>> history = session_.StackingHistory();
+    if (from == 0 || from > history.size()) return {};
+    const std::vector<WindowId>& known = history[from - 1];
+    std::vector<std::pair<WindowId, bool>> came;
+    for (std::size_t k = from; k < history.size(); ++k) {
+      const std::vector<WindowId>& order = history[k];
+      const auto windowAt = std::find(order.begin(), order.end(), window);
+      for (auto at = order.begin(); at != order.end(); ++at) {
+        if (std::find(known.begin(), known.end(), *at) != known.end()) continue;
+        auto entry = std::find_if(came.begin(), came.end(), [&](const auto& c) { return c.first == *at; });
+        if (entry == came.end()) entry = came.insert(came.end(), {*at, true});
+        if (windowAt != order.end() && at < windowAt) entry->second = false;
+      }
+    }
+    return came;
+  }
+  // How often the board's log says `what` after its first `from` bytes.
+  std::size_t LogCount(const std::string& what, std::size_t from = 0) const {
+    const std::string log = ReadFile(boardLog_);
+    return desktop::testing::CountOf(log.substr(std::min(from, log.size())), what);
+  }
 
   std::optional<WindowId> sheet_;
 };
@@ -280,6 +317,114 @@ TEST_F(EditorDesktopTest, InsertMarksTheNewItem) {
   EXPECT_TRUE(marked) << "the inserted item is not marked";
   EXPECT_EQ(delayCell(0), kDelayCellColor);
   EXPECT_EQ(delayCell(1), kDelayCellColor);
+}
+
+
+// Each command of the offsets dialog that shows the "Please Wait" box shows it
+// above the dialog, where the user sees it, and closes it when done. The
+// stacking orders are recorded as they change, so a box of a moment counts.
+TEST_F(EditorDesktopTest, TheOffsetsCommandsRunUnderABoxAboveTheDialog) {
+  // Offsets as the dialog's Save To File writes them, -8 on every channel.
+  const std::string offsets = session_.Home() + "trim.otxt";
+  {
+    std::ofstream file(offsets);
+    file << "[ID]\r\nSignature=OFFSET\r\n";
+    for (const char* module : {"M1", "M2"}) {
+      file << "[" << module << "]\r\n";
+      for (int ch = 0; ch < 16; ++ch) file << "ch" << (ch < 10 ? "0" : "") << ch << "=  -8\r\n";
+    }
+  }
+  StartEditor();
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  // A channel in use, so that the commands have something to send.
+  ClickIn(*sheet_, kChannel0X, kChannel0Y);
+  ClickIn(*sheet_, kAdjustOffsetX, kAdjustOffsetY);
+  const std::optional<WindowId> dialog = session_.WaitForWindow(kOffsetsDialog, kWindowLimit);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ASSERT_TRUE(session_.WatchStacking());
+
+  struct Command {
+    const char* name;
+    int x, y;
+    bool asksForAFile;
+    const char* sent;  // what the board notes once the command reached it
+  };
+  const Command commands[] = {
+      {"Clear All", kClearAllX, kClearAllY, false, " channel 0 offset 0"},
+      {"Save to Module", kSaveToModuleX, kSaveToModuleY, false, " saves its offsets"},
+      {"Load From File", kLoadFromFileX, kLoadFromFileY, true, " channel 0 offset -8"},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    const std::size_t sentBefore = LogCount(c.sent);
+    std::size_t from = 0;
+    if (c.asksForAFile) {
+      ClickIn(*dialog, c.x, c.y);
+      const std::optional<WindowId> open = session_.WaitForWindow(kOpenDialog, kWindowLimit);
+      ASSERT_TRUE(open);
+      ASSERT_TRUE(session_.Activate(*open));
+      ASSERT_TRUE(session_.Type(offsets));
+      from = session_.StackingHistory().size();
+      ASSERT_TRUE(session_.Key("Return"));
+    } else {
+      from = session_.StackingHistory().size();
+      ClickIn(*dialog, c.x, c.y);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return LogCount(c.sent) > sentBefore; }, kWindowLimit)) << ReadFile(boardLog_);
+    ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+    const std::vector<std::pair<WindowId, bool>> came = CameAbove(*dialog, from);
+    ASSERT_FALSE(came.empty()) << "no box came";
+    for (const auto& [window, above] : came) EXPECT_TRUE(above) << window << " came under the dialog";
+    EXPECT_TRUE(session_.FindWindows("^Error$").empty()) << "the link failed";
+  }
+  session_.Screenshot(Name() + "_done");
+}
+
+// Play, then Stop: the stop image takes the board. Afterwards the frame page
+// links again at the next request: a click on a channel's arrow moves the
+// servo and Module Save stores the frame, under a box above the sheet.
+TEST_F(EditorDesktopTest, AfterPlayAndStopPosesMoveTheServosAndModuleSaveStores) {
+  StartEditor();
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  std::size_t before = Downloads();
+  ClickIn(*sheet_, kPlayX, kPlayY);
+  SaveAs(session_.Home() + "walk.brb");
+  ASSERT_TRUE(session_.WaitForWindow(kIde, kWindowLimit)) << "the IDE did not start";
+  ASSERT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << ReadFile(boardLog_);
+
+  const char kReleased[] = "servo stop image: every channel released";
+  const std::size_t releasedBefore = LogCount(kReleased);
+  ClickIn(*sheet_, kStopX, kStopY);
+  ASSERT_TRUE(WaitUntil([&] { return LogCount(kReleased) > releasedBefore; }, kWindowLimit)) << ReadFile(boardLog_);
+  const std::size_t stopped = ReadFile(boardLog_).size();
+
+  // The first request links again: the page reads the offsets and plays its frame, as at the start.
+  ClickIn(*sheet_, kFramePageTabX, kFramePageTabY);
+  ClickIn(*sheet_, kChannel0X, kChannel0Y);
+  ASSERT_TRUE(WaitUntil([&] { return LogCount(" plays the frame", stopped) > 0; }, kWindowLimit))
+      << "the servo manager did not come back\n" << ReadFile(boardLog_).substr(stopped);
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  const std::size_t moves = LogCount(" channel 0 moves to ", stopped);
+  ClickIn(*sheet_, kChannel0RightX, kChannel0Y);
+  EXPECT_TRUE(WaitUntil([&] { return LogCount(" channel 0 moves to ", stopped) > moves; }, kWindowLimit))
+      << "no servo moved after Stop\n" << ReadFile(boardLog_).substr(stopped);
+  session_.Screenshot(Name() + "_posed");
+
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ASSERT_TRUE(session_.WatchStacking());
+  const std::size_t stores = Stores();
+  const std::size_t from = session_.StackingHistory().size();
+  ClickIn(*sheet_, kModuleSaveX, kModuleSaveY);
+  EXPECT_TRUE(WaitUntil([&] { return Stores() > stores; }, kWindowLimit)) << ReadFile(boardLog_).substr(stopped);
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  const std::vector<std::pair<WindowId, bool>> came = CameAbove(*sheet_, from);
+  ASSERT_FALSE(came.empty()) << "no box came";
+  for (const auto& [window, above] : came) EXPECT_TRUE(above) << window << " came under the sheet";
+  session_.Screenshot(Name() + "_stored");
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a box said the frame was not stored";
+  EXPECT_TRUE(session_.FindWindows("^Error$").empty()) << "the link failed";
 }
 
 }  // namespace

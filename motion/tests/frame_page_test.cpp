@@ -499,7 +499,15 @@ TEST_F(FramePageTest, TheStopImageAsksForNoOffsets) {
   EXPECT_EQ(test::CountOf(NewLog(), "request:"), 0);
 }
 
-TEST_F(FramePageTest, AStoreThatDoesNotReachTheModulesIsReported) {
+class StoreFailureTest : public FramePageTest, public ::testing::WithParamInterface<bool> {};
+
+// A store that does not reach the modules is reported, in the pack's language when it is there.
+TEST_P(StoreFailureTest, AStoreThatDoesNotReachTheModulesIsReported) {
+  const bool pack = GetParam();
+  if (pack) {
+    folder_.AddPack();
+    ASSERT_TRUE(InstallResourcePack(folder_.Path()));
+  }
   StartBoard();
   Open();
   // No module takes a whole frame's items within a millisecond.
@@ -509,8 +517,10 @@ TEST_F(FramePageTest, AStoreThatDoesNotReachTheModulesIsReported) {
   Shown().clear();
   page_->findChild<QPushButton*>("998")->click();
   ASSERT_FALSE(Shown().empty());
-  EXPECT_EQ(Shown().back().text, "Frame 0 could not be stored in the module.");
+  EXPECT_EQ(Shown().back().text, pack ? QString::fromUtf8("第 0 帧未能保存到模块中。")
+                                      : QStringLiteral("Frame 0 could not be stored in the module."));
 }
+INSTANTIATE_TEST_SUITE_P(EnglishAndPack, StoreFailureTest, ::testing::Bool());
 
 TEST_F(FramePageTest, TheFrameIdFieldTakesWhatTheModulesHold) {
   struct Case {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "common/resource_pack.h"
 #include "frame/editor_state.h"
 #include "frame/my_scroll_bar.h"
 #include "motion_fixture.h"
@@ -222,6 +223,24 @@ TEST_F(OffsetCheckTest, TypedOffsetsAreSentWhenTheFieldIsLeft) {
     EXPECT_EQ(OffsetNotes(NewNotes()), Notes{"module 0 (id 0) channel 9 offset " + std::to_string(c.sent)});
     EXPECT_EQ(edit->text(), QString::number(c.sent));
     EXPECT_EQ(Texts(), c.message ? QStringList{c.message} : QStringList{});
+  }
+}
+
+// Under the pack the refusals speak its language.
+TEST_F(OffsetCheckTest, RefusalsOfATypedOffsetComeFromThePack) {
+  folder.AddPack();
+  ASSERT_TRUE(InstallResourcePack(folder.Path()));
+  auto dialog = Open();
+  QLineEdit* edit = dialog->Edit(0, 9);
+  const std::pair<const char*, const char*> cases[] = {{"ten", "请输入一个整数。"},
+                                                       {"200", "请输入 -128 到 127 之间的整数。"}};
+  for (const auto& [typed, text] : cases) {
+    SCOPED_TRACE(typed);
+    folder.prompts.prompts->shown.clear();
+    edit->setFocus();
+    edit->setText(typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Texts(), QStringList{QString::fromUtf8(text)});
   }
 }
 

@@ -298,7 +298,7 @@ TEST_F(RobotLinkTest, AlarmsShowTheirTextAndTimeoutAndErrorCloseTheLink) {
   }
 }
 
-TEST_F(RobotLinkTest, StopModeLeavesTheDeviceOpenAndRequestsAnswerAtOnce) {
+TEST_F(RobotLinkTest, StopModeLeavesTheDeviceOpenAndRequestsAnswerAtOnceUntilTheNextLink) {
   StartBoard({});
   link_->SetStopMode(true);
   ASSERT_TRUE(link_->ConnectServoManager());
@@ -311,6 +311,14 @@ TEST_F(RobotLinkTest, StopModeLeavesTheDeviceOpenAndRequestsAnswerAtOnce) {
   EXPECT_EQ(link_->ReadModuleVersion(0), "0000");
   EXPECT_TRUE(link_->EnsureServoManager());
   EXPECT_NE(Log().find("servo stop image: every channel released"), std::string::npos);
+  EXPECT_FALSE(link_->WorkerRunning());
+
+  // Out of stop mode the next request finds the servo manager running again.
+  link_->SetStopMode(false);
+  ASSERT_TRUE(link_->EnsureServoManager());
+  EXPECT_TRUE(link_->WorkerRunning());
+  EXPECT_EQ(ui_.connected, 1);
+  EXPECT_EQ(Post({RequestHeader(0, 0, 0), Motion(1000, 10)}), 1);
   link_->ReleaseDeviceForIde();
   EXPECT_FALSE(link_->DeviceOpen());
 }

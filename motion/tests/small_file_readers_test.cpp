@@ -70,7 +70,9 @@ TEST_F(SmallFileReaders, PipesAndFilesFarBeyondTheirFormatAreRefusedAtOnce) {
     ASSERT_FALSE(written.isEmpty());
     ASSERT_EQ(c.read(Path("written." + extension)), FrameFileStatus::kOk);
     // Blank lines in the text forms, zeros in the binary ones: the file still reads as before.
-    const QByteArray padding(1024 * 1024, extension.endsWith("txt") || extension == "frs" ? '\n' : '\0');
+    // A continuous-frames list has no bound of its own: only far more than any list is refused.
+    const qsizetype beyond = extension == "frs" ? 17 * 1024 * 1024 : 1024 * 1024;
+    const QByteArray padding(beyond, extension.endsWith("txt") || extension == "frs" ? '\n' : '\0');
     const QString huge = Path("huge." + extension);
     ASSERT_TRUE(test::WriteBytes(huge, written + padding));
     const QString pipe = Path("pipe." + extension);
@@ -85,7 +87,7 @@ TEST_F(SmallFileReaders, PipesAndFilesFarBeyondTheirFormatAreRefusedAtOnce) {
     }));
     EXPECT_EQ(got[0], c.pipe) << "named pipe";
     EXPECT_EQ(got[1], c.pipe) << "device";
-    EXPECT_EQ(got[2], FrameFileStatus::kInvalidFormat) << "a megabyte beyond the format";
+    EXPECT_EQ(got[2], FrameFileStatus::kInvalidFormat) << "far beyond the format";
     EXPECT_EQ(test::ReadBytes(huge).size(), written.size() + padding.size());
   }
 }

@@ -212,8 +212,9 @@ void QuiverWindow::FillModuleLists() {
     details_->addItem(name);
     details_->addItem(QStringLiteral(" Maximum ROM Size : %1 words").arg(m.maxRom));
     details_->addItem(QStringLiteral(" Minimum ROM Size : %1 words").arg(m.minRom));
-    details_->addItem(QStringLiteral(" Maximum RAM Size : %1 words").arg(m.maxRam));
-    details_->addItem(QStringLiteral(" Minimum RAM Size : %1 words").arg(m.minRam));
+    // A data section's length counts bytes, as the library's directory keeps it.
+    details_->addItem(QStringLiteral(" Maximum RAM Size : %1 bytes").arg(m.maxRam));
+    details_->addItem(QStringLiteral(" Minimum RAM Size : %1 bytes").arg(m.minRam));
     for (const std::string& pub : m.publics)
       details_->addItem(QStringLiteral(" Public Name (%1) in module (%2)").arg(Latin(pub), name));
   }
@@ -346,9 +347,10 @@ void QuiverWindow::OnFolderActivated() {
   if (item == nullptr) return;
   QString name = item->text();
   if (name.startsWith('[') && name.endsWith(']')) name = name.mid(1, name.size() - 2);
-  const QString target = QDir(currentFolder_).filePath(name);
-  if (!QFileInfo(target).isDir()) return;
-  SetCurrentFolder(target);
+  QDir target(currentFolder_);
+  // Above a root lies the root itself: "/.." would stand in every later path.
+  if (name == QStringLiteral("..") ? !target.cdUp() && !target.isRoot() : !target.cd(name)) return;
+  SetCurrentFolder(target.absolutePath());
   folderLabel_->setText(currentFolder_);
   FillFolderLists();
 }

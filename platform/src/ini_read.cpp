@@ -1,9 +1,11 @@
 // Reading INI files: values, numbers and the lists of sections and keys.
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "ini_document.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 
 namespace plat::ini {
 
@@ -110,6 +112,22 @@ std::vector<std::string> ListSections(const std::string& file) {
   for (const Line& line : doc.lines)
     if (line.kind == LineKind::Section && !line.name.empty()) names.push_back(line.name);
   return names;
+}
+
+std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& file, std::string_view section) {
+  std::vector<std::pair<std::string, std::string>> values;
+  Document doc;
+  if (Load(file, doc) != LoadStatus::Loaded) return values;
+  const std::size_t header = FindSection(doc, TrimBlanks(section));
+  if (header == kNone) return values;
+  std::unordered_set<std::string> seen;
+  const std::size_t end = SectionEnd(doc, header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    const Line& line = doc.lines[i];
+    if (line.kind != LineKind::Key || line.name.empty()) continue;
+    if (seen.insert(ToLowerAscii(line.name)).second) values.emplace_back(line.name, std::string(Unquote(line.value)));
+  }
+  return values;
 }
 
 std::vector<std::string> ListKeys(const std::string& file, std::string_view section) {

@@ -28,6 +28,20 @@ TEST(Ini, StringFormsOnMissingFileGiveDefaults) {
   EXPECT_FALSE(std::filesystem::exists(file)) << "reads must not create the file";
 }
 
+// A whole section in one read: each key once, with the value its own read gives.
+TEST(Ini, ASectionReadsAsItsKeysWouldOneByOne) {
+  ScratchFolder dir;
+  const std::string file = dir / "list.ini";
+  WriteBytes(file, "[A]\r\nx=1\r\n[Items]\r\n0 = 'first' \r\nKey=two\r\n; note\r\nKEY=again\r\n"
+                   "=nameless\r\n1=\r\n[items]\r\n2=later\r\n");
+  using Values = std::vector<std::pair<std::string, std::string>>;
+  const Values values = ini::ReadSection(file, " items ");
+  EXPECT_EQ(values, (Values{{"0", "first"}, {"Key", "two"}, {"1", ""}}));
+  for (const auto& [key, value] : values) EXPECT_EQ(ini::ReadString(file, "Items", key, "-"), value) << key;
+  EXPECT_TRUE(ini::ReadSection(file, "None").empty());
+  EXPECT_TRUE(ini::ReadSection(dir / "none.ini", "Items").empty());
+}
+
 // Files no tidy writer produces: each read gives a sensible answer, and a write
 // afterwards changes only its own line.
 TEST(Ini, OddLinesAreReadAndKept) {

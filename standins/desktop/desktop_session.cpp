@@ -417,15 +417,38 @@ std::optional<std::uint32_t> DesktopSession::PixelColor(WindowId window, int x, 
   return static_cast<std::uint32_t>(std::strtoul(r.output.substr(0, 6).c_str(), nullptr, 16));
 }
 
-std::vector<WindowId> DesktopSession::StackingOrder() const {
-  // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400007, 0x600003"
-  const RunResult r = Run({"xprop", "-display", display_, "-root", "_NET_CLIENT_LIST_STACKING"});
+namespace {
+
+// "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400007, 0x600003"
+std::vector<WindowId> StackingLine(const std::string& line) {
   std::vector<WindowId> out;
-  const std::size_t list = r.output.find('#');
-  if (!r.Ok() || list == std::string::npos) return out;
-  std::istringstream ids(r.output.substr(list + 1));
+  const std::size_t list = line.find('#');
+  if (list == std::string::npos) return out;
+  std::istringstream ids(line.substr(list + 1));
   for (std::string id; std::getline(ids, id, ',');) out.push_back(std::stoul(id, nullptr, 16));
   return out;
+}
+
+}  // namespace
+
+std::vector<WindowId> DesktopSession::StackingOrder() const {
+  const RunResult r = Run({"xprop", "-display", display_, "-root", "_NET_CLIENT_LIST_STACKING"});
+  return r.Ok() ? StackingLine(r.output) : std::vector<WindowId>{};
+}
+
+bool DesktopSession::WatchStacking() {
+  // Line-buffered, so that each change reaches the log as it happens.
+  if (Start("stacking", {"stdbuf", "-oL", "xprop", "-display", display_, "-spy", "-root", "_NET_CLIENT_LIST_STACKING"}) <= 0)
+    return false;
+  return WaitUntil([this] { return !StackingHistory().empty(); }, kStartLimit);
+}
+
+std::vector<std::vector<WindowId>> DesktopSession::StackingHistory() const {
+  std::vector<std::vector<WindowId>> history;
+  std::istringstream lines(ReadFile(LogOf("stacking")));
+  for (std::string line; std::getline(lines, line);)
+    if (line.find('#') != std::string::npos) history.push_back(StackingLine(line));
+  return history;
 }
 
 std::string DesktopSession::Screenshot(const std::string& name) const {

@@ -105,6 +105,11 @@ class DesktopSession {
   std::optional<std::uint32_t> PixelColor(WindowId window, int x, int y) const;
   // The managed windows from the bottom of the stack to its top, as the window manager keeps them.
   std::vector<WindowId> StackingOrder() const;
+  // Records every stacking order the window manager announces from now on, so
+  // that a window that lives for a moment is seen too; true once it records.
+  bool WatchStacking();
+  // The orders recorded so far, oldest first (the one at the start of the watch first).
+  std::vector<std::vector<WindowId>> StackingHistory() const;
   // The whole screen as PNG into the shots folder; the path, or empty.
   std::string Screenshot(const std::string& name) const;
 

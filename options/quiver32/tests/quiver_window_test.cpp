@@ -127,9 +127,9 @@ TEST_F(QuiverWindowTest, NewLibraryAddListExtractDeleteAndLink) {
   EXPECT_EQ(Texts(List(1007)), (QStringList{"alpha.obj", "BETA.OBJ"}));
   EXPECT_EQ(Texts(List(1012)),
             (QStringList{"alpha.obj", " Maximum ROM Size : 25 words", " Minimum ROM Size : 10 words",
-                         " Maximum RAM Size : 6 words", " Minimum RAM Size : 6 words",
+                         " Maximum RAM Size : 6 bytes", " Minimum RAM Size : 6 bytes",
                          " Public Name (_alpha) in module (alpha.obj)", "BETA.OBJ", " Maximum ROM Size : 25 words",
-                         " Minimum ROM Size : 10 words", " Maximum RAM Size : 6 words", " Minimum RAM Size : 6 words",
+                         " Minimum ROM Size : 10 words", " Maximum RAM Size : 6 bytes", " Minimum RAM Size : 6 bytes",
                          " Public Name (_beta) in module (BETA.OBJ)", " Public Name (_beta2) in module (BETA.OBJ)"}));
 
   Select(1007, "BETA.OBJ");
@@ -245,6 +245,28 @@ TEST_F(QuiverWindowTest, ANewFolderIsListedFromItsTop) {
   ASSERT_EQ(folders->item(0)->text(), "[..]");
   EXPECT_EQ(folders->verticalScrollBar()->value(), 0);
   EXPECT_TRUE(folders->viewport()->rect().contains(folders->visualItemRect(folders->item(0))));
+}
+
+// "[..]" at the root keeps the root, and the folders below it are named from there.
+TEST_F(QuiverWindowTest, UpFromTheRootStaysAtTheRoot) {
+  window_->OpenLibrary(Path("lib.lib"));
+  QComboBox* drives = Control<QComboBox>(1014);
+  const int root = drives->findText("/");
+  ASSERT_GE(root, 0);
+  emit drives->activated(root);
+  const auto open = [&](const QString& entry) {
+    QListWidget* folders = List(1013);
+    const int row = Texts(folders).indexOf(entry);
+    ASSERT_GE(row, 0) << entry.toStdString();
+    folders->setCurrentRow(row);
+    emit folders->itemActivated(folders->currentItem());
+  };
+  open("[..]");
+  EXPECT_EQ(window_->CurrentFolder(), "/");
+  EXPECT_EQ(Control<QLabel>(1000)->text(), "/");
+  open("[tmp]");
+  EXPECT_EQ(window_->CurrentFolder(), "/tmp");
+  EXPECT_EQ(Control<QLabel>(1000)->text(), "/tmp");
 }
 
 TEST_F(QuiverWindowTest, TheLibraryPathStandsClearOfItsCaption) {

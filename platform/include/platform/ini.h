@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat::ini {
@@ -25,6 +26,9 @@ std::uint32_t ReadStringBuffer(const std::string& file, const char* section, con
 std::uint32_t ReadInt(const std::string& file, std::string_view section, std::string_view key,
                       std::int32_t defaultValue);
 std::vector<std::string> ListSections(const std::string& file);
+// Every key of a section with its value as ReadString gives it (the first of
+// keys that differ in case only), in file order, from one read of the file.
+std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& file, std::string_view section);
 std::vector<std::string> ListKeys(const std::string& file, std::string_view section);
 
 // Writes or replaces a value, editing the file in place: every line the call

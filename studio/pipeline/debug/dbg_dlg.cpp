@@ -13,6 +13,7 @@
 #include "debug/dbg_output_wnd.h"
 #include "debug/terminal_print.h"
 #include "dialogs/small_dialogs.h"
+#include "platform_qt/wait_box.h"
 
 namespace studio::build {
 namespace {
@@ -174,7 +175,7 @@ void CDbgDlg::StopDebugThread(bool clear) {
   const auto start = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
   shared.runFlag.store(0);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  auto* notice = new CInfoDlg(DebugString(kStopNotice), this);
+  const QPointer<CInfoDlg> notice = new CInfoDlg(DebugString(kStopNotice), plat::qt::WaitBoxOwner(this));
   // The notice takes no keys: those pressed meanwhile reach the frame once the stop is done.
   notice->setAttribute(Qt::WA_ShowWithoutActivating);
   notice->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
@@ -185,8 +186,7 @@ void CDbgDlg::StopDebugThread(bool clear) {
   const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
   const auto elapsed = now - start;
   if (elapsed < stopNoticeTime) QThread::msleep(static_cast<unsigned long>(std::chrono::milliseconds(stopNoticeTime - elapsed).count()));
-  notice->hide();
-  delete notice;
+  delete notice.data();
   QApplication::restoreOverrideCursor();
   if (clear && terminal_) terminal_->ClearScreen();
 }

@@ -1,0 +1,21 @@
+# Every place in the build folder the README names is there: a path that ends
+# in '/' is a folder (some appear only once tests ran), any other is a program.
+#   cmake -DREADME=<README.md> -DBUILD=<build folder> -P readme_paths_check.cmake
+file(READ ${README} text)
+string(REGEX MATCHALL "build/[A-Za-z0-9_./-]*[A-Za-z0-9_/-]" paths "${text}")
+list(REMOVE_DUPLICATES paths)
+set(missing)
+foreach(path ${paths})
+  if(path MATCHES "/$")
+    continue()
+  endif()
+  string(REGEX REPLACE "^build/" "${BUILD}/" place ${path})
+  if(IS_DIRECTORY ${place} OR NOT EXISTS ${place})
+    list(APPEND missing ${path})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "The README names programs the build does not make: ${missing}")
+endif()
+list(LENGTH paths count)
+message(STATUS "${count} places of the README checked")
