@@ -98,17 +98,39 @@ TEST(HostRunScenario, RefusesLinesItCannotRead) {
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
   // Comments of the program that only begin like scenario lines.
-  const hostrun::Scenario plain = hostrun::ScenarioOf("' input the name first\n' event procedures below\n");
+  const hostrun::Scenario plain =
+      hostrun::ScenarioOf("' input the name first\n' event procedures below\n' Hosts: two\n' timer: none\n");
   EXPECT_EQ(plain.error, "");
   EXPECT_TRUE(plain.events.empty());
+}
+
+// A scenario line in another letter case or spacing would leave the program
+// built and never run.
+TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
+  for (const char* line : {"' Host: serial 1: 5", "'host: serial 1: 5", "' HOST : debug: 1", "'  host: debug: 1",
+                           "' Input serial 1: 5", "' input Serial 1: 5", "' Time: 100", "' time : 100",
+                           "' Event 100: lcd.Touch", "'event 100: lcd.Touch"}) {
+    const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
+    EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
+  }
+}
+
+// An event the run cannot reach fails the program's test.
+TEST(HostRunScenario, RefusesAnEventAfterTheTimeLimit) {
+  const hostrun::Scenario s = hostrun::ScenarioOf("' time: 500\n' event 600: lcd.Touch\n' host: debug: 1\n");
+  EXPECT_NE(s.error.find("lcd.Touch at 600 ms"), std::string::npos) << s.error;
 }
 
 TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {
   const hostrun::Record r = hostrun::ReadRecord(
       "\x1b[32m+serial 1: \"ab.\n\x1b[0m\x1b[32m=cd\" 13.\n\x1b[0m"
+      "\x1b[32m!i2c 2: a fault.\n\x1b[0m"
       "\x1b[32m=portb = 4.\n\x1b[0m\x1b[32m#time.\n\x1b[0m");
   EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"abcd\" 13", "portb = 4"}));
+  EXPECT_EQ(r.faults, (std::vector<std::string>{"i2c 2: a fault"}));
   EXPECT_EQ(r.stop, "time");
+  // A fault fails the run even where the lines are as stated.
+  EXPECT_NE(hostrun::CompareRecord(r.lines, r), "");
 }
 
 // brisbc's C of `source`, run on the host with the scenario of its comment lines.
@@ -148,7 +170,8 @@ const HostCase kHostCases[] = {
      "    SEROUT 0, BAUD9600, [255, 65]\nEnd Sub\n"},
     {"serial input is echoed; once it runs out the timeout label is taken",
      "' input serial 1: \"hi\"\n' time: 1000\n"
-     "' host: serial 0: \"h\"\n' host: serial 0: \"i\"\n' host: serial 0: \"-\"\n"
+     "' host: serial 0: \"h\"\n' host: serial 0: \"i\"\n' host: serial 0: \"-\"\n' host: serial 0: \"-\"\n"
+     "' host: serial 0: \"-\"\n"
      "Dim c As Byte\nSub Main()\n    Do\n        SERIN 1, BAUD9600, 300 | quiet, [c]\n"
      "        SEROUT 0, BAUD9600, [c]\n        Continue\nquiet:\n        SEROUT 0, BAUD9600, [\"-\"]\n"
      "    Loop\nEnd Sub\n"},
@@ -241,6 +264,75 @@ TEST(HostRunPrograms, AWrongExpectationFails) {
         std::vector<std::string>{"serial 1: 1 13", "porta = 3", "serial 1: 1 13"},
         std::vector<std::string>{"serial 1: 1 13", "porta = 4"}})
     EXPECT_NE(hostrun::CompareRecord(wrong, r), "") << wrong[0];
+}
+
+// What the run did beyond its statement fails it: a line after the stated
+// ones, the bytes of a long line past the first few hundred, an event that
+// never ran.
+TEST(HostRunPrograms, TheWholeRunIsCompared) {
+  std::string cText;
+  const char* extraLine =
+      "' host: serial 1: \"ok\"\n"
+      "Sub Main()\n    SEROUT 1, BAUD9600, [\"ok\"]\n    DELAY 10\n    SEROUT 1, BAUD9600, [\"WRONG\"]\nEnd Sub\n";
+  hostrun::Record r = HostRecord(extraLine, cText);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"ok\"", "serial 1: \"WRONG\""})) << r.failure;
+  EXPECT_NE(hostrun::CompareRecord(hostrun::ScenarioOf(extraLine).expected, r), "");
+
+  // 300 bytes of one SEROUT: "x" then 299 times 7.
+  const char* longLine =
+      "Dim a(99) As Byte, b(99) As Byte, c(99) As Byte\nDim i As Byte\nSub Main()\n    For i = 0 To 99\n"
+      "        a(i) = 7\n        b(i) = 7\n        c(i) = 7\n    Next\n    a(0) = 120\n"
+      "    SEROUT 1, BAUD9600, [a | 100, b | 100, c | 100]\nEnd Sub\n";
+  r = HostRecord(longLine, cText);
+  std::string whole = "serial 1: \"x\"";
+  for (int i = 0; i < 299; ++i) whole += " 7";
+  EXPECT_EQ(r.lines, std::vector<std::string>{whole}) << r.failure << cText;
+
+  const char* eventNeverRuns =
+      "' time: 500\n' event 100: lcd.Touch\n' host: debug: 1\n"
+      "Peripheral lcd As Lcd @ 1\nSub Main()\n    debugout \"start\"\n    DELAY 1000\nEnd Sub\n"
+      "Event lcd.Touch()\n    debugout \"touched\"\nEnd Event\n";
+  r = HostRecord(eventNeverRuns, cText);
+  ASSERT_EQ(r.faults.size(), 1u) << r.failure << cText;
+  EXPECT_EQ(r.faults[0], "the event lcd.Touch at 100 ms never ran");
+}
+
+// The host layer checks each I2C transaction's direction against the read
+// flag of its address byte; the record stays as it is.
+TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
+  struct Case {
+    const char* statement;
+    const char* fault;  // empty: the run is right
+  };
+  for (const Case& c : {Case{"I2CIN 2, 80 | 1, [b]", ""}, Case{"I2COUT 2, 80, [b]", ""},
+                        Case{"I2CIN 2, 80, [b]", "i2c 2: a byte read after the address byte without the read flag 80"},
+                        Case{"I2COUT 2, 80 | 1, [b]",
+                             "i2c 2: a byte written after the address byte with the read flag 81"}}) {
+    const std::string source = std::string("' input i2c 2: 9\nDim b As Byte\nSub Main()\n    ") + c.statement +
+                               "\nEnd Sub\n";
+    std::string cText;
+    const hostrun::Record r = HostRecord(source, cText);
+    EXPECT_EQ(r.failure, "") << c.statement;
+    if (*c.fault)
+      EXPECT_EQ(r.faults, std::vector<std::string>{c.fault}) << c.statement << "\n" << cText;
+    else
+      EXPECT_TRUE(r.faults.empty()) << c.statement << ": " << ::testing::PrintToString(r.faults);
+  }
+}
+
+// A constant that does not fit its C type on the 16-bit-int chip fails the
+// build, as the target's compiler warns of it.
+TEST(HostRunPrograms, AConstantOutOfItsTypesRangeFailsTheBuild) {
+  const std::string source = "' host: serial 1: 1\nSub Main()\nEnd Sub\n";
+  const hostrun::Scenario scenario = hostrun::ScenarioOf(source);
+  const auto run = [&](const char* value) {
+    return hostrun::RunOnHost(source,
+                              std::string("unsigned int w;\nvoid main() {\n    _EIDI(); w=") + value +
+                                  ";\n    _EIDI(); _SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(w);_SER_OUT_END(1);\n}\n",
+                              scenario);
+  };
+  EXPECT_EQ(hostrun::CompareRecord(scenario.expected, run("1")), "");
+  EXPECT_NE(run("70000").failure.find("overflow"), std::string::npos) << run("70000").failure;
 }
 
 // The strict compile refuses the C faults that the C compiler stand-in's own

@@ -4,7 +4,8 @@
    the simulated clock, feed the scenario's inputs, run its events and write the
    record: one line per I/O statement, sent over the simulated chip's UART as
    "+<piece>" lines that continue a record line and one "=<rest>" line that ends
-   it, and a last "#<why>" line telling why the run stopped. */
+   it, "!<fault>" lines for what the board would not take (the run fails), and
+   a last "#<why>" line telling why the run stopped. */
 #include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/sleep.h>
@@ -18,9 +19,8 @@
    stuck (a busy loop that waits for nothing the host run changes). */
 #define STALL_STEPS 100000UL
 #define MEMORY_BYTES 1024
-#define RECORD_BYTES 200
-#define LINE_CHARS 1024
 #define UART_PIECE 100
+#define I2C_READ_FLAG 1
 
 /* module_bus.c's frame and i2c.c's acknowledge, which the routines here take
    and give as the run-time's own routines do. */
@@ -34,15 +34,14 @@ extern unsigned int _beep_frequency;
 
 static unsigned long now_ms;
 static unsigned long stall;
-static unsigned int record_lines;
-static unsigned char finishing;
 static unsigned char in_event;
 static unsigned char next_event;
 static unsigned char memory[MEMORY_BYTES];
 static unsigned int serial_at[16], i2c_at[16], adc_at[16], debug_at, key_at;
 static unsigned int servo_position[32][16];
 static unsigned char answer[4], answer_count, answer_at;
-static unsigned char i2c_pin, i2c_reading;
+static unsigned char i2c_pin, i2c_bytes, i2c_address;
+static unsigned char event_ran[32]; /* a bit per event of the scenario */
 static unsigned char first_port[3];
 
 /* ---- the record ---- */
@@ -63,13 +62,25 @@ static void uart_line(char mark, const char *text, unsigned int n)
     uart_put('\n');
 }
 
-static char line[LINE_CHARS];
-static unsigned int line_length;
+static void uart_text(char mark, const char *text)
+{
+    const char *end = text;
+    while (*end)
+        end++;
+    uart_line(mark, text, (unsigned int)(end - text));
+}
+
+/* A record line goes out as it grows, however long it gets. */
+static char piece[UART_PIECE];
+static unsigned char piece_length;
 
 static void add_char(char c)
 {
-    if (line_length < LINE_CHARS)
-        line[line_length++] = c;
+    if (piece_length == UART_PIECE) {
+        uart_line('+', piece, UART_PIECE);
+        piece_length = 0;
+    }
+    piece[piece_length++] = c;
 }
 
 static void add_text(const char *s)
@@ -93,68 +104,67 @@ static void add_number(long v)
         add_char(digits[--n]);
 }
 
-static void add_numbers(const unsigned char *b, unsigned int n)
+static void send_line(void)
 {
-    unsigned int i;
-    for (i = 0; i < n; i++) {
-        add_char(' ');
-        add_number(b[i]);
-    }
+    uart_line('=', piece, piece_length);
+    piece_length = 0;
 }
 
 /* Runs of printable ASCII but the quote and the backslash as one quoted text,
-   every other byte as its decimal number, items apart by one space. */
-static void add_bytes(const unsigned char *b, unsigned int n)
+   every other byte as its decimal number, items apart by one space; `numbers`:
+   every byte as its number, each after a space (a bitmap's rows). */
+struct bytes_text {
+    unsigned int count;
+    unsigned char quoted, numbers;
+};
+
+static void add_byte(struct bytes_text *t, unsigned char b)
 {
-    unsigned int i;
-    unsigned char quoted = 0;
-    for (i = 0; i < n; i++) {
-        unsigned char printable = b[i] >= 32 && b[i] <= 126 && b[i] != '"' && b[i] != '\\';
-        if (quoted && !printable) {
-            add_char('"');
-            quoted = 0;
-        }
-        if (!quoted && i > 0)
-            add_char(' ');
-        if (printable) {
-            if (!quoted)
-                add_char('"');
-            quoted = 1;
-            add_char((char)b[i]);
-        } else {
-            add_number(b[i]);
-        }
-    }
-    if (quoted)
+    unsigned char printable = !t->numbers && b >= 32 && b <= 126 && b != '"' && b != '\\';
+    if (t->quoted && !printable) {
         add_char('"');
+        t->quoted = 0;
+    }
+    if (!t->quoted && (t->count > 0 || t->numbers))
+        add_char(' ');
+    if (printable) {
+        if (!t->quoted)
+            add_char('"');
+        t->quoted = 1;
+        add_char((char)b);
+    } else {
+        add_number(b);
+    }
+    t->count++;
 }
 
-static void finish(const char *why);
-
-static void send_line(unsigned char counted)
+static void end_bytes(struct bytes_text *t)
 {
-    unsigned int at = 0;
-    while (line_length - at > UART_PIECE) {
-        uart_line('+', line + at, UART_PIECE);
-        at += UART_PIECE;
-    }
-    uart_line('=', line + at, line_length - at);
-    line_length = 0;
-    if (counted && ++record_lines == host_expected_lines && !finishing)
-        finish("full");
+    if (t->quoted)
+        add_char('"');
+    t->quoted = 0;
+}
+
+static void add_bytes(const unsigned char *b, unsigned int n)
+{
+    struct bytes_text t = {0, 0, 0};
+    while (n--)
+        add_byte(&t, *b++);
+    end_bytes(&t);
 }
 
 /* A record line still growing: the bytes of a statement, or the text or the
-   bitmap rows a display receives until it gets another command. */
+   bitmap rows a display receives until it gets another command. Its head goes
+   out with its first byte (a beep's at its end): an I2C transaction that reads
+   leaves no line. */
 enum { OPEN_NONE, OPEN_SERIAL, OPEN_I2C, OPEN_DEBUG, OPEN_PRINT, OPEN_BITMAP, OPEN_BEEP };
 static struct {
     unsigned char kind;
     unsigned char id; /* the pin or the module id */
     unsigned char x, y;
     unsigned int frequency, ms;
-    unsigned char bytes[RECORD_BYTES];
-    unsigned int count;
-    unsigned char cut;
+    unsigned char headed;
+    struct bytes_text text;
 } open;
 
 static void add_module(unsigned char id)
@@ -165,36 +175,26 @@ static void add_module(unsigned char id)
     add_text(": ");
 }
 
-static void close_open(void)
+static void add_head(void)
 {
-    unsigned char kind = open.kind;
-    if (kind == OPEN_NONE)
-        return;
-    open.kind = OPEN_NONE;
-    switch (kind) {
+    open.headed = 1;
+    switch (open.kind) {
     case OPEN_SERIAL:
         add_text("serial ");
         add_number(open.id);
         add_text(": ");
-        add_bytes(open.bytes, open.count);
         break;
     case OPEN_I2C:
-        /* Only a transaction that writes is recorded; a read is input. */
-        if (i2c_reading || open.count == 0)
-            return;
         add_text("i2c ");
         add_number(open.id);
         add_text(": ");
-        add_bytes(open.bytes, open.count);
         break;
     case OPEN_DEBUG:
         add_text("debug: ");
-        add_bytes(open.bytes, open.count);
         break;
     case OPEN_PRINT:
         add_module(open.id);
         add_text("print ");
-        add_bytes(open.bytes, open.count);
         break;
     case OPEN_BITMAP:
         add_module(open.id);
@@ -202,7 +202,6 @@ static void close_open(void)
         add_number(open.x);
         add_char(' ');
         add_number(open.y);
-        add_numbers(open.bytes, open.count);
         break;
     case OPEN_BEEP:
         add_text("beep: ");
@@ -211,9 +210,22 @@ static void close_open(void)
         add_number(open.ms);
         break;
     }
-    if (open.cut)
-        add_text(" ...");
-    send_line(1);
+}
+
+static void close_open(void)
+{
+    if (open.kind == OPEN_NONE)
+        return;
+    if (open.kind == OPEN_I2C && !open.headed) {
+        /* A read, or a start and stop without a byte. */
+        open.kind = OPEN_NONE;
+        return;
+    }
+    if (!open.headed)
+        add_head();
+    end_bytes(&open.text);
+    open.kind = OPEN_NONE;
+    send_line();
 }
 
 static void begin(unsigned char kind, unsigned char id)
@@ -221,24 +233,31 @@ static void begin(unsigned char kind, unsigned char id)
     close_open();
     open.kind = kind;
     open.id = id;
-    open.count = 0;
-    open.cut = 0;
+    open.headed = 0;
+    open.text.count = 0;
+    open.text.quoted = 0;
+    open.text.numbers = kind == OPEN_BITMAP;
 }
 
 static void append(unsigned char b)
 {
-    if (open.count < RECORD_BYTES)
-        open.bytes[open.count++] = b;
-    else
-        open.cut = 1;
+    if (!open.headed)
+        add_head();
+    add_byte(&open.text, b);
 }
 
 static volatile unsigned char *const ports[3] = {&porta, &portb, &portc};
 
+/* The text added since the last line as a fault: the run fails with it. */
+static void fault_line(void)
+{
+    uart_line('!', piece, piece_length);
+    piece_length = 0;
+}
+
 static void finish(const char *why)
 {
     unsigned char i;
-    finishing = 1;
     close_open();
     for (i = 0; i < 3; i++) {
         if (*ports[i] == first_port[i])
@@ -247,11 +266,19 @@ static void finish(const char *why)
         add_char((char)('a' + i));
         add_text(" = ");
         add_number(*ports[i]);
-        send_line(0);
+        send_line();
     }
-    line_length = 0;
-    add_text(why);
-    uart_line('#', line, line_length);
+    for (i = 0; i < host_event_count; i++) {
+        if (event_ran[i / 8] & (1 << (i % 8)))
+            continue;
+        add_text("the event ");
+        add_text(host_events[i].name);
+        add_text(" at ");
+        add_number((long)host_events[i].ms);
+        add_text(" ms never ran");
+        fault_line();
+    }
+    uart_text('#', why);
     cli();
     for (;;)
         sleep_mode();
@@ -265,7 +292,9 @@ static void run_due_events(void)
         return;
     while (next_event < host_event_count && host_events[next_event].ms <= now_ms) {
         in_event = 1;
-        host_events[next_event++].handler();
+        host_events[next_event].handler();
+        event_ran[next_event / 8] |= (unsigned char)(1 << (next_event % 8));
+        next_event++;
         in_event = 0;
     }
 }
@@ -375,10 +404,24 @@ void _SER_IN_BYTE(void *item)
 
 /* ---- I2C ---- */
 
+/* A transaction's direction is the read flag of its first byte, the device's
+   address; a byte that goes the other way is a fault of the program's C. */
+static void i2c_fault(const char *what)
+{
+    close_open();
+    add_text("i2c ");
+    add_number(i2c_pin);
+    add_text(": ");
+    add_text(what);
+    add_number(i2c_address);
+    fault_line();
+    finish("fault");
+}
+
 void _I2C_START(unsigned char pin)
 {
     i2c_pin = pin;
-    i2c_reading = 0;
+    i2c_bytes = 0;
     begin(OPEN_I2C, pin);
 }
 
@@ -386,14 +429,23 @@ void _I2C_STOP(unsigned char pin)
 {
     if (open.kind == OPEN_I2C)
         close_open();
-    i2c_reading = 0;
+    i2c_bytes = 0;
 }
 
 void _I2C_WRITE_BYTE(unsigned char value)
 {
     if (open.kind != OPEN_I2C)
         begin(OPEN_I2C, i2c_pin);
-    append(value);
+    if (i2c_bytes == 0) {
+        i2c_address = value;
+    } else if (i2c_address & I2C_READ_FLAG) {
+        i2c_fault("a byte written after the address byte with the read flag ");
+    }
+    if (i2c_bytes < 255)
+        i2c_bytes++;
+    /* A read transaction leaves no line. */
+    if (!(i2c_address & I2C_READ_FLAG))
+        append(value);
     _i2c_ack = 0;
 }
 
@@ -401,7 +453,10 @@ void _I2C_WRITE_BYTE(unsigned char value)
 void _I2C_READ_BYTE(void *item)
 {
     int b = next_input_byte(host_i2c_inputs, host_i2c_input_count, i2c_at, i2c_pin, 1);
-    i2c_reading = 1;
+    if (i2c_bytes == 0)
+        i2c_fault("a byte read before an address byte was sent; last address ");
+    else if (!(i2c_address & I2C_READ_FLAG))
+        i2c_fault("a byte read after the address byte without the read flag ");
     *(unsigned char *)item = b < 0 ? 0xFF : (unsigned char)b;
 }
 
@@ -463,7 +518,7 @@ void _POKEBYTE(int address, unsigned char value)
     add_number((unsigned int)address);
     add_text(": ");
     add_number(value);
-    send_line(1);
+    send_line();
 }
 
 unsigned int _ADC_READ(unsigned char input)
@@ -505,7 +560,7 @@ static void command_line(unsigned char id, const char *command, const unsigned i
         add_char(' ');
         add_number(values[i]);
     }
-    send_line(1);
+    send_line();
 }
 
 static void lcd_frame(unsigned char id, unsigned char command)
@@ -539,7 +594,7 @@ static void lcd_frame(unsigned char id, unsigned char command)
         add_module(id);
         add_text("chars ");
         add_bytes(_bus_frame + 2, 8);
-        send_line(1);
+        send_line();
         break;
     case 0x0B:
         answer_with(key_at < host_key_input.count ? host_key_input.bytes[key_at++] : 0, 1);

@@ -20,8 +20,10 @@ constexpr const char* kChip = "atmega1284";
 // this is far above what the slowest program takes on a busy machine.
 constexpr int kWallClockSeconds = 90;
 
+// Where the target's compiler would warn that a constant does not fit its type
+// or an integer becomes a pointer, the build fails.
 std::string ChipFlags() {
-  return std::string(" -mmcu=") + kChip + " -std=gnu99 -O1 -w -ffunction-sections -fdata-sections -I " +
+  return std::string(" -mmcu=") + kChip + " -std=gnu99 -O1 -Werror=overflow -Werror=int-conversion -ffunction-sections -fdata-sections -I " +
          Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
 }
 
@@ -114,6 +116,8 @@ Record ReadRecord(const std::string& output) {
     } else if (line[0] == '=') {
       r.lines.push_back(growing + rest);
       growing.clear();
+    } else if (line[0] == '!') {
+      r.faults.push_back(rest);
     } else if (line[0] == '#') {
       r.stop = rest;
     }
@@ -157,10 +161,11 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Scen
 
 std::string CompareRecord(const std::vector<std::string>& expected, const Record& record) {
   if (!record.failure.empty()) return record.failure;
-  if (expected == record.lines) return "";
+  std::ostringstream s;
+  for (const std::string& fault : record.faults) s << "the run: " << fault << "\n";
+  if (expected == record.lines) return s.str();
   std::size_t first = 0;
   while (first < expected.size() && first < record.lines.size() && expected[first] == record.lines[first]) ++first;
-  std::ostringstream s;
   s << "the record differs from line " << first + 1 << " on (the run stopped: " << record.stop << ")\n";
   s << "expected:\n";
   for (const std::string& l : expected) s << "  " << l << "\n";

@@ -13,7 +13,8 @@ namespace hostrun {
 
 struct Record {
   std::vector<std::string> lines;
-  std::string stop;     // why the run ended: full, time, steps, end; empty when it did not end itself
+  std::string stop;     // why the run ended: time, steps, end, fault; empty when it did not end itself
+  std::vector<std::string> faults;  // what the host layer refused: a run with one fails
   std::string failure;  // a build or run that went wrong, with its messages
 };
 
@@ -21,7 +22,7 @@ struct Record {
 Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario);
 
 // The record lines in the simulator's output: "+" pieces continue a line, "="
-// ends it, "#" says why the run stopped.
+// ends it, "!" is a fault, "#" says why the run stopped.
 Record ReadRecord(const std::string& simulatorOutput);
 
 // What differs between the expected lines and the record; empty when they are equal.

@@ -21,6 +21,7 @@ struct host_adc {
 struct host_event {
     unsigned long ms;
     void (*handler)(void);
+    const char *name; /* as the scenario names it */
 };
 
 /* A byte of data memory set before the start (persistent variables' data). */
@@ -47,9 +48,6 @@ extern const unsigned int host_rom_count;
 extern const unsigned char host_module_kind[32];
 extern const char *const host_module_name[32];
 extern const unsigned long host_time_limit_ms;
-/* Record lines before the stop (the port lines, written at the end, not
-   counted); 0: the run goes on until time or steps run out. */
-extern const unsigned int host_expected_lines;
 
 /* The program's Main, renamed so that the host layer owns the start. */
 void _user_main(void);

@@ -84,6 +84,22 @@ bool StartsWithInputKind(const std::string& text) {
   return false;
 }
 
+// A comment that begins like a scenario line in any letter case or spacing
+// ("' Host:", "'host :", "' Input Serial 1:"): one not read would leave the
+// program unchecked without a word.
+bool LooksLikeScenarioLine(const std::string& line) {
+  std::istringstream words(Lower(line.substr(1)));
+  std::string word, next;
+  words >> word >> next;
+  const auto colonFollows = [&](const std::string& name) {
+    return word == name + ":" || (word == name && !next.empty() && next[0] == ':');
+  };
+  if (colonFollows("host") || colonFollows("time")) return true;
+  if (word == "input") return StartsWithInputKind(next);
+  if (word == "event") return !next.empty() && std::isdigit(static_cast<unsigned char>(next[0]));
+  return false;
+}
+
 // A comment line of the scenario, read into `s`; other comments are left alone.
 std::string ReadLine(Scenario& s, const std::string& line) {
   const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ";
@@ -101,6 +117,9 @@ std::string ReadLine(Scenario& s, const std::string& line) {
     if (colon == std::string::npos || !ParseNumber(rest.substr(0, colon), e.ms)) return "cannot read the event line";
     e.name = rest.substr(colon + 2);
     s.events.push_back(e);
+  } else if (LooksLikeScenarioLine(line)) {
+    return "a scenario line is written in lower case with one space: \"' host: \", \"' input <kind> \", \"' time: \", "
+           "\"' event <ms>: \"";
   }
   return "";
 }
@@ -178,6 +197,10 @@ Scenario ScenarioOf(const std::string& source) {
     const std::string why = ReadLine(s, line.substr(start));
     if (!why.empty() && s.error.empty()) s.error = "line " + std::to_string(number) + ": " + why;
   }
+  for (const TimedEvent& e : s.events)
+    if (e.ms > s.timeLimitMs && s.error.empty())
+      s.error = "the event " + e.name + " at " + std::to_string(e.ms) + " ms comes after the time limit of " +
+                std::to_string(s.timeLimitMs) + " ms";
   return s;
 }
 
@@ -212,7 +235,7 @@ std::string ScenarioC(const Scenario& s, const std::string& source, const std::s
       if (error.empty()) error = "the program has no Event procedure " + e.name;
       continue;
     }
-    c << "{" << e.ms << "UL," << h->second << "},";
+    c << "{" << e.ms << "UL," << h->second << ",\"" << e.name << "\"},";
   }
   c << (events.empty() ? "{0}" : "") << "};\nconst unsigned char host_event_count = " << events.size() << ";\n";
 
@@ -246,11 +269,7 @@ std::string ScenarioC(const Scenario& s, const std::string& source, const std::s
   for (const std::string& n : names) c << "\"" << n << "\",";
   c << "};\n";
 
-  std::size_t counted = 0;
-  const std::regex portLine("^port[abc] = .*");
-  for (const std::string& line : s.expected) counted += std::regex_match(line, portLine) ? 0 : 1;
   c << "const unsigned long host_time_limit_ms = " << s.timeLimitMs << "UL;\n";
-  c << "const unsigned int host_expected_lines = " << counted << ";\n";
   return c.str();
 }
 
