@@ -146,7 +146,7 @@ hostrun::Record HostRecord(const std::string& source, std::string& cText) {
     failed.failure = "brisbc:\n" + compile.err;
     return failed;
   }
-  return hostrun::RunOnHost(source, cText, hostrun::ScenarioOf(source));
+  return hostrun::RunOnHost(source, cText, hostrun::ScenarioOf(source), s.Dir());
 }
 
 struct HostCase {

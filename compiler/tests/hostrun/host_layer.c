@@ -31,6 +31,8 @@ extern unsigned char _serial_pin;
 extern unsigned char _serial_baud;
 extern unsigned int _serial_timeout;
 extern unsigned int _beep_frequency;
+extern unsigned char _event_flags;
+extern unsigned char _event_offset;
 
 static unsigned long now_ms;
 static unsigned long stall;
@@ -286,14 +288,41 @@ static void finish(const char *why)
 
 /* ---- time, statements and events ---- */
 
+/* The board's interrupt of a module event: the event OS finds the module's
+   first jump entry by its id, sets the event's group bit, and jumps to the
+   entry of the event's number, whose dispatcher calls the function of each set
+   group bit. True when a function ran. */
+static unsigned char raise_event(const struct host_event *e)
+{
+    unsigned char i, ran = 0;
+    unsigned int entry;
+    for (i = 0; i < host_event_table_count && host_event_table[i] >> 8 != e->id * 8U; i++)
+        ;
+    if (i == host_event_table_count)
+        return 0;
+    _event_offset = (unsigned char)host_event_table[i];
+    _event_flags = (unsigned char)(1 << e->group);
+    entry = (unsigned int)_event_offset + e->number;
+    if (entry < host_jump_entry_count && host_jump_entries[entry] >= 0) {
+        const struct host_dispatcher *d = &host_dispatchers[host_jump_entries[entry]];
+        for (i = 0; i < 8; i++)
+            if ((_event_flags >> i) & 1 && d->call[i]) {
+                d->call[i]();
+                ran = 1;
+            }
+    }
+    _event_flags = 0;
+    return ran;
+}
+
 static void run_due_events(void)
 {
     if (in_event)
         return;
     while (next_event < host_event_count && host_events[next_event].ms <= now_ms) {
         in_event = 1;
-        host_events[next_event].handler();
-        event_ran[next_event / 8] |= (unsigned char)(1 << (next_event % 8));
+        if (raise_event(&host_events[next_event]))
+            event_ran[next_event / 8] |= (unsigned char)(1 << (next_event % 8));
         next_event++;
         in_event = 0;
     }

@@ -125,24 +125,42 @@ Record ReadRecord(const std::string& output) {
   return r;
 }
 
-Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario) {
+Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
+                 const std::string& listFolder) {
   Record r;
   const ChipRuntime& runtime = Runtime();
   if (!runtime.failure.empty()) {
     r.failure = runtime.failure;
     return r;
   }
+  Folder folder;
+  const fs::path dir = folder.path();
+  WriteFile(dir / "program.c", cText);
+  std::string out;
+  EventOs eventOs;
+  if (!scenario.events.empty()) {
+    // The event OS of the program as the IDE generates it, in a process of its
+    // own: the generator keeps the compile's lists process-wide.
+    if (listFolder.empty()) {
+      r.failure = "the scenario raises events, and brisbc's list files were not given";
+      return r;
+    }
+    const std::string generate = "TMP=" + Quote(listFolder) + " " + Quote(HOSTRUN_EVENT_OS) + " " +
+                                 Quote(HOSTRUN_STAGE) + " final.c program.c";
+    if (Shell(dir, generate, out) != 0) {
+      r.failure = "the event OS:\n" + out;
+      return r;
+    }
+    eventOs.events = ReadBoardEvents(out);
+    eventOs.dispatch = ReadEventDispatch(FileText(dir / "final.c"));
+  }
   std::string error;
-  const std::string scenarioC = ScenarioC(scenario, source, cText, error);
+  const std::string scenarioC = ScenarioC(scenario, source, cText, eventOs, error);
   if (!error.empty()) {
     r.failure = "the scenario: " + error;
     return r;
   }
-  Folder folder;
-  const fs::path dir = folder.path();
-  WriteFile(dir / "program.c", cText);
   WriteFile(dir / "scenario.c", scenarioC);
-  std::string out;
   const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -include _Header16.H -include " +
                             Quote(HOSTRUN_MODULES_HEADER) + " -Dmain=_user_main -Wl,--gc-sections -o program.elf" +
                             " program.c scenario.c " + runtime.objects;

@@ -18,8 +18,11 @@ struct Record {
   std::string failure;  // a build or run that went wrong, with its messages
 };
 
-// Builds and runs one program; `cText` is brisbc's C of `source`.
-Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario);
+// Builds and runs one program; `cText` is brisbc's C of `source`, and
+// `listFolder` the temporary folder where brisbc left its list files, which
+// the event OS is made of (needed when the scenario raises events).
+Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
+                 const std::string& listFolder = "");
 
 // The record lines in the simulator's output: "+" pieces continue a line, "="
 // ends it, "!" is a fault, "#" says why the run stopped.

@@ -139,28 +139,6 @@ void WriteInputs(std::ostringstream& c, const std::string& name, const std::vect
   c << "const unsigned char host_" << name << "_input_count = " << inputs.size() << ";\n";
 }
 
-// Lower-case "<peripheral>.<event>" of the program's Event procedures, in the
-// order of the source, with the C functions brisbc gave them, in the order of the C.
-std::map<std::string, std::string> EventFunctions(const std::string& source, const std::string& cText,
-                                                  std::string& error) {
-  std::vector<std::string> names, functions;
-  const std::regex eventLine(R"(^[ \t]*event[ \t]+(\w+)[ \t]*\.[ \t]*(\w+))",
-                             std::regex::icase | std::regex::multiline);
-  for (std::sregex_iterator it(source.begin(), source.end(), eventLine), end; it != end; ++it)
-    names.push_back(Lower((*it)[1].str() + "." + (*it)[2].str()));
-  const std::regex function(R"(void\s+(__M\d+E_\d+_[A-H])\s*\()");
-  for (std::sregex_iterator it(cText.begin(), cText.end(), function), end; it != end; ++it)
-    functions.push_back((*it)[1].str());
-  std::map<std::string, std::string> bound;
-  if (names.size() != functions.size()) {
-    error = "the program has " + std::to_string(names.size()) + " Event procedures and its C " +
-            std::to_string(functions.size()) + " event functions";
-    return bound;
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) bound[names[i]] = functions[i];
-  return bound;
-}
-
 }  // namespace
 
 bool ParseBytes(const std::string& text, std::vector<unsigned char>& bytes) {
@@ -204,7 +182,8 @@ Scenario ScenarioOf(const std::string& source) {
   return s;
 }
 
-std::string ScenarioC(const Scenario& s, const std::string& source, const std::string& cText, std::string& error) {
+std::string ScenarioC(const Scenario& s, const std::string& source, const std::string& cText, const EventOs& eventOs,
+                      std::string& error) {
   std::ostringstream c;
   c << "#include \"host_scenario.h\"\n";
   WriteInputs(c, "serial", s.serial);
@@ -224,18 +203,21 @@ std::string ScenarioC(const Scenario& s, const std::string& source, const std::s
     c << "{" << s.adc[i].input << ",adc" << i << "," << s.adc[i].values.size() << "},";
   c << (s.adc.empty() ? "{0}" : "") << "};\nconst unsigned char host_adc_input_count = " << s.adc.size() << ";\n";
 
-  const std::map<std::string, std::string> handlers = EventFunctions(source, cText, error);
+  // Events as the board raises them: by the peripheral's id, the event's
+  // number and its group, through the event OS's table and dispatchers.
+  if (!eventOs.dispatch.error.empty()) error = eventOs.dispatch.error;
+  c << EventDispatchC(eventOs.dispatch);
   std::vector<TimedEvent> events = s.events;
   std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) { return a.ms < b.ms; });
-  for (const auto& [name, function] : handlers) c << "void " << function << "(void);\n";
   c << "const struct host_event host_events[] = {";
   for (const TimedEvent& e : events) {
-    const auto h = handlers.find(Lower(e.name));
-    if (h == handlers.end()) {
-      if (error.empty()) error = "the program has no Event procedure " + e.name;
+    const auto board = eventOs.events.find(Lower(e.name));
+    if (board == eventOs.events.end()) {
+      if (error.empty()) error = "the program's peripherals have no event " + e.name;
       continue;
     }
-    c << "{" << e.ms << "UL," << h->second << ",\"" << e.name << "\"},";
+    c << "{" << e.ms << "UL," << board->second.id << "," << board->second.number << "," << board->second.group << ",\""
+      << e.name << "\"},";
   }
   c << (events.empty() ? "{0}" : "") << "};\nconst unsigned char host_event_count = " << events.size() << ";\n";
 

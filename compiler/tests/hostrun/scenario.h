@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "event_dispatch.h"
+
 namespace hostrun {
 
 struct PinBytes {
@@ -39,10 +41,10 @@ Scenario ScenarioOf(const std::string& source);
 bool ParseBytes(const std::string& text, std::vector<unsigned char>& bytes);
 
 // The C file of the scenario for the program of `source` whose C is `cText`:
-// inputs, events bound to the C functions of the program's Event procedures,
-// the modules of the peripheral ids and the data memory's initial bytes. An
-// event the program does not handle sets `error`.
+// inputs, events with their peripheral ids, numbers and groups and the event
+// OS's dispatch, the modules of the peripheral ids and the data memory's
+// initial bytes. An event the program's peripherals do not have sets `error`.
 std::string ScenarioC(const Scenario& scenario, const std::string& source, const std::string& cText,
-                      std::string& error);
+                      const EventOs& eventOs, std::string& error);
 
 }  // namespace hostrun
