@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -333,6 +334,162 @@ TEST(HostRunPrograms, AConstantOutOfItsTypesRangeFailsTheBuild) {
   };
   EXPECT_EQ(hostrun::CompareRecord(scenario.expected, run("1")), "");
   EXPECT_NE(run("70000").failure.find("overflow"), std::string::npos) << run("70000").failure;
+}
+
+// The run-time's string and array routines at their limits, on the chip: a
+// String copied into one shorter than itself, an exact fit, a size of 1 and 0,
+// a concatenation into a full String; the bytes after the target stay.
+TEST(HostRunRuntime, StringRoutinesStopAtTheirSizes) {
+  const std::string c =
+      "struct { unsigned char s[4]; unsigned char after[2]; } t;\n"
+      "static void fill(const char *s) { unsigned char i; for (i = 0; i < 4; i++) t.s[i] = s[i];"
+      " t.after[0] = 170; t.after[1] = 170; }\n"
+      "static void show(void) { _SER_OUT_BEGIN(1,baud9600); _SER_OUT_ARRAY(&t, 6); _SER_OUT_END(1); }\n"
+      "void main() {\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HELLO\", t.s, 4); show();\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HEL\", t.s, 4); show();\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HI\", t.s, 4); show();\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HELLO\", t.s, 1); show();\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HELLO\", t.s, 0); show();\n"
+      "    fill(\"AB\\0U\"); _CONCATE(t.s, (const unsigned char *)\"CDE\", 4); show();\n"
+      "    fill(\"ABC\\0\"); _CONCATE(t.s, (const unsigned char *)\"D\", 4); show();\n"
+      "    fill(\"UUUU\"); _COPY_A(\"WXYZ!\", t.s, 4); show();\n"
+      "    t.s[0] = (unsigned char)_COMPARE((const unsigned char *)\"AB\", (const unsigned char *)\"ABC\");\n"
+      "    t.s[1] = (unsigned char)_COMPARE((const unsigned char *)\"ABC\", (const unsigned char *)\"AB\");\n"
+      "    t.s[2] = (unsigned char)_COMPARE((const unsigned char *)\"ABC\", (const unsigned char *)\"ABC\");\n"
+      "    t.s[3] = (unsigned char)_COMPARE((const unsigned char *)\"\", (const unsigned char *)\"\");\n"
+      "    show();\n"
+      "}\n";
+  const std::vector<std::string> expected = {
+      "serial 1: \"HEL\" 0 170 170",   "serial 1: \"HEL\" 0 170 170", "serial 1: \"HI\" 0 \"U\" 170 170",
+      "serial 1: 0 \"UUU\" 170 170",   "serial 1: \"UUUU\" 170 170",  "serial 1: \"ABC\" 0 170 170",
+      "serial 1: \"ABC\" 0 170 170",   "serial 1: \"WXYZ\" 170 170",  "serial 1: 0 0 1 1 170 170"};
+  const std::string source = "Sub Main()\nEnd Sub\n";
+  EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunOnHost(source, c, hostrun::ScenarioOf(source))), "");
+}
+
+// A register of the board as the run-time file sees it: each value written
+// to it goes to the UART as a line "w <value>"; the harness marks its steps
+// with lines "> <step>".
+const char* const kTracedRegister = R"(#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+static void uart_put(char c) { while (!(UCSR0A & (1 << UDRE0))) ; UDR0 = c; }
+static void uart_text(const char *s) { while (*s) uart_put(*s++); }
+static void uart_number(unsigned int v) {
+  char d[6]; unsigned char n = 0;
+  do { d[n++] = (char)('0' + v % 10); v /= 10; } while (v);
+  while (n) uart_put(d[--n]);
+}
+struct TracedRegister {
+  unsigned char value;
+  TracedRegister &operator=(unsigned char v) { value = v; uart_text("w "); uart_number(v); uart_put('\n'); return *this; }
+  TracedRegister &operator|=(unsigned char v) { return *this = (unsigned char)(value | v); }
+  TracedRegister &operator&=(unsigned char v) { return *this = (unsigned char)(value & v); }
+  operator unsigned char() const { return value; }
+};
+static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
+static void begin_run(void) { UCSR0B = (1 << TXEN0); }
+static void end_run(void) { cli(); for (;;) sleep_mode(); }
+void _EIDI(void) {}
+)";
+
+// The values written to the register in each step of the harness.
+std::map<std::string, std::vector<unsigned>> WritesByStep(const std::string& text) {
+  std::map<std::string, std::vector<unsigned>> steps;
+  std::istringstream lines(text);
+  std::string current;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("> ", 0) == 0) current = line.substr(2);
+    else if (line.rfind("w ", 0) == 0) steps[current].push_back(static_cast<unsigned>(std::stoul(line.substr(2))));
+  }
+  return steps;
+}
+
+// The routines that the host layer replaces, checked by the levels they put
+// on the board's pins for one byte: the serial pin idles high and sends a
+// low start bit, the data bits from the lowest, and a high stop bit.
+TEST(HostRunRuntime, SerialPinLevelsOfOneByte) {
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "serial.c", {{"volatile unsigned char _serial_port;", "TracedRegister _serial_port;"}}, kTracedRegister,
+      "int main(void) {\n  begin_run();\n  step(\"byte\");\n  _SER_OUT_BEGIN(2, 0);\n  _SER_OUT_BYTE(0x35);\n"
+      "  step(\"end\");\n  _SER_OUT_END(2);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  std::map<std::string, std::vector<unsigned>> levels;
+  for (const auto& [step, writes] : WritesByStep(out.text))
+    for (unsigned w : writes) {
+      EXPECT_EQ(w & ~4u, 0u) << step << ": a pin other than 2 moved: " << w;
+      levels[step].push_back((w >> 2) & 1);
+    }
+  // 35H: 1 0 1 0 1 1 0 0 from the lowest bit.
+  EXPECT_EQ(levels["byte"], (std::vector<unsigned>{0, 1, 0, 1, 0, 1, 1, 0, 0, 1})) << out.text;
+  EXPECT_EQ(levels["end"], std::vector<unsigned>{1}) << out.text;
+}
+
+// The I2C bus on pin 3 (data) and 4 (clock): each bit is the data level set
+// with the clock low and held over one clock pulse; the start sends 1 then 0,
+// the stop 0 then 1, a byte its bits from the highest, then the clock pulse of
+// the device's acknowledge.
+TEST(HostRunRuntime, I2CPinLevelsOfStartByteAndStop) {
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "i2c.c", {{"volatile unsigned char _i2c_port;", "TracedRegister _i2c_port;"}}, kTracedRegister,
+      "int main(void) {\n  begin_run();\n  step(\"start\");\n  _I2C_START(3);\n  step(\"byte\");\n"
+      "  _I2C_WRITE_BYTE(0xA5);\n  step(\"stop\");\n  _I2C_STOP(3);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  using Levels = std::vector<std::pair<unsigned, unsigned>>;  // (data, clock) after each write
+  std::map<std::string, Levels> levels;
+  for (const auto& [step, writes] : WritesByStep(out.text))
+    for (unsigned w : writes) {
+      EXPECT_EQ(w & ~0x18u, 0u) << step << ": a pin other than 3 and 4 moved: " << w;
+      levels[step].emplace_back((w >> 3) & 1, (w >> 4) & 1);
+    }
+  const auto clocked = [](std::initializer_list<unsigned> bits) {
+    Levels l;
+    for (unsigned b : bits) l.insert(l.end(), {{b, 0}, {b, 1}, {b, 0}});
+    return l;
+  };
+  EXPECT_EQ(levels["start"], clocked({1, 0})) << out.text;
+  Levels byte = clocked({1, 0, 1, 0, 0, 1, 0, 1});
+  byte.insert(byte.end(), {{1, 1}, {1, 0}});  // the acknowledge's clock pulse, the data line left as it was
+  EXPECT_EQ(levels["byte"], byte) << out.text;
+  EXPECT_EQ(levels["stop"], clocked({0, 1})) << out.text;
+}
+
+// The analog converter's registers from 18H: a conversion of the input in
+// the low bits starts with bit 7 of the first and ends when it clears; the
+// result's high byte is in the second, its low byte in the third.
+TEST(HostRunRuntime, AnalogReadTakesTheHighByteFirst) {
+  const char* converter = R"(
+static unsigned int converter_result;
+static unsigned char converter_input;
+struct AnalogRegisters {
+  unsigned char r[3];
+  struct Ref {
+    unsigned char *r;
+    int i;
+    Ref &operator=(unsigned char v) {
+      r[i] = v;
+      if (i == 0 && (v & 0x80)) {
+        converter_input = v & 3;
+        r[1] = (unsigned char)(converter_result >> 8);
+        r[2] = (unsigned char)converter_result;
+        r[0] = (unsigned char)(v & 0x7F);
+      }
+      return *this;
+    }
+    operator unsigned char() const { return r[i]; }
+  };
+  Ref operator[](int i) { return Ref{r, i}; }
+};
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "system.c", {{"volatile unsigned char *adc = (volatile unsigned char *)0x18;", "AnalogRegisters adc = {};"}},
+      std::string(kTracedRegister) + converter,
+      "int main(void) {\n  begin_run();\n  converter_result = 0x1234;\n  unsigned int v = _ADC_READ(2);\n"
+      "  step(\"read\");\n  uart_number(v);\n  uart_put(' ');\n  uart_number(converter_input);\n  uart_put('\\n');\n"
+      "  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  EXPECT_NE(out.text.find("> read\n4660 2\n"), std::string::npos) << out.text;
 }
 
 // The strict compile refuses the C faults that the C compiler stand-in's own

@@ -177,6 +177,42 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Scen
   return r;
 }
 
+ChipOutput RunRuntimeFileOnChip(const std::string& file,
+                                const std::vector<std::pair<std::string, std::string>>& replacements,
+                                const std::string& prelude, const std::string& harness) {
+  ChipOutput r;
+  std::string text = FileText(fs::path(HOSTRUN_RUNTIME_DIR) / file);
+  for (const auto& [from, to] : replacements) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) {
+      r.failure = file + " no longer holds \"" + from + "\"";
+      return r;
+    }
+    text.replace(at, from.size(), to);
+  }
+  Folder folder;
+  const fs::path dir = folder.path();
+  WriteFile(dir / "chip.cpp", prelude + "\n#line 1 \"" + file + "\"\n" + text + "\n#line 1 \"harness\"\n" + harness);
+  std::string out;
+  const std::string build = Quote(HOSTRUN_AVR_GCC) + " -x c++ -mmcu=" + kChip + " -O1 -I " + Quote(HOSTRUN_INCLUDE) +
+                            " -include _Header16.H -o chip.elf chip.cpp";
+  if (Shell(dir, build, out) != 0) {
+    r.failure = "the run-time file does not build for the simulated chip:\n" + out;
+    return r;
+  }
+  Shell(dir, "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_SIMAVR) + " -m " + kChip +
+                 " -f 16000000 chip.elf",
+        out);
+  // The simulator shows the UART's output line by line, each line end as a dot.
+  std::istringstream lines(WithoutEscapes(out));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Loaded ", 0) == 0 || line.find("simavr") != std::string::npos) continue;
+    if (!line.empty() && line.back() == '.') line.pop_back();
+    r.text += line + "\n";
+  }
+  return r;
+}
+
 std::string CompareRecord(const std::vector<std::string>& expected, const Record& record) {
   if (!record.failure.empty()) return record.failure;
   std::ostringstream s;

@@ -28,6 +28,20 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Scen
 // ends it, "!" is a fault, "#" says why the run stopped.
 Record ReadRecord(const std::string& simulatorOutput);
 
+// One file of the run-time on the simulated chip without the host layer, to
+// see what its routines do to the board's registers: the file's text with each
+// of `replacements` made (one that is not found is a failure), compiled as C++
+// after `prelude` (which can give a register variable a type that writes each
+// value it takes to the UART) and before `harness` (with `main`, which ends
+// with the chip asleep and interrupts off); what was sent to the UART.
+struct ChipOutput {
+  std::string text;
+  std::string failure;
+};
+ChipOutput RunRuntimeFileOnChip(const std::string& file,
+                                const std::vector<std::pair<std::string, std::string>>& replacements,
+                                const std::string& prelude, const std::string& harness);
+
 // What differs between the expected lines and the record; empty when they are equal.
 std::string CompareRecord(const std::vector<std::string>& expected, const Record& record);
 
