@@ -40,8 +40,7 @@ TEST(HostRunRuntime, DropsTheNamedDefinitionsAndKeepsTheRest) {
 }
 
 // A routine dropped from the run-time that the host layer does not define
-// leaves a program calling it unlinked; the run-time's start is the one
-// routine the layer's main replaces under another name.
+// leaves a program calling it unlinked.
 TEST(HostRunRuntime, TheHostLayerDefinesEveryRoutineDroppedFromTheRunTime) {
   std::ifstream f(BRISBC_HOST_LAYER, std::ios::binary);
   std::ostringstream layer;
@@ -49,7 +48,6 @@ TEST(HostRunRuntime, TheHostLayerDefinesEveryRoutineDroppedFromTheRunTime) {
   ASSERT_FALSE(layer.str().empty());
   for (const auto& [file, routines] : hostrun::HostLayerRoutines())
     for (const std::string& routine : routines) {
-      if (routine == "Master_OS") continue;
       std::set<std::string> dropped;
       hostrun::WithoutDefinitions(layer.str(), {routine}, &dropped);
       EXPECT_EQ(dropped.count(routine), 1u) << file << ": " << routine;
@@ -75,6 +73,7 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
       "' input adc 2: 100 65535\n"
       "' time: 5000\n"
       "' event 250: lcd.Touch\n"
+      "' reset 300\n"
       "Sub Main()\nEnd Sub\n");
   EXPECT_EQ(s.error, "");
   EXPECT_EQ(s.expected, (std::vector<std::string>{"serial 1: \"A\" 13 10", "debug: 1 2"}));
@@ -90,11 +89,12 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
   ASSERT_EQ(s.events.size(), 1u);
   EXPECT_EQ(s.events[0].ms, 250);
   EXPECT_EQ(s.events[0].name, "lcd.Touch");
+  EXPECT_EQ(s.resets, std::vector<long>{300});
 }
 
 TEST(HostRunScenario, RefusesLinesItCannotRead) {
   for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input debug: ", "' input serial 1: 256", "' input serial 1: \"ab",
-                           "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch"}) {
+                           "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch", "' reset 0", "' reset 5 ms"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
@@ -110,16 +110,18 @@ TEST(HostRunScenario, RefusesLinesItCannotRead) {
 TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
   for (const char* line : {"' Host: serial 1: 5", "'host: serial 1: 5", "' HOST : debug: 1", "'  host: debug: 1",
                            "' Input serial 1: 5", "' input Serial 1: 5", "' Time: 100", "' time : 100",
-                           "' Event 100: lcd.Touch", "'event 100: lcd.Touch"}) {
+                           "' Event 100: lcd.Touch", "'event 100: lcd.Touch", "' Reset 100"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
 }
 
 // An event the run cannot reach fails the program's test.
-TEST(HostRunScenario, RefusesAnEventAfterTheTimeLimit) {
-  const hostrun::Scenario s = hostrun::ScenarioOf("' time: 500\n' event 600: lcd.Touch\n' host: debug: 1\n");
+TEST(HostRunScenario, RefusesAnEventOrResetAfterTheTimeLimit) {
+  hostrun::Scenario s = hostrun::ScenarioOf("' time: 500\n' event 600: lcd.Touch\n' host: debug: 1\n");
   EXPECT_NE(s.error.find("lcd.Touch at 600 ms"), std::string::npos) << s.error;
+  s = hostrun::ScenarioOf("' time: 500\n' reset 501\n' host: debug: 1\n");
+  EXPECT_NE(s.error.find("reset at 501 ms"), std::string::npos) << s.error;
 }
 
 TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {
@@ -222,6 +224,16 @@ const HostCase kHostCases[] = {
      "' host: i2c 160: 160 1 2 \"ok\" 5 1\n' host: debug: 1 4 1\n"
      "Dim w As Word, b As Byte\nSub Main()\n    w = 513\n    b = 1\n    EEWRITE 160, [w, \"ok\", 5, b]\n"
      "    EEREAD 160, [w]\n    debugout %dec w\nEnd Sub\n"},
+    {"a reset runs the reset entry, which clears data memory 20H to 7FH (also at the first start, after the "
+     "IDE wrote the persistent values): a persistent Byte at 0 keeps its value across the reset, one at 20H "
+     "does not; the program starts again",
+     "' reset 100\n' time: 300\n"
+     "' host: debug: 1 5 0\n' host: poke 0: 6\n' host: poke 32: 1\n"
+     "' host: debug: 1 6 0\n' host: poke 0: 7\n' host: poke 32: 1\n"
+     "Dim count As PersistentByte = 5\nDim pad(30) As PersistentByte\nDim inside As PersistentByte = 7\n"
+     "Dim b As Byte, c As Byte\n"
+     "Sub Main()\n    b = count\n    c = inside\n    debugout %dec b, %dec c\n    count = b + 1\n"
+     "    inside = c + 1\n    PAUSE 1000\nEnd Sub\n"},
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},

@@ -34,16 +34,24 @@ extern unsigned int _beep_frequency;
 extern unsigned char _event_flags;
 extern unsigned char _event_offset;
 
-static unsigned long now_ms;
+/* What a reset of the board leaves as it is: the data memory, the clock and
+   the inputs and events of the world around the board, the modules' state.
+   The chip's start-up does not clear it; the first start does. */
+#define STARTED 0x5A3C
+static struct {
+    unsigned int started;
+    unsigned long now_ms;
+    unsigned char next_event, next_reset;
+    unsigned char event_ran[32]; /* a bit per event of the scenario */
+    unsigned char memory[MEMORY_BYTES];
+    unsigned int serial_at[16], i2c_at[16], adc_at[16], debug_at, key_at;
+    unsigned int servo_position[32][16];
+} kept __attribute__((section(".noinit")));
+
 static unsigned long stall;
-static unsigned char in_event;
-static unsigned char next_event;
-static unsigned char memory[MEMORY_BYTES];
-static unsigned int serial_at[16], i2c_at[16], adc_at[16], debug_at, key_at;
-static unsigned int servo_position[32][16];
+static unsigned char in_event, in_reset;
 static unsigned char answer[4], answer_count, answer_at;
 static unsigned char i2c_pin, i2c_bytes, i2c_address;
-static unsigned char event_ran[32]; /* a bit per event of the scenario */
 static unsigned char first_port[3];
 
 /* ---- the record ---- */
@@ -271,7 +279,7 @@ static void finish(const char *why)
         send_line();
     }
     for (i = 0; i < host_event_count; i++) {
-        if (event_ran[i / 8] & (1 << (i % 8)))
+        if (kept.event_ran[i / 8] & (1 << (i % 8)))
             continue;
         add_text("the event ");
         add_text(host_events[i].name);
@@ -319,13 +327,24 @@ static void run_due_events(void)
 {
     if (in_event)
         return;
-    while (next_event < host_event_count && host_events[next_event].ms <= now_ms) {
+    while (kept.next_event < host_event_count && host_events[kept.next_event].ms <= kept.now_ms) {
         in_event = 1;
-        if (raise_event(&host_events[next_event]))
-            event_ran[next_event / 8] |= (unsigned char)(1 << (next_event % 8));
-        next_event++;
+        if (raise_event(&host_events[kept.next_event]))
+            kept.event_ran[kept.next_event / 8] |= (unsigned char)(1 << (kept.next_event % 8));
+        kept.next_event++;
         in_event = 0;
     }
+}
+
+/* A reset of the board: the chip starts again from its reset vector. */
+static void reset_if_due(void)
+{
+    if (kept.next_reset >= host_reset_count || kept.now_ms < host_resets[kept.next_reset])
+        return;
+    kept.next_reset++;
+    close_open();
+    cli();
+    __asm__ __volatile__("jmp 0");
 }
 
 /* The clock counts on without dividing: a division per millisecond would
@@ -333,7 +352,7 @@ static void run_due_events(void)
 void _wait_1ms(void)
 {
     static unsigned int ms_of_second;
-    now_ms++;
+    kept.now_ms++;
     stall = 0;
     timer++;
     if (++ms_of_second == 1000) {
@@ -347,8 +366,9 @@ void _wait_1ms(void)
             }
         }
     }
-    if (now_ms > host_time_limit_ms)
+    if (kept.now_ms > host_time_limit_ms)
         finish("time");
+    reset_if_due();
 }
 
 /* Waits for input that never comes: the rest of the time passes. */
@@ -387,7 +407,7 @@ static int next_input_byte(const struct host_input *inputs, unsigned char count,
 
 static int next_serial_byte(unsigned char pin, unsigned char take)
 {
-    return next_input_byte(host_serial_inputs, host_serial_input_count, serial_at, pin, take);
+    return next_input_byte(host_serial_inputs, host_serial_input_count, kept.serial_at, pin, take);
 }
 
 /* ---- serial ---- */
@@ -481,7 +501,7 @@ void _I2C_WRITE_BYTE(unsigned char value)
 /* A device that has nothing more to say leaves the bus high. */
 void _I2C_READ_BYTE(void *item)
 {
-    int b = next_input_byte(host_i2c_inputs, host_i2c_input_count, i2c_at, i2c_pin, 1);
+    int b = next_input_byte(host_i2c_inputs, host_i2c_input_count, kept.i2c_at, i2c_pin, 1);
     if (i2c_bytes == 0)
         i2c_fault("a byte read before an address byte was sent; last address ");
     else if (!(i2c_address & I2C_READ_FLAG))
@@ -503,9 +523,9 @@ void _debug_send(unsigned char b)
 unsigned char _debug_receive(void)
 {
     close_open();
-    if (debug_at >= host_debug_input.count)
+    if (kept.debug_at >= host_debug_input.count)
         wait_for_ever();
-    return host_debug_input.bytes[debug_at++];
+    return host_debug_input.bytes[kept.debug_at++];
 }
 
 /* ---- the buzzer ---- */
@@ -532,16 +552,18 @@ void _SOUND(unsigned int frequency, unsigned int ms)
     _beep_frequency = 0;
 }
 
-/* ---- data memory, analog inputs ---- */
+/* ---- data kept.memory, analog inputs ---- */
 
 unsigned char _PEEKBYTE(int address)
 {
-    return memory[(unsigned int)address % MEMORY_BYTES];
+    return kept.memory[(unsigned int)address % MEMORY_BYTES];
 }
 
 void _POKEBYTE(int address, unsigned char value)
 {
-    memory[(unsigned int)address % MEMORY_BYTES] = value;
+    kept.memory[(unsigned int)address % MEMORY_BYTES] = value;
+    if (in_reset)
+        return;
     close_open();
     add_text("poke ");
     add_number((unsigned int)address);
@@ -557,8 +579,8 @@ unsigned int _ADC_READ(unsigned char input)
         const struct host_adc *in = &host_adc_inputs[i];
         if (in->input != input || in->count == 0)
             continue;
-        if (adc_at[i] + 1 < in->count)
-            return in->values[adc_at[i]++];
+        if (kept.adc_at[i] + 1 < in->count)
+            return in->values[kept.adc_at[i]++];
         return in->values[in->count - 1];
     }
     return 0;
@@ -626,7 +648,7 @@ static void lcd_frame(unsigned char id, unsigned char command)
         send_line();
         break;
     case 0x0B:
-        answer_with(key_at < host_key_input.count ? host_key_input.bytes[key_at++] : 0, 1);
+        answer_with(kept.key_at < host_key_input.count ? host_key_input.bytes[kept.key_at++] : 0, 1);
         break;
     default: {
         unsigned int all[10];
@@ -645,12 +667,12 @@ static void servo16_frame(unsigned char id, unsigned char command)
     unsigned int v[3] = {_bus_frame[2], 0, 0};
     switch (command) {
     case 0x01:
-        v[1] = servo_position[id][channel] = frame_word(3);
+        v[1] = kept.servo_position[id][channel] = frame_word(3);
         command_line(id, "setposition", v, 2);
         break;
-    case 0x02: answer_with(servo_position[id][channel], 2); break;
+    case 0x02: answer_with(kept.servo_position[id][channel], 2); break;
     case 0x03:
-        v[1] = servo_position[id][channel] = frame_word(3);
+        v[1] = kept.servo_position[id][channel] = frame_word(3);
         v[2] = frame_word(6);
         command_line(id, "move", v, 3);
         break;
@@ -699,19 +721,42 @@ unsigned char _bus_get(void)
 
 /* ---- the start ---- */
 
+/* The board's reset entry (master_os.c), which clears part of data memory. */
+void Master_OS(void);
+
 int main(void)
 {
     unsigned int i;
     UCSR0B = (1 << TXEN0);
-    for (i = 0; i < host_rom_count; i++)
-        memory[host_rom[i].address % MEMORY_BYTES] = host_rom[i].value;
+    if (kept.started != STARTED) {
+        /* The first start: the IDE has written the persistent variables'
+           initial values with the program. */
+        unsigned char *k = (unsigned char *)&kept;
+        for (i = 0; i < sizeof kept; i++)
+            k[i] = 0;
+        kept.started = STARTED;
+        for (i = 0; i < host_rom_count; i++)
+            kept.memory[host_rom[i].address % MEMORY_BYTES] = host_rom[i].value;
+    }
     for (i = 0; i < 3; i++)
         first_port[i] = *ports[i];
+    in_reset = 1;
+    Master_OS();
+    in_reset = 0;
     _user_main();
-    /* Main has ended; the board goes on taking its events. */
-    while (next_event < host_event_count) {
-        while (now_ms < host_events[next_event].ms)
+    /* Main has ended; the board goes on taking its events, and resets. */
+    for (;;) {
+        unsigned char event = kept.next_event < host_event_count;
+        unsigned char reset = kept.next_reset < host_reset_count;
+        unsigned long due;
+        if (!event && !reset)
+            break;
+        due = event ? host_events[kept.next_event].ms : host_resets[kept.next_reset];
+        if (reset && host_resets[kept.next_reset] < due)
+            due = host_resets[kept.next_reset];
+        while (kept.now_ms < due)
             _wait_1ms();
+        reset_if_due();
         run_due_events();
     }
     finish("end");

@@ -48,7 +48,7 @@ const ChipRuntime& Runtime() {
     for (const fs::path& folder : {fs::path(HOSTRUN_RUNTIME_DIR), fs::path(HOSTRUN_RUNTIME_DIR) / "modules"})
       for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        std::string text = FileText(entry.path());
+        std::string text = WithoutAssembly(FileText(entry.path()));
         std::string made;
         if (entry.path().extension() == ".c") {
           const auto routines = HostLayerRoutines().find(name);

@@ -62,6 +62,9 @@ extern const unsigned int host_rom_count;
 extern const unsigned char host_module_kind[32];
 extern const char *const host_module_name[32];
 extern const unsigned long host_time_limit_ms;
+/* When the board is reset, in order. */
+extern const unsigned long host_resets[];
+extern const unsigned char host_reset_count;
 
 /* The program's Main, renamed so that the host layer owns the start. */
 void _user_main(void);

@@ -96,13 +96,13 @@ bool LooksLikeScenarioLine(const std::string& line) {
   };
   if (colonFollows("host") || colonFollows("time")) return true;
   if (word == "input") return StartsWithInputKind(next);
-  if (word == "event") return !next.empty() && std::isdigit(static_cast<unsigned char>(next[0]));
+  if (word == "event" || word == "reset") return !next.empty() && std::isdigit(static_cast<unsigned char>(next[0]));
   return false;
 }
 
 // A comment line of the scenario, read into `s`; other comments are left alone.
 std::string ReadLine(Scenario& s, const std::string& line) {
-  const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ";
+  const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ", reset = "' reset ";
   if (line.rfind(host, 0) == 0) {
     s.expected.push_back(line.substr(host.size()));
   } else if (line.rfind(input, 0) == 0 && StartsWithInputKind(line.substr(input.size()))) {
@@ -117,9 +117,14 @@ std::string ReadLine(Scenario& s, const std::string& line) {
     if (colon == std::string::npos || !ParseNumber(rest.substr(0, colon), e.ms)) return "cannot read the event line";
     e.name = rest.substr(colon + 2);
     s.events.push_back(e);
+  } else if (line.rfind(reset, 0) == 0 && line.size() > reset.size() &&
+             std::isdigit(static_cast<unsigned char>(line[reset.size()]))) {
+    long ms = 0;
+    if (!ParseNumber(line.substr(reset.size()), ms) || ms == 0) return "a reset is a number of milliseconds above 0";
+    s.resets.push_back(ms);
   } else if (LooksLikeScenarioLine(line)) {
     return "a scenario line is written in lower case with one space: \"' host: \", \"' input <kind> \", \"' time: \", "
-           "\"' event <ms>: \"";
+           "\"' event <ms>: \", \"' reset <ms>\"";
   }
   return "";
 }
@@ -175,6 +180,10 @@ Scenario ScenarioOf(const std::string& source) {
     const std::string why = ReadLine(s, line.substr(start));
     if (!why.empty() && s.error.empty()) s.error = "line " + std::to_string(number) + ": " + why;
   }
+  for (long ms : s.resets)
+    if (ms > s.timeLimitMs && s.error.empty())
+      s.error = "the reset at " + std::to_string(ms) + " ms comes after the time limit of " +
+                std::to_string(s.timeLimitMs) + " ms";
   for (const TimedEvent& e : s.events)
     if (e.ms > s.timeLimitMs && s.error.empty())
       s.error = "the event " + e.name + " at " + std::to_string(e.ms) + " ms comes after the time limit of " +
@@ -252,6 +261,11 @@ std::string ScenarioC(const Scenario& s, const std::string& source, const std::s
   c << "};\n";
 
   c << "const unsigned long host_time_limit_ms = " << s.timeLimitMs << "UL;\n";
+  std::vector<long> resets = s.resets;
+  std::sort(resets.begin(), resets.end());
+  c << "const unsigned long host_resets[] = {";
+  for (long ms : resets) c << ms << "UL,";
+  c << (resets.empty() ? "0" : "") << "};\nconst unsigned char host_reset_count = " << resets.size() << ";\n";
   return c.str();
 }
 

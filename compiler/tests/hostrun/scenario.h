@@ -30,6 +30,7 @@ struct Scenario {
   std::vector<unsigned char> debug, keys;
   std::vector<AdcValues> adc;
   std::vector<TimedEvent> events;
+  std::vector<long> resets;  // when the board is reset
   long timeLimitMs = 60000;
   std::string error;  // the first scenario line that could not be read, and why
   bool Runs() const { return !expected.empty(); }
