@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler_process.h"
+#include "hostrun/event_dispatch.h"
 #include "hostrun/host_run.h"
 #include "hostrun/runtime_sources.h"
 #include "hostrun/scenario.h"
@@ -122,6 +123,41 @@ TEST(HostRunScenario, RefusesAnEventOrResetAfterTheTimeLimit) {
   EXPECT_NE(s.error.find("lcd.Touch at 600 ms"), std::string::npos) << s.error;
   s = hostrun::ScenarioOf("' time: 500\n' reset 501\n' host: debug: 1\n");
   EXPECT_NE(s.error.find("reset at 501 ms"), std::string::npos) << s.error;
+}
+
+// The dispatch read from the final C file as the generator writes it: the
+// table, the jump entries (to a dispatcher or back to the event OS) and the
+// function each dispatcher calls per group bit; a C label of the program is
+// no dispatcher, and a jump to a label no dispatcher has is an error.
+TEST(HostRunEventDispatch, ReadsTheTableEntriesAndDispatchers) {
+  const std::string final =
+      "void _event_os()\r\n{\r\n#asm\r\n// ---\r\n\tORG 0000H\r\n\tDW 00800H\r\n\tDW 02801H\r\n// ---\r\n"
+      "\tORG 0020H\r\n\tJMP __user_main\r\n// ---\r\n\tORG 0021H\r\n\tADDM A,[06H]\r\n\tjmp 0007H\r\n"
+      "\tjmp _M1E2\r\n\tjmp _M5E1\r\n\r\n#endasm\r\n}\r\n"
+      "void _user_main()\r\n{\r\nquiet:\r\n    x=1;\r\n}\r\n"
+      "void _event__M1E2()\r\n{\r\n#asm\r\n_M1E2:\r\n\tSZ [28H].0\r\n\tNOP\r\n\r\n\tSZ [28H].1\r\n"
+      "\tCALL ___M1E_2_B\r\n\r\n\tjmp 0007H\r\n\r\n#endasm\r\n}\r\n"
+      "void _event__M5E1()\r\n{\r\n#asm\r\n_M5E1:\r\n\tSZ [28H].0\r\n\tCALL ___M5E_1_A\r\n\r\n\tjmp 0007H\r\n"
+      "#endasm\r\n}\r\n";
+  hostrun::EventDispatch d = hostrun::ReadEventDispatch(final);
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(d.table, (std::vector<unsigned>{0x0800, 0x2801}));
+  EXPECT_EQ(d.jumps, (std::vector<int>{-1, 0, 1}));
+  ASSERT_EQ(d.dispatchers.size(), 2u);
+  EXPECT_EQ(d.dispatchers[0][1], "__M1E_2_B");
+  EXPECT_EQ(d.dispatchers[0][0], "");
+  EXPECT_EQ(d.dispatchers[1][0], "__M5E_1_A");
+
+  std::string wrong = final;
+  wrong.replace(wrong.find("\tjmp _M1E2"), 10, "\tjmp _M1E3");
+  d = hostrun::ReadEventDispatch(wrong);
+  EXPECT_NE(d.error.find("_M1E3"), std::string::npos) << d.error;
+
+  const auto events = hostrun::ReadBoardEvents("lcd Touched 1 1 1\nlcd Touch 1 1 1\nArm Done 7 0 0\n");
+  ASSERT_EQ(events.count("arm.done"), 1u);
+  EXPECT_EQ(events.at("arm.done").id, 7u);
+  EXPECT_EQ(events.at("lcd.touch").number, 1u);
+  EXPECT_EQ(events.at("lcd.touch").group, 1u);
 }
 
 TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {
