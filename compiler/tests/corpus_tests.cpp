@@ -113,7 +113,7 @@ std::string Travel(const fs::path& program) {
   const hostrun::Scenario scenario = hostrun::ScenarioOf(source);
   if (!scenario.error.empty()) return "its scenario, " + scenario.error;
   if (!scenario.Runs()) return "";
-  const std::string differences = hostrun::CompareRecord(scenario.expected, hostrun::RunOnHost(source, c, scenario));
+  const std::string differences = hostrun::CompareRecord(scenario.expected, hostrun::RunOnHost(source, c, scenario, s.Dir()));
   return differences.empty() ? "" : "the host run: " + differences;
 }
 

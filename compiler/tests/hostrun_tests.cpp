@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "compiler_process.h"
+#include "hostrun/event_dispatch.h"
 #include "hostrun/host_run.h"
 #include "hostrun/runtime_sources.h"
 #include "hostrun/scenario.h"
@@ -39,8 +41,7 @@ TEST(HostRunRuntime, DropsTheNamedDefinitionsAndKeepsTheRest) {
 }
 
 // A routine dropped from the run-time that the host layer does not define
-// leaves a program calling it unlinked; the run-time's start is the one
-// routine the layer's main replaces under another name.
+// leaves a program calling it unlinked.
 TEST(HostRunRuntime, TheHostLayerDefinesEveryRoutineDroppedFromTheRunTime) {
   std::ifstream f(BRISBC_HOST_LAYER, std::ios::binary);
   std::ostringstream layer;
@@ -48,7 +49,6 @@ TEST(HostRunRuntime, TheHostLayerDefinesEveryRoutineDroppedFromTheRunTime) {
   ASSERT_FALSE(layer.str().empty());
   for (const auto& [file, routines] : hostrun::HostLayerRoutines())
     for (const std::string& routine : routines) {
-      if (routine == "Master_OS") continue;
       std::set<std::string> dropped;
       hostrun::WithoutDefinitions(layer.str(), {routine}, &dropped);
       EXPECT_EQ(dropped.count(routine), 1u) << file << ": " << routine;
@@ -74,6 +74,7 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
       "' input adc 2: 100 65535\n"
       "' time: 5000\n"
       "' event 250: lcd.Touch\n"
+      "' reset 300\n"
       "Sub Main()\nEnd Sub\n");
   EXPECT_EQ(s.error, "");
   EXPECT_EQ(s.expected, (std::vector<std::string>{"serial 1: \"A\" 13 10", "debug: 1 2"}));
@@ -89,26 +90,86 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
   ASSERT_EQ(s.events.size(), 1u);
   EXPECT_EQ(s.events[0].ms, 250);
   EXPECT_EQ(s.events[0].name, "lcd.Touch");
+  EXPECT_EQ(s.resets, std::vector<long>{300});
 }
 
 TEST(HostRunScenario, RefusesLinesItCannotRead) {
   for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input debug: ", "' input serial 1: 256", "' input serial 1: \"ab",
-                           "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch"}) {
+                           "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch", "' reset 0", "' reset 5 ms"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
   // Comments of the program that only begin like scenario lines.
-  const hostrun::Scenario plain = hostrun::ScenarioOf("' input the name first\n' event procedures below\n");
+  const hostrun::Scenario plain =
+      hostrun::ScenarioOf("' input the name first\n' event procedures below\n' Hosts: two\n' timer: none\n");
   EXPECT_EQ(plain.error, "");
   EXPECT_TRUE(plain.events.empty());
+}
+
+// A scenario line in another letter case or spacing would leave the program
+// built and never run.
+TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
+  for (const char* line : {"' Host: serial 1: 5", "'host: serial 1: 5", "' HOST : debug: 1", "'  host: debug: 1",
+                           "' Input serial 1: 5", "' input Serial 1: 5", "' Time: 100", "' time : 100",
+                           "' Event 100: lcd.Touch", "'event 100: lcd.Touch", "' Reset 100"}) {
+    const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
+    EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
+  }
+}
+
+// An event the run cannot reach fails the program's test.
+TEST(HostRunScenario, RefusesAnEventOrResetAfterTheTimeLimit) {
+  hostrun::Scenario s = hostrun::ScenarioOf("' time: 500\n' event 600: lcd.Touch\n' host: debug: 1\n");
+  EXPECT_NE(s.error.find("lcd.Touch at 600 ms"), std::string::npos) << s.error;
+  s = hostrun::ScenarioOf("' time: 500\n' reset 501\n' host: debug: 1\n");
+  EXPECT_NE(s.error.find("reset at 501 ms"), std::string::npos) << s.error;
+}
+
+// The dispatch read from the final C file as the generator writes it: the
+// table, the jump entries (to a dispatcher or back to the event OS) and the
+// function each dispatcher calls per group bit; a C label of the program is
+// no dispatcher, and a jump to a label no dispatcher has is an error.
+TEST(HostRunEventDispatch, ReadsTheTableEntriesAndDispatchers) {
+  const std::string final =
+      "void _event_os()\r\n{\r\n#asm\r\n// ---\r\n\tORG 0000H\r\n\tDW 00800H\r\n\tDW 02801H\r\n// ---\r\n"
+      "\tORG 0020H\r\n\tJMP __user_main\r\n// ---\r\n\tORG 0021H\r\n\tADDM A,[06H]\r\n\tjmp 0007H\r\n"
+      "\tjmp _M1E2\r\n\tjmp _M5E1\r\n\r\n#endasm\r\n}\r\n"
+      "void _user_main()\r\n{\r\nquiet:\r\n    x=1;\r\n}\r\n"
+      "void _event__M1E2()\r\n{\r\n#asm\r\n_M1E2:\r\n\tSZ [28H].0\r\n\tNOP\r\n\r\n\tSZ [28H].1\r\n"
+      "\tCALL ___M1E_2_B\r\n\r\n\tjmp 0007H\r\n\r\n#endasm\r\n}\r\n"
+      "void _event__M5E1()\r\n{\r\n#asm\r\n_M5E1:\r\n\tSZ [28H].0\r\n\tCALL ___M5E_1_A\r\n\r\n\tjmp 0007H\r\n"
+      "#endasm\r\n}\r\n";
+  hostrun::EventDispatch d = hostrun::ReadEventDispatch(final);
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(d.table, (std::vector<unsigned>{0x0800, 0x2801}));
+  EXPECT_EQ(d.jumps, (std::vector<int>{-1, 0, 1}));
+  ASSERT_EQ(d.dispatchers.size(), 2u);
+  EXPECT_EQ(d.dispatchers[0][1], "__M1E_2_B");
+  EXPECT_EQ(d.dispatchers[0][0], "");
+  EXPECT_EQ(d.dispatchers[1][0], "__M5E_1_A");
+
+  std::string wrong = final;
+  wrong.replace(wrong.find("\tjmp _M1E2"), 10, "\tjmp _M1E3");
+  d = hostrun::ReadEventDispatch(wrong);
+  EXPECT_NE(d.error.find("_M1E3"), std::string::npos) << d.error;
+
+  const auto events = hostrun::ReadBoardEvents("lcd Touched 1 1 1\nlcd Touch 1 1 1\nArm Done 7 0 0\n");
+  ASSERT_EQ(events.count("arm.done"), 1u);
+  EXPECT_EQ(events.at("arm.done").id, 7u);
+  EXPECT_EQ(events.at("lcd.touch").number, 1u);
+  EXPECT_EQ(events.at("lcd.touch").group, 1u);
 }
 
 TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {
   const hostrun::Record r = hostrun::ReadRecord(
       "\x1b[32m+serial 1: \"ab.\n\x1b[0m\x1b[32m=cd\" 13.\n\x1b[0m"
+      "\x1b[32m!i2c 2: a fault.\n\x1b[0m"
       "\x1b[32m=portb = 4.\n\x1b[0m\x1b[32m#time.\n\x1b[0m");
   EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"abcd\" 13", "portb = 4"}));
+  EXPECT_EQ(r.faults, (std::vector<std::string>{"i2c 2: a fault"}));
   EXPECT_EQ(r.stop, "time");
+  // A fault fails the run even where the lines are as stated.
+  EXPECT_NE(hostrun::CompareRecord(r.lines, r), "");
 }
 
 // brisbc's C of `source`, run on the host with the scenario of its comment lines.
@@ -124,7 +185,7 @@ hostrun::Record HostRecord(const std::string& source, std::string& cText) {
     failed.failure = "brisbc:\n" + compile.err;
     return failed;
   }
-  return hostrun::RunOnHost(source, cText, hostrun::ScenarioOf(source));
+  return hostrun::RunOnHost(source, cText, hostrun::ScenarioOf(source), s.Dir());
 }
 
 struct HostCase {
@@ -148,7 +209,8 @@ const HostCase kHostCases[] = {
      "    SEROUT 0, BAUD9600, [255, 65]\nEnd Sub\n"},
     {"serial input is echoed; once it runs out the timeout label is taken",
      "' input serial 1: \"hi\"\n' time: 1000\n"
-     "' host: serial 0: \"h\"\n' host: serial 0: \"i\"\n' host: serial 0: \"-\"\n"
+     "' host: serial 0: \"h\"\n' host: serial 0: \"i\"\n' host: serial 0: \"-\"\n' host: serial 0: \"-\"\n"
+     "' host: serial 0: \"-\"\n"
      "Dim c As Byte\nSub Main()\n    Do\n        SERIN 1, BAUD9600, 300 | quiet, [c]\n"
      "        SEROUT 0, BAUD9600, [c]\n        Continue\nquiet:\n        SEROUT 0, BAUD9600, [\"-\"]\n"
      "    Loop\nEnd Sub\n"},
@@ -198,6 +260,16 @@ const HostCase kHostCases[] = {
      "' host: i2c 160: 160 1 2 \"ok\" 5 1\n' host: debug: 1 4 1\n"
      "Dim w As Word, b As Byte\nSub Main()\n    w = 513\n    b = 1\n    EEWRITE 160, [w, \"ok\", 5, b]\n"
      "    EEREAD 160, [w]\n    debugout %dec w\nEnd Sub\n"},
+    {"a reset runs the reset entry, which clears data memory 20H to 7FH (also at the first start, after the "
+     "IDE wrote the persistent values): a persistent Byte at 0 keeps its value across the reset, one at 20H "
+     "does not; the program starts again",
+     "' reset 100\n' time: 300\n"
+     "' host: debug: 1 5 0\n' host: poke 0: 6\n' host: poke 32: 1\n"
+     "' host: debug: 1 6 0\n' host: poke 0: 7\n' host: poke 32: 1\n"
+     "Dim count As PersistentByte = 5\nDim pad(30) As PersistentByte\nDim inside As PersistentByte = 7\n"
+     "Dim b As Byte, c As Byte\n"
+     "Sub Main()\n    b = count\n    c = inside\n    debugout %dec b, %dec c\n    count = b + 1\n"
+     "    inside = c + 1\n    PAUSE 1000\nEnd Sub\n"},
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},
@@ -241,6 +313,231 @@ TEST(HostRunPrograms, AWrongExpectationFails) {
         std::vector<std::string>{"serial 1: 1 13", "porta = 3", "serial 1: 1 13"},
         std::vector<std::string>{"serial 1: 1 13", "porta = 4"}})
     EXPECT_NE(hostrun::CompareRecord(wrong, r), "") << wrong[0];
+}
+
+// What the run did beyond its statement fails it: a line after the stated
+// ones, the bytes of a long line past the first few hundred, an event that
+// never ran.
+TEST(HostRunPrograms, TheWholeRunIsCompared) {
+  std::string cText;
+  const char* extraLine =
+      "' host: serial 1: \"ok\"\n"
+      "Sub Main()\n    SEROUT 1, BAUD9600, [\"ok\"]\n    DELAY 10\n    SEROUT 1, BAUD9600, [\"WRONG\"]\nEnd Sub\n";
+  hostrun::Record r = HostRecord(extraLine, cText);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"ok\"", "serial 1: \"WRONG\""})) << r.failure;
+  EXPECT_NE(hostrun::CompareRecord(hostrun::ScenarioOf(extraLine).expected, r), "");
+
+  // 300 bytes of one SEROUT: "x" then 299 times 7.
+  const char* longLine =
+      "Dim a(99) As Byte, b(99) As Byte, c(99) As Byte\nDim i As Byte\nSub Main()\n    For i = 0 To 99\n"
+      "        a(i) = 7\n        b(i) = 7\n        c(i) = 7\n    Next\n    a(0) = 120\n"
+      "    SEROUT 1, BAUD9600, [a | 100, b | 100, c | 100]\nEnd Sub\n";
+  r = HostRecord(longLine, cText);
+  std::string whole = "serial 1: \"x\"";
+  for (int i = 0; i < 299; ++i) whole += " 7";
+  EXPECT_EQ(r.lines, std::vector<std::string>{whole}) << r.failure << cText;
+
+  const char* eventNeverRuns =
+      "' time: 500\n' event 100: lcd.Touch\n' host: debug: 1\n"
+      "Peripheral lcd As Lcd @ 1\nSub Main()\n    debugout \"start\"\n    DELAY 1000\nEnd Sub\n"
+      "Event lcd.Touch()\n    debugout \"touched\"\nEnd Event\n";
+  r = HostRecord(eventNeverRuns, cText);
+  ASSERT_EQ(r.faults.size(), 1u) << r.failure << cText;
+  EXPECT_EQ(r.faults[0], "the event lcd.Touch at 100 ms never ran");
+}
+
+// The host layer checks each I2C transaction's direction against the read
+// flag of its address byte; the record stays as it is.
+TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
+  struct Case {
+    const char* statement;
+    const char* fault;  // empty: the run is right
+  };
+  for (const Case& c : {Case{"I2CIN 2, 80 | 1, [b]", ""}, Case{"I2COUT 2, 80, [b]", ""},
+                        Case{"I2CIN 2, 80, [b]", "i2c 2: a byte read after the address byte without the read flag 80"},
+                        Case{"I2COUT 2, 80 | 1, [b]",
+                             "i2c 2: a byte written after the address byte with the read flag 81"}}) {
+    const std::string source = std::string("' input i2c 2: 9\nDim b As Byte\nSub Main()\n    ") + c.statement +
+                               "\nEnd Sub\n";
+    std::string cText;
+    const hostrun::Record r = HostRecord(source, cText);
+    EXPECT_EQ(r.failure, "") << c.statement;
+    if (*c.fault)
+      EXPECT_EQ(r.faults, std::vector<std::string>{c.fault}) << c.statement << "\n" << cText;
+    else
+      EXPECT_TRUE(r.faults.empty()) << c.statement << ": " << ::testing::PrintToString(r.faults);
+  }
+}
+
+// A constant that does not fit its C type on the 16-bit-int chip fails the
+// build, as the target's compiler warns of it.
+TEST(HostRunPrograms, AConstantOutOfItsTypesRangeFailsTheBuild) {
+  const std::string source = "' host: serial 1: 1\nSub Main()\nEnd Sub\n";
+  const hostrun::Scenario scenario = hostrun::ScenarioOf(source);
+  const auto run = [&](const char* value) {
+    return hostrun::RunOnHost(source,
+                              std::string("unsigned int w;\nvoid main() {\n    _EIDI(); w=") + value +
+                                  ";\n    _EIDI(); _SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(w);_SER_OUT_END(1);\n}\n",
+                              scenario);
+  };
+  EXPECT_EQ(hostrun::CompareRecord(scenario.expected, run("1")), "");
+  EXPECT_NE(run("70000").failure.find("overflow"), std::string::npos) << run("70000").failure;
+}
+
+// The run-time's string and array routines at their limits, on the chip: a
+// String copied into one shorter than itself, an exact fit, a size of 1 and 0,
+// a concatenation into a full String; the bytes after the target stay.
+TEST(HostRunRuntime, StringRoutinesStopAtTheirSizes) {
+  const std::string c =
+      "struct { unsigned char s[4]; unsigned char after[2]; } t;\n"
+      "static void fill(const char *s) { unsigned char i; for (i = 0; i < 4; i++) t.s[i] = s[i];"
+      " t.after[0] = 170; t.after[1] = 170; }\n"
+      "static void show(void) { _SER_OUT_BEGIN(1,baud9600); _SER_OUT_ARRAY(&t, 6); _SER_OUT_END(1); }\n"
+      "void main() {\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HELLO\", t.s, 4); show();\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HEL\", t.s, 4); show();\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HI\", t.s, 4); show();\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HELLO\", t.s, 1); show();\n"
+      "    fill(\"UUUU\"); _COPY_S((const unsigned char *)\"HELLO\", t.s, 0); show();\n"
+      "    fill(\"AB\\0U\"); _CONCATE(t.s, (const unsigned char *)\"CDE\", 4); show();\n"
+      "    fill(\"ABC\\0\"); _CONCATE(t.s, (const unsigned char *)\"D\", 4); show();\n"
+      "    fill(\"UUUU\"); _COPY_A(\"WXYZ!\", t.s, 4); show();\n"
+      "    t.s[0] = (unsigned char)_COMPARE((const unsigned char *)\"AB\", (const unsigned char *)\"ABC\");\n"
+      "    t.s[1] = (unsigned char)_COMPARE((const unsigned char *)\"ABC\", (const unsigned char *)\"AB\");\n"
+      "    t.s[2] = (unsigned char)_COMPARE((const unsigned char *)\"ABC\", (const unsigned char *)\"ABC\");\n"
+      "    t.s[3] = (unsigned char)_COMPARE((const unsigned char *)\"\", (const unsigned char *)\"\");\n"
+      "    show();\n"
+      "}\n";
+  const std::vector<std::string> expected = {
+      "serial 1: \"HEL\" 0 170 170",   "serial 1: \"HEL\" 0 170 170", "serial 1: \"HI\" 0 \"U\" 170 170",
+      "serial 1: 0 \"UUU\" 170 170",   "serial 1: \"UUUU\" 170 170",  "serial 1: \"ABC\" 0 170 170",
+      "serial 1: \"ABC\" 0 170 170",   "serial 1: \"WXYZ\" 170 170",  "serial 1: 0 0 1 1 170 170"};
+  const std::string source = "Sub Main()\nEnd Sub\n";
+  EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunOnHost(source, c, hostrun::ScenarioOf(source))), "");
+}
+
+// A register of the board as the run-time file sees it: each value written
+// to it goes to the UART as a line "w <value>"; the harness marks its steps
+// with lines "> <step>".
+const char* const kTracedRegister = R"(#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+static void uart_put(char c) { while (!(UCSR0A & (1 << UDRE0))) ; UDR0 = c; }
+static void uart_text(const char *s) { while (*s) uart_put(*s++); }
+static void uart_number(unsigned int v) {
+  char d[6]; unsigned char n = 0;
+  do { d[n++] = (char)('0' + v % 10); v /= 10; } while (v);
+  while (n) uart_put(d[--n]);
+}
+struct TracedRegister {
+  unsigned char value;
+  TracedRegister &operator=(unsigned char v) { value = v; uart_text("w "); uart_number(v); uart_put('\n'); return *this; }
+  TracedRegister &operator|=(unsigned char v) { return *this = (unsigned char)(value | v); }
+  TracedRegister &operator&=(unsigned char v) { return *this = (unsigned char)(value & v); }
+  operator unsigned char() const { return value; }
+};
+static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
+static void begin_run(void) { UCSR0B = (1 << TXEN0); }
+static void end_run(void) { cli(); for (;;) sleep_mode(); }
+void _EIDI(void) {}
+)";
+
+// The values written to the register in each step of the harness.
+std::map<std::string, std::vector<unsigned>> WritesByStep(const std::string& text) {
+  std::map<std::string, std::vector<unsigned>> steps;
+  std::istringstream lines(text);
+  std::string current;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("> ", 0) == 0) current = line.substr(2);
+    else if (line.rfind("w ", 0) == 0) steps[current].push_back(static_cast<unsigned>(std::stoul(line.substr(2))));
+  }
+  return steps;
+}
+
+// The routines that the host layer replaces, checked by the levels they put
+// on the board's pins for one byte: the serial pin idles high and sends a
+// low start bit, the data bits from the lowest, and a high stop bit.
+TEST(HostRunRuntime, SerialPinLevelsOfOneByte) {
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "serial.c", {{"volatile unsigned char _serial_port;", "TracedRegister _serial_port;"}}, kTracedRegister,
+      "int main(void) {\n  begin_run();\n  step(\"byte\");\n  _SER_OUT_BEGIN(2, 0);\n  _SER_OUT_BYTE(0x35);\n"
+      "  step(\"end\");\n  _SER_OUT_END(2);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  std::map<std::string, std::vector<unsigned>> levels;
+  for (const auto& [step, writes] : WritesByStep(out.text))
+    for (unsigned w : writes) {
+      EXPECT_EQ(w & ~4u, 0u) << step << ": a pin other than 2 moved: " << w;
+      levels[step].push_back((w >> 2) & 1);
+    }
+  // 35H: 1 0 1 0 1 1 0 0 from the lowest bit.
+  EXPECT_EQ(levels["byte"], (std::vector<unsigned>{0, 1, 0, 1, 0, 1, 1, 0, 0, 1})) << out.text;
+  EXPECT_EQ(levels["end"], std::vector<unsigned>{1}) << out.text;
+}
+
+// The I2C bus on pin 3 (data) and 4 (clock): each bit is the data level set
+// with the clock low and held over one clock pulse; the start sends 1 then 0,
+// the stop 0 then 1, a byte its bits from the highest, then the clock pulse of
+// the device's acknowledge.
+TEST(HostRunRuntime, I2CPinLevelsOfStartByteAndStop) {
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "i2c.c", {{"volatile unsigned char _i2c_port;", "TracedRegister _i2c_port;"}}, kTracedRegister,
+      "int main(void) {\n  begin_run();\n  step(\"start\");\n  _I2C_START(3);\n  step(\"byte\");\n"
+      "  _I2C_WRITE_BYTE(0xA5);\n  step(\"stop\");\n  _I2C_STOP(3);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  using Levels = std::vector<std::pair<unsigned, unsigned>>;  // (data, clock) after each write
+  std::map<std::string, Levels> levels;
+  for (const auto& [step, writes] : WritesByStep(out.text))
+    for (unsigned w : writes) {
+      EXPECT_EQ(w & ~0x18u, 0u) << step << ": a pin other than 3 and 4 moved: " << w;
+      levels[step].emplace_back((w >> 3) & 1, (w >> 4) & 1);
+    }
+  const auto clocked = [](std::initializer_list<unsigned> bits) {
+    Levels l;
+    for (unsigned b : bits) l.insert(l.end(), {{b, 0}, {b, 1}, {b, 0}});
+    return l;
+  };
+  EXPECT_EQ(levels["start"], clocked({1, 0})) << out.text;
+  Levels byte = clocked({1, 0, 1, 0, 0, 1, 0, 1});
+  byte.insert(byte.end(), {{1, 1}, {1, 0}});  // the acknowledge's clock pulse, the data line left as it was
+  EXPECT_EQ(levels["byte"], byte) << out.text;
+  EXPECT_EQ(levels["stop"], clocked({0, 1})) << out.text;
+}
+
+// The analog converter's registers from 18H: a conversion of the input in
+// the low bits starts with bit 7 of the first and ends when it clears; the
+// result's high byte is in the second, its low byte in the third.
+TEST(HostRunRuntime, AnalogReadTakesTheHighByteFirst) {
+  const char* converter = R"(
+static unsigned int converter_result;
+static unsigned char converter_input;
+struct AnalogRegisters {
+  unsigned char r[3];
+  struct Ref {
+    unsigned char *r;
+    int i;
+    Ref &operator=(unsigned char v) {
+      r[i] = v;
+      if (i == 0 && (v & 0x80)) {
+        converter_input = v & 3;
+        r[1] = (unsigned char)(converter_result >> 8);
+        r[2] = (unsigned char)converter_result;
+        r[0] = (unsigned char)(v & 0x7F);
+      }
+      return *this;
+    }
+    operator unsigned char() const { return r[i]; }
+  };
+  Ref operator[](int i) { return Ref{r, i}; }
+};
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "system.c", {{"volatile unsigned char *adc = (volatile unsigned char *)0x18;", "AnalogRegisters adc = {};"}},
+      std::string(kTracedRegister) + converter,
+      "int main(void) {\n  begin_run();\n  converter_result = 0x1234;\n  unsigned int v = _ADC_READ(2);\n"
+      "  step(\"read\");\n  uart_number(v);\n  uart_put(' ');\n  uart_number(converter_input);\n  uart_put('\\n');\n"
+      "  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  EXPECT_NE(out.text.find("> read\n4660 2\n"), std::string::npos) << out.text;
 }
 
 // The strict compile refuses the C faults that the C compiler stand-in's own

@@ -11,9 +11,10 @@ unsigned char _interrupt_depth;
 #pragma section Master_OS
 void Master_OS(void)
 {
-    unsigned char *p;
-    for (p = (unsigned char *)0x20; p < (unsigned char *)0x80; p++)
-        *p = 0;
+    int address;
+    /* Data memory 20H to 7FH starts cleared, persistent variables there too. */
+    for (address = 0x20; address < 0x80; address++)
+        _POKEBYTE(address, 0);
     _event_flags = 0;
     _event_offset = 0;
 #asm

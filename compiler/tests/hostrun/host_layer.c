@@ -4,7 +4,8 @@
    the simulated clock, feed the scenario's inputs, run its events and write the
    record: one line per I/O statement, sent over the simulated chip's UART as
    "+<piece>" lines that continue a record line and one "=<rest>" line that ends
-   it, and a last "#<why>" line telling why the run stopped. */
+   it, "!<fault>" lines for what the board would not take (the run fails), and
+   a last "#<why>" line telling why the run stopped. */
 #include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/sleep.h>
@@ -18,9 +19,8 @@
    stuck (a busy loop that waits for nothing the host run changes). */
 #define STALL_STEPS 100000UL
 #define MEMORY_BYTES 1024
-#define RECORD_BYTES 200
-#define LINE_CHARS 1024
 #define UART_PIECE 100
+#define I2C_READ_FLAG 1
 
 /* module_bus.c's frame and i2c.c's acknowledge, which the routines here take
    and give as the run-time's own routines do. */
@@ -31,18 +31,27 @@ extern unsigned char _serial_pin;
 extern unsigned char _serial_baud;
 extern unsigned int _serial_timeout;
 extern unsigned int _beep_frequency;
+extern unsigned char _event_flags;
+extern unsigned char _event_offset;
 
-static unsigned long now_ms;
+/* What a reset of the board leaves as it is: the data memory, the clock and
+   the inputs and events of the world around the board, the modules' state.
+   The chip's start-up does not clear it; the first start does. */
+#define STARTED 0x5A3C
+static struct {
+    unsigned int started;
+    unsigned long now_ms;
+    unsigned char next_event, next_reset;
+    unsigned char event_ran[32]; /* a bit per event of the scenario */
+    unsigned char memory[MEMORY_BYTES];
+    unsigned int serial_at[16], i2c_at[16], adc_at[16], debug_at, key_at;
+    unsigned int servo_position[32][16];
+} kept __attribute__((section(".noinit")));
+
 static unsigned long stall;
-static unsigned int record_lines;
-static unsigned char finishing;
-static unsigned char in_event;
-static unsigned char next_event;
-static unsigned char memory[MEMORY_BYTES];
-static unsigned int serial_at[16], i2c_at[16], adc_at[16], debug_at, key_at;
-static unsigned int servo_position[32][16];
+static unsigned char in_event, in_reset;
 static unsigned char answer[4], answer_count, answer_at;
-static unsigned char i2c_pin, i2c_reading;
+static unsigned char i2c_pin, i2c_bytes, i2c_address;
 static unsigned char first_port[3];
 
 /* ---- the record ---- */
@@ -63,13 +72,25 @@ static void uart_line(char mark, const char *text, unsigned int n)
     uart_put('\n');
 }
 
-static char line[LINE_CHARS];
-static unsigned int line_length;
+static void uart_text(char mark, const char *text)
+{
+    const char *end = text;
+    while (*end)
+        end++;
+    uart_line(mark, text, (unsigned int)(end - text));
+}
+
+/* A record line goes out as it grows, however long it gets. */
+static char piece[UART_PIECE];
+static unsigned char piece_length;
 
 static void add_char(char c)
 {
-    if (line_length < LINE_CHARS)
-        line[line_length++] = c;
+    if (piece_length == UART_PIECE) {
+        uart_line('+', piece, UART_PIECE);
+        piece_length = 0;
+    }
+    piece[piece_length++] = c;
 }
 
 static void add_text(const char *s)
@@ -93,68 +114,67 @@ static void add_number(long v)
         add_char(digits[--n]);
 }
 
-static void add_numbers(const unsigned char *b, unsigned int n)
+static void send_line(void)
 {
-    unsigned int i;
-    for (i = 0; i < n; i++) {
-        add_char(' ');
-        add_number(b[i]);
-    }
+    uart_line('=', piece, piece_length);
+    piece_length = 0;
 }
 
 /* Runs of printable ASCII but the quote and the backslash as one quoted text,
-   every other byte as its decimal number, items apart by one space. */
-static void add_bytes(const unsigned char *b, unsigned int n)
+   every other byte as its decimal number, items apart by one space; `numbers`:
+   every byte as its number, each after a space (a bitmap's rows). */
+struct bytes_text {
+    unsigned int count;
+    unsigned char quoted, numbers;
+};
+
+static void add_byte(struct bytes_text *t, unsigned char b)
 {
-    unsigned int i;
-    unsigned char quoted = 0;
-    for (i = 0; i < n; i++) {
-        unsigned char printable = b[i] >= 32 && b[i] <= 126 && b[i] != '"' && b[i] != '\\';
-        if (quoted && !printable) {
-            add_char('"');
-            quoted = 0;
-        }
-        if (!quoted && i > 0)
-            add_char(' ');
-        if (printable) {
-            if (!quoted)
-                add_char('"');
-            quoted = 1;
-            add_char((char)b[i]);
-        } else {
-            add_number(b[i]);
-        }
-    }
-    if (quoted)
+    unsigned char printable = !t->numbers && b >= 32 && b <= 126 && b != '"' && b != '\\';
+    if (t->quoted && !printable) {
         add_char('"');
+        t->quoted = 0;
+    }
+    if (!t->quoted && (t->count > 0 || t->numbers))
+        add_char(' ');
+    if (printable) {
+        if (!t->quoted)
+            add_char('"');
+        t->quoted = 1;
+        add_char((char)b);
+    } else {
+        add_number(b);
+    }
+    t->count++;
 }
 
-static void finish(const char *why);
-
-static void send_line(unsigned char counted)
+static void end_bytes(struct bytes_text *t)
 {
-    unsigned int at = 0;
-    while (line_length - at > UART_PIECE) {
-        uart_line('+', line + at, UART_PIECE);
-        at += UART_PIECE;
-    }
-    uart_line('=', line + at, line_length - at);
-    line_length = 0;
-    if (counted && ++record_lines == host_expected_lines && !finishing)
-        finish("full");
+    if (t->quoted)
+        add_char('"');
+    t->quoted = 0;
+}
+
+static void add_bytes(const unsigned char *b, unsigned int n)
+{
+    struct bytes_text t = {0, 0, 0};
+    while (n--)
+        add_byte(&t, *b++);
+    end_bytes(&t);
 }
 
 /* A record line still growing: the bytes of a statement, or the text or the
-   bitmap rows a display receives until it gets another command. */
+   bitmap rows a display receives until it gets another command. Its head goes
+   out with its first byte (a beep's at its end): an I2C transaction that reads
+   leaves no line. */
 enum { OPEN_NONE, OPEN_SERIAL, OPEN_I2C, OPEN_DEBUG, OPEN_PRINT, OPEN_BITMAP, OPEN_BEEP };
 static struct {
     unsigned char kind;
     unsigned char id; /* the pin or the module id */
     unsigned char x, y;
     unsigned int frequency, ms;
-    unsigned char bytes[RECORD_BYTES];
-    unsigned int count;
-    unsigned char cut;
+    unsigned char headed;
+    struct bytes_text text;
 } open;
 
 static void add_module(unsigned char id)
@@ -165,36 +185,26 @@ static void add_module(unsigned char id)
     add_text(": ");
 }
 
-static void close_open(void)
+static void add_head(void)
 {
-    unsigned char kind = open.kind;
-    if (kind == OPEN_NONE)
-        return;
-    open.kind = OPEN_NONE;
-    switch (kind) {
+    open.headed = 1;
+    switch (open.kind) {
     case OPEN_SERIAL:
         add_text("serial ");
         add_number(open.id);
         add_text(": ");
-        add_bytes(open.bytes, open.count);
         break;
     case OPEN_I2C:
-        /* Only a transaction that writes is recorded; a read is input. */
-        if (i2c_reading || open.count == 0)
-            return;
         add_text("i2c ");
         add_number(open.id);
         add_text(": ");
-        add_bytes(open.bytes, open.count);
         break;
     case OPEN_DEBUG:
         add_text("debug: ");
-        add_bytes(open.bytes, open.count);
         break;
     case OPEN_PRINT:
         add_module(open.id);
         add_text("print ");
-        add_bytes(open.bytes, open.count);
         break;
     case OPEN_BITMAP:
         add_module(open.id);
@@ -202,7 +212,6 @@ static void close_open(void)
         add_number(open.x);
         add_char(' ');
         add_number(open.y);
-        add_numbers(open.bytes, open.count);
         break;
     case OPEN_BEEP:
         add_text("beep: ");
@@ -211,9 +220,22 @@ static void close_open(void)
         add_number(open.ms);
         break;
     }
-    if (open.cut)
-        add_text(" ...");
-    send_line(1);
+}
+
+static void close_open(void)
+{
+    if (open.kind == OPEN_NONE)
+        return;
+    if (open.kind == OPEN_I2C && !open.headed) {
+        /* A read, or a start and stop without a byte. */
+        open.kind = OPEN_NONE;
+        return;
+    }
+    if (!open.headed)
+        add_head();
+    end_bytes(&open.text);
+    open.kind = OPEN_NONE;
+    send_line();
 }
 
 static void begin(unsigned char kind, unsigned char id)
@@ -221,24 +243,31 @@ static void begin(unsigned char kind, unsigned char id)
     close_open();
     open.kind = kind;
     open.id = id;
-    open.count = 0;
-    open.cut = 0;
+    open.headed = 0;
+    open.text.count = 0;
+    open.text.quoted = 0;
+    open.text.numbers = kind == OPEN_BITMAP;
 }
 
 static void append(unsigned char b)
 {
-    if (open.count < RECORD_BYTES)
-        open.bytes[open.count++] = b;
-    else
-        open.cut = 1;
+    if (!open.headed)
+        add_head();
+    add_byte(&open.text, b);
 }
 
 static volatile unsigned char *const ports[3] = {&porta, &portb, &portc};
 
+/* The text added since the last line as a fault: the run fails with it. */
+static void fault_line(void)
+{
+    uart_line('!', piece, piece_length);
+    piece_length = 0;
+}
+
 static void finish(const char *why)
 {
     unsigned char i;
-    finishing = 1;
     close_open();
     for (i = 0; i < 3; i++) {
         if (*ports[i] == first_port[i])
@@ -247,11 +276,19 @@ static void finish(const char *why)
         add_char((char)('a' + i));
         add_text(" = ");
         add_number(*ports[i]);
-        send_line(0);
+        send_line();
     }
-    line_length = 0;
-    add_text(why);
-    uart_line('#', line, line_length);
+    for (i = 0; i < host_event_count; i++) {
+        if (kept.event_ran[i / 8] & (1 << (i % 8)))
+            continue;
+        add_text("the event ");
+        add_text(host_events[i].name);
+        add_text(" at ");
+        add_number((long)host_events[i].ms);
+        add_text(" ms never ran");
+        fault_line();
+    }
+    uart_text('#', why);
     cli();
     for (;;)
         sleep_mode();
@@ -259,15 +296,55 @@ static void finish(const char *why)
 
 /* ---- time, statements and events ---- */
 
+/* The board's interrupt of a module event: the event OS finds the module's
+   first jump entry by its id, sets the event's group bit, and jumps to the
+   entry of the event's number, whose dispatcher calls the function of each set
+   group bit. True when a function ran. */
+static unsigned char raise_event(const struct host_event *e)
+{
+    unsigned char i, ran = 0;
+    unsigned int entry;
+    for (i = 0; i < host_event_table_count && host_event_table[i] >> 8 != e->id * 8U; i++)
+        ;
+    if (i == host_event_table_count)
+        return 0;
+    _event_offset = (unsigned char)host_event_table[i];
+    _event_flags = (unsigned char)(1 << e->group);
+    entry = (unsigned int)_event_offset + e->number;
+    if (entry < host_jump_entry_count && host_jump_entries[entry] >= 0) {
+        const struct host_dispatcher *d = &host_dispatchers[host_jump_entries[entry]];
+        for (i = 0; i < 8; i++)
+            if ((_event_flags >> i) & 1 && d->call[i]) {
+                d->call[i]();
+                ran = 1;
+            }
+    }
+    _event_flags = 0;
+    return ran;
+}
+
 static void run_due_events(void)
 {
     if (in_event)
         return;
-    while (next_event < host_event_count && host_events[next_event].ms <= now_ms) {
+    while (kept.next_event < host_event_count && host_events[kept.next_event].ms <= kept.now_ms) {
         in_event = 1;
-        host_events[next_event++].handler();
+        if (raise_event(&host_events[kept.next_event]))
+            kept.event_ran[kept.next_event / 8] |= (unsigned char)(1 << (kept.next_event % 8));
+        kept.next_event++;
         in_event = 0;
     }
+}
+
+/* A reset of the board: the chip starts again from its reset vector. */
+static void reset_if_due(void)
+{
+    if (kept.next_reset >= host_reset_count || kept.now_ms < host_resets[kept.next_reset])
+        return;
+    kept.next_reset++;
+    close_open();
+    cli();
+    __asm__ __volatile__("jmp 0");
 }
 
 /* The clock counts on without dividing: a division per millisecond would
@@ -275,7 +352,7 @@ static void run_due_events(void)
 void _wait_1ms(void)
 {
     static unsigned int ms_of_second;
-    now_ms++;
+    kept.now_ms++;
     stall = 0;
     timer++;
     if (++ms_of_second == 1000) {
@@ -289,8 +366,9 @@ void _wait_1ms(void)
             }
         }
     }
-    if (now_ms > host_time_limit_ms)
+    if (kept.now_ms > host_time_limit_ms)
         finish("time");
+    reset_if_due();
 }
 
 /* Waits for input that never comes: the rest of the time passes. */
@@ -329,7 +407,7 @@ static int next_input_byte(const struct host_input *inputs, unsigned char count,
 
 static int next_serial_byte(unsigned char pin, unsigned char take)
 {
-    return next_input_byte(host_serial_inputs, host_serial_input_count, serial_at, pin, take);
+    return next_input_byte(host_serial_inputs, host_serial_input_count, kept.serial_at, pin, take);
 }
 
 /* ---- serial ---- */
@@ -375,10 +453,24 @@ void _SER_IN_BYTE(void *item)
 
 /* ---- I2C ---- */
 
+/* A transaction's direction is the read flag of its first byte, the device's
+   address; a byte that goes the other way is a fault of the program's C. */
+static void i2c_fault(const char *what)
+{
+    close_open();
+    add_text("i2c ");
+    add_number(i2c_pin);
+    add_text(": ");
+    add_text(what);
+    add_number(i2c_address);
+    fault_line();
+    finish("fault");
+}
+
 void _I2C_START(unsigned char pin)
 {
     i2c_pin = pin;
-    i2c_reading = 0;
+    i2c_bytes = 0;
     begin(OPEN_I2C, pin);
 }
 
@@ -386,22 +478,34 @@ void _I2C_STOP(unsigned char pin)
 {
     if (open.kind == OPEN_I2C)
         close_open();
-    i2c_reading = 0;
+    i2c_bytes = 0;
 }
 
 void _I2C_WRITE_BYTE(unsigned char value)
 {
     if (open.kind != OPEN_I2C)
         begin(OPEN_I2C, i2c_pin);
-    append(value);
+    if (i2c_bytes == 0) {
+        i2c_address = value;
+    } else if (i2c_address & I2C_READ_FLAG) {
+        i2c_fault("a byte written after the address byte with the read flag ");
+    }
+    if (i2c_bytes < 255)
+        i2c_bytes++;
+    /* A read transaction leaves no line. */
+    if (!(i2c_address & I2C_READ_FLAG))
+        append(value);
     _i2c_ack = 0;
 }
 
 /* A device that has nothing more to say leaves the bus high. */
 void _I2C_READ_BYTE(void *item)
 {
-    int b = next_input_byte(host_i2c_inputs, host_i2c_input_count, i2c_at, i2c_pin, 1);
-    i2c_reading = 1;
+    int b = next_input_byte(host_i2c_inputs, host_i2c_input_count, kept.i2c_at, i2c_pin, 1);
+    if (i2c_bytes == 0)
+        i2c_fault("a byte read before an address byte was sent; last address ");
+    else if (!(i2c_address & I2C_READ_FLAG))
+        i2c_fault("a byte read after the address byte without the read flag ");
     *(unsigned char *)item = b < 0 ? 0xFF : (unsigned char)b;
 }
 
@@ -419,9 +523,9 @@ void _debug_send(unsigned char b)
 unsigned char _debug_receive(void)
 {
     close_open();
-    if (debug_at >= host_debug_input.count)
+    if (kept.debug_at >= host_debug_input.count)
         wait_for_ever();
-    return host_debug_input.bytes[debug_at++];
+    return host_debug_input.bytes[kept.debug_at++];
 }
 
 /* ---- the buzzer ---- */
@@ -448,22 +552,24 @@ void _SOUND(unsigned int frequency, unsigned int ms)
     _beep_frequency = 0;
 }
 
-/* ---- data memory, analog inputs ---- */
+/* ---- data kept.memory, analog inputs ---- */
 
 unsigned char _PEEKBYTE(int address)
 {
-    return memory[(unsigned int)address % MEMORY_BYTES];
+    return kept.memory[(unsigned int)address % MEMORY_BYTES];
 }
 
 void _POKEBYTE(int address, unsigned char value)
 {
-    memory[(unsigned int)address % MEMORY_BYTES] = value;
+    kept.memory[(unsigned int)address % MEMORY_BYTES] = value;
+    if (in_reset)
+        return;
     close_open();
     add_text("poke ");
     add_number((unsigned int)address);
     add_text(": ");
     add_number(value);
-    send_line(1);
+    send_line();
 }
 
 unsigned int _ADC_READ(unsigned char input)
@@ -473,8 +579,8 @@ unsigned int _ADC_READ(unsigned char input)
         const struct host_adc *in = &host_adc_inputs[i];
         if (in->input != input || in->count == 0)
             continue;
-        if (adc_at[i] + 1 < in->count)
-            return in->values[adc_at[i]++];
+        if (kept.adc_at[i] + 1 < in->count)
+            return in->values[kept.adc_at[i]++];
         return in->values[in->count - 1];
     }
     return 0;
@@ -505,7 +611,7 @@ static void command_line(unsigned char id, const char *command, const unsigned i
         add_char(' ');
         add_number(values[i]);
     }
-    send_line(1);
+    send_line();
 }
 
 static void lcd_frame(unsigned char id, unsigned char command)
@@ -539,10 +645,10 @@ static void lcd_frame(unsigned char id, unsigned char command)
         add_module(id);
         add_text("chars ");
         add_bytes(_bus_frame + 2, 8);
-        send_line(1);
+        send_line();
         break;
     case 0x0B:
-        answer_with(key_at < host_key_input.count ? host_key_input.bytes[key_at++] : 0, 1);
+        answer_with(kept.key_at < host_key_input.count ? host_key_input.bytes[kept.key_at++] : 0, 1);
         break;
     default: {
         unsigned int all[10];
@@ -561,12 +667,12 @@ static void servo16_frame(unsigned char id, unsigned char command)
     unsigned int v[3] = {_bus_frame[2], 0, 0};
     switch (command) {
     case 0x01:
-        v[1] = servo_position[id][channel] = frame_word(3);
+        v[1] = kept.servo_position[id][channel] = frame_word(3);
         command_line(id, "setposition", v, 2);
         break;
-    case 0x02: answer_with(servo_position[id][channel], 2); break;
+    case 0x02: answer_with(kept.servo_position[id][channel], 2); break;
     case 0x03:
-        v[1] = servo_position[id][channel] = frame_word(3);
+        v[1] = kept.servo_position[id][channel] = frame_word(3);
         v[2] = frame_word(6);
         command_line(id, "move", v, 3);
         break;
@@ -615,19 +721,42 @@ unsigned char _bus_get(void)
 
 /* ---- the start ---- */
 
+/* The board's reset entry (master_os.c), which clears part of data memory. */
+void Master_OS(void);
+
 int main(void)
 {
     unsigned int i;
     UCSR0B = (1 << TXEN0);
-    for (i = 0; i < host_rom_count; i++)
-        memory[host_rom[i].address % MEMORY_BYTES] = host_rom[i].value;
+    if (kept.started != STARTED) {
+        /* The first start: the IDE has written the persistent variables'
+           initial values with the program. */
+        unsigned char *k = (unsigned char *)&kept;
+        for (i = 0; i < sizeof kept; i++)
+            k[i] = 0;
+        kept.started = STARTED;
+        for (i = 0; i < host_rom_count; i++)
+            kept.memory[host_rom[i].address % MEMORY_BYTES] = host_rom[i].value;
+    }
     for (i = 0; i < 3; i++)
         first_port[i] = *ports[i];
+    in_reset = 1;
+    Master_OS();
+    in_reset = 0;
     _user_main();
-    /* Main has ended; the board goes on taking its events. */
-    while (next_event < host_event_count) {
-        while (now_ms < host_events[next_event].ms)
+    /* Main has ended; the board goes on taking its events, and resets. */
+    for (;;) {
+        unsigned char event = kept.next_event < host_event_count;
+        unsigned char reset = kept.next_reset < host_reset_count;
+        unsigned long due;
+        if (!event && !reset)
+            break;
+        due = event ? host_events[kept.next_event].ms : host_resets[kept.next_reset];
+        if (reset && host_resets[kept.next_reset] < due)
+            due = host_resets[kept.next_reset];
+        while (kept.now_ms < due)
             _wait_1ms();
+        reset_if_due();
         run_due_events();
     }
     finish("end");

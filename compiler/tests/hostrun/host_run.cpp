@@ -20,8 +20,10 @@ constexpr const char* kChip = "atmega1284";
 // this is far above what the slowest program takes on a busy machine.
 constexpr int kWallClockSeconds = 90;
 
+// Where the target's compiler would warn that a constant does not fit its type
+// or an integer becomes a pointer, the build fails.
 std::string ChipFlags() {
-  return std::string(" -mmcu=") + kChip + " -std=gnu99 -O1 -w -ffunction-sections -fdata-sections -I " +
+  return std::string(" -mmcu=") + kChip + " -std=gnu99 -O1 -Werror=overflow -Werror=int-conversion -ffunction-sections -fdata-sections -I " +
          Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
 }
 
@@ -46,7 +48,7 @@ const ChipRuntime& Runtime() {
     for (const fs::path& folder : {fs::path(HOSTRUN_RUNTIME_DIR), fs::path(HOSTRUN_RUNTIME_DIR) / "modules"})
       for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        std::string text = FileText(entry.path());
+        std::string text = WithoutAssembly(FileText(entry.path()));
         std::string made;
         if (entry.path().extension() == ".c") {
           const auto routines = HostLayerRoutines().find(name);
@@ -114,6 +116,8 @@ Record ReadRecord(const std::string& output) {
     } else if (line[0] == '=') {
       r.lines.push_back(growing + rest);
       growing.clear();
+    } else if (line[0] == '!') {
+      r.faults.push_back(rest);
     } else if (line[0] == '#') {
       r.stop = rest;
     }
@@ -121,24 +125,42 @@ Record ReadRecord(const std::string& output) {
   return r;
 }
 
-Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario) {
+Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
+                 const std::string& listFolder) {
   Record r;
   const ChipRuntime& runtime = Runtime();
   if (!runtime.failure.empty()) {
     r.failure = runtime.failure;
     return r;
   }
+  Folder folder;
+  const fs::path dir = folder.path();
+  WriteFile(dir / "program.c", cText);
+  std::string out;
+  EventOs eventOs;
+  if (!scenario.events.empty()) {
+    // The event OS of the program as the IDE generates it, in a process of its
+    // own: the generator keeps the compile's lists process-wide.
+    if (listFolder.empty()) {
+      r.failure = "the scenario raises events, and brisbc's list files were not given";
+      return r;
+    }
+    const std::string generate = "TMP=" + Quote(listFolder) + " " + Quote(HOSTRUN_EVENT_OS) + " " +
+                                 Quote(HOSTRUN_STAGE) + " final.c program.c";
+    if (Shell(dir, generate, out) != 0) {
+      r.failure = "the event OS:\n" + out;
+      return r;
+    }
+    eventOs.events = ReadBoardEvents(out);
+    eventOs.dispatch = ReadEventDispatch(FileText(dir / "final.c"));
+  }
   std::string error;
-  const std::string scenarioC = ScenarioC(scenario, source, cText, error);
+  const std::string scenarioC = ScenarioC(scenario, source, cText, eventOs, error);
   if (!error.empty()) {
     r.failure = "the scenario: " + error;
     return r;
   }
-  Folder folder;
-  const fs::path dir = folder.path();
-  WriteFile(dir / "program.c", cText);
   WriteFile(dir / "scenario.c", scenarioC);
-  std::string out;
   const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -include _Header16.H -include " +
                             Quote(HOSTRUN_MODULES_HEADER) + " -Dmain=_user_main -Wl,--gc-sections -o program.elf" +
                             " program.c scenario.c " + runtime.objects;
@@ -155,12 +177,49 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Scen
   return r;
 }
 
+ChipOutput RunRuntimeFileOnChip(const std::string& file,
+                                const std::vector<std::pair<std::string, std::string>>& replacements,
+                                const std::string& prelude, const std::string& harness) {
+  ChipOutput r;
+  std::string text = FileText(fs::path(HOSTRUN_RUNTIME_DIR) / file);
+  for (const auto& [from, to] : replacements) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) {
+      r.failure = file + " no longer holds \"" + from + "\"";
+      return r;
+    }
+    text.replace(at, from.size(), to);
+  }
+  Folder folder;
+  const fs::path dir = folder.path();
+  WriteFile(dir / "chip.cpp", prelude + "\n#line 1 \"" + file + "\"\n" + text + "\n#line 1 \"harness\"\n" + harness);
+  std::string out;
+  const std::string build = Quote(HOSTRUN_AVR_GCC) + " -x c++ -mmcu=" + kChip + " -O1 -I " + Quote(HOSTRUN_INCLUDE) +
+                            " -include _Header16.H -o chip.elf chip.cpp";
+  if (Shell(dir, build, out) != 0) {
+    r.failure = "the run-time file does not build for the simulated chip:\n" + out;
+    return r;
+  }
+  Shell(dir, "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_SIMAVR) + " -m " + kChip +
+                 " -f 16000000 chip.elf",
+        out);
+  // The simulator shows the UART's output line by line, each line end as a dot.
+  std::istringstream lines(WithoutEscapes(out));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Loaded ", 0) == 0 || line.find("simavr") != std::string::npos) continue;
+    if (!line.empty() && line.back() == '.') line.pop_back();
+    r.text += line + "\n";
+  }
+  return r;
+}
+
 std::string CompareRecord(const std::vector<std::string>& expected, const Record& record) {
   if (!record.failure.empty()) return record.failure;
-  if (expected == record.lines) return "";
+  std::ostringstream s;
+  for (const std::string& fault : record.faults) s << "the run: " << fault << "\n";
+  if (expected == record.lines) return s.str();
   std::size_t first = 0;
   while (first < expected.size() && first < record.lines.size() && expected[first] == record.lines[first]) ++first;
-  std::ostringstream s;
   s << "the record differs from line " << first + 1 << " on (the run stopped: " << record.stop << ")\n";
   s << "expected:\n";
   for (const std::string& l : expected) s << "  " << l << "\n";

@@ -13,16 +13,34 @@ namespace hostrun {
 
 struct Record {
   std::vector<std::string> lines;
-  std::string stop;     // why the run ended: full, time, steps, end; empty when it did not end itself
+  std::string stop;     // why the run ended: time, steps, end, fault; empty when it did not end itself
+  std::vector<std::string> faults;  // what the host layer refused: a run with one fails
   std::string failure;  // a build or run that went wrong, with its messages
 };
 
-// Builds and runs one program; `cText` is brisbc's C of `source`.
-Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario);
+// Builds and runs one program; `cText` is brisbc's C of `source`, and
+// `listFolder` the temporary folder where brisbc left its list files, which
+// the event OS is made of (needed when the scenario raises events).
+Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
+                 const std::string& listFolder = "");
 
 // The record lines in the simulator's output: "+" pieces continue a line, "="
-// ends it, "#" says why the run stopped.
+// ends it, "!" is a fault, "#" says why the run stopped.
 Record ReadRecord(const std::string& simulatorOutput);
+
+// One file of the run-time on the simulated chip without the host layer, to
+// see what its routines do to the board's registers: the file's text with each
+// of `replacements` made (one that is not found is a failure), compiled as C++
+// after `prelude` (which can give a register variable a type that writes each
+// value it takes to the UART) and before `harness` (with `main`, which ends
+// with the chip asleep and interrupts off); what was sent to the UART.
+struct ChipOutput {
+  std::string text;
+  std::string failure;
+};
+ChipOutput RunRuntimeFileOnChip(const std::string& file,
+                                const std::vector<std::pair<std::string, std::string>>& replacements,
+                                const std::string& prelude, const std::string& harness);
 
 // What differs between the expected lines and the record; empty when they are equal.
 std::string CompareRecord(const std::vector<std::string>& expected, const Record& record);

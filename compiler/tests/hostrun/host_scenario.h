@@ -17,11 +17,26 @@ struct host_adc {
     unsigned int count;
 };
 
-/* An event handler to run once the simulated clock reaches `ms`. */
+/* An event the board raises once the simulated clock reaches `ms`: the
+   peripheral's id, the event's number (from 0) and its group. */
 struct host_event {
     unsigned long ms;
-    void (*handler)(void);
+    unsigned char id, number, group;
+    const char *name; /* as the scenario names it */
 };
+
+/* The event OS's dispatch: its table ("DW": the peripheral id * 8 in the high
+   byte, its first jump entry in the low), the dispatcher of each jump entry
+   (-1: back to the event OS) and the function each dispatcher calls for each
+   bit of the event's groups. */
+struct host_dispatcher {
+    void (*call[8])(void);
+};
+extern const unsigned int host_event_table[];
+extern const unsigned char host_event_table_count;
+extern const signed char host_jump_entries[];
+extern const unsigned char host_jump_entry_count;
+extern const struct host_dispatcher host_dispatchers[];
 
 /* A byte of data memory set before the start (persistent variables' data). */
 struct host_rom_byte {
@@ -47,9 +62,9 @@ extern const unsigned int host_rom_count;
 extern const unsigned char host_module_kind[32];
 extern const char *const host_module_name[32];
 extern const unsigned long host_time_limit_ms;
-/* Record lines before the stop (the port lines, written at the end, not
-   counted); 0: the run goes on until time or steps run out. */
-extern const unsigned int host_expected_lines;
+/* When the board is reset, in order. */
+extern const unsigned long host_resets[];
+extern const unsigned char host_reset_count;
 
 /* The program's Main, renamed so that the host layer owns the start. */
 void _user_main(void);

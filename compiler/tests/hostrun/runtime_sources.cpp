@@ -1,6 +1,7 @@
 #include "runtime_sources.h"
 
 #include <cctype>
+#include <sstream>
 
 namespace hostrun {
 namespace {
@@ -94,7 +95,7 @@ std::string WithoutDefinitions(const std::string& c, const std::set<std::string>
 
 const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
   static const std::map<std::string, std::set<std::string>> routines = {
-      {"master_os.c", {"Master_OS", "_EIDI", "_wait_1ms"}},
+      {"master_os.c", {"_EIDI", "_wait_1ms"}},
       {"serial.c", {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_OUT_BYTE", "_SER_IN_TIMED_OUT", "_SER_IN_BYTE"}},
       {"i2c.c", {"_I2C_START", "_I2C_STOP", "_I2C_WRITE_BYTE", "_I2C_READ_BYTE"}},
       {"debug_channel.c", {"_debug_send", "_debug_receive"}},
@@ -104,6 +105,19 @@ const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
       {"sound.c", {"_BEEP", "_SOUND"}},
   };
   return routines;
+}
+
+std::string WithoutAssembly(const std::string& c) {
+  std::string out;
+  std::istringstream lines(c);
+  bool inAssembly = false;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string trimmed = line.substr(0, line.find_last_not_of(" \t\r") + 1);
+    if (trimmed == "#asm") inAssembly = true;
+    else if (trimmed == "#endasm") inAssembly = false;
+    else if (!inAssembly) out += line + "\n";
+  }
+  return out;
 }
 
 std::string ForEveryModuleId(const std::string& templateText) {

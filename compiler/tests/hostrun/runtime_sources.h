@@ -18,6 +18,10 @@ std::string WithoutDefinitions(const std::string& cText, const std::set<std::str
 // run-time file's name.
 const std::map<std::string, std::set<std::string>>& HostLayerRoutines();
 
+// `cText` without its blocks of the board's assembly ("#asm" to "#endasm"):
+// the reset entry's jump to the event OS, whose place the host layer's start takes.
+std::string WithoutAssembly(const std::string& cText);
+
 // A module template ("@ID@" for the peripheral id) made for every id 0 to 31.
 std::string ForEveryModuleId(const std::string& templateText);
 

@@ -84,9 +84,25 @@ bool StartsWithInputKind(const std::string& text) {
   return false;
 }
 
+// A comment that begins like a scenario line in any letter case or spacing
+// ("' Host:", "'host :", "' Input Serial 1:"): one not read would leave the
+// program unchecked without a word.
+bool LooksLikeScenarioLine(const std::string& line) {
+  std::istringstream words(Lower(line.substr(1)));
+  std::string word, next;
+  words >> word >> next;
+  const auto colonFollows = [&](const std::string& name) {
+    return word == name + ":" || (word == name && !next.empty() && next[0] == ':');
+  };
+  if (colonFollows("host") || colonFollows("time")) return true;
+  if (word == "input") return StartsWithInputKind(next);
+  if (word == "event" || word == "reset") return !next.empty() && std::isdigit(static_cast<unsigned char>(next[0]));
+  return false;
+}
+
 // A comment line of the scenario, read into `s`; other comments are left alone.
 std::string ReadLine(Scenario& s, const std::string& line) {
-  const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ";
+  const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ", reset = "' reset ";
   if (line.rfind(host, 0) == 0) {
     s.expected.push_back(line.substr(host.size()));
   } else if (line.rfind(input, 0) == 0 && StartsWithInputKind(line.substr(input.size()))) {
@@ -101,6 +117,14 @@ std::string ReadLine(Scenario& s, const std::string& line) {
     if (colon == std::string::npos || !ParseNumber(rest.substr(0, colon), e.ms)) return "cannot read the event line";
     e.name = rest.substr(colon + 2);
     s.events.push_back(e);
+  } else if (line.rfind(reset, 0) == 0 && line.size() > reset.size() &&
+             std::isdigit(static_cast<unsigned char>(line[reset.size()]))) {
+    long ms = 0;
+    if (!ParseNumber(line.substr(reset.size()), ms) || ms == 0) return "a reset is a number of milliseconds above 0";
+    s.resets.push_back(ms);
+  } else if (LooksLikeScenarioLine(line)) {
+    return "a scenario line is written in lower case with one space: \"' host: \", \"' input <kind> \", \"' time: \", "
+           "\"' event <ms>: \", \"' reset <ms>\"";
   }
   return "";
 }
@@ -118,28 +142,6 @@ void WriteInputs(std::ostringstream& c, const std::string& name, const std::vect
     c << "{" << inputs[i].pin << "," << name << i << "," << inputs[i].bytes.size() << "},";
   c << (inputs.empty() ? "{0}" : "") << "};\n";
   c << "const unsigned char host_" << name << "_input_count = " << inputs.size() << ";\n";
-}
-
-// Lower-case "<peripheral>.<event>" of the program's Event procedures, in the
-// order of the source, with the C functions brisbc gave them, in the order of the C.
-std::map<std::string, std::string> EventFunctions(const std::string& source, const std::string& cText,
-                                                  std::string& error) {
-  std::vector<std::string> names, functions;
-  const std::regex eventLine(R"(^[ \t]*event[ \t]+(\w+)[ \t]*\.[ \t]*(\w+))",
-                             std::regex::icase | std::regex::multiline);
-  for (std::sregex_iterator it(source.begin(), source.end(), eventLine), end; it != end; ++it)
-    names.push_back(Lower((*it)[1].str() + "." + (*it)[2].str()));
-  const std::regex function(R"(void\s+(__M\d+E_\d+_[A-H])\s*\()");
-  for (std::sregex_iterator it(cText.begin(), cText.end(), function), end; it != end; ++it)
-    functions.push_back((*it)[1].str());
-  std::map<std::string, std::string> bound;
-  if (names.size() != functions.size()) {
-    error = "the program has " + std::to_string(names.size()) + " Event procedures and its C " +
-            std::to_string(functions.size()) + " event functions";
-    return bound;
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) bound[names[i]] = functions[i];
-  return bound;
 }
 
 }  // namespace
@@ -178,10 +180,19 @@ Scenario ScenarioOf(const std::string& source) {
     const std::string why = ReadLine(s, line.substr(start));
     if (!why.empty() && s.error.empty()) s.error = "line " + std::to_string(number) + ": " + why;
   }
+  for (long ms : s.resets)
+    if (ms > s.timeLimitMs && s.error.empty())
+      s.error = "the reset at " + std::to_string(ms) + " ms comes after the time limit of " +
+                std::to_string(s.timeLimitMs) + " ms";
+  for (const TimedEvent& e : s.events)
+    if (e.ms > s.timeLimitMs && s.error.empty())
+      s.error = "the event " + e.name + " at " + std::to_string(e.ms) + " ms comes after the time limit of " +
+                std::to_string(s.timeLimitMs) + " ms";
   return s;
 }
 
-std::string ScenarioC(const Scenario& s, const std::string& source, const std::string& cText, std::string& error) {
+std::string ScenarioC(const Scenario& s, const std::string& source, const std::string& cText, const EventOs& eventOs,
+                      std::string& error) {
   std::ostringstream c;
   c << "#include \"host_scenario.h\"\n";
   WriteInputs(c, "serial", s.serial);
@@ -201,18 +212,21 @@ std::string ScenarioC(const Scenario& s, const std::string& source, const std::s
     c << "{" << s.adc[i].input << ",adc" << i << "," << s.adc[i].values.size() << "},";
   c << (s.adc.empty() ? "{0}" : "") << "};\nconst unsigned char host_adc_input_count = " << s.adc.size() << ";\n";
 
-  const std::map<std::string, std::string> handlers = EventFunctions(source, cText, error);
+  // Events as the board raises them: by the peripheral's id, the event's
+  // number and its group, through the event OS's table and dispatchers.
+  if (!eventOs.dispatch.error.empty()) error = eventOs.dispatch.error;
+  c << EventDispatchC(eventOs.dispatch);
   std::vector<TimedEvent> events = s.events;
   std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) { return a.ms < b.ms; });
-  for (const auto& [name, function] : handlers) c << "void " << function << "(void);\n";
   c << "const struct host_event host_events[] = {";
   for (const TimedEvent& e : events) {
-    const auto h = handlers.find(Lower(e.name));
-    if (h == handlers.end()) {
-      if (error.empty()) error = "the program has no Event procedure " + e.name;
+    const auto board = eventOs.events.find(Lower(e.name));
+    if (board == eventOs.events.end()) {
+      if (error.empty()) error = "the program's peripherals have no event " + e.name;
       continue;
     }
-    c << "{" << e.ms << "UL," << h->second << "},";
+    c << "{" << e.ms << "UL," << board->second.id << "," << board->second.number << "," << board->second.group << ",\""
+      << e.name << "\"},";
   }
   c << (events.empty() ? "{0}" : "") << "};\nconst unsigned char host_event_count = " << events.size() << ";\n";
 
@@ -246,11 +260,12 @@ std::string ScenarioC(const Scenario& s, const std::string& source, const std::s
   for (const std::string& n : names) c << "\"" << n << "\",";
   c << "};\n";
 
-  std::size_t counted = 0;
-  const std::regex portLine("^port[abc] = .*");
-  for (const std::string& line : s.expected) counted += std::regex_match(line, portLine) ? 0 : 1;
   c << "const unsigned long host_time_limit_ms = " << s.timeLimitMs << "UL;\n";
-  c << "const unsigned int host_expected_lines = " << counted << ";\n";
+  std::vector<long> resets = s.resets;
+  std::sort(resets.begin(), resets.end());
+  c << "const unsigned long host_resets[] = {";
+  for (long ms : resets) c << ms << "UL,";
+  c << (resets.empty() ? "0" : "") << "};\nconst unsigned char host_reset_count = " << resets.size() << ";\n";
   return c.str();
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "event_dispatch.h"
+
 namespace hostrun {
 
 struct PinBytes {
@@ -28,6 +30,7 @@ struct Scenario {
   std::vector<unsigned char> debug, keys;
   std::vector<AdcValues> adc;
   std::vector<TimedEvent> events;
+  std::vector<long> resets;  // when the board is reset
   long timeLimitMs = 60000;
   std::string error;  // the first scenario line that could not be read, and why
   bool Runs() const { return !expected.empty(); }
@@ -39,10 +42,10 @@ Scenario ScenarioOf(const std::string& source);
 bool ParseBytes(const std::string& text, std::vector<unsigned char>& bytes);
 
 // The C file of the scenario for the program of `source` whose C is `cText`:
-// inputs, events bound to the C functions of the program's Event procedures,
-// the modules of the peripheral ids and the data memory's initial bytes. An
-// event the program does not handle sets `error`.
+// inputs, events with their peripheral ids, numbers and groups and the event
+// OS's dispatch, the modules of the peripheral ids and the data memory's
+// initial bytes. An event the program's peripherals do not have sets `error`.
 std::string ScenarioC(const Scenario& scenario, const std::string& source, const std::string& cText,
-                      std::string& error);
+                      const EventOs& eventOs, std::string& error);
 
 }  // namespace hostrun

@@ -1,0 +1,96 @@
+#include "event_dispatch.h"
+
+#include <cctype>
+#include <regex>
+#include <sstream>
+
+namespace hostrun {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+EventDispatch ReadEventDispatch(const std::string& text) {
+  EventDispatch d;
+  std::istringstream lines(text);
+  enum { kNone, kTable, kJumps, kDispatcher } place = kNone;
+  std::vector<std::string> jumpLabels;
+  std::map<std::string, int> labels;
+  int group = -1;
+  bool dispatcherFunction = false;  // inside "void _event_<label>()", before its label
+  const std::regex function(R"(void\s+_event_\w+\s*\(\s*\)\s*)");
+  const std::regex dw(R"(\s*DW\s+([0-9A-Fa-f]+)H\s*)"), jmp(R"(\s*jmp\s+(\w+)\s*)", std::regex::icase),
+      label(R"((\w+):\s*)"), test(R"(\s*SZ\s+\[28H\]\.([0-7])\s*)"), call(R"(\s*CALL\s+_(\w+)\s*)");
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::smatch m;
+    if (std::regex_match(line, function)) dispatcherFunction = true;
+    else if (line.find("ORG 0000H") != std::string::npos) place = kTable, dispatcherFunction = false;
+    else if (line.find("ORG 0021H") != std::string::npos) place = kJumps;
+    else if (line.find("ORG ") != std::string::npos || line == "#endasm") place = kNone;
+    else if (place == kTable && std::regex_match(line, m, dw)) d.table.push_back(std::stoul(m[1].str(), nullptr, 16));
+    else if (place == kJumps && std::regex_match(line, m, jmp)) jumpLabels.push_back(m[1].str());
+    else if (dispatcherFunction && std::regex_match(line, m, label)) {
+      dispatcherFunction = false;
+      labels[m[1].str()] = static_cast<int>(d.dispatchers.size());
+      d.dispatchers.emplace_back();
+      place = kDispatcher;
+      group = -1;
+    } else if (place == kDispatcher && std::regex_match(line, m, test)) {
+      group = std::stoi(m[1].str());
+    } else if (place == kDispatcher && group >= 0 && std::regex_match(line, m, call)) {
+      // The assembler's name of a C function has one underscore more.
+      d.dispatchers.back()[static_cast<std::size_t>(group)] = m[1].str();
+      group = -1;
+    }
+  }
+  for (const std::string& l : jumpLabels) {
+    if (l == "0007H") {
+      d.jumps.push_back(-1);
+      continue;
+    }
+    const auto at = labels.find(l);
+    if (at == labels.end() && d.error.empty()) d.error = "a jump entry of the event OS goes to " + l + ", which no dispatcher is";
+    d.jumps.push_back(at == labels.end() ? -1 : at->second);
+  }
+  return d;
+}
+
+std::map<std::string, BoardEvent> ReadBoardEvents(const std::string& text) {
+  std::map<std::string, BoardEvent> events;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string peripheral, event;
+    BoardEvent e;
+    if (words >> peripheral >> event >> e.id >> e.number >> e.group) events[Lower(peripheral + "." + event)] = e;
+  }
+  return events;
+}
+
+std::string EventDispatchC(const EventDispatch& d) {
+  std::ostringstream c;
+  for (const auto& calls : d.dispatchers)
+    for (const std::string& f : calls)
+      if (!f.empty()) c << "void " << f << "(void);\n";
+  c << "const unsigned int host_event_table[] = {";
+  for (unsigned w : d.table) c << w << "U,";
+  c << (d.table.empty() ? "0" : "") << "};\nconst unsigned char host_event_table_count = " << d.table.size() << ";\n";
+  c << "const signed char host_jump_entries[] = {";
+  for (int j : d.jumps) c << j << ",";
+  c << (d.jumps.empty() ? "0" : "") << "};\nconst unsigned char host_jump_entry_count = " << d.jumps.size() << ";\n";
+  c << "const struct host_dispatcher host_dispatchers[] = {";
+  for (const auto& calls : d.dispatchers) {
+    c << "{{";
+    for (const std::string& f : calls) c << (f.empty() ? "0" : f) << ",";
+    c << "}},";
+  }
+  c << (d.dispatchers.empty() ? "{{0}}" : "") << "};\n";
+  return c.str();
+}
+
+}  // namespace hostrun
