@@ -10,12 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compiler_process.h"
@@ -125,30 +124,42 @@ std::vector<fs::path> CorpusPrograms() {
   return programs;
 }
 
-TEST(Corpus, EveryProgramBuildsToAnImageOrIsRefusedAtItsLine) {
-  const std::vector<fs::path> programs = CorpusPrograms();
-  ASSERT_GE(programs.size(), 25u);
-  std::vector<std::string> failures(programs.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  for (unsigned w = 0; w < count; ++w)
-    workers.emplace_back([&] {
-      for (std::size_t i; (i = next++) < programs.size();) failures[i] = Travel(programs[i]);
-    });
-  for (std::thread& t : workers) t.join();
+// The programs' names as the build found them in the corpus folder, so that
+// every program is a test of its own (a new one makes the build list it).
+const std::vector<std::string> kPrograms = {
+#include "corpus_programs.inc"
+};
 
-  for (std::size_t i = 0; i < programs.size(); ++i) {
-    const std::string name = programs[i].stem().string();
-    const auto pending = kPendingFix.find(name);
-    if (pending == kPendingFix.end()) {
-      if (!failures[i].empty()) ADD_FAILURE() << name << ": " << failures[i];
-    } else if (failures[i].empty()) {
-      ADD_FAILURE() << name << " goes through now: remove its mark (" << pending->second << ")";
-    }
-  }
+class CorpusProgram : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusProgram, BuildsToAnImageOrIsRefusedAtItsLine) {
+  const std::string& name = GetParam();
+  const std::string failure = Travel(fs::path(BRISBC_CORPUS) / (name + ".brb"));
+  const auto pending = kPendingFix.find(name);
+  if (pending == kPendingFix.end())
+    EXPECT_EQ(failure, "");
+  else
+    EXPECT_NE(failure, "") << name << " goes through now: remove its mark (" << pending->second << ")";
+}
+
+// A test's name holds letters, digits and underscores only.
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusProgram, ::testing::ValuesIn(kPrograms), TestName);
+
+// The list of tests is the corpus folder, and a program marked pending is in it.
+TEST(Corpus, EveryProgramIsATest) {
+  std::vector<std::string> programs;
+  for (const fs::path& program : CorpusPrograms()) programs.push_back(program.stem().string());
+  EXPECT_GE(programs.size(), 25u);
+  EXPECT_EQ(programs, kPrograms) << "the build lists another corpus than the folder holds: build again";
   for (const auto& [name, why] : kPendingFix)
-    EXPECT_TRUE(fs::exists(fs::path(BRISBC_CORPUS) / (name + ".brb"))) << name;
+    EXPECT_NE(std::find(programs.begin(), programs.end(), name), programs.end()) << name;
 }
 
 // The corpus declares a peripheral of every shipped module.

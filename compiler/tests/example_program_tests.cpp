@@ -121,54 +121,61 @@ TEST(RealisticPrograms, RenamedCKeywordsGiveValidC) {
 
 
 // The System definition's functions in the forms it documents.
-TEST(ShippedSystemFunctions, DocumentedFormsCompileToTheirTemplates) {
-  const struct {
-    const char* statement;
-    const char* c;
-  } cases[] = {
-      {"EEWRITE 160, [1, 2]", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(2, 1);_I2C_STOP(160);"},
-      {"EEWRITE 160, [1, v]", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
-      // An option list of one item needs no brackets; a name there is a value,
-      // not a word of the list's kinds.
-      {"EEWRITE 160, 1", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(1, 1);_I2C_STOP(160);"},
-      {"EEWRITE 160, v", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
-      {"EEREAD 160, v", "_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
-      {"EEREAD 160, [v, w]",
-       "_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
-       "_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
-      {"ADCREAD AN1", "_ADC_READ(an1);"},
-      {"x = ADCREAD(AN0)", "x=_ADC_READ(an0);"},
-      {"x = ADCREAD(AN1) + 1", "x=_ADC_READ(an1)+1;"},
-      {"x = ABS(n) * 2", "x=_ABS(n)*2;"},
-      {"x = PEEK(100)", "x=_PEEK(100,1);"},
-      {"POKE 100, x", "_POKE(100,x,1);"},
-      // A System function's C holds a comma of its own.
-      {"POKE 100 + v, PEEK(3)", "_POKE(100+v,_PEEK(3,1),1);"},
-      // An argument that starts with an array element is no option list.
-      {"PAUSE t(v) * 2 + 1", "_PAUSE(t[v]*2+1);"},
-      {"BEEP t(1), t(2) + 5", "_BEEP(t[1]);_BEEP_TIME(t[2]+5);"},
-      {"SEROUT 1, BAUD9600, [v]", "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
-      {"SEROUT TX, BAUD9600, [v]", "_SER_OUT_BEGIN(tx,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(tx);"},
-      {"SEROUT 1, BAUD9600, [\"ok\", v]",
-       "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE('o');_SER_OUT_BYTE('k');_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
-      // Flags and counts follow "|" in a program.
-      {"I2COUT 1, 160 | 1, [v, %REP 65 | 4]",
-       "_I2C_START(1);_I2C_SEND_ADDR(160 ,1);_I2C_WRITE_BYTE(v);_I2C_WRITE_REPEAT(65,4);_I2C_STOP(1);"},
-      {"SERIN 1, BAUD2400, 100 | late, [v]\r\nlate:",
-       "_SER_IN_BEGIN(1,baud2400); _SER_IN_TIMEOUT(100 ,late);v=_SER_IN_VALUE();_SER_IN_END(1);"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.statement);
-    CompiledProgram p(std::string("Dim v As Byte, w As Byte, x As Word, n As Integer, t(3) As Byte\r\nSub Main()\r\n") +
-                      c.statement +
-                      "\r\nEnd Sub\r\n");
-    EXPECT_EQ(p.c.run.err, p.Errors({}));
-    const std::vector<std::string> lines = p.CLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("    _EIDI(); ") + c.c), lines.end()) << p.c.cText();
-    EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
-    EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
-  }
+struct DocumentedForm {
+  const char* statement;
+  const char* c;
+};
+
+const DocumentedForm kDocumentedForms[] = {
+    {"EEWRITE 160, [1, 2]", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(2, 1);_I2C_STOP(160);"},
+    {"EEWRITE 160, [1, v]", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(1, 1);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
+    // An option list of one item needs no brackets; a name there is a value,
+    // not a word of the list's kinds.
+    {"EEWRITE 160, 1", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(1, 1);_I2C_STOP(160);"},
+    {"EEWRITE 160, v", "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(v, sizeof(v));_I2C_STOP(160);"},
+    {"EEREAD 160, v", "_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
+    {"EEREAD 160, [v, w]",
+     "_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&v, sizeof(v));_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));"
+     "_I2C_SEND_NO_ACK();_I2C_STOP(160);"},
+    {"ADCREAD AN1", "_ADC_READ(an1);"},
+    {"x = ADCREAD(AN0)", "x=_ADC_READ(an0);"},
+    {"x = ADCREAD(AN1) + 1", "x=_ADC_READ(an1)+1;"},
+    {"x = ABS(n) * 2", "x=_ABS(n)*2;"},
+    {"x = PEEK(100)", "x=_PEEK(100,1);"},
+    {"POKE 100, x", "_POKE(100,x,1);"},
+    // A System function's C holds a comma of its own.
+    {"POKE 100 + v, PEEK(3)", "_POKE(100+v,_PEEK(3,1),1);"},
+    // An argument that starts with an array element is no option list.
+    {"PAUSE t(v) * 2 + 1", "_PAUSE(t[v]*2+1);"},
+    {"BEEP t(1), t(2) + 5", "_BEEP(t[1]);_BEEP_TIME(t[2]+5);"},
+    {"SEROUT 1, BAUD9600, [v]", "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
+    {"SEROUT TX, BAUD9600, [v]", "_SER_OUT_BEGIN(tx,baud9600);_SER_OUT_BYTE(v);_SER_OUT_END(tx);"},
+    {"SEROUT 1, BAUD9600, [\"ok\", v]",
+     "_SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE('o');_SER_OUT_BYTE('k');_SER_OUT_BYTE(v);_SER_OUT_END(1);"},
+    // Flags and counts follow "|" in a program.
+    {"I2COUT 1, 160 | 1, [v, %REP 65 | 4]",
+     "_I2C_START(1);_I2C_SEND_ADDR(160 ,1);_I2C_WRITE_BYTE(v);_I2C_WRITE_REPEAT(65,4);_I2C_STOP(1);"},
+    {"SERIN 1, BAUD2400, 100 | late, [v]\r\nlate:",
+     "_SER_IN_BEGIN(1,baud2400); _SER_IN_TIMEOUT(100 ,late);v=_SER_IN_VALUE();_SER_IN_END(1);"},
+};
+
+// A test per form, so that each runs beside the others.
+class ShippedSystemFunction : public ::testing::TestWithParam<DocumentedForm> {};
+
+TEST_P(ShippedSystemFunction, DocumentedFormCompilesToItsTemplate) {
+  const DocumentedForm& c = GetParam();
+  SCOPED_TRACE(c.statement);
+  CompiledProgram p(std::string("Dim v As Byte, w As Byte, x As Word, n As Integer, t(3) As Byte\r\nSub Main()\r\n") +
+                    c.statement +
+                    "\r\nEnd Sub\r\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> lines = p.CLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("    _EIDI(); ") + c.c), lines.end()) << p.c.cText();
+  EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
+  EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Documented, ShippedSystemFunction, ::testing::ValuesIn(kDocumentedForms));
 
 TEST(ShippedSystemFunctions, WrongWordsAndMalformedListsAreErrors) {
   const struct {

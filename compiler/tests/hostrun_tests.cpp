@@ -275,13 +275,17 @@ const HostCase kHostCases[] = {
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},
 };
 
-TEST(HostRunPrograms, RecordIsWhatTheProgramDid) {
-  for (const HostCase& c : kHostCases) {
-    std::string cText;
-    const hostrun::Record r = HostRecord(c.source, cText);
-    EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(c.source).expected, r), "") << c.what << "\n" << cText;
-  }
+// A test per program, so that each runs beside the others.
+class HostRunPrograms : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostRunPrograms, RecordIsWhatTheProgramDid) {
+  const HostCase& c = GetParam();
+  std::string cText;
+  const hostrun::Record r = HostRecord(c.source, cText);
+  EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(c.source).expected, r), "") << c.what << "\n" << cText;
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, HostRunPrograms, ::testing::ValuesIn(kHostCases));
 
 // The System functions give on the 16-bit-int chip what the program asks of
 // them, whatever the type of their operand.

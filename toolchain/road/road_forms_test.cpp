@@ -26,45 +26,52 @@ std::string WithMain(const std::string& procedures, const std::string& body) {
   return kDeclarations + procedures + "Sub Main()\r\n" + body + "End Sub\r\n";
 }
 
-TEST_F(Road, EveryAcceptedFormBuildsAnImage) {
-  const struct {
-    const char* form;
-    std::string program;
-    const char* c;  // a piece the C file must hold
-  } forms[] = {
-      {"bracketed argument", WithMain("", "    arm.SetPosition(0, (MAX_POS - pos))\r\n"),
-       "_M0_SetPosition((0),((2000-pos)))"},
-      {"system function argument", WithMain("", "    lcd.Locate(0, ABS(pos))\r\n"), "_M1_Locate((0),(_ABS(pos)))"},
-      {"sum with a call", WithMain("", "    arm.SetPosition(0, ABS(pos) + 1)\r\n"), "(_ABS(pos)+1)"},
-      {"user function in a sum", WithMain("", "    arm.SetPosition(1, Twice(pos) + 100)\r\n"), "(twice(pos)+100)"},
-      {"comma in a string", WithMain("", "    lcd.Print(\"Hello, world\")\r\n"), "(\"Hello, world\")"},
-      {"float expression", WithMain("", "    lcd.PrintFloat(volts * 2.0)\r\n"), "_M1_PrintFloat(0x44,"},
-      {"call with two arguments", WithMain("", "    arm.SetPosition(PEEK(3), 5)\r\n"), "_M0_SetPosition((_PEEK(3,1)),(5))"},
-      {"method value as argument", WithMain("", "    lcd.PrintFloat(arm.GetAngle(0))\r\n"), "_M1_PrintFloat(0x44,"},
-      {"C keyword procedures",
-       WithMain("Sub Default()\r\n    n = 1\r\nEnd Sub\r\nFunction Double(ByVal v As Word) As Word\r\n"
-                "    Return v + v\r\nEnd Function\r\nSub Register()\r\nEnd Sub\r\n",
-                "    Default()\r\n    call Default()\r\n    n = Double(4)\r\n    Register\r\n"),
-       "n=_Double(4);"},
-      {"constant beside a parameter of its name",
-       "Const LIMIT As Word = 100\r\nDim n As Word\r\nFunction Clip(ByVal limit As Word) As Word\r\n"
-       "    Dim x As Word\r\n    x = LIMIT\r\n    Return limit\r\nEnd Function\r\n"
-       "Sub Main()\r\n    n = Clip(LIMIT)\r\nEnd Sub\r\n",
-       "unsigned int clip(unsigned int limit)"},
-      {"event alias on its own", WithMain("", "") + "Event arm.Done()\r\n    n = 2\r\nEnd Event\r\n", "n=2;"},
-      {"choice word of a method", WithMain("", "    lcd.SetFont(LARGE)\r\n"), "_M1_SetFont("},
-  };
-  for (const auto& f : forms) {
-    SCOPED_TRACE(f.form);
-    CompileBasic(f.program);
-    const std::string c = Read("~$$tmp1");
-    EXPECT_NE(c.find(f.c), std::string::npos) << c;
-    fs::remove(Path("~$$tmp1.MTP"));
-    const tooltesting::ToolRun run = Build(WriteRoad());
-    EXPECT_EQ(run.exitStatus, 0) << testing::PrintToString(run.Described());
-    EXPECT_TRUE(fs::exists(Path("~$$tmp1.MTP")));
-  }
+struct AcceptedForm {
+  const char* form;
+  std::string program;
+  const char* c;  // a piece the C file must hold
+};
+
+const AcceptedForm kAcceptedForms[] = {
+    {"bracketed argument", WithMain("", "    arm.SetPosition(0, (MAX_POS - pos))\r\n"),
+     "_M0_SetPosition((0),((2000-pos)))"},
+    {"system function argument", WithMain("", "    lcd.Locate(0, ABS(pos))\r\n"), "_M1_Locate((0),(_ABS(pos)))"},
+    {"sum with a call", WithMain("", "    arm.SetPosition(0, ABS(pos) + 1)\r\n"), "(_ABS(pos)+1)"},
+    {"user function in a sum", WithMain("", "    arm.SetPosition(1, Twice(pos) + 100)\r\n"), "(twice(pos)+100)"},
+    {"comma in a string", WithMain("", "    lcd.Print(\"Hello, world\")\r\n"), "(\"Hello, world\")"},
+    {"float expression", WithMain("", "    lcd.PrintFloat(volts * 2.0)\r\n"), "_M1_PrintFloat(0x44,"},
+    {"call with two arguments", WithMain("", "    arm.SetPosition(PEEK(3), 5)\r\n"), "_M0_SetPosition((_PEEK(3,1)),(5))"},
+    {"method value as argument", WithMain("", "    lcd.PrintFloat(arm.GetAngle(0))\r\n"), "_M1_PrintFloat(0x44,"},
+    {"C keyword procedures",
+     WithMain("Sub Default()\r\n    n = 1\r\nEnd Sub\r\nFunction Double(ByVal v As Word) As Word\r\n"
+              "    Return v + v\r\nEnd Function\r\nSub Register()\r\nEnd Sub\r\n",
+              "    Default()\r\n    call Default()\r\n    n = Double(4)\r\n    Register\r\n"),
+     "n=_Double(4);"},
+    {"constant beside a parameter of its name",
+     "Const LIMIT As Word = 100\r\nDim n As Word\r\nFunction Clip(ByVal limit As Word) As Word\r\n"
+     "    Dim x As Word\r\n    x = LIMIT\r\n    Return limit\r\nEnd Function\r\n"
+     "Sub Main()\r\n    n = Clip(LIMIT)\r\nEnd Sub\r\n",
+     "unsigned int clip(unsigned int limit)"},
+    {"event alias on its own", WithMain("", "") + "Event arm.Done()\r\n    n = 2\r\nEnd Event\r\n", "n=2;"},
+    {"choice word of a method", WithMain("", "    lcd.SetFont(LARGE)\r\n"), "_M1_SetFont("},
+};
+
+// A test per form, so that each runs beside the others.
+class RoadForm : public Road, public testing::WithParamInterface<AcceptedForm> {};
+
+TEST_P(RoadForm, AcceptedFormBuildsAnImage) {
+  const AcceptedForm& f = GetParam();
+  SCOPED_TRACE(f.form);
+  CompileBasic(f.program);
+  const std::string c = Read("~$$tmp1");
+  EXPECT_NE(c.find(f.c), std::string::npos) << c;
+  fs::remove(Path("~$$tmp1.MTP"));
+  const tooltesting::ToolRun run = Build(WriteRoad());
+  EXPECT_EQ(run.exitStatus, 0) << testing::PrintToString(run.Described());
+  EXPECT_TRUE(fs::exists(Path("~$$tmp1.MTP")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, RoadForm, testing::ValuesIn(kAcceptedForms));
 
 TEST_F(Road, EveryRefusedFormGivesItsOneError) {
   const struct {

@@ -1,6 +1,5 @@
 #include "host_run.h"
 
-#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -27,23 +26,33 @@ std::string ChipFlags() {
          Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
 }
 
-// The run-time built once for the simulated chip, its objects in a folder that
-// lives as long as the test process.
-struct ChipRuntime {
-  Folder folder;
-  std::string objects;  // the object files, quoted, for a link
-  std::string failure;
-};
-
-const ChipRuntime& Runtime() {
-  static ChipRuntime runtime;
-  static std::once_flag built;
-  std::call_once(built, [] {
-    const fs::path dir = runtime.folder.path();
-    if (dir.empty()) {
-      runtime.failure = "no folder for the run-time";
-      return;
+std::string WithoutEscapes(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b') {
+      const std::size_t m = text.find('m', i);
+      if (m != std::string::npos) {
+        i = m;
+        continue;
+      }
     }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string BuildChipRuntime(const fs::path& archive) {
+  const fs::path dir = archive.parent_path();
+  fs::create_directories(dir);
+  fs::remove(archive);  // a failed build leaves none behind for the tests
+  struct {
+    std::string objects;  // the object files, quoted, for the archive
+    std::string failure;
+  } runtime;
+  // Each step may end the build early.
+  [&] {
     std::vector<std::string> sources;
     for (const fs::path& folder : {fs::path(HOSTRUN_RUNTIME_DIR), fs::path(HOSTRUN_RUNTIME_DIR) / "modules"})
       for (const auto& entry : fs::directory_iterator(folder)) {
@@ -81,26 +90,11 @@ const ChipRuntime& Runtime() {
     runtime.objects = Quote((dir / "host_layer.o").string());
     for (const std::string& s : sources)
       runtime.objects += " " + Quote((dir / (s.substr(0, s.size() - 2) + ".o")).string());
-  });
-  return runtime;
+    if (Shell(dir, Quote(HOSTRUN_AVR_AR) + " rcs " + Quote(archive.string()) + " " + runtime.objects, out) != 0)
+      runtime.failure = "the run-time's archive:\n" + out;
+  }();
+  return runtime.failure;
 }
-
-std::string WithoutEscapes(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x1b') {
-      const std::size_t m = text.find('m', i);
-      if (m != std::string::npos) {
-        i = m;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
-
-}  // namespace
 
 Record ReadRecord(const std::string& output) {
   Record r;
@@ -128,9 +122,9 @@ Record ReadRecord(const std::string& output) {
 Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
                  const std::string& listFolder) {
   Record r;
-  const ChipRuntime& runtime = Runtime();
-  if (!runtime.failure.empty()) {
-    r.failure = runtime.failure;
+  if (!fs::exists(HOSTRUN_CHIP_RUNTIME)) {
+    r.failure = std::string("no run-time for the simulated chip: build the target chip_runtime (") +
+                HOSTRUN_CHIP_RUNTIME + ")";
     return r;
   }
   Folder folder;
@@ -163,7 +157,8 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Scen
   WriteFile(dir / "scenario.c", scenarioC);
   const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -include _Header16.H -include " +
                             Quote(HOSTRUN_MODULES_HEADER) + " -Dmain=_user_main -Wl,--gc-sections -o program.elf" +
-                            " program.c scenario.c " + runtime.objects;
+                            " program.c scenario.c -Wl,--whole-archive " +
+                            Quote(HOSTRUN_CHIP_RUNTIME) + " -Wl,--no-whole-archive";
   if (Shell(dir, build, out) != 0) {
     r.failure = "the program does not build for the simulated chip:\n" + out;
     return r;

@@ -4,6 +4,7 @@
 // simulator until its scenario is played; what it did comes back as the
 // record, one line per I/O statement (README.md of the corpus gives the lines).
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,14 @@ struct Record {
   std::string failure;  // a build or run that went wrong, with its messages
 };
 
-// Builds and runs one program; `cText` is brisbc's C of `source`, and
-// `listFolder` the temporary folder where brisbc left its list files, which
-// the event OS is made of (needed when the scenario raises events).
+// Builds the run-time for the simulated chip, without the routines the host
+// layer replaces and with the host layer, into the archive every run links
+// whole (a build step: chip_runtime_main.cpp); what went wrong, else empty.
+std::string BuildChipRuntime(const std::filesystem::path& archive);
+
+// Builds and runs one program with that archive; `cText` is brisbc's C of
+// `source`, and `listFolder` the temporary folder where brisbc left its list
+// files, which the event OS is made of (needed when the scenario raises events).
 Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
                  const std::string& listFolder = "");
 
