@@ -85,6 +85,10 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     sheet_ = session_.WaitForWindow(kSheet, kWindowLimit);
     ASSERT_TRUE(sheet_);
     ASSERT_TRUE(WaitUntil([&] { return Downloads() >= 1; }, kWindowLimit)) << ReadFile(boardLog_);
+    // The link then reads the offsets under a wait box, which takes every
+    // click, and plays the frame once it has closed it: only then is the
+    // sheet the user's.
+    ASSERT_TRUE(WaitUntil([&] { return LogCount(" plays the frame") >= 1; }, kWindowLimit)) << ReadFile(boardLog_);
   }
   // The frames the board's servo modules stored so far.
   std::size_t Stores() const {
