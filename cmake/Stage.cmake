@@ -7,18 +7,25 @@ set(BRIS_STAGE_LIB ${BRIS_STAGE_DIR}/Lib)
 file(MAKE_DIRECTORY ${BRIS_STAGE_DIR} ${BRIS_STAGE_BIN} ${BRIS_STAGE_INCLUDE} ${BRIS_STAGE_LIB})
 
 # bris_stage(<target> [BIN]) puts a program or shared library into the program
-# folder (or its Bin folder) and lets it find its neighbours there.
+# folder (or its Bin folder) and lets it find its neighbours there: its own
+# folder, and from Bin the program folder above it. Never a folder above the
+# installation nor a build path, where another user could plant a library that
+# would run as whoever starts the program; system libraries need no entry.
 function(bris_stage target)
   cmake_parse_arguments(ARG "BIN" "" "" ${ARGN})
   if(ARG_BIN)
     set(dir ${BRIS_STAGE_BIN})
+    set(search "$ORIGIN;$ORIGIN/..")
   else()
     set(dir ${BRIS_STAGE_DIR})
+    set(search "$ORIGIN")
   endif()
+  # The folders of our libraries it links are named from $ORIGIN too, not by the build's path.
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${dir}
     LIBRARY_OUTPUT_DIRECTORY ${dir}
-    BUILD_RPATH "$ORIGIN;$ORIGIN/..;${BRIS_STAGE_DIR}")
+    BUILD_RPATH "${search}"
+    BUILD_RPATH_USE_ORIGIN ON)
 endfunction()
 
 # bris_test(<name> SOURCES ... LIBS ... [PROPERTIES ...]) builds one GoogleTest

@@ -69,6 +69,12 @@ std::vector<COutputLine> CCodeGenerator::Lines() const {
 void CCodeGenerator::BlockText::StreamTo(const std::string& path) {
   streamPath_ = path;
   stream_ = std::make_unique<plat::AtomicFile>(path);
+  if (!stream_->Ok()) NoteFailure();
+}
+
+// The first failure is the one to tell: later writes to a failed file fail for it.
+void CCodeGenerator::BlockText::NoteFailure() {
+  if (why_.empty()) why_ = plat::WriteFailureText();
 }
 
 void CCodeGenerator::BlockText::Append(std::string_view piece) {
@@ -85,7 +91,9 @@ void CCodeGenerator::BlockText::Append(std::string_view piece) {
     if (blocks_.back().size() == kBlock) {
       if (stream_) {
         // A failed write leaves the stream not Ok; WriteFile then reports the file.
-        stream_->Write(std::span(reinterpret_cast<const std::uint8_t*>(blocks_.back().data()), kBlock));
+        if (stream_->Ok() &&
+            !stream_->Write(std::span(reinterpret_cast<const std::uint8_t*>(blocks_.back().data()), kBlock)))
+          NoteFailure();
         blocks_.back().clear();
       } else {
         blocks_.emplace_back().reserve(kBlock);
@@ -113,10 +121,19 @@ bool CCodeGenerator::BlockText::WriteFile(const std::string& path) {
     if (path != streamPath_ || !stream_) return false;
     file = std::move(stream_);
   }
+  if (!file->Ok()) {
+    NoteFailure();
+    return false;
+  }
   for (const std::string& block : blocks_)
-    if (!file->Write(std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()))) return false;
+    if (!file->Write(std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()))) {
+      NoteFailure();
+      return false;
+    }
   // Both files are rebuilt by every compile: replaced whole, but not waited on to reach the disk.
-  return file->Commit(plat::Flush::kNone);
+  if (file->Commit(plat::Flush::kNone)) return true;
+  NoteFailure();
+  return false;
 }
 
 void CCodeGenerator::StreamTo(const std::string& cPath, const std::string& mapPath) {
@@ -125,8 +142,8 @@ void CCodeGenerator::StreamTo(const std::string& cPath, const std::string& mapPa
 }
 
 CCodeGenerator::WriteResult CCodeGenerator::Write(const std::string& cPath, const std::string& mapPath) {
-  if (!text_.WriteFile(cPath)) return {false, cPath};
-  if (!map_.WriteFile(mapPath)) return {false, mapPath};
+  if (!text_.WriteFile(cPath)) return {false, cPath, text_.Why()};
+  if (!map_.WriteFile(mapPath)) return {false, mapPath, map_.Why()};
   return {};
 }
 

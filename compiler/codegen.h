@@ -27,10 +27,12 @@ class CCodeGenerator {
 
   bool mainDefined = false;
 
-  // What went wrong when Write fails: the path that could not be created.
+  // What went wrong when Write fails: the path that could not be created,
+  // and why (the writer's text, naming the path it is about; may be empty).
   struct WriteResult {
     bool ok = true;
     std::string failedPath;
+    std::string why;
   };
   // The C file ends every line, also one inside a line's text, with CR LF.
   // The line map holds one record per line of that file: the BrisBASIC line
@@ -57,12 +59,16 @@ class CCodeGenerator {
     std::string Joined() const;
     // Replaces the file at `path` with the bytes; false when it cannot.
     bool WriteFile(const std::string& path);
+    // Why the file could not be written, as the writer first said it.
+    const std::string& Why() const { return why_; }
 
    private:
+    void NoteFailure();
     std::vector<std::string> blocks_;
     std::size_t size_ = 0;
     std::string streamPath_;
     std::unique_ptr<plat::AtomicFile> stream_;
+    std::string why_;
   };
 
   void Indent();

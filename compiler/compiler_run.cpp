@@ -84,7 +84,9 @@ int RunCompiler(const std::string& commandText) {
   int result = errors.Count() == 0 ? kSuccess : kFailure;
   const CCodeGenerator::WriteResult written = code.Write(cl.cPath, cl.mapPath);
   if (!written.ok) {
-    channel.SendText("Failed to create '" + written.failedPath + "'!\n");
+    // The Part's line, with the writer's reason: a link of another user, a name too long, a full disk.
+    channel.SendText("Failed to create '" + written.failedPath + "'!" + (written.why.empty() ? "" : " " + written.why) +
+                     "\n");
     result = kFailure;
   }
   if (!catalog::ListsSaved()) {

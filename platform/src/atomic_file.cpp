@@ -2,7 +2,6 @@
 // files written as they go, both at the place FindOutputPlace finds.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,8 @@
 
 #include "output_place.h"
 #include "platform/binio.h"
+#include "unique_file.h"
+#include "write_failure.h"
 
 namespace plat {
 namespace {
@@ -57,32 +58,29 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
   return false;
 }
 
-// 64 bits another user cannot guess: from the kernel's generator, else
-// (a system without it) from the clock, the process and a counter, which
-// still never repeat within the process.
-std::string RandomHex() {
-  std::uint64_t value = 0;
-  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
-    static std::atomic<std::uint64_t> counter{0};
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    value = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
-            (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
+std::string SiblingName(const std::string& stem) { return "." + stem + "." + detail::RandomHex() + ".new"; }
+
+// What a sibling's name holds of the file's name: all of it where the sibling
+// name, 22 bytes longer, fits the folder's limit; else as much as fits, cut
+// between two UTF-8 characters, so that any name the file system takes saves.
+std::string SiblingStem(int folder, const std::string& base) {
+  constexpr std::size_t kAdded = 22;  // "." "." 16 hex digits ".new"
+  long most = ::fpathconf(folder, _PC_NAME_MAX);
+  if (most <= 0) most = 255;
+  if (base.size() + kAdded <= static_cast<std::size_t>(most)) return base;
+  std::size_t keep = static_cast<std::size_t>(std::max<long>(most - static_cast<long>(kAdded), 1));
+  while (keep > 1 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return base.substr(0, keep);
 }
 
-std::string SiblingName(const std::string& base) { return "." + base + "." + RandomHex() + ".new"; }
-
-// Gives a sibling of `base` a name nobody can foresee: `claim` takes a
-// candidate exclusively, failing with EEXIST when it is taken, and up to 16
-// candidates are tried. On success `temp` holds the name; else errno says why.
+// Gives a sibling a name nobody can foresee, made from `stem` (SiblingStem):
+// `claim` takes a candidate exclusively, failing with EEXIST when it is taken,
+// and up to 16 candidates are tried. On success `temp` holds the name; else
+// errno says why.
 template <class Claim>
-bool ClaimSiblingName(const std::string& base, std::string& temp, Claim claim) {
+bool ClaimSiblingName(const std::string& stem, std::string& temp, Claim claim) {
   for (int tries = 0; tries < 16; ++tries) {
-    std::string candidate = SiblingName(base);
+    std::string candidate = SiblingName(stem);
     if (claim(candidate)) {
       temp = std::move(candidate);
       return true;
@@ -173,9 +171,10 @@ std::vector<std::string> ListStaleSiblings(int folder) {
   return found;
 }
 
-// Siblings of `base` that this user's saves killed before this program started
-// would stay for good; they go at the file's next save.
-void RemoveStaleSiblings(int folder, const struct stat& folderStat, const std::string& base) {
+// Siblings of the file whose siblings are named from `stem` that this user's
+// saves killed before this program started would stay for good; they go at
+// the file's next save.
+void RemoveStaleSiblings(int folder, const struct stat& folderStat, const std::string& stem) {
   Sweeps& sweeps = TheSweeps();
   std::lock_guard lock(sweeps.mutex);
   auto [entry, firstSave] = sweeps.stale.try_emplace(KeyOf(folder, folderStat));
@@ -184,7 +183,7 @@ void RemoveStaleSiblings(int folder, const struct stat& folderStat, const std::s
     entry->second = ListStaleSiblings(folder);
   }
   std::erase_if(entry->second, [&](const std::string& name) {
-    if (SiblingBase(name) != base) return false;
+    if (SiblingBase(name) != stem) return false;
     if (IsStale(folder, name.c_str())) ::unlinkat(folder, name.c_str(), 0);
     return true;
   });
@@ -218,14 +217,14 @@ bool CanNameUnnamedFiles() {
 // file system allows it, so that a killed save leaves nothing behind; else
 // under a name nobody can foresee, created exclusively. `temp` gets the name,
 // or stays empty.
-int OpenSibling(int folder, const std::string& base, std::string& temp) {
+int OpenSibling(int folder, const std::string& stem, std::string& temp) {
   temp.clear();
   if (unnamedSiblings.load() && CanNameUnnamedFiles()) {
     const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
   }
   int fd = -1;
-  ClaimSiblingName(base, temp, [&](const std::string& name) {
+  ClaimSiblingName(stem, temp, [&](const std::string& name) {
     fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     return fd >= 0;
   });
@@ -234,30 +233,41 @@ int OpenSibling(int folder, const std::string& base, std::string& temp) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& path) {
+AtomicFile::AtomicFile(const std::string& path) : path_(path) {
+  detail::BeginWrite();
+  if (!Open()) detail::NoteWriteFailure(path_);
+}
+
+bool AtomicFile::Open() {
   detail::OutputPlace place;
-  if (!detail::FindOutputPlace(path, place)) return;
+  if (!detail::FindOutputPlace(path_, place)) return false;
   const int folder = place.folder.Get();
   struct stat old;
   existed_ = ::fstatat(folder, place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (existed_) {
     if (!S_ISREG(old.st_mode)) {
-      errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-      return;
+      if (S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        return false;
+      }
+      detail::RefuseWrite(path_, "is not a regular file", EINVAL);
+      return false;
     }
     // A read-only file stays as it is, although its folder would allow the rename.
-    if (::faccessat(folder, place.name.c_str(), W_OK, 0) != 0) return;
+    if (::faccessat(folder, place.name.c_str(), W_OK, 0) != 0) return false;
     mode_ = old.st_mode & 07777;
     uid_ = old.st_uid;
     gid_ = old.st_gid;
   } else {
     mode_ = NewFileMode();
   }
-  RemoveStaleSiblings(folder, place.folderStat, place.name);
-  fd_ = OpenSibling(folder, place.name, temp_);
-  if (fd_ < 0) return;
+  stem_ = SiblingStem(folder, place.name);
+  RemoveStaleSiblings(folder, place.folderStat, stem_);
+  fd_ = OpenSibling(folder, stem_, temp_);
+  if (fd_ < 0) return false;
   folder_ = place.folder.Release();
   name_ = std::move(place.name);
+  return true;
 }
 
 AtomicFile::~AtomicFile() {
@@ -281,7 +291,9 @@ void AtomicFile::Discard() {
 
 bool AtomicFile::Write(std::span<const std::uint8_t> data) {
   if (fd_ < 0) return false;
+  detail::BeginWrite();
   if (WriteAll(fd_, data.data(), data.size())) return true;
+  detail::NoteWriteFailure(path_);
   Discard();
   return false;
 }
@@ -293,6 +305,8 @@ std::FILE* AtomicFile::Stream() {
   std::FILE* stream = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
   if (!stream) {
     if (copy >= 0) ::close(copy);
+    detail::BeginWrite();
+    detail::NoteWriteFailure(path_);
     Discard();
     return nullptr;
   }
@@ -301,6 +315,13 @@ std::FILE* AtomicFile::Stream() {
 
 bool AtomicFile::Commit(Flush flush) {
   if (fd_ < 0) return false;
+  detail::BeginWrite();
+  if (Finish(flush)) return true;
+  detail::NoteWriteFailure(path_);
+  return false;
+}
+
+bool AtomicFile::Finish(Flush flush) {
   if (stream_) {
     std::FILE* stream = std::exchange(stream_, nullptr);
     if (std::fclose(stream) != 0) {
@@ -323,7 +344,7 @@ bool AtomicFile::Commit(Flush flush) {
   if (temp_.empty()) {
     // The complete file gets its name only now, for the moment until the rename.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    const bool named = ClaimSiblingName(name_, temp_, [&](const std::string& name) {
+    const bool named = ClaimSiblingName(stem_, temp_, [&](const std::string& name) {
       return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
     if (!named) {
@@ -373,24 +394,77 @@ bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush
                          flush);
 }
 
-std::FILE* OpenOutputFile(const std::string& path, bool append) {
-  detail::OutputPlace place;
-  if (!detail::FindOutputPlace(path, place)) return nullptr;
-  // Never through a link planted after the walk, never waiting on a pipe without a reader.
-  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
-  detail::Fd fd(::openat(place.folder.Get(), place.name.c_str(), flags, 0666));
-  if (!fd) return nullptr;
-  struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) return nullptr;
+namespace {
+
+// Only this user's own regular file with no other name may be written as it
+// goes: another user's file, or a second name of a file (a hard link to the
+// user's private notes), may have been put there to receive what the tool writes.
+bool MayWriteInPlace(const std::string& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    detail::RefuseWrite(path, "is not a regular file", EINVAL);
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    detail::RefuseWrite(path, "belongs to another user", EACCES);
+    return false;
+  }
+  if (st.st_nlink > 1) {
+    detail::RefuseWrite(path, "has more than one link", EMLINK);
+    return false;
+  }
+  return true;
+}
+
+// The file at `name` in `folder`, open for writing: made anew exclusively, or
+// the existing one once it is known to be fit, checked again once open.
+detail::Fd OpenInPlace(int folder, const std::string& name, const std::string& path) {
+  for (int tries = 0; tries < 16; ++tries) {
+    detail::Fd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (fd) return fd;
+    if (errno != EEXIST) return fd;
+    struct stat st;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // removed meanwhile: made anew
+      return fd;
+    }
+    if (!MayWriteInPlace(path, st)) return fd;
+    // Never waiting on a pipe put there meanwhile; never through a link put there meanwhile.
+    fd = detail::Fd(::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+      if (errno == ENOENT) continue;
+      if (errno == ELOOP) detail::RefuseWrite(path, "is not a regular file", EINVAL);
+      return fd;
+    }
+    struct stat opened;
+    if (::fstat(fd.Get(), &opened) != 0 || !MayWriteInPlace(path, opened)) return detail::Fd();
+    const int status = ::fcntl(fd.Get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) return detail::Fd();
+    return fd;
+  }
+  errno = EEXIST;
+  return detail::Fd();
+}
+
+}  // namespace
+
+std::FILE* OpenOutputFile(const std::string& path, bool append) {
+  detail::BeginWrite();
+  detail::OutputPlace place;
+  detail::Fd fd;
+  if (detail::FindOutputPlace(path, place)) fd = OpenInPlace(place.folder.Get(), place.name, path);
+  bool ok = static_cast<bool>(fd);
+  if (ok && !append) ok = ::ftruncate(fd.Get(), 0) == 0;
+  if (ok && append) ok = ::lseek(fd.Get(), 0, SEEK_END) >= 0;
+  std::FILE* file = ok ? ::fdopen(fd.Get(), append ? "ab" : "wb") : nullptr;
+  if (!file) {
+    detail::NoteWriteFailure(path);
     return nullptr;
   }
-  if (!append && ::ftruncate(fd.Get(), 0) != 0) return nullptr;
-  const int status = ::fcntl(fd.Get(), F_GETFL);
-  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) return nullptr;
-  std::FILE* file = ::fdopen(fd.Get(), append ? "ab" : "wb");
-  if (file) fd.Release();
+  fd.Release();
   return file;
 }
 

@@ -7,6 +7,8 @@
 #include <deque>
 #include <vector>
 
+#include "write_failure.h"
+
 namespace plat::detail {
 
 void Fd::Reset() {
@@ -62,7 +64,9 @@ bool OpenFolder(int at, const char* name, Fd& folder, struct stat& st) {
 }  // namespace
 
 bool MayFollowLink(const struct stat& link, const struct stat& folder) {
-  return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  const bool othersCanWrite =
+      (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != ::geteuid() && folder.st_uid != 0);
+  return link.st_uid == ::geteuid() || !othersCanWrite;
 }
 
 bool FindOutputPlace(const std::string& path, OutputPlace& place) {
@@ -78,6 +82,8 @@ bool FindOutputPlace(const std::string& path, OutputPlace& place) {
   Fd folder;
   struct stat folderStat {};
   if (!OpenFolder(AT_FDCWD, path.front() == '/' ? "/" : ".", folder, folderStat)) return false;
+  // The folder as the walk reached it, to name a refused link.
+  std::string walked = path.front() == '/' ? "/" : "";
   std::deque<std::string> rest = Components(path);
   int links = 0;
   while (!rest.empty()) {
@@ -90,6 +96,7 @@ bool FindOutputPlace(const std::string& path, OutputPlace& place) {
         return false;
       }
       if (name == ".." && !OpenFolder(folder.Get(), "..", folder, folderStat)) return false;
+      walked += name + "/";
       continue;
     }
     // The entry itself, never what it points to: what is checked is what is used.
@@ -105,7 +112,7 @@ bool FindOutputPlace(const std::string& path, OutputPlace& place) {
     if (::fstat(entry.Get(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
       if (!MayFollowLink(st, folderStat)) {
-        errno = EACCES;
+        RefuseWrite(walked + name, "is a link of another user in a folder others can write", EACCES);
         return false;
       }
       if (++links > kMostLinks) {
@@ -125,7 +132,10 @@ bool FindOutputPlace(const std::string& path, OutputPlace& place) {
       }
       std::deque<std::string> parts = Components(target);
       rest.insert(rest.begin(), parts.begin(), parts.end());
-      if (target.front() == '/' && !OpenFolder(AT_FDCWD, "/", folder, folderStat)) return false;
+      if (target.front() == '/') {
+        if (!OpenFolder(AT_FDCWD, "/", folder, folderStat)) return false;
+        walked = "/";
+      }
       continue;
     }
     if (last) {
@@ -144,6 +154,7 @@ bool FindOutputPlace(const std::string& path, OutputPlace& place) {
     }
     folder = std::move(entry);
     folderStat = st;
+    walked += name + "/";
   }
   // Only "." and ".." components, or a link to such a path.
   errno = EISDIR;

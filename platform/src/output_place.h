@@ -1,7 +1,6 @@
 // Where a file that a program writes lands: the folder that holds it, open,
-// and its name there, with symbolic links on the way followed only as the
-// kernel's protection of links in shared folders (fs.protected_symlinks)
-// follows them, whatever that setting says.
+// and its name there, with symbolic links on the way followed only where
+// nobody else could have planted them.
 #pragma once
 #include <sys/stat.h>
 
@@ -46,16 +45,17 @@ struct OutputPlace {
 };
 
 // True when a link owned as `link` says, lying in the folder `folder`, is
-// followed: the link is this user's, or the folder's owner's, or nobody but
-// the folder's owner can write the folder. Another user's link in a folder
-// others can write (a sticky /tmp) may have been planted there to turn this
-// user's write against a file of theirs.
+// followed: the link is this user's, or nobody but this user or root can
+// write the folder. Any other user's link in a folder that user (or anybody
+// else) can write may have been planted there to turn this user's write
+// against a file of theirs: a sticky /tmp, a 0777 folder another user made,
+// that user's own folder.
 bool MayFollowLink(const struct stat& link, const struct stat& folder);
 
 // Walks `path` component by component from the root or the current folder,
 // each through the descriptor of the folder before it, so that nothing can be
 // swapped in between: a link is followed only when MayFollowLink allows it
-// (else EACCES), at most 40 of them (else ELOOP). A path that names a folder
+// (else EACCES, with a refusal naming the link), at most 40 of them (else ELOOP). A path that names a folder
 // gives EISDIR; a missing folder on the way, ENOENT. On success `place` holds
 // the folder and the name the bytes go to: a link at the name leads to its
 // target, so the link stays a link.

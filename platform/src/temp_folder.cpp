@@ -14,6 +14,7 @@
 #include "platform/message.h"
 #include "platform/paths.h"
 #include "platform/private_folder.h"
+#include "unique_file.h"
 
 namespace plat {
 
@@ -36,6 +37,25 @@ std::optional<std::string> TempFolder(std::string* why) {
   const auto own = EnsurePrivateFolder(*endpoints + "/tmp", why);
   if (!own) return std::nullopt;
   return *own + '/';
+}
+
+std::optional<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix, std::string* why) {
+  const auto folder = TempFolder(why);
+  if (!folder) return std::nullopt;
+  for (int tries = 0; tries < 16; ++tries) {
+    std::string path = *folder + std::string(prefix) + detail::RandomHex() + std::string(suffix);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) {
+      if (why) *why = path + " cannot be created: " + std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  if (why) *why = *folder + " holds every name tried";
+  return std::nullopt;
 }
 
 namespace {

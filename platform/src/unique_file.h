@@ -9,6 +9,9 @@
 
 namespace plat::detail {
 
+// 16 hexadecimal digits another user cannot guess, for names nobody can foresee.
+std::string RandomHex();
+
 // Tries makeName(1), makeName(2), ... up to maxTries in `folder`, creating the
 // first free name with O_EXCL and `mode` (before the umask). Returns the open
 // descriptor and sets `path`, or -1 with errno telling why (EEXIST when every

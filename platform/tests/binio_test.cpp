@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,10 +185,12 @@ TEST(WriteFileAtomic, ReplacesContentKeepingModeAndLinks) {
   }
 }
 
-// A link planted by another user in a folder others can write (a sticky
-// /tmp) is never followed, whatever fs.protected_symlinks says: the write
-// fails and both the link and the file it points to stay as they were. A link
-// the kernel's protection would follow still leads to its file.
+// A link of another user in a folder anyone but this user can write is never
+// followed, whatever fs.protected_symlinks says: a sticky folder of root's, a
+// 0777 folder another user made, that user's own sticky or plain folder. The
+// write fails, naming the link, and both the link and the file it points to
+// stay as they were. The user's own link, and any link in a folder only this
+// user or root can write, still leads to its file.
 TEST(WriteFileAtomic, ALinkOfAnotherUserInASharedFolderIsNeverFollowed) {
   if (!plat::testing::RunningAsRoot()) GTEST_SKIP() << "giving a link to another user takes root";
   constexpr uid_t kOther = 65534;
@@ -214,46 +217,125 @@ TEST(WriteFileAtomic, ALinkOfAnotherUserInASharedFolderIsNeverFollowed) {
     }
     return results;
   };
-
-  const std::string shared = dir / "shared";
-  std::filesystem::create_directory(shared);
-  ASSERT_EQ(0, ::chmod(shared.c_str(), 01777));
+  const auto folder = [&](const std::string& name, uid_t owner, mode_t mode) {
+    const std::string path = dir / name;
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(0, ::chown(path.c_str(), owner, owner));
+    EXPECT_EQ(0, ::chmod(path.c_str(), mode));
+    return path;
+  };
   WriteBytes(victim, "private");
   std::filesystem::create_directory(dir / "private");
-  plant(shared + "/ServoSweep.C", victim, kOther);
-  plant(shared + "/folder", dir / "private", kOther);
-  for (const std::string& path : {shared + "/ServoSweep.C", shared + "/folder/notes.txt"}) {
-    SCOPED_TRACE(path);
-    for (const auto& [writer, ok] : writers(path)) {
-      EXPECT_FALSE(ok) << writer;
-      EXPECT_EQ(EACCES, errno) << writer;
-    }
-    EXPECT_EQ("private", ReadBytes(victim));
-    EXPECT_TRUE(std::filesystem::is_symlink(shared + "/ServoSweep.C"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "private/notes.txt"));
-  }
-  EXPECT_EQ(2u, plat::testing::EntryCount(shared)) << "no sibling stays behind";
 
-  // Followed: the user's own link, the folder owner's link, any link in a folder only its owner writes.
+  struct Refused {
+    const char* what;
+    uid_t folderOwner;
+    mode_t folderMode;
+  } refused[] = {{"root's sticky folder", 0, 01777},
+                 {"0777 folder of another user", kOther, 0777},
+                 {"sticky folder of another user", kOther, 01777},
+                 {"plain folder of another user", kOther, 0755},
+                 {"folder its group can write", 0, 0775}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    const std::string shared = folder(r.what, r.folderOwner, r.folderMode);
+    plant(shared + "/ServoSweep.C", victim, kOther);
+    plant(shared + "/folder", dir / "private", kOther);
+    for (const std::string& path : {shared + "/ServoSweep.C", shared + "/folder/notes.txt"}) {
+      SCOPED_TRACE(path);
+      const std::string link = path.ends_with(".C") ? path : shared + "/folder";
+      for (const auto& [writer, ok] : writers(path)) {
+        EXPECT_FALSE(ok) << writer;
+        EXPECT_EQ(EACCES, errno) << writer;
+        EXPECT_EQ("'" + link + "' is a link of another user in a folder others can write", plat::WriteFailureText())
+            << writer;
+      }
+      EXPECT_EQ("private", ReadBytes(victim));
+      EXPECT_TRUE(std::filesystem::is_symlink(shared + "/ServoSweep.C"));
+      EXPECT_FALSE(std::filesystem::exists(dir / "private/notes.txt"));
+    }
+    EXPECT_EQ(2u, plat::testing::EntryCount(shared)) << "no sibling stays behind";
+  }
+
+  // Followed: the user's own link anywhere, another's link where only this user or root writes.
   struct Followed {
     const char* what;
     uid_t linkOwner;
     uid_t folderOwner;
     mode_t folderMode;
-  } followed[] = {{"own link", ::geteuid(), kOther, 01777}, {"folder owner's link", kOther, kOther, 01777},
-                  {"closed folder", kOther, 0, 0755}};
+  } followed[] = {{"own link in another user's sticky folder", ::geteuid(), kOther, 01777},
+                  {"own link in a 0777 folder", ::geteuid(), kOther, 0777},
+                  {"another's link in a closed folder", kOther, 0, 0755}};
   for (const Followed& f : followed) {
     SCOPED_TRACE(f.what);
-    const std::string folder = dir / f.what;
-    std::filesystem::create_directory(folder);
-    ASSERT_EQ(0, ::chown(folder.c_str(), f.folderOwner, f.folderOwner));
-    ASSERT_EQ(0, ::chmod(folder.c_str(), f.folderMode));
-    plant(folder + "/link", victim, f.linkOwner);
-    for (const auto& [writer, ok] : writers(folder + "/link")) EXPECT_TRUE(ok) << writer;
+    const std::string closed = folder(f.what, f.folderOwner, f.folderMode);
+    plant(closed + "/link", victim, f.linkOwner);
+    for (const auto& [writer, ok] : writers(closed + "/link")) EXPECT_TRUE(ok) << writer;
     EXPECT_EQ("writtenwritten", ReadBytes(victim));
-    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(closed + "/link"));
     WriteBytes(victim, "private");
   }
+}
+
+// A log written as it goes is opened only when it is this user's own plain
+// file with one name: another user's file (even one open to all), a second
+// name of a file (a hard link to the user's private notes), a pipe or a
+// folder at the name are refused with a message naming the path, and nothing
+// is truncated, appended or waited on.
+TEST(OpenOutputFile, RefusesFilesOthersCouldHavePlanted) {
+  ScratchFolder dir;
+  const std::string notes = dir / "notes.txt";
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    std::function<void(const std::string&)> plant;
+    const char* why;
+  } cases[] = {
+      {"another user's file", true,
+       [](const std::string& path) {
+         WriteBytes(path, "theirs");
+         ::chmod(path.c_str(), 0666);
+         ASSERT_EQ(0, ::chown(path.c_str(), 65534, 65534));
+       },
+       "belongs to another user"},
+      {"a second name of the user's notes", false,
+       [&](const std::string& path) { ASSERT_EQ(0, ::link(notes.c_str(), path.c_str())); }, "has more than one link"},
+      {"a pipe", false, [](const std::string& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0666)); },
+       "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !plat::testing::RunningAsRoot()) {
+      std::printf("skipped: %s takes root to make\n", c.what);
+      continue;
+    }
+    WriteBytes(notes, "private notes");
+    const std::string log = dir / (std::string(c.what) + ".log");
+    c.plant(log);
+    std::string before;
+    if (std::filesystem::is_regular_file(log)) before = ReadBytes(log);
+    for (const bool append : {false, true}) {
+      // Refused before it is opened: a pipe without a reader is never waited on.
+      std::FILE* f = plat::OpenOutputFile(log, append);
+      EXPECT_EQ(nullptr, f) << "append " << append;
+      if (f) std::fclose(f);
+      EXPECT_EQ("'" + log + "' " + c.why, plat::WriteFailureText());
+    }
+    EXPECT_EQ("private notes", ReadBytes(notes));
+    if (!before.empty()) {
+      EXPECT_EQ(before, ReadBytes(log));
+    }
+  }
+  // The user's own log with its one name is emptied, or appended to.
+  const std::string own = dir / "own.log";
+  WriteBytes(own, "earlier run\n");
+  for (const bool append : {true, false}) {
+    std::FILE* f = plat::OpenOutputFile(own, append);
+    ASSERT_NE(nullptr, f) << std::strerror(errno);
+    std::fputs("this run\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ("this run\n", ReadBytes(own));
 }
 
 TEST(WriteFileAtomic, FailsCleanlyWhereNothingCanBeWritten) {
@@ -280,6 +362,7 @@ TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
     plat::FailAtomicWritesAfter(1000);
     EXPECT_FALSE(plat::WriteFileAtomic(dir / "src", std::string_view(larger)));
     EXPECT_EQ(ENOSPC, errno);
+    EXPECT_EQ("'" + dir / "src" + "': the disk is full", plat::WriteFailureText());
     plat::FailAtomicWritesAfter(std::nullopt);
     EXPECT_EQ(old, ReadBytes(dir / "src"));
     EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
@@ -291,6 +374,7 @@ TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
   WriteBytes(disk / "src", old);
   disk.FillLeaving(16 * 1024);
   EXPECT_FALSE(plat::WriteFileAtomic(disk / "src", std::string_view(larger)));
+  EXPECT_EQ("'" + disk / "src" + "': the disk is full", plat::WriteFailureText());
   EXPECT_EQ(old, ReadBytes(disk / "src"));
   EXPECT_EQ(2u, plat::testing::EntryCount(disk.Path())) << "only the file and the filler";
 }
@@ -402,6 +486,58 @@ TEST_P(SiblingForms, NamesPlantedAheadNeverStopASave) {
       EXPECT_EQ(16u, counter.size()) << name;
     }
   }
+}
+
+// Any name the file system takes saves, however near its limit: a sibling
+// whose name would pass the limit takes a shorter one, and what a killed save
+// of such a file left still goes at its next save. A name past the limit is
+// refused, saying so.
+TEST_P(SiblingForms, AnyNameTheFileSystemTakesSaves) {
+  ScratchFolder dir, aside;
+  plat::ForgetListedFolders();
+  const std::size_t most = static_cast<std::size_t>(::pathconf(dir.Path().c_str(), _PC_NAME_MAX));
+  ASSERT_GE(most, 255u);
+  std::string accented;  // two bytes a letter, one byte short of the limit: the cut must not split a letter
+  while (accented.size() + 2 < most) accented += "\xc3\xa9";
+  const std::vector<std::string> names = {std::string(233, 'a'), std::string(234, 'b'), std::string(most, 'c'),
+                                          accented + "d"};
+  const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    const std::string file = dir / name;
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("first"))) << std::strerror(errno);
+    // What a save killed an hour ago left, under the sibling name a save of this name takes.
+    std::string stale;
+    {
+      plat::UseUnnamedSiblings(false);
+      plat::AtomicFile save(file);
+      plat::UseUnnamedSiblings(GetParam());
+      ASSERT_TRUE(save.Ok());
+      for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().ends_with(".new")) stale = entry.path().string();
+      ASSERT_FALSE(stale.empty());
+      ASSERT_LE(std::filesystem::path(stale).filename().string().size(), most);
+      ASSERT_EQ(0, ::link(stale.c_str(), (aside / "kept").c_str()));
+    }
+    std::filesystem::rename(aside / "kept", stale);
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, stale.c_str(), hourAgo, 0));
+    plat::ForgetListedFolders();
+
+    plat::AtomicFile save(file);
+    std::FILE* stream = save.Stream();
+    ASSERT_NE(nullptr, stream) << std::strerror(errno);
+    std::fputs("second", stream);
+    ASSERT_TRUE(save.Commit()) << std::strerror(errno);
+    EXPECT_EQ("second", ReadBytes(file));
+    EXPECT_FALSE(std::filesystem::exists(stale)) << "the killed save's sibling stays";
+    EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+    std::filesystem::remove(file);
+  }
+  const std::string tooLong = dir / std::string(most + 1, 'e');
+  EXPECT_FALSE(plat::WriteFileAtomic(tooLong, std::string_view("x")));
+  EXPECT_EQ(ENAMETOOLONG, errno);
+  EXPECT_EQ("'" + tooLong + "': the name is too long", plat::WriteFailureText());
+  EXPECT_EQ(0u, plat::testing::EntryCount(dir.Path()));
 }
 
 TEST(WriteFileAtomic, SiblingsLeftByAKilledSaveGoAwayAndNeverBlockASave) {

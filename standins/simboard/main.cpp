@@ -19,6 +19,7 @@
 #include "board.h"
 #include "board_options.h"
 #include "packet_log.h"
+#include "platform/binio.h"
 #include "platform/message.h"
 #include "platform/private_folder.h"
 #include "program_factory.h"
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
   }
   simboard::PacketLog log;
   if (!options->logPath.empty() && !log.Open(options->logPath)) {
-    std::fprintf(stderr, "simboard: cannot write the log %s\n", options->logPath.c_str());
+    std::fprintf(stderr, "simboard: cannot write the log %s: %s\n", options->logPath.c_str(),
+                 plat::WriteFailureText().c_str());
     return 2;
   }
   simboard::ProgramFactory programs = simboard::MakeProgramFactory(*options, error, options->logPath.empty() ? nullptr : &log);

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/binio.h"
-#include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "toolshared/coretransform.h"
 
 namespace corepack {
@@ -51,12 +51,12 @@ bool StoreThroughTransform(const std::string& path, std::vector<std::uint8_t> pl
 }
 
 bool WriteCoreArchive(const std::string& path, const std::vector<CoreArchiveEntry>& entries, std::string& error) {
-  // The plain zip is a file of its own beside the archive, gone at every end.
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-  const auto zipPath = plat::CreateUniqueTempFile(folder, "~corepack", ".zip");
+  // The plain zip is a working file in this user's own temporary folder,
+  // under a name nobody can take first, gone at every end.
+  std::string why;
+  const auto zipPath = plat::CreateTempFile("~corepack", ".zip", &why);
   if (!zipPath) {
-    error = "cannot create a working file beside '" + path + "'";
+    error = "cannot create a working file for '" + path + "': " + why;
     return false;
   }
   bool ok = ZipEntries(*zipPath, entries, error);

@@ -1,7 +1,5 @@
 #include "bot_generator.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -101,10 +99,6 @@ int WriteBot(std::FILE* option, std::FILE* bin, std::FILE* bot) {
   return failure;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 }  // namespace
 
@@ -128,8 +122,9 @@ int GenerateBotFile(const std::string& optionFile, const std::string& binFile, c
     return kBinOpen;
   }
   // The BOT replaces the file of its name only when whole (so an input given
-  // as the BOT file too is never cut short), keeping that file's mode, through
-  // the platform's writer: never through another user's link.
+  // as the BOT file too is never cut short, and a failed run keeps the earlier
+  // BOT), keeping that file's mode, through the platform's writer: never
+  // through another user's link.
   int failure = kBotOk;
   {
     plat::AtomicFile out(botFile);
@@ -140,8 +135,7 @@ int GenerateBotFile(const std::string& optionFile, const std::string& binFile, c
   }
   std::fclose(option);
   std::fclose(bin);
-  // No BOT of an earlier run stays to be taken for this one's.
-  if (failure != kBotOk && !SameFile(botFile, optionFile) && !SameFile(botFile, binFile)) std::remove(botFile.c_str());
+  // A failed run (a full disk among the causes) leaves the earlier BOT file as it was.
   return failure;
 }
 

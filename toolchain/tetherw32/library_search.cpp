@@ -9,6 +9,7 @@
 #include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/scratch_files.h"
+#include "platform/temp_folder.h"
 #include "resolution.h"
 #include "toolshared/objectmodule.h"
 #include "toolshared/report.h"
@@ -27,12 +28,6 @@ std::string TemporaryPrefix(const std::string& moduleName) {
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') prefix += c;
   }
   return prefix.empty() ? "lib" : prefix;
-}
-
-std::string TemporaryFolder() {
-  const char* tmp = std::getenv("TMP");
-  if (tmp != nullptr && plat::DirectoryExists(tmp)) return tmp;
-  return ".";
 }
 
 bool ReadLibrary(const std::string& path, std::vector<std::uint8_t>& bytes) {
@@ -110,10 +105,11 @@ bool LibrarySearch::SearchNew() {
 bool LibrarySearch::Pull(PullEntry& entry) {
   const LoadedLibrary& library = loaded_[entry.library];
   const objlib::ModuleEntry& module = library.directory.modules[entry.module];
-  const std::string folder = TemporaryFolder();
+  // In this user's own temporary folder, under a name nobody can take first.
   const std::string prefix = TemporaryPrefix(module.name);
-  std::optional<std::string> path = plat::CreateUniqueTempFile(folder, prefix);
-  if (!path) return messages_.Fatal(1016, {plat::JoinPath(folder, prefix)});
+  std::string why;
+  std::optional<std::string> path = plat::CreateTempFile(prefix, ".tmp", &why);
+  if (!path) return messages_.Fatal(1016, {why});
   temporaries_.Add(*path);
   entry.object = *path;
 

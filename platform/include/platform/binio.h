@@ -87,7 +87,8 @@ bool FileFitsToRead(const std::string& path, std::size_t limit);
 // link of another user in a folder others can write (a sticky /tmp) fails the
 // write with EACCES and nothing is written; a link that is followed stays a
 // link. The sibling has no name until it is complete where the file system
-// can make such files; else it is ".<name>.<random>.new", created
+// can make such files; else it is ".<name>.<random>.new" (with the name cut
+// short where that would pass the file system's limit), created
 // exclusively; either way it is open to nobody else until it takes the file's
 // place. Siblings of this file that a save killed before this program started
 // are removed; each folder is listed for them once per process.
@@ -114,9 +115,13 @@ class AtomicFile {
   bool Commit(Flush flush = Flush::kToDisk);
 
  private:
+  bool Open();
+  bool Finish(Flush flush);
   void Discard();
+  std::string path_;        // as the caller named the file
   int folder_ = -1;         // the folder the file lands in (O_PATH)
   std::string name_;        // the file's name in it
+  std::string stem_;        // what the sibling's name holds of name_
   std::string temp_;        // the sibling's name; empty while it has none
   int fd_ = -1;
   std::FILE* stream_ = nullptr;
@@ -131,11 +136,26 @@ bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush
 
 // For an output that is written as it goes (a log another program follows):
 // the file itself is opened, found as AtomicFile finds it (links followed only
-// where the kernel's protection would follow them), created with the umask's
-// mode when missing, and emptied first unless `append`. Only a regular file is
-// written: a named pipe or a device at the name is refused (EINVAL) without
-// waiting on it. null with errno on failure.
+// where no other user could have planted them), created exclusively with the
+// umask's mode when missing, and emptied first unless `append`. Only this
+// user's own regular file with no other name is written: another user's file
+// (EACCES), a second name of a file (EMLINK), a named pipe or a device
+// (EINVAL) at the name is refused before it is opened, without waiting on it.
+// null with errno (and WriteFailureText) on failure.
 std::FILE* OpenOutputFile(const std::string& path, bool append = false);
+
+// Why this thread's last write through AtomicFile, WriteFileAtomic or
+// OpenOutputFile failed, as a text that names the path it is about, for a
+// tool's message:
+//   '<link>' is a link of another user in a folder others can write
+//   '<path>' belongs to another user
+//   '<path>' has more than one link
+//   '<path>' is not a regular file
+//   '<path>': the name is too long
+//   '<path>': the disk is full
+//   '<path>': <the system's text for any other error>
+// Empty before the first failure.
+std::string WriteFailureText();
 
 // Test seam for a disk that fills: after `bytes` more bytes written through
 // AtomicFile in this process, every further write fails with ENOSPC, as a full

@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -16,6 +17,13 @@ namespace plat {
 //    folder ($XDG_RUNTIME_DIR/brisvane/tmp, else /tmp/brisvane-<uid>/tmp).
 // nullopt, with `why` saying so, when that folder cannot be made safely.
 std::optional<std::string> TempFolder(std::string* why = nullptr);
+
+// Creates an empty file of this user's alone (mode 0600) in the temporary
+// folder, named "<prefix><16 random hexadecimal digits><suffix>" so that
+// nobody can foresee or take the name first, and returns its path; nullopt,
+// with `why` saying so, when no such file can be made.
+std::optional<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix = ".tmp",
+                                          std::string* why = nullptr);
 
 // A folder of one run of its own inside the temporary folder, with TMP
 // pointed at it for this process and every program it starts, so that two

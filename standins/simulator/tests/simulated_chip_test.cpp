@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -56,6 +58,23 @@ TEST(SimulatedChipTest, OptionBlocksReadBackAsTheEmulatorDoes) {
     for (int i = 0; i < 32; ++i) s += " 5A";
     return s;
   }() + "\nsocket 1 01 02\n");
+}
+
+// A second name of the user's private file at the option log's name (a hard
+// link someone made there) is refused and named; the file stays as it was.
+TEST(SimulatedChipTest, TheOptionLogIsNeverWrittenThroughASecondName) {
+  plat::testing::ScratchFolder folder;
+  plat::testing::WriteBytes(folder / "notes", "private notes");
+  ASSERT_EQ(::link((folder / "notes").c_str(), (folder / "dump.options").c_str()), 0);
+  ChipSettings settings = DefaultChipSettings();
+  settings.dumpPath = folder / "dump";
+  SimulatedChip chip(settings);
+  const std::uint8_t io[] = {1, 2};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(chip.Write_io_option(1, 2, io), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Simulator: cannot write the option log " + folder / "dump.options" +
+                                                          ": '" + folder / "dump.options" + "' has more than one link\n");
+  EXPECT_EQ(plat::testing::ReadBytes(folder / "notes"), "private notes");
 }
 
 TEST(SimulatedChipTest, IdentificationFromTheEnvironment) {

@@ -1,6 +1,9 @@
 // Core archives made by the packer's writer, extracted the way a build does.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <random>
@@ -73,6 +76,26 @@ TEST_F(CoreArchive, ALargeArchiveExtractsLikeASmallOne) {
   ASSERT_TRUE(ExtractCoreArchives(CoreArchivePath(QString::fromStdString(Path("prog/")), -1)));
   EXPECT_EQ(plat::testing::ReadBytes(Path("tmp/~Temp.a")), "small library");
   EXPECT_EQ(TmpNames(), (std::vector<std::string>{"notes.txt", "~Temp.a"}));
+}
+
+// The packer's working zip lies in the user's own temporary folder under a
+// name nobody can foresee: every counted name taken first beside the archive
+// (a folder others may write) stops no pack, and those names stay theirs.
+TEST_F(CoreArchive, NamesTakenAheadBesideTheArchiveNeverStopAPack) {
+  for (unsigned n = 1; n <= 0xFFFF; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "~corepack%04X.zip", n);
+    const int fd = ::open(Path("prog/Lib/" + std::string(name)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << name;
+    ::close(fd);
+  }
+  Pack("prog/Lib/KSM1.cor", {{"~Temp.a", Bytes("small library")}});
+  ASSERT_TRUE(ExtractCoreArchives(CoreArchivePath(QString::fromStdString(Path("prog/")), 1)));
+  EXPECT_EQ(plat::testing::ReadBytes(Path("tmp/~Temp.a")), "small library");
+  std::size_t beside = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Path("prog/Lib"))) ++beside;
+  EXPECT_EQ(beside, 0xFFFFu + 1);
+  EXPECT_EQ(TmpNames(), std::vector<std::string>{"~Temp.a"});
 }
 
 TEST_F(CoreArchive, FailuresLeaveNoPlainCopy) {

@@ -9,6 +9,7 @@
 #include "child_frame.h"
 #include "custom_edit_ctrl.h"
 #include "file_status.h"
+#include "platform/binio.h"
 #include "source_doc_template.h"
 
 namespace editor {
@@ -139,7 +140,9 @@ bool CbrbDoc::OnSaveDocument(const QString& path) {
   if (!views_.first()->EditControl()->SaveToPath(path, &notOpened)) {
     // Said aloud, so that a save that wrote nothing never passes unnoticed.
     if (notOpened) {
-      services_.prompts.ShowMessage(QString(), QStringLiteral("Cannot save the file %1.").arg(path),
+      // With the writer's reason: a link of another user, a name too long, a full disk.
+      const QString why = QString::fromStdString(plat::WriteFailureText());
+      services_.prompts.ShowMessage(QString(), QStringLiteral("Cannot save the file %1.\n%2").arg(path, why).trimmed(),
                                     PromptButtons::Ok, PromptIcon::Error);
     }
     return false;

@@ -240,8 +240,9 @@ void CCustomEditCtrl::SetScreenFont(const QFont& font) {
 
 // ---- file format -----------------------------------------------------------
 
-void CCustomEditCtrl::ReportFileError(const QString& path, bool writing) {
-  const QString text = writing ? WriteFailedText(path) : QStringLiteral("An error occurred while reading %1.").arg(path);
+void CCustomEditCtrl::ReportFileError(const QString& path, bool writing, const QString& why) {
+  const QString text =
+      writing ? WriteFailedText(path, why) : QStringLiteral("An error occurred while reading %1.").arg(path);
   services_.prompts.ShowMessage(QString(), text, PromptButtons::Ok, PromptIcon::Error);
 }
 
@@ -307,7 +308,7 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                            static_cast<std::size_t>(bytes.size()));
   if (!file.Write(data) || !file.Commit()) {
-    ReportFileError(path, true);
+    ReportFileError(path, true, QString::fromStdString(plat::WriteFailureText()));
     return false;
   }
   setModified(false);

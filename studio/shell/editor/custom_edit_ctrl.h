@@ -185,7 +185,7 @@ class CCustomEditCtrl : public QsciScintilla {
   void ApplyColours();
   void ApplySelectionColours(bool focused);
   void OnCaretMoved();
-  void ReportFileError(const QString& path, bool writing);
+  void ReportFileError(const QString& path, bool writing, const QString& why = QString());
   void BeginChainedEdit();
   void EndChainedEdit(bool chain);
   void OnModified(int position, int type);

@@ -29,8 +29,9 @@ bool ReadFileStatus(const QString& path, FileStatus& status) {
 
 bool IsReadOnlyFile(const QString& path) { return plat::IsReadOnlyForUser(path.toLocal8Bit().toStdString()); }
 
-QString WriteFailedText(const QString& path) {
-  return QStringLiteral("An error occurred while writing %1.\nThe file was left as it was.").arg(path);
+QString WriteFailedText(const QString& path, const QString& why) {
+  const QString reason = why.isEmpty() ? QString() : why + QLatin1Char('\n');
+  return QStringLiteral("An error occurred while writing %1.\n%2The file was left as it was.").arg(path, reason);
 }
 
 bool RemoveReadOnly(const QString& path) {

@@ -18,7 +18,8 @@ bool ReadFileStatus(const QString& path, FileStatus& status);
 bool IsReadOnlyFile(const QString& path);
 // Gives the owner write permission; false when that fails.
 bool RemoveReadOnly(const QString& path);
-// The message of a save that failed while writing; the file was replaced whole or not at all.
-QString WriteFailedText(const QString& path);
+// The message of a save that failed while writing; the file was replaced
+// whole or not at all. `why` is the file writer's reason (plat::WriteFailureText).
+QString WriteFailedText(const QString& path, const QString& why = QString());
 
 }  // namespace editor

@@ -87,7 +87,8 @@ TEST_F(KindleRunTest, TheChipNameCommentIsCopiedAsItStands) {
   EXPECT_EQ(file.substr(38 + kChipName.size()), Text(Framed(0x64, block)));
 }
 
-TEST_F(KindleRunTest, FailuresLeaveNoBotFile) {
+// A failed run leaves an earlier BOT file as it was, and makes none where there was none.
+TEST_F(KindleRunTest, FailuresLeaveTheEarlierBotFileAsItWas) {
   Bytes badSum = kChipName;
   badSum.back() ^= 1;
   struct Case {
@@ -109,9 +110,10 @@ TEST_F(KindleRunTest, FailuresLeaveNoBotFile) {
     const std::string bin = Put("p.BIN", Bytes(c.binSize, 1));
     const std::string bot = Put("p.BOT", {1, 2, 3});  // an earlier run's
     EXPECT_EQ(Generate(opt, bin, bot), Reports(bot, c.error)) << c.name;
-    EXPECT_FALSE(fs::exists(bot)) << c.name;
+    EXPECT_EQ(Read("p.BOT"), std::string("\1\2\3")) << c.name;
   }
   const std::string bot = folder_ / "p.BOT";
+  fs::remove(bot);
   EXPECT_EQ(Generate(folder_ / "none.OPT", folder_ / "p.BIN", bot), Reports(bot, "Error(T0001) : Open .OPT file error !"));
   EXPECT_EQ(Generate(folder_ / "socket5.OPT", folder_ / "none.BIN", bot),
             Reports(bot, "Error(T0002) : Open .BIN file error !"));

@@ -1,5 +1,5 @@
 // The build steps' command: a library made from objects, and a failed make
-// that leaves no library behind.
+// that leaves the earlier library as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,9 +37,12 @@ TEST_F(CommandTest, MakesLibraryFromObjects) {
   EXPECT_EQ(manager_.Directory().modules[1].publics, (std::vector<std::string>{"_b1", "_b2"}));
   EXPECT_EQ(Objlib("--list " + lib), 0);
 
+  // A failed make keeps the library as it was until a new one is whole.
+  const Bytes made = Read(lib);
   SaveObject("dup.obj", FixtureObject("dup", {"_a"}));
   EXPECT_EQ(Objlib(lib + " " + Path("a.obj") + " " + Path("dup.obj")), 1);
-  EXPECT_FALSE(fs::exists(lib));
+  EXPECT_EQ(Objlib(lib + " " + Path("a.obj") + " " + Path("missing.obj")), 1);
+  EXPECT_EQ(Read(lib), made);
   for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.');
 }
 

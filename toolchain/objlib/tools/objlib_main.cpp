@@ -3,11 +3,17 @@
 //   objlib --list LIBRARY      prints each module with its sizes and publics
 // The manager's messages go to standard error; the exit code is 1 after any.
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "objlib/library_manager.h"
+#include "platform/binio.h"
+#include "platform/scratch_files.h"
+#include "platform/temp_folder.h"
+#include "toolshared/objectmodule.h"
 
 namespace {
 
@@ -41,19 +47,29 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--list") return List(manager, argv[2]);
   if (argc < 3 || argv[1][0] == '-') return Usage();
 
-  // Each write replaces the library whole through the platform's writer, so
-  // several libraries can be made at once beside each other, and a link of
-  // another user at the library's name is refused, never followed.
+  // The library is made in this user's temporary folder and replaces the file
+  // of its name whole, through the platform's writer, only once complete: a
+  // failed make (a bad object, a full disk) leaves the earlier library as it
+  // was, and a link of another user at the name is refused, never followed.
   const std::string library = argv[1];
-  std::error_code ec;
-  fs::remove(library, ec);
-  if (!manager.Create(library)) return 1;
-  for (int i = 2; i < argc && !failed; ++i) {
-    const std::string object = argv[i];
-    manager.Add(library, object, fs::path(object).filename().string());
+  std::string why;
+  const std::optional<std::string> draft = plat::CreateTempFile("objlib", ".lib", &why);
+  if (!draft) {
+    std::fprintf(stderr, "objlib: cannot make %s: %s\n", library.c_str(), why.c_str());
+    return 1;
   }
-  if (failed) {
-    fs::remove(library, ec);  // a half-made library must not look finished to the next step
+  plat::RemoveOnStop(*draft);
+  bool made = manager.Create(*draft);
+  for (int i = 2; made && i < argc && !failed; ++i) {
+    const std::string object = argv[i];
+    manager.Add(*draft, object, fs::path(object).filename().string());
+  }
+  std::vector<std::uint8_t> bytes;
+  made = made && !failed && plat::ReadFile(*draft, bytes, toolshared::kMostObjectFileBytes);
+  plat::RemoveScratchFile(*draft);
+  if (!made) return 1;
+  if (!plat::WriteFileAtomic(library, bytes)) {
+    std::fprintf(stderr, "objlib: cannot write %s: %s\n", library.c_str(), plat::WriteFailureText().c_str());
     return 1;
   }
   return 0;

@@ -2,10 +2,12 @@
 // from, what is pulled and opened, and what is left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 #include "library_link.h"
@@ -171,6 +173,26 @@ TEST_F(LibraryLink, TemporaryObjectsGoWhenTheLinkerIsStopped) {
   EXPECT_TRUE(stopped) << "no notice came while the pulled module lay on disk";
   EXPECT_EQ(status, 128 + SIGTERM);
   EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+// A pulled module's temporary object takes a name nobody can foresee: every
+// counted name of the module's prefix, taken first in TMP by another program,
+// leaves the link untouched, and the names stay theirs.
+TEST_F(LibraryLink, NamesTakenAheadInTmpNeverStopALink) {
+  const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"})}});
+  for (unsigned n = 1; n <= 0xFFFF; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "some%04X.tmp", n);
+    const int fd = ::open((dir_ / "tmp" / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << name;
+    ::close(fd);
+  }
+  LibraryLinkRun r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_some"})}}, {lib});
+  EXPECT_EQ(r.run.exitStatus, 0) << ::testing::PrintToString(r.texts);
+  EXPECT_TRUE(Has(r.map, SectionOf("some", lib)));
+  std::size_t left = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_ / "tmp")) ++left;
+  EXPECT_EQ(left, 0xFFFFu);
 }
 
 }  // namespace

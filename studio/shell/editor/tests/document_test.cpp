@@ -270,7 +270,8 @@ TEST(SourceDocument, FailedSaveKeepsThePathAndTheMark) {
   QDir(w.dir.path()).mkdir("gone.brb");  // the name is now a folder: the file cannot be written
   EXPECT_FALSE(doc->SaveDocument());
   ASSERT_EQ(w.fake.prompts.messages.size(), 1);
-  EXPECT_EQ(w.fake.prompts.messages[0].text, "Cannot save the file " + path + ".");
+  // With the reason, naming the path.
+  EXPECT_EQ(w.fake.prompts.messages[0].text, "Cannot save the file " + path + ".\n'" + path + "': Is a directory");
   EXPECT_EQ(doc->PathName(), path);
   EXPECT_EQ(doc->Title(), "gone.brb *");
   EXPECT_TRUE(doc->IsModified());
