@@ -328,13 +328,17 @@ class TwoUsers : public ::testing::Test {
     }
     struct stat st {};
     EXPECT_EQ(::lstat(at.c_str(), &st), 0) << at;
-    if (plant != Plant::kHardLink) EXPECT_EQ(st.st_uid, planter_.uid) << at;
+    if (plant != Plant::kHardLink) {
+      EXPECT_EQ(st.st_uid, planter_.uid) << at;
+    }
     planted.before = StateOf(planted.watched);
     return planted;
   }
   // The victim's file (or the planter's) as it was, and a symbolic link still a
   // link. A whole-file writer may put a new file of the victim's in place of a
   // hard link (`replaced`): the victim's file then only lost the planted link.
+  // In a folder without the sticky bit anybody may remove any name, so a tool
+  // may also have removed a planted symbolic link (and written its own file there).
   static void ExpectUntouched(const Planted& planted, bool* replaced = nullptr) {
     FileState now = StateOf(planted.watched);
     if (replaced) *replaced = false;
@@ -346,6 +350,13 @@ class TwoUsers : public ::testing::Test {
     EXPECT_TRUE(now == planted.before) << planted.watched << " (behind " << PlantName(planted.kind) << " at "
                                        << planted.at << ") changed: " << Describe(planted.before) << " before, "
                                        << Describe(now) << " now";
+    struct stat folder {};
+    const bool sticky = ::stat(fs::path(planted.at).parent_path().c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX);
+    if (planted.kind == Plant::kSymlink && replaced && !sticky) {
+      const FileState at = StateOf(planted.at);
+      *replaced = !at.exists || (S_ISREG(at.mode) && at.links == 1);
+      if (*replaced) return;
+    }
     if (planted.kind == Plant::kSymlink) {
       struct stat st {};
       EXPECT_TRUE(::lstat(planted.at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << planted.at << " was replaced";
@@ -496,7 +507,8 @@ const std::vector<RoadOutput>& RoadOutputs() {
 std::vector<std::string> Said(const std::vector<std::string>& texts, const std::string& path) {
   std::vector<std::string> said;
   for (std::string text : texts) {
-    if (const std::size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, path);
+    for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at + path.size()))
+      text.replace(at, 2, path);
     said.push_back(text);
   }
   return said;
@@ -532,7 +544,9 @@ TEST_P(RoadRounds, NoToolOfTheRoadWritesThroughAPlantedLink) {
     for (const char* earlier : output.before)
       EXPECT_TRUE(fs::is_regular_file(round + earlier)) << earlier << " missing: the road stopped early\n" << run.output;
     if (replaced) continue;
-    if (output.stops) EXPECT_NE(run.status, 0) << run.output;
+    if (output.stops) {
+      EXPECT_NE(run.status, 0) << run.output;
+    }
     ExpectSaid(run, Said(output.said, round + output.name));
   }
 }
@@ -552,7 +566,8 @@ TEST_P(TwoUsersIn, TheRoadsLogsRefusePlantedNames) {
     ExpectUntouched(planted);
     EXPECT_TRUE(fs::is_regular_file(round + "dump.bin")) << "a log that cannot be written stops no download\n"
                                                          << run.output;
-    ExpectSaid(run, {round + "dump.bin.options"});
+    ExpectSaid(run, {"Simulator: cannot write the option log " + round + "dump.bin.options: '" + round +
+                         "dump.bin.options'"});
   }
 }
 
@@ -565,6 +580,7 @@ struct ToolRound {
   std::vector<std::string> said;  // "{}" stands for the output's path
   bool log = false;               // written as it goes: the planter's own file is tried too
   bool gui = false;               // needs the Qt programs
+  std::function<Outcome(const std::string& folder)> run = {};  // instead of running `argv`
 };
 
 class ToolRounds : public TwoUsersIn {
@@ -584,6 +600,48 @@ class ToolRounds : public TwoUsersIn {
     WriteBytes(in + "p.BIN", std::string(4096, '\x33'));
     for (const auto& file : fs::directory_iterator(in)) ::chown(file.path().c_str(), victim_.uid, victim_.gid);
     in_ = in;
+  }
+  // The simulated board started by the victim in `folder` with `--image image`,
+  // a download to it through the USB link, and the board ended: what both said,
+  // and 0 when the download went through and the board complained of nothing.
+  Outcome BoardDownload(const std::string& folder, const std::string& image) const {
+    const std::string board = Tool("simboard");
+    const std::string probe = Tool("usblink-probe");
+    const std::string mtp = stage_ + "Lib/ServoUI0.MTP";
+    return RunAs(victim_, folder, Environment(shared_), [&] {
+      int said[2];
+      if (::pipe2(said, O_CLOEXEC) != 0) return 3;
+      const pid_t boardPid = ::fork();
+      if (boardPid == 0) {
+        ::dup2(said[1], 1);
+        ::dup2(said[1], 2);
+        ::_exit(Exec({board, "--image", image}));
+      }
+      ::close(said[1]);
+      std::string text;
+      char buffer[4096];
+      pollfd waiting{said[0], POLLIN, 0};
+      while (text.find("simboard: ready") == std::string::npos && ::poll(&waiting, 1, 20000) == 1) {
+        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+      }
+      std::fflush(nullptr);
+      const pid_t probePid = ::fork();
+      if (probePid == 0) ::_exit(Exec({probe, "init", "download", mtp, "close"}));
+      int probeStatus = -1;
+      ::waitpid(probePid, &probeStatus, 0);
+      ::kill(boardPid, SIGTERM);
+      while (::poll(&waiting, 1, 20000) == 1) {
+        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+      }
+      ::waitpid(boardPid, nullptr, 0);
+      std::fputs(text.c_str(), stdout);
+      return WIFEXITED(probeStatus) && WEXITSTATUS(probeStatus) == 0 && text.find("simboard: cannot") == std::string::npos
+                 ? 0 : 1;
+    });
   }
   std::string in_;
 };
@@ -619,6 +677,8 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
       {"simboard --log",
        [&](const std::string& f) { return std::vector<std::string>{Tool("simboard"), "--log", f + "board.log"}; },
        "board.log", {"simboard: cannot write the log {}"}, true},
+      {"simboard --image", nullptr, "board.img", {"simboard: cannot write the image {}: '{}'", "USB_DownloadMTP -> 0x9000"},
+       false, false, [&](const std::string& f) { return BoardDownload(f, f + "board.img"); }},
       {"the IDE's Save As",
        [&](const std::string& f) { return std::vector<std::string>{saves_, "ide", in_ + "source.brb", f + "saved.brb"}; },
        "saved.brb", {"Cannot save the file {}."}, false, true},
@@ -638,7 +698,8 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
       const std::string text = tool.output == std::string("ServoUI9.MTP") ? ReadBytes(stage_ + "Lib/ServoUI0.MTP")
                                                                           : std::string("the victim's own notes\n");
       const Planted planted = PlantAt(plant, round + tool.output, text);
-      const Outcome run = RunVictim(round, tool.argv(round), {"QT_QPA_PLATFORM=offscreen"}, "simboard: ready");
+      const Outcome run = tool.run ? tool.run(round)
+                                   : RunVictim(round, tool.argv(round), {"QT_QPA_PLATFORM=offscreen"}, "simboard: ready");
       bool replaced = false;
       ExpectUntouched(planted, tool.log ? nullptr : &replaced);
       if (replaced) continue;
@@ -649,7 +710,7 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
     if (tool.log) continue;  // simboard runs until stopped
     const std::string control = Folder(GetParam(), "tool-" + std::to_string(++n));
     if (tool.output == std::string("ServoUI9.MTP")) Put(control + tool.output, ReadBytes(stage_ + "Lib/ServoUI0.MTP"));
-    const Outcome run = RunVictim(control, tool.argv(control), {"QT_QPA_PLATFORM=offscreen"});
+    const Outcome run = tool.run ? tool.run(control) : RunVictim(control, tool.argv(control), {"QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::is_regular_file(control + tool.output)) << run.output;
   }
