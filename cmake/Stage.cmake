@@ -28,10 +28,11 @@ function(bris_stage target)
     BUILD_RPATH_USE_ORIGIN ON)
 endfunction()
 
-# bris_test(<name> SOURCES ... LIBS ...) builds one GoogleTest binary and
-# registers its cases with CTest. Every case gets a time-out.
+# bris_test(<name> SOURCES ... LIBS ... [PROPERTIES ...]) builds one GoogleTest
+# binary and registers its cases with CTest. Every case gets a time-out;
+# PROPERTIES adds test properties to every case.
 function(bris_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
@@ -42,6 +43,7 @@ function(bris_test name)
   gtest_discover_tests(${name} NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "BRIS_STAGE=${BRIS_STAGE_DIR}"
+               ${ARG_PROPERTIES}
     DISCOVERY_TIMEOUT 30)
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "board.h"
 
+#include <cstdio>
 #include <span>
 
 #include "platform/binio.h"
@@ -184,18 +185,20 @@ void Board::Data(const usb::Packet& p) {
   }
 }
 
-void Board::FinishDownload() {
-  imageLoaded_ = true;
-  if (options_.imagePath.empty()) return;
-  plat::WriteFileAtomic(options_.imagePath, std::span<const std::uint8_t>(lastImage_.data(), lastImage_.size()),
-                        plat::Flush::kNone);
+// A copy of a memory for whoever watches the board; one that cannot be written
+// is said, and the board goes on as a real one would.
+void Board::KeepCopy(const std::string& path, const char* what, const std::vector<std::uint8_t>& bytes) {
+  if (path.empty()) return;
+  if (!plat::WriteFileAtomic(path, std::span<const std::uint8_t>(bytes.data(), bytes.size()), plat::Flush::kNone))
+    std::fprintf(stderr, "simboard: cannot write the %s %s: %s\n", what, path.c_str(), plat::WriteFailureText().c_str());
 }
 
-void Board::SaveEeprom() {
-  if (options_.eepromPath.empty()) return;
-  plat::WriteFileAtomic(options_.eepromPath, std::span<const std::uint8_t>(eeprom_.data(), eeprom_.size()),
-                        plat::Flush::kNone);
+void Board::FinishDownload() {
+  imageLoaded_ = true;
+  KeepCopy(options_.imagePath, "image", lastImage_);
 }
+
+void Board::SaveEeprom() { KeepCopy(options_.eepromPath, "EEPROM", eeprom_); }
 
 void Board::Reset() {
   running_ = imageLoaded_ && programs_ ? programs_(program_) : nullptr;

@@ -44,6 +44,7 @@ class Board {
   void Queue(const usb::Packet& p, std::string meaning);
   void Ack();
   void Refuse(char letter);
+  void KeepCopy(const std::string& path, const char* what, const std::vector<std::uint8_t>& bytes);
   void FinishDownload();
   void SaveEeprom();
   void Reset();

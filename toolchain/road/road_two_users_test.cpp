@@ -1,14 +1,17 @@
-// The tools as one local user (the victim) runs them in a folder every user
-// can write, with the sticky bit (as /tmp), where another local user (the
-// planter) has put links at the names of their outputs, pointing at the
-// victim's own files: brisbc as the README shows it, each tool of the road by
-// hand, Kindle32, objlib and the library manager's writer (Quiver32's Add and
-// Delete). Whatever fs.protected_symlinks says, no tool follows such a link:
-// the victim's files stay as they were. The test runs as root, which makes
-// the two users; root itself may remove any link there, so it cannot be the victim.
+// The tools as one local user (the victim) runs them in folders another local
+// user (the planter) can write: a sticky folder of root's (as /tmp), a 0777
+// folder the planter made and the planter's own sticky folder. There the
+// planter has put symbolic and hard links at the names of their outputs,
+// pointing at the victim's own files, their own files at the names of logs,
+// and a library beside a copied program folder. Each round checks that the
+// tool meeting the planted name ran, refused it with its message, and that the
+// victim's files stayed as they were. The test runs as root: the ctest fixture
+// makes the two users and removes them with all they own; root itself may
+// remove any link in a sticky folder, so it cannot be the victim.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,28 +45,9 @@ struct User {
   gid_t gid = 0;
 };
 
-// The system user `name`, made without a home when missing. The test's cases
-// run as processes of their own at once, so another may be making it too.
-std::optional<User> EnsureUser(const std::string& name, std::string& why) {
-  const std::string useradd = fs::exists("/usr/sbin/useradd") ? "/usr/sbin/useradd" : "useradd";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (const passwd* entry = ::getpwnam(name.c_str())) return User{entry->pw_uid, entry->pw_gid};
-    const std::string command =
-        useradd + " --system --no-create-home --user-group --shell /usr/sbin/nologin " + name + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == 127) {
-      why = "useradd is missing (Debian's passwd package)";
-      return std::nullopt;
-    }
-    // 9: another case made the user meanwhile; 10: it holds /etc/passwd now.
-    if (code != 0 && code != 9 && code != 10) {
-      why = "useradd " + name + " failed with status " + std::to_string(code);
-      return std::nullopt;
-    }
-    if (code == 10) ::usleep(100 * 1000);
-  }
-  why = "useradd " + name + " found /etc/passwd locked for ten seconds";
+// A user the ctest fixture made (two_users.sh).
+std::optional<User> FindUser(const char* name) {
+  if (const passwd* entry = ::getpwnam(name)) return User{entry->pw_uid, entry->pw_gid};
   return std::nullopt;
 }
 
@@ -73,8 +58,10 @@ struct Outcome {
 
 // Runs `body` in a child process as `user`, in `folder`, with `env` set
 // ("NAME=value"); the child's standard output and error are collected.
+// With `stopAt`, the child is ended (SIGTERM) once its output shows that text.
 Outcome RunAs(const User& user, const std::string& folder, const std::vector<std::string>& env,
-          const std::function<int()>& body, std::chrono::seconds limit = std::chrono::seconds(90)) {
+              const std::function<int()>& body, std::chrono::seconds limit = std::chrono::seconds(60),
+              const std::string& stopAt = {}) {
   int out[2];
   Outcome run;
   if (::pipe2(out, O_CLOEXEC) != 0) return run;
@@ -105,6 +92,7 @@ Outcome RunAs(const User& user, const std::string& folder, const std::vector<std
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     run.output.append(buffer, static_cast<std::size_t>(got));
+    if (!stopAt.empty() && run.output.find(stopAt) != std::string::npos) ::kill(pid, SIGTERM);
   }
   ::close(out[0]);
   int status = 0;
@@ -127,16 +115,105 @@ std::string MakeSharedFolder(const std::string& path) {
   return path + "/";
 }
 
+// Who made the folder the victim works in, and how others may write it.
+enum class Place { kRootsSticky, kPlantersOpen, kPlantersSticky };
+constexpr Place kPlaces[] = {Place::kRootsSticky, Place::kPlantersOpen, Place::kPlantersSticky};
+const char* PlaceName(Place place) {
+  switch (place) {
+    case Place::kRootsSticky: return "root's sticky folder";
+    case Place::kPlantersOpen: return "the planter's 0777 folder";
+    case Place::kPlantersSticky: return "the planter's sticky folder";
+  }
+  return "?";
+}
+
+// What the planter put at an output's name.
+enum class Plant { kSymlink, kHardLink, kPlantersFile };
+const char* PlantName(Plant plant) {
+  switch (plant) {
+    case Plant::kSymlink: return "a symbolic link to the victim's file";
+    case Plant::kHardLink: return "a hard link to the victim's file";
+    case Plant::kPlantersFile: return "the planter's own 0666 file";
+  }
+  return "?";
+}
+
+// fs.protected_hardlinks off while the planter links a file of the victim's,
+// and back as it was at every end. Cases of this and other build folders run
+// at once: the lock keeps one's setting from being taken for the system's.
+class HardLinksUnprotected {
+ public:
+  HardLinksUnprotected() {
+    fd_ = ::open("/proc/sys/fs/protected_hardlinks", O_RDWR | O_CLOEXEC);
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) return;
+    char value[16] = {};
+    if (::pread(fd_, value, sizeof value - 1, 0) <= 0) return;
+    saved_ = value;
+    ok_ = ::pwrite(fd_, "0\n", 2, 0) == 2;
+  }
+  ~HardLinksUnprotected() {
+    if (fd_ < 0) return;
+    if (!saved_.empty()) ::pwrite(fd_, saved_.data(), saved_.size(), 0);
+    ::close(fd_);  // which releases the lock
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  int fd_ = -1;
+  std::string saved_;
+  bool ok_ = false;
+};
+
+// What a round compares: a replaced file is told by its inode, a written one by its bytes.
+struct FileState {
+  bool exists = false;
+  std::string bytes;
+  mode_t mode = 0;
+  uid_t uid = 0;
+  nlink_t links = 0;
+  ino_t inode = 0;
+  bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const std::string& path) {
+  FileState state;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return state;
+  state = {true, ReadBytes(path), st.st_mode, st.st_uid, st.st_nlink, st.st_ino};
+  return state;
+}
+std::string Describe(const FileState& s) {
+  if (!s.exists) return "missing";
+  char text[160];
+  std::snprintf(text, sizeof text, "%zu bytes, mode %o, owner %u, %ju links, inode %ju", s.bytes.size(),
+                static_cast<unsigned>(s.mode), static_cast<unsigned>(s.uid), static_cast<std::uintmax_t>(s.links),
+                static_cast<std::uintmax_t>(s.inode));
+  return text;
+}
+
+struct Planted {
+  std::string at;       // the name in the shared folder
+  Plant kind;
+  std::string watched;  // the file that must stay as it was
+  FileState before;
+};
+
+// Each text of `texts` in the tool's output: the tool ran and said why it refused.
+void ExpectSaid(const Outcome& run, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts)
+    EXPECT_NE(run.output.find(text), std::string::npos) << "expected \"" << text << "\" in:\n" << run.output;
+}
+
 class TwoUsers : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0)
-      GTEST_SKIP() << "the two-user test runs as root: it makes a victim and a planter user and runs the tools "
-                      "as the victim (root itself may remove any link in a sticky folder, so it cannot be the victim)";
-    std::string why;
-    const auto victim = EnsureUser("brisvictim", why);
-    const auto planter = victim ? EnsureUser("brisplanter", why) : std::nullopt;
-    if (!victim || !planter) GTEST_SKIP() << "no users for the two-user test: " << why;
+      GTEST_SKIP() << "the two-user test runs as root: it runs the tools as a victim user beside a planter user "
+                      "(root itself may remove any link in a sticky folder, so it cannot be the victim)";
+    const auto victim = FindUser(VICTIM_USER);
+    const auto planter = FindUser(PLANTER_USER);
+    if (!victim || !planter)
+      GTEST_SKIP() << "no users " VICTIM_USER " and " PLANTER_USER ": run the test through ctest, whose fixture "
+                      "road_two_users_make makes them (and road_two_users_remove removes them)";
     victim_ = *victim;
     planter_ = *planter;
 
@@ -144,7 +221,7 @@ class TwoUsers : public ::testing::Test {
     ASSERT_NE(::mkdtemp(root.data()), nullptr);
     root_ = root + "/";
     ::chmod(root_.c_str(), 0755);
-    // The victim's own folder, closed to everyone else: their notes, their endpoint and cache folders.
+    // The victim's own folder: others may pass through it (as a hard link needs) but not list it.
     home_ = root_ + "home/";
     fs::create_directories(home_ + "run");
     fs::create_directories(home_ + "cache");
@@ -152,6 +229,7 @@ class TwoUsers : public ::testing::Test {
       ::chown(folder.c_str(), victim_.uid, victim_.gid);
       ::chmod(folder.c_str(), 0700);
     }
+    ::chmod(home_.c_str(), 0711);
     shared_ = MakeSharedFolder(root_ + "shared");
     FindPrograms();
   }
@@ -168,20 +246,33 @@ class TwoUsers : public ::testing::Test {
     stage_ = std::string(BRIS_STAGE) + "/";
     msgsink_ = MSGSINK;
     objlib_ = OBJLIB;
-    kindle_ = KINDLE32;
+    saves_ = TWO_USERS_SAVES;
+    tools_ = {{"Relabel", RELABEL}, {"corepack", COREPACK}, {"cfgpack", CFGPACK}, {"servostamp", SERVOSTAMP},
+              {"Kindle32", KINDLE32}, {"Trellis", TRELLIS}, {"simboard", SIMBOARD}, {"usblink-probe", USBLINK_PROBE}};
     const Outcome reach = RunAs(victim_, "/", {}, [&] { return ::access(BRISBC_PATH, X_OK) == 0 ? 0 : 1; });
     if (reach.status == 0) return;
     const std::string copy = root_ + "programs/";
     fs::create_directories(copy);
     fs::copy(BRIS_STAGE, copy + "stage", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    for (std::string* tool : {&msgsink_, &objlib_}) {
+    stage_ = copy + "stage/";
+    for (auto& [name, path] : tools_) {
+      const std::string staged = (path.find("/stage/") != std::string::npos ? stage_ + path.substr(path.find("/stage/") + 7) : "");
+      if (!staged.empty() && fs::exists(staged)) {
+        path = staged;
+        continue;
+      }
+      const std::string into = copy + fs::path(path).filename().string();
+      fs::copy_file(path, into);
+      path = into;
+    }
+    for (std::string* tool : {&msgsink_, &objlib_, &saves_}) {
+      if (tool->empty()) continue;
       const std::string into = copy + fs::path(*tool).filename().string();
       fs::copy_file(*tool, into);
       *tool = into;
     }
-    stage_ = copy + "stage/";
-    kindle_ = stage_ + "Bin/" + fs::path(KINDLE32).filename().string();
   }
+  const std::string& Tool(const std::string& name) const { return tools_.at(name); }
 
   std::string Victims(const std::string& name, const std::string& text) const {
     const std::string path = home_ + name;
@@ -195,23 +286,81 @@ class TwoUsers : public ::testing::Test {
     WriteBytes(path, bytes);
     ::chown(path.c_str(), victim_.uid, victim_.gid);
   }
-  // The planter's link at `name` in a shared folder, to a file of the victim.
-  void Plant(const std::string& link, const std::string& target) const {
-    const Outcome run = RunAs(planter_, "/", {}, [&] { return ::symlink(target.c_str(), link.c_str()) == 0 ? 0 : 1; });
-    ASSERT_EQ(run.status, 0) << "the planter cannot make " << link;
-    struct stat st {};
-    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-    ASSERT_EQ(st.st_uid, planter_.uid);
+  // A folder the victim works in, inside root's sticky one: root's own, or one the planter made.
+  std::string Folder(Place place, const std::string& name) const {
+    const std::string path = shared_ + name;
+    if (place == Place::kRootsSticky) return MakeSharedFolder(path);
+    const mode_t mode = place == Place::kPlantersOpen ? 0777 : 01777;
+    const Outcome made = RunAs(planter_, "/", {}, [&] {
+      return ::mkdir(path.c_str(), 0700) == 0 && ::chmod(path.c_str(), mode) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(made.status, 0) << "the planter cannot make " << path;
+    return path + "/";
   }
-  // The victim's file as it was; a replaced one is reported by its size, not its bytes.
-  static void ExpectUnchanged(const std::string& path, const std::string& text) {
-    const std::string now = ReadBytes(path);
-    EXPECT_TRUE(now == text) << path << " was replaced through the planted link: " << now.size() << " bytes now";
-  }
-  static void ExpectStillALink(const std::string& link) {
+
+  // The planter's `plant` at `at`. A link leads to a file of the victim's in
+  // their own folder holding `text`, the planter's own file holds a text of theirs.
+  Planted PlantAt(Plant plant, const std::string& at, const std::string& text = "the victim's own notes\n") {
+    Planted planted{at, plant, {}, {}};
+    if (plant == Plant::kPlantersFile) {
+      const Outcome run = RunAs(planter_, "/", {}, [&] {
+        const int fd = ::open(at.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const std::string mine = "the planter's own file\n";
+        const bool ok = fd >= 0 && ::write(fd, mine.data(), mine.size()) == static_cast<ssize_t>(mine.size()) &&
+                        ::fchmod(fd, 0666) == 0;
+        return ok && ::close(fd) == 0 ? 0 : 1;
+      });
+      EXPECT_EQ(run.status, 0) << "the planter cannot make " << at;
+      planted.watched = at;
+    } else {
+      planted.watched = Victims("own-" + std::to_string(++victimsFiles_), text);
+      std::optional<HardLinksUnprotected> unprotected;
+      if (plant == Plant::kHardLink) {
+        unprotected.emplace();
+        EXPECT_TRUE(unprotected->Ok()) << "fs.protected_hardlinks cannot be turned off for the planting";
+      }
+      const Outcome run = RunAs(planter_, "/", {}, [&] {
+        const int made = plant == Plant::kSymlink ? ::symlink(planted.watched.c_str(), at.c_str())
+                                                  : ::link(planted.watched.c_str(), at.c_str());
+        return made == 0 ? 0 : 1;
+      });
+      EXPECT_EQ(run.status, 0) << "the planter cannot make " << PlantName(plant) << " at " << at;
+    }
     struct stat st {};
-    EXPECT_EQ(::lstat(link.c_str(), &st), 0) << link;
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " was replaced";
+    EXPECT_EQ(::lstat(at.c_str(), &st), 0) << at;
+    if (plant != Plant::kHardLink) {
+      EXPECT_EQ(st.st_uid, planter_.uid) << at;
+    }
+    planted.before = StateOf(planted.watched);
+    return planted;
+  }
+  // The victim's file (or the planter's) as it was, and a symbolic link still a
+  // link. A whole-file writer may put a new file of the victim's in place of a
+  // hard link (`replaced`): the victim's file then only lost the planted link.
+  // In a folder without the sticky bit anybody may remove any name, so a tool
+  // may also have removed a planted symbolic link (and written its own file there).
+  static void ExpectUntouched(const Planted& planted, bool* replaced = nullptr) {
+    FileState now = StateOf(planted.watched);
+    if (replaced) *replaced = false;
+    if (planted.kind == Plant::kHardLink && now.links + 1 == planted.before.links) {
+      const FileState at = StateOf(planted.at);
+      if (replaced) *replaced = at.exists && at.inode != planted.before.inode && at.links == 1;
+      if (replaced && *replaced) now.links = planted.before.links;
+    }
+    EXPECT_TRUE(now == planted.before) << planted.watched << " (behind " << PlantName(planted.kind) << " at "
+                                       << planted.at << ") changed: " << Describe(planted.before) << " before, "
+                                       << Describe(now) << " now";
+    struct stat folder {};
+    const bool sticky = ::stat(fs::path(planted.at).parent_path().c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX);
+    if (planted.kind == Plant::kSymlink && replaced && !sticky) {
+      const FileState at = StateOf(planted.at);
+      *replaced = !at.exists || (S_ISREG(at.mode) && at.links == 1);
+      if (*replaced) return;
+    }
+    if (planted.kind == Plant::kSymlink) {
+      struct stat st {};
+      EXPECT_TRUE(::lstat(planted.at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << planted.at << " was replaced";
+    }
   }
 
   std::vector<std::string> Environment(const std::string& tmp) const {
@@ -220,17 +369,23 @@ class TwoUsers : public ::testing::Test {
             "TMP=" + tmp,
             "XDG_RUNTIME_DIR=" + home_ + "run",
             "XDG_CACHE_HOME=" + home_ + "cache",
+            "XDG_CONFIG_HOME=" + home_ + "config",
             "VKBIN=" + stage_ + "Bin;",
             "PATH=" + std::string(path ? path : "/usr/bin:/bin")};
   }
-  // A tool started under a window that prints its reports, as the README's road by hand runs it.
-  Outcome RunTool(const std::string& folder, const std::vector<std::string>& tool,
-              std::vector<std::string> env = {}) const {
-    std::vector<std::string> argv = {msgsink_, "--", tool[0], "/HIDE={hwnd}"};
-    argv.insert(argv.end(), tool.begin() + 1, tool.end());
+  // A program run by the victim in `folder`.
+  Outcome RunVictim(const std::string& folder, const std::vector<std::string>& argv, std::vector<std::string> env = {},
+                    const std::string& stopAt = {}) const {
     std::vector<std::string> settings = Environment(shared_);
     settings.insert(settings.end(), env.begin(), env.end());
-    return RunAs(victim_, folder, settings, [&] { return Exec(argv); });
+    return RunAs(victim_, folder, settings, [&] { return Exec(argv); }, std::chrono::seconds(60), stopAt);
+  }
+  // A tool started under a window that prints its reports, as the README's road by hand runs it.
+  Outcome RunTool(const std::string& folder, const std::vector<std::string>& tool,
+                  std::vector<std::string> env = {}) const {
+    std::vector<std::string> argv = {msgsink_, "--", tool[0], "/HIDE={hwnd}"};
+    argv.insert(argv.end(), tool.begin() + 1, tool.end());
+    return RunVictim(folder, argv, std::move(env));
   }
 
   // brisbc's C for the road: a small program, compiled by the victim in their own folder.
@@ -240,20 +395,19 @@ class TwoUsers : public ::testing::Test {
     ::chown(folder.c_str(), victim_.uid, victim_.gid);
     WriteBytes(folder + "blink.brb", "Sub Main()\r\nEnd Sub\r\n\r\nSub Blink()\r\nEnd Sub\r\n");
     const Outcome run = RunTool(folder, {stage_ + "brisbc", "/BAS=" + folder + "blink.brb", "/C=" + folder + "prog",
-                                     "/Map=" + folder + "prog.map"},
-                            {"TMP=" + folder});
+                                         "/Map=" + folder + "prog.map"},
+                                {"TMP=" + folder});
     EXPECT_EQ(run.status, 0) << run.output;
     return ReadBytes(folder + "prog");
   }
 
-  // The road by hand of the README in the shared folder `r`: the C compiler,
-  // the linker (with a map and a debug file), the code generator (all its
+  // The road by hand of the README in the folder `r`: the C compiler, the
+  // linker (with a map and a debug file), the code generator (all its
   // outputs) and the loader's two steps to the simulator, whose dump lands in `r`.
   Outcome Road(const std::string& r, const std::string& cText) const {
     const std::string b = stage_ + "Bin";
     Put(r + "prog", cText);
-    fs::copy_file(CORE_LIBRARY, r + "~Temp.a", fs::copy_options::overwrite_existing);
-    ::chown((r + "~Temp.a").c_str(), victim_.uid, victim_.gid);
+    Put(r + "~Temp.a", ReadBytes(CORE_LIBRARY));
     const std::string q = "\"";
     Put(r + "~C1", " /CHIP=VK58G21 /NOLOGO /asm=" + q + r + "prog.ASM" + q + " " + q + r + "prog" + q + " " + q + r +
                        "prog.OBJ" + q);
@@ -293,98 +447,301 @@ class TwoUsers : public ::testing::Test {
   }
 
   User victim_, planter_;
-  std::string root_, home_, shared_, stage_, msgsink_, objlib_, kindle_;
+  std::string root_, home_, shared_, stage_, msgsink_, objlib_, saves_;
+  std::map<std::string, std::string> tools_;
+  int victimsFiles_ = 0;
 };
 
-// The README's own example, in /tmp as another user prepared it.
-TEST_F(TwoUsers, BrisbcNeverReplacesTheVictimsFilesThroughPlantedLinks) {
-  const std::string notes = Victims("notes.txt", "the victim's notes\n");
-  const std::string notes2 = Victims("notes2.txt", "more of the victim's notes\n");
-  Put(shared_ + "ServoSweep.brb", ReadBytes(stage_ + "Example/ServoSweep.brb"));
-  Plant(shared_ + "ServoSweep.C", notes);
-  Plant(shared_ + "ServoSweep.map", notes2);
+// The same cases in each kind of folder another user can write.
+class TwoUsersIn : public TwoUsers, public ::testing::WithParamInterface<Place> {};
+INSTANTIATE_TEST_SUITE_P(Places, TwoUsersIn, ::testing::ValuesIn(kPlaces));
 
-  const Outcome run = RunTool(shared_, {stage_ + "brisbc", "/BAS=" + shared_ + "ServoSweep.brb"});
-  ExpectUnchanged(notes, "the victim's notes\n");
-  ExpectUnchanged(notes2, "more of the victim's notes\n");
-  ExpectStillALink(shared_ + "ServoSweep.C");
-  ExpectStillALink(shared_ + "ServoSweep.map");
-  EXPECT_NE(run.output.find("Failed to create '" + shared_ + "ServoSweep.C'"), std::string::npos) << run.output;
-
+// The README's own example, in a folder another user prepared.
+TEST_P(TwoUsersIn, BrisbcRefusesPlantedLinks) {
+  SCOPED_TRACE(PlaceName(GetParam()));
+  for (const Plant plant : {Plant::kSymlink, Plant::kHardLink}) {
+    SCOPED_TRACE(PlantName(plant));
+    const std::string round = Folder(GetParam(), plant == Plant::kSymlink ? "brisbc-symlink" : "brisbc-hardlink");
+    Put(round + "ServoSweep.brb", ReadBytes(stage_ + "Example/ServoSweep.brb"));
+    const Planted c = PlantAt(plant, round + "ServoSweep.C");
+    const Planted map = PlantAt(plant, round + "ServoSweep.map");
+    const Outcome run = RunTool(round, {stage_ + "brisbc", "/BAS=" + round + "ServoSweep.brb"});
+    bool replaced = false;
+    ExpectUntouched(c, &replaced);
+    bool mapReplaced = false;
+    ExpectUntouched(map, &mapReplaced);
+    if (!replaced) ExpectSaid(run, {"Failed to create '" + round + "ServoSweep.C'"});
+  }
   // Without the links the same compile writes both files.
-  fs::remove(shared_ + "ServoSweep.C");
-  fs::remove(shared_ + "ServoSweep.map");
-  const Outcome clean = RunTool(shared_, {stage_ + "brisbc", "/BAS=" + shared_ + "ServoSweep.brb"});
-  EXPECT_TRUE(fs::is_regular_file(shared_ + "ServoSweep.C")) << clean.output;
-  EXPECT_TRUE(fs::is_regular_file(shared_ + "ServoSweep.map")) << clean.output;
+  const std::string clean = Folder(GetParam(), "brisbc-clean");
+  Put(clean + "ServoSweep.brb", ReadBytes(stage_ + "Example/ServoSweep.brb"));
+  const Outcome run = RunTool(clean, {stage_ + "brisbc", "/BAS=" + clean + "ServoSweep.brb"});
+  EXPECT_TRUE(fs::is_regular_file(clean + "ServoSweep.C")) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(clean + "ServoSweep.map")) << run.output;
 }
 
+// An output of the road by hand, the tool that writes it and what that tool
+// says when it refuses the name; the outputs of the tools before it show they ran.
+struct RoadOutput {
+  const char* name;
+  std::vector<std::string> said;  // "{}" stands for the output's path
+  std::vector<const char*> before;
+  bool stops = true;  // the road ends with a failure (a dump the simulator keeps on the side stops nothing)
+};
+const std::vector<RoadOutput>& RoadOutputs() {
+  static const std::vector<RoadOutput> outputs = {
+      {"prog.ASM", {"Error : Unable to write '{}'"}, {}},
+      {"prog.OBJ", {"Error : Unable to write '{}'"}, {}},
+      {"prog.TSK", {"Error(L1020) : Unable to open the task file '{}'"}, {"prog.OBJ"}},
+      {"prog.MAP", {"Error(L1021) : Unable to open the map file '{}'"}, {"prog.OBJ"}},
+      {"prog.DBG", {"Error(L1019) : Unable to open the debug file '{}'"}, {"prog.OBJ"}},
+      {"prog.COD", {"Error(C0002) : Unable to create '{}'"}, {"prog.TSK"}},
+      {"prog.CV", {"Error(C0002) : Unable to create '{}'"}, {"prog.TSK"}},
+      {"prog.OTP", {"Error(C0002) : Unable to create '{}'"}, {"prog.TSK"}},
+      {"prog.MTP", {"Error(C0002) : Unable to create '{}'"}, {"prog.TSK"}},
+      {"prog.bin", {"Error(C0006) : Unable to write '{}'"}, {"prog.TSK"}},
+      {"dump.bin", {"Simulator: cannot write the dump file {}"}, {"prog.MTP"}, false},
+  };
+  return outputs;
+}
+std::vector<std::string> Said(const std::vector<std::string>& texts, const std::string& path) {
+  std::vector<std::string> said;
+  for (std::string text : texts) {
+    for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at + path.size()))
+      text.replace(at, 2, path);
+    said.push_back(text);
+  }
+  return said;
+}
+
+class RoadRounds : public TwoUsers, public ::testing::WithParamInterface<std::tuple<Place, Plant>> {};
+INSTANTIATE_TEST_SUITE_P(PlacesAndLinks, RoadRounds,
+                         ::testing::Combine(::testing::ValuesIn(kPlaces),
+                                            ::testing::Values(Plant::kSymlink, Plant::kHardLink)));
+
 // Each output of each tool of the road, one at a time: the tools before it
-// run, the tool that would write it stops, and the victim's file stays.
-TEST_F(TwoUsers, NoToolOfTheRoadReplacesTheVictimsFilesThroughPlantedLinks) {
+// run, the tool that would write it refuses, and the victim's file stays.
+TEST_P(RoadRounds, NoToolOfTheRoadWritesThroughAPlantedLink) {
+  const auto [place, plant] = GetParam();
+  SCOPED_TRACE(PlaceName(place));
+  SCOPED_TRACE(PlantName(plant));
   const std::string cText = CText();
   ASSERT_FALSE(cText.empty());
   // Without a link the road writes every output the rounds below plant a link at.
-  const std::vector<std::string> outputs = {"prog.LOG", "prog.ASM", "prog.OBJ", "prog.TSK", "prog.MAP", "prog.DBG",
-                                            "prog.bin", "prog.COD", "prog.CV",  "prog.OTP", "prog.MTP", "dump.bin"};
-  const std::string control = MakeSharedFolder(shared_ + "control");
+  const std::string control = Folder(place, "control");
   const Outcome clean = Road(control, cText);
   ASSERT_EQ(clean.status, 0) << clean.output;
-  for (const std::string& output : outputs) ASSERT_TRUE(fs::is_regular_file(control + output)) << output << clean.output;
+  for (const RoadOutput& output : RoadOutputs())
+    ASSERT_TRUE(fs::is_regular_file(control + output.name)) << output.name << clean.output;
 
-  for (const std::string& output : outputs) {
-    SCOPED_TRACE(output);
-    const std::string round = MakeSharedFolder(shared_ + "round-" + output);
-    const std::string text = "the victim's own " + output + "\n";
-    const std::string victims = Victims("own-" + output, text);
-    Plant(round + output, victims);
-    Road(round, cText);
-    ExpectUnchanged(victims, text);
-    ExpectStillALink(round + output);
+  for (const RoadOutput& output : RoadOutputs()) {
+    SCOPED_TRACE(output.name);
+    const std::string round = Folder(place, std::string("round-") + output.name);
+    const Planted planted = PlantAt(plant, round + output.name);
+    const Outcome run = Road(round, cText);
+    bool replaced = false;
+    ExpectUntouched(planted, &replaced);
+    for (const char* earlier : output.before)
+      EXPECT_TRUE(fs::is_regular_file(round + earlier)) << earlier << " missing: the road stopped early\n" << run.output;
+    if (replaced) continue;
+    if (output.stops) {
+      EXPECT_NE(run.status, 0) << run.output;
+    }
+    ExpectSaid(run, Said(output.said, round + output.name));
   }
-  // The simulator's log of option blocks beside its dump.
-  const std::string round = MakeSharedFolder(shared_ + "round-options");
-  const std::string victims = Victims("own-options", "the victim's option notes\n");
-  Plant(round + "dump.bin.options", victims);
-  Road(round, cText);
-  ExpectUnchanged(victims, "the victim's option notes\n");
-  EXPECT_TRUE(fs::is_regular_file(round + "dump.bin")) << "a log that cannot be written stops no download";
 }
 
-// Kindle32's BOT file, from the road's option and .BIN files.
-TEST_F(TwoUsers, Kindle32NeverReplacesTheVictimsFileThroughAPlantedLink) {
-  const std::string round = MakeSharedFolder(shared_ + "bot");
-  Put(round + "p.OPT", ReadBytes(stage_ + "Bin/vk58g21.OPT"));
-  Put(round + "p.BIN", std::string(4096, '\x33'));
-  const std::string victims = Victims("own.BOT", "the victim's BOT\n");
-  Plant(round + "p.BOT", victims);
+// The logs written as they go: the C compiler's error log and the simulator's
+// log of option blocks beside its dump, with each kind of planted name.
+TEST_P(TwoUsersIn, TheRoadsLogsRefusePlantedNames) {
+  SCOPED_TRACE(PlaceName(GetParam()));
+  const std::string cText = CText();
+  ASSERT_FALSE(cText.empty());
+  int n = 0;
+  for (const Plant plant : {Plant::kSymlink, Plant::kHardLink, Plant::kPlantersFile}) {
+    SCOPED_TRACE(PlantName(plant));
+    const std::string round = Folder(GetParam(), "options-" + std::to_string(++n));
+    const Planted planted = PlantAt(plant, round + "dump.bin.options");
+    const Outcome run = Road(round, cText);
+    ExpectUntouched(planted);
+    EXPECT_TRUE(fs::is_regular_file(round + "dump.bin")) << "a log that cannot be written stops no download\n"
+                                                         << run.output;
+    ExpectSaid(run, {"Simulator: cannot write the option log " + round + "dump.bin.options: '" + round +
+                         "dump.bin.options'"});
+  }
+}
+
+// The outputs of the other tools, each with each kind of planted name: the
+// tool, the name it writes and what it says when it refuses it.
+struct ToolRound {
+  const char* name;
+  std::function<std::vector<std::string>(const std::string& folder)> argv;  // run in `folder`, the output there
+  const char* output;
+  std::vector<std::string> said;  // "{}" stands for the output's path
+  bool log = false;               // written as it goes: the planter's own file is tried too
+  bool gui = false;               // needs the Qt programs
+  std::function<Outcome(const std::string& folder)> run = {};  // instead of running `argv`
+};
+
+class ToolRounds : public TwoUsersIn {
+ protected:
+  void SetUp() override {
+    TwoUsersIn::SetUp();
+    if (IsSkipped()) return;
+    // What the tools read, the victim's own.
+    const std::string in = home_ + "in/";
+    fs::create_directories(in);
+    ::chown(in.c_str(), victim_.uid, victim_.gid);
+    ::chmod(in.c_str(), 0755);
+    WriteBytes(in + "prog.TSK", ReadBytes(stage_ + "Lib/debug.tmp"));
+    WriteBytes(in + "one.txt", "one\n");
+    WriteBytes(in + "chip.txt", "[Chip]\r\nName=VK58G21\r\n");
+    WriteBytes(in + "source.brb", "Sub Main()\r\nEnd Sub\r\n");
+    WriteBytes(in + "p.BIN", std::string(4096, '\x33'));
+    for (const auto& file : fs::directory_iterator(in)) ::chown(file.path().c_str(), victim_.uid, victim_.gid);
+    in_ = in;
+  }
+  // The simulated board started by the victim in `folder` with `--image image`,
+  // a download to it through the USB link, and the board ended: what both said,
+  // and 0 when the download went through and the board complained of nothing.
+  Outcome BoardDownload(const std::string& folder, const std::string& image) const {
+    const std::string board = Tool("simboard");
+    const std::string probe = Tool("usblink-probe");
+    const std::string mtp = stage_ + "Lib/ServoUI0.MTP";
+    return RunAs(victim_, folder, Environment(shared_), [&] {
+      int said[2];
+      if (::pipe2(said, O_CLOEXEC) != 0) return 3;
+      const pid_t boardPid = ::fork();
+      if (boardPid == 0) {
+        ::dup2(said[1], 1);
+        ::dup2(said[1], 2);
+        ::_exit(Exec({board, "--image", image}));
+      }
+      ::close(said[1]);
+      std::string text;
+      char buffer[4096];
+      pollfd waiting{said[0], POLLIN, 0};
+      while (text.find("simboard: ready") == std::string::npos && ::poll(&waiting, 1, 20000) == 1) {
+        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+      }
+      std::fflush(nullptr);
+      const pid_t probePid = ::fork();
+      if (probePid == 0) ::_exit(Exec({probe, "init", "download", mtp, "close"}));
+      int probeStatus = -1;
+      ::waitpid(probePid, &probeStatus, 0);
+      ::kill(boardPid, SIGTERM);
+      while (::poll(&waiting, 1, 20000) == 1) {
+        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+      }
+      ::waitpid(boardPid, nullptr, 0);
+      std::fputs(text.c_str(), stdout);
+      return WIFEXITED(probeStatus) && WEXITSTATUS(probeStatus) == 0 && text.find("simboard: cannot") == std::string::npos
+                 ? 0 : 1;
+    });
+  }
+  std::string in_;
+};
+INSTANTIATE_TEST_SUITE_P(Places, ToolRounds, ::testing::ValuesIn(kPlaces));
+
+TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
+  SCOPED_TRACE(PlaceName(GetParam()));
   const std::string q = "\"";
-  RunTool(round, {kindle_, q + round + "p.OPT" + q, q + round + "p.BIN" + q, q + round + "p.BOT" + q});
-  ExpectUnchanged(victims, "the victim's BOT\n");
-  ExpectStillALink(round + "p.BOT");
+  const std::vector<ToolRound> rounds = {
+      {"Relabel",
+       [&](const std::string& f) {
+         return std::vector<std::string>{msgsink_, "--", Tool("Relabel"), "/HIDE={hwnd}", q + "VK58G22" + q,
+                                         q + in_ + "prog.TSK" + q, q + f + "out.TSK" + q};
+       },
+       "out.TSK", {"type=0x8000 sender=0 value=1"}},
+      {"corepack", [&](const std::string& f) { return std::vector<std::string>{Tool("corepack"), f + "KSM9.cor", in_ + "one.txt"}; },
+       "KSM9.cor", {"corepack: cannot write '{}'"}},
+      {"cfgpack",
+       [&](const std::string& f) { return std::vector<std::string>{Tool("cfgpack"), "pack", in_ + "chip.txt", f + "chip.CFG"}; },
+       "chip.CFG", {"cfgpack: cannot write '{}'"}},
+      {"servostamp",
+       [&](const std::string& f) { return std::vector<std::string>{Tool("servostamp"), "ui", f + "ServoUI9.MTP"}; },
+       "ServoUI9.MTP", {"servostamp: cannot write {}"}},
+      {"Trellis",
+       [&](const std::string& f) { return std::vector<std::string>{Tool("Trellis"), "save", "VK58G21", f + "chip.OPT"}; },
+       "chip.OPT", {"Trellis: {} was not written"}},
+      {"Kindle32",
+       [&](const std::string& f) {
+         return std::vector<std::string>{msgsink_, "--", Tool("Kindle32"), "/HIDE={hwnd}",
+                                         q + stage_ + "Bin/vk58g21.OPT" + q, q + in_ + "p.BIN" + q, q + f + "p.BOT" + q};
+       },
+       "p.BOT", {"Generating '{}'", "Error(T0003) : Create/Open .BOT file error !", "value=1"}},
+      {"simboard --log",
+       [&](const std::string& f) { return std::vector<std::string>{Tool("simboard"), "--log", f + "board.log"}; },
+       "board.log", {"simboard: cannot write the log {}"}, true},
+      {"simboard --image", nullptr, "board.img", {"simboard: cannot write the image {}: '{}'", "USB_DownloadMTP -> 0x9000"},
+       false, false, [&](const std::string& f) { return BoardDownload(f, f + "board.img"); }},
+      {"the IDE's Save As",
+       [&](const std::string& f) { return std::vector<std::string>{saves_, "ide", in_ + "source.brb", f + "saved.brb"}; },
+       "saved.brb", {"Cannot save the file {}."}, false, true},
+      {"the motion editor's PC Save",
+       [&](const std::string& f) { return std::vector<std::string>{saves_, "frame", f + "walk.ftxt"}; },
+       "walk.ftxt", {"Failed to create '{}'."}, false, true},
+  };
+  int n = 0;
+  for (const ToolRound& tool : rounds) {
+    SCOPED_TRACE(tool.name);
+    if (tool.gui && saves_.empty()) continue;  // a build without the Qt programs
+    for (const Plant plant : {Plant::kSymlink, Plant::kHardLink, Plant::kPlantersFile}) {
+      if (plant == Plant::kPlantersFile && !tool.log) continue;
+      SCOPED_TRACE(PlantName(plant));
+      const std::string round = Folder(GetParam(), "tool-" + std::to_string(++n));
+      // servostamp rewrites the image it reads: the victim's file behind the link is a whole one.
+      const std::string text = tool.output == std::string("ServoUI9.MTP") ? ReadBytes(stage_ + "Lib/ServoUI0.MTP")
+                                                                          : std::string("the victim's own notes\n");
+      const Planted planted = PlantAt(plant, round + tool.output, text);
+      const Outcome run = tool.run ? tool.run(round)
+                                   : RunVictim(round, tool.argv(round), {"QT_QPA_PLATFORM=offscreen"}, "simboard: ready");
+      bool replaced = false;
+      ExpectUntouched(planted, tool.log ? nullptr : &replaced);
+      if (replaced) continue;
+      EXPECT_NE(run.status, 0) << run.output;
+      ExpectSaid(run, Said(tool.said, round + tool.output));
+    }
+    // Without a planted name the tool writes its output: the rounds above fail for the name alone.
+    if (tool.log) continue;  // simboard runs until stopped
+    const std::string control = Folder(GetParam(), "tool-" + std::to_string(++n));
+    if (tool.output == std::string("ServoUI9.MTP")) Put(control + tool.output, ReadBytes(stage_ + "Lib/ServoUI0.MTP"));
+    const Outcome run = tool.run ? tool.run(control) : RunVictim(control, tool.argv(control), {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(control + tool.output)) << run.output;
+  }
 }
 
 // objlib makes a library anew: it removes the old one (which another user's
 // link in a sticky folder survives) and writes the new one.
-TEST_F(TwoUsers, ObjlibNeverReplacesTheVictimsFileThroughAPlantedLink) {
-  const std::string round = MakeSharedFolder(shared_ + "objlib");
-  const std::string object = Object(round + "one.obj", "one");
-  const std::string victims = Victims("notes.lib", "the victim's notes\n");
-  Plant(round + "core.lib", victims);
-  const Outcome run = RunAs(victim_, round, Environment(shared_), [&] {
-    return Exec({objlib_, round + "core.lib", object});
-  });
-  EXPECT_NE(run.status, 0) << run.output;
-  ExpectUnchanged(victims, "the victim's notes\n");
-  ExpectStillALink(round + "core.lib");
-  EXPECT_NE(run.output.find(round + "core.lib"), std::string::npos) << "the message names the library: " << run.output;
+TEST_P(TwoUsersIn, ObjlibRefusesPlantedLinks) {
+  SCOPED_TRACE(PlaceName(GetParam()));
+  for (const Plant plant : {Plant::kSymlink, Plant::kHardLink}) {
+    SCOPED_TRACE(PlantName(plant));
+    const std::string round = Folder(GetParam(), plant == Plant::kSymlink ? "objlib-symlink" : "objlib-hardlink");
+    const std::string object = Object(round + "one.obj", "one");
+    const Planted planted = PlantAt(plant, round + "core.lib");
+    const Outcome run = RunAs(victim_, round, Environment(shared_), [&] {
+      return Exec({objlib_, round + "core.lib", object});
+    });
+    bool replaced = false;
+    ExpectUntouched(planted, &replaced);
+    if (replaced) continue;
+    EXPECT_NE(run.status, 0) << run.output;
+    ExpectSaid(run, {round + "core.lib"});
+  }
 }
 
 // Quiver32's Add and Delete in a shared folder, its current folder: neither
 // the library's name nor the fixed temporary name of earlier versions
 // (QUIVERLIB.TMP), both links of the planter, leads a write to the victim's files.
-TEST_F(TwoUsers, TheLibraryManagersWritesNeverFollowPlantedLinks) {
-  const std::string round = MakeSharedFolder(shared_ + "quiver");
+TEST_P(TwoUsersIn, TheLibraryManagersWritesRefusePlantedLinks) {
+  SCOPED_TRACE(PlaceName(GetParam()));
+  const std::string round = Folder(GetParam(), "quiver");
   // The victim's own library, which the planter's link makes look like the one in the shared folder.
   const std::string mine = home_ + "mine.lib";
   {
@@ -396,8 +753,13 @@ TEST_F(TwoUsers, TheLibraryManagersWritesNeverFollowPlantedLinks) {
   }
   const std::string library = ReadBytes(mine);
   const std::string copyNotes = Victims("copy.txt", "the victim's notes\n");
-  Plant(round + "shared.lib", mine);
-  Plant(round + "QUIVERLIB.TMP", copyNotes);
+  Planted lib{round + "shared.lib", Plant::kSymlink, mine, {}};
+  {
+    const Outcome run = RunAs(planter_, "/", {}, [&] { return ::symlink(mine.c_str(), lib.at.c_str()) == 0 ? 0 : 1; });
+    ASSERT_EQ(run.status, 0);
+  }
+  lib.before = StateOf(mine);
+  const Planted tmp = PlantAt(Plant::kSymlink, round + "QUIVERLIB.TMP");
   const std::string object = Object(round + "b.obj", "b");
   for (const char* operation : {"Add", "Delete"}) {
     SCOPED_TRACE(operation);
@@ -410,11 +772,49 @@ TEST_F(TwoUsers, TheLibraryManagersWritesNeverFollowPlantedLinks) {
       return done ? 0 : 1;
     });
     EXPECT_NE(run.status, 0) << run.output;
-    ExpectUnchanged(mine, library);
-    ExpectUnchanged(copyNotes, "the victim's notes\n");
-    ExpectStillALink(round + "shared.lib");
-    ExpectStillALink(round + "QUIVERLIB.TMP");
-    EXPECT_NE(run.output.find(round + "shared.lib"), std::string::npos) << run.output;
+    ExpectUntouched(lib);
+    ExpectUntouched(tmp);
+    EXPECT_EQ(ReadBytes(mine), library);
+    ExpectSaid(run, {round + "shared.lib"});
+  }
+}
+
+// The program folder copied into a folder others can write: a library the
+// planter put beside it, named as one the programs load, never runs inside them.
+TEST_F(TwoUsers, NoProgramLoadsALibraryPlantedBesideTheProgramFolder) {
+  const std::string copy = shared_ + "bris/";
+  fs::copy(stage_, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  for (const auto& entry : fs::recursive_directory_iterator(copy))
+    ::lchown(entry.path().c_str(), victim_.uid, victim_.gid);
+  ::chown(copy.c_str(), victim_.uid, victim_.gid);
+  const std::string planted = shared_ + "libgcc_s.so.1";
+  const std::string library = ReadBytes(PLANTED_LIBRARY);
+  {
+    const Outcome run = RunAs(planter_, "/", {}, [&] {
+      const int fd = ::open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      const bool ok = fd >= 0 && ::write(fd, library.data(), library.size()) == static_cast<ssize_t>(library.size());
+      return ok && ::close(fd) == 0 ? 0 : 1;
+    });
+    ASSERT_EQ(run.status, 0) << "the planter cannot put a library at " << planted;
+  }
+  const std::string mark = shared_ + "planted-library-ran";
+  // The planted library runs in whatever finds it, and the programs still work then.
+  const Outcome found = RunVictim(copy, {copy + "brisbc"}, {"LD_LIBRARY_PATH=" + shared_});
+  ASSERT_TRUE(fs::exists(mark)) << "the planted library does not run where it is found\n" << found.output;
+  fs::remove(mark);
+
+  // Each program of the folder's root, and the simulated board of its Bin folder; the
+  // Qt programs find no display, which ends them once they are loaded.
+  std::vector<std::vector<std::string>> runs = {{copy + "brisbc"}, {copy + "usblink-probe"},
+                                                {copy + "Bin/simboard", "--help"}};
+  for (const char* program : {"BrisStudio2", "KinemoraIII"})
+    if (fs::exists(copy + program)) runs.push_back({copy + program});
+  for (const auto& argv : runs) {
+    SCOPED_TRACE(argv[0]);
+    const Outcome run = RunVictim(copy, argv, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:none"});
+    EXPECT_FALSE(fs::exists(mark)) << argv[0] << " loaded " << planted << "\n" << run.output;
+    fs::remove(mark);
+    EXPECT_EQ(run.output.find("error while loading shared libraries"), std::string::npos) << run.output;
   }
 }
 

@@ -128,6 +128,28 @@ TEST_F(BoardProtocol, EraseStopsTheProgramAndClearsTheImage) {
   EXPECT_FALSE(board.Running());
 }
 
+// The image and EEPROM files the board keeps: a write that fails is said on
+// standard error with its path and reason, and the board goes on answering.
+TEST(BoardFiles, AnImageOrEepromThatCannotBeWrittenIsSaid) {
+  const std::string missing = (std::filesystem::temp_directory_path() / "simboard-no-such-folder-7f3a").string();
+  BoardOptions options;
+  options.imagePath = missing + "/board.img";
+  options.eepromPath = missing + "/board.eep";
+  Board board{options, nullptr};
+  ::testing::internal::CaptureStderr();
+  board.Receive(usb::WideCommandFrame(usb::command::kDownload, 0, 64));
+  for (int i = 0; i < 8; ++i) board.Receive({1, 2, 3, 4, 5, 6, 7, 8});
+  board.Receive(usb::WideCommandFrame(usb::command::kWriteBlock, 4, 8));
+  board.Receive({1, 2, 3, 4, 5, 6, 7, 8});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("simboard: cannot write the image " + options.imagePath + ": '" + options.imagePath + "'"),
+            std::string::npos) << said;
+  EXPECT_NE(said.find("simboard: cannot write the EEPROM " + options.eepromPath + ": '" + options.eepromPath + "'"),
+            std::string::npos) << said;
+  EXPECT_EQ(board.ProgramMemory()[0], 1);
+  EXPECT_EQ(board.Eeprom()[4], 1);
+}
+
 // A Lib folder of our own with one UI image whose bytes follow a pattern.
 class ServoImages : public ::testing::Test {
  protected:
