@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@ constexpr auto kStopLimit = 5s;
 constexpr int kFirstDisplay = 200;
 constexpr int kDisplayRange = 700;
 constexpr int kDisplayTries = 40;
+constexpr int kSessionTries = 3;
 
 std::vector<char*> ArgPointers(std::vector<std::string>& argv) {
   std::vector<char*> out;
@@ -42,30 +44,38 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+int SignalledStatus(const siginfo_t& info) {
+  return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+}
 
-// Waits for a child up to `limit`; its status (a signal gives 128 + n), or nullopt.
-std::optional<int> Reap(pid_t pid, std::chrono::milliseconds limit) {
+// Waits up to `limit` for a child to end; its status (a signal gives 128 + n),
+// or nullopt. Unless `reap`, the child stays a zombie, which keeps its process
+// id and group id from being given to another process meanwhile.
+std::optional<int> WaitEnded(pid_t pid, std::chrono::milliseconds limit, bool reap) {
   const auto deadline = Clock::now() + limit;
   for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return ExitStatus(status);
-    if (done < 0) return -1;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | (reap ? 0 : WNOWAIT)) != 0) return -1;
+    if (info.si_pid == pid) return SignalledStatus(info);
     if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(10ms);
   }
 }
 
-// Ends a child's process group: politely first, then for good.
-void EndGroup(pid_t pid) {
-  if (pid <= 0) return;
+std::optional<int> Reap(pid_t pid, std::chrono::milliseconds limit) { return WaitEnded(pid, limit, true); }
+
+// Ends a child's process group: politely first, then for good. The leader is
+// reaped last: a group signalled after that could be another process's, once
+// its number is handed out again (sessions of other tests run beside this one).
+std::optional<int> EndGroup(pid_t pid) {
+  if (pid <= 0) return std::nullopt;
   ::kill(-pid, SIGTERM);
-  if (!Reap(pid, kStopLimit)) {
+  if (!WaitEnded(pid, kStopLimit, false)) {
     ::kill(-pid, SIGKILL);
-    Reap(pid, kStopLimit);
+    WaitEnded(pid, kStopLimit, false);
   }
   ::kill(-pid, SIGKILL);  // whatever of the group outlived its leader
+  return Reap(pid, kStopLimit);
 }
 
 struct Spawn {
@@ -107,6 +117,27 @@ pid_t StartChild(Spawn spawn) {
 int OpenLog(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 }
+
+// Held while a session picks its display and its server comes up. A lock file
+// that cannot be had (another user's, say) leaves only the servers' own locks.
+class DisplayChoiceLock {
+ public:
+  DisplayChoiceLock() {
+    fd_ = ::open("/tmp/.brisvane-desktop-displays.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~DisplayChoiceLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DisplayChoiceLock(const DisplayChoiceLock&) = delete;
+  DisplayChoiceLock& operator=(const DisplayChoiceLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 bool DisplayTaken(int n) {
   std::error_code ec;
@@ -197,10 +228,20 @@ DesktopSession::DesktopSession(const Options& options) {
   SetEnvironment("SESSION_MANAGER", nullptr);
   SetEnvironment("NO_AT_BRIDGE", "1");
 
-  if (!StartServer(options.screen)) return;
-  SetEnvironment("DISPLAY", display_.c_str());
-  if (!StartWindowManager()) return;
-  ready_ = true;
+  // A display that goes away before the window manager takes it (whatever the
+  // cause on a machine that runs many sessions at once) is given up for another.
+  for (int attempt = 0; attempt < kSessionTries && !ready_; ++attempt) {
+    error_.clear();
+    if (!StartServer(options.screen)) return;
+    SetEnvironment("DISPLAY", display_.c_str());
+    ready_ = StartWindowManager();
+    if (!ready_) {
+      error_ += "\nXvfb: " + ReadFile(root_ + "Xvfb.log");
+      EndGroup(windowManager_);
+      EndGroup(server_);
+      windowManager_ = server_ = -1;
+    }
+  }
 }
 
 DesktopSession::~DesktopSession() {
@@ -226,7 +267,9 @@ void DesktopSession::SetEnvironment(const std::string& name, const char* value) 
 
 bool DesktopSession::StartServer(const std::string& screen) {
   // The server takes a lock per display; a number another run took makes it
-  // exit at once, and the next one is tried.
+  // exit at once, and the next one is tried. Sessions of this machine also
+  // choose one at a time, so two never start servers for one number.
+  const DisplayChoiceLock choosing;
   const int log = OpenLog(root_ + "Xvfb.log");
   int n = kFirstDisplay + static_cast<int>(::getpid()) % kDisplayRange;
   for (int attempt = 0; attempt < kDisplayTries; ++attempt, n = kFirstDisplay + (n - kFirstDisplay + 7) % kDisplayRange) {
@@ -300,23 +343,26 @@ pid_t DesktopSession::Start(const std::string& name, const std::vector<std::stri
 
 bool DesktopSession::Running(pid_t pid) {
   if (ended_.count(pid)) return false;
-  int status = 0;
-  if (::waitpid(pid, &status, WNOHANG) != pid) return true;
-  ended_[pid] = ExitStatus(status);  // kept for WaitForExit
+  const std::optional<int> status = WaitEnded(pid, 0ms, false);
+  if (!status) return true;
+  ended_[pid] = *status;  // kept for WaitForExit; the zombie is reaped by Stop
   return false;
 }
 
 std::optional<int> DesktopSession::WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
   if (auto it = ended_.find(pid); it != ended_.end()) return it->second;
-  const std::optional<int> status = Reap(pid, limit);
+  const std::optional<int> status = WaitEnded(pid, limit, false);
   if (status) ended_[pid] = *status;
   return status;
 }
 
 void DesktopSession::Stop(pid_t pid) {
-  if (!ended_.count(pid)) EndGroup(pid);
-  else ::kill(-pid, SIGKILL);  // whatever of its group is left
-  started_.erase(std::remove(started_.begin(), started_.end(), pid), started_.end());
+  // Only a program of ours not stopped before: its leader was never reaped, so
+  // the group is still its own.
+  const auto it = std::find(started_.begin(), started_.end(), pid);
+  if (it == started_.end()) return;
+  started_.erase(it);
+  if (const std::optional<int> status = EndGroup(pid)) ended_[pid] = *status;  // for a later WaitForExit
 }
 
 std::vector<WindowId> DesktopSession::FindWindows(const std::string& titlePattern) const {

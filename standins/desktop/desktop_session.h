@@ -127,7 +127,7 @@ class DesktopSession {
   pid_t server_ = -1;
   pid_t windowManager_ = -1;
   std::vector<pid_t> started_;
-  std::map<pid_t, int> ended_;  // exit statuses of programs reaped already
+  std::map<pid_t, int> ended_;  // exit statuses of programs that ended, not yet reaped (Stop reaps them)
   std::map<std::string, std::optional<std::string>> savedEnvironment_;
 };
 
