@@ -24,9 +24,13 @@ namespace fs = std::filesystem;
 // The run path entries (DT_RPATH and DT_RUNPATH) of a 64-bit ELF file, or
 // nullopt when the file is no ELF file.
 std::optional<std::vector<std::string>> RunPaths(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < sizeof(Elf64_Ehdr) || bytes.compare(0, SELFMAG, ELFMAG) != 0) return std::nullopt;
+  // Read in one piece: the programs of a sanitizer build are large.
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (size < static_cast<std::streamoff>(sizeof(Elf64_Ehdr))) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size) || bytes.compare(0, SELFMAG, ELFMAG) != 0) return std::nullopt;
   std::vector<std::string> found;
   EXPECT_EQ(ELFCLASS64, bytes[EI_CLASS]) << file;
   Elf64_Ehdr header;
@@ -92,8 +96,10 @@ TEST(ProgramFolder, EveryRunPathStaysInsideTheInstallation) {
           << shown << " searches '" << entry << "' for libraries";
   }
   // The check means something only when it saw the programs the issue is about.
-  for (const char* program : {"BrisStudio2", "brisbc", "usblink-probe", "Bin/simboard", "Bin/TetherW32",
-                              "libmodcatalog.so", "libusblink.so", "Bin/libSpindle32.so"})
+  std::vector<const char*> expected = {"brisbc", "usblink-probe", "Bin/simboard", "Bin/TetherW32",
+                                       "libmodcatalog.so", "libusblink.so", "Bin/libSpindle32.so"};
+  if (BRIS_WITH_GUI) expected.insert(expected.end(), {"BrisStudio2", "KinemoraIII"});
+  for (const char* program : expected)
     EXPECT_NE(std::find(programs.begin(), programs.end(), program), programs.end()) << program << " is not staged";
 }
 
