@@ -138,17 +138,24 @@ void CScanner::AppendIdentifier() {
 
 void CScanner::ScanInto(CToken& t) {
   peekPos_ = 0;
-  if (!ahead_.empty()) {
-    t = std::move(ahead_.front());
-    ahead_.pop_front();
+  if (aheadFirst_ < aheadEnd_) {
+    t.kind = ahead_[aheadFirst_].kind;
+    t.pos = ahead_[aheadFirst_].pos;
+    t.col = ahead_[aheadFirst_].col;
+    t.line = ahead_[aheadFirst_].line;
+    t.text.swap(ahead_[aheadFirst_].text);
+    if (++aheadFirst_ == aheadEnd_) aheadFirst_ = aheadEnd_ = 0;
     return;
   }
   NextToken(t);
 }
 
 const CToken& CScanner::Peek() {
-  if (peekPos_ >= ahead_.size()) NextToken(ahead_.emplace_back());
-  return ahead_[peekPos_++];
+  if (aheadFirst_ + peekPos_ >= aheadEnd_) {
+    if (aheadEnd_ == ahead_.size()) ahead_.emplace_back();
+    NextToken(ahead_[aheadEnd_++]);
+  }
+  return ahead_[aheadFirst_ + peekPos_++];
 }
 
 bool CScanner::AppendDigits() {
