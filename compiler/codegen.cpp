@@ -11,7 +11,7 @@ namespace brisbc {
 
 void CCodeGenerator::Indent() {
   const int depth = symbols_ ? symbols_->CurLevel() : 0;
-  for (int i = 0; i < depth; ++i) pending_ += "    ";
+  if (depth > 0) pending_.append(4 * static_cast<std::size_t>(depth), ' ');
 }
 
 void CCodeGenerator::EmitText(const std::string& text, bool indent) {

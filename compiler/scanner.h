@@ -64,7 +64,10 @@ class CScanner {
   void ReadCharSlowly();
   int NextByte();  // EOF at the end of the file
   bool Refill();
-  void AppendChar();
+  void AppendChar() {
+    text_->push_back(static_cast<char>(rawChar_));
+    ReadChar();
+  }
   // Appends the current character and the rest of its identifier in runs.
   void AppendIdentifier();
   void NextToken(CToken& t);
