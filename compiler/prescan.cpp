@@ -184,7 +184,11 @@ void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
 }
 
 bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
-  const std::string_view first = FirstWord(text);
+  // Most lines start with neither word: their first letter tells.
+  std::size_t at = 0;
+  while (at < text.size() && IsWhiteOrTab(text[at])) ++at;
+  if (at == text.size() || ((text[at] | 0x20) != 'f' && (text[at] | 0x20) != 's')) return false;
+  const std::string_view first = FirstWord(text.substr(at));
   if (!plat::EqualsNoCase(first, "function") && !plat::EqualsNoCase(first, "sub")) return false;
   line = text;
   TrimBlanks(line);
