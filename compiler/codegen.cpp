@@ -11,7 +11,7 @@ namespace brisbc {
 
 void CCodeGenerator::Indent() {
   const int depth = symbols_ ? symbols_->CurLevel() : 0;
-  for (int i = 0; i < depth; ++i) pending_ += "    ";
+  if (depth > 0) pending_.append(4 * static_cast<std::size_t>(depth), ' ');
 }
 
 void CCodeGenerator::EmitText(const std::string& text, bool indent) {
@@ -28,6 +28,21 @@ void CCodeGenerator::MapLine(std::int32_t basicLine) {
 }
 
 void CCodeGenerator::EmitLine(const std::string& text, bool indent, int basicLine) {
+  if (pending_.empty() && text.find('\n') == std::string::npos) {
+    // The usual line, one of its own: straight into the file without a copy in pending_.
+    static constexpr std::string_view kBlanks = "                                                                ";
+    const int level = indent && symbols_ ? symbols_->CurLevel() : 0;
+    for (std::size_t depth = level > 0 ? 4 * static_cast<std::size_t>(level) : 0; depth > 0;) {
+      const std::size_t take = std::min(depth, kBlanks.size());
+      text_.Append(kBlanks.substr(0, take));
+      depth -= take;
+    }
+    text_.Append(text);
+    text_.Append("\r\n");
+    MapLine(basicLine);
+    emitted_.push_back(true);
+    return;
+  }
   EmitText(text, indent);
   // The line goes straight into the file's text and map; pending_ keeps its buffer for the next one.
   std::string_view rest = pending_;

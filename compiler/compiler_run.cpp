@@ -59,8 +59,7 @@ int RunCompiler(const std::string& commandText) {
 
   CErrorReporter errors(channel, cl.sourcePath);
   PreScan preScan;
-  preScan.ScanFunctions(cl.sourcePath);
-  preScan.ScanLabels(cl.sourcePath);
+  preScan.Scan(cl.sourcePath);
   CCodeGenerator code;
   code.StreamTo(cl.cPath, cl.mapPath);
   try {

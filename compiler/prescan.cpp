@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/binio.h"
-#include "platform/lines.h"
 #include "platform/text.h"
 #include "scanner.h"
 #include "types.h"
@@ -37,28 +38,66 @@ void TrimBlanks(std::string& s) {
   s = s.substr(b, e - b);
 }
 
-// Reads the source as text lines; the scans say nothing when it cannot be
+// Reads the source as text lines, a block at a time: a line is handed out as
+// a view into the block (valid until the next line) and copied only where it
+// runs over a block's end. The scans say nothing when the source cannot be
 // read, and stop where a file that grows meanwhile passes the limit.
 class LineSource {
  public:
-  explicit LineSource(const std::string& path) : file_(plat::OpenFileToRead(path, kMostSourceBytes)) {}
+  explicit LineSource(const std::string& path)
+      : file_(plat::OpenFileToRead(path, kMostSourceBytes)), buf_(file_ ? new char[kBlock] : nullptr) {}
   ~LineSource() {
     if (file_) std::fclose(file_);
   }
   LineSource(const LineSource&) = delete;
   LineSource& operator=(const LineSource&) = delete;
-  // The bytes read are counted, not asked of the stream: a position query is
-  // a system call, once a line.
-  bool Next(std::string& line) {
+  // The line without its line feed and a carriage return before that.
+  bool Next(std::string_view& line) {
     if (!file_) return false;
-    std::size_t got = 0;
-    if (!plat::ReadLine(file_, line, &got)) return false;
-    read_ += got;
+    bool spilled = false;
+    spill_.clear();
+    for (;;) {
+      if (next_ == end_) {
+        next_ = 0;
+        end_ = std::fread(buf_.get(), 1, kBlock, file_);
+        if (end_ == 0) {
+          if (!spilled) return false;
+          line = spill_;  // the last line has no line feed
+          break;
+        }
+      }
+      const char* from = buf_.get() + next_;
+      const auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - next_));
+      if (!feed) {
+        spill_.append(from, end_ - next_);
+        spilled = true;
+        read_ += end_ - next_;
+        next_ = end_;
+        if (read_ > kMostSourceBytes) return false;
+        continue;
+      }
+      const std::size_t n = static_cast<std::size_t>(feed - from);
+      read_ += n + 1;
+      next_ += n + 1;
+      if (spilled) {
+        spill_.append(from, n);
+        line = spill_;
+      } else {
+        line = std::string_view(from, n);
+      }
+      break;
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return read_ <= kMostSourceBytes;
   }
 
  private:
+  static constexpr std::size_t kBlock = 1 << 16;
   std::FILE* file_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  std::string spill_;  // a line that runs over a block's end
   unsigned long read_ = 0;
 };
 
@@ -131,64 +170,78 @@ void SplitFirst(std::string& word, std::string_view& rest, char separator) {
   rest.remove_prefix(b);
 }
 
-void PreScan::ScanFunctions(const std::string& path) {
+void PreScan::ScanFunctions(const std::string& path) { ScanLines(path, true, false); }
+
+void PreScan::ScanLabels(const std::string& path) { ScanLines(path, false, true); }
+
+void PreScan::Scan(const std::string& path) { ScanLines(path, true, true); }
+
+void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
   LineSource source(path);
-  std::string line, continued;
+  std::string_view line;
+  std::string head;
+  // A head whose parameter list goes on at the next line that holds anything.
+  bool continuing = false;
   while (source.Next(line)) {
-    const std::string_view first = FirstWord(line);
-    if (!plat::EqualsNoCase(first, "function") && !plat::EqualsNoCase(first, "sub")) continue;
-    TrimBlanks(line);
-    for (char& c : line)
-      if (c == '\t') c = ' ';
-    std::string word;
-    std::string_view rest = line;
-    SplitFirst(word, rest, ' ');
-    const bool isFunction = plat::EqualsNoCase(word, "function");
-    if (!isFunction && !plat::EqualsNoCase(word, "sub")) continue;
-
-    CFunctionSignature signature;
-    if (isFunction) signature.returnType = ReturnTypeOf(rest);
-    SplitFirst(signature.name, rest, '(');
-    signatures_.push_back(signature);
-    CFunctionSignature& head = signatures_.back();
-
-    while (!rest.empty()) {
-      std::string item;
-      SplitFirst(item, rest, ',');
-      item = plat::ToUpperAscii(item);
-      if (item == "_") {
-        // The head goes on at the next line that holds anything.
-        rest = {};
-        while (rest.empty()) {
-          if (!source.Next(continued)) return;
-          TrimWhite(continued);
-          rest = continued;
-        }
-        continue;
-      }
-      if (item == ")") break;
-      head.byRef.push_back(item.find("BYREF") != std::string::npos ? 1 : 0);
-      head.stringSizes.push_back(StringSizeText(item));
-      // The head ends at the ")" of its list, not at the "()" of an array parameter.
-      if (std::count(item.begin(), item.end(), ')') > std::count(item.begin(), item.end(), '(')) break;
+    if (labels) LabelsOfLine(line);
+    if (!functions) continue;
+    if (continuing) {
+      head = line;
+      TrimWhite(head);
+      if (!head.empty()) continuing = ParametersOf(head, signatures_.back());
+    } else {
+      continuing = HeadOfLine(line, head);
     }
   }
 }
 
-void PreScan::ScanLabels(const std::string& path) {
-  LineSource source(path);
-  std::string line;
-  while (source.Next(line)) {
-    // Only a word with a colon names a label.
-    if (line.find(':') == std::string::npos) continue;
-    TrimBlanks(line);
-    std::string_view rest = line;
-    while (!rest.empty()) {
-      std::string word;
-      SplitFirst(word, rest, ' ');
-      const std::size_t colon = word.find(':');
-      if (colon != std::string::npos) labels_.push_back(word.substr(0, colon));
-    }
+bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
+  // Most lines start with neither word: their first letter tells.
+  std::size_t at = 0;
+  while (at < text.size() && IsWhiteOrTab(text[at])) ++at;
+  if (at == text.size() || ((text[at] | 0x20) != 'f' && (text[at] | 0x20) != 's')) return false;
+  const std::string_view first = FirstWord(text.substr(at));
+  if (!plat::EqualsNoCase(first, "function") && !plat::EqualsNoCase(first, "sub")) return false;
+  line = text;
+  TrimBlanks(line);
+  for (char& c : line)
+    if (c == '\t') c = ' ';
+  std::string word;
+  std::string_view rest = line;
+  SplitFirst(word, rest, ' ');
+  const bool isFunction = plat::EqualsNoCase(word, "function");
+  if (!isFunction && !plat::EqualsNoCase(word, "sub")) return false;
+
+  CFunctionSignature signature;
+  if (isFunction) signature.returnType = ReturnTypeOf(rest);
+  SplitFirst(signature.name, rest, '(');
+  signatures_.push_back(signature);
+  return ParametersOf(rest, signatures_.back());
+}
+
+bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
+  while (!rest.empty()) {
+    std::string item;
+    SplitFirst(item, rest, ',');
+    item = plat::ToUpperAscii(item);
+    if (item == "_") return true;  // the list goes on at the next line
+    if (item == ")") break;
+    head.byRef.push_back(item.find("BYREF") != std::string::npos ? 1 : 0);
+    head.stringSizes.push_back(StringSizeText(item));
+    // The head ends at the ")" of its list, not at the "()" of an array parameter.
+    if (std::count(item.begin(), item.end(), ')') > std::count(item.begin(), item.end(), '(')) break;
+  }
+  return false;
+}
+
+void PreScan::LabelsOfLine(std::string_view rest) {
+  // Only a word with a colon names a label.
+  if (rest.find(':') == std::string_view::npos) return;
+  while (!rest.empty()) {
+    std::string word;
+    SplitFirst(word, rest, ' ');
+    const std::size_t colon = word.find(':');
+    if (colon != std::string::npos) labels_.push_back(word.substr(0, colon));
   }
 }
 

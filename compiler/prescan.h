@@ -25,6 +25,8 @@ class PreScan {
  public:
   void ScanFunctions(const std::string& path);
   void ScanLabels(const std::string& path);
+  // Both in one read of the source.
+  void Scan(const std::string& path);
 
   bool IsFunctionName(const std::string& name) const;
   int GetFunctionReturnType(const std::string& name) const;
@@ -37,6 +39,12 @@ class PreScan {
   const std::vector<std::string>& Labels() const { return labels_; }
 
  private:
+  void ScanLines(const std::string& path, bool functions, bool labels);
+  // Each true when the head's parameter list goes on at the next line;
+  // `line` keeps the head's text.
+  bool HeadOfLine(std::string_view text, std::string& line);
+  static bool ParametersOf(std::string_view rest, CFunctionSignature& head);
+  void LabelsOfLine(std::string_view line);
   const CFunctionSignature* First(const std::string& name) const;
   void IndexNames() const;
   std::vector<CFunctionSignature> signatures_;

@@ -116,39 +116,51 @@ void CScanner::ReadCharSlowly() {
   ch_ = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
 }
 
-void CScanner::AppendChar() {
-  text_->push_back(static_cast<char>(rawChar_));
-  ReadChar();
-}
+namespace {
+// Bytes that go on an identifier: letters, digits, "_" and "$".
+constexpr auto kIdentPart = [] {
+  std::array<bool, 256> part{};
+  for (int c = 0; c < 256; ++c)
+    part[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+  return part;
+}();
+}  // namespace
 
 void CScanner::AppendIdentifier() {
-  const auto identPart = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-  };
-  text_->push_back(static_cast<char>(rawChar_));
+  // The current character is the byte before next_ in the block, whichever
+  // way it was read: the run is appended from there.
+  std::size_t from = next_ - 1;
   for (;;) {
-    const std::size_t from = next_;
-    while (next_ < end_ && identPart(buf_[next_])) ++next_;
+    while (next_ < end_ && kIdentPart[static_cast<unsigned char>(buf_[next_])]) ++next_;
     text_->append(buf_.get() + from, next_ - from);
     pos_ += static_cast<long>(next_ - from);
     if (next_ < end_ || !Refill()) break;
+    from = 0;
   }
+  --pos_;  // the first character was counted when it was read
   ReadChar();
 }
 
 void CScanner::ScanInto(CToken& t) {
   peekPos_ = 0;
-  if (!ahead_.empty()) {
-    t = std::move(ahead_.front());
-    ahead_.pop_front();
+  if (aheadFirst_ < aheadEnd_) {
+    t.kind = ahead_[aheadFirst_].kind;
+    t.pos = ahead_[aheadFirst_].pos;
+    t.col = ahead_[aheadFirst_].col;
+    t.line = ahead_[aheadFirst_].line;
+    t.text.swap(ahead_[aheadFirst_].text);
+    if (++aheadFirst_ == aheadEnd_) aheadFirst_ = aheadEnd_ = 0;
     return;
   }
   NextToken(t);
 }
 
 const CToken& CScanner::Peek() {
-  if (peekPos_ >= ahead_.size()) NextToken(ahead_.emplace_back());
-  return ahead_[peekPos_++];
+  if (aheadFirst_ + peekPos_ >= aheadEnd_) {
+    if (aheadEnd_ == ahead_.size()) ahead_.emplace_back();
+    NextToken(ahead_[aheadEnd_++]);
+  }
+  return ahead_[aheadFirst_ + peekPos_++];
 }
 
 bool CScanner::AppendDigits() {

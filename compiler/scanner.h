@@ -2,10 +2,10 @@
 // tokens of their own; keywords and letters in numbers ignore case.
 #pragma once
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include "token.h"
 
 namespace brisbc {
@@ -38,6 +38,7 @@ class CScanner {
   // The same into a token whose text buffer is reused.
   void ScanInto(CToken& t);
   // The token after the peek position; repeated calls look further ahead.
+  // The reference holds until the next Peek or Scan.
   const CToken& Peek();
   void ResetPeek() { peekPos_ = 0; }
 
@@ -63,7 +64,10 @@ class CScanner {
   void ReadCharSlowly();
   int NextByte();  // EOF at the end of the file
   bool Refill();
-  void AppendChar();
+  void AppendChar() {
+    text_->push_back(static_cast<char>(rawChar_));
+    ReadChar();
+  }
   // Appends the current character and the rest of its identifier in runs.
   void AppendIdentifier();
   void NextToken(CToken& t);
@@ -96,7 +100,11 @@ class CScanner {
   long lineStart_ = 0;
   std::string* text_ = nullptr;  // text of the token being built: that token's own
 
-  std::deque<CToken> ahead_;  // scanned but not yet handed out by Scan
+  // Scanned but not yet handed out by Scan: ahead_[aheadFirst_, aheadEnd_).
+  // Its slots are reused, so a peek costs no token of its own.
+  std::vector<CToken> ahead_;
+  std::size_t aheadFirst_ = 0;
+  std::size_t aheadEnd_ = 0;
   std::size_t peekPos_ = 0;
 };
 

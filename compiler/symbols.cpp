@@ -1,5 +1,7 @@
 #include "symbols.h"
 
+#include <algorithm>
+
 #include "catalog_bridge.h"
 #include "parser.h"
 #include "platform/text.h"
@@ -29,15 +31,21 @@ CSymbol* CSymbolTable::NewObj(const std::string& name, int kind, int type, const
   symbol.level = curLevel_;
   if (kind == kKindPeripheral) symbol.text = text;
   Scope& scope = scopes_.back();
-  if (scope.index.count(symbol.name)) parser_.ReportSemanticError("name declared twice");
+  // One look-up: the index keeps the first symbol of a name declared twice.
+  const auto [slot, first] = scope.index.try_emplace(symbol.name, nullptr);
+  if (!first) parser_.ReportSemanticError("name declared twice");
   scope.symbols.push_back(std::move(symbol));
   CSymbol* added = &scope.symbols.back();
-  scope.index.emplace(added->name, added);
+  if (first) slot->second = added;
   return added;
 }
 
 CSymbol* CSymbolTable::Find(const std::string& name, bool report) {
-  const std::string key = plat::ToLowerAscii(name);
+  // The parser passes lower-case names almost always: those are looked up without a copy.
+  std::string lowered;
+  const bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (!lower) lowered = plat::ToLowerAscii(name);
+  const std::string& key = lower ? name : lowered;
   for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope)
     if (const auto it = scope->index.find(key); it != scope->index.end()) return it->second;
   if (report) {

@@ -230,11 +230,16 @@ TEST(CodeGenerator, IndentsFourBlanksPerScopeLevel) {
   code.EmitText("y", true);
   code.EmitLine("z", false, 3);
   code.EmitLine("flat", false, 4);
-  ASSERT_EQ(code.Lines().size(), 4u);
+  code.EmitLine("two", true, 5);
+  for (int i = 0; i < 17; ++i) b.symbols->OpenScope();
+  code.EmitLine("deep", true, 6);
+  ASSERT_EQ(code.Lines().size(), 6u);
   EXPECT_EQ(code.Lines()[0].text, "before");
   EXPECT_EQ(code.Lines()[1].text, "global");
   EXPECT_EQ(code.Lines()[2].text, "        x        yz");
   EXPECT_EQ(code.Lines()[3].text, "flat");
+  EXPECT_EQ(code.Lines()[4].text, "        two");
+  EXPECT_EQ(code.Lines()[5].text, std::string(76, ' ') + "deep");
 }
 
 TEST(SymbolTable, PeripheralObjectsAloneKeepTheirText) {

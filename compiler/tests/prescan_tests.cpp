@@ -111,5 +111,28 @@ TEST(PreScan, LongLinesGiveEveryItem) {
   EXPECT_EQ(p.Labels().size(), n);
 }
 
+// The compile's single read of the source finds what the two scans find, across
+// block ends, continued heads, carriage returns and a last line without a feed.
+TEST(PreScan, OneReadFindsWhatEachScanFinds) {
+  std::string source = "sub A(x as byte, _\r\n \t\r\n  byref y as word) ' Here:\r\n";
+  source += std::string(70000, ' ') + "Far: sub B(byref q as long)\n";
+  for (int i = 0; i < 3000; ++i) source += "  t" + std::to_string(i) + ": \tfunction F" + std::to_string(i) + "(a)\n";
+  source += "function Last(byref v as byte) as word\r\nEnd:";
+  brisbc_test::Scratch scratch;
+  scratch.Write("s.brb", source);
+  PreScan once, twice;
+  once.Scan(scratch.Path("s.brb"));
+  twice.ScanFunctions(scratch.Path("s.brb"));
+  twice.ScanLabels(scratch.Path("s.brb"));
+  EXPECT_EQ(once.Labels(), twice.Labels());
+  EXPECT_EQ(once.Labels().size(), 3003u);
+  EXPECT_EQ(once.Labels().back(), "End");
+  ASSERT_EQ(once.Signatures().size(), twice.Signatures().size());
+  ASSERT_EQ(once.Signatures().size(), 2u);
+  EXPECT_EQ(once.Signatures()[0].byRef, (std::vector<int>{0, 1}));
+  EXPECT_EQ(once.Signatures()[1].name, "Last");
+  EXPECT_EQ(once.Signatures()[1].returnType, twice.Signatures()[1].returnType);
+}
+
 }  // namespace
 }  // namespace brisbc

@@ -155,6 +155,34 @@ TEST(Scanner, PeekLooksAheadAndScanHandsPeekedTokensOut) {
   EXPECT_EQ(scanner.Scan().kind, kEof);
 }
 
+// Peeked tokens are kept in reused places: each still comes out whole and in order.
+TEST(Scanner, PeekedTokensKeepTheirOwnTextAndPlace) {
+  brisbc_test::Scratch scratch;
+  const std::string longName(40, 'n');
+  scratch.Write("s.brb", "x " + longName + "\n  yy = 12\nzzz");
+  CScanner scanner(scratch.Path("s.brb"));
+  EXPECT_EQ(scanner.Peek().text, "x");
+  EXPECT_EQ(scanner.Peek().text, longName);
+  EXPECT_EQ(scanner.Scan().text, "x");
+  const CToken name = scanner.Scan();
+  EXPECT_EQ(name.text, longName);
+  EXPECT_EQ(name.col, 3);
+  EXPECT_EQ(scanner.Scan().kind, kLf);
+  EXPECT_EQ(scanner.Peek().text, "yy");
+  EXPECT_EQ(scanner.Peek().kind, kEqual);
+  EXPECT_EQ(scanner.Peek().text, "12");
+  const CToken yy = scanner.Scan();
+  EXPECT_EQ(yy.text, "yy");
+  EXPECT_EQ(yy.line, 2);
+  EXPECT_EQ(yy.col, 3);
+  EXPECT_EQ(scanner.Peek().kind, kEqual);
+  EXPECT_EQ(scanner.Peek().text, "12");
+  EXPECT_EQ(scanner.Peek().kind, kLf);
+  EXPECT_EQ(scanner.Peek().text, "zzz");
+  for (const char* text : {"=", "12", "\n", "zzz"}) EXPECT_EQ(scanner.Scan().text, text);
+  EXPECT_EQ(scanner.Scan().kind, kEof);
+}
+
 TEST(Scanner, TokenTextLimit) {
   const std::string digits(65535, '7');
   EXPECT_EQ(Kinds(digits).at(0).text.size(), 65535u);

@@ -77,6 +77,12 @@ TEST(Types, NamesOfSignaturesAndTheCatalog) {
   EXPECT_TRUE(IsCKeyword("Static"));
   EXPECT_TRUE(IsCKeyword("continue"));
   EXPECT_FALSE(IsCKeyword("main"));
+  // Near misses: a word's length or first letter alone does not make it.
+  for (const char* name : {"", "in", "ints", "snort", "_int", "[nt", "{nt", "\xc9nt", "DEFAULT_"})
+    EXPECT_FALSE(IsCKeyword(name)) << name;
+  EXPECT_TRUE(IsCKeyword("UNSIGNED"));
+  EXPECT_TRUE(IsWordOfC("TypeOf"));
+  EXPECT_FALSE(IsWordOfC("iff"));
   EXPECT_TRUE(IsRefusedWord("NULL"));
   EXPECT_FALSE(IsRefusedWord("byte"));
 }

@@ -42,7 +42,7 @@ class LeWriter {
   void U32(std::uint32_t v);
   void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
   void Bytes(const void* p, std::size_t n);
-  void Zeros(std::size_t n) { buf_.insert(buf_.end(), n, 0); }
+  void Zeros(std::size_t n) { buf_.resize(buf_.size() + n); }
   // Empties the writer and keeps its buffer for the next bytes.
   void Clear() { buf_.clear(); }
   // Overwrites bytes already written (for lengths known only afterwards).
