@@ -54,10 +54,12 @@ QString ModuleFrameTitle(int id);
 QString ModuleFrameColumnTitle(int id) { return QStringLiteral("%1 %2 %3").arg(LoadString(104)).arg(id).arg(LoadString(122)); }
 
 // A box with a string whose "%s" takes `argument`.
-void FormattedBox(unsigned id, const QString& argument) {
+// `why`, when given, follows the text on a line of its own.
+void FormattedBox(unsigned id, const QString& argument, const QString& why = {}) {
   box::MessageBoxRequest r;
   r.caption = QString::fromLatin1(kAppTitle);
   r.text = LoadString(id).replace(QStringLiteral("%s"), argument);
+  if (!why.isEmpty()) r.text += QLatin1Char('\n') + why;
   r.icon = box::BoxIcon::Error;
   r.beep = box::Beep::Error;
   r.systemModal = true;
@@ -429,7 +431,9 @@ GenerationInput CServoAction::CurrentGenerationInput() const {
   return in;
 }
 
-void CServoAction::ShowFailedToCreate(const QString& path) { FormattedBox(kFailedToCreate, path); }
+void CServoAction::ShowFailedToCreate(const QString& path, const QString& why) {
+  FormattedBox(kFailedToCreate, path, why);
+}
 
 bool CServoAction::RunSavePass() {
   // The IDE takes the path as one line of at most its limit; refuse what it could not open.
@@ -439,7 +443,7 @@ bool CServoAction::RunSavePass() {
   }
   const GenerationResult result = GenerateBasicProgram(CurrentGenerationInput(), programPath_, actionListPath_);
   if (!result.Ok()) {
-    ShowFailedToCreate(result.failedPath);
+    ShowFailedToCreate(result.failedPath, result.why);
     return false;
   }
   return true;
@@ -555,7 +559,7 @@ void CServoAction::PlayItemRange() {
   }
   const GenerationResult result = GenerateBasicProgram(CurrentGenerationInput(), rangePath_, fields_.from, fields_.to);
   if (!result.Ok()) {
-    ShowFailedToCreate(result.failedPath);
+    ShowFailedToCreate(result.failedPath, result.why);
     return;
   }
   HandOff(rangePath_);

@@ -87,7 +87,7 @@ class CServoAction : public QWidget {
   void ClearItemFields();
   bool RunSavePass();
   bool HandOff(const QString& path);
-  void ShowFailedToCreate(const QString& path);
+  void ShowFailedToCreate(const QString& path, const QString& why = {});
 
   CXListCtrl* grid_ = nullptr;
   QCheckBox* run_[2] = {};

@@ -270,10 +270,13 @@ void ApplyLoadedFrame(FrameModel& model, const LoadedFrame& frame, const QString
   model.frameName = QFileInfo(path).fileName();
 }
 
-QString FrameFileMessage(FrameFileStatus status, const QString& path) {
+QString FrameFileMessage(FrameFileStatus status, const QString& path, const QString& why) {
   switch (status) {
     case FrameFileStatus::kOk: return {};
-    case FrameFileStatus::kCreateFailed: return LoadString(36876).replace(QLatin1String("%s"), path);
+    case FrameFileStatus::kCreateFailed: {
+      const QString text = LoadString(36876).replace(QLatin1String("%s"), path);
+      return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
+    }
     case FrameFileStatus::kOpenFailed: return LoadString(36877).replace(QLatin1String("%s"), path);
     case FrameFileStatus::kInvalidFormat: return LoadString(119);
   }

@@ -79,6 +79,6 @@ void ApplyLoadedFrame(FrameModel& model, const LoadedFrame& frame, const QString
 FrameFileStatus CheckSmallFile(const std::string& file, std::size_t limit);
 
 // The message a status shows, with the path filled in; empty for kOk.
-QString FrameFileMessage(FrameFileStatus status, const QString& path);
+QString FrameFileMessage(FrameFileStatus status, const QString& path, const QString& why = {});
 
 }  // namespace motion

@@ -5,6 +5,7 @@
 
 #include "common/file_dialogs.h"
 #include "common/motion_box.h"
+#include "platform/binio.h"
 
 namespace motion {
 namespace {
@@ -51,7 +52,7 @@ bool SaveFrameFile(FrameModel& model, const FrameFileHooks& hooks) {
   if (QFileInfo::exists(path) && StringBox(118, BoxButtons::YesNo, BoxIcon::Question) != Button::Yes) return false;
   const FrameFileStatus status = WriteFrameFile(path, model);
   if (status != FrameFileStatus::kOk) {
-    TextBox(FrameFileMessage(status, path));
+    TextBox(FrameFileMessage(status, path, QString::fromStdString(plat::WriteFailureText())));
     return false;
   }
   model.frameName = QFileInfo(path).fileName();

@@ -93,6 +93,9 @@ bool WriteProgramFile(const QString& path, const std::string& text) {
   return plat::WriteFileAtomic(QFile::encodeName(path).toStdString(), Bytes(WithCrLf(text)));
 }
 
+// A file the platform's writer could not make, with its reason.
+GenerationResult Failed(const QString& path) { return {path, QString::fromStdString(plat::WriteFailureText())}; }
+
 }  // namespace
 
 const char* PeripheralTypeName(int kind) {
@@ -118,9 +121,9 @@ GenerationResult GenerateBasicProgram(const GenerationInput& input, const QStrin
   // list that cannot be written leaves the old program with the old list.
   const QByteArray bytes = WithCrLf(BasicProgramText(input, 0, static_cast<int>(input.items.size()) - 1));
   plat::AtomicFile program(QFile::encodeName(programPath).toStdString());
-  if (!program.Ok() || !program.Write(Bytes(bytes))) return {programPath};
+  if (!program.Ok() || !program.Write(Bytes(bytes))) return Failed(programPath);
   if (const GenerationResult list = WriteActionListOf(input, actionListPath); !list.Ok()) return list;
-  if (!program.Commit()) return {programPath};
+  if (!program.Commit()) return Failed(programPath);
   return {};
 }
 
@@ -137,12 +140,12 @@ GenerationResult WriteActionListOf(const GenerationInput& input, const QString& 
     const ItemValues v = Derive(input, item);
     entries.push_back(FormatFramesEntry(item.frame0Text, v.e0, item.frame1Text, v.e1, v.d));
   }
-  if (!WriteActionList(actionListPath, header, entries)) return {actionListPath};
+  if (!WriteActionList(actionListPath, header, entries)) return Failed(actionListPath);
   return {};
 }
 
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& rangePath, int from, int to) {
-  if (!WriteProgramFile(rangePath, BasicProgramText(input, from, to))) return {rangePath};
+  if (!WriteProgramFile(rangePath, BasicProgramText(input, from, to))) return Failed(rangePath);
   return {};
 }
 

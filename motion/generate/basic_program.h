@@ -45,6 +45,7 @@ std::string BasicProgramText(const GenerationInput& input, int first, int last);
 // What went wrong in a pass: the file that could not be written (empty: none).
 struct GenerationResult {
   QString failedPath;
+  QString why;  // the platform writer's reason for the failed path
   bool Ok() const { return failedPath.isEmpty(); }
 };
 

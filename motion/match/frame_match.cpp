@@ -18,6 +18,7 @@
 #include "frames/frame_file_commands.h"
 #include "link/robot_link.h"
 #include "match/match_dialogs.h"
+#include "platform/binio.h"
 
 namespace motion {
 namespace {
@@ -146,7 +147,7 @@ bool CFrameMatch::WriteFrame(const QString& path, int frameId, const std::array<
   const FrameModel model = FrameFromModules(frameId, moduleIds_, selected, replies.data());
   const FrameFileStatus status = WriteFrameFile(path, model);
   if (status == FrameFileStatus::kOk) return true;
-  TextBox(FrameFileMessage(status, path));
+  TextBox(FrameFileMessage(status, path, QString::fromStdString(plat::WriteFailureText())));
   return false;
 }
 

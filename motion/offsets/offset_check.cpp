@@ -21,6 +21,7 @@
 #include "frame/my_scroll_bar.h"
 #include "frames/frame_file_commands.h"
 #include "link/robot_link.h"
+#include "platform/binio.h"
 
 namespace motion {
 namespace {
@@ -312,7 +313,7 @@ void COffsetCheck::SaveOffsetFile() {
     return;
   const FrameFileStatus status = WriteOffsetFile(path, offsets_);
   if (status != FrameFileStatus::kOk) {
-    TextBox(FrameFileMessage(status, path));
+    TextBox(FrameFileMessage(status, path, QString::fromStdString(plat::WriteFailureText())));
     return;
   }
   fileName_->setText(path);

@@ -80,7 +80,9 @@ TEST_F(FrameFileCommandsTest, SaveAsksBeforeReplacingAndNamesTheFrame) {
   Prompts().shown.clear();
   Prompts().nextPath = Path("no/such/walk.frm");
   EXPECT_FALSE(SaveFrameFile(model, hooks));
-  EXPECT_EQ(Texts(), QStringList{"Failed to create '" + Path("no/such/walk.frm") + "'."});
+  // With the writer's reason after the editor's own text.
+  EXPECT_EQ(Texts(), QStringList{"Failed to create '" + Path("no/such/walk.frm") + "'.\n'" + Path("no/such/walk.frm") +
+                                 "': No such file or directory"});
 }
 
 TEST_F(FrameFileCommandsTest, ABrokenFileLeavesTheFrameAlone) {

@@ -170,6 +170,7 @@ struct OptionModel {
   std::int32_t sysFreqSource = kClockExternal;
   std::int32_t socketFilter = 0;
   int errorCode = 0;
+  std::string writeFailure;  // the platform writer's reason when the option file was not written
   int lineNumber = 0;  // the last configuration line read, for messages
   // The records the dependency lexer met last.
   const BodyOption* currentBody = nullptr;

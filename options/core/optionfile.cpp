@@ -199,6 +199,7 @@ std::vector<std::uint8_t> ComposeOptionFile(OptionModel& model) {
 }
 
 int WriteOptionFile(OptionModel& model, const std::string& path) {
+  model.writeFailure.clear();
   const std::vector<std::uint8_t> image = ComposeOptionFile(model);
   if (image.empty()) {  // a record too long for its length field
     model.errorCode = kErrWriteOpt;
@@ -207,6 +208,7 @@ int WriteOptionFile(OptionModel& model, const std::string& path) {
   // Replaced whole, so that a failed write never leaves a damaged file in place of a good one.
   if (!plat::WriteFileAtomic(path, image)) {
     model.errorCode = kErrWriteOpt;
+    model.writeFailure = plat::WriteFailureText();
     return 0;
   }
   return 1;

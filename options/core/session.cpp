@@ -48,7 +48,7 @@ int SaveOptionFile(const std::string& configFolder, std::string_view body, const
   OptionModel model;
   if (!PrepareModel(model, configFolder, body, optionPath, socketFilter)) return 0;
   if (!WriteOptionFile(model, optionPath)) {
-    ReportResult(model.errorCode);
+    ReportResult(model.errorCode, model.writeFailure);
     return 0;
   }
   return 1;

@@ -157,9 +157,9 @@ std::string LineMessage(int line, std::string_view text) {
   return "(Ln : " + std::to_string(line) + ")" + std::string(text);
 }
 
-void ReportResult(int code) {
+void ReportResult(int code, std::string_view reason) {
   const std::string text = ResultMessage(code);
-  if (!text.empty()) ShowMessage(text);
+  if (!text.empty()) ShowMessage(reason.empty() ? text : text + "\n" + std::string(reason));
 }
 
 }  // namespace options

@@ -102,7 +102,8 @@ bool HasMessageSink();
 void ShowMessage(const std::string& text);
 // "(Ln : %d)%s"
 std::string LineMessage(int line, std::string_view text);
-// Shows the message of an error code (`ReportResult`).
-void ReportResult(int code);
+// Shows the message of an error code (`ResultMessage`), followed on its own
+// line by `reason` (the platform writer's, for a file not written) when given.
+void ReportResult(int code, std::string_view reason = {});
 
 }  // namespace options

@@ -200,7 +200,8 @@ void TransferEvCodes(OptionModel& model) {
 
 bool Write(OptionModel& model, const std::string& optPath) {
   if (options::WriteOptionFile(model, optPath)) return true;
-  options::ShowMessage(ErrorText(kWriteError) + "\n");
+  // The writer's reason follows the tool's own line.
+  options::ShowMessage(ErrorText(kWriteError) + "\n" + model.writeFailure);
   return false;
 }
 

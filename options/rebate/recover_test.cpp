@@ -143,6 +143,16 @@ TEST_F(RecoverTest, DamagedInputWritesNothing) {
   EXPECT_EQ(messages.shown, std::vector<std::string>{"Unable to open .COD file."});
 }
 
+// An option file that cannot be written: the tool's line, then the writer's reason.
+TEST_F(RecoverTest, AnOptionFileThatCannotBeWrittenSaysWhy) {
+  scratch_.Write("in.COD", CodeFile("TR01", {{0xB0, Bytes(16, 0)}, {0xB2, {1, 2, 3}}}));
+  const std::string tooLong = scratch_.Path(std::string(256, 'n') + ".OPT");
+  Messages messages;
+  EXPECT_EQ(Recover(scratch_.Folder(), scratch_.Path("in.COD"), tooLong, nullptr), 0);
+  EXPECT_EQ(messages.shown,
+            std::vector<std::string>{"Could not write to opt file\n'" + tooLong + "': the name is too long"});
+}
+
 // The code generator's own code file of the shipped chip converts back.
 TEST_F(RecoverTest, ACodeFileOfTheCodeGeneratorConvertsBack) {
   Bytes task{'T', 'K', 'V', '8', '.', '1', 0, 0, 32, 0, 0, 0, 0, 0x40, 0, 0};

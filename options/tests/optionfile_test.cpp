@@ -311,6 +311,12 @@ TEST_F(SaveOptionFileTest, ProblemsAreShown) {
     EXPECT_EQ(SaveOptionFile(scratch_.Folder(), c.body, path, 0), c.result) << c.body;
     EXPECT_EQ(messages.shown, c.shown) << c.body;
   }
+  // A file that cannot be written: the message and then the writer's reason.
+  const std::string tooLong = scratch_.Path(std::string(256, 'n') + ".OPT");
+  Messages messages;
+  EXPECT_EQ(SaveOptionFile(scratch_.Folder(), "TC01", tooLong, 0), 0);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{ResultMessage(kErrWriteOpt) + "\n'" + tooLong +
+                                                     "': the name is too long"});
 }
 
 // The build saves the shipped option file from the shipped chip file.

@@ -251,7 +251,7 @@ int Convert(const std::string& folder, const std::string& sourceOpt, const std::
   int result = Report().size() > 2 ? kSomeNotTranslated : kAllTranslated;
   if (!targetOpt.empty() && !options::WriteOptionFile(to, targetOpt)) {
     // A target that could not be written is never a success.
-    options::ReportResult(to.errorCode);
+    options::ReportResult(to.errorCode, to.writeFailure);
     result = kSomeNotTranslated;
   }
   if (report && Report().size() > 2) report(Report());

@@ -92,11 +92,12 @@ TEST_F(ConvertTest, RefusalsAndFailures) {
             kNotLoaded);
   EXPECT_EQ(messages.shown, std::vector<std::string>{"Invalid OPT format!"});
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("x.OPT")));
-  // A target that cannot be written is no success.
+  // A target that cannot be written is no success, and the writer's reason follows the message.
   Messages write;
   EXPECT_EQ(Convert(scratch_.Folder(), scratch_.Path("src.OPT"), scratch_.Path("no/x.OPT"), "SRC", "ALSO", nullptr),
             kSomeNotTranslated);
-  EXPECT_EQ(write.shown, std::vector<std::string>{"Write .OPT error!"});
+  EXPECT_EQ(write.shown, std::vector<std::string>{"Write .OPT error!\n'" + scratch_.Path("no/x.OPT") +
+                                                  "': No such file or directory"});
 }
 
 TEST_F(ConvertTest, APinRangeTranslatesPinByPin) {

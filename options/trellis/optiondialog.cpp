@@ -538,7 +538,7 @@ void OptionDialog::accept() {
   if (pages_->currentIndex() == kFrequencyPage && !ApplyFrequency()) return;
   if (pages_->currentIndex() == kVoltagePage && !ApplyVoltage()) return;
   options::StoreSelections(model_);
-  if (!options::WriteOptionFile(model_, optionPath_)) options::ReportResult(model_.errorCode);
+  if (!options::WriteOptionFile(model_, optionPath_)) options::ReportResult(model_.errorCode, model_.writeFailure);
   QDialog::accept();
 }
 

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <variant>
 
@@ -15,6 +14,7 @@
 #include "catalog/module.h"
 #include "catalog/module_folder.h"
 #include "event_os_copiers.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
 #include "platform/text.h"
@@ -306,20 +306,16 @@ EventOsRun GenerateEventOsSource(const std::string& programFolder, const std::st
   EventTable table;
   if (EventOsRun refused = BuildEventTable(programFolder, lists, table); refused.result != kEventOsWritten)
     return refused;
-  std::ofstream out(finalPath, std::ios::binary | std::ios::trunc);
-  if (!out) return {kEventOsNotCreated, "The final C file '" + finalPath + "' cannot be created."};
   const std::string text = BuildFinalText(programFolder, compilerCPath, lists, table);
   {
     // List 2's records are freed as they are written.
     std::lock_guard<std::mutex> lock(catalog::GlobalListsMutex());
     catalog::GlobalList(catalog::kGlobalDefineList)->RemoveAll();
   }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
-    std::remove(finalPath.c_str());
-    return {kEventOsNotCreated, "The final C file '" + finalPath + "' cannot be written."};
-  }
+  // Whole or not at all, and never through a name another user planted.
+  if (!plat::WriteFileAtomic(finalPath, std::string_view(text), plat::Flush::kNone))
+    return {kEventOsNotCreated,
+            "The final C file '" + finalPath + "' cannot be written: " + plat::WriteFailureText()};
   return {};
 }
 

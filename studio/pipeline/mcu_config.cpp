@@ -102,8 +102,7 @@ std::int32_t CMCUConfig::Load(const QString& chipName, const QString& binFolder)
   chipName_ = chipName;
   const QString path = GetConfigPath(chipName, binFolder);
   if (path.isEmpty()) return *(loadStatus_ = kMcuNoFile);
-  const auto temp = plat::TempFolder();
-  const auto plainPath = temp ? plat::CreateUniqueTempFile(*temp, "cfg") : std::nullopt;
+  const auto plainPath = plat::CreateTempFile("cfg");
   if (!plainPath) return *(loadStatus_ = kMcuNoFile);
   PlainCopy plain(*plainPath);
   if (toolshared::DescrambleCfgFile(path.toStdString(), plain.Path()) != toolshared::kCfgOk)

@@ -1,8 +1,8 @@
 #include "mcu_show_list.h"
 
 #include <QDir>
-#include <QSaveFile>
 
+#include "platform/binio.h"
 #include "platform/paths.h"
 
 namespace studio {
@@ -106,16 +106,8 @@ std::string CMCUShowList::Serialize() const {
 
 bool CMCUShowList::SaveToFile(const QString& folder) const {
   const QString dir = folder.isEmpty() ? ProgramFolder() : folder;
-  QSaveFile file(QDir(dir).filePath(QString::fromLatin1(kFileName)));
-  // A folder without write access still holds the file, if it can be replaced in place.
-  file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const std::string bytes = Serialize();
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  // Replaces the name, never a file that a planted link or second name leads to.
+  return plat::WriteFileAtomic(QDir(dir).filePath(QString::fromLatin1(kFileName)).toStdString(), Serialize());
 }
 
 }  // namespace studio

@@ -28,7 +28,7 @@ int WriteBinFile(const std::string& taskFile, std::string& errorLine) {
   // The atomic write leaves no half-written file behind; the image is made anew from the task file
   // by every run, so it does not wait for the disk.
   if (!plat::WriteFileAtomic(output, image, plat::Flush::kNone)) {
-    errorLine = ErrorLine(kCannotWrite, {output});
+    errorLine = WriteErrorLine(kCannotWrite, output);
     return kCannotWrite;
   }
   return 0;

@@ -50,8 +50,7 @@ int OtpNoDllCheck(const std::string& programFolder, const std::string& chip) {
     return -1;
   }
   const std::string configPath = plat::ResolveFixedName(programFolder, chip + ".CFG");
-  const auto temp = plat::TempFolder();
-  const auto plainPath = temp ? plat::CreateUniqueTempFile(*temp, "~cfg") : std::nullopt;
+  const auto plainPath = plat::CreateTempFile("~cfg");
   if (!plainPath) {
     toolshared::ReportToolText(FormatText(MessageText(kOpenError), {configPath}));
     return -1;

@@ -152,7 +152,7 @@ int WriteCodFile(const WriterContext& context, const std::string& output, std::s
   plat::AtomicFile out(output);
   std::FILE* file = out.Stream();
   if (!file) {
-    errorLine = ErrorLine(kCannotCreate, {output});
+    errorLine = WriteErrorLine(kCannotCreate, output);
     return kCannotCreate;
   }
   CodBlocks blocks(file);
@@ -169,7 +169,7 @@ int WriteCodFile(const WriterContext& context, const std::string& output, std::s
   }
   if (result == kCannotWrite && errorLine.empty()) errorLine = ErrorLine(kCannotWrite, {output});
   if (result == 0 && !out.Commit(plat::Flush::kNone)) {
-    errorLine = ErrorLine(kCloseError, {output});
+    errorLine = WriteErrorLine(kCloseError, output);
     result = kCloseError;
   }
   return result;

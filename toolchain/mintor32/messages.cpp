@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cctype>
 
+#include "platform/binio.h"
+
 namespace mintor {
 namespace {
 
@@ -80,6 +82,10 @@ std::string ErrorLine(int number, std::initializer_list<std::string> args) {
   char code[8];
   std::snprintf(code, sizeof code, "%04d", number);
   return FormatText(MessageText(18), {code, FormatText(MessageText(number), args)});
+}
+
+std::string WriteErrorLine(int number, const std::string& path) {
+  return ErrorLine(number, {path}) + ": " + plat::WriteFailureText();
 }
 
 std::string Decimal(long long value) { return std::to_string(value); }

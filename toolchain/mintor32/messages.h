@@ -43,6 +43,10 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
 // "Error(C%04d) : " and the filled text of `number` (C0099 has its own fixed line).
 std::string ErrorLine(int number, std::initializer_list<std::string> args = {});
 
+// ErrorLine(number, {path}) of a file the platform's writer could not make,
+// followed by the writer's reason (another user's link, a name too long, a full disk).
+std::string WriteErrorLine(int number, const std::string& path);
+
 // Texts of "%d" and "%08X" arguments.
 std::string Decimal(long long value);
 std::string Hex8(unsigned long value);

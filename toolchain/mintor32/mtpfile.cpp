@@ -47,12 +47,12 @@ int WriteMtpFile(const WriterContext& context, const std::string& output, std::s
   plat::AtomicFile out(output);
   std::FILE* file = out.Stream();
   if (!file) {
-    errorLine = ErrorLine(kCannotCreate, {output});
+    errorLine = WriteErrorLine(kCannotCreate, output);
     return kCannotCreate;
   }
   int result = WriteRecords(context, output, file, task, info, errorLine);
   if (result == 0 && !out.Commit(plat::Flush::kNone)) {
-    errorLine = ErrorLine(kCannotWrite, {output});
+    errorLine = WriteErrorLine(kCannotWrite, output);
     result = kCannotWrite;
   }
   return result;

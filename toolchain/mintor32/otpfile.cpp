@@ -122,7 +122,7 @@ int WriteOtpFile(const WriterContext& context, const std::string& output, std::s
   plat::AtomicFile out(output);
   std::FILE* file = out.Stream();
   if (!file) {
-    errorLine = ErrorLine(kCannotCreate, {output});
+    errorLine = WriteErrorLine(kCannotCreate, output);
     return kCannotCreate;
   }
   ChipLibrary library;
@@ -135,7 +135,7 @@ int WriteOtpFile(const WriterContext& context, const std::string& output, std::s
     result = WriteRecords(context, output, file, task, info, library.Loaded() ? &library : nullptr, libraryPath,
                           errorLine);
   if (result == 0 && !out.Commit(plat::Flush::kNone)) {
-    errorLine = ErrorLine(kCannotWrite, {output});
+    errorLine = WriteErrorLine(kCannotWrite, output);
     result = kCannotWrite;
   }
   return result;

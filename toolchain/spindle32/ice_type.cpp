@@ -36,8 +36,7 @@ std::string WithoutComment(std::string_view line) { return Trimmed(line.substr(0
 class PlainCopy {
  public:
   explicit PlainCopy(const char* cfgPath) {
-    const auto temp = plat::TempFolder();
-    const auto temporary = temp ? plat::CreateUniqueTempFile(*temp, "cfg") : std::nullopt;
+    const auto temporary = plat::CreateTempFile("cfg");
     if (!temporary) return;
     path_ = *temporary;
     if (toolshared::DescrambleCfgFile(cfgPath, path_) == toolshared::kCfgOk) file_ = std::fopen(path_.c_str(), "rb");

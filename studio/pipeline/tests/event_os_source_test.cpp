@@ -3,6 +3,7 @@
 // compared with golden files, and every line pair checked against both files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -314,6 +315,31 @@ TEST_F(EventOsSource, RefusedCompilesWriteNoFinalFile) {
   compile.cText = "void main() {\n}\n";
   Run(compile);
   EXPECT_EQ(GenerateEventOsSource(Program(), Path("no/such/final.c"), Path("work/prog.C")).result, kEventOsNotCreated);
+}
+
+// The final file replaces its name, never what the name leads to: a second
+// name of the user's private file stays as it was, and another user's link in
+// a folder others can write is refused with the reason, naming the link.
+TEST_F(EventOsSource, TheFinalFileNeverWritesThroughAPlantedName) {
+  Compile compile;
+  compile.cText = "void main() {\n}\n";
+  const std::string notes = Path("work/notes.txt");
+  plat::testing::WriteBytes(notes, "private notes");
+  ASSERT_EQ(0, ::link(notes.c_str(), Path("work/final.c").c_str()));
+  ASSERT_EQ(Run(compile).result, kEventOsWritten);
+  EXPECT_EQ("private notes", plat::testing::ReadBytes(notes));
+  EXPECT_NE(Final().find("void _event_os()"), std::string::npos);
+
+  if (!plat::testing::RunningAsRoot()) GTEST_SKIP() << "giving a link to another user takes root";
+  fs::remove(Path("work/final.c"));
+  ASSERT_EQ(0, ::symlink(notes.c_str(), Path("work/final.c").c_str()));
+  ASSERT_EQ(0, ::lchown(Path("work/final.c").c_str(), 65534, 65534));
+  ASSERT_EQ(0, ::chmod(Path("work").c_str(), 01777));
+  const EventOsRun run = Run(compile);
+  EXPECT_EQ(run.result, kEventOsNotCreated);
+  EXPECT_NE(run.message.find("'" + Path("work/final.c") + "' is a link of another user"), std::string::npos)
+      << run.message;
+  EXPECT_EQ("private notes", plat::testing::ReadBytes(notes));
 }
 
 TEST(IsNumericText, Cases) {

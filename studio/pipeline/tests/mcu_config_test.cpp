@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "build_fixture.h"
+#include "created_names.h"
 
 namespace studio {
 namespace {
@@ -195,6 +196,17 @@ TEST_F(McuConfigTest, AFailedLoadKeepsTheLastDescription) {
   EXPECT_EQ(config_.Load(QStringLiteral("../Bin/x"), QPath("prog/Bin")), kMcuNoFile);
   EXPECT_EQ(config_.EepromDataMode(), 0);
   EXPECT_EQ(D().registers.size(), 2u);
+  EXPECT_EQ(plat::testing::EntryCount(Path("tmp")), 0u);
+}
+
+// The plain copy's name is new each time, so nobody can take it (or all of them) first.
+TEST_F(McuConfigTest, ThePlainCopysNameCannotBeForeseen) {
+  std::vector<std::string> names;
+  for (int load = 0; load < 2; ++load)
+    for (const std::string& name : plat::testing::CreatedNames(Path("tmp"), [&] { EXPECT_EQ(Load(kChip), kMcuLoaded); }))
+      names.push_back(name);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0], names[1]);
   EXPECT_EQ(plat::testing::EntryCount(Path("tmp")), 0u);
 }
 

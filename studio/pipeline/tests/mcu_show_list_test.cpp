@@ -1,6 +1,8 @@
 #include "mcu_show_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,26 @@ TEST(McuShowList, UnwritableFolderFailsQuietly) {
   CMCUShowList list;
   EXPECT_FALSE(list.SaveToFile(notAFolder));
   EXPECT_FALSE(list.SaveToFile(dir.filePath(QStringLiteral("missing/folder"))));
+}
+
+// Another user's link at the file's name in a folder others can write is
+// refused; the file it leads to stays as it was.
+TEST(McuShowList, AnotherUsersLinkIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user takes root";
+  QTemporaryDir dir;
+  const std::string notes = dir.filePath(QStringLiteral("notes.txt")).toStdString();
+  {
+    QFile f(QString::fromStdString(notes));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("private notes");
+  }
+  const std::string link = dir.filePath(QStringLiteral("MCUSL.LT")).toStdString();
+  ASSERT_EQ(0, ::symlink(notes.c_str(), link.c_str()));
+  ASSERT_EQ(0, ::lchown(link.c_str(), 65534, 65534));
+  ASSERT_EQ(0, ::chmod(dir.path().toLocal8Bit().constData(), 01777));
+  CMCUShowList list;
+  EXPECT_FALSE(list.SaveToFile(dir.path()));
+  EXPECT_EQ(Read(QString::fromStdString(notes)), "private notes");
 }
 
 }  // namespace

@@ -82,10 +82,11 @@ std::int64_t GetFileSize64(const QString& path) {
 }
 
 bool CanWriteFolder(const QString& folder) {
-  auto probe = plat::CreateUniqueTempFile(Native(folder), "$$", ".tmp");
-  if (!probe) return false;
-  ::unlink(probe->c_str());
-  return true;
+  // Asked of the system, not probed with a file: names others planted in the folder cannot answer for it.
+  const std::string path = Native(folder);
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool DeleteFileQuiet(const QString& path) { return ::unlink(Native(path).c_str()) == 0; }

@@ -30,8 +30,8 @@ bool IsSpecialFile(const QString& path);
 bool IsReadOnlyFile(const QString& path);
 // The file's length; 0 when it does not open for reading.
 std::int64_t GetFileSize64(const QString& path);
-// Whether a file can be created in `folder`: creates a file of its own there
-// (never an existing one) and removes it again.
+// Whether this user (by the effective ids) can create files in `folder`,
+// asked without creating one.
 bool CanWriteFolder(const QString& folder);
 // Deletes the file; false when that fails.
 bool DeleteFileQuiet(const QString& path);

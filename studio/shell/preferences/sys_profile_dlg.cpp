@@ -130,8 +130,12 @@ void CSysProfileDlg::OnSave() {
   ok = ok && colour_->SaveSettings(written);
   std::string bytes;
   ok = ok && plat::ReadTextFile(QFile::encodeName(written).toStdString(), bytes, kMostSettingsBytes);
-  ok = ok && plat::WriteFileAtomic(QFile::encodeName(path).toStdString(), std::string_view(bytes));
-  if (!ok) MessageBoxKind(3, editor::WriteFailedText(path));
+  if (!ok) {
+    MessageBoxKind(3, editor::WriteFailedText(path));
+  } else if (!plat::WriteFileAtomic(QFile::encodeName(path).toStdString(), std::string_view(bytes))) {
+    // With the writer's reason: a link of another user, a name too long, a full disk.
+    MessageBoxKind(3, editor::WriteFailedText(path, QString::fromStdString(plat::WriteFailureText())));
+  }
 }
 
 void CSysProfileDlg::OnLoad() {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "common/file_helpers.h"
+#include "created_names.h"
 #include "common/text_convert.h"
 #include "common/text_file.h"
 
@@ -79,17 +80,20 @@ TEST(FileTests, ExistenceSizeAndReadOnly) {
   EXPECT_FALSE(DeleteFileQuiet(file));
 }
 
-TEST(CanWriteFolder, ProbesWithAFileOfItsOwn) {
+TEST(CanWriteFolder, AsksWithoutCreatingAFile) {
   QTemporaryDir dir;
   // A user's file named like the old probe must survive the check untouched.
   WriteFile(dir.filePath("$$"), "user data");
-  EXPECT_TRUE(CanWriteFolder(dir.path()));
+  // Nothing is made in the folder, so no names planted there can make the answer false.
+  EXPECT_EQ(plat::testing::CreatedNames(dir.path().toStdString(), [&] { EXPECT_TRUE(CanWriteFolder(dir.path())); }),
+            std::vector<std::string>{});
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"$$"});
   QFile kept(dir.filePath("$$"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "user data");
 
   EXPECT_FALSE(CanWriteFolder(dir.filePath("no-such-folder")));
+  EXPECT_FALSE(CanWriteFolder(dir.filePath("$$")));
 }
 
 TEST(TextConvert, NarrowsWholeTexts) {

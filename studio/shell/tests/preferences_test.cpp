@@ -247,7 +247,8 @@ TEST_F(PreferencesTest, SaveReplacesAnOlderFile) {
 
 // A save that cannot be written whole leaves the old file and says so.
 TEST_F(PreferencesTest, AFailedSaveLeavesTheOldFile) {
-  const auto expectKept = [&](const QString& path, const QString& folder, const std::function<void()>& fault) {
+  const auto expectKept = [&](const QString& path, const QString& folder, const std::function<void()>& fault,
+                              const QString& why) {
     store.WriteInt("Terminal Window", "Max Line", 300, path);
     const QByteArray old = ReadAll(path);
     auto d = Open();
@@ -260,7 +261,8 @@ TEST_F(PreferencesTest, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(ReadAll(path), old);
     ASSERT_EQ(prompts.prompts->shown.size(), 1u);
     EXPECT_EQ(prompts.prompts->shown[0].icon, BoxIcon::Error);
-    EXPECT_EQ(prompts.prompts->shown[0].text, "An error occurred while writing " + path + ".\nThe file was left as it was.");
+    EXPECT_EQ(prompts.prompts->shown[0].text,
+              "An error occurred while writing " + path + ".\n" + why + "The file was left as it was.");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), files);
   };
   {
@@ -268,15 +270,18 @@ TEST_F(PreferencesTest, AFailedSaveLeavesTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.set"));
     store.WriteInt("Preference", "Tab Size", 8, path);
-    // Room for a few keys, as on a disk with little space left.
-    expectKept(path, dir.path(), [] { plat::FailAtomicWritesAfter(200); });
+    // Room for a few keys, as on a disk with little space left: the settings
+    // are not all put together, and the file is never tried.
+    expectKept(path, dir.path(), [] { plat::FailAtomicWritesAfter(200); }, QString());
   }
   plat::testing::SmallFileSystem disk(64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
   SCOPED_TRACE("full file system");
   const QString path = QString::fromStdString(disk / "old.set");
   store.WriteInt("Preference", "Tab Size", 8, path);
-  expectKept(path, QString::fromStdString(disk.Path()), [&] { disk.FillLeaving(0); });
+  // The file itself cannot be written: the writer's reason is shown.
+  expectKept(path, QString::fromStdString(disk.Path()), [&] { disk.FillLeaving(0); },
+             "'" + path + "': the disk is full\n");
 }
 
 TEST_F(PreferencesTest, SaveKeepsTheModeAndTheLink) {

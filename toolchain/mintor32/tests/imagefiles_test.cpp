@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "chipfiles.h"
+#include "created_names.h"
 #include "fixtures.h"
 #include "scratch_folder.h"
 #include "toolshared/cfgcontainer.h"
@@ -157,6 +159,36 @@ TEST_F(ImageFileTest, OtpNeedsAReadableConfiguration) {
   EXPECT_NE(Otp(line), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Invalid CFG file\n");
   EXPECT_EQ(line, "");
+}
+
+// A file that cannot be made is reported with the writer's reason after Mintor32's own line.
+TEST_F(ImageFileTest, AnImageThatCannotBeMadeSaysWhy) {
+  args_.formatId = 0x00EE0005;
+  const std::string tooLong = dir_ / (std::string(256, 'n') + ".MTP");
+  std::string line;
+  EXPECT_EQ(WriteMtpFile(WriterContext{args_, dir_.Path()}, tooLong, line), 2);
+  EXPECT_EQ(line, "Error(C0002) : Unable to create '" + tooLong + "': '" + tooLong + "': the name is too long");
+}
+
+// The configuration's plain copy is named anew each time, so nobody can take it (or all of them) first.
+TEST_F(ImageFileTest, ThePlainCopysNameCannotBeForeseen) {
+  WithConfig("[program]\r\nOTPNODLL\r\n");
+  ScratchFolder tmp;
+  const char* saved = std::getenv("TMP");
+  const std::string savedTmp = saved ? saved : "";
+  setenv("TMP", tmp.Path().c_str(), 1);
+  std::vector<std::string> names;
+  for (int run = 0; run < 2; ++run)
+    for (const std::string& name :
+         plat::testing::CreatedNames(tmp.Path(), [&] { EXPECT_EQ(OtpNoDllCheck(dir_.Path(), "VK58G21"), 1); }))
+      names.push_back(name);
+  if (saved)
+    setenv("TMP", savedTmp.c_str(), 1);
+  else
+    unsetenv("TMP");
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_EQ(plat::testing::EntryCount(tmp.Path()), 0u);
 }
 
 TEST_F(ImageFileTest, OtpChecksTheDataFileByItsEnding) {

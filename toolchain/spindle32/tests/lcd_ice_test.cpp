@@ -5,6 +5,7 @@
 #include "lcd_link.h"
 #include "library_state.h"
 #include "platform/binio.h"
+#include "created_names.h"
 #include "scratch_folder.h"
 #include "spindle/exports.h"
 #include "toolshared/cfgcontainer.h"
@@ -72,6 +73,19 @@ TEST_F(EmulatorTypeTest, TheFirstMatchingLineGivesTheType) {
   EXPECT_EQ(GetCircuitNameFromFPGASection(9, cfg.c_str(), name, &number), -2);
   EXPECT_EQ(GetCircuitNameFromFPGASection(5, (folder_ / "none.CFG").c_str(), name, &number), -1);
   EXPECT_EQ(plat::testing::EntryCount(folder_.Path()), 1u);  // no plain copy stays
+}
+
+// The plain copy's name is new each time, so nobody can take it (or all of them) first.
+TEST_F(EmulatorTypeTest, ThePlainCopysNameCannotBeForeseen) {
+  emulator_->Space(1)[7296 * 8] = 0xC0;
+  emulator_->Space(1)[7297 * 8] = 2;
+  const std::string cfg = Cfg("chip.CFG", "[ICE_TYPE]\r\n5, 255, 80H, 255, 0C0H, 2\r\n");
+  std::vector<std::string> names;
+  for (int run = 0; run < 2; ++run)
+    for (const std::string& name : plat::testing::CreatedNames(folder_.Path(), [&] { EXPECT_EQ(GetICEType(cfg.c_str()), 5); }))
+      names.push_back(name);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0], names[1]);
 }
 
 TEST_F(EmulatorTypeTest, AMalformedLineEndsTheSection) {
