@@ -82,6 +82,7 @@ bool IsChoice(const std::vector<std::string>& choices, const std::string& word) 
 void CParser::ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                                     std::string_view definition) {
   call = CallArguments();
+  const bool statement = std::exchange(procedureStatementNext_, false);
   groupCounter_ = 0;
   arguments_.clear();
   argumentTexts_.clear();
@@ -130,7 +131,7 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     Get();
     call.args += ",";
   }
-  KeepFunctionResultsApart(call);
+  KeepFunctionResultsApart(call, statement);
 }
 
 // A String variable given for a String parameter: the procedure may fill

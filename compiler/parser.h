@@ -239,7 +239,7 @@ class CParser {
   bool ReturnsStoredResult() const;
   std::string StoredReturnText(const std::string& text, int type, int kind);
   void NoteArgument(CallArguments& call, int group, int type, const std::string& text, bool callsFunction);
-  void KeepFunctionResultsApart(CallArguments& call);
+  void KeepFunctionResultsApart(CallArguments& call, bool statement);
 
   // peripheral_calls.cpp
   int TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
@@ -474,6 +474,8 @@ class CParser {
   int currentReturnType_ = 0;
   std::string currentReturnElement_;  // the C type of a Function's value or of its elements
   int userFunctionCalls_ = 0;          // calls of the program's functions compiled so far
+  // The next argument list is a call statement's of a procedure of the program.
+  bool procedureStatementNext_ = false;
   int eepromNext_ = 0;
   int debugId_ = 1;
   int selectDepth_ = 0;
