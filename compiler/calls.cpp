@@ -183,7 +183,7 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
     const std::size_t firstItem = arguments_.size();
     call.optionList = optionList;
     if (LookaheadIs(kLBracket)) {
-      ParseBracketedArgument(call);
+      ParseBracketedArgument(call, name);
       CheckBusItems(name, position, firstItem, call);
     } else if (!choices.empty() && LookaheadIs(kIdentifier)) {
       ParseChoiceWord(call, choices);
@@ -245,7 +245,7 @@ void CParser::ParseChoiceWord(CallArguments& call, const std::vector<std::string
 }
 
 // Item = [DebugFormatter] Expression BackslashParameters
-void CParser::ParseBracketedArgument(CallArguments& call) {
+void CParser::ParseBracketedArgument(CallArguments& call, const std::string& statement) {
   Get();
   call.args += "[";
   call.types += "[";
@@ -282,7 +282,8 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
       call.ok = false;
     }
     call.signs += sign < 0 ? "S" : "U";
-    AppendDescribedItem(call, type, text);
+    const std::string whole = formatter.empty() ? WholeItemCount(statement, type) : std::string();
+    AppendDescribedItem(call, type, text, whole);
     if (!LookaheadIs(kComma)) break;
     Get();
   }
@@ -291,8 +292,28 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
   call.types += "]";
 }
 
-// One described argument or item: its C text and tag, then its backslash parameters.
-void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text) {
+// A bus list item without a count is the whole item: every byte of an array,
+// every character of a String that is filled (a String sent goes up to its
+// end mark, the catalog's count 0). Empty when the item takes no count, "?"
+// when its size is not known here (an array parameter, a Function's result).
+std::string CParser::WholeItemCount(const std::string& statement, int type) {
+  const std::string upper = plat::ToUpperAscii(statement);
+  const bool input = upper == "SERIN" || upper == "I2CIN";
+  if (!input && upper != "SEROUT" && upper != "I2COUT") return {};
+  const int t = NormaliseType(type);
+  if (t != kTypeArray && !(t == kTypeString && input)) return {};
+  if (lastExprKind_ != kExprVariable) return "?";
+  const CSymbol* symbol = symbols_->Find(lastVarName_, false);
+  // An array parameter's size is its caller's.
+  if (t == kTypeArray && symbol->dimensions.size() <= static_cast<std::size_t>(lastVarIndexCount_)) return "?";
+  const int size = SizeOfLastVariable(t);
+  return size > 0 ? std::to_string(size) : "?";
+}
+
+// One described argument or item: its C text and tag, then its backslash
+// parameters; an item without them takes the whole count given.
+void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text,
+                                  const std::string& wholeCount) {
   const int kind = lastExprKind_;
   RecordArgument(type, text);
   call.args += call.optionList ? OptionItemText(call, type, kind, text) : text;
@@ -300,6 +321,13 @@ void CParser::AppendDescribedItem(CallArguments& call, int type, const std::stri
   std::string tail, pattern;
   bool resolved;
   ParseBackslashParameters(tail, pattern, resolved);
+  if (tail.empty() && wholeCount == "?") {
+    ReportSemanticError("'" + text + "' has no size known here: give its count after |, e.g. " + text + " | 4");
+    call.ok = false;
+  } else if (tail.empty() && !wholeCount.empty()) {
+    tail = "\\" + wholeCount;
+    pattern = "\\%n1%";
+  }
   call.args += " " + tail;
   call.types += " " + pattern;
   if (!resolved) call.ok = false;

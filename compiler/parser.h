@@ -217,8 +217,10 @@ class CParser {
   void ParseArgumentExpression(int& sign, int& type, int inArguments);
   void CheckBusItems(const std::string& name, std::size_t position, std::size_t firstItem, CallArguments& call);
   void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
-  void ParseBracketedArgument(CallArguments& call);
-  void AppendDescribedItem(CallArguments& call, int type, const std::string& text);
+  void ParseBracketedArgument(CallArguments& call, const std::string& statement);
+  void AppendDescribedItem(CallArguments& call, int type, const std::string& text,
+                           const std::string& wholeCount = {});
+  std::string WholeItemCount(const std::string& statement, int type);
   void ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok);
   Operand ParseCallOperand(const std::string& name, int type, bool quietLookup);
 
