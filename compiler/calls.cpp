@@ -113,7 +113,12 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     const int callsBefore = userFunctionCalls_;
     ParseArgumentExpression(sign, type, 0);
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
-        !FitsStringParameter(calledName, i, lastExprText_))
+        !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
+      call.ok = false;
+    // A call statement passes a copy of a Function's result; an expression
+    // passes the Function's own buffer.
+    if (!calledName.empty() && !statement && type == kTypeString && lastExprKind_ == kExprCall &&
+        !FitsStringParameter(calledName, i, lastExprText_, kDefaultStringLength))
       call.ok = false;
     const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
@@ -134,9 +139,11 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
   KeepFunctionResultsApart(call, statement);
 }
 
-// A String variable given for a String parameter: the procedure may fill
-// the parameter's whole size, so the variable must hold as many characters.
-bool CParser::FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text) {
+// A String variable or Function result given for a String parameter: the
+// procedure may fill the parameter's whole size, so the argument must hold
+// as many characters.
+bool CParser::FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text,
+                                  int held) {
   const std::string size = preScan_.StringParameterSize(calledName, position);
   if (size.empty()) return true;
   std::int64_t wanted = 0;
@@ -144,10 +151,12 @@ bool CParser::FitsStringParameter(const std::string& calledName, std::size_t pos
     wanted = size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
   else
     wanted = ConstantValueOf(plat::ToLowerAscii(size));
-  const int held = SizeOfLastVariable(kTypeString);
   if (held <= 0 || wanted <= held) return true;
+  const std::string fix = lastExprKind_ == kExprCall ? ": copy it into a String * " + std::to_string(wanted) +
+                                                          " variable and pass that"
+                                                    : ": declare it String * " + std::to_string(wanted);
   ReportSemanticError("'" + text + "' holds " + std::to_string(held) + " characters and " + calledName +
-                      " fills up to " + std::to_string(wanted) + ": declare it String * " + std::to_string(wanted));
+                      " fills up to " + std::to_string(wanted) + fix);
   return false;
 }
 

@@ -212,7 +212,7 @@ class CParser {
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                              std::string_view definition = {});
   void RecordArgument(int type, const std::string& text);
-  bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text);
+  bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text, int held);
   void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
   void ParseArgumentExpression(int& sign, int& type, int inArguments);
   void CheckBusItems(const std::string& name, std::size_t position, std::size_t firstItem, CallArguments& call);
