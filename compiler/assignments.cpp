@@ -136,6 +136,12 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     return;
   }
 
+  // "x += 1" is "x = x + 1", which a flag refuses as an operand of a sum.
+  if ((target == kTypeBoolean || target == kTypeBit) && op != "=") {
+    const std::string written = op == "\\=" ? "/=" : op == "/=" ? "\\=" : op;
+    return ReportSemanticError("'" + sourceText + "' is a " + (target == kTypeBit ? "Bit" : "Boolean") +
+                               ": it holds 0 or 1 and takes no " + written + "; set it from a value or a condition");
+  }
   if (target == kTypeFloat && (IsFloatType(e) || integerConstant)) {
     if (integerConstant) text += ".0";
     if (op == "/=") {

@@ -44,6 +44,7 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
   const bool hasDefinition =
       catalog::GetArgDefine("System", name + "()", definition) == catalog::kDone && !definition.empty();
   CallArguments call;
+  procedureStatementNext_ = preScan_.IsFunctionName(name);
   const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition);
   if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");

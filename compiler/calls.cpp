@@ -82,6 +82,7 @@ bool IsChoice(const std::vector<std::string>& choices, const std::string& word) 
 void CParser::ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                                     std::string_view definition) {
   call = CallArguments();
+  const bool statement = std::exchange(procedureStatementNext_, false);
   groupCounter_ = 0;
   arguments_.clear();
   argumentTexts_.clear();
@@ -112,7 +113,12 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     const int callsBefore = userFunctionCalls_;
     ParseArgumentExpression(sign, type, 0);
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
-        !FitsStringParameter(calledName, i, lastExprText_))
+        !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
+      call.ok = false;
+    // A call statement passes a copy of a Function's result; an expression
+    // passes the Function's own buffer.
+    if (!calledName.empty() && !statement && type == kTypeString && lastExprKind_ == kExprCall &&
+        !FitsStringParameter(calledName, i, lastExprText_, kDefaultStringLength))
       call.ok = false;
     const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
@@ -130,12 +136,14 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     Get();
     call.args += ",";
   }
-  KeepFunctionResultsApart(call);
+  KeepFunctionResultsApart(call, statement);
 }
 
-// A String variable given for a String parameter: the procedure may fill
-// the parameter's whole size, so the variable must hold as many characters.
-bool CParser::FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text) {
+// A String variable or Function result given for a String parameter: the
+// procedure may fill the parameter's whole size, so the argument must hold
+// as many characters.
+bool CParser::FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text,
+                                  int held) {
   const std::string size = preScan_.StringParameterSize(calledName, position);
   if (size.empty()) return true;
   std::int64_t wanted = 0;
@@ -143,10 +151,12 @@ bool CParser::FitsStringParameter(const std::string& calledName, std::size_t pos
     wanted = size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
   else
     wanted = ConstantValueOf(plat::ToLowerAscii(size));
-  const int held = SizeOfLastVariable(kTypeString);
   if (held <= 0 || wanted <= held) return true;
+  const std::string fix = lastExprKind_ == kExprCall ? ": copy it into a String * " + std::to_string(wanted) +
+                                                          " variable and pass that"
+                                                    : ": declare it String * " + std::to_string(wanted);
   ReportSemanticError("'" + text + "' holds " + std::to_string(held) + " characters and " + calledName +
-                      " fills up to " + std::to_string(wanted) + ": declare it String * " + std::to_string(wanted));
+                      " fills up to " + std::to_string(wanted) + fix);
   return false;
 }
 
@@ -182,7 +192,7 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
     const std::size_t firstItem = arguments_.size();
     call.optionList = optionList;
     if (LookaheadIs(kLBracket)) {
-      ParseBracketedArgument(call);
+      ParseBracketedArgument(call, name);
       CheckBusItems(name, position, firstItem, call);
     } else if (!choices.empty() && LookaheadIs(kIdentifier)) {
       ParseChoiceWord(call, choices);
@@ -244,7 +254,7 @@ void CParser::ParseChoiceWord(CallArguments& call, const std::vector<std::string
 }
 
 // Item = [DebugFormatter] Expression BackslashParameters
-void CParser::ParseBracketedArgument(CallArguments& call) {
+void CParser::ParseBracketedArgument(CallArguments& call, const std::string& statement) {
   Get();
   call.args += "[";
   call.types += "[";
@@ -281,7 +291,8 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
       call.ok = false;
     }
     call.signs += sign < 0 ? "S" : "U";
-    AppendDescribedItem(call, type, text);
+    const std::string whole = formatter.empty() ? WholeItemCount(statement, type) : std::string();
+    AppendDescribedItem(call, type, text, whole);
     if (!LookaheadIs(kComma)) break;
     Get();
   }
@@ -290,8 +301,28 @@ void CParser::ParseBracketedArgument(CallArguments& call) {
   call.types += "]";
 }
 
-// One described argument or item: its C text and tag, then its backslash parameters.
-void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text) {
+// A bus list item without a count is the whole item: every byte of an array,
+// every character of a String that is filled (a String sent goes up to its
+// end mark, the catalog's count 0). Empty when the item takes no count, "?"
+// when its size is not known here (an array parameter, a Function's result).
+std::string CParser::WholeItemCount(const std::string& statement, int type) {
+  const std::string upper = plat::ToUpperAscii(statement);
+  const bool input = upper == "SERIN" || upper == "I2CIN";
+  if (!input && upper != "SEROUT" && upper != "I2COUT") return {};
+  const int t = NormaliseType(type);
+  if (t != kTypeArray && !(t == kTypeString && input)) return {};
+  if (lastExprKind_ != kExprVariable) return "?";
+  const CSymbol* symbol = symbols_->Find(lastVarName_, false);
+  // An array parameter's size is its caller's.
+  if (t == kTypeArray && symbol->dimensions.size() <= static_cast<std::size_t>(lastVarIndexCount_)) return "?";
+  const int size = SizeOfLastVariable(t);
+  return size > 0 ? std::to_string(size) : "?";
+}
+
+// One described argument or item: its C text and tag, then its backslash
+// parameters; an item without them takes the whole count given.
+void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text,
+                                  const std::string& wholeCount) {
   const int kind = lastExprKind_;
   RecordArgument(type, text);
   call.args += call.optionList ? OptionItemText(call, type, kind, text) : text;
@@ -299,6 +330,13 @@ void CParser::AppendDescribedItem(CallArguments& call, int type, const std::stri
   std::string tail, pattern;
   bool resolved;
   ParseBackslashParameters(tail, pattern, resolved);
+  if (tail.empty() && wholeCount == "?") {
+    ReportSemanticError("'" + text + "' has no size known here: give its count after |, e.g. " + text + " | 4");
+    call.ok = false;
+  } else if (tail.empty() && !wholeCount.empty()) {
+    tail = "\\" + wholeCount;
+    pattern = "\\%n1%";
+  }
   call.args += " " + tail;
   call.types += " " + pattern;
   if (!resolved) call.ok = false;

@@ -144,6 +144,8 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     AppendType(s.types, BasicTypeName(t));
     s.command += operand;
     code_->EmitLine("_DEBUG_IN(&" + operand + ");", true, line);
+    // The terminal's byte for a flag may be any value; a flag holds 0 or 1.
+    if (t == kTypeBoolean || t == kTypeBit) code_->EmitLine(operand + "=" + operand + "!=0;", true, line);
     if (block) code_->EmitLine("}", true, line);
     s.types += sizeSuffix;
     return;

@@ -212,13 +212,15 @@ class CParser {
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                              std::string_view definition = {});
   void RecordArgument(int type, const std::string& text);
-  bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text);
+  bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text, int held);
   void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
   void ParseArgumentExpression(int& sign, int& type, int inArguments);
   void CheckBusItems(const std::string& name, std::size_t position, std::size_t firstItem, CallArguments& call);
   void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
-  void ParseBracketedArgument(CallArguments& call);
-  void AppendDescribedItem(CallArguments& call, int type, const std::string& text);
+  void ParseBracketedArgument(CallArguments& call, const std::string& statement);
+  void AppendDescribedItem(CallArguments& call, int type, const std::string& text,
+                           const std::string& wholeCount = {});
+  std::string WholeItemCount(const std::string& statement, int type);
   void ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok);
   Operand ParseCallOperand(const std::string& name, int type, bool quietLookup);
 
@@ -239,7 +241,7 @@ class CParser {
   bool ReturnsStoredResult() const;
   std::string StoredReturnText(const std::string& text, int type, int kind);
   void NoteArgument(CallArguments& call, int group, int type, const std::string& text, bool callsFunction);
-  void KeepFunctionResultsApart(CallArguments& call);
+  void KeepFunctionResultsApart(CallArguments& call, bool statement);
 
   // peripheral_calls.cpp
   int TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
@@ -474,6 +476,8 @@ class CParser {
   int currentReturnType_ = 0;
   std::string currentReturnElement_;  // the C type of a Function's value or of its elements
   int userFunctionCalls_ = 0;          // calls of the program's functions compiled so far
+  // The next argument list is a call statement's of a procedure of the program.
+  bool procedureStatementNext_ = false;
   int eepromNext_ = 0;
   int debugId_ = 1;
   int selectDepth_ = 0;

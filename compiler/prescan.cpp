@@ -121,8 +121,11 @@ std::string StringSizeText(const std::string& upperItem) {
   const std::size_t star = string == std::string::npos ? string : upperItem.find('*', string);
   if (star == std::string::npos) return {};
   std::string size;
-  for (char c : upperItem.substr(star + 1))
-    if (c != ' ' && c != '\t' && c != ')') size += c;
+  // The last parameter's ")" may be followed by a Function's "As" type.
+  for (char c : upperItem.substr(star + 1)) {
+    if (c == ')') break;
+    if (c != ' ' && c != '\t') size += c;
+  }
   return size;
 }
 

@@ -86,11 +86,14 @@ void CParser::NoteArgument(CallArguments& call, int group, int type, const std::
 }
 
 // C evaluates the arguments in no fixed order, so another call among them may
-// run the function again and change a result passed beside it. The call
-// statement copies each String result into the buffer of its argument's group
-// first; an array result has no size to copy by, and is refused.
-void CParser::KeepFunctionResultsApart(CallArguments& call) {
-  if (call.results.empty() || call.argumentsWithCalls < 2) return;
+// run the function again and change a result passed beside it; and a
+// procedure that calls the function itself would change its own parameter.
+// The call statement copies each String result into the buffer of its
+// argument's group first; an array result has no size to copy by, and is
+// refused beside another call.
+void CParser::KeepFunctionResultsApart(CallArguments& call, bool statement) {
+  if (call.results.empty() || (call.argumentsWithCalls < 2 && (!statement || call.results.front().array)))
+    return;
   for (const PassedResult& r : call.results) {
     if (r.array) {
       ReportSemanticError("'" + r.text + "' array function result beside another function call is not supported");
