@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 
 #include "common/motion_strings.h"
-#include "platform_qt/wait_box.h"
+#include "platform_qt/box_owner.h"
 
 namespace motion {
 
 ScopedWait::ScopedWait(const QString& text, QWidget* fallback)
-    : dialog_(new QDialog(plat::qt::WaitBoxOwner(fallback))) {
+    : dialog_(new QDialog(plat::qt::BoxOwner(fallback))) {
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
   dialog_->setObjectName(QString::number(kDialogId));
   dialog_->setWindowTitle(DialogText(kDialogId, 0, QString()));

@@ -9,7 +9,7 @@
 
 #include "common/motion_box.h"
 #include "common/motion_strings.h"
-#include "platform_qt/wait_box.h"
+#include "platform_qt/box_owner.h"
 
 namespace motion {
 namespace {
@@ -60,7 +60,7 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
   wait_ = nullptr;
   // Under a modal dialog (frame match) only its own children take input: the
   // box belongs to it then, so that its Cancel can be pressed.
-  auto* dialog = new QDialog(plat::qt::WaitBoxOwner(mainWindow_));
+  auto* dialog = new QDialog(plat::qt::BoxOwner(mainWindow_));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(DialogText(id == kSendFrameToPc ? 153 : 145, 0, QString()));
   auto* layout = new QVBoxLayout(dialog);
@@ -106,7 +106,9 @@ void QtRobotLinkUi::PostConnected() {
   if (onConnected) QMetaObject::invokeMethod(this, [this] { onConnected(); }, Qt::QueuedConnection);
 }
 
-void QtRobotLinkUi::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtRobotLinkUi::PumpEvents(bool userInput) {
+  QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
 
 void QtRobotLinkUi::DebuggerOutput(const QString& text) { std::fputs(text.toUtf8().constData(), stderr); }
 

@@ -63,7 +63,8 @@ class RecordingLinkUi : public RobotLinkUi {
     else version1 = text;
   }
   void PostConnected() override { ++connected; }
-  void PumpEvents() override {
+  void PumpEvents(bool userInput) override {
+    inputPumped = inputPumped || userInput;
     QCoreApplication::processEvents();
     if (onPump) onPump();
   }
@@ -84,6 +85,7 @@ class RecordingLinkUi : public RobotLinkUi {
   QString version1;
   QString output;
   int connected = 0;
+  bool inputPumped = false;  // the user's input was handled while a reply was awaited
   std::function<void()> onPump;
 };
 
@@ -351,6 +353,34 @@ TEST_F(RobotLinkTest, TheIdesReleaseRequestStopsTheWorkerAndClosesTheLink) {
   EXPECT_FALSE(link_->DeviceOpen());
   EXPECT_FALSE(link_->WorkerRunning());
   EXPECT_EQ(link_->PostLinkRequest(frame, 1, std::chrono::milliseconds(1000)), 0);
+  EXPECT_TRUE(ui_.Errors().empty());
+}
+
+// What the GUI thread handles while a reply is awaited (a click, a queued
+// call) cannot take the request block from under it: its requests are
+// refused, the awaited reply stays the first request's, and the user's input
+// waits for the end of the request.
+TEST_F(RobotLinkTest, ARequestMadeWhileAReplyIsAwaitedIsRefused) {
+  StartBoard({});
+  ASSERT_TRUE(link_->EnsureServoManager());
+  ASSERT_EQ(Post({RequestHeader(5, 0, 8, static_cast<std::uint8_t>(-5)), ZeroItem(4)}), 1);
+  int nestedPost = -1;
+  QString nestedVersion;
+  ui_.onPump = [&] {
+    if (nestedPost != -1) return;
+    nestedPost = Post({RequestHeader(5, 0, 8, 7), ZeroItem(4)});
+    nestedVersion = link_->ReadModuleVersion(0);
+  };
+  ASSERT_EQ(Post({RequestHeader(0, 0, 9), ZeroItem(4)}), 1);
+  LinkItem offsets[4];
+  ASSERT_EQ(link_->WaitLinkReply(offsets, 4), 1);
+  EXPECT_EQ(nestedPost, 0);
+  EXPECT_EQ(nestedVersion, "0000");
+  EXPECT_EQ(static_cast<std::int8_t>(offsets[1].data[1]), -5);
+  EXPECT_FALSE(ui_.inputPumped);
+  ui_.onPump = nullptr;
+  // The link is whole afterwards: the next read is answered.
+  EXPECT_EQ(link_->ReadModuleVersion(0).left(4), "0045");
   EXPECT_TRUE(ui_.Errors().empty());
 }
 

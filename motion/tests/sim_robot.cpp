@@ -25,7 +25,9 @@ RobotLinkTimings ShortTimings() {
 
 }  // namespace
 
-void RecordingLinkUi::PumpEvents() { QCoreApplication::processEvents(); }
+void RecordingLinkUi::PumpEvents(bool userInput) {
+  QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
 
 SimRobot::SimRobot() {
   setenv("BRIS_BOARD", "sim", 1);

@@ -1,4 +1,4 @@
-#include "platform_qt/wait_box.h"
+#include "platform_qt/box_owner.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -14,11 +14,16 @@ bool CanOwn(const QWidget* window) {
 
 }  // namespace
 
-QWidget* WaitBoxOwner(QWidget* fallback) {
+QWidget* BoxOwner(QWidget* fallback) {
   // Owned by a window under a modal dialog, the box would open below the dialog.
   if (QWidget* modal = QApplication::activeModalWidget(); CanOwn(modal)) return modal;
+  // Between a wait box closing and the window manager's next focus, the active
+  // window may still be the closed box.
   if (QWidget* active = QApplication::activeWindow(); CanOwn(active)) return active;
-  return fallback ? fallback->window() : nullptr;
+  if (fallback) return fallback->window();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (CanOwn(w) && w->inherits("QMainWindow")) return w;
+  return nullptr;
 }
 
 }  // namespace plat::qt
