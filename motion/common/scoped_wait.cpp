@@ -20,9 +20,8 @@ ScopedWait::ScopedWait(const QString& text, QWidget* fallback)
   label->setObjectName(QStringLiteral("1268"));
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
-  dialog_->show();
-  // Paint it before the command blocks the thread.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Painted before the command blocks the thread.
+  plat::qt::ShowWaitBox(dialog_);
 }
 
 ScopedWait::~ScopedWait() { Close(); }

@@ -1,7 +1,9 @@
 #include "platform_qt/box_owner.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace plat::qt {
 namespace {
@@ -24,6 +26,17 @@ QWidget* BoxOwner(QWidget* fallback) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (CanOwn(w) && w->inherits("QMainWindow")) return w;
   return nullptr;
+}
+
+void ShowWaitBox(QWidget* box) {
+  box->show();
+  QElapsedTimer waited;
+  waited.start();
+  constexpr int kExposeLimitMs = 1000;
+  while (!(box->windowHandle() && box->windowHandle()->isExposed()) && waited.elapsed() < kExposeLimitMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  box->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace plat::qt

@@ -179,8 +179,7 @@ void CDbgDlg::StopDebugThread(bool clear) {
   // The notice takes no keys: those pressed meanwhile reach the frame once the stop is done.
   notice->setAttribute(Qt::WA_ShowWithoutActivating);
   notice->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-  notice->show();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  plat::qt::ShowWaitBox(notice);
   session_.Stop();
   ++generation_;  // output the stopped run still had queued is dropped
   const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());

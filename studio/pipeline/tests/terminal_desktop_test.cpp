@@ -118,11 +118,22 @@ TEST_F(TerminalDesktop, TypedAnswersReachTheDebugTerminalExample) {
 // asks for the board.
 TEST_F(TerminalDesktop, TheStopNoticeStandsAboveTheWindowOnTop) {
   ASSERT_TRUE(session.WatchStacking());
-  // The notice came, stood above `top` all its life, and went.
+  // The notice came, painted, stood above `top` all its life, and went.
   const auto noticeAbove = [&](WindowId top, std::size_t from, const std::string& shot) {
     std::vector<std::pair<WindowId, bool>> came;
     ASSERT_TRUE(WaitUntil([&] { return !(came = session.CameAbove(top, from)).empty(); }, 20s)) << "no notice came";
     session.Screenshot(shot);
+    // Painted, not a hole showing what lies under it: its frame's border is dark.
+    for (const auto& [window, above] : came) {
+      const std::optional<Geometry> size = session.WindowGeometry(window);
+      ASSERT_TRUE(size);
+      for (const auto& [x, y] : {std::pair{0, size->height / 2}, std::pair{size->width / 2, 0}}) {
+        const std::optional<std::uint32_t> color = session.PixelColor(window, x, y);
+        ASSERT_TRUE(color);
+        EXPECT_LT((*color >> 16) + ((*color >> 8) & 0xFF) + (*color & 0xFF), 3u * 0x80)
+            << "the notice is not painted: " << std::hex << *color;
+      }
+    }
     for (const auto& [window, above] : came) {
       ASSERT_TRUE(WaitUntil([&] {
         const std::vector<WindowId> order = session.StackingOrder();

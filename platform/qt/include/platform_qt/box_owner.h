@@ -12,4 +12,9 @@ namespace plat::qt {
 // window. Hidden, popup and splash windows never own one.
 QWidget* BoxOwner(QWidget* fallback = nullptr);
 
+// Shows a wait box and paints it before the caller blocks the thread: a box
+// shown but not yet exposed stays unpainted, and so unseen, until the thread
+// runs its events again. Waits for the exposure at most a second.
+void ShowWaitBox(QWidget* box);
+
 }  // namespace plat::qt
