@@ -78,13 +78,14 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
       if (onCancelTransfer) onCancelTransfer();
     });
     layout->addWidget(cancel);
-    // While frames travel only Cancel takes input, so no second action starts in between.
-    dialog->setWindowModality(Qt::ApplicationModal);
   } else {
     dialog->setObjectName(QStringLiteral("145"));
     label->setObjectName(QStringLiteral("1268"));
     label->setText(StringWithNumber(id, number));
   }
+  // While a request runs only the box takes input: a click elsewhere would
+  // start a second request that takes the link from under the first.
+  dialog->setWindowModality(Qt::ApplicationModal);
   dialog->show();
   wait_ = dialog;
   waitId_ = id;
@@ -106,9 +107,7 @@ void QtRobotLinkUi::PostConnected() {
   if (onConnected) QMetaObject::invokeMethod(this, [this] { onConnected(); }, Qt::QueuedConnection);
 }
 
-void QtRobotLinkUi::PumpEvents(bool userInput) {
-  QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-}
+void QtRobotLinkUi::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void QtRobotLinkUi::DebuggerOutput(const QString& text) { std::fputs(text.toUtf8().constData(), stderr); }
 

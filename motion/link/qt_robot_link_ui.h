@@ -31,7 +31,7 @@ class QtRobotLinkUi : public QObject, public RobotLinkUi {
   void HoldWait(bool hold) override;
   void ShowModuleVersion(int module, const QString& text) override;
   void PostConnected() override;
-  void PumpEvents(bool userInput) override;
+  void PumpEvents() override;
   void DebuggerOutput(const QString& text) override;
 
   QDialog* WaitDialog() const { return wait_; }

@@ -178,7 +178,7 @@ bool RobotLink::EnsureServoManager() {
 
 int RobotLink::PostLinkRequest(const LinkItem* items, int count, std::chrono::milliseconds timeout) {
   const auto block = CurrentBlock();
-  if (!block || !device_.IsOpen() || !items || count <= 0 || awaitingReply_) return 0;
+  if (!block || !device_.IsOpen() || !items || count <= 0) return 0;
   // A module the robot lacks is never addressed: its requests would reach another one.
   if (items[0].data[1] == 1 && !module1InUse_) return 0;
   std::unique_lock lock(block->mutex);
@@ -206,7 +206,7 @@ int RobotLink::PostLinkRequest(const LinkItem* items, int count, std::chrono::mi
 
 int RobotLink::WaitLinkReply(LinkItem* items, int count) {
   const auto block = CurrentBlock();
-  if (!block || !device_.IsOpen() || !items || count <= 0 || awaitingReply_) return 0;
+  if (!block || !device_.IsOpen() || !items || count <= 0) return 0;
   const auto deadline = std::chrono::steady_clock::now() + timings_.replyWait;
   {
     std::lock_guard lock(block->mutex);
@@ -250,13 +250,8 @@ int RobotLink::WaitLinkReply(LinkItem* items, int count) {
         return 0;
       }
     }
-    // The IDE's release request may come in here and close the link; the
-    // user's clicks wait for the reply.
-    if (ui_) {
-      awaitingReply_ = true;
-      ui_->PumpEvents(false);
-      awaitingReply_ = false;
-    }
+    // The IDE's release request may come in here and close the link.
+    if (ui_) ui_->PumpEvents();
   }
 }
 

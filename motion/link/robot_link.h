@@ -44,7 +44,7 @@ class RobotLink : public usb::LinkHost {
   // Between the requests of a long run: the windows paint and take input
   // (the transfer box's Cancel among it).
   void PumpUi() {
-    if (ui_) ui_->PumpEvents(true);
+    if (ui_) ui_->PumpEvents();
   }
   void SetTimings(const RobotLinkTimings& timings);
   const RobotLinkTimings& Timings() const { return timings_; }
@@ -58,8 +58,6 @@ class RobotLink : public usb::LinkHost {
   int PostLinkRequest(const LinkItem* items, int count, std::chrono::milliseconds timeout);
   // 1 when `count` reply records arrived into `items`; 0 on a failure, a
   // closed link, or when the reply wait ran out (items that came stay filled).
-  // While it waits, a request made from an event it handles is refused (0): it
-  // would take over the request block under the awaited reply.
   int WaitLinkReply(LinkItem* items, int count);
   QString ReadModuleVersion(int module);
   // Module `module`'s 32 items go to frames[32 * module ...]; `frames` holds 64.
@@ -121,7 +119,6 @@ class RobotLink : public usb::LinkHost {
   int moduleVersion_[2] = {0, 0};
   int maxFrameId_ = kStartMaxFrameId;
   std::atomic<bool> frameTransferActive_{false};
-  bool awaitingReply_ = false;  // a WaitLinkReply runs further down the GUI thread's stack
   int boardId_ = -1;
 };
 

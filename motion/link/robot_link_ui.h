@@ -23,10 +23,8 @@ class RobotLinkUi {
   // message a connect from EnsureServoManager posts to it.
   virtual void ShowModuleVersion(int module, const QString& text) = 0;
   virtual void PostConnected() = 0;
-  // Handles the GUI thread's pending events once: while a reply is awaited
-  // without the user's input (it waits for the request's end), between the
-  // requests of a run with it.
-  virtual void PumpEvents(bool userInput) = 0;
+  // Handles the GUI thread's pending events once (while a reply is awaited).
+  virtual void PumpEvents() = 0;
   // The debugger output; may come from the worker thread.
   virtual void DebuggerOutput(const QString& text) = 0;
 };

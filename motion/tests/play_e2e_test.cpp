@@ -38,7 +38,7 @@ class QuietLinkUi : public RobotLinkUi {
   void CloseWait() override {}
   void ShowModuleVersion(int, const QString&) override {}
   void PostConnected() override {}
-  void PumpEvents(bool) override { QCoreApplication::processEvents(); }
+  void PumpEvents() override { QCoreApplication::processEvents(); }
   void DebuggerOutput(const QString&) override {}
   std::vector<unsigned> boxes;
   std::vector<QString> errors;

@@ -5,7 +5,9 @@
 
 #include <signal.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -63,8 +65,7 @@ class RecordingLinkUi : public RobotLinkUi {
     else version1 = text;
   }
   void PostConnected() override { ++connected; }
-  void PumpEvents(bool userInput) override {
-    inputPumped = inputPumped || userInput;
+  void PumpEvents() override {
     QCoreApplication::processEvents();
     if (onPump) onPump();
   }
@@ -85,7 +86,6 @@ class RecordingLinkUi : public RobotLinkUi {
   QString version1;
   QString output;
   int connected = 0;
-  bool inputPumped = false;  // the user's input was handled while a reply was awaited
   std::function<void()> onPump;
 };
 
@@ -356,34 +356,6 @@ TEST_F(RobotLinkTest, TheIdesReleaseRequestStopsTheWorkerAndClosesTheLink) {
   EXPECT_TRUE(ui_.Errors().empty());
 }
 
-// What the GUI thread handles while a reply is awaited (a click, a queued
-// call) cannot take the request block from under it: its requests are
-// refused, the awaited reply stays the first request's, and the user's input
-// waits for the end of the request.
-TEST_F(RobotLinkTest, ARequestMadeWhileAReplyIsAwaitedIsRefused) {
-  StartBoard({});
-  ASSERT_TRUE(link_->EnsureServoManager());
-  ASSERT_EQ(Post({RequestHeader(5, 0, 8, static_cast<std::uint8_t>(-5)), ZeroItem(4)}), 1);
-  int nestedPost = -1;
-  QString nestedVersion;
-  ui_.onPump = [&] {
-    if (nestedPost != -1) return;
-    nestedPost = Post({RequestHeader(5, 0, 8, 7), ZeroItem(4)});
-    nestedVersion = link_->ReadModuleVersion(0);
-  };
-  ASSERT_EQ(Post({RequestHeader(0, 0, 9), ZeroItem(4)}), 1);
-  LinkItem offsets[4];
-  ASSERT_EQ(link_->WaitLinkReply(offsets, 4), 1);
-  EXPECT_EQ(nestedPost, 0);
-  EXPECT_EQ(nestedVersion, "0000");
-  EXPECT_EQ(static_cast<std::int8_t>(offsets[1].data[1]), -5);
-  EXPECT_FALSE(ui_.inputPumped);
-  ui_.onPump = nullptr;
-  // The link is whole afterwards: the next read is answered.
-  EXPECT_EQ(link_->ReadModuleVersion(0).left(4), "0045");
-  EXPECT_TRUE(ui_.Errors().empty());
-}
-
 TEST_F(RobotLinkTest, AReplyAwaitedWhileTheManagerWantsInputFailsTheLink) {
   StartBoard({});
   ASSERT_TRUE(link_->ConnectServoManager());
@@ -527,6 +499,33 @@ TEST(QtRobotLinkUiTest, TheFrameTransferWaitShowsItsFrameAndItsCancelOnlyClearsT
   ui.ShowWait(108, 0);
   EXPECT_EQ(ui.WaitDialog()->objectName(), "145");
   EXPECT_EQ(ui.WaitDialog()->findChild<QLabel*>("1268")->text(), "Download servo manager...");
+}
+
+// A click on the sheet while a request runs (its box up) would start a second
+// request that takes the link from under the first: every wait box of a
+// request holds the input.
+TEST(QtRobotLinkUiTest, NoClickOnTheSheetStartsACommandWhileAWaitBoxStands) {
+  QWidget sheet;
+  auto* command = new QPushButton(QStringLiteral("Adjust Offset"), &sheet);
+  int started = 0;
+  QObject::connect(command, &QPushButton::clicked, [&] { ++started; });
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  // Through the window, as the window system delivers a click.
+  const auto click = [&] {
+    QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, command->mapTo(&sheet, command->rect().center()));
+  };
+  QtRobotLinkUi ui(&sheet);
+  for (unsigned id : {108u, 112u, 146u}) {
+    SCOPED_TRACE(id);
+    ui.ShowWait(id, 0);
+    click();
+    EXPECT_EQ(started, 0) << "a command started under the box";
+    ui.CloseWait();
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr), 5000);
+  click();
+  EXPECT_EQ(started, 1);
 }
 
 // --- preparing the copies -------------------------------------------------

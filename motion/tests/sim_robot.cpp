@@ -25,9 +25,7 @@ RobotLinkTimings ShortTimings() {
 
 }  // namespace
 
-void RecordingLinkUi::PumpEvents(bool userInput) {
-  QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-}
+void RecordingLinkUi::PumpEvents() { QCoreApplication::processEvents(); }
 
 SimRobot::SimRobot() {
   setenv("BRIS_BOARD", "sim", 1);

@@ -29,7 +29,7 @@ class RecordingLinkUi : public RobotLinkUi {
   void CloseWait() override {}
   void ShowModuleVersion(int, const QString&) override {}
   void PostConnected() override {}
-  void PumpEvents(bool userInput) override;
+  void PumpEvents() override;
   void DebuggerOutput(const QString&) override {}
 
   std::mutex mutex;
