@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 
 #include "common/motion_strings.h"
-#include "platform_qt/wait_box.h"
+#include "platform_qt/box_owner.h"
 
 namespace motion {
 
 ScopedWait::ScopedWait(const QString& text, QWidget* fallback)
-    : dialog_(new QDialog(plat::qt::WaitBoxOwner(fallback))) {
+    : dialog_(new QDialog(plat::qt::BoxOwner(fallback))) {
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
   dialog_->setObjectName(QString::number(kDialogId));
   dialog_->setWindowTitle(DialogText(kDialogId, 0, QString()));
@@ -20,9 +20,8 @@ ScopedWait::ScopedWait(const QString& text, QWidget* fallback)
   label->setObjectName(QStringLiteral("1268"));
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
-  dialog_->show();
-  // Paint it before the command blocks the thread.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Painted before the command blocks the thread.
+  plat::qt::ShowWaitBox(dialog_);
 }
 
 ScopedWait::~ScopedWait() { Close(); }

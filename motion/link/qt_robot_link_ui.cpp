@@ -9,7 +9,7 @@
 
 #include "common/motion_box.h"
 #include "common/motion_strings.h"
-#include "platform_qt/wait_box.h"
+#include "platform_qt/box_owner.h"
 
 namespace motion {
 namespace {
@@ -60,7 +60,7 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
   wait_ = nullptr;
   // Under a modal dialog (frame match) only its own children take input: the
   // box belongs to it then, so that its Cancel can be pressed.
-  auto* dialog = new QDialog(plat::qt::WaitBoxOwner(mainWindow_));
+  auto* dialog = new QDialog(plat::qt::BoxOwner(mainWindow_));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(DialogText(id == kSendFrameToPc ? 153 : 145, 0, QString()));
   auto* layout = new QVBoxLayout(dialog);
@@ -78,13 +78,14 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
       if (onCancelTransfer) onCancelTransfer();
     });
     layout->addWidget(cancel);
-    // While frames travel only Cancel takes input, so no second action starts in between.
-    dialog->setWindowModality(Qt::ApplicationModal);
   } else {
     dialog->setObjectName(QStringLiteral("145"));
     label->setObjectName(QStringLiteral("1268"));
     label->setText(StringWithNumber(id, number));
   }
+  // While a request runs only the box takes input: a click elsewhere would
+  // start a second request that takes the link from under the first.
+  dialog->setWindowModality(Qt::ApplicationModal);
   dialog->show();
   wait_ = dialog;
   waitId_ = id;

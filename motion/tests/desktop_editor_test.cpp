@@ -118,26 +118,6 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     return static_cast<std::size_t>(at - order.begin());
   }
   static int RowY(int row) { return kFirstRowY + row * kRowHeight; }
-  // The windows that came up in the stacking orders recorded since the first
-  // `from` (those the order before them did not hold), each with whether it
-  // stood above `window` in every order that held both.
-  std::vector<std::pair<WindowId, bool>> CameAbove(WindowId window, std::size_t from) const {
-    const std::vector<std::vector<WindowId>> history = session_.StackingHistory();
-    if (from == 0 || from > history.size()) return {};
-    const std::vector<WindowId>& known = history[from - 1];
-    std::vector<std::pair<WindowId, bool>> came;
-    for (std::size_t k = from; k < history.size(); ++k) {
-      const std::vector<WindowId>& order = history[k];
-      const auto windowAt = std::find(order.begin(), order.end(), window);
-      for (auto at = order.begin(); at != order.end(); ++at) {
-        if (std::find(known.begin(), known.end(), *at) != known.end()) continue;
-        auto entry = std::find_if(came.begin(), came.end(), [&](const auto& c) { return c.first == *at; });
-        if (entry == came.end()) entry = came.insert(came.end(), {*at, true});
-        if (windowAt != order.end() && at < windowAt) entry->second = false;
-      }
-    }
-    return came;
-  }
   // How often the board's log says `what` after its first `from` bytes.
   std::size_t LogCount(const std::string& what, std::size_t from = 0) const {
     const std::string log = ReadFile(boardLog_);
@@ -377,7 +357,7 @@ TEST_F(EditorDesktopTest, TheOffsetsCommandsRunUnderABoxAboveTheDialog) {
     }
     ASSERT_TRUE(WaitUntil([&] { return LogCount(c.sent) > sentBefore; }, kWindowLimit)) << ReadFile(boardLog_);
     ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-    const std::vector<std::pair<WindowId, bool>> came = CameAbove(*dialog, from);
+    const std::vector<std::pair<WindowId, bool>> came = session_.CameAbove(*dialog, from);
     ASSERT_FALSE(came.empty()) << "no box came";
     for (const auto& [window, above] : came) EXPECT_TRUE(above) << window << " came under the dialog";
     EXPECT_TRUE(session_.FindWindows("^Error$").empty()) << "the link failed";
@@ -423,7 +403,7 @@ TEST_F(EditorDesktopTest, AfterPlayAndStopPosesMoveTheServosAndModuleSaveStores)
   ClickIn(*sheet_, kModuleSaveX, kModuleSaveY);
   EXPECT_TRUE(WaitUntil([&] { return Stores() > stores; }, kWindowLimit)) << ReadFile(boardLog_).substr(stopped);
   ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-  const std::vector<std::pair<WindowId, bool>> came = CameAbove(*sheet_, from);
+  const std::vector<std::pair<WindowId, bool>> came = session_.CameAbove(*sheet_, from);
   ASSERT_FALSE(came.empty()) << "no box came";
   for (const auto& [window, above] : came) EXPECT_TRUE(above) << window << " came under the sheet";
   session_.Screenshot(Name() + "_stored");

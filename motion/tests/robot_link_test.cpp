@@ -5,7 +5,9 @@
 
 #include <signal.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -497,6 +499,33 @@ TEST(QtRobotLinkUiTest, TheFrameTransferWaitShowsItsFrameAndItsCancelOnlyClearsT
   ui.ShowWait(108, 0);
   EXPECT_EQ(ui.WaitDialog()->objectName(), "145");
   EXPECT_EQ(ui.WaitDialog()->findChild<QLabel*>("1268")->text(), "Download servo manager...");
+}
+
+// A click on the sheet while a request runs (its box up) would start a second
+// request that takes the link from under the first: every wait box of a
+// request holds the input.
+TEST(QtRobotLinkUiTest, NoClickOnTheSheetStartsACommandWhileAWaitBoxStands) {
+  QWidget sheet;
+  auto* command = new QPushButton(QStringLiteral("Adjust Offset"), &sheet);
+  int started = 0;
+  QObject::connect(command, &QPushButton::clicked, [&] { ++started; });
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  // Through the window, as the window system delivers a click.
+  const auto click = [&] {
+    QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, command->mapTo(&sheet, command->rect().center()));
+  };
+  QtRobotLinkUi ui(&sheet);
+  for (unsigned id : {108u, 112u, 146u}) {
+    SCOPED_TRACE(id);
+    ui.ShowWait(id, 0);
+    click();
+    EXPECT_EQ(started, 0) << "a command started under the box";
+    ui.CloseWait();
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr), 5000);
+  click();
+  EXPECT_EQ(started, 1);
 }
 
 // --- preparing the copies -------------------------------------------------

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform_qt/box_owner.h"
+
 namespace plat::qt {
 namespace {
 
@@ -46,16 +48,6 @@ Button FromQtButton(int button) {
   }
 }
 
-// The window a box belongs to: the active one, unless that is a passing
-// splash or tool window.
-QWidget* BoxOwner() {
-  QWidget* active = QApplication::activeWindow();
-  if (active && active->windowType() != Qt::SplashScreen) return active;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->inherits("QMainWindow")) return w;
-  return nullptr;
-}
-
 // A short text would make the box narrower than its caption, and a box
 // centred over a short owner would hide the owner's title: the box is made
 // wide enough for its caption and kept below the owner's title bar.
@@ -76,7 +68,7 @@ void PlaceBox(QMessageBox& box, const QString& caption) {
 
 Button ShowQtBox(const MessageBoxRequest& r) {
   if (r.beep != Beep::None) QApplication::beep();
-  auto* box = new QMessageBox(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons), BoxOwner());
+  auto* box = new QMessageBox(ToQtIcon(r.icon), r.caption, r.text, ToQtButtons(r.buttons), plat::qt::BoxOwner());
   box->setWindowModality(r.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
   PlaceBox(*box, r.caption);
   int pressed = QMessageBox::NoButton;

@@ -497,6 +497,24 @@ std::vector<std::vector<WindowId>> DesktopSession::StackingHistory() const {
   return history;
 }
 
+std::vector<std::pair<WindowId, bool>> DesktopSession::CameAbove(WindowId window, std::size_t from) const {
+  const std::vector<std::vector<WindowId>> history = StackingHistory();
+  if (from == 0 || from > history.size()) return {};
+  const std::vector<WindowId>& known = history[from - 1];
+  std::vector<std::pair<WindowId, bool>> came;
+  for (std::size_t k = from; k < history.size(); ++k) {
+    const std::vector<WindowId>& order = history[k];
+    const auto windowAt = std::find(order.begin(), order.end(), window);
+    for (auto at = order.begin(); at != order.end(); ++at) {
+      if (std::find(known.begin(), known.end(), *at) != known.end()) continue;
+      auto entry = std::find_if(came.begin(), came.end(), [&](const auto& c) { return c.first == *at; });
+      if (entry == came.end()) entry = came.insert(came.end(), {*at, true});
+      if (windowAt != order.end() && at < windowAt) entry->second = false;
+    }
+  }
+  return came;
+}
+
 std::string DesktopSession::Screenshot(const std::string& name) const {
   const std::string path = shots_ + name + ".png";
   return Run({"import", "-display", display_, "-window", "root", path}, 20s).Ok() ? path : std::string();

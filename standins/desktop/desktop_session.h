@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace desktop::testing {
@@ -110,6 +111,10 @@ class DesktopSession {
   bool WatchStacking();
   // The orders recorded so far, oldest first (the one at the start of the watch first).
   std::vector<std::vector<WindowId>> StackingHistory() const;
+  // The windows that came up in the orders recorded since the first `from`
+  // (those the order before them did not hold), each with whether it stood
+  // above `window` in every order that held both: a box of a moment counts.
+  std::vector<std::pair<WindowId, bool>> CameAbove(WindowId window, std::size_t from) const;
   // The whole screen as PNG into the shots folder; the path, or empty.
   std::string Screenshot(const std::string& name) const;
 

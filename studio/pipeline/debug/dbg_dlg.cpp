@@ -13,7 +13,7 @@
 #include "debug/dbg_output_wnd.h"
 #include "debug/terminal_print.h"
 #include "dialogs/small_dialogs.h"
-#include "platform_qt/wait_box.h"
+#include "platform_qt/box_owner.h"
 
 namespace studio::build {
 namespace {
@@ -175,12 +175,11 @@ void CDbgDlg::StopDebugThread(bool clear) {
   const auto start = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
   shared.runFlag.store(0);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QPointer<CInfoDlg> notice = new CInfoDlg(DebugString(kStopNotice), plat::qt::WaitBoxOwner(this));
+  const QPointer<CInfoDlg> notice = new CInfoDlg(DebugString(kStopNotice), plat::qt::BoxOwner(this));
   // The notice takes no keys: those pressed meanwhile reach the frame once the stop is done.
   notice->setAttribute(Qt::WA_ShowWithoutActivating);
   notice->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-  notice->show();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  plat::qt::ShowWaitBox(notice);
   session_.Stop();
   ++generation_;  // output the stopped run still had queued is dropped
   const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());

@@ -3,12 +3,16 @@
 // the answers typed on the keyboard into the Terminal Window's input line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "desktop_session.h"
+#include "platform/message.h"
+#include "platform/toolreport.h"
 #include "simboard_process.h"
 #include "usb/mtp_image.h"
 #include "usb/target_link.h"
@@ -24,6 +28,7 @@ constexpr auto kBoardLimit = 60s;
 // the pane's Start debugger button once it is in front.
 constexpr int kTerminalTabX = 727, kTerminalTabY = 558;
 constexpr int kStartButtonX = 679, kStartButtonY = 115;
+constexpr int kStopButtonX = 702, kStopButtonY = 115;  // beside Start
 
 // The board runs a program once one was downloaded: an image of one byte,
 // sent the way the IDE sends it.
@@ -40,32 +45,51 @@ void DownloadAnImage(const std::string& folder) {
   link.Close();
 }
 
-TEST(TerminalDesktop, TypedAnswersReachTheDebugTerminalExample) {
-  DesktopSession session({DESKTOP_SHOTS});
-  ASSERT_TRUE(session.Ready()) << session.Error();
-  ::setenv("BRIS_BOARD", "sim", 1);
-  const std::shared_ptr<void> unsetBoard(nullptr, [](void*) { ::unsetenv("BRIS_BOARD"); });
+// The shipped example compiled as a Build compiles it, the board with its
+// script, and the IDE showing the example.
+class TerminalDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session.Ready()) << session.Error();
+    ::setenv("BRIS_BOARD", "sim", 1);
+    // Its debug information lands in the temporary folder.
+    source = session.Home() + "DebugTerminal.brb";
+    fs::copy_file(STAGE_DIR "/Example/DebugTerminal.brb", source);
+    ASSERT_TRUE(desktop::testing::Run({STAGE_DIR "/brisbc", "/BAS=" + source}, 60s).Ok());
+    ASSERT_TRUE(fs::exists(session.Root() + "tmp/Debug.tmp"));
+    boardLog = session.Root() + "board.log";
+    board = std::make_unique<simboard::testing::SimBoardProcess>(
+        STAGE_DIR "/Bin/simboard",
+        std::vector<std::string>{"--id", "1", "--script", STAGE_DIR "/Example/DebugTerminal.script", "--log", boardLog});
+    ASSERT_TRUE(board->Ready()) << board->Error();
+    DownloadAnImage(session.Root());
+    ASSERT_GT(session.Start("ide", {STAGE_DIR "/BrisStudio2", source}, session.Home()), 0);
+    frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
+    ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
+  }
+  void TearDown() override {
+    if (HasFailure()) session.Screenshot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_failed");
+    board.reset();
+    ::unsetenv("BRIS_BOARD");
+  }
+  // Starts the program from the terminal pane and waits until it asks for a
+  // number (the `times`th time the board waits at its debug id 3).
+  void StartTheProgram(std::size_t times = 1) {
+    ASSERT_TRUE(session.Activate(*frame));
+    ASSERT_TRUE(session.Click(*frame, kTerminalTabX, kTerminalTabY));
+    ASSERT_TRUE(session.Click(*frame, kStartButtonX, kStartButtonY));
+    ASSERT_TRUE(WaitForText(boardLog, "debug id 3\n", kBoardLimit, times)) << session.Screenshot("terminal_not_started");
+  }
 
-  // The example compiled as a Build compiles it: its debug information in the temporary folder.
-  const std::string source = session.Home() + "DebugTerminal.brb";
-  fs::copy_file(STAGE_DIR "/Example/DebugTerminal.brb", source);
-  ASSERT_TRUE(desktop::testing::Run({STAGE_DIR "/brisbc", "/BAS=" + source}, 60s).Ok());
-  ASSERT_TRUE(fs::exists(session.Root() + "tmp/Debug.tmp"));
-  const std::string boardLog = session.Root() + "board.log";
-  simboard::testing::SimBoardProcess board(
-      STAGE_DIR "/Bin/simboard", {"--id", "1", "--script", STAGE_DIR "/Example/DebugTerminal.script", "--log", boardLog});
-  ASSERT_TRUE(board.Ready()) << board.Error();
-  DownloadAnImage(session.Root());
+  DesktopSession session{DesktopSession::Options{DESKTOP_SHOTS}};
+  std::string source;
+  std::string boardLog;
+  std::unique_ptr<simboard::testing::SimBoardProcess> board;
+  std::optional<WindowId> frame;
+};
 
-  ASSERT_GT(session.Start("ide", {STAGE_DIR "/BrisStudio2", source}, session.Home()), 0);
-  const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
-  ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
-  ASSERT_TRUE(session.Activate(*frame));
-  ASSERT_TRUE(session.Click(*frame, kTerminalTabX, kTerminalTabY));
-  ASSERT_TRUE(session.Click(*frame, kStartButtonX, kStartButtonY));
-
-  // The program asks for a number: the board waits for the answer (its debug id 3).
-  ASSERT_TRUE(WaitForText(boardLog, "debug id 3\n", kBoardLimit)) << session.Screenshot("terminal_not_started");
+TEST_F(TerminalDesktop, TypedAnswersReachTheDebugTerminalExample) {
+  StartTheProgram();
   session.Screenshot("terminal_asks_for_a_number");
   // Starting left the keyboard in the terminal's input line.
   ASSERT_TRUE(session.Type("7"));
@@ -86,6 +110,61 @@ TEST(TerminalDesktop, TypedAnswersReachTheDebugTerminalExample) {
   const std::size_t history = settings.find("[Input History]");
   ASSERT_NE(history, std::string::npos) << settings;
   EXPECT_NE(settings.find("Command0=7", history), std::string::npos) << settings;
+}
+
+// Stopping a running program shows "Program now is stopping. Please wait..."
+// for a while. It stands above the window on top as it opens: the frame after
+// a click on Stop, the modal dialog the user has open when the motion editor
+// asks for the board.
+TEST_F(TerminalDesktop, TheStopNoticeStandsAboveTheWindowOnTop) {
+  ASSERT_TRUE(session.WatchStacking());
+  // The notice came, painted, stood above `top` all its life, and went.
+  const auto noticeAbove = [&](WindowId top, std::size_t from, const std::string& shot) {
+    std::vector<std::pair<WindowId, bool>> came;
+    ASSERT_TRUE(WaitUntil([&] { return !(came = session.CameAbove(top, from)).empty(); }, 20s)) << "no notice came";
+    session.Screenshot(shot);
+    // Painted, not a hole showing what lies under it: its frame's border is dark.
+    for (const auto& [window, above] : came) {
+      const std::optional<Geometry> size = session.WindowGeometry(window);
+      ASSERT_TRUE(size);
+      for (const auto& [x, y] : {std::pair{0, size->height / 2}, std::pair{size->width / 2, 0}}) {
+        const std::optional<std::uint32_t> color = session.PixelColor(window, x, y);
+        ASSERT_TRUE(color);
+        EXPECT_LT((*color >> 16) + ((*color >> 8) & 0xFF) + (*color & 0xFF), 3u * 0x80)
+            << "the notice is not painted: " << std::hex << *color;
+      }
+    }
+    for (const auto& [window, above] : came) {
+      ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<WindowId> order = session.StackingOrder();
+        return std::find(order.begin(), order.end(), window) == order.end();
+      }, 20s)) << "the notice stayed";
+    }
+    for (const auto& [window, above] : session.CameAbove(top, from))
+      EXPECT_TRUE(above) << window << " came under " << session.Title(top);
+  };
+
+  StartTheProgram();
+  std::size_t from = session.StackingHistory().size();
+  ASSERT_TRUE(session.Click(*frame, kStopButtonX, kStopButtonY));
+  noticeAbove(*frame, from, "stop_notice_over_the_frame");
+
+  // Run again; the user opens a file as the motion editor asks for the board.
+  StartTheProgram(2);
+  ASSERT_TRUE(session.Activate(*frame));
+  ASSERT_TRUE(session.Key("ctrl+o"));
+  const std::optional<WindowId> open = session.WaitForWindow("^Open$", 20s);
+  ASSERT_TRUE(open);
+  from = session.StackingHistory().size();
+  std::thread editor([] {
+    const plat::msg::Handle ide = plat::msg::FindWindow("BRIS-ST", "");
+    const std::uint8_t nothing[2] = {0, 0};
+    namespace rp = plat::report;
+    plat::msg::SendCopyData(ide, 0, rp::DataWord(rp::kUsbRelease, rp::kMotionEditor), nothing, sizeof nothing, 20s);
+  });
+  noticeAbove(*open, from, "stop_notice_over_a_dialog");
+  editor.join();
+  EXPECT_FALSE(session.FindWindows("^Open$").empty()) << "the dialog went";
 }
 
 }  // namespace
