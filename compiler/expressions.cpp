@@ -18,18 +18,9 @@ bool IsIntegerConstant(const Operand& o) { return o.kind == kExprConstant && IsI
 bool IsFloatConstant(const Operand& o) { return o.kind == kExprConstant && o.type == kTypeFloatConstant; }
 bool IsLiteralOrNamed(const Operand& o) { return o.kind == kExprConstant || o.kind == kExprNamedConstant; }
 
-bool IsSign(char c) { return c == '-' || c == '+'; }
-
 // And, Or and Xor take C's logical forms when either operand is a Boolean or a Bit.
 bool TakesLogicalForm(const Operand& l, const Operand& r) {
   return l.type == kTypeBoolean || l.type == kTypeBit || r.type == kTypeBoolean || r.type == kTypeBit;
-}
-
-// An operator and its operand side by side; a blank keeps two signs apart,
-// which C would read as "--" or "++".
-std::string Joined(const std::string& left, const std::string& op, const std::string& right) {
-  const bool apart = !op.empty() && IsSign(op.back()) && !right.empty() && IsSign(right.front());
-  return left + op + (apart ? " " : "") + right;
 }
 
 std::string AsFloatText(const Operand& o) { return IsIntegerConstant(o) ? o.text + ".0" : o.text; }

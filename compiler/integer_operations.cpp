@@ -38,14 +38,13 @@ bool MayBeNegative(const Operand& o) {
 
 std::string AsLong(const std::string& text) { return "(long)(" + text + ")"; }
 
-// A blank keeps an operator's sign and its operand's apart ("- -1").
+}  // namespace
+
 std::string Joined(const std::string& left, const std::string& op, const std::string& right) {
-  const bool apart = !op.empty() && (op.back() == '-' || op.back() == '+') && !right.empty() &&
-                     (right.front() == '-' || right.front() == '+');
+  const auto isSign = [](char c) { return c == '-' || c == '+'; };
+  const bool apart = !op.empty() && isSign(op.back()) && !right.empty() && isSign(right.front());
   return left + op + (apart ? " " : "") + right;
 }
-
-}  // namespace
 
 int IntegerClass(const Operand& o) {
   if (o.kind == kExprConstant && IsIntegerType(o.type)) {

@@ -18,6 +18,10 @@ struct IntegerOperation {
 // The type an integer operand has in C's arithmetic: narrow types and
 // literals that fit an int are Integer, a literal past it Long or DWord.
 int IntegerClass(const Operand& o);
+
+// An operator and its operand side by side; a blank keeps two signs apart,
+// which C would read as "--" or "++".
+std::string Joined(const std::string& left, const std::string& op, const std::string& right);
 // "left op right" for a C operator of the multiplicative, additive,
 // relational, equality or bitwise levels. `plainBits`: a sum, difference,
 // product or bit operation of a Word and a signed value stays in C's 16 bits

@@ -13,7 +13,7 @@ void DropCarriageReturn(std::string& line) {
 }
 }  // namespace
 
-bool ReadLine(std::FILE* f, std::string& line, std::size_t* bytesRead) {
+bool ReadLine(std::FILE* f, std::string& line) {
   // getline finds the line end in the stream's own buffer, a block at a time;
   // its buffer is kept per thread for the next line.
   struct Buffer {
@@ -25,7 +25,6 @@ bool ReadLine(std::FILE* f, std::string& line, std::size_t* bytesRead) {
   line.clear();
   const ssize_t got = ::getline(&buffer.data, &buffer.size, f);
   if (got <= 0) return false;
-  if (bytesRead) *bytesRead = static_cast<std::size_t>(got);
   line.assign(buffer.data, static_cast<std::size_t>(got));
   if (line.back() == '\n') line.pop_back();
   DropCarriageReturn(line);

@@ -42,20 +42,23 @@ std::optional<std::string> TempFolder(std::string* why) {
 std::optional<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix, std::string* why) {
   const auto folder = TempFolder(why);
   if (!folder) return std::nullopt;
-  for (int tries = 0; tries < 16; ++tries) {
-    std::string path = *folder + std::string(prefix) + detail::RandomHex() + std::string(suffix);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) {
-      if (why) *why = path + " cannot be created: " + std::strerror(errno);
-      return std::nullopt;
-    }
+  struct Affixes {
+    std::string_view prefix, suffix;
+  } affixes{prefix, suffix};
+  const auto makeName = [](unsigned, void* ctx) {
+    const auto* a = static_cast<const Affixes*>(ctx);
+    return std::string(a->prefix) + detail::RandomHex() + std::string(a->suffix);
+  };
+  std::string path;
+  const int fd = detail::OpenUniqueFile(*folder, makeName, &affixes, 16, path, 0600);
+  if (fd < 0) {
+    if (why)
+      *why = errno == EEXIST ? *folder + " holds every name tried"
+                             : *folder + std::string(prefix) + "... cannot be created: " + std::strerror(errno);
+    return std::nullopt;
   }
-  if (why) *why = *folder + " holds every name tried";
-  return std::nullopt;
+  ::close(fd);
+  return path;
 }
 
 namespace {

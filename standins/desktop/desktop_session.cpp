@@ -232,7 +232,7 @@ DesktopSession::DesktopSession(const Options& options) {
   // cause on a machine that runs many sessions at once) is given up for another.
   for (int attempt = 0; attempt < kSessionTries && !ready_; ++attempt) {
     error_.clear();
-    if (!StartServer(options.screen)) return;
+    if (!StartServer(options.screen, attempt)) return;
     SetEnvironment("DISPLAY", display_.c_str());
     ready_ = StartWindowManager();
     if (!ready_) {
@@ -265,13 +265,14 @@ void DesktopSession::SetEnvironment(const std::string& name, const char* value) 
   else ::unsetenv(name.c_str());
 }
 
-bool DesktopSession::StartServer(const std::string& screen) {
+bool DesktopSession::StartServer(const std::string& screen, int attempt) {
   // The server takes a lock per display; a number another run took makes it
   // exit at once, and the next one is tried. Sessions of this machine also
   // choose one at a time, so two never start servers for one number.
   const DisplayChoiceLock choosing;
   const int log = OpenLog(root_ + "Xvfb.log");
-  int n = kFirstDisplay + static_cast<int>(::getpid()) % kDisplayRange;
+  // A later attempt starts beyond the numbers an earlier one could try.
+  int n = kFirstDisplay + (static_cast<int>(::getpid()) + 7 * kDisplayTries * attempt) % kDisplayRange;
   for (int attempt = 0; attempt < kDisplayTries; ++attempt, n = kFirstDisplay + (n - kFirstDisplay + 7) % kDisplayRange) {
     if (DisplayTaken(n)) continue;
     int ready[2];

@@ -119,7 +119,7 @@ class DesktopSession {
   std::string Screenshot(const std::string& name) const;
 
  private:
-  bool StartServer(const std::string& screen);
+  bool StartServer(const std::string& screen, int attempt);
   bool StartWindowManager();
   void SetEnvironment(const std::string& name, const char* value);
   RunResult Tool(std::vector<std::string> argv) const;

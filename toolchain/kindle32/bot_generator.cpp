@@ -99,7 +99,6 @@ int WriteBot(std::FILE* option, std::FILE* bin, std::FILE* bot) {
   return failure;
 }
 
-
 }  // namespace
 
 int PatchSocket(std::span<const std::uint8_t> socketBody, StartUpBlock& block) {
@@ -135,7 +134,6 @@ int GenerateBotFile(const std::string& optionFile, const std::string& binFile, c
   }
   std::fclose(option);
   std::fclose(bin);
-  // A failed run (a full disk among the causes) leaves the earlier BOT file as it was.
   return failure;
 }
 

@@ -1,13 +1,11 @@
 #include "library_search.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
 #include <cstdio>
 
 #include "pass1.h"
 #include "platform/binio.h"
-#include "platform/paths.h"
 #include "platform/scratch_files.h"
 #include "platform/temp_folder.h"
 #include "resolution.h"

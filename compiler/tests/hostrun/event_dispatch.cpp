@@ -5,14 +5,11 @@
 #include <sstream>
 
 namespace hostrun {
-namespace {
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-
-}  // namespace
 
 EventDispatch ReadEventDispatch(const std::string& text) {
   EventDispatch d;

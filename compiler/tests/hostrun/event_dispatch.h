@@ -9,6 +9,9 @@
 
 namespace hostrun {
 
+// A text in lower case, as names of programs and scenarios are compared.
+std::string Lower(std::string s);
+
 inline constexpr int kEventGroups = 8;
 
 struct EventDispatch {

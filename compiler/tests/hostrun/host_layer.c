@@ -552,7 +552,7 @@ void _SOUND(unsigned int frequency, unsigned int ms)
     _beep_frequency = 0;
 }
 
-/* ---- data kept.memory, analog inputs ---- */
+/* ---- data memory, analog inputs ---- */
 
 unsigned char _PEEKBYTE(int address)
 {

@@ -26,6 +26,12 @@ std::string ChipFlags() {
          Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
 }
 
+// The simulator's run of an image, ended by the wall clock as a last resort.
+std::string SimulatorRun(const std::string& elf) {
+  return "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_SIMAVR) + " -m " + kChip +
+         " -f 16000000 " + elf;
+}
+
 std::string WithoutEscapes(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -163,9 +169,7 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Scen
     r.failure = "the program does not build for the simulated chip:\n" + out;
     return r;
   }
-  const std::string run = "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_SIMAVR) +
-                          " -m " + kChip + " -f 16000000 program.elf";
-  Shell(dir, run, out);
+  Shell(dir, SimulatorRun("program.elf"), out);
   r = ReadRecord(out);
   if (r.stop.empty())
     r.failure = "the run did not end by itself within " + std::to_string(kWallClockSeconds) + " s:\n" + out;
@@ -195,9 +199,7 @@ ChipOutput RunRuntimeFileOnChip(const std::string& file,
     r.failure = "the run-time file does not build for the simulated chip:\n" + out;
     return r;
   }
-  Shell(dir, "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_SIMAVR) + " -m " + kChip +
-                 " -f 16000000 chip.elf",
-        out);
+  Shell(dir, SimulatorRun("chip.elf"), out);
   // The simulator shows the UART's output line by line, each line end as a dot.
   std::istringstream lines(WithoutEscapes(out));
   for (std::string line; std::getline(lines, line);) {

@@ -10,11 +10,6 @@
 namespace hostrun {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool ParseNumber(const std::string& text, long& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
   value = std::strtol(text.c_str(), nullptr, 10);

@@ -9,9 +9,7 @@ namespace plat {
 
 // Reads one line without its line end. Returns false at end of file when no
 // character was read. A lone CR at the end of the line is dropped too.
-// `bytesRead`, when given, receives the bytes taken from the stream, line end
-// included.
-bool ReadLine(std::FILE* f, std::string& line, std::size_t* bytesRead = nullptr);
+bool ReadLine(std::FILE* f, std::string& line);
 
 // Splits a whole text into lines the same way.
 std::vector<std::string> SplitLines(std::string_view text);
