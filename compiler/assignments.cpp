@@ -36,13 +36,6 @@ std::string CharacterConstantBody(char c) {
   return std::string(1, c);
 }
 
-// A number as a Boolean's value: 1 when it is not 0, as True is.
-std::string TruthValue(const std::string& text, int kind) {
-  const bool number = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-');
-  if (kind == kExprConstant && number) return ConstantTextValue(text) != 0 ? "1" : "0";
-  return "(" + text + ")!=0";
-}
-
 }  // namespace
 
 // Assignment = Subscripts AssignOperator Expression

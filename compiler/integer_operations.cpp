@@ -1,5 +1,7 @@
 #include "integer_operations.h"
 
+#include <cctype>
+
 #include "number_text.h"
 #include "types.h"
 
@@ -101,6 +103,12 @@ IntegerOperation IntegerOperationText(const Operand& left, const std::string& op
   else if (a == kTypeWord || b == kTypeWord) r.type = kTypeWord;
   else r.type = kTypeInteger;
   return r;
+}
+
+std::string TruthValue(const std::string& text, int kind) {
+  const bool number = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-');
+  if (kind == kExprConstant && number) return ConstantTextValue(text) != 0 ? "1" : "0";
+  return "(" + text + ")!=0";
 }
 
 }  // namespace brisbc

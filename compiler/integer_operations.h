@@ -22,6 +22,9 @@ int IntegerClass(const Operand& o);
 // An operator and its operand side by side; a blank keeps two signs apart,
 // which C would read as "--" or "++".
 std::string Joined(const std::string& left, const std::string& op, const std::string& right);
+
+// A number as a Boolean's or Bit's value: 1 when it is not 0, as True is.
+std::string TruthValue(const std::string& text, int kind);
 // "left op right" for a C operator of the multiplicative, additive,
 // relational, equality or bitwise levels. `plainBits`: a sum, difference,
 // product or bit operation of a Word and a signed value stays in C's 16 bits

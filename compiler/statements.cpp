@@ -1,4 +1,5 @@
 #include "catalog_bridge.h"
+#include "integer_operations.h"
 #include "parser.h"
 #include "types.h"
 
@@ -227,7 +228,7 @@ void CParser::ParseReturn() {
   }
   // A Boolean or Bit Function gives 0 or 1, as an assignment would store.
   const bool truth = currentReturnType_ == kTypeBoolean || currentReturnType_ == kTypeBit;
-  if (truth && !text.empty() && IsIntegerType(type)) text = "(" + text + ")!=0";
+  if (truth && !text.empty() && IsIntegerType(type)) text = TruthValue(text, kind);
   if (!stored) return code_->EmitLine(text + ";", false, lastToken_.line);
   OpenBuiltArguments(built);
   const BuiltArgumentsScope scope{*this, built};

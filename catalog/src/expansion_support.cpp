@@ -266,28 +266,6 @@ std::u16string CheckBracketArgument(std::u16string_view text) {
   return std::u16string();
 }
 
-std::u16string BracketIndexedCalls(std::u16string_view text) {
-  std::u16string out(text);
-  for (std::size_t k = out.find(u'('); k != std::u16string::npos; k = out.find(u'(', k + 1)) {
-    const char16_t before = k == 0 ? u' ' : out[k - 1];
-    if (!IsIdentifierChar(before)) continue;
-    int depth = 0;
-    std::size_t partner = std::u16string::npos;
-    for (std::size_t i = k + 1; i < out.size(); ++i) {
-      if (out[i] == u'(') ++depth;
-      else if (out[i] == u')') {
-        if (depth == 0) { partner = i; break; }
-        --depth;
-      }
-    }
-    // A "(" without its partner stays as it is: no half-converted text.
-    if (partner == std::u16string::npos) continue;
-    out[k] = u'[';
-    out[partner] = u']';
-  }
-  return out;
-}
-
 namespace {
 
 // Where a character of a call's text stands: inside a double-quoted string,

@@ -160,16 +160,6 @@ TEST(ExpansionSupport, BracketArguments) {
   };
   for (const auto& [text, ok] : cases)
     EXPECT_EQ(CheckBracketArgument(text), ok ? u"" : u"~~Incorrect Arg") << std::string(text.begin(), text.end());
-
-  const std::pair<std::u16string_view, std::u16string_view> indexed[] = {
-      {u"a(1)", u"a[1]"},
-      {u"f(a(1))", u"f[a[1]]"},
-      {u"x+(1)", u"x+(1)"},
-      {u"(1)", u"(1)"},
-      {u"a (1)", u"a (1)"},
-      {u"a(b(1)", u"a(b[1]"},  // a "(" without its partner stays
-  };
-  for (const auto& [text, out] : indexed) EXPECT_EQ(BracketIndexedCalls(text), out);
 }
 
 TEST(ExpansionSupport, CallArguments) {

@@ -52,7 +52,6 @@ bool IsIdentifierText(std::u16string_view text, bool allowComma, bool allowLeadi
 bool IsDecimalText(std::u16string_view text);
 std::u16string TrailingNumericText(std::u16string_view text);
 std::u16string CheckBracketArgument(std::u16string_view text);
-std::u16string BracketIndexedCalls(std::u16string_view text);
 // Appends the arguments of a call, split at the commas outside quotes,
 // parentheses and brackets; false when one of them is not whole: blank, with
 // parentheses that do not pair, or with a quote left open.
