@@ -1,11 +1,13 @@
 // Writing INI files. A write edits the file's bytes in place: it changes,
 // adds or removes only the lines it is about and keeps every other byte (blank
 // lines, spacing, comments, LF-only line ends) as it was. New lines end in CR LF.
+#include <cerrno>
 #include <optional>
 
 #include "ini_document.h"
 #include "platform/binio.h"
 #include "platform/ini.h"
+#include "write_failure.h"
 
 namespace plat::ini {
 
@@ -29,10 +31,15 @@ bool EndsWithLineEnd(const Document& doc) {
 
 // Loads the file for an edit; a file that exists but cannot be read is never
 // treated as empty, or the write would replace its contents.
+// A file that cannot be read is not written: the failure names it, so no
+// earlier write's reason is shown for it.
 bool LoadForEdit(const std::string& file, Document& doc, bool& existed) {
   const LoadStatus status = Load(file, doc);
   existed = status == LoadStatus::Loaded;
-  return status != LoadStatus::Unreadable;
+  if (status != LoadStatus::Unreadable) return true;
+  plat::detail::BeginWrite();
+  plat::detail::RefuseWrite(file, "cannot be read to change it", EIO);
+  return false;
 }
 
 bool Store(const std::string& file, const Document& doc) {
@@ -133,7 +140,11 @@ bool WriteStrings(const std::string& file, std::span<const Entry> entries, Start
   const std::string before = doc.bytes;
   if (start == Start::kEmpty) doc = Document{};
   for (const Entry& e : entries)
-    if (!Apply(doc, e.section, e.key, e.value)) return false;
+    if (!Apply(doc, e.section, e.key, e.value)) {
+      plat::detail::BeginWrite();
+      plat::detail::RefuseWrite(file, "cannot hold a blank name, or a name or value of more than one line", EINVAL);
+      return false;
+    }
   if (existed && doc.bytes == before) return true;  // same values: leave the file untouched
   return Store(file, doc);
 }

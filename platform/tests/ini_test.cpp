@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "pipe_guard.h"
+#include "platform/binio.h"
 #include "platform/ini.h"
 #include "scratch_folder.h"
 
@@ -181,6 +182,27 @@ TEST(Ini, ANamedPipeReadsAsMissingAndIsNotWritten) {
   struct stat st {};
   ASSERT_EQ(0, ::lstat(pipe.c_str(), &st));
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The reason a failed write gives names the file it was about, never one an
+// earlier write failed on: an unreadable file and a value the file cannot hold
+// fail before the writer is reached.
+TEST(Ini, AFailedWriteSaysWhichFileItWasAbout) {
+  ScratchFolder dir;
+  const std::string pipe = dir / "pipe.ini", plain = dir / "plain.ini";
+  ASSERT_TRUE(plat::testing::MakePipe(pipe));
+  ASSERT_FALSE(ini::WriteString(dir / "missing/x.ini", "S", "k", "v"));
+  ASSERT_NE(std::string::npos, plat::WriteFailureText().find("missing"));
+  // The reason is kept per thread: read where the write ran.
+  std::string why;
+  ASSERT_TRUE(plat::testing::EndsWithoutWaiting(pipe, [&] {
+    ASSERT_FALSE(ini::WriteString(dir / "missing/x.ini", "S", "k", "v"));
+    EXPECT_FALSE(ini::WriteString(pipe, "S", "k", "v"));
+    why = plat::WriteFailureText();
+  }));
+  EXPECT_EQ(0u, why.rfind("'" + pipe + "'", 0)) << why;
+  EXPECT_FALSE(ini::WriteString(plain, "S", "k", "two\nlines"));
+  EXPECT_EQ(0u, plat::WriteFailureText().rfind("'" + plain + "'", 0)) << plat::WriteFailureText();
 }
 
 TEST(Ini, PermissionsThatForbidTheWriteAreHonoured) {
