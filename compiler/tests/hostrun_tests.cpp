@@ -270,6 +270,12 @@ const HostCase kHostCases[] = {
      "Dim b As Byte, c As Byte\n"
      "Sub Main()\n    b = count\n    c = inside\n    debugout %dec b, %dec c\n    count = b + 1\n"
      "    inside = c + 1\n    PAUSE 1000\nEnd Sub\n"},
+    {"an event whose procedure a reset cuts short has run: it is not raised again after the reset",
+     "' event 50: lcd.Touch\n' reset 100\n' time: 300\n"
+     "' host: debug: 1 1\n' host: debug: 2 2\n' host: debug: 1 1\n"
+     "Peripheral lcd As Lcd @ 1\nDim b As Byte, c As Byte\n"
+     "Sub Main()\n    b = 1\n    debugout %dec b\n    PAUSE 1000\nEnd Sub\n"
+     "Event lcd.Touch()\n    c = 2\n    debugout %dec c\n    PAUSE 100\nEnd Event\n"},
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},

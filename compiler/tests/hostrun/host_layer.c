@@ -300,27 +300,29 @@ static void finish(const char *why)
    first jump entry by its id, sets the event's group bit, and jumps to the
    entry of the event's number, whose dispatcher calls the function of each set
    group bit. True when a function ran. */
-static unsigned char raise_event(const struct host_event *e)
+/* Raises the scenario's event `k` through the dispatcher the event OS gives
+   its group. It counts as run once its procedure is entered: a reset that cuts
+   the procedure short does not raise it again. */
+static void raise_event(unsigned char k)
 {
-    unsigned char i, ran = 0;
+    const struct host_event *e = &host_events[k];
+    unsigned char i;
     unsigned int entry;
     for (i = 0; i < host_event_table_count && host_event_table[i] >> 8 != e->id * 8U; i++)
         ;
     if (i == host_event_table_count)
-        return 0;
+        return;
     _event_offset = (unsigned char)host_event_table[i];
-    _event_flags = (unsigned char)(1 << e->group);
     entry = (unsigned int)_event_offset + e->number;
     if (entry < host_jump_entry_count && host_jump_entries[entry] >= 0) {
         const struct host_dispatcher *d = &host_dispatchers[host_jump_entries[entry]];
-        for (i = 0; i < 8; i++)
-            if ((_event_flags >> i) & 1 && d->call[i]) {
-                d->call[i]();
-                ran = 1;
-            }
+        if (d->call[e->group]) {
+            kept.event_ran[k / 8] |= (unsigned char)(1 << (k % 8));
+            _event_flags = (unsigned char)(1 << e->group);
+            d->call[e->group]();
+        }
     }
     _event_flags = 0;
-    return ran;
 }
 
 static void run_due_events(void)
@@ -329,9 +331,7 @@ static void run_due_events(void)
         return;
     while (kept.next_event < host_event_count && host_events[kept.next_event].ms <= kept.now_ms) {
         in_event = 1;
-        if (raise_event(&host_events[kept.next_event]))
-            kept.event_ran[kept.next_event / 8] |= (unsigned char)(1 << (kept.next_event % 8));
-        kept.next_event++;
+        raise_event(kept.next_event++);
         in_event = 0;
     }
 }
