@@ -68,11 +68,14 @@ class IdeDesktopTest : public desktop::testing::BoardDesktopTest {
     return path;
   }
 
+  pid_t started_ = -1;  // the IDE StartIde started last
+
   // Starts the IDE (with `commandText` on its command line unless empty) and waits for its frame.
   WindowId StartIde(const std::string& commandText, const std::string& folder, const std::string& name = "ide") {
     std::vector<std::string> argv{std::string(STAGE_DIR) + "/BrisStudio2"};
     if (!commandText.empty()) argv.push_back(commandText);
-    EXPECT_GT(session_.Start(name, argv, folder), 0);
+    started_ = session_.Start(name, argv, folder);
+    EXPECT_GT(started_, 0);
     const std::optional<WindowId> frame = session_.WaitForWindow(kFrameTitle, kWindowLimit);
     EXPECT_TRUE(frame) << ReadFile(session_.LogOf(name));
     return frame.value_or(0);
@@ -145,6 +148,8 @@ TEST_F(IdeDesktopTest, AFileOpenedFromTheRecentFileListIsSavedAndBuilt) {
     ASSERT_TRUE(session_.Activate(first));
     ASSERT_TRUE(session_.Key("alt+F4"));  // the list is kept for the next start
     ASSERT_TRUE(session_.WaitForNoWindow(kFrameTitle, kWindowLimit));
+    // Until it has ended, the first IDE still takes a second start's hand-over.
+    ASSERT_TRUE(session_.WaitForExit(started_, kWindowLimit));
   }
   const WindowId frame = StartIde("", work_);
   ASSERT_NE(frame, 0u);
