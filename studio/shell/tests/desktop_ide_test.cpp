@@ -202,10 +202,17 @@ TEST_F(IdeDesktopTest, ASettingsFileSavedAndLoadedAgainIsTheSame) {
   const std::optional<WindowId> dialog = session_.WaitForWindow("^Preference Setup$", kWindowLimit);
   ASSERT_TRUE(dialog) << session_.Screenshot("prefs-no-dialog");
   const auto choose = [&](Point button, const char* fileDialog, const std::string& file) {
-    ASSERT_TRUE(session_.Activate(*dialog));
-    ASSERT_TRUE(session_.Click(*dialog, button.x, button.y));
+    // Right after the last file dialog the preferences may not take a click
+    // yet (it is dropped while a modal window stands): click until the
+    // dialog asked for comes; a click while it stands is dropped the same way.
+    int polls = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      if (!session_.FindWindows(fileDialog).empty()) return true;
+      if (polls++ % 20 == 0 && session_.Activate(*dialog)) session_.Click(*dialog, button.x, button.y);
+      return false;
+    }, kWindowLimit)) << session_.Screenshot("prefs-no-file-dialog");
     const std::optional<WindowId> files = session_.WaitForWindow(fileDialog, kWindowLimit);
-    ASSERT_TRUE(files) << session_.Screenshot("prefs-no-file-dialog");
+    ASSERT_TRUE(files);
     ASSERT_TRUE(session_.Activate(*files));
     ASSERT_TRUE(session_.Type(file));
     ASSERT_TRUE(session_.Key("Return"));
