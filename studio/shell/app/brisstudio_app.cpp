@@ -66,6 +66,8 @@ bool CBrisStudioApp::InitInstance() {
   template_ = DocumentTemplateTexts::Current();
 
   frame_ = std::make_unique<CMainFrame>();
+  // A file handed over from now on would open in a frame that is going away.
+  connect(frame_.get(), &CMainFrame::Closed, instance_.get(), &SingleInstance::Stop);
   connect(frame_.get(), &CMainFrame::FilesDropped, this, [this](const QStringList& paths) {
     for (const QString& p : paths) OpenDocumentFile(p);
   });

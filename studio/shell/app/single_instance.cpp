@@ -8,6 +8,10 @@
 #include "platform/private_folder.h"
 
 namespace studio {
+namespace {
+// The byte the first instance answers a command it has taken with.
+constexpr char kTaken = '\1';
+}  // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 SingleInstance::~SingleInstance() = default;
@@ -38,12 +42,14 @@ SingleInstance::Outcome SingleInstance::CheckAndHandOver(const QString& command,
       // A zero byte ends the command: a file name may hold any other byte.
       socket.write(command.toUtf8() + '\0');
       socket.waitForBytesWritten(limit);
+      // An instance that is ending closes the connection, or never answers.
+      const bool taken = (socket.bytesAvailable() > 0 || socket.waitForReadyRead(limit)) && socket.read(1) == QByteArray(1, kTaken);
       socket.disconnectFromServer();
       if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(limit);
-      return Outcome::kHandedOver;
+      if (taken) return Outcome::kHandedOver;
     }
   }
-  // Nobody answers: this is the first instance.
+  // Nobody answers, or the one that did is ending: this is the first instance.
   QLocalServer::removeServer(path);  // a server file left by a crashed instance
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -63,18 +69,31 @@ void SingleInstance::OnNewConnection() {
       continue;
     }
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    auto drain = [this, socket] {
-      QByteArray pending = pending_.take(socket) + socket->readAll();
-      QList<QByteArray> commands;
-      for (qsizetype end; (end = pending.indexOf('\0')) >= 0; pending.remove(0, end + 1)) commands << pending.left(end);
-      if (!pending.isEmpty()) pending_.insert(socket, pending);
-      // Opening a file may run events that end this connection: nothing of it is used after here.
-      for (const QByteArray& command : commands) emit Activated(QString::fromUtf8(command));
-    };
     connect(socket, &QObject::destroyed, this, [this, socket] { pending_.remove(socket); });
-    connect(socket, &QLocalSocket::readyRead, this, drain);
-    drain();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Drain(socket); });
+    Drain(socket);
   }
+}
+
+void SingleInstance::Drain(QLocalSocket* socket) {
+  if (stopped_) return;
+  QByteArray pending = pending_.take(socket) + socket->readAll();
+  QList<QByteArray> commands;
+  for (qsizetype end; (end = pending.indexOf('\0')) >= 0; pending.remove(0, end + 1)) commands << pending.left(end);
+  if (!pending.isEmpty()) pending_.insert(socket, pending);
+  // The start is answered before the file opens: a message the opening shows cannot keep it waiting.
+  for (qsizetype i = 0; i < commands.size(); ++i) socket->write(QByteArray(1, kTaken));
+  socket->flush();
+  // Opening a file may run events that end this connection: nothing of it is used after here.
+  for (const QByteArray& command : commands) emit Activated(QString::fromUtf8(command));
+}
+
+void SingleInstance::Stop() {
+  stopped_ = true;
+  if (!server_) return;
+  server_->close();
+  // The starts waiting on these connections see them end unanswered and start on their own.
+  for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>()) socket->abort();
 }
 
 }  // namespace studio

@@ -1,6 +1,8 @@
 // One IDE per user: the first start listens on a per-user local server named
 // as the instance lock; a later start hands its open command to the first,
-// which comes forward, and ends.
+// which comes forward, and ends. The first answers each command it takes with
+// one byte; a start whose command is not taken (the first is ending) becomes
+// the first itself, so no file it was asked to open is lost.
 #pragma once
 #include <QByteArray>
 #include <QHash>
@@ -38,14 +40,21 @@ class SingleInstance : public QObject {
   // not this user's alone; `why` then says what was wrong.
   Outcome CheckAndHandOver(const QString& command, QString* why = nullptr);
 
+  // The IDE is closing: no command is taken any more, and the starts whose
+  // commands wait unanswered become the first instance themselves.
+  void Stop();
+
  signals:
   // A later start arrived with its command (empty: just come forward).
   void Activated(const QString& command);
 
  private:
   void OnNewConnection();
+  // Takes the socket's whole commands: answers and announces each.
+  void Drain(QLocalSocket* socket);
   std::unique_ptr<QLocalServer> server_;
   QHash<QLocalSocket*, QByteArray> pending_;  // bytes of a command not yet ended
+  bool stopped_ = false;
 };
 
 }  // namespace studio

@@ -682,6 +682,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   timer_->stop();
   WriteState();
   event->accept();
+  emit Closed();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -151,6 +151,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void FileViewRefreshDue();
   // Build > Download...: the download dialog (run by the IDE's build part).
   void DownloadDialogRequested();
+  // The frame has agreed to close: the IDE ends.
+  void Closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

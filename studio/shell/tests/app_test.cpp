@@ -11,8 +11,14 @@
 #include <QTest>
 #include <QLocalServer>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -183,13 +189,72 @@ TEST(SingleInstance, ASecondStartHandsItsFileToTheFirst) {
   const QString path = MakeSource(dir, "second.brb");
   CBrisStudioApp first(QString{});
   ASSERT_TRUE(first.InitInstance());
-  {
-    CBrisStudioApp second(path);
-    EXPECT_FALSE(second.InitInstance());
-    EXPECT_EQ(second.MainFrame(), nullptr);
-  }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPaths(first).size() == 1; }, 5000));
+  QProcess second;
+  second.start(qEnvironmentVariable("BRIS_STAGE") + "/BrisStudio2", {path});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPaths(first).size() == 1; }, 10000));
   EXPECT_EQ(OpenPaths(first), QStringList{path});
+  ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 0);
+}
+
+// A later start in a thread of its own, while this thread serves the first.
+SingleInstance::Outcome StartLater(const QString& command) {
+  std::atomic<bool> done{false};
+  SingleInstance::Outcome outcome{};
+  std::thread later([&] {
+    SingleInstance instance;
+    outcome = instance.CheckAndHandOver(command);
+    done = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+  later.join();
+  return outcome;
+}
+
+// An IDE that has agreed to close takes no file: the start that brought it
+// runs as the first instance, and the closing frame opens nothing.
+TEST(SingleInstance, AClosingIdeLeavesTheFileToTheStartThatBroughtIt) {
+  QTemporaryDir dir;
+  const QString path = MakeSource(dir, "late.brb");
+  CBrisStudioApp first(QString{});
+  ASSERT_TRUE(first.InitInstance());
+  first.MainFrame()->show();
+  ASSERT_TRUE(first.MainFrame()->close());
+  EXPECT_EQ(StartLater(MakeDdeOpen(path)), SingleInstance::Outcome::kFirst);
+  EXPECT_TRUE(OpenPaths(first).isEmpty());
+}
+
+// An instance that reads the command and ends without taking it (it was
+// ending) leaves the start to run as the first instance.
+TEST(SingleInstance, AStartWhoseCommandIsNotTakenRunsAsTheFirst) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(plat::msg::EndpointFolder())));
+  const QByteArray path = SingleInstance::ServerPath().toUtf8();
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), path.size());
+  ::unlink(path.constData());
+  ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  ASSERT_EQ(0, ::listen(listener, 1));
+  std::string heard;
+  std::thread ending([&] {
+    const int peer = ::accept(listener, nullptr, nullptr);
+    char c;
+    while (peer >= 0 && ::read(peer, &c, 1) == 1 && c != '\0') heard += c;
+    if (peer >= 0) ::close(peer);
+  });
+  SingleInstance later;
+  EXPECT_EQ(later.CheckAndHandOver(QStringLiteral("[open(\"x.brb\")]")), SingleInstance::Outcome::kFirst);
+  ending.join();
+  ::close(listener);
+  EXPECT_EQ(heard, "[open(\"x.brb\")]");
+  // It serves from now on: the next start hands its command to it.
+  QSignalSpy activated(&later, &SingleInstance::Activated);
+  EXPECT_EQ(StartLater(QStringLiteral("[open(\"y.brb\")]")), SingleInstance::Outcome::kHandedOver);
+  ASSERT_EQ(activated.size(), 1);
+  EXPECT_EQ(activated[0][0].toString(), QStringLiteral("[open(\"y.brb\")]"));
 }
 
 // Another user who made the endpoint folder first and listens in it hears
@@ -237,7 +302,7 @@ TEST(SingleInstance, TheProgramHandsOverAndEnds) {
   ASSERT_TRUE(second.waitForStarted(5000));
   ASSERT_TRUE(activated.wait(10000) || activated.size() == 1);
   EXPECT_EQ(activated[0][0].toString(), MakeDdeOpen(path));
-  ASSERT_TRUE(second.waitForFinished(10000));
+  ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
   EXPECT_EQ(second.exitCode(), 0);
 
   // A name with double quotes reaches the first whole.
@@ -246,13 +311,13 @@ TEST(SingleInstance, TheProgramHandsOverAndEnds) {
   ASSERT_TRUE(activated.wait(10000) || activated.size() == 2);
   EXPECT_EQ(activated[1][0].toString(), MakeDdeOpen(quoted));
   EXPECT_EQ(ParseDdeOpen(activated[1][0].toString()), quoted);
-  ASSERT_TRUE(second.waitForFinished(10000));
+  ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
 
   // Started without a file it only brings the first forward.
   second.start(qEnvironmentVariable("BRIS_STAGE") + "/BrisStudio2", {"/DDE"});
   ASSERT_TRUE(activated.wait(10000) || activated.size() == 3);
   EXPECT_EQ(activated[2][0].toString(), "");
-  ASSERT_TRUE(second.waitForFinished(10000));
+  ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
 }
 
 // The desktop's folders pointed at a scratch folder for the life of the object.
