@@ -228,7 +228,7 @@ TEST(SingleInstance, AClosingIdeLeavesTheFileToTheStartThatBroughtIt) {
 // An instance that reads the command and ends without taking it (it was
 // ending) leaves the start to run as the first instance.
 TEST(SingleInstance, AStartWhoseCommandIsNotTakenRunsAsTheFirst) {
-  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(plat::msg::EndpointFolder())));
+  ASSERT_TRUE(plat::msg::UsableEndpointFolder());  // made private, as an instance makes it
   const QByteArray path = SingleInstance::ServerPath().toUtf8();
   const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(listener, 0);
