@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   plat::RemoveScratchFile(*draft);
   if (!made) return 1;
   if (!plat::WriteFileAtomic(library, bytes)) {
-    std::fprintf(stderr, "objlib: cannot write %s: %s\n", library.c_str(), plat::WriteFailureText().c_str());
+    std::fprintf(stderr, "objlib: cannot write %s: %s\n", library.c_str(), plat::WriteFailureReason().c_str());
     return 1;
   }
   return 0;
