@@ -660,7 +660,7 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
        },
        "out.TSK", {"type=0x8000 sender=0 value=1"}},
       {"corepack", [&](const std::string& f) { return std::vector<std::string>{Tool("corepack"), f + "KSM9.cor", in_ + "one.txt"}; },
-       "KSM9.cor", {"corepack: cannot write '{}'"}},
+       "KSM9.cor", {"corepack: cannot write '{}': it "}},
       {"cfgpack",
        [&](const std::string& f) { return std::vector<std::string>{Tool("cfgpack"), "pack", in_ + "chip.txt", f + "chip.CFG"}; },
        "chip.CFG", {"cfgpack: cannot write '{}'"}},

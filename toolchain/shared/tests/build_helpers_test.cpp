@@ -73,19 +73,20 @@ TEST_F(BuildHelperTest, AFailedWriteNamesItsFileOnceWithTheReason) {
 
   const std::string tooLong = dir_ / std::string(256, 'n');
   struct Case {
-    std::string command;  // the output's path follows
-    std::string said;     // the tool's text before the reason
+    std::string command;  // the output's path follows, then `inputs`
+    std::string inputs;
+    std::string said;  // the tool's text before the reason
     int status;
   };
   const Case cases[] = {
-      {std::string(CFGPACK_PATH) + " pack '" + plain + "'", "cfgpack: cannot write '" + tooLong + "'", 1},
-      {std::string(CFGPACK_PATH) + " unpack '" + stored + "'", "cfgpack: cannot write '" + tooLong + "'", 1},
-      {std::string(OBJLIB_PATH), "objlib: cannot write " + tooLong, 1},
-      {std::string(SIMBOARD_PATH) + " --log", "simboard: cannot write the log " + tooLong, 2},
+      {std::string(CFGPACK_PATH) + " pack '" + plain + "'", "", "cfgpack: cannot write '" + tooLong + "'", 1},
+      {std::string(CFGPACK_PATH) + " unpack '" + stored + "'", "", "cfgpack: cannot write '" + tooLong + "'", 1},
+      {OBJLIB_PATH, "'" + object + "'", "objlib: cannot write " + tooLong, 1},
+      {COREPACK_PATH, "'" + plain + "'", "corepack: cannot write '" + tooLong + "'", 1},
+      {std::string(SIMBOARD_PATH) + " --log", "", "simboard: cannot write the log " + tooLong, 2},
   };
   for (const Case& c : cases) {
-    const std::string command = c.command + " '" + tooLong + "'" +
-                                (c.command == OBJLIB_PATH ? " '" + object + "'" : std::string());
+    const std::string command = c.command + " '" + tooLong + "' " + c.inputs;
     EXPECT_EQ(Run(command, errors), c.status) << c.command;
     EXPECT_EQ(errors, c.said + ": the name is too long\n") << c.command;
   }
