@@ -492,9 +492,9 @@ const std::vector<RoadOutput>& RoadOutputs() {
   static const std::vector<RoadOutput> outputs = {
       {"prog.ASM", {"Error : Unable to write '{}'"}, {}},
       {"prog.OBJ", {"Error : Unable to write '{}'"}, {}},
-      {"prog.TSK", {"Error(L1020) : Unable to open the task file '{}'"}, {"prog.OBJ"}},
-      {"prog.MAP", {"Error(L1021) : Unable to open the map file '{}'"}, {"prog.OBJ"}},
-      {"prog.DBG", {"Error(L1019) : Unable to open the debug file '{}'"}, {"prog.OBJ"}},
+      {"prog.TSK", {"Error(L1020) : Unable to open the task file '{}': it is a link of another user"}, {"prog.OBJ"}},
+      {"prog.MAP", {"Error(L1021) : Unable to open the map file '{}': it is a link of another user"}, {"prog.OBJ"}},
+      {"prog.DBG", {"Error(L1019) : Unable to open the debug file '{}': it is a link of another user"}, {"prog.OBJ"}},
       {"prog.COD", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
       {"prog.CV", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
       {"prog.OTP", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
