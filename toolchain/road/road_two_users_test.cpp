@@ -490,8 +490,8 @@ struct RoadOutput {
 };
 const std::vector<RoadOutput>& RoadOutputs() {
   static const std::vector<RoadOutput> outputs = {
-      {"prog.ASM", {"Error : Unable to write '{}'"}, {}},
-      {"prog.OBJ", {"Error : Unable to write '{}'"}, {}},
+      {"prog.ASM", {"Error : Unable to write '{}': it is a link of another user"}, {}},
+      {"prog.OBJ", {"Error : Unable to write '{}': it is a link of another user"}, {}},
       {"prog.TSK", {"Error(L1020) : Unable to open the task file '{}': it is a link of another user"}, {"prog.OBJ"}},
       {"prog.MAP", {"Error(L1021) : Unable to open the map file '{}': it is a link of another user"}, {"prog.OBJ"}},
       {"prog.DBG", {"Error(L1019) : Unable to open the debug file '{}': it is a link of another user"}, {"prog.OBJ"}},
@@ -499,7 +499,7 @@ const std::vector<RoadOutput>& RoadOutputs() {
       {"prog.CV", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
       {"prog.OTP", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
       {"prog.MTP", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
-      {"prog.bin", {"Error(C0006) : Unable to write '{}'"}, {"prog.TSK"}},
+      {"prog.bin", {"Error(C0006) : Unable to write '{}': it is a link of another user"}, {"prog.TSK"}},
       {"dump.bin", {"Simulator: cannot write the dump file {}"}, {"prog.MTP"}, false},
   };
   return outputs;
