@@ -52,7 +52,7 @@ bool SaveFrameFile(FrameModel& model, const FrameFileHooks& hooks) {
   if (QFileInfo::exists(path) && StringBox(118, BoxButtons::YesNo, BoxIcon::Question) != Button::Yes) return false;
   const FrameFileStatus status = WriteFrameFile(path, model);
   if (status != FrameFileStatus::kOk) {
-    TextBox(FrameFileMessage(status, path, QString::fromStdString(plat::WriteFailureText())));
+    TextBox(FrameFileMessage(status, path, QString::fromStdString(plat::WriteFailureReason())));
     return false;
   }
   model.frameName = QFileInfo(path).fileName();

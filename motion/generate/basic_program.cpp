@@ -94,7 +94,7 @@ bool WriteProgramFile(const QString& path, const std::string& text) {
 }
 
 // A file the platform's writer could not make, with its reason.
-GenerationResult Failed(const QString& path) { return {path, QString::fromStdString(plat::WriteFailureText())}; }
+GenerationResult Failed(const QString& path) { return {path, QString::fromStdString(plat::WriteFailureReason())}; }
 
 }  // namespace
 

@@ -147,7 +147,7 @@ bool CFrameMatch::WriteFrame(const QString& path, int frameId, const std::array<
   const FrameModel model = FrameFromModules(frameId, moduleIds_, selected, replies.data());
   const FrameFileStatus status = WriteFrameFile(path, model);
   if (status == FrameFileStatus::kOk) return true;
-  TextBox(FrameFileMessage(status, path, QString::fromStdString(plat::WriteFailureText())));
+  TextBox(FrameFileMessage(status, path, QString::fromStdString(plat::WriteFailureReason())));
   return false;
 }
 

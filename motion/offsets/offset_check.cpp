@@ -313,7 +313,7 @@ void COffsetCheck::SaveOffsetFile() {
     return;
   const FrameFileStatus status = WriteOffsetFile(path, offsets_);
   if (status != FrameFileStatus::kOk) {
-    TextBox(FrameFileMessage(status, path, QString::fromStdString(plat::WriteFailureText())));
+    TextBox(FrameFileMessage(status, path, QString::fromStdString(plat::WriteFailureReason())));
     return;
   }
   fileName_->setText(path);

@@ -345,7 +345,7 @@ TEST_F(ContinuousPageTest, RangePlaySavesTheProgramWithItsList) {
   EXPECT_EQ(folder_.ReadFile("walk.brb"), program);
   EXPECT_EQ(folder_.ReadFile("walk.frs"), list);
   EXPECT_FALSE(QFileInfo::exists(folder_.Path("~~walk_0_2.brb")));
-  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Failed to create '%1'.\n'%1': the disk is full").arg(folder_.Path("walk.frs"))});
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Failed to create '%1'.\nthe disk is full").arg(folder_.Path("walk.frs"))});
 }
 
 TEST_F(ContinuousPageTest, NothingIsHandedOverAfterACancelOrAFailedWrite) {
@@ -359,7 +359,7 @@ TEST_F(ContinuousPageTest, NothingIsHandedOverAfterACancelOrAFailedWrite) {
   folder_.prompts.prompts->nextPath = missing;
   Click(CServoAction::kPlayAll);
   EXPECT_TRUE(ide.received.empty());
-  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Failed to create '%1'.\n'%1': No such file or directory").arg(missing)});
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Failed to create '%1'.\nNo such file or directory").arg(missing)});
 
   // A path the request cannot carry is refused before anything is written.
   folder_.prompts.prompts->shown.clear();

@@ -81,8 +81,7 @@ TEST_F(FrameFileCommandsTest, SaveAsksBeforeReplacingAndNamesTheFrame) {
   Prompts().nextPath = Path("no/such/walk.frm");
   EXPECT_FALSE(SaveFrameFile(model, hooks));
   // With the writer's reason after the editor's own text.
-  EXPECT_EQ(Texts(), QStringList{"Failed to create '" + Path("no/such/walk.frm") + "'.\n'" + Path("no/such/walk.frm") +
-                                 "': No such file or directory"});
+  EXPECT_EQ(Texts(), QStringList{"Failed to create '" + Path("no/such/walk.frm") + "'.\nNo such file or directory"});
 }
 
 TEST_F(FrameFileCommandsTest, ABrokenFileLeavesTheFrameAlone) {

@@ -213,8 +213,8 @@ TEST_F(FrameFileTest, BrokenFilesAreRefusedWithTheirMessage) {
   EXPECT_EQ(ReadFrameFile(Path("absent.ftxt"), Limits()).status, FrameFileStatus::kInvalidFormat);
   EXPECT_EQ(FrameFileMessage(FrameFileStatus::kOpenFailed, "/x/a.frm"), "Failed to open '/x/a.frm'");
   EXPECT_EQ(FrameFileMessage(FrameFileStatus::kCreateFailed, "/x/a.frm"), "Failed to create '/x/a.frm'.");
-  EXPECT_EQ(FrameFileMessage(FrameFileStatus::kCreateFailed, "/x/a.frm", "'/x/a.frm': the disk is full"),
-            "Failed to create '/x/a.frm'.\n'/x/a.frm': the disk is full");
+  EXPECT_EQ(FrameFileMessage(FrameFileStatus::kCreateFailed, "/x/a.frm", "the disk is full"),
+            "Failed to create '/x/a.frm'.\nthe disk is full");
   EXPECT_EQ(FrameFileMessage(FrameFileStatus::kInvalidFormat, "/x/a.frm"), "Invalid File Format");
 }
 

@@ -112,7 +112,7 @@ bool FindOutputPlace(const std::string& path, OutputPlace& place) {
     if (::fstat(entry.Get(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
       if (!MayFollowLink(st, folderStat)) {
-        RefuseWrite(walked + name, "is a link of another user in a folder others can write", EACCES);
+        RefuseWrite(path, "is a link of another user in a folder others can write", EACCES, walked + name);
         return false;
       }
       if (++links > kMostLinks) {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/paths.h"
+#include "unique_file.h"
 
 namespace plat {
 namespace {
@@ -74,8 +74,11 @@ void ForgetOnStop(const std::string& path) {
 }
 
 std::optional<std::string> CreateScratchFile(std::string_view folder, std::string_view prefix) {
-  std::optional<std::string> path = CreateUniqueTempFile(folder, OwnPrefix(prefix));
-  if (path) RemoveOnStop(*path);
+  std::string path;
+  const int fd = detail::OpenRandomFile(folder, OwnPrefix(prefix), ".tmp", path);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  RemoveOnStop(path);
   return path;
 }
 

@@ -42,15 +42,8 @@ std::optional<std::string> TempFolder(std::string* why) {
 std::optional<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix, std::string* why) {
   const auto folder = TempFolder(why);
   if (!folder) return std::nullopt;
-  struct Affixes {
-    std::string_view prefix, suffix;
-  } affixes{prefix, suffix};
-  const auto makeName = [](unsigned, void* ctx) {
-    const auto* a = static_cast<const Affixes*>(ctx);
-    return std::string(a->prefix) + detail::RandomHex() + std::string(a->suffix);
-  };
   std::string path;
-  const int fd = detail::OpenUniqueFile(*folder, makeName, &affixes, 16, path, 0600);
+  const int fd = detail::OpenRandomFile(*folder, prefix, suffix, path);
   if (fd < 0) {
     if (why)
       *why = errno == EEXIST ? *folder + " holds every name tried"

@@ -48,4 +48,16 @@ int OpenUniqueFile(std::string_view folder, std::string (*makeName)(unsigned cou
   return -1;
 }
 
+int OpenRandomFile(std::string_view folder, std::string_view prefix, std::string_view suffix, std::string& path) {
+  struct Affixes {
+    std::string_view prefix, suffix;
+  } affixes{prefix, suffix};
+  const auto makeName = [](unsigned, void* ctx) {
+    const auto* a = static_cast<const Affixes*>(ctx);
+    return std::string(a->prefix) + RandomHex() + std::string(a->suffix);
+  };
+  // 16 names of 64 random bits each: only a folder that takes no file fails them all.
+  return OpenUniqueFile(folder, makeName, &affixes, 16, path, 0600);
+}
+
 }  // namespace plat::detail

@@ -19,4 +19,8 @@ std::string RandomHex();
 int OpenUniqueFile(std::string_view folder, std::string (*makeName)(unsigned counter, void* ctx),
                    void* ctx, unsigned maxTries, std::string& path, mode_t mode = 0666);
 
+// The same for "<prefix><RandomHex()><suffix>", of this user's alone (mode
+// 0600): the temporary files that nobody can foresee.
+int OpenRandomFile(std::string_view folder, std::string_view prefix, std::string_view suffix, std::string& path);
+
 }  // namespace plat::detail

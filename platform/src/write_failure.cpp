@@ -9,7 +9,8 @@ namespace plat {
 namespace {
 
 struct Failure {
-  std::string text;
+  std::string path;    // the file the write was for
+  std::string reason;  // why, without that path
   bool fresh = false;  // noted by the write that runs now
 };
 thread_local Failure last;
@@ -28,8 +29,9 @@ std::string Reason(int error) {
 
 namespace detail {
 
-void RefuseWrite(const std::string& path, const char* reason, int error) {
-  last.text = "'" + path + "' " + reason;
+void RefuseWrite(const std::string& path, const char* reason, int error, const std::string& refused) {
+  last.path = path;
+  last.reason = (refused.empty() || refused == path ? std::string("it") : "'" + refused + "'") + " " + reason;
   last.fresh = true;
   errno = error;
 }
@@ -37,7 +39,8 @@ void RefuseWrite(const std::string& path, const char* reason, int error) {
 void NoteWriteFailure(const std::string& path) {
   if (last.fresh) return;
   const int error = errno;
-  last.text = "'" + path + "': " + Reason(error);
+  last.path = path;
+  last.reason = Reason(error);
   last.fresh = true;
   errno = error;
 }
@@ -46,6 +49,8 @@ void BeginWrite() { last.fresh = false; }
 
 }  // namespace detail
 
-std::string WriteFailureText() { return last.text; }
+std::string WriteFailureReason() { return last.reason; }
+
+std::string WriteFailureText() { return last.reason.empty() ? std::string() : "'" + last.path + "': " + last.reason; }
 
 }  // namespace plat

@@ -243,12 +243,14 @@ TEST(WriteFileAtomic, ALinkOfAnotherUserInASharedFolderIsNeverFollowed) {
     plant(shared + "/folder", dir / "private", kOther);
     for (const std::string& path : {shared + "/ServoSweep.C", shared + "/folder/notes.txt"}) {
       SCOPED_TRACE(path);
-      const std::string link = path.ends_with(".C") ? path : shared + "/folder";
+      // The file's own link is "it"; a link on the way is named.
+      const std::string link = path.ends_with(".C") ? "it" : "'" + shared + "/folder'";
       for (const auto& [writer, ok] : writers(path)) {
         EXPECT_FALSE(ok) << writer;
         EXPECT_EQ(EACCES, errno) << writer;
-        EXPECT_EQ("'" + link + "' is a link of another user in a folder others can write", plat::WriteFailureText())
+        EXPECT_EQ(link + " is a link of another user in a folder others can write", plat::WriteFailureReason())
             << writer;
+        EXPECT_EQ("'" + path + "': " + plat::WriteFailureReason(), plat::WriteFailureText()) << writer;
       }
       EXPECT_EQ("private", ReadBytes(victim));
       EXPECT_TRUE(std::filesystem::is_symlink(shared + "/ServoSweep.C"));
@@ -319,7 +321,7 @@ TEST(OpenOutputFile, RefusesFilesOthersCouldHavePlanted) {
       std::FILE* f = plat::OpenOutputFile(log, append);
       EXPECT_EQ(nullptr, f) << "append " << append;
       if (f) std::fclose(f);
-      EXPECT_EQ("'" + log + "' " + c.why, plat::WriteFailureText());
+      EXPECT_EQ(std::string("it ") + c.why, plat::WriteFailureReason());
     }
     EXPECT_EQ("private notes", ReadBytes(notes));
     if (!before.empty()) {
@@ -362,6 +364,7 @@ TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
     plat::FailAtomicWritesAfter(1000);
     EXPECT_FALSE(plat::WriteFileAtomic(dir / "src", std::string_view(larger)));
     EXPECT_EQ(ENOSPC, errno);
+    EXPECT_EQ("the disk is full", plat::WriteFailureReason());
     EXPECT_EQ("'" + dir / "src" + "': the disk is full", plat::WriteFailureText());
     plat::FailAtomicWritesAfter(std::nullopt);
     EXPECT_EQ(old, ReadBytes(dir / "src"));
@@ -374,7 +377,7 @@ TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
   WriteBytes(disk / "src", old);
   disk.FillLeaving(16 * 1024);
   EXPECT_FALSE(plat::WriteFileAtomic(disk / "src", std::string_view(larger)));
-  EXPECT_EQ("'" + disk / "src" + "': the disk is full", plat::WriteFailureText());
+  EXPECT_EQ("the disk is full", plat::WriteFailureReason());
   EXPECT_EQ(old, ReadBytes(disk / "src"));
   EXPECT_EQ(2u, plat::testing::EntryCount(disk.Path())) << "only the file and the filler";
 }
@@ -536,7 +539,7 @@ TEST_P(SiblingForms, AnyNameTheFileSystemTakesSaves) {
   const std::string tooLong = dir / std::string(most + 1, 'e');
   EXPECT_FALSE(plat::WriteFileAtomic(tooLong, std::string_view("x")));
   EXPECT_EQ(ENAMETOOLONG, errno);
-  EXPECT_EQ("'" + tooLong + "': the name is too long", plat::WriteFailureText());
+  EXPECT_EQ("the name is too long", plat::WriteFailureReason());
   EXPECT_EQ(0u, plat::testing::EntryCount(dir.Path()));
 }
 

@@ -203,6 +203,7 @@ TEST(Ini, AFailedWriteSaysWhichFileItWasAbout) {
   EXPECT_EQ(0u, why.rfind("'" + pipe + "'", 0)) << why;
   EXPECT_FALSE(ini::WriteString(plain, "S", "k", "two\nlines"));
   EXPECT_EQ(0u, plat::WriteFailureText().rfind("'" + plain + "'", 0)) << plat::WriteFailureText();
+  EXPECT_EQ("it cannot hold a blank name, or a name or value of more than one line", plat::WriteFailureReason());
 }
 
 TEST(Ini, PermissionsThatForbidTheWriteAreHonoured) {

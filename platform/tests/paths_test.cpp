@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gnu/libc-version.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
 
 #include "platform/paths.h"
 #include "platform/scratch_files.h"
@@ -197,4 +201,34 @@ TEST(ScratchFiles, TheStopListDoesNotGrowWithFilesAlreadyRemoved) {
   }
   EXPECT_LE(plat::StopListEntries(), before + 1);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A scratch file's name holds the process id, for the sweep of a killed run's
+// files, and then what nobody can foresee: names planted ahead, links among
+// them, neither stop a run nor lead its writes elsewhere.
+TEST(ScratchFiles, NamesPlantedAheadNeitherBlockNorLeadAway) {
+  ScratchFolder dir;
+  WriteBytes(dir / "victim", "private");
+  const std::string own = "brs" + std::to_string(::getpid()) + "-";
+  for (unsigned n = 0; n <= 0xFFFF; ++n) {
+    char counted[16];
+    std::snprintf(counted, sizeof counted, "%04X.tmp", n);
+    const std::string name = dir / (own + counted);
+    if (n < 16) {
+      ASSERT_EQ(0, ::symlink((dir / "victim").c_str(), name.c_str()));
+      continue;
+    }
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << name;
+    ::close(fd);
+  }
+  const auto path = plat::CreateScratchFile(dir.Path(), "brs");
+  ASSERT_TRUE(path);
+  EXPECT_TRUE(std::regex_match(*path, std::regex(".*/" + own + "[0-9a-f]{16}\\.tmp"))) << *path;
+  struct stat st {};
+  ASSERT_EQ(0, ::lstat(path->c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(0600u, st.st_mode & 0777) << "this user's alone";
+  EXPECT_EQ("private", plat::testing::ReadBytes(dir / "victim"));
+  plat::RemoveScratchFile(*path);
 }

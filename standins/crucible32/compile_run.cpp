@@ -90,10 +90,10 @@ bool Compilation::Compile() {
   const auto chip = LoadChipLayout(chipFolder_, arguments_.chip);
   if (!chip) return Fail("Error : Unable to read the configuration of chip '" + arguments_.chip + "'");
   if (!BuildObjectModule(FileName(arguments_.source), arguments_.chip, *chip, source).Save(arguments_.object))
-    return Fail("Error : Unable to write '" + arguments_.object + "'");
+    return Fail("Error : Unable to write '" + arguments_.object + "': " + plat::WriteFailureReason());
   if (!arguments_.assembly.empty() &&
       !WriteText(arguments_.assembly, AssemblyListing(FileName(arguments_.source), *chip, source)))
-    return Fail("Error : Unable to write '" + arguments_.assembly + "'");
+    return Fail("Error : Unable to write '" + arguments_.assembly + "': " + plat::WriteFailureReason());
   return true;
 }
 

@@ -190,7 +190,7 @@ void Board::Data(const usb::Packet& p) {
 void Board::KeepCopy(const std::string& path, const char* what, const std::vector<std::uint8_t>& bytes) {
   if (path.empty()) return;
   if (!plat::WriteFileAtomic(path, std::span<const std::uint8_t>(bytes.data(), bytes.size()), plat::Flush::kNone))
-    std::fprintf(stderr, "simboard: cannot write the %s %s: %s\n", what, path.c_str(), plat::WriteFailureText().c_str());
+    std::fprintf(stderr, "simboard: cannot write the %s %s: %s\n", what, path.c_str(), plat::WriteFailureReason().c_str());
 }
 
 void Board::FinishDownload() {

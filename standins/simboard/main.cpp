@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   simboard::PacketLog log;
   if (!options->logPath.empty() && !log.Open(options->logPath)) {
     std::fprintf(stderr, "simboard: cannot write the log %s: %s\n", options->logPath.c_str(),
-                 plat::WriteFailureText().c_str());
+                 plat::WriteFailureReason().c_str());
     return 2;
   }
   simboard::ProgramFactory programs = simboard::MakeProgramFactory(*options, error, options->logPath.empty() ? nullptr : &log);

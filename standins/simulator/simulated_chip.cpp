@@ -169,7 +169,7 @@ void SimulatedChip::DumpImage(const std::uint8_t* bytes, std::size_t size) const
   if (settings_.dumpPath.empty()) return;
   if (!plat::WriteFileAtomic(settings_.dumpPath, std::span<const std::uint8_t>(bytes, size)))
     std::fprintf(stderr, "Simulator: cannot write the dump file %s: %s\n", settings_.dumpPath.c_str(),
-                 plat::WriteFailureText().c_str());
+                 plat::WriteFailureReason().c_str());
 }
 
 // Option blocks go to a text file beside the dump, one line a block.
@@ -182,7 +182,7 @@ void SimulatedChip::DumpOptions(const std::string& line) const {
     std::fclose(f);
   } else {
     std::fprintf(stderr, "Simulator: cannot write the option log %s: %s\n", path.c_str(),
-                 plat::WriteFailureText().c_str());
+                 plat::WriteFailureReason().c_str());
   }
 }
 

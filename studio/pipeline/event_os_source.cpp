@@ -315,7 +315,7 @@ EventOsRun GenerateEventOsSource(const std::string& programFolder, const std::st
   // Whole or not at all, and never through a name another user planted.
   if (!plat::WriteFileAtomic(finalPath, std::string_view(text), plat::Flush::kNone))
     return {kEventOsNotCreated,
-            "The final C file '" + finalPath + "' cannot be written: " + plat::WriteFailureText()};
+            "The final C file '" + finalPath + "' cannot be written: " + plat::WriteFailureReason()};
   return {};
 }
 

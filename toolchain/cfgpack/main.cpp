@@ -34,7 +34,7 @@ int Pack(const std::string& plainPath, const std::string& storedPath) {
   const std::vector<std::uint8_t> stored = toolshared::ScrambleCfgText(plain);
   // Replaced whole through the platform's writer, never through another user's link.
   if (!plat::WriteFileAtomic(storedPath, stored)) {
-    std::fprintf(stderr, "cfgpack: cannot write '%s': %s\n", storedPath.c_str(), plat::WriteFailureText().c_str());
+    std::fprintf(stderr, "cfgpack: cannot write '%s': %s\n", storedPath.c_str(), plat::WriteFailureReason().c_str());
     return 1;
   }
   return 0;
@@ -49,7 +49,7 @@ int Unpack(const std::string& storedPath, const std::string& plainPath) {
   }
   // Written whole or not at all, so a failed unpack leaves the file of that name as it was.
   if (!plat::WriteFileAtomic(plainPath, plain)) {
-    std::fprintf(stderr, "cfgpack: cannot write '%s': %s\n", plainPath.c_str(), plat::WriteFailureText().c_str());
+    std::fprintf(stderr, "cfgpack: cannot write '%s': %s\n", plainPath.c_str(), plat::WriteFailureReason().c_str());
     return 1;
   }
   return 0;

@@ -44,7 +44,7 @@ bool StoreThroughTransform(const std::string& path, std::vector<std::uint8_t> pl
   toolshared::StoreCoreBytes(plain.data(), plain.size());
   // Replaced whole through the platform's writer, never through another user's link.
   if (!plat::WriteFileAtomic(path, plain)) {
-    error = "cannot write '" + path + "'";
+    error = "cannot write '" + path + "': " + plat::WriteFailureReason();
     return false;
   }
   return true;

@@ -85,7 +85,7 @@ std::string ErrorLine(int number, std::initializer_list<std::string> args) {
 }
 
 std::string WriteErrorLine(int number, const std::string& path) {
-  return ErrorLine(number, {path}) + ": " + plat::WriteFailureText();
+  return ErrorLine(number, {path}) + ": " + plat::WriteFailureReason();
 }
 
 std::string Decimal(long long value) { return std::to_string(value); }

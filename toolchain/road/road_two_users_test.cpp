@@ -490,16 +490,16 @@ struct RoadOutput {
 };
 const std::vector<RoadOutput>& RoadOutputs() {
   static const std::vector<RoadOutput> outputs = {
-      {"prog.ASM", {"Error : Unable to write '{}'"}, {}},
-      {"prog.OBJ", {"Error : Unable to write '{}'"}, {}},
-      {"prog.TSK", {"Error(L1020) : Unable to open the task file '{}'"}, {"prog.OBJ"}},
-      {"prog.MAP", {"Error(L1021) : Unable to open the map file '{}'"}, {"prog.OBJ"}},
-      {"prog.DBG", {"Error(L1019) : Unable to open the debug file '{}'"}, {"prog.OBJ"}},
-      {"prog.COD", {"Error(C0002) : Unable to create '{}'"}, {"prog.TSK"}},
-      {"prog.CV", {"Error(C0002) : Unable to create '{}'"}, {"prog.TSK"}},
-      {"prog.OTP", {"Error(C0002) : Unable to create '{}'"}, {"prog.TSK"}},
-      {"prog.MTP", {"Error(C0002) : Unable to create '{}'"}, {"prog.TSK"}},
-      {"prog.bin", {"Error(C0006) : Unable to write '{}'"}, {"prog.TSK"}},
+      {"prog.ASM", {"Error : Unable to write '{}': it is a link of another user"}, {}},
+      {"prog.OBJ", {"Error : Unable to write '{}': it is a link of another user"}, {}},
+      {"prog.TSK", {"Error(L1020) : Unable to open the task file '{}': it is a link of another user"}, {"prog.OBJ"}},
+      {"prog.MAP", {"Error(L1021) : Unable to open the map file '{}': it is a link of another user"}, {"prog.OBJ"}},
+      {"prog.DBG", {"Error(L1019) : Unable to open the debug file '{}': it is a link of another user"}, {"prog.OBJ"}},
+      {"prog.COD", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
+      {"prog.CV", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
+      {"prog.OTP", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
+      {"prog.MTP", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
+      {"prog.bin", {"Error(C0006) : Unable to write '{}': it is a link of another user"}, {"prog.TSK"}},
       {"dump.bin", {"Simulator: cannot write the dump file {}"}, {"prog.MTP"}, false},
   };
   return outputs;
@@ -566,8 +566,10 @@ TEST_P(TwoUsersIn, TheRoadsLogsRefusePlantedNames) {
     ExpectUntouched(planted);
     EXPECT_TRUE(fs::is_regular_file(round + "dump.bin")) << "a log that cannot be written stops no download\n"
                                                          << run.output;
-    ExpectSaid(run, {"Simulator: cannot write the option log " + round + "dump.bin.options: '" + round +
-                         "dump.bin.options'"});
+    const char* why = plant == Plant::kSymlink    ? "it is a link of another user in a folder others can write"
+                      : plant == Plant::kHardLink ? "it has more than one link"
+                                                  : "it belongs to another user";
+    ExpectSaid(run, {"Simulator: cannot write the option log " + round + "dump.bin.options: " + why + "\n"});
   }
 }
 
@@ -658,7 +660,7 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
        },
        "out.TSK", {"type=0x8000 sender=0 value=1"}},
       {"corepack", [&](const std::string& f) { return std::vector<std::string>{Tool("corepack"), f + "KSM9.cor", in_ + "one.txt"}; },
-       "KSM9.cor", {"corepack: cannot write '{}'"}},
+       "KSM9.cor", {"corepack: cannot write '{}': it "}},
       {"cfgpack",
        [&](const std::string& f) { return std::vector<std::string>{Tool("cfgpack"), "pack", in_ + "chip.txt", f + "chip.CFG"}; },
        "chip.CFG", {"cfgpack: cannot write '{}'"}},
@@ -677,7 +679,7 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
       {"simboard --log",
        [&](const std::string& f) { return std::vector<std::string>{Tool("simboard"), "--log", f + "board.log"}; },
        "board.log", {"simboard: cannot write the log {}"}, true},
-      {"simboard --image", nullptr, "board.img", {"simboard: cannot write the image {}: '{}'", "USB_DownloadMTP -> 0x9000"},
+      {"simboard --image", nullptr, "board.img", {"simboard: cannot write the image {}: it ", "USB_DownloadMTP -> 0x9000"},
        false, false, [&](const std::string& f) { return BoardDownload(f, f + "board.img"); }},
       {"the IDE's Save As",
        [&](const std::string& f) { return std::vector<std::string>{saves_, "ide", in_ + "source.brb", f + "saved.brb"}; },

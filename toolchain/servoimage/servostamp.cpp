@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   }
   // Replaced whole through the platform's writer, never through another user's link.
   if (!plat::WriteFileAtomic(argv[2], bytes)) {
-    std::fprintf(stderr, "servostamp: cannot write %s: %s\n", argv[2], plat::WriteFailureText().c_str());
+    std::fprintf(stderr, "servostamp: cannot write %s: %s\n", argv[2], plat::WriteFailureReason().c_str());
     return 1;
   }
   return 0;

@@ -331,7 +331,7 @@ bool WriteDebugFile(const LinkTables& tables, const DebugRecords& records, const
   std::FILE* f = file.Stream();
   if (f == nullptr) {
     struct stat st;
-    return messages.Fatal(::lstat(path.c_str(), &st) == 0 ? 1019 : 1022, {path});
+    return messages.Fatal(::lstat(path.c_str(), &st) == 0 ? 1019 : 1022, {path}, {}, plat::WriteFailureReason());
   }
   const bool ok = DebugWriter(tables, records, banks, f, path, messages).Write();
   if (ok && !file.Commit(plat::Flush::kNone)) toolshared::ReportToolText("\nWEFTCORE: fail to write the last data\n");

@@ -107,7 +107,8 @@ bool LibrarySearch::Pull(PullEntry& entry) {
   const std::string prefix = TemporaryPrefix(module.name);
   std::string why;
   std::optional<std::string> path = plat::CreateTempFile(prefix, ".tmp", &why);
-  if (!path) return messages_.Fatal(1016, {why});
+  // No copy has a name yet: the module's own names the object file.
+  if (!path) return messages_.Fatal(1016, {module.name}, {}, why);
   temporaries_.Add(*path);
   entry.object = *path;
 
@@ -120,7 +121,8 @@ bool LibrarySearch::Pull(PullEntry& entry) {
       return messages_.Fatal(1009, {library.path, static_cast<long long>(copy.recordType)});
   }
   // The name was made exclusively above; the bytes take its place whole.
-  if (!plat::WriteFileAtomic(*path, copy.bytes, plat::Flush::kNone)) return messages_.Fatal(1016, {*path});
+  if (!plat::WriteFileAtomic(*path, copy.bytes, plat::Flush::kNone))
+    return messages_.Fatal(1016, {*path}, {}, plat::WriteFailureReason());
   messages_.ShowFileAs(*path, library.path);
   entry.extracted = true;
   return true;

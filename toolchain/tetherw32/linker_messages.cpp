@@ -153,7 +153,7 @@ std::string FormatMessage(const std::string& format, const std::vector<MessageAr
 }
 
 bool LinkerMessages::Fatal(int number, std::vector<MessageArg> args,
-                           const std::vector<std::vector<MessageArg>>& details) {
+                           const std::vector<std::vector<MessageArg>>& details, const std::string& reason) {
   ++fatalErrors_;
   const MessageText* text = number >= 1001 && number <= 1064 ? Find(number) : nullptr;
   if (text == nullptr) {
@@ -163,6 +163,7 @@ bool LinkerMessages::Fatal(int number, std::vector<MessageArg> args,
   MapFiles(args);
   args.insert(args.begin(), MessageArg{static_cast<long long>(number)});
   std::vector<std::string> lines = {FormatMessage(text->text, args)};
+  if (!reason.empty()) lines.front().insert(lines.front().size() - 1, ": " + reason);
   if (text->detail != nullptr)
     for (std::vector<MessageArg> detailArgs : details) {
       MapFiles(detailArgs);

@@ -23,9 +23,10 @@ class LinkerMessages {
   // detail line per entry of `details` for the numbers that have one. The
   // last of these lines is held back for the end of the run (TakeFatalLine),
   // which writes the map file before it. The caller ends the run; this
-  // returns false so that it can do so in one line.
+  // returns false so that it can do so in one line. A `reason` (why a file
+  // could not be made) follows the message's own text, after ": ".
   bool Fatal(int number, std::vector<MessageArg> args = {},
-             const std::vector<std::vector<MessageArg>>& details = {});
+             const std::vector<std::vector<MessageArg>>& details = {}, const std::string& reason = {});
   // Warnings 3001 to 3003: counted, printed and kept; a linker notice follows.
   void Warning(int number, std::vector<MessageArg> args = {});
   // 2001: one line per unresolved external (symbol, file), after one notice.

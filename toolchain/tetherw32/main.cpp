@@ -14,6 +14,7 @@
 #include "map_file.h"
 #include "pass1.h"
 #include "pass2.h"
+#include "platform/binio.h"
 #include "platform/process.h"
 #include "platform/toolreport.h"
 #include "resolution.h"
@@ -57,8 +58,10 @@ class LinkRun {
 bool LinkRun::WriteMap(const std::string& entryLine) {
   switch (map_->Write(tether::MapText(Map(entryLine)))) {
     case tether::MapFile::Result::kWritten: return true;
-    case tether::MapFile::Result::kCannotTruncate: return messages_.Fatal(1021, {map_->Path()});
-    case tether::MapFile::Result::kCannotCreate: return messages_.Fatal(1024, {map_->Path()});
+    case tether::MapFile::Result::kCannotTruncate:
+      return messages_.Fatal(1021, {map_->Path()}, {}, plat::WriteFailureReason());
+    case tether::MapFile::Result::kCannotCreate:
+      return messages_.Fatal(1024, {map_->Path()}, {}, plat::WriteFailureReason());
   }
   return false;
 }

@@ -166,7 +166,7 @@ std::FILE* CreateTaskFile(plat::AtomicFile& file, const std::string& path, Linke
   std::FILE* f = file.Stream();
   if (f != nullptr) return f;
   struct stat st;
-  messages.Fatal(::lstat(path.c_str(), &st) == 0 ? 1020 : 1023, {path});
+  messages.Fatal(::lstat(path.c_str(), &st) == 0 ? 1020 : 1023, {path}, {}, plat::WriteFailureReason());
   return nullptr;
 }
 

@@ -145,16 +145,18 @@ bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush
 std::FILE* OpenOutputFile(const std::string& path, bool append = false);
 
 // Why this thread's last write through AtomicFile, WriteFileAtomic or
-// OpenOutputFile failed, as a text that names the path it is about, for a
-// tool's message:
-//   '<link>' is a link of another user in a folder others can write
-//   '<path>' belongs to another user
-//   '<path>' has more than one link
-//   '<path>' is not a regular file
-//   '<path>': the name is too long
-//   '<path>': the disk is full
-//   '<path>': <the system's text for any other error>
+// OpenOutputFile failed, for a tool's message that names the file itself:
+//   it is a link of another user in a folder others can write
+//   '<link on the way>' is a link of another user in a folder others can write
+//   it belongs to another user
+//   it has more than one link
+//   it is not a regular file
+//   the name is too long
+//   the disk is full
+//   <the system's text for any other error>
 // Empty before the first failure.
+std::string WriteFailureReason();
+// The same for a message that does not name the file: "'<path>': <reason>".
 std::string WriteFailureText();
 
 // Test seam for a disk that fills: after `bytes` more bytes written through

@@ -16,7 +16,9 @@ void ForgetOnStop(const std::string& path);
 // How many entries that list holds, listed or cleared (for tests).
 std::size_t StopListEntries();
 
-// Creates "<prefix><pid>-<hex>.tmp" in `folder` and registers it with RemoveOnStop.
+// Creates "<prefix><pid>-<16 random hexadecimal digits>.tmp" in `folder`, of
+// this user's alone (mode 0600), under a name nobody can foresee or take
+// first, and registers it with RemoveOnStop; nullopt (errno) when it cannot.
 std::optional<std::string> CreateScratchFile(std::string_view folder, std::string_view prefix);
 // Removes a file made by CreateScratchFile and takes it off the list.
 void RemoveScratchFile(const std::string& path);

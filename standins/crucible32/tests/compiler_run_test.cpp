@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 #include "platform/process.h"
 #include "scratch_folder.h"
@@ -87,6 +88,21 @@ TEST_F(CompilerRun, ArgumentsAndChipProblemsEndWithFailure) {
   const tooltesting::ToolRun missing = tooltesting::RunToolWithWindow(CRUCIBLE32_PATH, "@\"" + Path("none") + "\"");
   EXPECT_EQ(missing.Described(), (Lines{"256 started 0", "256 text Error : Unable to open '" + Path("none") + "'",
                                         "256 finished 1"}));
+}
+
+// An object or listing that cannot be written names itself once, the writer's reason after it.
+TEST_F(CompilerRun, AnOutputThatCannotBeWrittenSaysWhy) {
+  Write("S", "int a;\n");
+  for (const auto& [object, listing, failed] :
+       {std::tuple{"no/S.OBJ", "S.ASM", "no/S.OBJ"}, std::tuple{"S.OBJ", "no/S.ASM", "no/S.ASM"}}) {
+    SCOPED_TRACE(failed);
+    Write("~C4", "/CHIP=VK58G21 /asm=\"" + Path(listing) + "\" \"" + Path("S") + "\" \"" + Path(object) + "\"");
+    const tooltesting::ToolRun run = tooltesting::RunToolWithWindow(CRUCIBLE32_PATH, "@\"" + Path("~C4") + "\"");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.Described(), (Lines{"256 started 0", "256 text Compiling " + Path("S"),
+                                      "256 text Error : Unable to write '" + Path(failed) + "': No such file or directory",
+                                      "256 finished 1"}));
+  }
 }
 
 TEST_F(CompilerRun, WithoutAWindowTheStatusGoesToStandardError) {

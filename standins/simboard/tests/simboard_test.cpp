@@ -142,10 +142,8 @@ TEST(BoardFiles, AnImageOrEepromThatCannotBeWrittenIsSaid) {
   board.Receive(usb::WideCommandFrame(usb::command::kWriteBlock, 4, 8));
   board.Receive({1, 2, 3, 4, 5, 6, 7, 8});
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("simboard: cannot write the image " + options.imagePath + ": '" + options.imagePath + "'"),
-            std::string::npos) << said;
-  EXPECT_NE(said.find("simboard: cannot write the EEPROM " + options.eepromPath + ": '" + options.eepromPath + "'"),
-            std::string::npos) << said;
+  EXPECT_EQ(said, "simboard: cannot write the image " + options.imagePath + ": No such file or directory\n"
+                 "simboard: cannot write the EEPROM " + options.eepromPath + ": No such file or directory\n");
   EXPECT_EQ(board.ProgramMemory()[0], 1);
   EXPECT_EQ(board.Eeprom()[4], 1);
 }

@@ -73,7 +73,7 @@ TEST(SimulatedChipTest, TheOptionLogIsNeverWrittenThroughASecondName) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(chip.Write_io_option(1, 2, io), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Simulator: cannot write the option log " + folder / "dump.options" +
-                                                          ": '" + folder / "dump.options" + "' has more than one link\n");
+                                                          ": it has more than one link\n");
   EXPECT_EQ(plat::testing::ReadBytes(folder / "notes"), "private notes");
 }
 

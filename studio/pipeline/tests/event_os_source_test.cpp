@@ -337,8 +337,8 @@ TEST_F(EventOsSource, TheFinalFileNeverWritesThroughAPlantedName) {
   ASSERT_EQ(0, ::chmod(Path("work").c_str(), 01777));
   const EventOsRun run = Run(compile);
   EXPECT_EQ(run.result, kEventOsNotCreated);
-  EXPECT_NE(run.message.find("'" + Path("work/final.c") + "' is a link of another user"), std::string::npos)
-      << run.message;
+  EXPECT_EQ(run.message, "The final C file '" + Path("work/final.c") +
+                             "' cannot be written: it is a link of another user in a folder others can write");
   EXPECT_EQ("private notes", plat::testing::ReadBytes(notes));
 }
 

@@ -141,7 +141,7 @@ bool CbrbDoc::OnSaveDocument(const QString& path) {
     // Said aloud, so that a save that wrote nothing never passes unnoticed.
     if (notOpened) {
       // With the writer's reason: a link of another user, a name too long, a full disk.
-      const QString why = QString::fromStdString(plat::WriteFailureText());
+      const QString why = QString::fromStdString(plat::WriteFailureReason());
       services_.prompts.ShowMessage(QString(), QStringLiteral("Cannot save the file %1.\n%2").arg(path, why).trimmed(),
                                     PromptButtons::Ok, PromptIcon::Error);
     }

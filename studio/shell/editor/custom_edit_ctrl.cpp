@@ -308,7 +308,7 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                            static_cast<std::size_t>(bytes.size()));
   if (!file.Write(data) || !file.Commit()) {
-    ReportFileError(path, true, QString::fromStdString(plat::WriteFailureText()));
+    ReportFileError(path, true, QString::fromStdString(plat::WriteFailureReason()));
     return false;
   }
   setModified(false);

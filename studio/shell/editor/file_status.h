@@ -19,7 +19,7 @@ bool IsReadOnlyFile(const QString& path);
 // Gives the owner write permission; false when that fails.
 bool RemoveReadOnly(const QString& path);
 // The message of a save that failed while writing; the file was replaced
-// whole or not at all. `why` is the file writer's reason (plat::WriteFailureText).
+// whole or not at all. `why` is the file writer's reason (plat::WriteFailureReason).
 QString WriteFailedText(const QString& path, const QString& why = QString());
 
 }  // namespace editor

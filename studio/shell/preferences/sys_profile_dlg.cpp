@@ -134,7 +134,7 @@ void CSysProfileDlg::OnSave() {
     MessageBoxKind(3, editor::WriteFailedText(path));
   } else if (!plat::WriteFileAtomic(QFile::encodeName(path).toStdString(), std::string_view(bytes))) {
     // With the writer's reason: a link of another user, a name too long, a full disk.
-    MessageBoxKind(3, editor::WriteFailedText(path, QString::fromStdString(plat::WriteFailureText())));
+    MessageBoxKind(3, editor::WriteFailedText(path, QString::fromStdString(plat::WriteFailureReason())));
   }
 }
 

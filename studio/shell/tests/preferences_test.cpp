@@ -281,7 +281,7 @@ TEST_F(PreferencesTest, AFailedSaveLeavesTheOldFile) {
   store.WriteInt("Preference", "Tab Size", 8, path);
   // The file itself cannot be written: the writer's reason is shown.
   expectKept(path, QString::fromStdString(disk.Path()), [&] { disk.FillLeaving(0); },
-             "'" + path + "': the disk is full\n");
+             "the disk is full\n");
 }
 
 TEST_F(PreferencesTest, SaveKeepsTheModeAndTheLink) {

@@ -146,8 +146,7 @@ TEST_F(CodFileTest, Failures) {
   }
   std::string line;
   EXPECT_EQ(WriteCodFile(WriterContext{args_, dir_.Path()}, dir_ / "no/p.COD", line), 2);
-  EXPECT_EQ(line, "Error(C0002) : Unable to create '" + dir_ / "no/p.COD" + "': '" + dir_ / "no/p.COD" +
-                      "': No such file or directory");
+  EXPECT_EQ(line, "Error(C0002) : Unable to create '" + dir_ / "no/p.COD" + "': No such file or directory");
 }
 
 }  // namespace

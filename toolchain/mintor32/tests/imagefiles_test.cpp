@@ -167,7 +167,7 @@ TEST_F(ImageFileTest, AnImageThatCannotBeMadeSaysWhy) {
   const std::string tooLong = dir_ / (std::string(256, 'n') + ".MTP");
   std::string line;
   EXPECT_EQ(WriteMtpFile(WriterContext{args_, dir_.Path()}, tooLong, line), 2);
-  EXPECT_EQ(line, "Error(C0002) : Unable to create '" + tooLong + "': '" + tooLong + "': the name is too long");
+  EXPECT_EQ(line, "Error(C0002) : Unable to create '" + tooLong + "': the name is too long");
 }
 
 // The configuration's plain copy is named anew each time, so nobody can take it (or all of them) first.

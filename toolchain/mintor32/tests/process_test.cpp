@@ -109,7 +109,7 @@ TEST_F(MintorProcessTest, FailedStepsAreReportedAndTheirOutputsRemoved) {
        "Generating '" + cv + "'...\nError(C0017) : The size of binary data is zero.\n\n\n"
        "Generating '" + mtp + "'...\nError(C0017) : The size of binary data is zero.\n\n\n"},
       {"code file cannot be created", test::TaskFile("VK58G21", image_), badCod,
-       "Generating '" + badCod + "'...\nError(C0002) : Unable to create '" + badCod + "': '" + badCod +
+       "Generating '" + badCod + "'...\nError(C0002) : Unable to create '" + badCod +
            "': No such file or directory\n\n\n"
        "Generating '" + cv + "'...\nGenerating '" + mtp + "'...\n"},
   };
@@ -132,8 +132,7 @@ TEST_F(MintorProcessTest, FailedBinIsReportedAndFails) {
   const RunResult run = RunMintor32("@\"" + WriteArguments(IdeArguments()) + "\"");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.debugOutput, "MINTOR(0x0001,0x0000)\n"
-                             "Error(C0006) : Unable to write '" + dir_ / "p.bin" + "': '" + dir_ / "p.bin" +
-                                 "': Is a directory\n\n\n"
+                             "Error(C0006) : Unable to write '" + dir_ / "p.bin" + "': Is a directory\n\n\n"
                              "Generating '" + dir_ / "p.CV" + "'...\n"
                              "Generating '" + dir_ / "p.MTP" + "'...\n"
                              "MINTOR(0x8000,0x0001)\n");

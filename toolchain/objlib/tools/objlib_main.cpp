@@ -2,8 +2,10 @@
 //   objlib LIBRARY OBJECT...   makes LIBRARY anew from the objects, in order
 //   objlib --list LIBRARY      prints each module with its sizes and publics
 // The manager's messages go to standard error; the exit code is 1 after any.
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -53,12 +55,13 @@ int main(int argc, char** argv) {
   // was, and a link of another user at the name is refused, never followed.
   const std::string library = argv[1];
   std::string why;
-  const std::optional<std::string> draft = plat::CreateTempFile("objlib", ".lib", &why);
+  const std::optional<std::string> folder = plat::TempFolder(&why);
+  const std::optional<std::string> draft = folder ? plat::CreateScratchFile(*folder, "objlib") : std::nullopt;
   if (!draft) {
+    if (folder) why = *folder + ": " + std::strerror(errno);
     std::fprintf(stderr, "objlib: cannot make %s: %s\n", library.c_str(), why.c_str());
     return 1;
   }
-  plat::RemoveOnStop(*draft);
   bool made = manager.Create(*draft);
   for (int i = 2; made && i < argc && !failed; ++i) {
     const std::string object = argv[i];
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
   plat::RemoveScratchFile(*draft);
   if (!made) return 1;
   if (!plat::WriteFileAtomic(library, bytes)) {
-    std::fprintf(stderr, "objlib: cannot write %s: %s\n", library.c_str(), plat::WriteFailureText().c_str());
+    std::fprintf(stderr, "objlib: cannot write %s: %s\n", library.c_str(), plat::WriteFailureReason().c_str());
     return 1;
   }
   return 0;

@@ -1,6 +1,7 @@
 // The build-time helpers cfgpack and servostamp as the build runs them: their
 // outputs replace the name given, never a file a planted name leads to, and a
-// refused write says why after the helper's own text.
+// refused write says why after the helper's own text; so do the other tools
+// run from the command line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "platform/process.h"
+#include "toolshared/objectwriter.h"
 #include "scratch_folder.h"
 
 namespace toolshared {
@@ -49,12 +51,44 @@ TEST_F(BuildHelperTest, CfgpackNeverWritesThroughAPlantedName) {
   ASSERT_EQ(Run(std::string(CFGPACK_PATH) + " unpack '" + stored + "' '" + unpacked + "'", errors), 0) << errors;
   EXPECT_EQ(ReadBytes(unpacked), "[body]\r\n'X'\r\n");
   EXPECT_EQ(ReadBytes(notes), "private notes");
+}
 
-  for (const char* command : {"pack", "unpack"}) {
-    const std::string tooLong = dir_ / (std::string(256, 'n') + ".CFG");
-    const std::string input = std::string(command) == "pack" ? plain : stored;
-    EXPECT_EQ(Run(std::string(CFGPACK_PATH) + " " + command + " '" + input + "' '" + tooLong + "'", errors), 1);
-    EXPECT_EQ(errors, "cfgpack: cannot write '" + tooLong + "': '" + tooLong + "': the name is too long\n") << command;
+// Each tool's own text names the file it could not write, once, and the
+// writer's reason follows it (servostamp reads its image first: its case is the link's below).
+TEST_F(BuildHelperTest, AFailedWriteNamesItsFileOnceWithTheReason) {
+  const std::string plain = dir_ / "chip.txt", stored = dir_ / "chip.CFG", object = dir_ / "one.obj";
+  WriteBytes(plain, "[body]\r\n'X'\r\n");
+  std::string errors;
+  ASSERT_EQ(Run(std::string(CFGPACK_PATH) + " pack '" + plain + "' '" + stored + "'", errors), 0) << errors;
+  toolshared::McuInformation chip;
+  chip.widthCode = 1;
+  chip.fill = 0x3FFF;
+  chip.romLast = 0x0FFF;
+  chip.mainRam = {0x0000, 0x00FF, 0};
+  toolshared::ObjectModuleWriter module;
+  module.Theadr("one").McuInfo(chip).Coment(1, "VK58G21").LNames({"CODE", "code_one"});
+  module.SegDef({toolshared::SegmentAttributes(1, 0), 0, 4, 2, 1}).PubDef(1, {{"_one", 0, 0}});
+  module.LeData(1, 0, {1, 2, 3, 4}).ModEnd();
+  ASSERT_TRUE(module.Save(object));
+
+  const std::string tooLong = dir_ / std::string(256, 'n');
+  struct Case {
+    std::string command;  // the output's path follows, then `inputs`
+    std::string inputs;
+    std::string said;  // the tool's text before the reason
+    int status;
+  };
+  const Case cases[] = {
+      {std::string(CFGPACK_PATH) + " pack '" + plain + "'", "", "cfgpack: cannot write '" + tooLong + "'", 1},
+      {std::string(CFGPACK_PATH) + " unpack '" + stored + "'", "", "cfgpack: cannot write '" + tooLong + "'", 1},
+      {OBJLIB_PATH, "'" + object + "'", "objlib: cannot write " + tooLong, 1},
+      {COREPACK_PATH, "'" + plain + "'", "corepack: cannot write '" + tooLong + "'", 1},
+      {std::string(SIMBOARD_PATH) + " --log", "", "simboard: cannot write the log " + tooLong, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string command = c.command + " '" + tooLong + "' " + c.inputs;
+    EXPECT_EQ(Run(command, errors), c.status) << c.command;
+    EXPECT_EQ(errors, c.said + ": the name is too long\n") << c.command;
   }
 }
 
@@ -68,8 +102,7 @@ TEST_F(BuildHelperTest, ServostampSaysWhyAnImageIsNotWritten) {
   ASSERT_EQ(0, ::chmod(dir_.Path().c_str(), 01777));
   std::string errors;
   EXPECT_EQ(Run(std::string(SERVOSTAMP_PATH) + " ui '" + link + "'", errors), 1);
-  EXPECT_EQ(errors, "servostamp: cannot write " + link + ": '" + link +
-                        "' is a link of another user in a folder others can write\n");
+  EXPECT_EQ(errors, "servostamp: cannot write " + link + ": it is a link of another user in a folder others can write\n");
   EXPECT_EQ(ReadBytes(image), bytes);
 }
 

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <regex>
 
 #include "library_link.h"
 #include "objlib/library_format.h"
 #include "platform/message.h"
 #include "platform/process.h"
 #include "platform/toolreport.h"
+#include "small_filesystem.h"
 
 namespace tether::testing {
 namespace {
@@ -193,6 +195,42 @@ TEST_F(LibraryLink, NamesTakenAheadInTmpNeverStopALink) {
   std::size_t left = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_ / "tmp")) ++left;
   EXPECT_EQ(left, 0xFFFFu);
+}
+
+// A module that cannot be copied out of its library names the object file
+// that pass 2 lacks, and why: a temporary folder where no file can be made
+// (the module's own name), a disk that fills while it is copied (the copy's).
+TEST_F(LibraryLink, AModuleThatCannotBeCopiedOutNamesItsFileAndWhy) {
+  const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"})}});
+  const auto escaped = [](const std::string& text) {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+  };
+  struct Case {
+    const char* what;
+    bool readOnly;
+    std::string line;  // a pattern; "{tmp}" stands for the temporary folder
+  } cases[] = {
+      {"no file can be made", true,
+       "Error\\(L1016\\) : Unable to find the Object file 'some\\.obj' during pass2: {tmp}some\\.\\.\\. cannot be created: "
+       "Read-only file system\n"},
+      {"the disk fills", false,
+       "Error\\(L1016\\) : Unable to find the Object file '{tmp}some[0-9a-f]{16}\\.tmp' during pass2: the disk is full\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("TMP", Path("tmp").c_str(), 1);  // the scratch folder that the file system is mounted on goes there
+    plat::testing::SmallFileSystem disk(64 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    ASSERT_EQ(0, ::chmod(disk.Path().c_str(), 0700));
+    if (c.readOnly) ASSERT_TRUE(disk.RemountReadOnly());
+    else disk.FillLeaving(0);
+    setenv("TMP", disk.Path().c_str(), 1);
+    LibraryLinkRun r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_some"})}}, {lib});
+    EXPECT_EQ(r.run.exitStatus, 1);
+    const std::regex line(std::regex_replace(c.line, std::regex(R"(\{tmp\})"), escaped(disk.Path())));
+    EXPECT_EQ(1, std::count_if(r.texts.begin(), r.texts.end(), [&](const std::string& t) { return std::regex_match(t, line); }))
+        << ::testing::PrintToString(r.texts);
+  }
 }
 
 }  // namespace

@@ -107,10 +107,40 @@ TEST_F(LibraryLink, MapNameFromTheMapOptionAndAFailedMap) {
   EXPECT_EQ(run.exitStatus, 1);
   const Lines texts = Texts(run);
   EXPECT_EQ(std::count(texts.begin(), texts.end(),
-                       "Error(L1021) : Unable to open the map file '" + Path("blocked.map") + "'\n") +
+                       "Error(L1021) : Unable to open the map file '" + Path("blocked.map") + "': Is a directory\n") +
                 std::count(texts.begin(), texts.end(),
-                           "Error(L1024) : Unable to create the map file '" + Path("blocked.map") + "'\n"),
+                           "Error(L1024) : Unable to create the map file '" + Path("blocked.map") + "': Is a directory\n"),
             1);
+}
+
+// Each output the link cannot make names itself once, with the writer's reason after the message.
+TEST_F(LibraryLink, AnOutputThatCannotBeMadeSaysWhy) {
+  ObjectModuleWriter w = CodeModule("solo", {"_solo"});
+  Save("solo.obj", w);
+  struct Case {
+    const char* outputs;  // the task, map and debug files after the object
+    const char* missing;  // the one in a folder that does not exist
+    std::string line;
+  } cases[] = {
+      {"no/solo.tsk", "no/solo.tsk", "Error(L1023) : Unable to create the task file '{}': No such file or directory\n"},
+      {"solo.tsk,no/solo.map", "no/solo.map", "Error(L1024) : Unable to create the map file '{}': No such file or directory\n"},
+      {"solo.tsk,solo.map,no/solo.dbg", "no/solo.dbg",
+       "Error(L1022) : Unable to create the debug file '{}': No such file or directory\n"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.outputs);
+    std::string command = "/NOLOGO " + Quoted("solo.obj");
+    for (std::string_view rest = c.outputs; !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      command += "," + Quoted(std::string(rest.substr(0, comma)));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    const tooltesting::ToolRun run = Link(command);
+    EXPECT_EQ(run.exitStatus, 1);
+    c.line.replace(c.line.find("{}"), 2, Path(c.missing));
+    const Lines texts = Texts(run);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), c.line), 1) << ::testing::PrintToString(texts);
+  }
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST(SourceDocument, FailedSaveKeepsThePathAndTheMark) {
   EXPECT_FALSE(doc->SaveDocument());
   ASSERT_EQ(w.fake.prompts.messages.size(), 1);
   // With the reason, naming the path.
-  EXPECT_EQ(w.fake.prompts.messages[0].text, "Cannot save the file " + path + ".\n'" + path + "': Is a directory");
+  EXPECT_EQ(w.fake.prompts.messages[0].text, "Cannot save the file " + path + ".\nIs a directory");
   EXPECT_EQ(doc->PathName(), path);
   EXPECT_EQ(doc->Title(), "gone.brb *");
   EXPECT_TRUE(doc->IsModified());

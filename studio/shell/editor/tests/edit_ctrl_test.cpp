@@ -321,8 +321,8 @@ TEST(EditControlFiles, AFailedSaveLeavesTheOldFileAndSaysSo) {
     EXPECT_FALSE(notOpened);
     EXPECT_EQ(ReadBytes(path), old) << "the old file, byte for byte";
     ASSERT_EQ(v.fake.prompts.messages.size(), 1);
-    EXPECT_EQ(v.fake.prompts.messages[0].text, "An error occurred while writing " + path + ".\n'" + path +
-                                                   "': the disk is full\nThe file was left as it was.");
+    EXPECT_EQ(v.fake.prompts.messages[0].text, "An error occurred while writing " + path +
+                                                   ".\nthe disk is full\nThe file was left as it was.");
     EXPECT_TRUE(v.control->isModified());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the file and the filler only";
   };
