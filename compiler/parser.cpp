@@ -130,6 +130,11 @@ void CParser::Parse() {
   lastToken_ = CToken{};
   lookahead_ = CToken{};
   lookahead_.text = "Dummy Token";
+  // Both texts get buffers longer than a string's inner place: each Get
+  // then hands the two buffers round instead of copying bytes.
+  constexpr std::size_t kTokenTextPlace = 32;
+  lastToken_.text.reserve(kTokenTextPlace);
+  lookahead_.text.reserve(kTokenTextPlace);
   Get();
   ParseProgram();
   Expect(kEof);
