@@ -37,11 +37,14 @@ class KeywordTable {
       std::size_t at = Hash(spelling);
       while (slots_[at].kind != 0) at = (at + 1) % kSlots;
       slots_[at] = {spelling, kind};
+      longest_ = std::max(longest_, spelling.size());
     }
   }
   // `name` holds only letters, digits, "_" and "$": or-ing 0x20 folds its
   // letters and turns no other byte into a letter.
   int Find(std::string_view name) const {
+    // One-letter names are the most frequent, and no keyword.
+    if (name.size() < 2 || name.size() > longest_) return kIdentifier;
     for (std::size_t at = Hash(name); slots_[at].kind != 0; at = (at + 1) % kSlots) {
       const Slot& slot = slots_[at];
       if (slot.spelling.size() != name.size()) continue;
@@ -64,6 +67,7 @@ class KeywordTable {
     int kind = 0;
   };
   std::array<Slot, kSlots> slots_{};
+  std::size_t longest_ = 0;
 };
 
 const KeywordTable kKeywordTable;
@@ -93,6 +97,20 @@ constexpr auto kBlank = [] {
   std::array<bool, 256> blank{};
   blank[' '] = blank['\t'] = true;
   return blank;
+}();
+
+// Tokens that are always one byte: punctuation, and a return that a line
+// feed follows (a lone one is a line feed itself).
+constexpr auto kOneByteKinds = [] {
+  std::array<int, 256> kinds{};
+  kinds.fill(kNoSymbol);
+  const std::pair<char, int> oneByte[] = {
+      {'\r', kCr},       {',', kComma},     {'?', kQuestion}, {'(', kLParen}, {')', kRParen},
+      {':', kColon},     {'|', kBar},       {'[', kLBracket}, {']', kRBracket}, {'!', kBang},
+      {'~', kTilde},     {'.', kDot},       {'{', kLBrace},   {'}', kRBrace}, {'@', kAt},
+      {'=', kEqual}};
+  for (const auto& [c, kind] : oneByte) kinds[static_cast<unsigned char>(c)] = kind;
+  return kinds;
 }();
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -181,7 +199,12 @@ void CScanner::SkipBlanksAndComments() {
 
 void CScanner::SetText(std::string& text, std::size_t n) const {
   // Cleared and appended to, the token's buffer is reused: a text that fits
-  // its place costs no allocation and no overlap check.
+  // its place costs no allocation and no overlap check. Most operators and
+  // every line end are one byte, which is set without a call.
+  if (n == 1) {
+    text.assign(1, buf_[start_]);
+    return;
+  }
   text.clear();
   text.append(buf_.get() + start_, n);
 }
@@ -228,6 +251,12 @@ void CScanner::NextToken(CToken& t) {
     if (first == '\n') {
       t.kind = kLf;
       t.text.assign(1, '\n');
+      ++start_;
+      return;
+    }
+    if (const int kind = kOneByteKinds[first]; kind != kNoSymbol) {
+      t.kind = kind;
+      t.text.assign(1, static_cast<char>(first));
       ++start_;
       return;
     }
@@ -376,6 +405,7 @@ int CScanner::ScanDirective(std::size_t& n) {
   return which < 0 ? kNoSymbol : kDirectiveKinds[which];
 }
 
+// Operators that may take a second byte; one-byte punctuation was taken before.
 int CScanner::ScanOperator(std::size_t& n) {
   const int second = At(1);
   auto followedBy = [&](int c, int kind, int otherwise) {
@@ -384,22 +414,6 @@ int CScanner::ScanOperator(std::size_t& n) {
     return kind;
   };
   switch (At(0)) {
-    case '\r': return kCr;  // one followed by a line feed
-    case ',': return kComma;
-    case '?': return kQuestion;
-    case '(': return kLParen;
-    case ')': return kRParen;
-    case ':': return kColon;
-    case '|': return kBar;
-    case '[': return kLBracket;
-    case ']': return kRBracket;
-    case '!': return kBang;
-    case '~': return kTilde;
-    case '.': return kDot;
-    case '{': return kLBrace;
-    case '}': return kRBrace;
-    case '@': return kAt;
-    case '=': return kEqual;
     case '<':
       if (second == '>' || second == '=' || second == '<') {
         n = 2;
