@@ -1,7 +1,6 @@
 #include "parser.h"
 
 #include <array>
-#include <bitset>
 #include <initializer_list>
 #include <utility>
 
@@ -11,12 +10,13 @@ namespace brisbc {
 
 namespace {
 
-using TokenSet = std::bitset<kMaxTerminal + 2>;
+// A byte a token: the parser's most frequent question is one load.
+using TokenSet = std::array<bool, kMaxTerminal + 2>;
 
 TokenSet SetOf(std::initializer_list<std::pair<int, int>> ranges) {
-  TokenSet set;
+  TokenSet set{};
   for (auto [first, last] : ranges)
-    for (int k = first; k <= last; ++k) set.set(k);
+    for (int k = first; k <= last; ++k) set[k] = true;
   return set;
 }
 
@@ -62,10 +62,10 @@ bool IsDisplayIdentifier(const std::string& text) {
 }
 
 bool CParser::InTokenSet(int n) const {
-  const auto& sets = kStartSets;
-  if (n < 0 || n >= static_cast<int>(sets.size())) return false;
-  const int kind = lookahead_.kind;
-  return kind >= 0 && kind < static_cast<int>(sets[n].size()) && sets[n].test(kind);
+  // Unsigned, a negative number is out of range as well.
+  const auto set = static_cast<std::size_t>(n);
+  const auto kind = static_cast<std::size_t>(lookahead_.kind);
+  return set < kStartSets.size() && kind < kStartSets[set].size() && kStartSets[set][kind];
 }
 
 void CParser::Get() {
