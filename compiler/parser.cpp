@@ -10,19 +10,20 @@ namespace brisbc {
 
 namespace {
 
-// A byte a token: the parser's most frequent question is one load.
 using TokenSet = std::array<bool, kMaxTerminal + 2>;
 
-TokenSet SetOf(std::initializer_list<std::pair<int, int>> ranges) {
+constexpr TokenSet SetOf(std::initializer_list<std::pair<int, int>> ranges) {
   TokenSet set{};
   for (auto [first, last] : ranges)
     for (int k = first; k <= last; ++k) set[k] = true;
   return set;
 }
 
-// The grammar's start sets, by token number ranges; built before main, so
-// the parser's most frequent question costs no guard.
-const std::array<TokenSet, 19> kStartSets = {
+}  // namespace
+
+// By token number ranges; built by the compiler, so the parser's most
+// frequent question costs no guard.
+constexpr std::array<TokenSet, 19> kStartSets = {
     SetOf({{0, 0}}),
     SetOf({{6, 10}, {49, 50}, {61, 62}, {67, 67}}),
     SetOf({{49, 50}, {61, 62}}),
@@ -48,6 +49,8 @@ const std::array<TokenSet, 19> kStartSets = {
     SetOf({{5, 12}, {26, 26}, {49, 50}, {60, 62}, {64, 67}, {115, 115}}),
 };
 
+namespace {
+
 // Display words that may stand where an identifier is expected ("clreol" may not).
 constexpr const char* kDisplayIdentifiers[] = {"CLS",  "HOME",   "CSRL",  "CSRR", "CSRU",
                                                "CSRD", "BKSP",   "TAB",   "CR",   "CLREOS",
@@ -59,13 +62,6 @@ bool IsDisplayIdentifier(const std::string& text) {
   for (const char* word : kDisplayIdentifiers)
     if (plat::EqualsNoCase(text, word)) return true;
   return false;
-}
-
-bool CParser::InTokenSet(int n) const {
-  // Unsigned, a negative number is out of range as well.
-  const auto set = static_cast<std::size_t>(n);
-  const auto kind = static_cast<std::size_t>(lookahead_.kind);
-  return set < kStartSets.size() && kind < kStartSets[set].size() && kStartSets[set][kind];
 }
 
 void CParser::Get() {
