@@ -237,49 +237,50 @@ void CScanner::NextToken(CToken& t) {
   t.line = line_;
   t.col = static_cast<int>(pos - lineStart_ + 1);
 
-  std::size_t n = 1;
   if (kIdentPart[first] && !IsDigit(first)) {
     const char* const from = buf_.get() + start_;
     const char* const bufferEnd = buf_.get() + end_;
     const char* q = from + 1;
     while (q != bufferEnd && kIdentPart[static_cast<unsigned char>(*q)]) ++q;
-    n = static_cast<std::size_t>(q - from);
-    if (q == bufferEnd) ScanIdentifier(n);  // the name may go on in the next block
-    SetText(t.text, n);
-    t.kind = kKeywordTable.Find(t.text);
-  } else {
-    if (first == '\n') {
-      t.kind = kLf;
-      t.text.assign(1, '\n');
-      ++start_;
-      return;
-    }
-    if (const int kind = kOneByteKinds[first]; kind != kNoSymbol) {
-      t.kind = kind;
-      t.text.assign(1, static_cast<char>(first));
-      ++start_;
-      return;
-    }
-    if (IsDigit(first)) t.kind = ScanNumber(n);
-    else if (first == '&') t.kind = ScanAmpersandNumber(n);
-    else if (first == '%') t.kind = ScanDebugWord(n);
-    else if (first == '"') t.kind = ScanString(n);
-    else if (first == '#') t.kind = ScanDirective(n);
-    else t.kind = ScanOperator(n);
-    if (n >= kMaxTokenText) throw FatalScanStop("--- Too long token value\n");
-    SetText(t.text, n);
+    std::size_t length = static_cast<std::size_t>(q - from);
+    if (q == bufferEnd) length = ScanIdentifier(length);  // the name may go on in the next block
+    t.kind = kKeywordTable.Find(std::string_view(buf_.get() + start_, length));
+    SetText(t.text, length);
+    start_ += length;
+    return;
   }
+  if (first == '\n') {
+    t.kind = kLf;
+    t.text.assign(1, '\n');
+    ++start_;
+    return;
+  }
+  if (const int kind = kOneByteKinds[first]; kind != kNoSymbol) {
+    t.kind = kind;
+    t.text.assign(1, static_cast<char>(first));
+    ++start_;
+    return;
+  }
+  std::size_t n = 1;
+  if (IsDigit(first)) t.kind = ScanNumber(n);
+  else if (first == '&') t.kind = ScanAmpersandNumber(n);
+  else if (first == '%') t.kind = ScanDebugWord(n);
+  else if (first == '"') t.kind = ScanString(n);
+  else if (first == '#') t.kind = ScanDirective(n);
+  else t.kind = ScanOperator(n);
+  if (n >= kMaxTokenText) throw FatalScanStop("--- Too long token value\n");
+  SetText(t.text, n);
   start_ += n;
 }
 
-void CScanner::ScanIdentifier(std::size_t& n) {
+std::size_t CScanner::ScanIdentifier(std::size_t n) {
   for (;;) {
     const char* const from = buf_.get() + start_;
     const char* p = from + n;
     const char* const end = buf_.get() + end_;
     while (p != end && kIdentPart[static_cast<unsigned char>(*p)]) ++p;
     n = static_cast<std::size_t>(p - from);
-    if (p != end || !Fill()) return;
+    if (p != end || !Fill()) return n;
   }
 }
 

@@ -75,7 +75,7 @@ class CScanner {
   void TakeAhead(CToken& t);  // the first peeked token
   void SetText(std::string& text, std::size_t n) const;  // the `n` bytes at start_
   // Each scans the token at start_, sets its length in `n` and says its kind.
-  void ScanIdentifier(std::size_t& n);
+  std::size_t ScanIdentifier(std::size_t n);  // a name's length, the first `n` bytes known
   int ScanNumber(std::size_t& n);
   int ScanAmpersandNumber(std::size_t& n);
   int ScanDebugWord(std::size_t& n);
