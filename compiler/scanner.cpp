@@ -197,7 +197,7 @@ void CScanner::SkipBlanksAndComments() {
   }
 }
 
-void CScanner::SetText(std::string& text, std::size_t n) const {
+inline void CScanner::SetText(std::string& text, std::size_t n) const {
   // Cleared and appended to, the token's buffer is reused: a text that fits
   // its place costs no allocation and no overlap check. Most operators and
   // every line end are one byte, which is set without a call.
