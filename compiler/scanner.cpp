@@ -284,7 +284,7 @@ std::size_t CScanner::ScanIdentifier(std::size_t n) {
   }
 }
 
-std::size_t CScanner::DigitsFrom(std::size_t n) {
+inline std::size_t CScanner::DigitsFrom(std::size_t n) {
   std::size_t count = 0;
   while (IsDigit(At(n + count))) ++count;
   return count;
