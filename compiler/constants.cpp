@@ -1,15 +1,15 @@
 #include <cstdint>
+#include <string_view>
 
 #include "number_text.h"
 #include "parser.h"
-#include "platform/text.h"
 
 namespace brisbc {
 
 namespace {
 
 // The digits' value; `overflow` is set when it needs more than 64 bits.
-std::uint64_t DigitsValue(const std::string& digits, unsigned base, bool& overflow) {
+std::uint64_t DigitsValue(std::string_view digits, unsigned base, bool& overflow) {
   std::uint64_t value = 0;
   for (char c : digits) {
     const char l = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -21,7 +21,7 @@ std::uint64_t DigitsValue(const std::string& digits, unsigned base, bool& overfl
 }
 
 // "101" -> 5: each "1" adds one after doubling, any other character adds 0.
-std::uint64_t BinaryTextToValue(const std::string& digits, bool& overflow) {
+std::uint64_t BinaryTextToValue(std::string_view digits, bool& overflow) {
   std::uint64_t value = 0;
   for (char c : digits) {
     if (value >> 63) overflow = true;
@@ -37,33 +37,34 @@ void CParser::ParseIntegerConstant(std::int64_t& value, std::string& cText, bool
   value = 0;
   cText.clear();
   notInteger = false;
-  std::string sign;
+  char sign = 0;
   if (LookaheadIs(kPlus) || LookaheadIs(kMinus) || LookaheadIs(kBang) || LookaheadIs(kTilde)) {
-    sign = lookahead_.text;
+    sign = lookahead_.text[0];
     Get();
   }
   std::uint64_t v = 0;
   bool overflow = false;
-  const std::string token = lookahead_.text;
+  const std::string_view token = lookahead_.text;
   switch (lookahead_.kind) {
     case kNumber:
-      cText = plat::ToUpperAscii(token);
-      if (cText.find('.') != std::string::npos || cText.find('E') != std::string::npos)
-        notInteger = true;
-      else
-        v = DigitsValue(cText, 10, overflow);
+      cText.assign(token);
+      for (char& c : cText) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c == '.' || c == 'E') notInteger = true;
+      }
+      if (!notInteger) v = DigitsValue(cText, 10, overflow);
       break;
     case kChexNum:
     case kHexNum:
-      cText = "0x" + token.substr(2);
+      cText.assign("0x").append(token.substr(2));
       v = DigitsValue(token.substr(2), 16, overflow);
       break;
     case kOctNum:
-      cText = "0" + token.substr(2);
+      cText.assign("0").append(token.substr(2));
       v = DigitsValue(token.substr(2), 8, overflow);
       break;
     case kBinNum:
-      cText = "0b" + token.substr(2);
+      cText.assign("0b").append(token.substr(2));
       v = BinaryTextToValue(token.substr(2), overflow);
       break;
     case kNull:
@@ -74,21 +75,23 @@ void CParser::ParseIntegerConstant(std::int64_t& value, std::string& cText, bool
       return;
   }
   Get();
+  // The constant's text is the last token's from here on.
+  const std::string& written = lastToken_.text;
   // A value past 64 bits would wrap into a small one without a word.
-  if (overflow) ReportSemanticError("'" + token + "' is too large for an integer constant");
+  if (overflow) ReportSemanticError("'" + written + "' is too large for an integer constant");
   if (LookaheadIs(kIdentifier)) {
-    ReportSemanticError("'" + token + lookahead_.text + "' is a preprocessing number but an invalid integer constant");
+    ReportSemanticError("'" + written + lookahead_.text + "' is a preprocessing number but an invalid integer constant");
     Get();
   }
-  if (sign == "-") {
+  if (sign == '-') {
     v = 0 - v;
-    cText = "-" + cText;
-  } else if (sign == "!") {
+    cText.insert(0, 1, '-');
+  } else if (sign == '!') {
     v = v == 0 ? 1 : 0;
-    cText = "!" + cText;
-  } else if (sign == "~") {
+    cText.insert(0, 1, '!');
+  } else if (sign == '~') {
     v = ~v;
-    cText = "~" + cText;
+    cText.insert(0, 1, '~');
   }
   value = static_cast<std::int64_t>(v);
 }

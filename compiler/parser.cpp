@@ -1,7 +1,6 @@
 #include "parser.h"
 
 #include <array>
-#include <bitset>
 #include <initializer_list>
 #include <utility>
 
@@ -11,18 +10,20 @@ namespace brisbc {
 
 namespace {
 
-using TokenSet = std::bitset<kMaxTerminal + 2>;
+using TokenSet = std::array<bool, kMaxTerminal + 2>;
 
-TokenSet SetOf(std::initializer_list<std::pair<int, int>> ranges) {
-  TokenSet set;
+constexpr TokenSet SetOf(std::initializer_list<std::pair<int, int>> ranges) {
+  TokenSet set{};
   for (auto [first, last] : ranges)
-    for (int k = first; k <= last; ++k) set.set(k);
+    for (int k = first; k <= last; ++k) set[k] = true;
   return set;
 }
 
-// The grammar's start sets, by token number ranges; built before main, so
-// the parser's most frequent question costs no guard.
-const std::array<TokenSet, 19> kStartSets = {
+}  // namespace
+
+// By token number ranges; built by the compiler, so the parser's most
+// frequent question costs no guard.
+constexpr std::array<TokenSet, 19> kStartSets = {
     SetOf({{0, 0}}),
     SetOf({{6, 10}, {49, 50}, {61, 62}, {67, 67}}),
     SetOf({{49, 50}, {61, 62}}),
@@ -48,6 +49,8 @@ const std::array<TokenSet, 19> kStartSets = {
     SetOf({{5, 12}, {26, 26}, {49, 50}, {60, 62}, {64, 67}, {115, 115}}),
 };
 
+namespace {
+
 // Display words that may stand where an identifier is expected ("clreol" may not).
 constexpr const char* kDisplayIdentifiers[] = {"CLS",  "HOME",   "CSRL",  "CSRR", "CSRU",
                                                "CSRD", "BKSP",   "TAB",   "CR",   "CLREOS",
@@ -59,13 +62,6 @@ bool IsDisplayIdentifier(const std::string& text) {
   for (const char* word : kDisplayIdentifiers)
     if (plat::EqualsNoCase(text, word)) return true;
   return false;
-}
-
-bool CParser::InTokenSet(int n) const {
-  const auto& sets = kStartSets;
-  if (n < 0 || n >= static_cast<int>(sets.size())) return false;
-  const int kind = lookahead_.kind;
-  return kind >= 0 && kind < static_cast<int>(sets[n].size()) && sets[n].test(kind);
 }
 
 void CParser::Get() {
@@ -130,6 +126,11 @@ void CParser::Parse() {
   lastToken_ = CToken{};
   lookahead_ = CToken{};
   lookahead_.text = "Dummy Token";
+  // Both texts get buffers longer than a string's inner place: each Get
+  // then hands the two buffers round instead of copying bytes.
+  constexpr std::size_t kTokenTextPlace = 32;
+  lastToken_.text.reserve(kTokenTextPlace);
+  lookahead_.text.reserve(kTokenTextPlace);
   Get();
   ParseProgram();
   Expect(kEof);

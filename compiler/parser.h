@@ -1,6 +1,7 @@
 // CParser: the state every grammar production shares, the token machinery
 // (Get, Expect, start sets, the error distance) and the productions.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@
 #include "symbols.h"
 
 namespace brisbc {
+
+// The grammar's start sets: a byte a token, so the parser's most frequent
+// question is one load.
+extern const std::array<std::array<bool, kMaxTerminal + 2>, 19> kStartSets;
 
 // What an expression level delivers: type code, signedness (negative when
 // signed), expression kind and C text.
@@ -422,7 +427,12 @@ class CParser {
   // parser.cpp
   void Get();
   void Expect(int kind);
-  bool InTokenSet(int n) const;
+  bool InTokenSet(int n) const {
+    // Unsigned, a negative number is out of range as well.
+    const auto set = static_cast<std::size_t>(n);
+    const auto kind = static_cast<std::size_t>(lookahead_.kind);
+    return set < kStartSets.size() && kind < kStartSets[set].size() && kStartSets[set][kind];
+  }
   // Whether the System module answers for `name`; asked of the catalog once per name.
   bool IsSystemFunction(const std::string& name);
   bool LookaheadIs(int kind) const { return lookahead_.kind == kind; }

@@ -36,7 +36,13 @@ class CScanner {
     return t;
   }
   // The same into a token whose text buffer is reused.
-  void ScanInto(CToken& t);
+  void ScanInto(CToken& t) {
+    peekPos_ = 0;
+    if (aheadFirst_ < aheadEnd_)
+      TakeAhead(t);
+    else
+      NextToken(t);
+  }
   // The token after the peek position; repeated calls look further ahead.
   // The reference holds until the next Peek or Scan.
   const CToken& Peek();
@@ -45,60 +51,52 @@ class CScanner {
  private:
   static constexpr int kEofChar = 256;
   static constexpr std::size_t kMaxTokenText = 65536;
+  // The file is read in blocks of its own: no library call per character.
+  static constexpr std::size_t kBlock = 1 << 16;
 
-  // Most characters are neither line ends nor at the end of the buffer: they
-  // take the short way; the rest go through ReadCharSlowly.
-  void ReadChar() {
-    if (next_ < end_) {
-      const int c = static_cast<unsigned char>(buf_[next_]);
-      if (c != '\r' && c != '\n') {
-        ++next_;
-        ++pos_;
-        rawChar_ = c;
-        ch_ = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-        return;
-      }
-    }
-    ReadCharSlowly();
+  // The byte `n` places after start_, kEofChar past the end of the file.
+  // A token is scanned in place: its bytes stay in the buffer until it is
+  // done, so its text is copied once.
+  int At(std::size_t n) {
+    const std::size_t i = start_ + n;
+    return i < end_ ? static_cast<unsigned char>(buf_[i]) : AtSlowly(n);
   }
-  void ReadCharSlowly();
-  int NextByte();  // EOF at the end of the file
-  bool Refill();
-  void AppendChar() {
-    text_->push_back(static_cast<char>(rawChar_));
-    ReadChar();
+  int AtSlowly(std::size_t n);
+  // The same with A..Z folded: keywords and letters in numbers ignore case.
+  int Folded(std::size_t n) {
+    const int c = At(n);
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
   }
-  // Appends the current character and the rest of its identifier in runs.
-  void AppendIdentifier();
+  // Keeps the bytes from start_ on, moved to the front, and reads more after
+  // them; false when the file has no more.
+  bool Fill();
+  void SkipBlanksAndComments();
   void NextToken(CToken& t);
-  int ScanNumber();
-  int ScanAmpersandNumber();
-  int ScanDebugWord();
-  int ScanString();
-  int ScanDirective();
-  int ScanOperator();
-  bool ChIsLetter() const { return ch_ >= 'a' && ch_ <= 'z'; }
-  bool ChIsDigit() const { return ch_ >= '0' && ch_ <= '9'; }
-  bool ChIsHexDigit() const { return ChIsDigit() || (ch_ >= 'a' && ch_ <= 'f'); }
-  bool ChIsIdentPart() const { return ChIsLetter() || ChIsDigit() || ch_ == '_' || ch_ == '$'; }
-  // Appends the longest run of letters that stays a prefix of one of `names`.
-  std::string AppendNamePrefix(const char* const* names, std::size_t count);
-  bool AppendDigits();  // false when there was none
+  void TakeAhead(CToken& t);  // the first peeked token
+  void SetText(std::string& text, std::size_t n) const;  // the `n` bytes at start_
+  // Each scans the token at start_, sets its length in `n` and says its kind.
+  std::size_t ScanIdentifier(std::size_t n);  // a name's length, the first `n` bytes known
+  int ScanNumber(std::size_t& n);
+  int ScanAmpersandNumber(std::size_t& n);
+  int ScanDebugWord(std::size_t& n);
+  int ScanString(std::size_t& n);
+  int ScanDirective(std::size_t& n);
+  int ScanOperator(std::size_t& n);
+  // The longest run of letters from `n` on that stays a prefix of one of
+  // `names`, folded; `n` goes past it.
+  std::string NamePrefix(std::size_t& n, const char* const* names, std::size_t count);
+  std::size_t DigitsFrom(std::size_t n);  // the count of digits at `n`
 
   std::FILE* file_ = nullptr;
   std::string path_;
   std::size_t read_ = 0;  // bytes read from the file so far
-  // The file is read in blocks of its own: no library call per character.
-  static constexpr std::size_t kBlock = 1 << 16;
   std::unique_ptr<char[]> buf_;
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
-  int ch_ = 0;       // current character, A..Z folded; 256 at the end
-  int rawChar_ = 0;  // the same as read
-  long pos_ = -1;
+  std::size_t size_ = 0;   // of buf_, more than a block only for a longer token
+  std::size_t start_ = 0;  // the next byte not scanned
+  std::size_t end_ = 0;    // bytes in buf_
+  long base_ = 0;          // the file offset of buf_[0]
   int line_ = 1;
   long lineStart_ = 0;
-  std::string* text_ = nullptr;  // text of the token being built: that token's own
 
   // Scanned but not yet handed out by Scan: ahead_[aheadFirst_, aheadEnd_).
   // Its slots are reused, so a peek costs no token of its own.

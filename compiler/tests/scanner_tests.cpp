@@ -18,15 +18,16 @@ struct Tok {
 
 void PrintTo(const Tok& t, std::ostream* os) { *os << "{" << t.kind << ", \"" << t.text << "\"}"; }
 
-std::vector<CToken> Scan(const std::string& source) {
+std::vector<CToken> Scan(const std::string& source, bool withEof = false) {
   brisbc_test::Scratch scratch;
   scratch.Write("s.brb", source);
   CScanner scanner(scratch.Path("s.brb"));
   std::vector<CToken> tokens;
   for (;;) {
     CToken t = scanner.Scan();
-    if (t.kind == kEof) break;
+    if (t.kind == kEof && !withEof) break;
     tokens.push_back(t);
+    if (t.kind == kEof) break;
   }
   return tokens;
 }
@@ -45,6 +46,25 @@ struct FormCase {
 class TokenForms : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(TokenForms, ScanAsWritten) { EXPECT_EQ(Kinds(GetParam().source), GetParam().tokens); }
+
+// The file is read in blocks of 64 KiB: each form scans the same, to its
+// place and line, wherever a block ends inside it or right after it.
+TEST_P(TokenForms, ScanTheSameWhereverAReadBlockEnds) {
+  const std::string source = GetParam().source;
+  const std::vector<CToken> alone = Scan(source, true);
+  const std::size_t block = std::size_t{1} << 16;
+  for (std::size_t before = 1; before <= source.size() + 1; ++before) {
+    const std::size_t padding = block - before;
+    const std::vector<CToken> shifted = Scan(std::string(padding, ' ') + source, true);
+    ASSERT_EQ(shifted.size(), alone.size()) << before;
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+      EXPECT_EQ(shifted[i].kind, alone[i].kind) << before << " " << i;
+      EXPECT_EQ(shifted[i].text, alone[i].text) << before << " " << i;
+      EXPECT_EQ(shifted[i].line, alone[i].line) << before << " " << i;
+      EXPECT_EQ(shifted[i].pos, alone[i].pos + static_cast<int>(padding)) << before << " " << i;
+    }
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Scanner, TokenForms,
@@ -106,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   {kLf, "\n"}, {kIdentifier, "c"}, {kLf, "\n"}, {kIdentifier, "d"}}},
         FormCase{"x = 1 ' note \xe9\r\ny", {{kIdentifier, "x"}, {kEqual, "="}, {kNumber, "1"},
                                              {kLf, "\n"}, {kIdentifier, "y"}}},
-        FormCase{"x ' to the end", {{kIdentifier, "x"}}}));
+        FormCase{"x ' to the end", {{kIdentifier, "x"}}},
+        FormCase{"a ' lone\rb ' crlf\r\n\r\n",
+                 {{kIdentifier, "a"}, {kLf, "\n"}, {kIdentifier, "b"}, {kLf, "\n"}, {kCr, "\r"}, {kLf, "\n"}}},
+        FormCase{"a\r", {{kIdentifier, "a"}, {kLf, "\n"}}}));
 
 TEST(Scanner, LinesCountLineFeedsAndLoneReturns) {
   // An lf token carries the line after it; a cr token its own line.
