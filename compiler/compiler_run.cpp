@@ -59,11 +59,12 @@ int RunCompiler(const std::string& commandText) {
 
   CErrorReporter errors(channel, cl.sourcePath);
   PreScan preScan;
-  preScan.Scan(cl.sourcePath);
   CCodeGenerator code;
-  code.StreamTo(cl.cPath, cl.mapPath);
   try {
+    // The scanner reads the tokens ahead on its own thread while the pre-scan runs.
     CScanner scanner(cl.sourcePath);
+    preScan.Scan(cl.sourcePath);
+    code.StreamTo(cl.cPath, cl.mapPath);
     CParser parser(scanner, errors, preScan);
     CSymbolTable symbols(parser);
     parser.Attach(symbols, code);

@@ -1,30 +1,28 @@
-// CScanner: the bytes of one BrisBASIC source become tokens. Lines end in
-// tokens of their own; keywords and letters in numbers ignore case.
+// CScanner: the tokens of one source as the parser takes them. A thread of
+// its own reads them ahead in batches, so the parser never waits on the
+// source's bytes; the tokens, their order and the fatal stops are the
+// tokenizer's own, each met where the parser asks for it.
 #pragma once
-#include <cstdio>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
 #include <memory>
-#include <stdexcept>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
 #include "token.h"
+#include "tokenizer.h"
 
 namespace brisbc {
 
-// The most bytes of a source brisbc reads, as the IDE's editor takes them: a
-// larger file, a named pipe or a device is refused before anything is read.
-inline constexpr std::size_t kMostSourceBytes = std::size_t{64} << 20;
-
-// The scanner's two fatal stops ("--- Cannot open file", "--- Too long token
-// value"); the program reports the text and ends the compile.
-struct FatalScanStop : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 class CScanner {
  public:
-  // Throws FatalScanStop when the file cannot be opened for reading (also
-  // when it is no regular file of at most kMostSourceBytes, or grows past that).
+  // Throws FatalScanStop when the file cannot be opened for reading.
   explicit CScanner(const std::string& path);
+  // Stops the reading thread, wherever the parser left off.
   ~CScanner();
   CScanner(const CScanner&) = delete;
   CScanner& operator=(const CScanner&) = delete;
@@ -35,13 +33,15 @@ class CScanner {
     ScanInto(t);
     return t;
   }
-  // The same into a token whose text buffer is reused.
+  // The same into a token whose text buffer is reused: the buffers go round
+  // between the parser and the reading thread.
   void ScanInto(CToken& t) {
     peekPos_ = 0;
-    if (aheadFirst_ < aheadEnd_)
-      TakeAhead(t);
-    else
-      NextToken(t);
+    if (held_.empty() || next_ == held_.front()->count) {
+      NextBatch(t);
+      return;
+    }
+    Hand(held_.front()->tokens[next_++], t);
   }
   // The token after the peek position; repeated calls look further ahead.
   // The reference holds until the next Peek or Scan.
@@ -49,61 +49,60 @@ class CScanner {
   void ResetPeek() { peekPos_ = 0; }
 
  private:
-  static constexpr int kEofChar = 256;
-  static constexpr std::size_t kMaxTokenText = 65536;
-  // The file is read in blocks of its own: no library call per character.
-  static constexpr std::size_t kBlock = 1 << 16;
+  // Tokens read in one go; the last batch of a source ends in its end token
+  // or in the stop that ended the reading.
+  struct Batch {
+    std::vector<CToken> tokens;
+    std::size_t count = 0;
+    bool last = false;
+    std::exception_ptr stop;
+  };
+  static constexpr std::size_t kBatchTokens = 512;
+  static constexpr std::size_t kBatches = 8;
+  // The reading thread, once all batches are read, sleeps until this many are
+  // free again: it is woken once for several batches, not for each.
+  static constexpr std::size_t kWakeWhenFree = kBatches / 2;
 
-  // The byte `n` places after start_, kEofChar past the end of the file.
-  // A token is scanned in place: its bytes stay in the buffer until it is
-  // done, so its text is copied once.
-  int At(std::size_t n) {
-    const std::size_t i = start_ + n;
-    return i < end_ ? static_cast<unsigned char>(buf_[i]) : AtSlowly(n);
+  static void Hand(CToken& from, CToken& to) {
+    to.kind = from.kind;
+    to.pos = from.pos;
+    to.col = from.col;
+    to.line = from.line;
+    // A short text is copied into the parser's buffer; a long one changes
+    // hands, the parser's buffer going back to the batch.
+    const std::size_t n = from.text.size();
+    if (n == 1) to.text.assign(1, from.text[0]);
+    else if (n <= kShortText) to.text.assign(from.text.data(), n);
+    else to.text.swap(from.text);
   }
-  int AtSlowly(std::size_t n);
-  // The same with A..Z folded: keywords and letters in numbers ignore case.
-  int Folded(std::size_t n) {
-    const int c = At(n);
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-  }
-  // Keeps the bytes from start_ on, moved to the front, and reads more after
-  // them; false when the file has no more.
-  bool Fill();
-  void SkipBlanksAndComments();
-  void NextToken(CToken& t);
-  void TakeAhead(CToken& t);  // the first peeked token
-  void SetText(std::string& text, std::size_t n) const;  // the `n` bytes at start_
-  // Each scans the token at start_, sets its length in `n` and says its kind.
-  std::size_t ScanIdentifier(std::size_t n);  // a name's length, the first `n` bytes known
-  int ScanNumber(std::size_t& n);
-  int ScanAmpersandNumber(std::size_t& n);
-  int ScanDebugWord(std::size_t& n);
-  int ScanString(std::size_t& n);
-  int ScanDirective(std::size_t& n);
-  int ScanOperator(std::size_t& n);
-  // The longest run of letters from `n` on that stays a prefix of one of
-  // `names`, folded; `n` goes past it.
-  std::string NamePrefix(std::size_t& n, const char* const* names, std::size_t count);
-  std::size_t DigitsFrom(std::size_t n);  // the count of digits at `n`
+  static constexpr std::size_t kShortText = 15;
+  void NextBatch(CToken& t);
+  // The token `k` places after the next one, reading batches as needed; the
+  // end token past the end, the stop where it stood.
+  CToken& TokenAhead(std::size_t k);
+  // Past its end token a source has only that token (end_); past a stop, the stop again.
+  CToken& EndOf(const Batch& last);
+  Batch* Take();  // the next batch read, waiting for it
+  void Release(Batch* batch);
+  void Read();  // the reading thread
 
-  std::FILE* file_ = nullptr;
-  std::string path_;
-  std::size_t read_ = 0;  // bytes read from the file so far
-  std::unique_ptr<char[]> buf_;
-  std::size_t size_ = 0;   // of buf_, more than a block only for a longer token
-  std::size_t start_ = 0;  // the next byte not scanned
-  std::size_t end_ = 0;    // bytes in buf_
-  long base_ = 0;          // the file offset of buf_[0]
-  int line_ = 1;
-  long lineStart_ = 0;
+  CTokenizer tokenizer_;
+  std::vector<Batch> batches_;
+  std::mutex mutex_;
+  std::condition_variable readReady_;  // a batch was read
+  std::condition_variable freeReady_;  // a batch is free, or the reading is to stop
+  std::deque<Batch*> read_;
+  std::deque<Batch*> free_;
+  bool stopping_ = false;
+  bool readerWaits_ = false;
+  bool parserWaits_ = false;
+  std::thread reader_;
 
-  // Scanned but not yet handed out by Scan: ahead_[aheadFirst_, aheadEnd_).
-  // Its slots are reused, so a peek costs no token of its own.
-  std::vector<CToken> ahead_;
-  std::size_t aheadFirst_ = 0;
-  std::size_t aheadEnd_ = 0;
+  // The parser's side: the batches it holds, the first being handed out from next_.
+  std::deque<Batch*> held_;
+  std::size_t next_ = 0;
   std::size_t peekPos_ = 0;
+  CToken end_;
 };
 
 }  // namespace brisbc

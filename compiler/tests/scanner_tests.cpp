@@ -6,6 +6,7 @@
 
 #include "compiler_process.h"
 #include "scanner.h"
+#include "tokenizer.h"
 
 namespace brisbc {
 namespace {
@@ -212,6 +213,72 @@ TEST(Scanner, TokenTextLimit) {
   EXPECT_THROW(Kinds("\"" + std::string(65535, 'a') + "\""), FatalScanStop);
   // Identifiers have no limit.
   EXPECT_EQ(Kinds(std::string(70000, 'a')).at(0).kind, kIdentifier);
+}
+
+// Tokens are read ahead on a thread in batches: whatever the parser asks, and
+// wherever a batch ends, it gets the tokenizer's own sequence, a stop after
+// the tokens before it, and the end token as often as it asks.
+TEST(Scanner, TokensReadAheadAreTheTokenizersOwnWhereverBatchesEnd) {
+  std::string source;
+  for (int i = 0; i < 700; ++i) source += "x" + std::to_string(i) + " = a(" + std::to_string(i) + ") + \"s\" ' c\n";
+  const std::string tooLong = "\"" + std::string(65535, 'a') + "\"";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::size_t peekEvery;  // peek this far ahead before every n-th scan; 0: never
+  };
+  const Case cases[] = {
+      {"scans only", source, 0},
+      {"a peek before every scan", source, 1},
+      {"three peeks every seventh scan", source, 7},
+      {"a stop deep in the file", source + tooLong + " y", 5},
+      {"a stop first", tooLong, 1},
+  };
+  brisbc_test::Scratch scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.Write("s.brb", c.source);
+    CTokenizer tokenizer(scratch.Path("s.brb"));
+    std::vector<CToken> expected;
+    bool stops = false;
+    try {
+      do {
+        expected.emplace_back();
+        tokenizer.NextToken(expected.back());
+      } while (expected.back().kind != kEof);
+    } catch (const FatalScanStop&) {
+      expected.pop_back();
+      stops = true;
+    }
+    auto same = [](const CToken& a, const CToken& b) {
+      return a.kind == b.kind && a.text == b.text && a.pos == b.pos && a.line == b.line && a.col == b.col;
+    };
+    CScanner scanner(scratch.Path("s.brb"));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      if (c.peekEvery && i % c.peekEvery == 0) {
+        const std::size_t ahead = c.peekEvery == 7 ? 3 : 1;
+        for (std::size_t k = 0; k < ahead && i + k < expected.size(); ++k)
+          ASSERT_TRUE(same(scanner.Peek(), expected[i + k])) << "peek " << k << " at token " << i;
+        scanner.ResetPeek();
+      }
+      ASSERT_TRUE(same(scanner.Scan(), expected[i])) << "token " << i;
+    }
+    if (stops) {
+      EXPECT_THROW(scanner.Peek(), FatalScanStop);
+      EXPECT_THROW(scanner.Scan(), FatalScanStop);
+    } else {
+      for (int again = 0; again < 2; ++again) {
+        EXPECT_TRUE(same(scanner.Peek(), expected.back()));
+        EXPECT_TRUE(same(scanner.Scan(), expected.back()));
+      }
+    }
+  }
+  // A parser that stops early leaves the reading thread to end with the scanner.
+  scratch.Write("s.brb", source);
+  for (int scans : {0, 1, 600, 1500}) {
+    CScanner scanner(scratch.Path("s.brb"));
+    for (int i = 0; i < scans; ++i) scanner.Scan();
+  }
 }
 
 }  // namespace
