@@ -53,7 +53,12 @@ class PreScan {
   };
   struct NameHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    // Names are short: an inline FNV-1a costs less than the library's hash call.
+    std::size_t operator()(std::string_view s) const {
+      std::size_t h = 14695981039346656037ull;
+      for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+      return h;
+    }
   };
   // The parser asks several questions of one name in a row: the last name's
   // answer is kept, so the rest cost a comparison, not a hash look-up.
