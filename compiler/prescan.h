@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "name_hash.h"
+
 namespace brisbc {
 
 struct CFunctionSignature {
@@ -50,15 +52,6 @@ class PreScan {
     static constexpr std::size_t kNoSignature = static_cast<std::size_t>(-1);
     std::size_t signature = kNoSignature;
     bool label = false;
-  };
-  struct NameHash {
-    using is_transparent = void;
-    // Names are short: an inline FNV-1a costs less than the library's hash call.
-    std::size_t operator()(std::string_view s) const {
-      std::size_t h = 14695981039346656037ull;
-      for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-      return h;
-    }
   };
   // The parser asks several questions of one name in a row: the last name's
   // answer is kept, so the rest cost a comparison, not a hash look-up.

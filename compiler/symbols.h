@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "name_hash.h"
+
 namespace brisbc {
 
 class CParser;
@@ -61,15 +63,6 @@ class CSymbolTable {
     std::vector<CSymbol**> bound;  // the names whose visible symbol this scope set
   };
   std::vector<Scope> scopes_;
-  struct NameHash {
-    using is_transparent = void;
-    // Names are short: an inline FNV-1a costs less than the library's hash call.
-    std::size_t operator()(std::string_view s) const {
-      std::size_t h = 14695981039346656037ull;
-      for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-      return h;
-    }
-  };
   // The visible symbol of each lower-case name (null once none is): one
   // look-up finds a name whatever the depth of scopes; each symbol keeps the
   // one it hides, which its scope's closing makes visible again.
