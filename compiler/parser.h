@@ -13,6 +13,7 @@
 #include "codegen.h"
 #include "declarator.h"
 #include "errors.h"
+#include "name_hash.h"
 #include "prescan.h"
 #include "scanner.h"
 #include "symbols.h"
@@ -447,7 +448,7 @@ class CParser {
   CCodeGenerator* code_ = nullptr;
   // Every operand and statement that starts with a name asks this: the catalog's
   // answers are fixed for the compile and kept here.
-  std::unordered_map<std::string, bool> systemFunctions_;
+  std::unordered_map<std::string, bool, NameHash, std::equal_to<>> systemFunctions_;
   // Renamed C words by their lower-case name (RenamedCWord).
   std::unordered_map<std::string, std::string> renamedWords_;
 

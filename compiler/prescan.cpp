@@ -101,30 +101,71 @@ class LineSource {
   unsigned long read_ = 0;
 };
 
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Where `upperWord` stands in `text` compared without regard to case, from `from` on.
+std::size_t FindNoCase(std::string_view text, std::string_view upperWord, std::size_t from = 0) {
+  for (std::size_t at = from; at + upperWord.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < upperWord.size() && UpperAscii(text[at + i]) == upperWord[i]) ++i;
+    if (i == upperWord.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The same, its last place.
+std::size_t FindLastNoCase(std::string_view text, std::string_view upperWord) {
+  for (std::size_t at = text.size() + 1; at-- > upperWord.size();) {
+    const std::size_t start = at - upperWord.size();
+    std::size_t i = 0;
+    while (i < upperWord.size() && UpperAscii(text[start + i]) == upperWord[i]) ++i;
+    if (i == upperWord.size()) return start;
+  }
+  return std::string_view::npos;
+}
+
+// SplitFirst with the word as a view into the same text.
+void SplitFirstView(std::string_view& word, std::string_view& rest, char separator) {
+  std::size_t b = 0, e = rest.size();
+  while (b < e && IsWhite(rest[b])) ++b;
+  while (e > b && IsWhite(rest[e - 1])) --e;
+  rest = rest.substr(b, e - b);
+  const std::size_t at = rest.find(separator);
+  if (at == std::string_view::npos) {
+    word = rest;
+    rest = {};
+    return;
+  }
+  word = rest.substr(0, at);
+  while (!word.empty() && IsWhite(word.back())) word.remove_suffix(1);
+  rest.remove_prefix(at + 1);
+  b = 0;
+  while (b < rest.size() && IsWhite(rest[b])) ++b;
+  rest.remove_prefix(b);
+}
+
 // The return type of a function head: the text after the last "AS ".
 int ReturnTypeOf(std::string_view rest) {
-  const std::string upper = plat::ToUpperAscii(std::string(rest));
-  std::size_t from = std::string::npos;
-  for (std::size_t at = 0; (at = upper.find("AS ", at)) != std::string::npos; at += 3) from = at + 3;
-  if (from == std::string::npos) return kUndefined;
-  std::string_view type = std::string_view(upper).substr(from);
+  const std::size_t as = FindLastNoCase(rest, "AS ");
+  if (as == std::string_view::npos) return kUndefined;
+  std::string_view type = rest.substr(as + 3);
   if (type.find('(') != std::string_view::npos && type.find(')') != std::string_view::npos) return kTypeArray;
-  std::string word;
-  SplitFirst(word, type, ' ');
+  std::string_view word;
+  SplitFirstView(word, type, ' ');
   return TypeCodeOfName(word);
 }
 
-// The size written after "STRING *" in a parameter item, without blanks
-// and the list's closing parenthesis; empty for any other type.
-std::string StringSizeText(const std::string& upperItem) {
-  const std::size_t string = upperItem.find("STRING");
-  const std::size_t star = string == std::string::npos ? string : upperItem.find('*', string);
-  if (star == std::string::npos) return {};
+// The size written after "STRING *" in a parameter item, upper case, without
+// blanks and the list's closing parenthesis; empty for any other type.
+std::string StringSizeText(std::string_view item) {
+  const std::size_t string = FindNoCase(item, "STRING");
+  const std::size_t star = string == std::string_view::npos ? string : item.find('*', string);
+  if (star == std::string_view::npos) return {};
   std::string size;
   // The last parameter's ")" may be followed by a Function's "As" type.
-  for (char c : upperItem.substr(star + 1)) {
+  for (char c : item.substr(star + 1)) {
     if (c == ')') break;
-    if (c != ' ' && c != '\t') size += c;
+    if (c != ' ' && c != '\t') size += UpperAscii(c);
   }
   return size;
 }
@@ -143,34 +184,14 @@ std::string_view FirstWord(std::string_view line) {
   return word;
 }
 
-// Callers pass lower-case names almost always: those are looked up without a copy.
-template <class Index>
-auto FindNoCase(const Index& index, const std::string& name) {
-  const bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  return lower ? index.find(name) : index.find(plat::ToLowerAscii(name));
-}
-
 }  // namespace
 
 // `rest` is a view that moves along its line, so a line of many words costs
 // its length once, not once per word.
 void SplitFirst(std::string& word, std::string_view& rest, char separator) {
-  std::size_t b = 0, e = rest.size();
-  while (b < e && IsWhite(rest[b])) ++b;
-  while (e > b && IsWhite(rest[e - 1])) --e;
-  rest = rest.substr(b, e - b);
-  const std::size_t at = rest.find(separator);
-  if (at == std::string_view::npos) {
-    word = rest;
-    rest = {};
-    return;
-  }
-  word = rest.substr(0, at);
-  while (!word.empty() && IsWhite(word.back())) word.pop_back();
-  rest.remove_prefix(at + 1);
-  b = 0;
-  while (b < rest.size() && IsWhite(rest[b])) ++b;
-  rest.remove_prefix(b);
+  std::string_view view;
+  SplitFirstView(view, rest, separator);
+  word = view;
 }
 
 void PreScan::ScanFunctions(const std::string& path) { ScanLines(path, true, false); }
@@ -196,6 +217,7 @@ void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
       continuing = HeadOfLine(line, head);
     }
   }
+  IndexNames();
 }
 
 bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
@@ -209,27 +231,25 @@ bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
   TrimBlanks(line);
   for (char& c : line)
     if (c == '\t') c = ' ';
-  std::string word;
+  std::string_view word;
   std::string_view rest = line;
-  SplitFirst(word, rest, ' ');
+  SplitFirstView(word, rest, ' ');
   const bool isFunction = plat::EqualsNoCase(word, "function");
   if (!isFunction && !plat::EqualsNoCase(word, "sub")) return false;
 
-  CFunctionSignature signature;
+  CFunctionSignature& signature = signatures_.emplace_back();
   if (isFunction) signature.returnType = ReturnTypeOf(rest);
   SplitFirst(signature.name, rest, '(');
-  signatures_.push_back(signature);
-  return ParametersOf(rest, signatures_.back());
+  return ParametersOf(rest, signature);
 }
 
 bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
   while (!rest.empty()) {
-    std::string item;
-    SplitFirst(item, rest, ',');
-    item = plat::ToUpperAscii(item);
+    std::string_view item;
+    SplitFirstView(item, rest, ',');
     if (item == "_") return true;  // the list goes on at the next line
     if (item == ")") break;
-    head.byRef.push_back(item.find("BYREF") != std::string::npos ? 1 : 0);
+    head.byRef.push_back(FindNoCase(item, "BYREF") != std::string_view::npos ? 1 : 0);
     head.stringSizes.push_back(StringSizeText(item));
     // The head ends at the ")" of its list, not at the "()" of an array parameter.
     if (std::count(item.begin(), item.end(), ')') > std::count(item.begin(), item.end(), '(')) break;
@@ -241,23 +261,36 @@ void PreScan::LabelsOfLine(std::string_view rest) {
   // Only a word with a colon names a label.
   if (rest.find(':') == std::string_view::npos) return;
   while (!rest.empty()) {
-    std::string word;
-    SplitFirst(word, rest, ' ');
+    std::string_view word;
+    SplitFirstView(word, rest, ' ');
     const std::size_t colon = word.find(':');
-    if (colon != std::string::npos) labels_.push_back(word.substr(0, colon));
+    if (colon != std::string_view::npos) labels_.emplace_back(word.substr(0, colon));
   }
 }
 
-void PreScan::IndexNames() const {
-  for (; indexedSignatures_ < signatures_.size(); ++indexedSignatures_)
-    firstSignature_.emplace(CSpelling(signatures_[indexedSignatures_].name), indexedSignatures_);
-  for (; indexedLabels_ < labels_.size(); ++indexedLabels_) labelNames_.insert(CSpelling(labels_[indexedLabels_]));
+void PreScan::IndexNames() {
+  for (; indexedSignatures_ < signatures_.size(); ++indexedSignatures_) {
+    NameAnswer& answer = answers_[CSpelling(signatures_[indexedSignatures_].name)];
+    if (answer.signature == NameAnswer::kNoSignature) answer.signature = indexedSignatures_;
+  }
+  for (; indexedLabels_ < labels_.size(); ++indexedLabels_) answers_[CSpelling(labels_[indexedLabels_])].label = true;
+  hasLast_ = false;
+}
+
+const PreScan::NameAnswer* PreScan::AnswerFor(const std::string& name) const {
+  if (hasLast_ && name == lastName_) return lastAnswer_;
+  // Callers pass the C spelling, lower case almost always: those are looked up without a copy.
+  const bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  const auto it = lower ? answers_.find(std::string_view(name)) : answers_.find(plat::ToLowerAscii(name));
+  lastName_ = name;
+  lastAnswer_ = it == answers_.end() ? nullptr : &it->second;
+  hasLast_ = true;
+  return lastAnswer_;
 }
 
 const CFunctionSignature* PreScan::First(const std::string& name) const {
-  IndexNames();
-  const auto it = FindNoCase(firstSignature_, name);  // callers pass the C spelling
-  return it == firstSignature_.end() ? nullptr : &signatures_[it->second];
+  const NameAnswer* answer = AnswerFor(name);
+  return answer && answer->signature != NameAnswer::kNoSignature ? &signatures_[answer->signature] : nullptr;
 }
 
 bool PreScan::IsFunctionName(const std::string& name) const { return First(name) != nullptr; }
@@ -278,8 +311,8 @@ int PreScan::IsByRefParameter(const std::string& name, std::size_t index) const 
 }
 
 bool PreScan::IsLabelName(const std::string& name) const {
-  IndexNames();
-  return FindNoCase(labelNames_, name) != labelNames_.end();
+  const NameAnswer* answer = AnswerFor(name);
+  return answer && answer->label;
 }
 
 }  // namespace brisbc

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "name_hash.h"
 
 namespace brisbc {
 
@@ -45,15 +46,26 @@ class PreScan {
   bool HeadOfLine(std::string_view text, std::string& line);
   static bool ParametersOf(std::string_view rest, CFunctionSignature& head);
   void LabelsOfLine(std::string_view line);
+  // What a name is, by its lower-case C spelling: the first head of that
+  // name (an index into signatures_) and whether a label has it.
+  struct NameAnswer {
+    static constexpr std::size_t kNoSignature = static_cast<std::size_t>(-1);
+    std::size_t signature = kNoSignature;
+    bool label = false;
+  };
+  // The parser asks several questions of one name in a row: the last name's
+  // answer is kept, so the rest cost a comparison, not a hash look-up.
+  const NameAnswer* AnswerFor(const std::string& name) const;
   const CFunctionSignature* First(const std::string& name) const;
-  void IndexNames() const;
+  void IndexNames();
   std::vector<CFunctionSignature> signatures_;
   std::vector<std::string> labels_;
-  // Look-ups by lower-case name, built on first use after a scan added names.
-  mutable std::unordered_map<std::string, std::size_t> firstSignature_;
-  mutable std::unordered_set<std::string> labelNames_;
-  mutable std::size_t indexedSignatures_ = 0;
-  mutable std::size_t indexedLabels_ = 0;
+  std::unordered_map<std::string, NameAnswer, NameHash, std::equal_to<>> answers_;
+  std::size_t indexedSignatures_ = 0;
+  std::size_t indexedLabels_ = 0;
+  mutable std::string lastName_;
+  mutable const NameAnswer* lastAnswer_ = nullptr;
+  mutable bool hasLast_ = false;
 };
 
 }  // namespace brisbc

@@ -18,6 +18,8 @@ void CSymbolTable::OpenScope() {
 
 void CSymbolTable::CloseScope() {
   if (scopes_.empty()) return;
+  const Scope& scope = scopes_.back();
+  for (auto slot = scope.bound.rbegin(); slot != scope.bound.rend(); ++slot) **slot = (**slot)->shadowed;
   scopes_.pop_back();
   --curLevel_;
 }
@@ -31,12 +33,17 @@ CSymbol* CSymbolTable::NewObj(const std::string& name, int kind, int type, const
   symbol.level = curLevel_;
   if (kind == kKindPeripheral) symbol.text = text;
   Scope& scope = scopes_.back();
-  // One look-up: the index keeps the first symbol of a name declared twice.
-  const auto [slot, first] = scope.index.try_emplace(symbol.name, nullptr);
+  // One look-up: the first symbol of a name declared twice in a scope stays the visible one.
+  CSymbol*& visible = visible_.try_emplace(symbol.name, nullptr).first->second;
+  const bool first = !visible || visible->level != curLevel_;
   if (!first) parser_.ReportSemanticError("name declared twice");
   scope.symbols.push_back(std::move(symbol));
   CSymbol* added = &scope.symbols.back();
-  if (first) slot->second = added;
+  if (first) {
+    added->shadowed = visible;
+    visible = added;
+    scope.bound.push_back(&visible);
+  }
   return added;
 }
 
@@ -46,8 +53,7 @@ CSymbol* CSymbolTable::Find(const std::string& name, bool report) {
   const bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   if (!lower) lowered = plat::ToLowerAscii(name);
   const std::string& key = lower ? name : lowered;
-  for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope)
-    if (const auto it = scope->index.find(key); it != scope->index.end()) return it->second;
+  if (const auto it = visible_.find(std::string_view(key)); it != visible_.end() && it->second) return it->second;
   if (report) {
     std::string typeText;
     if (catalog::GetVariableDefine(name, typeText) == catalog::kDone) {
@@ -66,24 +72,28 @@ CSymbol* CSymbolTable::Find(const std::string& name, bool report) {
 }
 
 void CSymbolTable::Remove(const std::string& name) {
-  const std::string key = plat::ToLowerAscii(name);
-  for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
-    const auto it = scope->index.find(key);
-    if (it == scope->index.end()) continue;
-    const CSymbol* removed = it->second;
-    scope->index.erase(it);
-    CSymbol* next = nullptr;
-    for (auto s = scope->symbols.begin(); s != scope->symbols.end();) {
-      if (&*s == removed) {
-        s = scope->symbols.erase(s);
-        continue;
-      }
-      if (!next && s->name == key) next = &*s;  // a name declared twice stays findable
-      ++s;
+  const auto it = visible_.find(plat::ToLowerAscii(name));
+  if (it == visible_.end() || !it->second) return;
+  CSymbol*& visible = it->second;
+  CSymbol* const removed = visible;
+  CSymbol* const hidden = removed->shadowed;
+  Scope& scope = scopes_[static_cast<std::size_t>(removed->level)];
+  CSymbol* next = nullptr;
+  for (auto s = scope.symbols.begin(); s != scope.symbols.end();) {
+    if (&*s == removed) {
+      s = scope.symbols.erase(s);
+      continue;
     }
-    if (next) scope->index.emplace(key, next);
+    if (!next && s->name == it->first) next = &*s;  // a name declared twice stays findable
+    ++s;
+  }
+  if (next) {
+    next->shadowed = hidden;
+    visible = next;
     return;
   }
+  visible = hidden;
+  scope.bound.erase(std::find(scope.bound.begin(), scope.bound.end(), &visible));
 }
 
 }  // namespace brisbc

@@ -5,8 +5,11 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "name_hash.h"
 
 namespace brisbc {
 
@@ -25,6 +28,7 @@ struct CSymbol {
   bool byReference = false;  // a parameter that C holds as a pointer
   bool systemConstant = false;  // a named constant of the System definition
   std::string macroName;        // the C macro that holds a Const's value
+  CSymbol* shadowed = nullptr;  // the symbol of its name in an outer scope that it hides
 
   // What a copy or a debug message moves: a string's declared length, an
   // array's last dimension.
@@ -53,13 +57,16 @@ class CSymbolTable {
   CSymbol undefObj_;
   int curLevel_ = -1;
   // Innermost scope last; symbols of a scope in declaration order. A list
-  // keeps every symbol at its address while its scope is open; the index
-  // finds the first symbol of a lower-case name.
+  // keeps every symbol at its address while its scope is open.
   struct Scope {
     std::list<CSymbol> symbols;
-    std::unordered_map<std::string, CSymbol*> index;
+    std::vector<CSymbol**> bound;  // the names whose visible symbol this scope set
   };
   std::vector<Scope> scopes_;
+  // The visible symbol of each lower-case name (null once none is): one
+  // look-up finds a name whatever the depth of scopes; each symbol keeps the
+  // one it hides, which its scope's closing makes visible again.
+  std::unordered_map<std::string, CSymbol*, NameHash, std::equal_to<>> visible_;
 };
 
 }  // namespace brisbc

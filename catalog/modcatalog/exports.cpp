@@ -25,8 +25,9 @@ std::u16string_view Wide(const char16_t* text) { return text ? std::u16string_vi
 // Every caller buffer holds 4096 bytes; the texts put here were checked to fit.
 void CopyOut(char* buffer, std::u16string_view text) {
   if (!buffer) return;
-  const std::string narrow = catalog::NarrowCopy(text, static_cast<int>(text.size()));
-  std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
+  // Each character's low byte, as NarrowCopy keeps it, written in place.
+  for (const char16_t c : text) *buffer++ = static_cast<char>(c & 0xFF);
+  *buffer = '\0';
 }
 
 std::int32_t Deliver(const catalog::CallText& call, char* out) {
@@ -106,14 +107,14 @@ void FreeRunTimeEventList(void) { catalog::FreeRunTimeEventLists(); }
 
 std::int32_t GetVariableDefine(const char* name, char* typeText) {
   std::u16string type;
-  const std::int32_t result = catalog::GetVariableDefine(catalog::WidenCopy(name), type);
+  const std::int32_t result = catalog::GetVariableDefine(Narrow(name), type);
   CopyOut(typeText, type);
   return result;
 }
 
 std::int32_t GetArgDefine(const char* moduleName, const char* callText, char* definition) {
   std::u16string text;
-  const std::int32_t result = catalog::GetArgDefine(Narrow(moduleName), catalog::WidenCopy(callText), text);
+  const std::int32_t result = catalog::GetArgDefine(Narrow(moduleName), Narrow(callText), text);
   CopyOut(definition, text);
   return result;
 }

@@ -16,12 +16,19 @@ bool IsOptionListArgument(std::u16string_view name, std::int32_t position) {
   return false;
 }
 
-std::int32_t GetVariableDefine(std::u16string_view name, std::u16string& typeText) {
+namespace {
+
+// A System variable's name in the archive is wide; the text asked may be either.
+bool SameName(std::u16string_view name, std::u16string_view text) { return EqualsNoCase(name, text); }
+bool SameName(std::u16string_view name, std::string_view text) { return FieldEqualsNoCase(text, name); }
+
+template <class Text>
+std::int32_t VariableDefineOf(Text name, std::u16string& typeText) {
   typeText.clear();
   const auto system = SharedModuleArchive("System");
   if (!system) return static_cast<std::int32_t>(kArchiveMissing);
   for (const auto& r : system->returnTypes) {
-    if (!EqualsNoCase(r.name, name)) continue;
+    if (!SameName(r.name, name)) continue;
     if (r.typeName.size() > kMaxVariableTypeText) return static_cast<std::int32_t>(kTextTooLong);
     typeText = r.typeName;
     return static_cast<std::int32_t>(kResultOk);
@@ -29,14 +36,16 @@ std::int32_t GetVariableDefine(std::u16string_view name, std::u16string& typeTex
   return static_cast<std::int32_t>(kNoSystemVariable);
 }
 
-std::int32_t GetArgDefine(std::string_view moduleName, std::u16string_view callText, std::u16string& definition) {
+template <class Text>
+std::int32_t ArgDefineOf(std::string_view moduleName, Text callText, std::u16string& definition) {
+  using Char = typename Text::value_type;
   definition.clear();
   const auto module = SharedModuleArchive(moduleName);
   if (!module) return static_cast<std::int32_t>(kArchiveMissing);
-  auto cut = callText.find(u'(');
-  if (cut == std::u16string_view::npos) cut = callText.find(u' ');
-  const std::u16string_view function = callText.substr(0, cut);
-  const bool system = EqualsNoCase(FieldToWide(moduleName), u"System");
+  auto cut = callText.find(Char('('));
+  if (cut == Text::npos) cut = callText.find(Char(' '));
+  const Text function = callText.substr(0, cut);
+  const bool system = FieldEqualsNoCase(moduleName, u"System");
   for (const auto& r : module->argDefines) {
     if (FieldEqualsNoCase(r.name, function)) {
       definition = FieldToWide(r.text);
@@ -48,6 +57,24 @@ std::int32_t GetArgDefine(std::string_view moduleName, std::u16string_view callT
   for (const auto& r : module->methods)
     if (FieldEqualsNoCase(r.head, function)) return static_cast<std::int32_t>(kResultOk);
   return static_cast<std::int32_t>(kNoSuchMethod);
+}
+
+}  // namespace
+
+std::int32_t GetVariableDefine(std::u16string_view name, std::u16string& typeText) {
+  return VariableDefineOf(name, typeText);
+}
+
+std::int32_t GetVariableDefine(std::string_view name, std::u16string& typeText) {
+  return VariableDefineOf(name, typeText);
+}
+
+std::int32_t GetArgDefine(std::string_view moduleName, std::u16string_view callText, std::u16string& definition) {
+  return ArgDefineOf(moduleName, callText, definition);
+}
+
+std::int32_t GetArgDefine(std::string_view moduleName, std::string_view callText, std::u16string& definition) {
+  return ArgDefineOf(moduleName, callText, definition);
 }
 
 }  // namespace catalog

@@ -59,6 +59,13 @@ bool FieldEqualsNoCase(std::string_view field, std::u16string_view text) {
   return true;
 }
 
+bool FieldEqualsNoCase(std::string_view field, std::string_view text) {
+  if (field.size() != text.size()) return false;
+  for (std::size_t i = 0; i < field.size(); ++i)
+    if (FoldAscii(WidenField(field[i])) != FoldAscii(WidenField(text[i]))) return false;
+  return true;
+}
+
 std::string WideToField(std::u16string_view text) {
   std::string out(text.size(), '\0');
   for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i] & 0xFF);

@@ -4,6 +4,7 @@
 
 #include "catalog/result_codes.h"
 #include "catalog/system_lookups.h"
+#include "catalog/wide_text.h"
 #include "def_folder.h"
 
 using namespace catalog;
@@ -134,6 +135,10 @@ TEST(CatalogLists, SystemLookUps) {
   for (const auto& [name, result, type] : variables) {
     EXPECT_EQ(GetVariableDefine(name, text), result);
     EXPECT_EQ(text, type);
+    // The compiler's 8-bit name is answered alike.
+    text = u"stale";
+    EXPECT_EQ(GetVariableDefine(WideToField(name), text), result);
+    EXPECT_EQ(text, type);
   }
 
   const std::tuple<std::string, std::u16string, std::int32_t, std::u16string> definitions[] = {
@@ -151,6 +156,9 @@ TEST(CatalogLists, SystemLookUps) {
     SCOPED_TRACE(module);
     text = u"stale";
     EXPECT_EQ(GetArgDefine(module, call, text), result);
+    EXPECT_EQ(text, definition);
+    text = u"stale";
+    EXPECT_EQ(GetArgDefine(module, WideToField(call), text), result);
     EXPECT_EQ(text, definition);
   }
 }

@@ -217,6 +217,32 @@ TEST(SymbolTable, ADuplicateIsReportedAndTheFirstIsFound) {
   EXPECT_EQ(b.symbols->Find("count", false)->type, 6);
 }
 
+// Removing a name that shadows another shows the outer one again, and closing
+// the scope afterwards leaves the outer one in place; a closed scope's names
+// are gone when a scope of the same level opens.
+TEST(SymbolTable, RemovalAndClosingRestoreOuterNames) {
+  SymbolBench b;
+  b.symbols->OpenScope();
+  CSymbol* global = b.symbols->NewObj("x", kKindVariable, 1);
+  b.symbols->OpenScope();
+  b.symbols->NewObj("X", kKindVariable, 2);
+  b.symbols->NewObj("y", kKindVariable, 3);
+  b.symbols->Remove("x");
+  EXPECT_EQ(b.symbols->Find("x", false), global);
+  CSymbol* again = b.symbols->NewObj("x", kKindVariable, 4);
+  EXPECT_EQ(b.symbols->Find("x", false), again);
+  b.symbols->CloseScope();
+  EXPECT_EQ(b.symbols->Find("x", false), global);
+  EXPECT_EQ(b.symbols->Find("y", false), b.symbols->Undefined());
+  b.symbols->OpenScope();
+  EXPECT_EQ(b.symbols->Find("y", false), b.symbols->Undefined());
+  EXPECT_EQ(b.symbols->NewObj("x", kKindVariable, 5)->level, 1);
+  b.symbols->CloseScope();
+  b.symbols->Remove("x");
+  EXPECT_EQ(b.symbols->Find("x", false), b.symbols->Undefined());
+  EXPECT_EQ(b.errors.Count(), 0);
+}
+
 TEST(CodeGenerator, IndentsFourBlanksPerScopeLevel) {
   SymbolBench b;
   CCodeGenerator code;

@@ -62,6 +62,21 @@ TEST(PreScan, LookupsAnswerFromTheFirstHeadOfAName) {
   EXPECT_EQ(p.IsByRefParameter("once", 0), 0);
 }
 
+// A name asked before a later scan added it is answered anew after that scan.
+TEST(PreScan, LookupsSeeNamesOfALaterScan) {
+  brisbc_test::Scratch scratch;
+  scratch.Write("s.brb", "Again:\nsub Again()\n");
+  PreScan p;
+  EXPECT_FALSE(p.IsFunctionName("again"));
+  p.ScanLabels(scratch.Path("s.brb"));
+  EXPECT_TRUE(p.IsLabelName("again"));
+  EXPECT_FALSE(p.IsFunctionName("again"));
+  p.ScanFunctions(scratch.Path("s.brb"));
+  EXPECT_TRUE(p.IsFunctionName("again"));
+  EXPECT_TRUE(p.IsLabelName("Again"));
+  EXPECT_TRUE(p.IsLabelName("again"));
+}
+
 TEST(PreScan, LabelsAreTheWordsBeforeAColon) {
   const PreScan p = Scan("Start: x = 1\na = b : c = d\n  ' note: here\n\"s:t\"\n");
   // Plain text: comments and strings are not recognised.

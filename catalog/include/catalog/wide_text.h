@@ -18,6 +18,8 @@ std::int32_t DecimalValue(std::u16string_view text);
 std::u16string FieldToWide(std::string_view field);
 // EqualsNoCase(FieldToWide(field), text) without building the wide copy.
 bool FieldEqualsNoCase(std::string_view field, std::u16string_view text);
+// The same for two fields: both widened alike, so their bytes compare.
+bool FieldEqualsNoCase(std::string_view field, std::string_view text);
 // The low byte of each unit.
 std::string WideToField(std::u16string_view text);
 // Finds `needle` at or after `from`, ASCII letters without regard to case.
