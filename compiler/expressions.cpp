@@ -44,6 +44,14 @@ struct LevelRules {
   int defaultType;
 };
 
+// The level (as CParser::Level counts) whose operator a token is; -1 for any other token.
+int OperatorLevel(int kind) {
+  // and or xor, = <>, < > >= <=, >> <<, + -, * \ / mod
+  static constexpr signed char kLevels[] = {0, 0, 0, 1, 1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 5, 5, 5};
+  static_assert(kMod - kAnd + 1 == sizeof kLevels);
+  return kind >= kAnd && kind <= kMod ? kLevels[kind - kAnd] : -1;
+}
+
 constexpr const char* kModuleFunction = "Elements of expression cannot be a module function.";
 constexpr const char* kDivisionByZero = "Division by zero in a constant expression!";
 constexpr const char* kDivisionOverflow = "Overflow in a constant division!";
@@ -101,80 +109,48 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
   signedness = r.sign;
 }
 
-// Equality = Relation {("=" | "<>") Relation}
-Operand CParser::ParseEquality(int inArguments) { return ParseLevel(Level::kEquality, inArguments); }
-
-// Relation = Shift {("<" | ">" | ">=" | "<=") Shift}
-Operand CParser::ParseRelation(int inArguments) { return ParseLevel(Level::kRelation, inArguments); }
-
-// Shift = Sum {(">>" | "<<") Sum}
-Operand CParser::ParseShift(int inArguments) { return ParseLevel(Level::kShift, inArguments); }
-
-// Sum = Term {("+" | "-") Term}
-Operand CParser::ParseSum(int inArguments) { return ParseLevel(Level::kSum, inArguments); }
-
-// Term = Unary {("*" | "\" | "/" | "mod") Unary}
-Operand CParser::ParseTerm(int inArguments) { return ParseLevel(Level::kTerm, inArguments); }
-
-Operand CParser::ParseOperandOf(Level level, int inArguments) {
-  switch (level) {
-    case Level::kLogic: return ParseEquality(inArguments);
-    case Level::kEquality: return ParseRelation(inArguments);
-    case Level::kRelation: return ParseShift(inArguments);
-    case Level::kShift: return ParseSum(inArguments);
-    case Level::kSum: return ParseTerm(inArguments);
-    case Level::kTerm: break;
-  }
-  return ParseUnary(inArguments);
+// Operand of `level`: a unary operand, then the operators of every level
+// from the tightest (term) out to `level`, each level in turn as the grammar
+// nests them:
+//   Equality = Relation {("=" | "<>") Relation}
+//   Relation = Shift {("<" | ">" | ">=" | "<=") Shift}
+//   Shift = Sum {(">>" | "<<") Sum}
+//   Sum = Term {("+" | "-") Term}
+//   Term = Unary {("*" | "\" | "/" | "mod") Unary}
+Operand CParser::ParseLevel(Level level, int inArguments) {
+  Operand result = ParseUnary(inArguments);
+  for (int l = static_cast<int>(Level::kTerm); l >= static_cast<int>(level); --l)
+    ContinueLevel(static_cast<Level>(l), result, inArguments);
+  return result;
 }
 
-// The common shape of the binary levels: operands of the next level joined
-// by this level's operators, each operation checked, folded or written.
-Operand CParser::ParseLevel(Level level, int inArguments) {
-  const LevelRules& rules = RulesOf(static_cast<int>(level));
+Operand CParser::ParseOperandOf(Level level, int inArguments) {
+  if (level == Level::kTerm) return ParseUnary(inArguments);
+  return ParseLevel(static_cast<Level>(static_cast<int>(level) + 1), inArguments);
+}
+
+// One level over the operand of the levels inside it: its first operand's
+// signedness, then its operators, each operation checked, folded or written.
+void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
   const bool term = level == Level::kTerm;
-  Operand result = ParseOperandOf(level, inArguments);
   const int firstType = result.type;
   // The term level takes the signedness of its first operand from its type.
   const bool signedFirst = firstType == kTypeInteger || firstType == kTypeLong || firstType == -kTypeInteger ||
                            firstType == -kTypeLong || firstType == kCallWithoutValue;
   const int firstSign = term ? (signedFirst ? -1 : 0) : SignOf(result.sign);
   result.sign = firstSign;
-  if (result.type == kCallFailed) return result;
+  if (result.type == kCallFailed || OperatorLevel(lookahead_.kind) != static_cast<int>(level)) return;
 
-  auto atOperator = [&] {
-    switch (level) {
-      case Level::kLogic: return LookaheadIs(kAnd) || LookaheadIs(kOr) || LookaheadIs(kXor);
-      case Level::kEquality: return LookaheadIs(kEqual) || LookaheadIs(kNotEqual);
-      case Level::kRelation: return InTokenSet(5);
-      case Level::kShift: return LookaheadIs(kShiftRight) || LookaheadIs(kShiftLeft);
-      case Level::kSum: return LookaheadIs(kPlus) || LookaheadIs(kMinus);
-      case Level::kTerm: return InTokenSet(6);
-    }
-    return false;
-  };
-
+  const LevelRules& rules = RulesOf(static_cast<int>(level));
   bool firstOperation = true;
   bool floatRulesTaken = false;
   std::string lastLogicOp;  // C ranks And, Or and Xor apart; BrisBASIC reads them in order
-  while (atOperator()) {
-    std::string op, logical;
-    switch (level) {
-      case Level::kLogic: ParseLogicOperator(op, logical); break;
-      case Level::kEquality: ParseEqualityOperator(op); break;
-      case Level::kRelation: ParseRelationalOperator(op); break;
-      case Level::kShift: ParseShiftOperator(op); break;
-      case Level::kSum: ParseAddOperator(op); break;
-      case Level::kTerm:
-        if (inArguments) ParseMulOperator2(op);
-        else ParseMulOperator(op);
-        break;
-    }
-    Operand left = result;
-    result.kind = kExprCompound;
+  std::string op, logical;
+  // One operation; true when nothing sound follows it.
+  auto apply = [&](Operand& left) {
     Operand right = ParseOperandOf(level, inArguments);
     result.type = rules.defaultType;
-    if (term) {
+    if (level == Level::kTerm) {
       const int f = firstOperation ? firstType : floatRulesTaken ? kTypeFloat : (firstType < 0 ? -firstType : firstType);
       result.sign = SignOf(f) + SignOf(right.type);
     } else {
@@ -189,26 +165,24 @@ Operand CParser::ParseLevel(Level level, int inArguments) {
       };
       if (moduleCall(left) || moduleCall(right)) {
         ReportSemanticError(kModuleFunction);
-        return result;
+        return true;
       }
       // A failed call was reported where it stood; nothing sound follows it.
-      if (right.type == kCallFailed) return result;
+      if (right.type == kCallFailed) return true;
       if (left.type < 0) left.type = -left.type;
       if (right.type < 0) right.type = -right.type;
     }
     if (left.type >= kTypePersistentByte || right.type >= kTypePersistentByte) {
       ReportSemanticError(rules.persistent);
       if (level == Level::kTerm || level == Level::kSum) result.type = kTypePersistentByte;
-      firstOperation = false;
-      continue;
+      return false;
     }
     const bool array = left.type == kTypeArray || right.type == kTypeArray;
     const bool string = left.type == kTypeString || right.type == kTypeString;
     if (array || (rules.refusesStrings && string)) {
       result.type = array ? kTypeArray : kTypeString;
       ReportSemanticError(rules.arrayString);
-      firstOperation = false;
-      continue;
+      return false;
     }
     if (left.type == kTypeString && right.type == kTypeString) {
       if (level == Level::kSum) ConcatenateStrings(op, left, right, firstOperation, result);
@@ -224,9 +198,35 @@ Operand CParser::ParseLevel(Level level, int inArguments) {
       }
       ApplyIntegerRules(level, op, logical, left, right, result, inArguments);
     }
+    return false;
+  };
+  while (OperatorLevel(lookahead_.kind) == static_cast<int>(level)) {
+    switch (level) {
+      case Level::kLogic: ParseLogicOperator(op, logical); break;
+      case Level::kEquality: ParseEqualityOperator(op); break;
+      case Level::kRelation: ParseRelationalOperator(op); break;
+      case Level::kShift: ParseShiftOperator(op); break;
+      case Level::kSum: ParseAddOperator(op); break;
+      case Level::kTerm:
+        if (inArguments) ParseMulOperator2(op);
+        else ParseMulOperator(op);
+        break;
+    }
+    // The left operand takes the text so far; an operation that writes no
+    // text (a refused one) hands it back to the result.
+    Operand left;
+    left.type = result.type;
+    left.sign = result.sign;
+    left.kind = result.kind;
+    left.stringLength = result.stringLength;
+    left.group = result.group;
+    left.text.swap(result.text);
+    result.kind = kExprCompound;
+    const bool stop = apply(left);
+    if (result.text.empty()) result.text.swap(left.text);
+    if (stop) return;
     firstOperation = false;
   }
-  return result;
 }
 
 void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
@@ -408,6 +408,8 @@ void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand ri
                                  bool firstOperation, Operand& result) {
   result.type = kTypeString;
   if (op == "-") ReportSemanticError("minus operation not support yet");
+  // The concatenation so far, which the left operand holds.
+  std::string text = firstOperation && left.kind != kExprGroup ? std::string() : left.text;
   for (Operand* o : {&left, &right})
     if (o->kind == kExprNamedConstant) o->text = ConstantStringLength(o->text, o->stringLength);
   const int t = openGroups_.empty() ? 0 : openGroups_.back();
@@ -417,7 +419,6 @@ void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand ri
   };
   auto fromText = [&](const std::string& s) { return "_CONCATE(" + target + "," + s + ",sizeof(" + target + "));"; };
 
-  std::string text = firstOperation && left.kind != kExprGroup ? std::string() : result.text;
   const bool block = IsLiteralOrNamed(left) || IsLiteralOrNamed(right);
   if (block) text += "\n{\n";
   if (IsLiteralOrNamed(left)) {

@@ -175,13 +175,9 @@ class CParser {
   // expressions.cpp
   enum class Level { kLogic, kEquality, kRelation, kShift, kSum, kTerm };
   void ParseExpression(int& signedness, int& type, int inArguments);
-  Operand ParseEquality(int inArguments);
-  Operand ParseRelation(int inArguments);
-  Operand ParseShift(int inArguments);
-  Operand ParseSum(int inArguments);
-  Operand ParseTerm(int inArguments);
   Operand ParseLevel(Level level, int inArguments);
   Operand ParseOperandOf(Level level, int inArguments);
+  void ContinueLevel(Level level, Operand& result, int inArguments);
   Operand ParseUnary(int inArguments);
   void ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
                          const Operand& left, const Operand& right, Operand& result, int inArguments);
