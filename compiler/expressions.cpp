@@ -14,6 +14,13 @@ bool Holds(const std::string& text, char c) { return text.find(c) != std::string
 // Signedness contribution of a type code or of a level's signedness.
 int SignOf(int x) { return (x < 0 || x == kTypeInteger || x == kTypeLong) ? -1 : 0; }
 
+// The signedness a term takes from the type of its first operand.
+int SignOfFirstTerm(int type) {
+  const bool signedType = type == kTypeInteger || type == kTypeLong || type == -kTypeInteger || type == -kTypeLong ||
+                          type == kCallWithoutValue;
+  return signedType ? -1 : 0;
+}
+
 bool IsIntegerConstant(const Operand& o) { return o.kind == kExprConstant && IsIntegerType(o.type); }
 bool IsFloatConstant(const Operand& o) { return o.kind == kExprConstant && o.type == kTypeFloatConstant; }
 bool IsLiteralOrNamed(const Operand& o) { return o.kind == kExprConstant || o.kind == kExprNamedConstant; }
@@ -119,8 +126,14 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
 //   Term = Unary {("*" | "\" | "/" | "mod") Unary}
 Operand CParser::ParseLevel(Level level, int inArguments) {
   Operand result = ParseUnary(inArguments);
-  for (int l = static_cast<int>(Level::kTerm); l >= static_cast<int>(level); --l)
-    ContinueLevel(static_cast<Level>(l), result, inArguments);
+  for (int l = static_cast<int>(Level::kTerm); l >= static_cast<int>(level); --l) {
+    // Each level sets the signedness of its first operand: the term level
+    // from its type, the others from the signedness the inner level gave.
+    const int firstType = result.type;
+    result.sign = l == static_cast<int>(Level::kTerm) ? SignOfFirstTerm(firstType) : SignOf(result.sign);
+    if (result.type != kCallFailed && OperatorLevel(lookahead_.kind) == l)
+      ContinueLevel(static_cast<Level>(l), result, firstType, inArguments);
+  }
   return result;
 }
 
@@ -129,18 +142,10 @@ Operand CParser::ParseOperandOf(Level level, int inArguments) {
   return ParseLevel(static_cast<Level>(static_cast<int>(level) + 1), inArguments);
 }
 
-// One level over the operand of the levels inside it: its first operand's
-// signedness, then its operators, each operation checked, folded or written.
-void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
-  const bool term = level == Level::kTerm;
-  const int firstType = result.type;
-  // The term level takes the signedness of its first operand from its type.
-  const bool signedFirst = firstType == kTypeInteger || firstType == kTypeLong || firstType == -kTypeInteger ||
-                           firstType == -kTypeLong || firstType == kCallWithoutValue;
-  const int firstSign = term ? (signedFirst ? -1 : 0) : SignOf(result.sign);
-  result.sign = firstSign;
-  if (result.type == kCallFailed || OperatorLevel(lookahead_.kind) != static_cast<int>(level)) return;
-
+// The operators of one level after its first operand, each operation
+// checked, folded or written.
+void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inArguments) {
+  const int firstSign = result.sign;
   const LevelRules& rules = RulesOf(static_cast<int>(level));
   bool firstOperation = true;
   bool floatRulesTaken = false;

@@ -177,7 +177,7 @@ class CParser {
   void ParseExpression(int& signedness, int& type, int inArguments);
   Operand ParseLevel(Level level, int inArguments);
   Operand ParseOperandOf(Level level, int inArguments);
-  void ContinueLevel(Level level, Operand& result, int inArguments);
+  void ContinueLevel(Level level, Operand& result, int firstType, int inArguments);
   Operand ParseUnary(int inArguments);
   void ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
                          const Operand& left, const Operand& right, Operand& result, int inArguments);
