@@ -237,7 +237,7 @@ void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inA
 void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
                                 const Operand& left, const Operand& right, Operand& result,
                                 int inArguments) {
-  std::string cOp = op;
+  std::string_view cOp = op;
   bool logical = false;
   switch (level) {
     case Level::kTerm:
