@@ -9,6 +9,16 @@
 
 namespace brisbc {
 
+namespace {
+// Up to 18 decimal digits without a leading zero: the text of its own value.
+bool IsValueText(const std::string& text) {
+  if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+}  // namespace
+
 // Primary = MemberAccess | Identifier... | IntegerConstant | "true" | "false" | "(" Expression ")"
 //         | CharConstant | StringConstant | "pi"
 Operand CParser::ParsePrimary(int inArguments) {
@@ -28,9 +38,11 @@ Operand CParser::ParsePrimary(int inArguments) {
       r.type = kTypeInteger;
       // A decimal literal past the signed 64-bit range stays as written, so
       // that the range checks refuse it instead of a wrapped value.
-      bool outOfRange = false;
-      ParseIntegerText(r.text, &outOfRange);
-      if (!outOfRange) r.text = FormatInt64(value);
+      if (!IsValueText(r.text)) {
+        bool outOfRange = false;
+        ParseIntegerText(r.text, &outOfRange);
+        if (!outOfRange) r.text = FormatInt64(value);
+      }
       lastConstValue_ = value;
     }
     return r;
@@ -142,7 +154,7 @@ Operand CParser::ParseIdentifierOperand(int inArguments) {
     if (inEvent_) ReportSemanticError("The user function can't be called in EVENT command");
   }
   if (function && undefined) r.type = preScan_.GetFunctionReturnType(name);
-  else if (preScan_.IsLabelName(name) && undefined) r.type = kTypeLabel;
+  else if (label && undefined) r.type = kTypeLabel;
   else r.type = symbol->type;
 
   if (symbol->kind == kKindVariable) return ParseVariableOperand(*symbol, name);
