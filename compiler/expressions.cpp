@@ -125,14 +125,20 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
 //   Sum = Term {("+" | "-") Term}
 //   Term = Unary {("*" | "\" | "/" | "mod") Unary}
 Operand CParser::ParseLevel(Level level, int inArguments) {
+  const int outer = static_cast<int>(level);
   Operand result = ParseUnary(inArguments);
-  for (int l = static_cast<int>(Level::kTerm); l >= static_cast<int>(level); --l) {
-    // Each level sets the signedness of its first operand: the term level
-    // from its type, the others from the signedness the inner level gave.
-    const int firstType = result.type;
-    result.sign = l == static_cast<int>(Level::kTerm) ? SignOfFirstTerm(firstType) : SignOf(result.sign);
-    if (result.type != kCallFailed && OperatorLevel(lookahead_.kind) == l)
-      ContinueLevel(static_cast<Level>(l), result, firstType, inArguments);
+  // Each level sets the signedness of its first operand: the term level from
+  // its type, the others from the signedness the inner level gave, which
+  // stays -1 or 0 once set; so a level without its operator next is passed.
+  result.sign = SignOfFirstTerm(result.type);
+  for (int l = static_cast<int>(Level::kTerm);;) {
+    const int next = OperatorLevel(lookahead_.kind);
+    if (result.type == kCallFailed || next < outer || next > l) break;
+    l = next;
+    ContinueLevel(static_cast<Level>(l), result, result.type, inArguments);
+    if (l == outer) break;
+    --l;
+    result.sign = SignOf(result.sign);
   }
   return result;
 }

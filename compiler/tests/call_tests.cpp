@@ -120,6 +120,30 @@ TEST(PeripheralCalls, ACompoundAssignmentLeavesTheTargetOut) {
   EXPECT_EQ(p.Statements(), expected);
 }
 
+// A method that fails, or gives no value, stops the operation it stands in:
+// the C keeps only what came before it.
+TEST(PeripheralCalls, AFailedOrValuelessMethodStopsItsExpression) {
+  CompiledProgram p(
+      "Peripheral servo As Servo16 @ 3\n"
+      "Dim w As Word\n"
+      "Dim b As Boolean\n"
+      "Sub Main()\n"
+      "  w = servo.Nope(1) + 1 * 2\n"               // 5
+      "  w = 1 + servo.Nope(1) * 2 + 3\n"           // 6
+      "  w = servo.SetPosition(1, 2) + 1 < 4 and 1\n"  // 7
+      "  w = b < servo.Nope(1) * 2 + 1\n"           // 8
+      "  w = b + servo.Nope(1) * 3 << 1\n"          // 9
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{5, "Unknown peripheral command 'nope'"},
+                                   {6, "Unknown peripheral command 'nope'"},
+                                   {7, "Elements of expression cannot be a module function."},
+                                   {8, "Unknown peripheral command 'nope'"},
+                                   {9, "Unknown peripheral command 'nope'"}}));
+  const std::vector<std::string> expected = {"w=;", "w=1;", "w=_FLT(_M3_SetPosition((1),(2)),4.0)&&1;", "w=b<;",
+                                             "w=b+;"};
+  EXPECT_EQ(p.Statements(), expected);
+}
+
 TEST(PeripheralCalls, AModuleWithoutItsDefinitionIsNotAskedAgain) {
   CompiledProgram p(
       "Peripheral ghost As Missing @ 2\n"
