@@ -1,4 +1,5 @@
 #include <limits>
+#include <utility>
 
 #include "integer_operations.h"
 #include "number_text.h"
@@ -196,7 +197,7 @@ void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inA
       return false;
     }
     if (left.type == kTypeString && right.type == kTypeString) {
-      if (level == Level::kSum) ConcatenateStrings(op, left, right, firstOperation, result);
+      if (level == Level::kSum) ConcatenateStrings(op, std::move(left), std::move(right), firstOperation, result);
       else CompareStrings(op, left, right, result);
     } else if (IsFloatType(left.type) || IsFloatType(right.type)) {
       if (ApplyFloatRules(level, op, left, right, result)) floatRulesTaken = true;
@@ -419,42 +420,34 @@ void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand ri
                                  bool firstOperation, Operand& result) {
   result.type = kTypeString;
   if (op == "-") ReportSemanticError("minus operation not support yet");
-  // The concatenation so far, which the left operand holds.
-  std::string text = firstOperation && left.kind != kExprGroup ? std::string() : left.text;
+  // The concatenation so far, which the left operand holds (it is not read again).
+  std::string text = firstOperation && left.kind != kExprGroup ? std::string() : std::move(left.text);
   for (Operand* o : {&left, &right})
     if (o->kind == kExprNamedConstant) o->text = ConstantStringLength(o->text, o->stringLength);
   const int t = openGroups_.empty() ? 0 : openGroups_.back();
   const std::string target = "_tmpS" + std::to_string(t);
-  auto fromGroup = [&](int id) {
-    return "_CONCATE(" + target + ",_tmpS" + std::to_string(id) + ",sizeof(" + target + "));";
+  auto concatenate = [&](std::string_view source) {
+    text.append("_CONCATE(").append(target).append(",").append(source).append(",sizeof(").append(target).append("));");
   };
-  auto fromText = [&](const std::string& s) { return "_CONCATE(" + target + "," + s + ",sizeof(" + target + "));"; };
+  auto concatenateGroup = [&](int id) { concatenate("_tmpS" + std::to_string(id)); };
+  auto declare = [&](const char* name, Operand& o) {
+    text.append("unsigned char ").append(name).append("[").append(std::to_string(o.stringLength + 1)).append("]=");
+    text.append(o.text).append(";\n");
+    o.text = name;
+  };
 
   const bool block = IsLiteralOrNamed(left) || IsLiteralOrNamed(right);
   if (block) text += "\n{\n";
-  if (IsLiteralOrNamed(left)) {
-    text += "unsigned char _tmpSS0[" + std::to_string(left.stringLength + 1) + "]=" + left.text + ";\n";
-    left.text = "_tmpSS0";
-  }
-  if (IsLiteralOrNamed(right)) {
-    text += "unsigned char _tmpSS1[" + std::to_string(right.stringLength + 1) + "]=" + right.text + ";\n";
-    right.text = "_tmpSS1";
-  }
+  if (IsLiteralOrNamed(left)) declare("_tmpSS0", left);
+  if (IsLiteralOrNamed(right)) declare("_tmpSS1", right);
   const bool leftGroup = left.kind == kExprGroup, rightGroup = right.kind == kExprGroup;
   if (rightGroup) text += right.text;
-  if (leftGroup && rightGroup) {
-    text += fromGroup(left.group) + fromGroup(right.group);
-  } else if (leftGroup) {
-    text += fromGroup(left.group) + fromText(right.text);
-  } else if (rightGroup) {
-    if (firstOperation) text += fromText(left.text);
-    text += fromGroup(right.group);
-  } else {
-    if (firstOperation) text += fromText(left.text);
-    text += fromText(right.text);
-  }
+  if (leftGroup) concatenateGroup(left.group);
+  else if (firstOperation) concatenate(left.text);
+  if (rightGroup) concatenateGroup(right.group);
+  else concatenate(right.text);
   if (block) text += "\n}\n";
-  result.text = text;
+  result.text = std::move(text);
 }
 
 void CParser::CompareStrings(const std::string& op, const Operand& left, const Operand& right,
