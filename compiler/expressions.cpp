@@ -60,6 +60,17 @@ int OperatorLevel(int kind) {
   return kind >= kAnd && kind <= kMod ? kLevels[kind - kAnd] : -1;
 }
 
+// The text of a sign's token ("+", "-", "!" or "~"); empty for any other token.
+std::string_view SignText(int kind) {
+  switch (kind) {
+    case kPlus: return "+";
+    case kMinus: return "-";
+    case kBang: return "!";
+    case kTilde: return "~";
+    default: return {};
+  }
+}
+
 constexpr const char* kModuleFunction = "Elements of expression cannot be a module function.";
 constexpr const char* kDivisionByZero = "Division by zero in a constant expression!";
 constexpr const char* kDivisionOverflow = "Overflow in a constant division!";
@@ -464,11 +475,8 @@ void CParser::CompareStrings(const std::string& op, const Operand& left, const O
 
 // Unary = ["+" | "-" | "!" | "~"] Primary
 Operand CParser::ParseUnary(int inArguments) {
-  std::string op;
-  if (InTokenSet(2)) {
-    op = lookahead_.text;
-    Get();
-  }
+  const std::string_view op = SignText(lookahead_.kind);
+  if (!op.empty()) Get();
   Operand p = ParsePrimary(inArguments);
   if (op.empty()) return p;
   if (p.type < -1 && Holds(p.text, ';')) {
@@ -476,7 +484,7 @@ Operand CParser::ParseUnary(int inArguments) {
     return p;
   }
   if (p.type == kTypeString || p.type == kTypeArray) {
-    ReportSemanticError("string/array doesn't support '" + op + "'");
+    ReportSemanticError("string/array doesn't support '" + std::string(op) + "'");
     return p;
   }
   if (IsFloatType(p.type) && p.type > 0) {
@@ -489,7 +497,7 @@ Operand CParser::ParseUnary(int inArguments) {
         p.kind = kExprCall;
       }
     } else if (op != "+") {
-      ReportSemanticError("float type doesn't support '" + op + "'!");
+      ReportSemanticError("float type doesn't support '" + std::string(op) + "'!");
     }
     return p;
   }

@@ -23,7 +23,7 @@ bool IsValueText(const std::string& text) {
 //         | CharConstant | StringConstant | "pi"
 Operand CParser::ParsePrimary(int inArguments) {
   scanner_.ResetPeek();
-  if (scanner_.Peek().text == ".") return ParseMemberAccess();
+  if (scanner_.Peek().kind == kDot) return ParseMemberAccess();
 
   Operand r;
   if (LookaheadIs(kIdentifier)) return ParseIdentifierOperand(inArguments);
@@ -143,10 +143,14 @@ Operand CParser::ParseIdentifierOperand(int inArguments) {
   std::string name, source;
   ParseIdentifier(name, source);
   const bool function = preScan_.IsFunctionName(name);
-  const bool label = !function && preScan_.IsLabelName(name);
+  // A declared variable is read as one whatever else its name may be: only
+  // another name is asked whether it is a label or a System function.
+  const CSymbol* symbol = symbols_->Find(name, false);
+  const bool variable = symbol != symbols_->Undefined() && symbol->kind == kKindVariable;
+  const bool label = !variable && !function && preScan_.IsLabelName(name);
   bool systemFunction = false;
-  if (!function && !label) systemFunction = IsSystemFunction(name);
-  const CSymbol* symbol = symbols_->Find(name, !(function || label || systemFunction));
+  if (!variable && !function && !label) systemFunction = IsSystemFunction(name);
+  if (symbol == symbols_->Undefined()) symbol = symbols_->Find(name, !(function || label || systemFunction));
   const bool undefined = symbol == symbols_->Undefined();
 
   if (function) {
