@@ -189,6 +189,7 @@ class CParser {
 
   // primaries.cpp
   Operand ParsePrimary(int inArguments);
+  Operand ParseLiteral();
   Operand ParseMemberAccess();
   Operand ParseMethodOperand(const CSymbol& object, const std::string& objectName);
   Operand ParseIdentifierOperand(int inArguments);

@@ -24,9 +24,14 @@ bool IsValueText(const std::string& text) {
 Operand CParser::ParsePrimary(int inArguments) {
   scanner_.ResetPeek();
   if (scanner_.Peek().kind == kDot) return ParseMemberAccess();
-
-  Operand r;
   if (LookaheadIs(kIdentifier)) return ParseIdentifierOperand(inArguments);
+  if (LookaheadIs(kLParen)) return ParseGroup(inArguments);
+  return ParseLiteral();
+}
+
+// The literals of Primary; every path returns the one operand it builds.
+Operand CParser::ParseLiteral() {
+  Operand r;
   if (InTokenSet(1)) {
     std::int64_t value;
     bool notInteger;
@@ -56,8 +61,6 @@ Operand CParser::ParsePrimary(int inArguments) {
       r.text = lastConstValue_ ? "1" : "0";
       r.kind = kExprConstant;
       return r;
-    case kLParen:
-      return ParseGroup(inArguments);
     case kConChar:
       ParseCharConstant(r.text);
       r.type = kTypeCharLiteral;
@@ -139,14 +142,14 @@ Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& ob
 }
 
 Operand CParser::ParseIdentifierOperand(int inArguments) {
-  Operand r;
   std::string name, source;
   ParseIdentifier(name, source);
-  const bool function = preScan_.IsFunctionName(name);
   // A declared variable is read as one whatever else its name may be: only
-  // another name is asked whether it is a label or a System function.
+  // another name is asked whether it is a label or a System function, and
+  // whether it is a function's unless the place refuses functions.
   const CSymbol* symbol = symbols_->Find(name, false);
   const bool variable = symbol != symbols_->Undefined() && symbol->kind == kKindVariable;
+  const bool function = (!variable || inDebugStatement_ || inEvent_) && preScan_.IsFunctionName(name);
   const bool label = !variable && !function && preScan_.IsLabelName(name);
   bool systemFunction = false;
   if (!variable && !function && !label) systemFunction = IsSystemFunction(name);
@@ -157,11 +160,12 @@ Operand CParser::ParseIdentifierOperand(int inArguments) {
     if (inDebugStatement_) ReportSemanticError("user function in debug command not supported yet");
     if (inEvent_) ReportSemanticError("The user function can't be called in EVENT command");
   }
+  if (symbol->kind == kKindVariable) return ParseVariableOperand(*symbol, name);
+
+  Operand r;
   if (function && undefined) r.type = preScan_.GetFunctionReturnType(name);
   else if (label && undefined) r.type = kTypeLabel;
   else r.type = symbol->type;
-
-  if (symbol->kind == kKindVariable) return ParseVariableOperand(*symbol, name);
   if (symbol->kind == kKindLabel || r.type == kTypeLabel) {
     r.text = name;
     r.type = kTypeLabel;
@@ -209,7 +213,7 @@ Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& 
   const int t = symbol.type;
   Operand r = NamedValue(symbol, name);
   if (r.type >= kTypePersistentByte && r.type <= kTypePersistentDword) r.text = access;
-  else r.text += access;
+  else if (!access.empty()) r.text += access;
   // An array parameter holds no dimensions (its size is the caller's), yet unindexed it is the array.
   const bool arrayParameter = symbol.byReference && t != kTypeString;
   if ((count < static_cast<int>(symbol.dimensions.size()) || (arrayParameter && count == 0)) &&

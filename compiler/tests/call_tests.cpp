@@ -175,6 +175,30 @@ TEST(PeripheralCalls, OnlyPeripheralObjectsHaveMethods) {
   EXPECT_EQ(c[9], "    _s=twice(w);");
 }
 
+// Where functions are refused (debug statements, events), a variable that
+// has a function's name is refused as well; elsewhere it is the variable.
+TEST(ProcedureCalls, AVariableWithAFunctionsNameIsRefusedWhereFunctionsAre) {
+  CompiledProgram p(
+      "Peripheral servo As Servo16 @ 3\n"
+      "Dim w As Word\n"
+      "Function Half(ByVal v As Word) As Word\n"
+      "  return v \\ 2\n"
+      "End Function\n"
+      "Sub Main()\n"
+      "  Dim half As Word\n"
+      "  w = half + 1\n"        // 8
+      "  debugout w + half\n"   // 9
+      "End Sub\n"
+      "Event servo.Arrived()\n"
+      "  Dim half As Word\n"
+      "  w = half\n"            // 13
+      "End Event\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{9, "user function in debug command not supported yet"},
+                                   {13, "The user function can't be called in EVENT command"}}));
+  const std::vector<std::string> statements = p.Statements();
+  EXPECT_NE(std::find(statements.begin(), statements.end(), "w=half+1;"), statements.end());
+}
+
 TEST(ProcedureCalls, UserProceduresParenthesesAndEvents) {
   CompiledProgram p(
       "Peripheral servo As Servo16 @ 3\n"
