@@ -237,13 +237,8 @@ void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inA
     }
     // The left operand takes the text so far; an operation that writes no
     // text (a refused one) hands it back to the result.
-    Operand left;
-    left.type = result.type;
-    left.sign = result.sign;
-    left.kind = result.kind;
-    left.stringLength = result.stringLength;
-    left.group = result.group;
-    left.text.swap(result.text);
+    Operand left{result.type, result.sign, result.kind, std::move(result.text), result.stringLength, result.group};
+    result.text.clear();
     result.kind = kExprCompound;
     const bool stop = apply(left);
     if (result.text.empty()) result.text.swap(left.text);

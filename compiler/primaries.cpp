@@ -10,6 +10,12 @@
 namespace brisbc {
 
 namespace {
+// A variable kept in the EEPROM, which is read through its address.
+bool IsPersistent(int type) {
+  const int b = NormaliseType(type);
+  return b >= kTypePersistentByte && b <= kTypePersistentDword;
+}
+
 // Up to 18 decimal digits without a leading zero: the text of its own value.
 bool IsValueText(const std::string& text) {
   if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) return false;
@@ -209,7 +215,8 @@ Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& 
   std::string access;
   int count = 0;
   std::vector<std::string> indices;
-  ParseSubscripts(access, count, symbol, true, &indices);
+  // A name without an index and outside the EEPROM has no access text.
+  if (LookaheadIs(kLParen) || IsPersistent(symbol.type)) ParseSubscripts(access, count, symbol, true, &indices);
   const int t = symbol.type;
   Operand r = NamedValue(symbol, name);
   if (r.type >= kTypePersistentByte && r.type <= kTypePersistentDword) r.text = access;
@@ -256,7 +263,7 @@ Operand CParser::ParseGroup(int inArguments) {
 void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
                               std::vector<std::string>* indexTexts) {
   const int b = NormaliseType(symbol.type);
-  const bool persistent = b >= kTypePersistentByte && b <= kTypePersistentDword;
+  const bool persistent = IsPersistent(symbol.type);
   out.clear();
   count = 0;
   if (LookaheadIs(kLParen)) {
