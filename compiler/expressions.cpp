@@ -167,8 +167,8 @@ void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inA
   const LevelRules& rules = RulesOf(static_cast<int>(level));
   bool firstOperation = true;
   bool floatRulesTaken = false;
-  std::string lastLogicOp;  // C ranks And, Or and Xor apart; BrisBASIC reads them in order
-  std::string op, logical;
+  std::string_view lastLogicOp;  // C ranks And, Or and Xor apart; BrisBASIC reads them in order
+  std::string_view op, logical;
   // One operation; true when nothing sound follows it.
   auto apply = [&](Operand& left) {
     Operand right = ParseOperandOf(level, inArguments);
@@ -214,7 +214,7 @@ void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inA
       if (ApplyFloatRules(level, op, left, right, result)) floatRulesTaken = true;
     } else {
       if (level == Level::kLogic) {
-        const std::string& cOp = TakesLogicalForm(left, right) ? logical : op;
+        const std::string_view cOp = TakesLogicalForm(left, right) ? logical : op;
         if (!lastLogicOp.empty() && cOp != lastLogicOp && left.kind != kExprConstant)
           left.text = "(" + left.text + ")";
         lastLogicOp = cOp;
@@ -247,7 +247,7 @@ void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inA
   }
 }
 
-void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
+void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_view logicalOp,
                                 const Operand& left, const Operand& right, Operand& result,
                                 int inArguments) {
   std::string_view cOp = op;
@@ -351,7 +351,7 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
 }
 
 // Returns true when the operation became a run-time call instead of a fold.
-bool CParser::ApplyFloatRules(Level level, const std::string& op, const Operand& left,
+bool CParser::ApplyFloatRules(Level level, std::string_view op, const Operand& left,
                               const Operand& right, Operand& result) {
   switch (level) {
     case Level::kShift:
@@ -422,7 +422,7 @@ bool CParser::ApplyFloatRules(Level level, const std::string& op, const Operand&
 
 // String concatenation builds the value in the group buffers _tmpS<id>; a
 // group's own value is in the buffer of its number.
-void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand right,
+void CParser::ConcatenateStrings(std::string_view op, Operand left, Operand right,
                                  bool firstOperation, Operand& result) {
   result.type = kTypeString;
   if (op == "-") ReportSemanticError("minus operation not support yet");
@@ -456,7 +456,7 @@ void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand ri
   result.text = std::move(text);
 }
 
-void CParser::CompareStrings(const std::string& op, const Operand& left, const Operand& right,
+void CParser::CompareStrings(std::string_view op, const Operand& left, const Operand& right,
                              Operand& result) {
   result.type = kTypeString;
   if (IsLiteralOrNamed(left) || IsLiteralOrNamed(right)) {
