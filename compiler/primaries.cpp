@@ -38,7 +38,7 @@ Operand CParser::ParsePrimary(int inArguments) {
 // The literals of Primary; every path returns the one operand it builds.
 Operand CParser::ParseLiteral() {
   Operand r;
-  if (InTokenSet(1)) {
+  if (LookaheadIs(kNumber) || InTokenSet(1)) {  // a plain number, the most frequent, asks no set
     std::int64_t value;
     bool notInteger;
     ParseIntegerConstant(value, r.text, notInteger);
