@@ -1,4 +1,5 @@
 #include <limits>
+#include <utility>
 
 #include "integer_operations.h"
 #include "number_text.h"
@@ -13,6 +14,13 @@ bool Holds(const std::string& text, char c) { return text.find(c) != std::string
 
 // Signedness contribution of a type code or of a level's signedness.
 int SignOf(int x) { return (x < 0 || x == kTypeInteger || x == kTypeLong) ? -1 : 0; }
+
+// The signedness a term takes from the type of its first operand.
+int SignOfFirstTerm(int type) {
+  const bool signedType = type == kTypeInteger || type == kTypeLong || type == -kTypeInteger || type == -kTypeLong ||
+                          type == kCallWithoutValue;
+  return signedType ? -1 : 0;
+}
 
 bool IsIntegerConstant(const Operand& o) { return o.kind == kExprConstant && IsIntegerType(o.type); }
 bool IsFloatConstant(const Operand& o) { return o.kind == kExprConstant && o.type == kTypeFloatConstant; }
@@ -43,6 +51,25 @@ struct LevelRules {
   bool refusesStrings;
   int defaultType;
 };
+
+// The level (as CParser::Level counts) whose operator a token is; -1 for any other token.
+int OperatorLevel(int kind) {
+  // and or xor, = <>, < > >= <=, >> <<, + -, * \ / mod
+  static constexpr signed char kLevels[] = {0, 0, 0, 1, 1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 5, 5, 5};
+  static_assert(kMod - kAnd + 1 == sizeof kLevels);
+  return kind >= kAnd && kind <= kMod ? kLevels[kind - kAnd] : -1;
+}
+
+// The text of a sign's token ("+", "-", "!" or "~"); empty for any other token.
+std::string_view SignText(int kind) {
+  switch (kind) {
+    case kPlus: return "+";
+    case kMinus: return "-";
+    case kBang: return "!";
+    case kTilde: return "~";
+    default: return {};
+  }
+}
 
 constexpr const char* kModuleFunction = "Elements of expression cannot be a module function.";
 constexpr const char* kDivisionByZero = "Division by zero in a constant expression!";
@@ -101,80 +128,52 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
   signedness = r.sign;
 }
 
-// Equality = Relation {("=" | "<>") Relation}
-Operand CParser::ParseEquality(int inArguments) { return ParseLevel(Level::kEquality, inArguments); }
-
-// Relation = Shift {("<" | ">" | ">=" | "<=") Shift}
-Operand CParser::ParseRelation(int inArguments) { return ParseLevel(Level::kRelation, inArguments); }
-
-// Shift = Sum {(">>" | "<<") Sum}
-Operand CParser::ParseShift(int inArguments) { return ParseLevel(Level::kShift, inArguments); }
-
-// Sum = Term {("+" | "-") Term}
-Operand CParser::ParseSum(int inArguments) { return ParseLevel(Level::kSum, inArguments); }
-
-// Term = Unary {("*" | "\" | "/" | "mod") Unary}
-Operand CParser::ParseTerm(int inArguments) { return ParseLevel(Level::kTerm, inArguments); }
-
-Operand CParser::ParseOperandOf(Level level, int inArguments) {
-  switch (level) {
-    case Level::kLogic: return ParseEquality(inArguments);
-    case Level::kEquality: return ParseRelation(inArguments);
-    case Level::kRelation: return ParseShift(inArguments);
-    case Level::kShift: return ParseSum(inArguments);
-    case Level::kSum: return ParseTerm(inArguments);
-    case Level::kTerm: break;
+// Operand of `level`: a unary operand, then the operators of every level
+// from the tightest (term) out to `level`, each level in turn as the grammar
+// nests them:
+//   Equality = Relation {("=" | "<>") Relation}
+//   Relation = Shift {("<" | ">" | ">=" | "<=") Shift}
+//   Shift = Sum {(">>" | "<<") Sum}
+//   Sum = Term {("+" | "-") Term}
+//   Term = Unary {("*" | "\" | "/" | "mod") Unary}
+Operand CParser::ParseLevel(Level level, int inArguments) {
+  const int outer = static_cast<int>(level);
+  Operand result = ParseUnary(inArguments);
+  // Each level sets the signedness of its first operand: the term level from
+  // its type, the others from the signedness the inner level gave, which
+  // stays -1 or 0 once set; so a level without its operator next is passed.
+  result.sign = SignOfFirstTerm(result.type);
+  for (int l = static_cast<int>(Level::kTerm);;) {
+    const int next = OperatorLevel(lookahead_.kind);
+    if (result.type == kCallFailed || next < outer || next > l) break;
+    l = next;
+    ContinueLevel(static_cast<Level>(l), result, result.type, inArguments);
+    if (l == outer) break;
+    --l;
+    result.sign = SignOf(result.sign);
   }
-  return ParseUnary(inArguments);
+  return result;
 }
 
-// The common shape of the binary levels: operands of the next level joined
-// by this level's operators, each operation checked, folded or written.
-Operand CParser::ParseLevel(Level level, int inArguments) {
+Operand CParser::ParseOperandOf(Level level, int inArguments) {
+  if (level == Level::kTerm) return ParseUnary(inArguments);
+  return ParseLevel(static_cast<Level>(static_cast<int>(level) + 1), inArguments);
+}
+
+// The operators of one level after its first operand, each operation
+// checked, folded or written.
+void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inArguments) {
+  const int firstSign = result.sign;
   const LevelRules& rules = RulesOf(static_cast<int>(level));
-  const bool term = level == Level::kTerm;
-  Operand result = ParseOperandOf(level, inArguments);
-  const int firstType = result.type;
-  // The term level takes the signedness of its first operand from its type.
-  const bool signedFirst = firstType == kTypeInteger || firstType == kTypeLong || firstType == -kTypeInteger ||
-                           firstType == -kTypeLong || firstType == kCallWithoutValue;
-  const int firstSign = term ? (signedFirst ? -1 : 0) : SignOf(result.sign);
-  result.sign = firstSign;
-  if (result.type == kCallFailed) return result;
-
-  auto atOperator = [&] {
-    switch (level) {
-      case Level::kLogic: return LookaheadIs(kAnd) || LookaheadIs(kOr) || LookaheadIs(kXor);
-      case Level::kEquality: return LookaheadIs(kEqual) || LookaheadIs(kNotEqual);
-      case Level::kRelation: return InTokenSet(5);
-      case Level::kShift: return LookaheadIs(kShiftRight) || LookaheadIs(kShiftLeft);
-      case Level::kSum: return LookaheadIs(kPlus) || LookaheadIs(kMinus);
-      case Level::kTerm: return InTokenSet(6);
-    }
-    return false;
-  };
-
   bool firstOperation = true;
   bool floatRulesTaken = false;
-  std::string lastLogicOp;  // C ranks And, Or and Xor apart; BrisBASIC reads them in order
-  while (atOperator()) {
-    std::string op, logical;
-    switch (level) {
-      case Level::kLogic: ParseLogicOperator(op, logical); break;
-      case Level::kEquality: ParseEqualityOperator(op); break;
-      case Level::kRelation: ParseRelationalOperator(op); break;
-      case Level::kShift: ParseShiftOperator(op); break;
-      case Level::kSum: ParseAddOperator(op); break;
-      case Level::kTerm:
-        if (inArguments) ParseMulOperator2(op);
-        else ParseMulOperator(op);
-        break;
-    }
-    Operand left = result;
-    result.kind = kExprCompound;
+  std::string_view lastLogicOp;  // C ranks And, Or and Xor apart; BrisBASIC reads them in order
+  std::string_view op, logical;
+  // One operation; true when nothing sound follows it.
+  auto apply = [&](Operand& left) {
     Operand right = ParseOperandOf(level, inArguments);
     result.type = rules.defaultType;
-    if (term) {
+    if (level == Level::kTerm) {
       const int f = firstOperation ? firstType : floatRulesTaken ? kTypeFloat : (firstType < 0 ? -firstType : firstType);
       result.sign = SignOf(f) + SignOf(right.type);
     } else {
@@ -189,50 +188,69 @@ Operand CParser::ParseLevel(Level level, int inArguments) {
       };
       if (moduleCall(left) || moduleCall(right)) {
         ReportSemanticError(kModuleFunction);
-        return result;
+        return true;
       }
       // A failed call was reported where it stood; nothing sound follows it.
-      if (right.type == kCallFailed) return result;
+      if (right.type == kCallFailed) return true;
       if (left.type < 0) left.type = -left.type;
       if (right.type < 0) right.type = -right.type;
     }
     if (left.type >= kTypePersistentByte || right.type >= kTypePersistentByte) {
       ReportSemanticError(rules.persistent);
       if (level == Level::kTerm || level == Level::kSum) result.type = kTypePersistentByte;
-      firstOperation = false;
-      continue;
+      return false;
     }
     const bool array = left.type == kTypeArray || right.type == kTypeArray;
     const bool string = left.type == kTypeString || right.type == kTypeString;
     if (array || (rules.refusesStrings && string)) {
       result.type = array ? kTypeArray : kTypeString;
       ReportSemanticError(rules.arrayString);
-      firstOperation = false;
-      continue;
+      return false;
     }
     if (left.type == kTypeString && right.type == kTypeString) {
-      if (level == Level::kSum) ConcatenateStrings(op, left, right, firstOperation, result);
+      if (level == Level::kSum) ConcatenateStrings(op, std::move(left), std::move(right), firstOperation, result);
       else CompareStrings(op, left, right, result);
     } else if (IsFloatType(left.type) || IsFloatType(right.type)) {
       if (ApplyFloatRules(level, op, left, right, result)) floatRulesTaken = true;
     } else {
       if (level == Level::kLogic) {
-        const std::string& cOp = TakesLogicalForm(left, right) ? logical : op;
+        const std::string_view cOp = TakesLogicalForm(left, right) ? logical : op;
         if (!lastLogicOp.empty() && cOp != lastLogicOp && left.kind != kExprConstant)
           left.text = "(" + left.text + ")";
         lastLogicOp = cOp;
       }
       ApplyIntegerRules(level, op, logical, left, right, result, inArguments);
     }
+    return false;
+  };
+  while (OperatorLevel(lookahead_.kind) == static_cast<int>(level)) {
+    switch (level) {
+      case Level::kLogic: ParseLogicOperator(op, logical); break;
+      case Level::kEquality: ParseEqualityOperator(op); break;
+      case Level::kRelation: ParseRelationalOperator(op); break;
+      case Level::kShift: ParseShiftOperator(op); break;
+      case Level::kSum: ParseAddOperator(op); break;
+      case Level::kTerm:
+        if (inArguments) ParseMulOperator2(op);
+        else ParseMulOperator(op);
+        break;
+    }
+    // The left operand takes the text so far; an operation that writes no
+    // text (a refused one) hands it back to the result.
+    Operand left{result.type, result.sign, result.kind, std::move(result.text), result.stringLength, result.group};
+    result.text.clear();
+    result.kind = kExprCompound;
+    const bool stop = apply(left);
+    if (result.text.empty()) result.text.swap(left.text);
+    if (stop) return;
     firstOperation = false;
   }
-  return result;
 }
 
-void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
+void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_view logicalOp,
                                 const Operand& left, const Operand& right, Operand& result,
                                 int inArguments) {
-  std::string cOp = op;
+  std::string_view cOp = op;
   bool logical = false;
   switch (level) {
     case Level::kTerm:
@@ -333,7 +351,7 @@ void CParser::ApplyIntegerRules(Level level, const std::string& op, const std::s
 }
 
 // Returns true when the operation became a run-time call instead of a fold.
-bool CParser::ApplyFloatRules(Level level, const std::string& op, const Operand& left,
+bool CParser::ApplyFloatRules(Level level, std::string_view op, const Operand& left,
                               const Operand& right, Operand& result) {
   switch (level) {
     case Level::kShift:
@@ -404,48 +422,41 @@ bool CParser::ApplyFloatRules(Level level, const std::string& op, const Operand&
 
 // String concatenation builds the value in the group buffers _tmpS<id>; a
 // group's own value is in the buffer of its number.
-void CParser::ConcatenateStrings(const std::string& op, Operand left, Operand right,
+void CParser::ConcatenateStrings(std::string_view op, Operand left, Operand right,
                                  bool firstOperation, Operand& result) {
   result.type = kTypeString;
   if (op == "-") ReportSemanticError("minus operation not support yet");
+  // The concatenation so far, which the left operand holds (it is not read again).
+  std::string text = firstOperation && left.kind != kExprGroup ? std::string() : std::move(left.text);
   for (Operand* o : {&left, &right})
     if (o->kind == kExprNamedConstant) o->text = ConstantStringLength(o->text, o->stringLength);
   const int t = openGroups_.empty() ? 0 : openGroups_.back();
   const std::string target = "_tmpS" + std::to_string(t);
-  auto fromGroup = [&](int id) {
-    return "_CONCATE(" + target + ",_tmpS" + std::to_string(id) + ",sizeof(" + target + "));";
+  auto concatenate = [&](std::string_view source) {
+    text.append("_CONCATE(").append(target).append(",").append(source).append(",sizeof(").append(target).append("));");
   };
-  auto fromText = [&](const std::string& s) { return "_CONCATE(" + target + "," + s + ",sizeof(" + target + "));"; };
+  auto concatenateGroup = [&](int id) { concatenate("_tmpS" + std::to_string(id)); };
+  auto declare = [&](const char* name, Operand& o) {
+    text.append("unsigned char ").append(name).append("[").append(std::to_string(o.stringLength + 1)).append("]=");
+    text.append(o.text).append(";\n");
+    o.text = name;
+  };
 
-  std::string text = firstOperation && left.kind != kExprGroup ? std::string() : result.text;
   const bool block = IsLiteralOrNamed(left) || IsLiteralOrNamed(right);
   if (block) text += "\n{\n";
-  if (IsLiteralOrNamed(left)) {
-    text += "unsigned char _tmpSS0[" + std::to_string(left.stringLength + 1) + "]=" + left.text + ";\n";
-    left.text = "_tmpSS0";
-  }
-  if (IsLiteralOrNamed(right)) {
-    text += "unsigned char _tmpSS1[" + std::to_string(right.stringLength + 1) + "]=" + right.text + ";\n";
-    right.text = "_tmpSS1";
-  }
+  if (IsLiteralOrNamed(left)) declare("_tmpSS0", left);
+  if (IsLiteralOrNamed(right)) declare("_tmpSS1", right);
   const bool leftGroup = left.kind == kExprGroup, rightGroup = right.kind == kExprGroup;
   if (rightGroup) text += right.text;
-  if (leftGroup && rightGroup) {
-    text += fromGroup(left.group) + fromGroup(right.group);
-  } else if (leftGroup) {
-    text += fromGroup(left.group) + fromText(right.text);
-  } else if (rightGroup) {
-    if (firstOperation) text += fromText(left.text);
-    text += fromGroup(right.group);
-  } else {
-    if (firstOperation) text += fromText(left.text);
-    text += fromText(right.text);
-  }
+  if (leftGroup) concatenateGroup(left.group);
+  else if (firstOperation) concatenate(left.text);
+  if (rightGroup) concatenateGroup(right.group);
+  else concatenate(right.text);
   if (block) text += "\n}\n";
-  result.text = text;
+  result.text = std::move(text);
 }
 
-void CParser::CompareStrings(const std::string& op, const Operand& left, const Operand& right,
+void CParser::CompareStrings(std::string_view op, const Operand& left, const Operand& right,
                              Operand& result) {
   result.type = kTypeString;
   if (IsLiteralOrNamed(left) || IsLiteralOrNamed(right)) {
@@ -459,11 +470,8 @@ void CParser::CompareStrings(const std::string& op, const Operand& left, const O
 
 // Unary = ["+" | "-" | "!" | "~"] Primary
 Operand CParser::ParseUnary(int inArguments) {
-  std::string op;
-  if (InTokenSet(2)) {
-    op = lookahead_.text;
-    Get();
-  }
+  const std::string_view op = SignText(lookahead_.kind);
+  if (!op.empty()) Get();
   Operand p = ParsePrimary(inArguments);
   if (op.empty()) return p;
   if (p.type < -1 && Holds(p.text, ';')) {
@@ -471,7 +479,7 @@ Operand CParser::ParseUnary(int inArguments) {
     return p;
   }
   if (p.type == kTypeString || p.type == kTypeArray) {
-    ReportSemanticError("string/array doesn't support '" + op + "'");
+    ReportSemanticError("string/array doesn't support '" + std::string(op) + "'");
     return p;
   }
   if (IsFloatType(p.type) && p.type > 0) {
@@ -484,7 +492,7 @@ Operand CParser::ParseUnary(int inArguments) {
         p.kind = kExprCall;
       }
     } else if (op != "+") {
-      ReportSemanticError("float type doesn't support '" + op + "'!");
+      ReportSemanticError("float type doesn't support '" + std::string(op) + "'!");
     }
     return p;
   }

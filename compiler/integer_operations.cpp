@@ -9,12 +9,12 @@ namespace brisbc {
 
 namespace {
 
-bool IsComparison(const std::string& op) {
+bool IsComparison(std::string_view op) {
   return op == "<" || op == ">" || op == "<=" || op == ">=" || op == "==" || op == "!=";
 }
 
 // The comparison that holds with its operands swapped.
-std::string Mirrored(const std::string& op) {
+std::string_view Mirrored(std::string_view op) {
   if (op == "<") return ">";
   if (op == ">") return "<";
   if (op == "<=") return ">=";
@@ -38,14 +38,19 @@ bool MayBeNegative(const Operand& o) {
   return MayBeNegativeNarrow(o) || IntegerClass(o) == kTypeLong;
 }
 
-std::string AsLong(const std::string& text) { return "(long)(" + text + ")"; }
+std::string AsLong(std::string_view text) { return "(long)(" + std::string(text) + ")"; }
 
 }  // namespace
 
-std::string Joined(const std::string& left, const std::string& op, const std::string& right) {
+std::string Joined(std::string_view left, std::string_view op, std::string_view right) {
   const auto isSign = [](char c) { return c == '-' || c == '+'; };
   const bool apart = !op.empty() && isSign(op.back()) && !right.empty() && isSign(right.front());
-  return left + op + (apart ? " " : "") + right;
+  std::string text;
+  text.reserve(left.size() + op.size() + (apart ? 1 : 0) + right.size());
+  text.append(left).append(op);
+  if (apart) text += ' ';
+  text.append(right);
+  return text;
 }
 
 int IntegerClass(const Operand& o) {
@@ -63,7 +68,7 @@ int IntegerClass(const Operand& o) {
   }
 }
 
-IntegerOperation IntegerOperationText(const Operand& left, const std::string& op, const Operand& right,
+IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
                                       bool plainBits) {
   const int a = IntegerClass(left), b = IntegerClass(right);
   const bool comparison = IsComparison(op);
@@ -72,7 +77,7 @@ IntegerOperation IntegerOperationText(const Operand& left, const std::string& op
   // A Word beside a value that may be negative: long holds both.
   if (((a == kTypeWord && MayBeNegativeNarrow(right)) || (b == kTypeWord && MayBeNegativeNarrow(left))) &&
       !(plainBits && sameLowBytes)) {
-    r.text = AsLong(left.text) + op + AsLong(right.text);
+    r.text = AsLong(left.text).append(op) + AsLong(right.text);
     r.type = comparison ? kTypeBoolean : kTypeLong;
     return r;
   }
@@ -84,7 +89,7 @@ IntegerOperation IntegerOperationText(const Operand& left, const std::string& op
   if (signedLeft || signedRight) {
     const std::string pair = signedLeft ? AsLong(left.text) + "," + right.text : AsLong(right.text) + "," + left.text;
     if (comparison) {
-      r.text = "(_CMP_SU(" + pair + ")" + (signedLeft ? op : Mirrored(op)) + "0)";
+      r.text = ("(_CMP_SU(" + pair + ")").append(signedLeft ? op : Mirrored(op)) + "0)";
       r.type = kTypeBoolean;
       return r;
     }

@@ -4,6 +4,7 @@
 // value the operands' numbers give.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "parser.h"
 #include "types.h"
@@ -21,7 +22,7 @@ int IntegerClass(const Operand& o);
 
 // An operator and its operand side by side; a blank keeps two signs apart,
 // which C would read as "--" or "++".
-std::string Joined(const std::string& left, const std::string& op, const std::string& right);
+std::string Joined(std::string_view left, std::string_view op, std::string_view right);
 
 // A number as a Boolean's or Bit's value: 1 when it is not 0, as True is.
 std::string TruthValue(const std::string& text, int kind);
@@ -29,7 +30,7 @@ std::string TruthValue(const std::string& text, int kind);
 // relational, equality or bitwise levels. `plainBits`: a sum, difference,
 // product or bit operation of a Word and a signed value stays in C's 16 bits
 // (its low bytes are the same), for a text that may hold no cast.
-IntegerOperation IntegerOperationText(const Operand& left, const std::string& op, const Operand& right,
+IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
                                       bool plainBits = false);
 
 }  // namespace brisbc

@@ -2,8 +2,10 @@
 
 namespace brisbc {
 
+// The operators' C texts are views of static texts: they outlive the tokens.
+
 // LogicOperator = "and" | "or" | "xor"
-void CParser::ParseLogicOperator(std::string& bitwise, std::string& logical) {
+void CParser::ParseLogicOperator(std::string_view& bitwise, std::string_view& logical) {
   if (LookaheadIs(kAnd)) {
     bitwise = "&", logical = "&&";
   } else if (LookaheadIs(kOr)) {
@@ -18,7 +20,7 @@ void CParser::ParseLogicOperator(std::string& bitwise, std::string& logical) {
 }
 
 // EqualityOperator = "=" | "<>"
-void CParser::ParseEqualityOperator(std::string& op) {
+void CParser::ParseEqualityOperator(std::string_view& op) {
   if (LookaheadIs(kEqual)) op = "==";
   else if (LookaheadIs(kNotEqual)) op = "!=";
   else return ReportSyntaxError(142);
@@ -26,23 +28,23 @@ void CParser::ParseEqualityOperator(std::string& op) {
 }
 
 // RelationalOperator = "<" | ">" | ">=" | "<="
-void CParser::ParseRelationalOperator(std::string& op) {
+void CParser::ParseRelationalOperator(std::string_view& op) {
   if (!InTokenSet(5)) return ReportSyntaxError(143);
-  op = lookahead_.text;
+  op = TokenSpelling(lookahead_.kind);
   Get();
 }
 
 // ShiftOperator = ">>" | "<<"
-void CParser::ParseShiftOperator(std::string& op) {
+void CParser::ParseShiftOperator(std::string_view& op) {
   if (!LookaheadIs(kShiftRight) && !LookaheadIs(kShiftLeft)) return ReportSyntaxError(144);
-  op = lookahead_.text;
+  op = TokenSpelling(lookahead_.kind);
   Get();
 }
 
 // AddOperator = "+" | "-"
-void CParser::ParseAddOperator(std::string& op) {
+void CParser::ParseAddOperator(std::string_view& op) {
   if (!LookaheadIs(kPlus) && !LookaheadIs(kMinus)) return ReportSyntaxError(145);
-  op = lookahead_.text;
+  op = TokenSpelling(lookahead_.kind);
   Get();
 }
 
@@ -61,7 +63,7 @@ const char* MulOperatorText(int kind) {
 }  // namespace
 
 // MulOperator = "*" | "\" | "/" | "mod"
-void CParser::ParseMulOperator(std::string& op) {
+void CParser::ParseMulOperator(std::string_view& op) {
   const char* text = MulOperatorText(lookahead_.kind);
   if (!text) return ReportSyntaxError(146);
   op = text;
@@ -69,7 +71,7 @@ void CParser::ParseMulOperator(std::string& op) {
 }
 
 // MulOperator2 = "*" | "\" | "/" | "mod"
-void CParser::ParseMulOperator2(std::string& op) {
+void CParser::ParseMulOperator2(std::string_view& op) {
   const char* text = MulOperatorText(lookahead_.kind);
   if (!text) return ReportSyntaxError(147);
   op = text;

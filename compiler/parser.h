@@ -181,24 +181,21 @@ class CParser {
   // expressions.cpp
   enum class Level { kLogic, kEquality, kRelation, kShift, kSum, kTerm };
   void ParseExpression(int& signedness, int& type, int inArguments);
-  Operand ParseEquality(int inArguments);
-  Operand ParseRelation(int inArguments);
-  Operand ParseShift(int inArguments);
-  Operand ParseSum(int inArguments);
-  Operand ParseTerm(int inArguments);
   Operand ParseLevel(Level level, int inArguments);
   Operand ParseOperandOf(Level level, int inArguments);
+  void ContinueLevel(Level level, Operand& result, int firstType, int inArguments);
   Operand ParseUnary(int inArguments);
-  void ApplyIntegerRules(Level level, const std::string& op, const std::string& logicalOp,
-                         const Operand& left, const Operand& right, Operand& result, int inArguments);
-  bool ApplyFloatRules(Level level, const std::string& op, const Operand& left, const Operand& right,
+  void ApplyIntegerRules(Level level, std::string_view op, std::string_view logicalOp, const Operand& left,
+                         const Operand& right, Operand& result, int inArguments);
+  bool ApplyFloatRules(Level level, std::string_view op, const Operand& left, const Operand& right,
                        Operand& result);
-  void ConcatenateStrings(const std::string& op, Operand left, Operand right, bool firstOperation,
+  void ConcatenateStrings(std::string_view op, Operand left, Operand right, bool firstOperation,
                           Operand& result);
-  void CompareStrings(const std::string& op, const Operand& left, const Operand& right, Operand& result);
+  void CompareStrings(std::string_view op, const Operand& left, const Operand& right, Operand& result);
 
   // primaries.cpp
   Operand ParsePrimary(int inArguments);
+  Operand ParseLiteral();
   Operand ParseMemberAccess();
   Operand ParseMethodOperand(const CSymbol& object, const std::string& objectName);
   Operand ParseIdentifierOperand(int inArguments);
@@ -411,13 +408,13 @@ class CParser {
   void WriteRomBytes(std::int64_t address, const std::vector<std::uint8_t>& bytes);
 
   // operators.cpp
-  void ParseLogicOperator(std::string& bitwise, std::string& logical);
-  void ParseEqualityOperator(std::string& op);
-  void ParseRelationalOperator(std::string& op);
-  void ParseShiftOperator(std::string& op);
-  void ParseAddOperator(std::string& op);
-  void ParseMulOperator(std::string& op);
-  void ParseMulOperator2(std::string& op);
+  void ParseLogicOperator(std::string_view& bitwise, std::string_view& logical);
+  void ParseEqualityOperator(std::string_view& op);
+  void ParseRelationalOperator(std::string_view& op);
+  void ParseShiftOperator(std::string_view& op);
+  void ParseAddOperator(std::string_view& op);
+  void ParseMulOperator(std::string_view& op);
+  void ParseMulOperator2(std::string_view& op);
   void ParseAssignOperator(std::string& op);
   void ParseStatementEnd(bool& sawLineEnd);
   void ParseStatementEnd() {

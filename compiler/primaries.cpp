@@ -9,15 +9,36 @@
 
 namespace brisbc {
 
+namespace {
+// A variable kept in the EEPROM, which is read through its address.
+bool IsPersistent(int type) {
+  const int b = NormaliseType(type);
+  return b >= kTypePersistentByte && b <= kTypePersistentDword;
+}
+
+// Up to 18 decimal digits without a leading zero: the text of its own value.
+bool IsValueText(const std::string& text) {
+  if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+}  // namespace
+
 // Primary = MemberAccess | Identifier... | IntegerConstant | "true" | "false" | "(" Expression ")"
 //         | CharConstant | StringConstant | "pi"
 Operand CParser::ParsePrimary(int inArguments) {
   scanner_.ResetPeek();
-  if (scanner_.Peek().text == ".") return ParseMemberAccess();
-
-  Operand r;
+  if (scanner_.Peek().kind == kDot) return ParseMemberAccess();
   if (LookaheadIs(kIdentifier)) return ParseIdentifierOperand(inArguments);
-  if (InTokenSet(1)) {
+  if (LookaheadIs(kLParen)) return ParseGroup(inArguments);
+  return ParseLiteral();
+}
+
+// The literals of Primary; every path returns the one operand it builds.
+Operand CParser::ParseLiteral() {
+  Operand r;
+  if (LookaheadIs(kNumber) || InTokenSet(1)) {  // a plain number, the most frequent, asks no set
     std::int64_t value;
     bool notInteger;
     ParseIntegerConstant(value, r.text, notInteger);
@@ -28,9 +49,11 @@ Operand CParser::ParsePrimary(int inArguments) {
       r.type = kTypeInteger;
       // A decimal literal past the signed 64-bit range stays as written, so
       // that the range checks refuse it instead of a wrapped value.
-      bool outOfRange = false;
-      ParseIntegerText(r.text, &outOfRange);
-      if (!outOfRange) r.text = FormatInt64(value);
+      if (!IsValueText(r.text)) {
+        bool outOfRange = false;
+        ParseIntegerText(r.text, &outOfRange);
+        if (!outOfRange) r.text = FormatInt64(value);
+      }
       lastConstValue_ = value;
     }
     return r;
@@ -44,8 +67,6 @@ Operand CParser::ParsePrimary(int inArguments) {
       r.text = lastConstValue_ ? "1" : "0";
       r.kind = kExprConstant;
       return r;
-    case kLParen:
-      return ParseGroup(inArguments);
     case kConChar:
       ParseCharConstant(r.text);
       r.type = kTypeCharLiteral;
@@ -127,25 +148,30 @@ Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& ob
 }
 
 Operand CParser::ParseIdentifierOperand(int inArguments) {
-  Operand r;
   std::string name, source;
   ParseIdentifier(name, source);
-  const bool function = preScan_.IsFunctionName(name);
-  const bool label = !function && preScan_.IsLabelName(name);
+  // A declared variable is read as one whatever else its name may be: only
+  // another name is asked whether it is a label or a System function, and
+  // whether it is a function's unless the place refuses functions.
+  const CSymbol* symbol = symbols_->Find(name, false);
+  const bool variable = symbol != symbols_->Undefined() && symbol->kind == kKindVariable;
+  const bool function = (!variable || inDebugStatement_ || inEvent_) && preScan_.IsFunctionName(name);
+  const bool label = !variable && !function && preScan_.IsLabelName(name);
   bool systemFunction = false;
-  if (!function && !label) systemFunction = IsSystemFunction(name);
-  const CSymbol* symbol = symbols_->Find(name, !(function || label || systemFunction));
+  if (!variable && !function && !label) systemFunction = IsSystemFunction(name);
+  if (symbol == symbols_->Undefined()) symbol = symbols_->Find(name, !(function || label || systemFunction));
   const bool undefined = symbol == symbols_->Undefined();
 
   if (function) {
     if (inDebugStatement_) ReportSemanticError("user function in debug command not supported yet");
     if (inEvent_) ReportSemanticError("The user function can't be called in EVENT command");
   }
-  if (function && undefined) r.type = preScan_.GetFunctionReturnType(name);
-  else if (preScan_.IsLabelName(name) && undefined) r.type = kTypeLabel;
-  else r.type = symbol->type;
-
   if (symbol->kind == kKindVariable) return ParseVariableOperand(*symbol, name);
+
+  Operand r;
+  if (function && undefined) r.type = preScan_.GetFunctionReturnType(name);
+  else if (label && undefined) r.type = kTypeLabel;
+  else r.type = symbol->type;
   if (symbol->kind == kKindLabel || r.type == kTypeLabel) {
     r.text = name;
     r.type = kTypeLabel;
@@ -189,11 +215,12 @@ Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& 
   std::string access;
   int count = 0;
   std::vector<std::string> indices;
-  ParseSubscripts(access, count, symbol, true, &indices);
+  // A name without an index and outside the EEPROM has no access text.
+  if (LookaheadIs(kLParen) || IsPersistent(symbol.type)) ParseSubscripts(access, count, symbol, true, &indices);
   const int t = symbol.type;
   Operand r = NamedValue(symbol, name);
   if (r.type >= kTypePersistentByte && r.type <= kTypePersistentDword) r.text = access;
-  else r.text += access;
+  else if (!access.empty()) r.text += access;
   // An array parameter holds no dimensions (its size is the caller's), yet unindexed it is the array.
   const bool arrayParameter = symbol.byReference && t != kTypeString;
   if ((count < static_cast<int>(symbol.dimensions.size()) || (arrayParameter && count == 0)) &&
@@ -236,7 +263,7 @@ Operand CParser::ParseGroup(int inArguments) {
 void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
                               std::vector<std::string>* indexTexts) {
   const int b = NormaliseType(symbol.type);
-  const bool persistent = b >= kTypePersistentByte && b <= kTypePersistentDword;
+  const bool persistent = IsPersistent(symbol.type);
   out.clear();
   count = 0;
   if (LookaheadIs(kLParen)) {

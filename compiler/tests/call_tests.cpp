@@ -120,6 +120,30 @@ TEST(PeripheralCalls, ACompoundAssignmentLeavesTheTargetOut) {
   EXPECT_EQ(p.Statements(), expected);
 }
 
+// A method that fails, or gives no value, stops the operation it stands in:
+// the C keeps only what came before it.
+TEST(PeripheralCalls, AFailedOrValuelessMethodStopsItsExpression) {
+  CompiledProgram p(
+      "Peripheral servo As Servo16 @ 3\n"
+      "Dim w As Word\n"
+      "Dim b As Boolean\n"
+      "Sub Main()\n"
+      "  w = servo.Nope(1) + 1 * 2\n"               // 5
+      "  w = 1 + servo.Nope(1) * 2 + 3\n"           // 6
+      "  w = servo.SetPosition(1, 2) + 1 < 4 and 1\n"  // 7
+      "  w = b < servo.Nope(1) * 2 + 1\n"           // 8
+      "  w = b + servo.Nope(1) * 3 << 1\n"          // 9
+      "End Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{5, "Unknown peripheral command 'nope'"},
+                                   {6, "Unknown peripheral command 'nope'"},
+                                   {7, "Elements of expression cannot be a module function."},
+                                   {8, "Unknown peripheral command 'nope'"},
+                                   {9, "Unknown peripheral command 'nope'"}}));
+  const std::vector<std::string> expected = {"w=;", "w=1;", "w=_FLT(_M3_SetPosition((1),(2)),4.0)&&1;", "w=b<;",
+                                             "w=b+;"};
+  EXPECT_EQ(p.Statements(), expected);
+}
+
 TEST(PeripheralCalls, AModuleWithoutItsDefinitionIsNotAskedAgain) {
   CompiledProgram p(
       "Peripheral ghost As Missing @ 2\n"
@@ -149,6 +173,30 @@ TEST(PeripheralCalls, OnlyPeripheralObjectsHaveMethods) {
   ASSERT_GE(c.size(), 9u);
   EXPECT_EQ(c[5], "    _EIDI(); w=w_go;");
   EXPECT_EQ(c[9], "    _s=twice(w);");
+}
+
+// Where functions are refused (debug statements, events), a variable that
+// has a function's name is refused as well; elsewhere it is the variable.
+TEST(ProcedureCalls, AVariableWithAFunctionsNameIsRefusedWhereFunctionsAre) {
+  CompiledProgram p(
+      "Peripheral servo As Servo16 @ 3\n"
+      "Dim w As Word\n"
+      "Function Half(ByVal v As Word) As Word\n"
+      "  return v \\ 2\n"
+      "End Function\n"
+      "Sub Main()\n"
+      "  Dim half As Word\n"
+      "  w = half + 1\n"        // 8
+      "  debugout w + half\n"   // 9
+      "End Sub\n"
+      "Event servo.Arrived()\n"
+      "  Dim half As Word\n"
+      "  w = half\n"            // 13
+      "End Event\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({{9, "user function in debug command not supported yet"},
+                                   {13, "The user function can't be called in EVENT command"}}));
+  const std::vector<std::string> statements = p.Statements();
+  EXPECT_NE(std::find(statements.begin(), statements.end(), "w=half+1;"), statements.end());
 }
 
 TEST(ProcedureCalls, UserProceduresParenthesesAndEvents) {

@@ -120,6 +120,13 @@ TEST(Expressions, OperatorsAndRunTimeCalls) {
       {"+f", "f"},
       {"(f)", "f"},
       {"i + 1", "i+1"},
+      // A literal's text is its value's: no leading zeros, decimal for any base.
+      {"i + 007", "i+7"},
+      {"i + 0", "i+0"},
+      {"i + 10", "i+10"},
+      {"i + &h1F", "i+31"},
+      {"i + 123456789012345678", "i+123456789012345678"},
+      {"i + 9223372036854775807", "i+9223372036854775807"},
       {"(i + 1) * 2", "(i+1)*2"},
       {"i \\ n", "i/n"},
       {"i mod n", "i%n"},

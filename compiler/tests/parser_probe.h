@@ -2,6 +2,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler_process.h"
@@ -48,18 +49,19 @@ struct ParserProbe {
   }
   // Runs one operator production; returns its C text ("?" when it gave none).
   std::string Operator(int production) {
-    std::string op = "?", logical = "?";
+    std::string_view op = "?", logical = "?";
+    std::string assign = "?";
     switch (production) {
-      case 0: parser->ParseLogicOperator(op, logical); return op + " " + logical;
+      case 0: parser->ParseLogicOperator(op, logical); return std::string(op) + " " + std::string(logical);
       case 1: parser->ParseEqualityOperator(op); break;
       case 2: parser->ParseRelationalOperator(op); break;
       case 3: parser->ParseShiftOperator(op); break;
       case 4: parser->ParseAddOperator(op); break;
       case 5: parser->ParseMulOperator(op); break;
       case 6: parser->ParseMulOperator2(op); break;
-      default: parser->ParseAssignOperator(op); break;
+      default: parser->ParseAssignOperator(assign); return assign;
     }
-    return op;
+    return std::string(op);
   }
   std::int64_t LastConstant() const { return parser->lastConstValue_; }
   int Signedness() {
