@@ -142,29 +142,6 @@ int CompatibilityClass(int code) {
 
 }  // namespace
 
-int NormaliseType(int code) {
-  // Negated codes of call results are not negative enough to overflow.
-  int n = code < 0 ? -code : code;
-  if (n > 100) n -= 100;
-  else if (n > 50) n -= 50;
-  return n;
-}
-
-bool IsFloatType(int code) {
-  const int n = NormaliseType(code);
-  return n == kTypeFloatConstant || n == kTypeFloat || n == kTypePersistentFloat;
-}
-
-bool IsIntegerType(int code) {
-  switch (NormaliseType(code)) {
-    case kTypeBoolean: case kTypeBit: case kTypeFloatConstant: case kTypeFloat: case kTypeArray:
-    case kTypeString: case kTypePersistentFloat:
-      return false;
-    default:
-      return true;
-  }
-}
-
 bool TypesCompatible(int a, int b) { return CompatibilityClass(a) == CompatibilityClass(b); }
 
 const char* CTypeName(int code) {

@@ -34,10 +34,27 @@ constexpr int kCallFailed = -999;
 int TypeCodeOfName(std::string_view name);
 
 // Drops the sign of a call result and the named-constant (+50) or
-// by-reference (+100) modifier.
-int NormaliseType(int code);
-bool IsIntegerType(int code);
-bool IsFloatType(int code);
+// by-reference (+100) modifier. Asked for nearly every operand: inline.
+inline int NormaliseType(int code) {
+  // Negated codes of call results are not negative enough to overflow.
+  int n = code < 0 ? -code : code;
+  if (n > 100) n -= 100;
+  else if (n > 50) n -= 50;
+  return n;
+}
+inline bool IsFloatType(int code) {
+  const int n = NormaliseType(code);
+  return n == kTypeFloatConstant || n == kTypeFloat || n == kTypePersistentFloat;
+}
+inline bool IsIntegerType(int code) {
+  switch (NormaliseType(code)) {
+    case kTypeBoolean: case kTypeBit: case kTypeFloatConstant: case kTypeFloat: case kTypeArray:
+    case kTypeString: case kTypePersistentFloat:
+      return false;
+    default:
+      return true;
+  }
+}
 // Assignment and comparison compatibility; codes are not normalised.
 bool TypesCompatible(int a, int b);
 const char* CTypeName(int code);
