@@ -360,7 +360,7 @@ class CParser {
   // assignments.cpp
   void ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
                        bool callStatement);
-  void WriteStringConstantCopy(std::string literal, const std::string& target, int size);
+  void WriteStringConstantCopy(const std::string& literal, const std::string& target, int size);
   // declarations.cpp
   void ParseGlobalDeclaration();
   void ParseLocalDeclaration();
