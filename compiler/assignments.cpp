@@ -6,7 +6,7 @@
 #include "integer_operations.h"
 #include "number_text.h"
 #include "parser.h"
-#include "text_join.h"
+#include "text_concat.h"
 #include "types.h"
 
 namespace brisbc {
@@ -48,7 +48,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   ParseSubscripts(access, count, symbol, false);
   const int target = NormaliseType(symbol.type);
   const bool persistent = IsPersistent(target);
-  const std::string targetText = persistent ? std::move(access) : Joined({name, access});
+  const std::string targetText = persistent ? std::move(access) : Concatenated({name, access});
 
   std::string op;
   ParseAssignOperator(op);
@@ -81,7 +81,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     if (!plain) return ReportSemanticError("Persistent type variable doesn't support operands of " + op);
     if (target == kTypePersistentFloat && !IsFloatType(e) && !integerConstant)
       return ReportSemanticError("Type mismatched!");
-    code_->EmitLine(Joined({"_EIDI(); ", PokeRoutine(target), "(", targetText, ",", text, ");"}), true, line);
+    code_->EmitLine(CLine({"_EIDI(); ", PokeRoutine(target), "(", targetText, ",", text, ");"}), true, line);
     return;
   }
 
@@ -108,13 +108,13 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
                                    sourceText + "' " + std::to_string(targetBytes) +
                                    ": an array copy needs arrays of one size");
       // The run-time copies bytes: the whole target, whatever its element size.
-      code_->EmitLine(Joined({"_EIDI(); _COPY_A(", text, ",", targetText, ",sizeof(", targetText, "));"}), true, line);
+      code_->EmitLine(CLine({"_EIDI(); _COPY_A(", text, ",", targetText, ",sizeof(", targetText, "));"}), true, line);
     } else if (kind == kExprConstant || kind == kExprNamedConstant) {
       int length;
       if (kind == kExprNamedConstant) text = ConstantStringLength(text, length);
       WriteStringConstantCopy(text, targetText, symbol.dimensions.back());
     } else if (kind == kExprVariable || kind == kExprCall) {
-      code_->EmitLine(Joined({"_EIDI(); _COPY_S(", text, ",", targetText, ",", bytes, ");"}), true, line);
+      code_->EmitLine(CLine({"_EIDI(); _COPY_S(", text, ",", targetText, ",", bytes, ");"}), true, line);
     } else {
       // The concatenation builds its result in _tmpS0.
       std::string buffers = "unsigned char ", clears;
@@ -122,14 +122,14 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
         char number[16];
         const std::string_view n(number, static_cast<std::size_t>(
                                              std::to_chars(number, number + sizeof number, i).ptr - number));
-        AppendJoined(buffers, {i ? "," : "", "_tmpS", n, "[", bytes, "]"});
-        AppendJoined(clears, {"_tmpS", n, "[0]=0;"});
+        AppendAll(buffers, {i ? "," : "", "_tmpS", n, "[", bytes, "]"});
+        AppendAll(clears, {"_tmpS", n, "[0]=0;"});
       }
       buffers += ';';
       code_->EmitLine("{", true, line);
       code_->EmitLine(buffers, true, line);
       code_->EmitLine(clears, true, line);
-      code_->EmitLine(Joined({"_EIDI(); ", text, " _COPY_S(_tmpS0,", targetText, ",", bytes, ");"}), true, line);
+      code_->EmitLine(CLine({"_EIDI(); ", text, " _COPY_S(_tmpS0,", targetText, ",", bytes, ");"}), true, line);
       code_->EmitLine("}", true, line);
     }
     return;
@@ -147,7 +147,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
       ReportSemanticError("float doesn't support '\\=' operation");
       code_->EmitLine("_EIDI(); ", true, line);
     } else if (plain) {
-      code_->EmitLine(Joined({"_EIDI(); ", targetText, "=", text, ";"}), true, line);
+      code_->EmitLine(CLine({"_EIDI(); ", targetText, "=", text, ";"}), true, line);
     } else {
       code_->EmitLine("_EIDI(); " + targetText + "=" + FloatRoutine(op) + "(" + targetText + "," + text + ");",
                       true, line);
@@ -165,7 +165,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     if (division.text != targetText + "/" + text)
       return code_->EmitLine("_EIDI(); " + targetText + "=" + division.text + ";", true, line);
   }
-  code_->EmitLine(Joined({"_EIDI(); ", targetText, op, text, ";"}), true, line);
+  code_->EmitLine(CLine({"_EIDI(); ", targetText, op, text, ";"}), true, line);
 }
 
 // Fills a string from a constant character by character: `size` bytes, the

@@ -1,5 +1,8 @@
+#include <charconv>
+
 #include "catalog_bridge.h"
 #include "parser.h"
+#include "text_concat.h"
 #include "types.h"
 
 namespace brisbc {
@@ -10,6 +13,42 @@ constexpr std::int64_t kMaxArrayElements = 100;
 constexpr std::size_t kMaxGlobalDefine = 2047;
 
 bool IsPersistent(int type) { return type >= kTypePersistentByte; }
+
+// Appends "[n]": a dimension of the C declarator.
+void AppendBound(std::string& out, std::int64_t n) {
+  char digits[24];
+  const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+  out += '[';
+  out.append(digits, length);
+  out += ']';
+}
+
+// Appends the zero values of a local variable: every procedure's, Main's too, starts at zero.
+void AppendZeroInitializer(std::string& out, const DeclaratorItem& item, int type, int length) {
+  std::string_view one = "0";
+  std::string zeroString;
+  if (type == kTypeString) {
+    // A string of end marks only: its declared length and the last one.
+    zeroString.reserve(2 * static_cast<std::size_t>(length + 1) + 2);
+    zeroString += '"';
+    for (int i = 0; i <= length; ++i) zeroString += "\\0";
+    zeroString += '"';
+    one = zeroString;
+  } else if (type == kTypeFloat) {
+    one = "0.0";
+  }
+  if (item.dimensionCount == 0) {
+    out += '=';
+    out += one;
+    return;
+  }
+  out += "={";
+  for (std::int64_t i = 0; i < item.elementCount; ++i) {
+    if (i) out += ',';
+    out += one;
+  }
+  out += '}';
+}
 }  // namespace
 
 // Declares one name of a Dim or Const statement: its symbol, its C line and,
@@ -34,9 +73,10 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
   const bool countInRange = item.elementCount >= 1 && item.elementCount <= kMaxArrayElements;
   if (!IsPersistent(type) && !countInRange) ReportSemanticError("Array count is out of range (1..100).");
 
+  // The declarator: the name, its dimensions and its initial value.
   std::string d = item.name;
   for (const DimensionRecord& dim : item.dimensions) {
-    d += "[" + std::to_string(dim.size) + "]";
+    AppendBound(d, dim.size);
     symbol->dimensions.push_back(static_cast<std::int32_t>(dim.size));
   }
   if (hasDimensions) CheckInitializerCounts(initializerGroups_, *symbol, 0);
@@ -44,7 +84,7 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
     // The declared length stays with the symbol; C needs room for the end mark.
     symbol->stringLength = length;
     symbol->dimensions.push_back(length + 1);
-    d += "[" + std::to_string(length + 1) + "]";
+    AppendBound(d, length + 1);
   }
 
   std::string init = item.initText;
@@ -52,19 +92,19 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
     if (type == kTypeString && u == kTypeString) {
       int unused;
       if (item.initKind == kInitNamedConstant) init = ConstantStringLength(init, unused);
-      d += "=" + StringInitializer(init, length + 1);
+      AppendAll(d, {"=", StringInitializer(init, length + 1)});
     } else if (u == kTypeFloatConstant || (type == kTypeFloat && IsIntegerType(u) && item.initKind != kInitOther)) {
       if (IsIntegerType(u)) init += ".0";
-      d += "=" + init;
+      AppendAll(d, {"=", init});
     } else if (u == kTypeFloat && item.initKind == kInitNamedConstant) {
-      d += "=" + init;  // a Float Const is a macro of its literal
+      AppendAll(d, {"=", init});  // a Float Const is a macro of its literal
     } else if (u == kTypeFloat) {
       ReportSemanticError("Inital value of float type variable must be constant!");
     } else {
-      d += "=" + init;
+      AppendAll(d, {"=", init});
     }
   } else if (!global && !constant && countInRange) {
-    d += ZeroInitializer(item, type, length);
+    AppendZeroInitializer(d, item, type, length);
   }
 
   std::string x;
@@ -84,30 +124,23 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
     ReportIfOutOfRange(item.name, *symbol, init);
     if (IsIntegerType(type)) namedConstants_.push_back({item.name, "", item.initValue});
   } else if (constant && !hasDimensions && type == kTypeString) {
-    x = "//const " + cType + " " + d;
+    x = Concatenated({"//const ", cType, " ", d});
     namedConstants_.push_back({item.name, init, 0});
   } else if (constant) {
-    x = "const " + cType + " " + d;
+    x = Concatenated({"const ", cType, " ", d});
   } else {
-    x = cType + " " + d;
+    // Room for the statement's end, added when the line is written.
+    x.reserve(cType.size() + d.size() + 2);
+    AppendAll(x, {cType, " ", d});
     if (!init.empty() && !hasDimensions && item.initKind != kInitOther) ReportIfOutOfRange(item.name, *symbol, init);
   }
 
   if (IsPersistent(type)) return DeclarePersistent(item, *symbol);
-  code_->EmitLine(preprocessorLine ? x : x + ";", true, lastToken_.line);
+  // The C line ends its statement; the global definition is the declaration alone.
+  if (!preprocessorLine) x += ';';
+  code_->EmitLine(x, true, lastToken_.line);
+  if (!preprocessorLine) x.pop_back();
   if (global) RecordGlobalDefine(x);
-}
-
-// The zero values of a local variable: every procedure's, Main's too, starts at zero.
-std::string CParser::ZeroInitializer(const DeclaratorItem& item, int type, int length) {
-  std::string one;
-  if (type == kTypeString) one = StringInitializer("", length + 1);
-  else if (type == kTypeFloat) one = "0.0";
-  else one = "0";
-  if (item.dimensionCount == 0) return "=" + one;
-  std::string list = "={";
-  for (std::int64_t i = 0; i < item.elementCount; ++i) list += (i ? "," : "") + one;
-  return list + "}";
 }
 
 void CParser::RecordGlobalDefine(const std::string& text) {

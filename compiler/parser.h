@@ -2,6 +2,7 @@
 // (Get, Expect, start sets, the error distance) and the productions.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -340,6 +341,8 @@ class CParser {
   void ParseContinue();
   void ParseReturn();
   void CloseBlockLine(const std::string& text);
+  // The pieces as one C line, in a buffer that serves every line; no piece may be a view of it.
+  const std::string& CLine(std::initializer_list<std::string_view> pieces);
   void ParseCondition(std::string& text, bool checkModuleCall, bool checkType);
 
   // control_flow.cpp
@@ -373,7 +376,6 @@ class CParser {
   // declare_variable.cpp
   void DeclareVariable(DeclaratorItem& item, int type, const std::string& cType, int length, bool global,
                        bool constant);
-  std::string ZeroInitializer(const DeclaratorItem& item, int type, int length);
   void RecordGlobalDefine(const std::string& text);
 
   // declared_types.cpp
@@ -512,6 +514,7 @@ class CParser {
   };
   std::vector<int> constructMarks_;
   std::vector<ForVariable> forVariables_;
+  std::string lineText_;  // CLine's buffer
   // The declarations' state.
   std::string assignTarget_;
   // Where the assigned value begins: only a method call there takes the target.

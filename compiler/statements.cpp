@@ -1,6 +1,7 @@
 #include "catalog_bridge.h"
 #include "integer_operations.h"
 #include "parser.h"
+#include "text_concat.h"
 #include "types.h"
 
 namespace brisbc {
@@ -99,6 +100,12 @@ CParser::BodyResult CParser::ParseBlockBody(bool singleLine) {
 void CParser::CloseBlockLine(const std::string& text) {
   if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
   code_->EmitLine(text, true, lastToken_.line);
+}
+
+const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces) {
+  lineText_.clear();
+  AppendAll(lineText_, pieces);
+  return lineText_;
 }
 
 // Condition = Expression   (of if, elseif and the do loops)
