@@ -4,6 +4,7 @@
 #include "number_text.h"
 #include "parser.h"
 #include "platform/text.h"
+#include "text_concat.h"
 #include "types.h"
 
 namespace brisbc {
@@ -171,30 +172,35 @@ void CParser::ParseFor() {
   variable.type = type;
   variable.kind = kExprVariable;
   variable.text = v;
-  std::string header = guarded ? "{ unsigned char " + flag + "=0; " : "";
-  header += "_EIDI(); for(" + v + "=" + start + ";" + (guarded ? "!" + flag + " && " : "");
+  std::string header;
+  header.reserve(256);
+  if (guarded) AppendAll(header, {"{ unsigned char ", flag, "=0; "});
+  AppendAll(header, {"_EIDI(); for(", v, "=", start, ";"});
+  if (guarded) AppendAll(header, {"!", flag, " && "});
   if (IsFloatType(type)) {
     if (step.empty()) step = "1.0";
-    header += "_FORLOOP(" + v + "," + end + "," + step + ");" + v + "=_ADD(" + v + "," + step + ")) {";
+    AppendAll(header, {"_FORLOOP(", v, ",", end, ",", step, ");", v, "=_ADD(", v, ",", step, ")) {"});
   } else if (step.empty()) {
-    header += "(" + Compared(variable, ">=", startValue) + " && " + Compared(variable, "<=", endValue) + ");";
-    if (guarded) header += flag + "=" + Compared(variable, "==", endValue) + ",";
-    header += v + "++) {";
+    AppendAll(header, {"(", Compared(variable, ">=", startValue), " && ", Compared(variable, "<=", endValue), ");"});
+    if (guarded) AppendAll(header, {flag, "=", Compared(variable, "==", endValue), ","});
+    AppendAll(header, {v, "++) {"});
   } else {
-    const std::string test = "(" + step + ">=0 && " + Compared(variable, ">=", startValue) + " && " +
-                             Compared(variable, "<=", endValue) + ") ||(" + step + "<=0 && " +
-                             Compared(variable, "<=", startValue) + " && " + Compared(variable, ">=", endValue) + ")";
-    header += (guarded ? "(" + test + ")" : test) + ";";
+    if (guarded) header += '(';
+    AppendAll(header, {"(", step, ">=0 && ", Compared(variable, ">=", startValue), " && ",
+                       Compared(variable, "<=", endValue), ") ||(", step, "<=0 && ",
+                       Compared(variable, "<=", startValue), " && ", Compared(variable, ">=", endValue), ")"});
+    if (guarded) header += ')';
+    header += ';';
     if (guarded && IsWide(type)) {
       // No wider C type to step in: the last round is the one whose distance
       // to the end is less than a step.
-      header += flag + "=" + step + ">=0 ? (unsigned long)((" + end + ")-(" + v + "))<(unsigned long)(" + step +
-                ") : (unsigned long)((" + v + ")-(" + end + "))<0UL-(unsigned long)(" + step + "),";
+      AppendAll(header, {flag, "=", step, ">=0 ? (unsigned long)((", end, ")-(", v, "))<(unsigned long)(", step,
+                         ") : (unsigned long)((", v, ")-(", end, "))<0UL-(unsigned long)(", step, "),"});
     } else if (guarded) {
-      header += flag + "=" + step + ">=0 ? (long)(" + v + ")+(" + step + ")>(long)(" + end + ") : (long)(" + v +
-                ")+(" + step + ")<(long)(" + end + "),";
+      AppendAll(header, {flag, "=", step, ">=0 ? (long)(", v, ")+(", step, ")>(long)(", end, ") : (long)(", v,
+                         ")+(", step, ")<(long)(", end, "),"});
     }
-    header += v + "+=" + step + ") {";
+    AppendAll(header, {v, "+=", step, ") {"});
   }
   forVariables_.back().guarded = guarded;
   code_->EmitLine(header, true, lastToken_.line);
