@@ -73,10 +73,15 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
   const bool countInRange = item.elementCount >= 1 && item.elementCount <= kMaxArrayElements;
   if (!IsPersistent(type) && !countInRange) ReportSemanticError("Array count is out of range (1..100).");
 
-  // The declarator: the name, its dimensions and its initial value.
-  std::string d = item.name;
+  // A whole-number or float Const is a macro; the others are declared. The
+  // declaration is built in the statements' line buffer: it is one C line.
+  const bool macro = constant && !hasDimensions && (IsIntegerType(type) || IsFloatType(type));
+  const bool constString = constant && !hasDimensions && type == kTypeString;
+  std::string& x = lineText_;
+  x.clear();
+  AppendAll(x, {constString ? "//const " : constant ? "const " : "", cType, " ", item.name});
   for (const DimensionRecord& dim : item.dimensions) {
-    AppendBound(d, dim.size);
+    AppendBound(x, dim.size);
     symbol->dimensions.push_back(static_cast<std::int32_t>(dim.size));
   }
   if (hasDimensions) CheckInitializerCounts(initializerGroups_, *symbol, 0);
@@ -84,7 +89,7 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
     // The declared length stays with the symbol; C needs room for the end mark.
     symbol->stringLength = length;
     symbol->dimensions.push_back(length + 1);
-    AppendBound(d, length + 1);
+    AppendBound(x, length + 1);
   }
 
   std::string init = item.initText;
@@ -92,25 +97,23 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
     if (type == kTypeString && u == kTypeString) {
       int unused;
       if (item.initKind == kInitNamedConstant) init = ConstantStringLength(init, unused);
-      AppendAll(d, {"=", StringInitializer(init, length + 1)});
+      AppendAll(x, {"=", StringInitializer(init, length + 1)});
     } else if (u == kTypeFloatConstant || (type == kTypeFloat && IsIntegerType(u) && item.initKind != kInitOther)) {
       if (IsIntegerType(u)) init += ".0";
-      AppendAll(d, {"=", init});
+      AppendAll(x, {"=", init});
     } else if (u == kTypeFloat && item.initKind == kInitNamedConstant) {
-      AppendAll(d, {"=", init});  // a Float Const is a macro of its literal
+      AppendAll(x, {"=", init});  // a Float Const is a macro of its literal
     } else if (u == kTypeFloat) {
       ReportSemanticError("Inital value of float type variable must be constant!");
     } else {
-      AppendAll(d, {"=", init});
+      AppendAll(x, {"=", init});
     }
   } else if (!global && !constant && countInRange) {
-    AppendZeroInitializer(d, item, type, length);
+    AppendZeroInitializer(x, item, type, length);
   }
 
-  std::string x;
-  bool preprocessorLine = false;
-  if (constant && !hasDimensions && (IsIntegerType(type) || IsFloatType(type))) {
-    preprocessorLine = true;
+  if (macro) {
+    x.clear();
     if (item.initKind == kInitOther) {
       ReportSemanticError("initializer must be constant");
     } else {
@@ -118,28 +121,22 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string&
       // A name of its own, so that the macro cannot capture a parameter or
       // local that legally shares the Const's name.
       symbol->macroName = "_C_" + item.name;
-      x = "#define " + symbol->macroName + " " +
-          (item.initKind == kInitConstant ? init : ConstantStringLength(init, unused));
+      AppendAll(x, {"#define ", symbol->macroName, " ",
+                    item.initKind == kInitConstant ? init : ConstantStringLength(init, unused)});
     }
     ReportIfOutOfRange(item.name, *symbol, init);
     if (IsIntegerType(type)) namedConstants_.push_back({item.name, "", item.initValue});
-  } else if (constant && !hasDimensions && type == kTypeString) {
-    x = Concatenated({"//const ", cType, " ", d});
+  } else if (constString) {
     namedConstants_.push_back({item.name, init, 0});
-  } else if (constant) {
-    x = Concatenated({"const ", cType, " ", d});
-  } else {
-    // Room for the statement's end, added when the line is written.
-    x.reserve(cType.size() + d.size() + 2);
-    AppendAll(x, {cType, " ", d});
+  } else if (!constant) {
     if (!init.empty() && !hasDimensions && item.initKind != kInitOther) ReportIfOutOfRange(item.name, *symbol, init);
   }
 
   if (IsPersistent(type)) return DeclarePersistent(item, *symbol);
   // The C line ends its statement; the global definition is the declaration alone.
-  if (!preprocessorLine) x += ';';
+  if (!macro) x += ';';
   code_->EmitLine(x, true, lastToken_.line);
-  if (!preprocessorLine) x.pop_back();
+  if (!macro) x.pop_back();
   if (global) RecordGlobalDefine(x);
 }
 
