@@ -48,7 +48,8 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   ParseSubscripts(access, count, symbol, false);
   const int target = NormaliseType(symbol.type);
   const bool persistent = IsPersistent(target);
-  const std::string targetText = persistent ? std::move(access) : Concatenated({name, access});
+  std::string targetText = persistent ? std::move(access) : name;
+  if (!persistent) targetText += access;
 
   std::string op;
   ParseAssignOperator(op);

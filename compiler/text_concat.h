@@ -8,10 +8,11 @@
 namespace brisbc {
 
 inline void AppendAll(std::string& out, std::initializer_list<std::string_view> pieces) {
-  std::size_t size = out.size();
+  std::size_t at = out.size();
+  std::size_t size = at;
   for (std::string_view piece : pieces) size += piece.size();
-  out.reserve(size);
-  for (std::string_view piece : pieces) out.append(piece);
+  out.resize(size);
+  for (std::string_view piece : pieces) at += piece.copy(out.data() + at, piece.size());
 }
 
 inline std::string Concatenated(std::initializer_list<std::string_view> pieces) {
