@@ -520,6 +520,7 @@ class CParser {
   // Where the assigned value begins: only a method call there takes the target.
   int assignedValueStart_ = -1;
   std::vector<InitializerGroup> initializerGroups_;  // of the current declaration statement
+  std::vector<DeclaratorItem> declaratorItems_;      // its names, kept for their room
   std::vector<std::int64_t> peripheralIds_;
 };
 
