@@ -211,7 +211,8 @@ void CParser::WriteStringConstantCopy(const std::string& literal, const std::str
     *out++ = ']';
     *out++ = '=';
     *out++ = '\'';
-    out = std::copy(body, body + bodyLength, out);
+    *out++ = body[0];
+    if (bodyLength > 1) *out++ = body[1];
     *out++ = '\'';
     *out++ = ';';
     *out++ = ' ';

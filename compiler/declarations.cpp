@@ -46,7 +46,7 @@ void CParser::ParseConstStatement(bool global) {
     if (!first) Get();
     std::vector<DeclaratorItem>& items = declaratorItems_;
     int type, length;
-    std::string cType;
+    std::string_view cType;
     ParseDeclaratorGroup(items, type, cType, length);
     if (type == kTypeBit) ReportSemanticError("bit cannot be declared as const!");
     Expect(kEqual);
@@ -67,7 +67,7 @@ void CParser::ParseDimStatement(bool global) {
     if (!first) Get();
     std::vector<DeclaratorItem>& items = declaratorItems_;
     int type, length;
-    std::string cType;
+    std::string_view cType;
     ParseDeclaratorGroup(items, type, cType, length);
     if (!global && type >= kTypePersistentByte) ReportSemanticError("Persistent variable must be declared as global");
     if (global && (type == kTypeBit || type == kTypeBoolean)) {
@@ -87,7 +87,8 @@ void CParser::ParseDimStatement(bool global) {
 }
 
 // Group = Identifier Dimensions {"," Identifier Dimensions} "as" Type
-void CParser::ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string& cType, int& length) {
+void CParser::ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string_view& cType,
+                                   int& length) {
   items.clear();
   for (;;) {
     // A place without a name reports its error and declares nothing.

@@ -53,7 +53,7 @@ void AppendZeroInitializer(std::string& out, const DeclaratorItem& item, int typ
 
 // Declares one name of a Dim or Const statement: its symbol, its C line and,
 // at program level, its global definition.
-void CParser::DeclareVariable(DeclaratorItem& item, int type, const std::string& cType, int length, bool global,
+void CParser::DeclareVariable(DeclaratorItem& item, int type, std::string_view cType, int length, bool global,
                               bool constant) {
   const int u = item.initType;
   const bool hasDimensions = item.dimensionCount > 0;

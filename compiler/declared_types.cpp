@@ -45,9 +45,9 @@ const TypeKeyword* KeywordOf(int token) {
 }  // namespace
 
 // Type = "short" | "dword" | ... | "persistentdword" | "string" "*" IntegerConstant
-void CParser::ParseType(int& type, std::string& cType, int& length) {
+void CParser::ParseType(int& type, std::string_view& cType, int& length) {
   type = kUndefined;
-  cType.clear();
+  cType = {};
   length = kDefaultStringLength;
   if (const TypeKeyword* k = KeywordOf(lookahead_.kind)) {
     Get();
@@ -88,16 +88,16 @@ void CParser::ParseType(int& type, std::string& cType, int& length) {
     length = static_cast<int>(n);
 }
 
-void CParser::ParseTypeOrSkip(int& type, std::string& cType, int& length) {
+void CParser::ParseTypeOrSkip(int& type, std::string_view& cType, int& length) {
   ParseType(type, cType, length);
   // A misspelt type word is passed over so that the statement goes on.
   if (type == kUndefined && !LookaheadIs(kEof)) Get();
 }
 
 // ReturnType = Type-keyword ["(" ")"]   ("string" takes no size)
-void CParser::ParseReturnType(int& type, std::string& cType, int& length) {
+void CParser::ParseReturnType(int& type, std::string_view& cType, int& length) {
   type = kUndefined;
-  cType.clear();
+  cType = {};
   length = kDefaultStringLength;
   if (const TypeKeyword* k = KeywordOf(lookahead_.kind)) {
     type = k->type;

@@ -370,18 +370,19 @@ class CParser {
   void ParseDeclaration(bool global);
   void ParseConstStatement(bool global);
   void ParseDimStatement(bool global);
-  void ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string& cType, int& length);
+  void ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string_view& cType, int& length);
   void ParseDeclarationInitializer(std::vector<DeclaratorItem>& items, int type, int syntaxError);
 
   // declare_variable.cpp
-  void DeclareVariable(DeclaratorItem& item, int type, const std::string& cType, int length, bool global,
+  void DeclareVariable(DeclaratorItem& item, int type, std::string_view cType, int length, bool global,
                        bool constant);
   void RecordGlobalDefine(const std::string& text);
 
   // declared_types.cpp
-  void ParseType(int& type, std::string& cType, int& length);
-  void ParseTypeOrSkip(int& type, std::string& cType, int& length);
-  void ParseReturnType(int& type, std::string& cType, int& length);
+  // A type's C spelling is a constant text.
+  void ParseType(int& type, std::string_view& cType, int& length);
+  void ParseTypeOrSkip(int& type, std::string_view& cType, int& length);
+  void ParseReturnType(int& type, std::string_view& cType, int& length);
   void ParseDimensions(DeclaratorItem& item);
 
   // initializers.cpp
