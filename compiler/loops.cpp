@@ -67,7 +67,7 @@ void CParser::ParseDoBody(bool& endedByNewline) {
   std::string condition;
   if (pretest) {
     Get();
-    code_->EmitText(until ? "_EIDI(); while(!(" : "_EIDI(); while(", true);
+    code_->EmitText(CLine({until ? "_EIDI(); while(!(" : "_EIDI(); while("}), true);
     ParseCondition(condition, false, true);
     code_->EmitLine(condition + (until ? ")) {" : ") {"), false, lastToken_.line);
   } else {
@@ -92,7 +92,7 @@ void CParser::ParseDoBody(bool& endedByNewline) {
     const bool loopUntil = LookaheadIs(kUntil);
     Get();
     if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
-    code_->EmitText(loopUntil ? "_EIDI(); } while(!(" : "_EIDI(); } while(", true);
+    code_->EmitText(CLine({loopUntil ? "_EIDI(); } while(!(" : "_EIDI(); } while("}), true);
     ParseCondition(condition, false, true);
     code_->EmitLine(condition + (loopUntil ? "));" : ");"), false, lastToken_.line);
     ParseStatementEnd(endedByNewline);

@@ -104,7 +104,7 @@ void CParser::CloseBlockLine(const std::string& text) {
 
 const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces) {
   lineText_.clear();
-  AppendAll(lineText_, pieces);
+  for (std::string_view piece : pieces) lineText_.append(piece);
   return lineText_;
 }
 
@@ -112,7 +112,7 @@ const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces
 void CParser::ParseCondition(std::string& text, bool checkModuleCall, bool checkType) {
   int sign, type;
   ParseExpression(sign, type, 0);
-  text = lastExprText_;
+  text = std::move(lastExprText_);
   if (checkModuleCall && text.find(';') != std::string::npos)
     ReportSemanticError("Elements of expression cannot be a module function");
   if (checkType) {
@@ -173,7 +173,7 @@ void CParser::ParseGoto() {
   Get();
   std::string name, sourceText;
   ParseIdentifier(name, sourceText);
-  code_->EmitLine("_EIDI(); goto " + name + ";", true, lastToken_.line);
+  code_->EmitLine(CLine({"_EIDI(); goto ", name, ";"}), true, lastToken_.line);
 }
 
 // Exit = "exit" ["do" | "for"]
@@ -208,7 +208,7 @@ void CParser::ParseContinue() {
 void CParser::ParseReturn() {
   Get();
   const bool stored = ReturnsStoredResult();
-  if (!stored) code_->EmitText("_EIDI(); return ", true);
+  if (!stored) code_->EmitText(CLine({"_EIDI(); return "}), true);
   std::string text;
   int type = kUndefined;
   int kind = kExprCompound;
