@@ -28,11 +28,11 @@ void AppendZeroInitializer(std::string& out, const DeclaratorItem& item, int typ
   std::string_view one = "0";
   std::string zeroString;
   if (type == kTypeString) {
-    // A string of end marks only: its declared length and the last one.
-    zeroString.reserve(2 * static_cast<std::size_t>(length + 1) + 2);
-    zeroString += '"';
-    for (int i = 0; i <= length; ++i) zeroString += "\\0";
-    zeroString += '"';
+    // A string of end marks only, its declared length and the last one: the
+    // zeros of the "\0" pairs are in place, their backslashes set after.
+    zeroString.assign(2 * static_cast<std::size_t>(length + 1) + 2, '0');
+    zeroString.front() = zeroString.back() = '"';
+    for (std::size_t i = 1; i + 1 < zeroString.size(); i += 2) zeroString[i] = '\\';
     one = zeroString;
   } else if (type == kTypeFloat) {
     one = "0.0";

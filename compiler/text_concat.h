@@ -8,11 +8,10 @@
 namespace brisbc {
 
 inline void AppendAll(std::string& out, std::initializer_list<std::string_view> pieces) {
-  std::size_t at = out.size();
-  std::size_t size = at;
+  std::size_t size = out.size();
   for (std::string_view piece : pieces) size += piece.size();
-  out.resize(size);
-  for (std::string_view piece : pieces) at += piece.copy(out.data() + at, piece.size());
+  if (size > out.capacity()) out.reserve(size);
+  for (std::string_view piece : pieces) out.append(piece);
 }
 
 inline std::string Concatenated(std::initializer_list<std::string_view> pieces) {
