@@ -172,8 +172,9 @@ void CParser::ParseFor() {
   variable.type = type;
   variable.kind = kExprVariable;
   variable.text = v;
-  std::string header;
-  header.reserve(256);
+  // The head is one C line: it is built in the statements' line buffer.
+  std::string& header = lineText_;
+  header.clear();
   if (guarded) AppendAll(header, {"{ unsigned char ", flag, "=0; "});
   AppendAll(header, {"_EIDI(); for(", v, "=", start, ";"});
   if (guarded) AppendAll(header, {"!", flag, " && "});
@@ -241,7 +242,7 @@ void CParser::ParseFor() {
 // Closes the innermost open for loop; with a next variable, it must be the
 // loop's own.
 void CParser::CloseForLoop(const std::string& nextName, const std::string& nextSource, bool bodyEmpty) {
-  const ForVariable loop = forVariables_.back();
+  const ForVariable loop = std::move(forVariables_.back());
   forVariables_.pop_back();
   if (!nextName.empty() && !plat::EqualsNoCase(loop.cText, nextName)) ReportSemanticError(loop.sourceText + " expected but " + nextSource + " found");
   if (bodyEmpty) code_->EmitLine("_EIDI();", true, lastToken_.line);
