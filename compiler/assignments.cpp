@@ -1,6 +1,7 @@
 #include <cctype>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdlib>
 
 #include "integer_operations.h"
@@ -31,6 +32,18 @@ const char* FloatRoutine(const std::string& op) {
   if (op == "*=") return "_MUL";
   if (op == "\\=") return "_DIV";
   return nullptr;
+}
+
+// Counts decimal text up by one: "9" becomes "10".
+void CountUp(char* digits, std::size_t& length) {
+  std::size_t d = length;
+  while (d > 0 && digits[d - 1] == '9') digits[--d] = '0';
+  if (d > 0) {
+    ++digits[d - 1];
+    return;
+  }
+  digits[0] = '1';
+  digits[length++] = '0';
 }
 
 }  // namespace
@@ -180,6 +193,9 @@ void CParser::WriteStringConstantCopy(const std::string& literal, const std::str
   std::size_t i = 1;
   const std::size_t closing = literal.size() > 0 ? literal.size() - 1 : 0;
   bool tooLong = false;
+  // The index p as decimal text, counted up with it.
+  char index[12] = {'0'};
+  std::size_t indexLength = 1;
   for (int p = 0; p < size; ++p) {
     // The body of the C character constant: the end mark unless a character is left.
     char body[2] = {'\\', '0'};
@@ -207,7 +223,9 @@ void CParser::WriteStringConstantCopy(const std::string& literal, const std::str
     // One statement per character of a string.
     out = std::copy(target.begin(), target.end(), out);
     *out++ = '[';
-    out = std::to_chars(out, out + 11, p).ptr;
+    // The digits go as one copy of fixed size, which each statement's room holds.
+    std::memcpy(out, index, sizeof index);
+    out += indexLength;
     *out++ = ']';
     *out++ = '=';
     *out++ = '\'';
@@ -216,6 +234,7 @@ void CParser::WriteStringConstantCopy(const std::string& literal, const std::str
     *out++ = '\'';
     *out++ = ';';
     *out++ = ' ';
+    CountUp(index, indexLength);
   }
   line.resize(static_cast<std::size_t>(out - line.data()));
   if (tooLong) ReportSemanticError("String size is unmatched!");
