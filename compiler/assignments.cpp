@@ -168,9 +168,9 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     }
     return;
   }
-  if (op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
+  if (!plain && op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
   if ((target == kTypeBoolean || target == kTypeBit) && plain && IsIntegerType(e)) text = TruthValue(text, kind);
-  if (op == "/=" && IsIntegerType(target) && IsIntegerType(e)) {
+  if (!plain && op == "/=" && IsIntegerType(target) && IsIntegerType(e)) {
     // A signed value beside an unsigned one divides by value, not as C would.
     Operand stored, by;
     stored.type = target, stored.kind = kExprVariable, stored.text = targetText;

@@ -242,7 +242,7 @@ void CParser::ParseFor() {
 // Closes the innermost open for loop; with a next variable, it must be the
 // loop's own.
 void CParser::CloseForLoop(const std::string& nextName, const std::string& nextSource, bool bodyEmpty) {
-  const ForVariable loop = std::move(forVariables_.back());
+  const ForVariable loop = forVariables_.back();
   forVariables_.pop_back();
   if (!nextName.empty() && !plat::EqualsNoCase(loop.cText, nextName)) ReportSemanticError(loop.sourceText + " expected but " + nextSource + " found");
   if (bodyEmpty) code_->EmitLine("_EIDI();", true, lastToken_.line);

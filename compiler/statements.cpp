@@ -104,7 +104,11 @@ void CParser::CloseBlockLine(const std::string& text) {
 
 const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces) {
   lineText_.clear();
-  for (std::string_view piece : pieces) lineText_.append(piece);
+  // Many pieces are one character: those skip the general copy.
+  for (std::string_view piece : pieces) {
+    if (piece.size() == 1) lineText_.push_back(piece[0]);
+    else lineText_.append(piece);
+  }
   return lineText_;
 }
 
