@@ -23,29 +23,31 @@ void AppendBound(std::string& out, std::int64_t n) {
   out += ']';
 }
 
+// Appends the zero value of one element.
+void AppendZeroValue(std::string& out, int type, int length) {
+  if (type != kTypeString) {
+    out += type == kTypeFloat ? std::string_view("0.0") : std::string_view("0");
+    return;
+  }
+  // A string of end marks only, its declared length and the last one: the
+  // zeros of the "\0" pairs are laid out first, their backslashes set after.
+  const std::size_t at = out.size();
+  out.resize(at + 2 * static_cast<std::size_t>(length + 1) + 2, '0');
+  out[at] = out.back() = '"';
+  for (std::size_t i = at + 1; i + 1 < out.size(); i += 2) out[i] = '\\';
+}
+
 // Appends the zero values of a local variable: every procedure's, Main's too, starts at zero.
 void AppendZeroInitializer(std::string& out, const DeclaratorItem& item, int type, int length) {
-  std::string_view one = "0";
-  std::string zeroString;
-  if (type == kTypeString) {
-    // A string of end marks only, its declared length and the last one: the
-    // zeros of the "\0" pairs are in place, their backslashes set after.
-    zeroString.assign(2 * static_cast<std::size_t>(length + 1) + 2, '0');
-    zeroString.front() = zeroString.back() = '"';
-    for (std::size_t i = 1; i + 1 < zeroString.size(); i += 2) zeroString[i] = '\\';
-    one = zeroString;
-  } else if (type == kTypeFloat) {
-    one = "0.0";
-  }
   if (item.dimensionCount == 0) {
     out += '=';
-    out += one;
+    AppendZeroValue(out, type, length);
     return;
   }
   out += "={";
   for (std::int64_t i = 0; i < item.elementCount; ++i) {
     if (i) out += ',';
-    out += one;
+    AppendZeroValue(out, type, length);
   }
   out += '}';
 }
@@ -79,7 +81,10 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, std::string_view c
   const bool constString = constant && !hasDimensions && type == kTypeString;
   std::string& x = lineText_;
   x.clear();
-  AppendAll(x, {constString ? "//const " : constant ? "const " : "", cType, " ", item.name});
+  std::string_view prefix;
+  if (constString) prefix = "//const ";
+  else if (constant) prefix = "const ";
+  AppendAll(x, {prefix, cType, " ", item.name});
   for (const DimensionRecord& dim : item.dimensions) {
     AppendBound(x, dim.size);
     symbol->dimensions.push_back(static_cast<std::int32_t>(dim.size));
