@@ -80,8 +80,9 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   assignedValueStart_ = -1;
   openGroups_.pop_back();
   const int e = std::abs(type);
-  // Taken over: every reader of the expression's text reads it right after its own expression.
-  std::string text = std::move(lastExprText_);
+  // The value's text, changed in place where the target takes it otherwise:
+  // every reader of the expression's text reads it right after its own expression.
+  std::string& text = lastExprText_;
   const int kind = lastExprKind_;
   // The bytes of an array variable given as the value (0: not one, or a parameter's unknown size).
   const CSymbol* source = kind == kExprVariable && e == kTypeArray ? symbols_->Find(lastVarName_, false) : nullptr;
