@@ -13,7 +13,7 @@ constexpr int kErrorInvalidReturnType = 152;
 struct TypeKeyword {
   int token;
   int type;
-  const char* cType;
+  std::string_view cType;
 };
 
 // The declarable types; `string` is handled apart for its size.

@@ -89,24 +89,20 @@ void CParser::ParseSub() {
     ReportSemanticError("'sub' is missing!");
   if (!inMain_) RefuseTargetName(name, sourceText);
 
-  std::string header = "void " + name;
-  code_->EmitText(header, true);
+  code_->EmitText(CLine({"void ", name}), true);
   Expect(kLParen);
   code_->EmitText("(", false);
-  header += "(";
   symbols_->NewObj(name, kKindProcedure, 0);
   symbols_->OpenScope();
   std::string parameters, truths;
   ParseFormalParameters(parameters, truths);
   code_->EmitText(parameters, false);
-  header += parameters;
   const int closeLine = lookahead_.line;
   Expect(kRParen);
   code_->EmitLine(") {", false, closeLine);
   if (!truths.empty()) code_->EmitLine(truths, true, closeLine);
-  header += ")";
   missingReturnValue_ = true;
-  if (!inMain_) RecordFunctionName(header);
+  if (!inMain_) RecordFunctionName(Concatenated({"void ", name, "(", parameters, ")"}));
 
   ParseProcedureBody();
   Expect(kEnd);

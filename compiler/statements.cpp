@@ -227,7 +227,7 @@ void CParser::ParseReturn() {
     }
     ParseExpression(sign, type, 0);
     kind = lastExprKind_;
-    text = stored ? TakeStringArgument(built, group, type, lastExprText_) : lastExprText_;
+    text = stored ? TakeStringArgument(built, group, type, lastExprText_) : std::move(lastExprText_);
     if (!built.built.empty()) kind = kExprVariable;
   }
   // Only a value clears the flag: a bare return in a sub is no extraneous value.
