@@ -189,7 +189,10 @@ void CParser::WriteStringConstantCopy(const std::string& literal, const std::str
   static constexpr std::string_view kStart = "_EIDI(); ";
   // Written through a cursor into room for the longest statements: "t[p]='\\x'; ".
   const std::size_t characters = static_cast<std::size_t>(size > 0 ? size : 0);
-  std::string line(kStart.size() + characters * (target.size() + 20), '\0');
+  // The statements are one C line: they are built in the statements' line buffer.
+  std::string& line = lineText_;
+  line.clear();
+  line.resize(kStart.size() + characters * (target.size() + 20));
   char* out = std::copy(kStart.begin(), kStart.end(), line.data());
   std::size_t i = 1;
   const std::size_t closing = literal.size() > 0 ? literal.size() - 1 : 0;
