@@ -11,7 +11,11 @@ inline void AppendAll(std::string& out, std::initializer_list<std::string_view> 
   std::size_t size = out.size();
   for (std::string_view piece : pieces) size += piece.size();
   if (size > out.capacity()) out.reserve(size);
-  for (std::string_view piece : pieces) out.append(piece);
+  // Many pieces are one character: those skip the general copy.
+  for (std::string_view piece : pieces) {
+    if (piece.size() == 1) out.push_back(piece[0]);
+    else out.append(piece);
+  }
 }
 
 inline std::string Concatenated(std::initializer_list<std::string_view> pieces) {
