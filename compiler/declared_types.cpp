@@ -16,7 +16,8 @@ struct TypeKeyword {
   std::string_view cType;
 };
 
-// The declarable types; `string` is handled apart for its size.
+// The declarable types, in the order of their tokens from kShort on, so that
+// a token finds its entry by place; `string` is handled apart for its size.
 constexpr TypeKeyword kTypeKeywords[] = {
     {kShort, kTypeShort, "char"},
     {kDword, kTypeDword, "unsigned long"},
@@ -27,19 +28,26 @@ constexpr TypeKeyword kTypeKeywords[] = {
     {kWord, kTypeWord, "unsigned int"},
     {kLong, kTypeLong, "long"},
     {kFloat, kTypeFloat, "float"},
+    {kPersistentShort, kTypePersistentShort, "PersistentShort"},
+    {kPersistentDword, kTypePersistentDword, "PersistentDWord"},
+    {kPersistentInteger, kTypePersistentInteger, "PersistentInteger"},
     {kPersistentByte, kTypePersistentByte, "PersistentByte"},
     {kPersistentWord, kTypePersistentWord, "PersistentWord"},
     {kPersistentLong, kTypePersistentLong, "PersistentLong"},
     {kPersistentFloat, kTypePersistentFloat, "PersistentFloat"},
-    {kPersistentInteger, kTypePersistentInteger, "PersistentInteger"},
-    {kPersistentShort, kTypePersistentShort, "PersistentShort"},
-    {kPersistentDword, kTypePersistentDword, "PersistentDWord"},
 };
+constexpr std::size_t kTypeKeywordCount = sizeof kTypeKeywords / sizeof kTypeKeywords[0];
+
+constexpr bool InTokenOrder() {
+  for (std::size_t i = 0; i < kTypeKeywordCount; ++i)
+    if (kTypeKeywords[i].token != kShort + static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(InTokenOrder(), "the type keywords follow their tokens");
 
 const TypeKeyword* KeywordOf(int token) {
-  for (const TypeKeyword& k : kTypeKeywords)
-    if (k.token == token) return &k;
-  return nullptr;
+  const auto place = static_cast<std::size_t>(token - kShort);
+  return token >= kShort && place < kTypeKeywordCount ? &kTypeKeywords[place] : nullptr;
 }
 
 }  // namespace
