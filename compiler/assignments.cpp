@@ -1,8 +1,7 @@
-#include <cctype>
 #include <algorithm>
-#include <charconv>
-#include <cstring>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "integer_operations.h"
 #include "number_text.h"
@@ -110,10 +109,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
       return ReportSemanticError("operands of " + op + " have illegal types");
     // The bytes of the target's last dimension: a String * N holds N
     // characters and its end mark, which the run-time's sizes include.
-    char bytesText[16];
-    const std::string_view bytes(
-        bytesText, static_cast<std::size_t>(std::to_chars(bytesText, bytesText + sizeof bytesText,
-                                                          symbol.dimensions.back()).ptr - bytesText));
+    const DecimalText bytes(symbol.dimensions.back());
     if (e == kTypeArray) {
       std::int64_t targetBytes = ElementSize(symbol.type);
       for (std::size_t i = static_cast<std::size_t>(count); i < symbol.dimensions.size(); ++i)
@@ -134,9 +130,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
       // The concatenation builds its result in _tmpS0.
       std::string buffers = "unsigned char ", clears;
       for (int i = 0; i <= groupCounter_; ++i) {
-        char number[16];
-        const std::string_view n(number, static_cast<std::size_t>(
-                                             std::to_chars(number, number + sizeof number, i).ptr - number));
+        const DecimalText n(i);
         AppendAll(buffers, {i ? "," : "", "_tmpS", n, "[", bytes, "]"});
         AppendAll(clears, {"_tmpS", n, "[0]=0;"});
       }

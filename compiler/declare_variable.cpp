@@ -1,5 +1,3 @@
-#include <charconv>
-
 #include "catalog_bridge.h"
 #include "parser.h"
 #include "text_concat.h"
@@ -16,10 +14,8 @@ bool IsPersistent(int type) { return type >= kTypePersistentByte; }
 
 // Appends "[n]": a dimension of the C declarator.
 void AppendBound(std::string& out, std::int64_t n) {
-  char digits[24];
-  const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
   out += '[';
-  out.append(digits, length);
+  out += DecimalText(n);
   out += ']';
 }
 

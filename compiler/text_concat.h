@@ -1,6 +1,8 @@
 // Concatenates pieces of text with one allocation at most: the lines of C
 // text are built of many pieces, and chained `+` would reallocate for each.
 #pragma once
+#include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -17,6 +19,18 @@ inline void AppendAll(std::string& out, std::initializer_list<std::string_view> 
     else out.append(piece);
   }
 }
+
+// A whole number's decimal text, held without an allocation, as a piece.
+class DecimalText {
+ public:
+  explicit DecimalText(std::int64_t value)
+      : length_(static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr - digits_)) {}
+  operator std::string_view() const { return {digits_, length_}; }
+
+ private:
+  char digits_[24];
+  std::size_t length_;
+};
 
 inline std::string Concatenated(std::initializer_list<std::string_view> pieces) {
   std::string out;
