@@ -60,8 +60,10 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   ParseSubscripts(access, count, symbol, false);
   const int target = NormaliseType(symbol.type);
   const bool persistent = IsPersistent(target);
-  std::string targetText = persistent ? std::move(access) : name;
-  if (!persistent) targetText += access;
+  // The target's C text: the name and its subscripts, a persistent variable's
+  // subscripts alone; most targets have none, and are their name.
+  if (!persistent && !access.empty()) access.insert(0, name);
+  const std::string& targetText = persistent || !access.empty() ? access : name;
 
   std::string op;
   ParseAssignOperator(op);
