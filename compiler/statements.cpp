@@ -104,11 +104,7 @@ void CParser::CloseBlockLine(const std::string& text) {
 
 const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces) {
   lineText_.clear();
-  // Many pieces are one character: those skip the general copy.
-  for (std::string_view piece : pieces) {
-    if (piece.size() == 1) lineText_.push_back(piece[0]);
-    else lineText_.append(piece);
-  }
+  AppendPieces(lineText_, pieces);
   return lineText_;
 }
 

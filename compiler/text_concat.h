@@ -9,15 +9,20 @@
 
 namespace brisbc {
 
-inline void AppendAll(std::string& out, std::initializer_list<std::string_view> pieces) {
-  std::size_t size = out.size();
-  for (std::string_view piece : pieces) size += piece.size();
-  if (size > out.capacity()) out.reserve(size);
-  // Many pieces are one character: those skip the general copy.
+// Appends the pieces one by one; many are one character, which skip the general copy.
+inline void AppendPieces(std::string& out, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) {
     if (piece.size() == 1) out.push_back(piece[0]);
     else out.append(piece);
   }
+}
+
+// Appends the pieces after making room for all of them.
+inline void AppendAll(std::string& out, std::initializer_list<std::string_view> pieces) {
+  std::size_t size = out.size();
+  for (std::string_view piece : pieces) size += piece.size();
+  if (size > out.capacity()) out.reserve(size);
+  AppendPieces(out, pieces);
 }
 
 // A whole number's decimal text, held without an allocation, as a piece.
