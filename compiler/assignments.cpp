@@ -129,16 +129,18 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     } else if (kind == kExprVariable || kind == kExprCall) {
       code_->EmitLine(CLine({"_EIDI(); _COPY_S(", text, ",", targetText, ",", bytes, ");"}), true, line);
     } else {
-      // The concatenation builds its result in _tmpS0.
-      std::string buffers = "unsigned char ", clears;
-      for (int i = 0; i <= groupCounter_; ++i) {
-        const DecimalText n(i);
-        AppendAll(buffers, {i ? "," : "", "_tmpS", n, "[", bytes, "]"});
-        AppendAll(clears, {"_tmpS", n, "[0]=0;"});
-      }
-      buffers += ';';
+      // The concatenation builds its result in _tmpS0; each group's buffer is
+      // declared, then emptied, each list a line built in the line buffer.
       code_->EmitLine("{", true, line);
+      std::string& buffers = lineText_;
+      buffers = "unsigned char ";
+      for (int i = 0; i <= groupCounter_; ++i)
+        AppendAll(buffers, {i ? "," : std::string_view(), "_tmpS", DecimalText(i), "[", bytes, "]"});
+      buffers += ';';
       code_->EmitLine(buffers, true, line);
+      std::string& clears = lineText_;
+      clears.clear();
+      for (int i = 0; i <= groupCounter_; ++i) AppendAll(clears, {"_tmpS", DecimalText(i), "[0]=0;"});
       code_->EmitLine(clears, true, line);
       code_->EmitLine(CLine({"_EIDI(); ", text, " _COPY_S(_tmpS0,", targetText, ",", bytes, ");"}), true, line);
       code_->EmitLine("}", true, line);
