@@ -135,12 +135,12 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
       std::string& buffers = lineText_;
       buffers = "unsigned char ";
       for (int i = 0; i <= groupCounter_; ++i)
-        AppendAll(buffers, {i ? "," : std::string_view(), "_tmpS", DecimalText(i), "[", bytes, "]"});
+        AppendPieces(buffers, {i ? "," : std::string_view(), "_tmpS", DecimalText(i), "[", bytes, "]"});
       buffers += ';';
       code_->EmitLine(buffers, true, line);
       std::string& clears = lineText_;
       clears.clear();
-      for (int i = 0; i <= groupCounter_; ++i) AppendAll(clears, {"_tmpS", DecimalText(i), "[0]=0;"});
+      for (int i = 0; i <= groupCounter_; ++i) AppendPieces(clears, {"_tmpS", DecimalText(i), "[0]=0;"});
       code_->EmitLine(clears, true, line);
       code_->EmitLine(CLine({"_EIDI(); ", text, " _COPY_S(_tmpS0,", targetText, ",", bytes, ");"}), true, line);
       code_->EmitLine("}", true, line);

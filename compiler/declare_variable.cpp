@@ -80,7 +80,7 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, std::string_view c
   std::string_view prefix;
   if (constString) prefix = "//const ";
   else if (constant) prefix = "const ";
-  AppendAll(x, {prefix, cType, " ", item.name});
+  AppendPieces(x, {prefix, cType, " ", item.name});
   for (const DimensionRecord& dim : item.dimensions) {
     AppendBound(x, dim.size);
     symbol->dimensions.push_back(static_cast<std::int32_t>(dim.size));
@@ -98,16 +98,16 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, std::string_view c
     if (type == kTypeString && u == kTypeString) {
       int unused;
       if (item.initKind == kInitNamedConstant) init = ConstantStringLength(init, unused);
-      AppendAll(x, {"=", StringInitializer(init, length + 1)});
+      AppendPieces(x, {"=", StringInitializer(init, length + 1)});
     } else if (u == kTypeFloatConstant || (type == kTypeFloat && IsIntegerType(u) && item.initKind != kInitOther)) {
       if (IsIntegerType(u)) init += ".0";
-      AppendAll(x, {"=", init});
+      AppendPieces(x, {"=", init});
     } else if (u == kTypeFloat && item.initKind == kInitNamedConstant) {
-      AppendAll(x, {"=", init});  // a Float Const is a macro of its literal
+      AppendPieces(x, {"=", init});  // a Float Const is a macro of its literal
     } else if (u == kTypeFloat) {
       ReportSemanticError("Inital value of float type variable must be constant!");
     } else {
-      AppendAll(x, {"=", init});
+      AppendPieces(x, {"=", init});
     }
   } else if (!global && !constant && countInRange) {
     AppendZeroInitializer(x, item, type, length);
@@ -122,8 +122,8 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, std::string_view c
       // A name of its own, so that the macro cannot capture a parameter or
       // local that legally shares the Const's name.
       symbol->macroName = "_C_" + item.name;
-      AppendAll(x, {"#define ", symbol->macroName, " ",
-                    item.initKind == kInitConstant ? init : ConstantStringLength(init, unused)});
+      AppendPieces(x, {"#define ", symbol->macroName, " ",
+                       item.initKind == kInitConstant ? init : ConstantStringLength(init, unused)});
     }
     ReportIfOutOfRange(item.name, *symbol, init);
     if (IsIntegerType(type)) namedConstants_.push_back({item.name, "", item.initValue});

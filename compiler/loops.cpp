@@ -175,33 +175,33 @@ void CParser::ParseFor() {
   // The head is one C line: it is built in the statements' line buffer.
   std::string& header = lineText_;
   header.clear();
-  if (guarded) AppendAll(header, {"{ unsigned char ", flag, "=0; "});
-  AppendAll(header, {"_EIDI(); for(", v, "=", start, ";"});
-  if (guarded) AppendAll(header, {"!", flag, " && "});
+  if (guarded) AppendPieces(header, {"{ unsigned char ", flag, "=0; "});
+  AppendPieces(header, {"_EIDI(); for(", v, "=", start, ";"});
+  if (guarded) AppendPieces(header, {"!", flag, " && "});
   if (IsFloatType(type)) {
     if (step.empty()) step = "1.0";
-    AppendAll(header, {"_FORLOOP(", v, ",", end, ",", step, ");", v, "=_ADD(", v, ",", step, ")) {"});
+    AppendPieces(header, {"_FORLOOP(", v, ",", end, ",", step, ");", v, "=_ADD(", v, ",", step, ")) {"});
   } else if (step.empty()) {
-    AppendAll(header, {"(", Compared(variable, ">=", startValue), " && ", Compared(variable, "<=", endValue), ");"});
-    if (guarded) AppendAll(header, {flag, "=", Compared(variable, "==", endValue), ","});
-    AppendAll(header, {v, "++) {"});
+    AppendPieces(header, {"(", Compared(variable, ">=", startValue), " && ", Compared(variable, "<=", endValue), ");"});
+    if (guarded) AppendPieces(header, {flag, "=", Compared(variable, "==", endValue), ","});
+    AppendPieces(header, {v, "++) {"});
   } else {
     if (guarded) header += '(';
-    AppendAll(header, {"(", step, ">=0 && ", Compared(variable, ">=", startValue), " && ",
-                       Compared(variable, "<=", endValue), ") ||(", step, "<=0 && ",
-                       Compared(variable, "<=", startValue), " && ", Compared(variable, ">=", endValue), ")"});
+    AppendPieces(header, {"(", step, ">=0 && ", Compared(variable, ">=", startValue), " && ",
+                          Compared(variable, "<=", endValue), ") ||(", step, "<=0 && ",
+                          Compared(variable, "<=", startValue), " && ", Compared(variable, ">=", endValue), ")"});
     if (guarded) header += ')';
     header += ';';
     if (guarded && IsWide(type)) {
       // No wider C type to step in: the last round is the one whose distance
       // to the end is less than a step.
-      AppendAll(header, {flag, "=", step, ">=0 ? (unsigned long)((", end, ")-(", v, "))<(unsigned long)(", step,
-                         ") : (unsigned long)((", v, ")-(", end, "))<0UL-(unsigned long)(", step, "),"});
+      AppendPieces(header, {flag, "=", step, ">=0 ? (unsigned long)((", end, ")-(", v, "))<(unsigned long)(", step,
+                            ") : (unsigned long)((", v, ")-(", end, "))<0UL-(unsigned long)(", step, "),"});
     } else if (guarded) {
-      AppendAll(header, {flag, "=", step, ">=0 ? (long)(", v, ")+(", step, ")>(long)(", end, ") : (long)(", v,
-                         ")+(", step, ")<(long)(", end, "),"});
+      AppendPieces(header, {flag, "=", step, ">=0 ? (long)(", v, ")+(", step, ")>(long)(", end, ") : (long)(", v,
+                            ")+(", step, ")<(long)(", end, "),"});
     }
-    AppendAll(header, {v, "+=", step, ") {"});
+    AppendPieces(header, {v, "+=", step, ") {"});
   }
   forVariables_.back().guarded = guarded;
   code_->EmitLine(header, true, lastToken_.line);
