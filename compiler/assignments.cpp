@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "integer_operations.h"
 #include "number_text.h"
 #include "parser.h"
+#include "text_concat.h"
 #include "types.h"
 
 namespace brisbc {
@@ -30,10 +33,16 @@ const char* FloatRoutine(const std::string& op) {
   return nullptr;
 }
 
-// One character of a string constant as the body of a C character constant.
-std::string CharacterConstantBody(char c) {
-  if (c == '\'' || c == '\\') return std::string("\\") + c;
-  return std::string(1, c);
+// Counts decimal text up by one: "9" becomes "10".
+void CountUp(char* digits, std::size_t& length) {
+  std::size_t d = length;
+  while (d > 0 && digits[d - 1] == '9') digits[--d] = '0';
+  if (d > 0) {
+    ++digits[d - 1];
+    return;
+  }
+  digits[0] = '1';
+  digits[length++] = '0';
 }
 
 }  // namespace
@@ -51,13 +60,19 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   ParseSubscripts(access, count, symbol, false);
   const int target = NormaliseType(symbol.type);
   const bool persistent = IsPersistent(target);
-  const std::string targetText = persistent ? access : name + access;
+  // The target's C text: the name and its subscripts, a persistent variable's
+  // subscripts alone; most targets have none, and are their name.
+  if (!persistent && !access.empty()) access.insert(0, name);
+  const std::string& targetText = persistent || !access.empty() ? access : name;
 
   std::string op;
   ParseAssignOperator(op);
+  const bool plain = op == "=";
   // A call at the start of the value may write it into the target itself;
   // a compound operator would then work on the value already stored.
-  assignTarget_ = op != "=" ? "" : persistent ? "'ee-rom'" : targetText;
+  if (!plain) assignTarget_.clear();
+  else if (persistent) assignTarget_ = "'ee-rom'";
+  else assignTarget_ = targetText;
   groupCounter_ = 0;
   openGroups_.push_back(0);
   int sign, type;
@@ -66,7 +81,9 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   assignedValueStart_ = -1;
   openGroups_.pop_back();
   const int e = std::abs(type);
-  std::string text = lastExprText_;
+  // The value's text, changed in place where the target takes it otherwise:
+  // every reader of the expression's text reads it right after its own expression.
+  std::string& text = lastExprText_;
   const int kind = lastExprKind_;
   // The bytes of an array variable given as the value (0: not one, or a parameter's unknown size).
   const CSymbol* source = kind == kExprVariable && e == kTypeArray ? symbols_->Find(lastVarName_, false) : nullptr;
@@ -77,11 +94,10 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   if (constant) return;
 
   if (persistent) {
-    if (op != "=") return ReportSemanticError("Persistent type variable doesn't support operands of " + op);
+    if (!plain) return ReportSemanticError("Persistent type variable doesn't support operands of " + op);
     if (target == kTypePersistentFloat && !IsFloatType(e) && !integerConstant)
       return ReportSemanticError("Type mismatched!");
-    code_->EmitLine("_EIDI(); " + std::string(PokeRoutine(target)) + "(" + targetText + "," + text + ");", true,
-                    line);
+    code_->EmitLine(CLine({"_EIDI(); ", PokeRoutine(target), "(", targetText, ",", text, ");"}), true, line);
     return;
   }
 
@@ -90,12 +106,12 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   if (symbol.dimensions.size() > static_cast<std::size_t>(count) && e != kTypeArray && e != kTypeString)
     return ReportSemanticError("type mismatched");
   if (e == kTypeArray || e == kTypeString) {
-    if (op != "=") return ReportSemanticError("array/string doesn't support operands of " + op);
+    if (!plain) return ReportSemanticError("array/string doesn't support operands of " + op);
     if (symbol.dimensions.size() != static_cast<std::size_t>(count) + 1)
       return ReportSemanticError("operands of " + op + " have illegal types");
     // The bytes of the target's last dimension: a String * N holds N
     // characters and its end mark, which the run-time's sizes include.
-    const std::string bytes = std::to_string(symbol.dimensions.back());
+    const DecimalText bytes(symbol.dimensions.back());
     if (e == kTypeArray) {
       std::int64_t targetBytes = ElementSize(symbol.type);
       for (std::size_t i = static_cast<std::size_t>(count); i < symbol.dimensions.size(); ++i)
@@ -105,32 +121,35 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
                                    sourceText + "' " + std::to_string(targetBytes) +
                                    ": an array copy needs arrays of one size");
       // The run-time copies bytes: the whole target, whatever its element size.
-      code_->EmitLine("_EIDI(); _COPY_A(" + text + "," + targetText + ",sizeof(" + targetText + "));", true, line);
+      code_->EmitLine(CLine({"_EIDI(); _COPY_A(", text, ",", targetText, ",sizeof(", targetText, "));"}), true, line);
     } else if (kind == kExprConstant || kind == kExprNamedConstant) {
       int length;
       if (kind == kExprNamedConstant) text = ConstantStringLength(text, length);
       WriteStringConstantCopy(text, targetText, symbol.dimensions.back());
     } else if (kind == kExprVariable || kind == kExprCall) {
-      code_->EmitLine("_EIDI(); _COPY_S(" + text + "," + targetText + "," + bytes + ");", true, line);
+      code_->EmitLine(CLine({"_EIDI(); _COPY_S(", text, ",", targetText, ",", bytes, ");"}), true, line);
     } else {
-      // The concatenation builds its result in _tmpS0.
-      std::string buffers = "unsigned char ", clears;
-      for (int i = 0; i <= groupCounter_; ++i) {
-        const std::string buffer = "_tmpS" + std::to_string(i);
-        buffers += (i ? "," : "") + buffer + "[" + bytes + "]";
-        clears += buffer + "[0]=0;";
-      }
+      // The concatenation builds its result in _tmpS0; each group's buffer is
+      // declared, then emptied, each list a line built in the line buffer.
       code_->EmitLine("{", true, line);
-      code_->EmitLine(buffers + ";", true, line);
+      std::string& buffers = lineText_;
+      buffers = "unsigned char ";
+      for (int i = 0; i <= groupCounter_; ++i)
+        AppendPieces(buffers, {i ? "," : std::string_view(), "_tmpS", DecimalText(i), "[", bytes, "]"});
+      buffers += ';';
+      code_->EmitLine(buffers, true, line);
+      std::string& clears = lineText_;
+      clears.clear();
+      for (int i = 0; i <= groupCounter_; ++i) AppendPieces(clears, {"_tmpS", DecimalText(i), "[0]=0;"});
       code_->EmitLine(clears, true, line);
-      code_->EmitLine("_EIDI(); " + text + " _COPY_S(_tmpS0," + targetText + "," + bytes + ");", true, line);
+      code_->EmitLine(CLine({"_EIDI(); ", text, " _COPY_S(_tmpS0,", targetText, ",", bytes, ");"}), true, line);
       code_->EmitLine("}", true, line);
     }
     return;
   }
 
   // "x += 1" is "x = x + 1", which a flag refuses as an operand of a sum.
-  if ((target == kTypeBoolean || target == kTypeBit) && op != "=") {
+  if ((target == kTypeBoolean || target == kTypeBit) && !plain) {
     const std::string written = op == "\\=" ? "/=" : op == "/=" ? "\\=" : op;
     return ReportSemanticError("'" + sourceText + "' is a " + (target == kTypeBit ? "Bit" : "Boolean") +
                                ": it holds 0 or 1 and takes no " + written + "; set it from a value or a condition");
@@ -140,17 +159,17 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     if (op == "/=") {
       ReportSemanticError("float doesn't support '\\=' operation");
       code_->EmitLine("_EIDI(); ", true, line);
-    } else if (op == "=") {
-      code_->EmitLine("_EIDI(); " + targetText + "=" + text + ";", true, line);
+    } else if (plain) {
+      code_->EmitLine(CLine({"_EIDI(); ", targetText, "=", text, ";"}), true, line);
     } else {
       code_->EmitLine("_EIDI(); " + targetText + "=" + FloatRoutine(op) + "(" + targetText + "," + text + ");",
                       true, line);
     }
     return;
   }
-  if (op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
-  if ((target == kTypeBoolean || target == kTypeBit) && op == "=" && IsIntegerType(e)) text = TruthValue(text, kind);
-  if (op == "/=" && IsIntegerType(target) && IsIntegerType(e)) {
+  if (!plain && op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
+  if ((target == kTypeBoolean || target == kTypeBit) && plain && IsIntegerType(e)) text = TruthValue(text, kind);
+  if (!plain && op == "/=" && IsIntegerType(target) && IsIntegerType(e)) {
     // A signed value beside an unsigned one divides by value, not as C would.
     Operand stored, by;
     stored.type = target, stored.kind = kExprVariable, stored.text = targetText;
@@ -159,19 +178,30 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     if (division.text != targetText + "/" + text)
       return code_->EmitLine("_EIDI(); " + targetText + "=" + division.text + ";", true, line);
   }
-  code_->EmitLine("_EIDI(); " + targetText + op + text + ";", true, line);
+  code_->EmitLine(CLine({"_EIDI(); ", targetText, op, text, ";"}), true, line);
 }
 
 // Fills a string from a constant character by character: `size` bytes, the
 // declared length and the end mark, which the last position always holds.
-void CParser::WriteStringConstantCopy(std::string literal, const std::string& target, int size) {
-  std::string line = "_EIDI(); ";
-  line.reserve(line.size() + static_cast<std::size_t>(size > 0 ? size : 0) * (target.size() + 16));
+void CParser::WriteStringConstantCopy(const std::string& literal, const std::string& target, int size) {
+  static constexpr std::string_view kStart = "_EIDI(); ";
+  // Written through a cursor into room for the longest statements: "t[p]='\\x'; ".
+  const std::size_t characters = static_cast<std::size_t>(size > 0 ? size : 0);
+  // The statements are one C line: they are built in the statements' line buffer.
+  std::string& line = lineText_;
+  line.clear();
+  line.resize(kStart.size() + characters * (target.size() + 20));
+  char* out = std::copy(kStart.begin(), kStart.end(), line.data());
   std::size_t i = 1;
   const std::size_t closing = literal.size() > 0 ? literal.size() - 1 : 0;
   bool tooLong = false;
+  // The index p as decimal text, counted up with it.
+  char index[12] = {'0'};
+  std::size_t indexLength = 1;
   for (int p = 0; p < size; ++p) {
-    std::string body = "\\0";
+    // The body of the C character constant: the end mark unless a character is left.
+    char body[2] = {'\\', '0'};
+    std::size_t bodyLength = 2;
     if (p < size - 1 && i < closing) {
       char c = literal[i++];
       if (static_cast<unsigned char>(c) >= 0x80) {
@@ -182,16 +212,33 @@ void CParser::WriteStringConstantCopy(std::string literal, const std::string& ta
       }
       if (c == '\\' && i < closing) {
         // The literal is C text already: a backslash pair is one escaped character.
-        body = std::string("\\") + literal[i++];
+        body[1] = literal[i++];
+      } else if (c == '\'' || c == '\\') {
+        body[1] = c;
       } else {
-        body = CharacterConstantBody(c);
+        body[0] = c;
+        bodyLength = 1;
       }
     } else if (p == size - 1 && i < closing) {
       tooLong = true;
     }
-    // Appended piece by piece: one statement per character of a string.
-    line.append(target).append("[").append(std::to_string(p)).append("]='").append(body).append("'; ");
+    // One statement per character of a string.
+    out = std::copy(target.begin(), target.end(), out);
+    *out++ = '[';
+    // The digits go as one copy of fixed size, which each statement's room holds.
+    std::memcpy(out, index, sizeof index);
+    out += indexLength;
+    *out++ = ']';
+    *out++ = '=';
+    *out++ = '\'';
+    *out++ = body[0];
+    if (bodyLength > 1) *out++ = body[1];
+    *out++ = '\'';
+    *out++ = ';';
+    *out++ = ' ';
+    CountUp(index, indexLength);
   }
+  line.resize(static_cast<std::size_t>(out - line.data()));
   if (tooLong) ReportSemanticError("String size is unmatched!");
   code_->EmitLine(line, true, lastToken_.line);
 }

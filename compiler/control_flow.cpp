@@ -100,17 +100,17 @@ void CParser::ParseSelect() {
   Get();
   if (LookaheadIs(kCase)) Get();
   code_->EmitLine("", true, lastToken_.line);
-  code_->EmitText("_EIDI(); switch(", true);
+  code_->EmitText(CLine({"_EIDI(); switch("}), true);
   ++selectDepth_;
   constructMarks_.push_back(kMarkSelect);
   int sign, type;
   ParseExpression(sign, type, 0);
   RefuseSelectValue(type);
   Operand selector;
-  selector.type = type, selector.kind = lastExprKind_, selector.text = lastExprText_;
+  selector.type = type, selector.kind = lastExprKind_, selector.text = std::move(lastExprText_);
   // C would take a negative Case value beside a Word as a large one.
   if (IntegerClass(selector) == kTypeWord) selector.text = "(long)(" + selector.text + ")";
-  code_->EmitLine(selector.text + ") {", false, lastToken_.line);
+  code_->EmitLine(CLine({selector.text, ") {"}), false, lastToken_.line);
   symbols_->OpenScope();
   ParseStatementEnd();
 
@@ -122,7 +122,7 @@ void CParser::ParseSelect() {
       for (;;) {
         ParseExpression(sign, type, 0);
         RefuseSelectValue(type);
-        code_->EmitLine("case " + lastExprText_ + ": ", true, lastToken_.line);
+        code_->EmitLine(CLine({"case ", lastExprText_, ": "}), true, lastToken_.line);
         if (!LookaheadIs(kComma)) break;
         Get();
       }

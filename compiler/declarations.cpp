@@ -44,9 +44,9 @@ void CParser::ParseConstStatement(bool global) {
     ReportSemanticError("constant declaration must be in front of the program");
   for (bool first = true; first || LookaheadIs(kComma); first = false) {
     if (!first) Get();
-    std::vector<DeclaratorItem> items;
+    std::vector<DeclaratorItem>& items = declaratorItems_;
     int type, length;
-    std::string cType;
+    std::string_view cType;
     ParseDeclaratorGroup(items, type, cType, length);
     if (type == kTypeBit) ReportSemanticError("bit cannot be declared as const!");
     Expect(kEqual);
@@ -65,9 +65,9 @@ void CParser::ParseDimStatement(bool global) {
   Expect(kDim);
   for (bool first = true; first || LookaheadIs(kComma); first = false) {
     if (!first) Get();
-    std::vector<DeclaratorItem> items;
+    std::vector<DeclaratorItem>& items = declaratorItems_;
     int type, length;
-    std::string cType;
+    std::string_view cType;
     ParseDeclaratorGroup(items, type, cType, length);
     if (!global && type >= kTypePersistentByte) ReportSemanticError("Persistent variable must be declared as global");
     if (global && (type == kTypeBit || type == kTypeBoolean)) {
@@ -87,14 +87,16 @@ void CParser::ParseDimStatement(bool global) {
 }
 
 // Group = Identifier Dimensions {"," Identifier Dimensions} "as" Type
-void CParser::ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string& cType, int& length) {
+void CParser::ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string_view& cType,
+                                   int& length) {
+  items.clear();
   for (;;) {
     // A place without a name reports its error and declares nothing.
     const bool named = LookaheadIs(kIdentifier) || IsDisplayIdentifier(lookahead_.text);
-    DeclaratorItem item;
+    DeclaratorItem& item = items.emplace_back();
     ParseDeclaredName(item.name, item.sourceText);
     ParseDimensions(item);
-    if (named) items.push_back(std::move(item));
+    if (!named) items.pop_back();
     if (!LookaheadIs(kComma)) break;
     Get();
   }

@@ -13,10 +13,11 @@ constexpr int kErrorInvalidReturnType = 152;
 struct TypeKeyword {
   int token;
   int type;
-  const char* cType;
+  std::string_view cType;
 };
 
-// The declarable types; `string` is handled apart for its size.
+// The declarable types, in the order of their tokens from kShort on, so that
+// a token finds its entry by place; `string` is handled apart for its size.
 constexpr TypeKeyword kTypeKeywords[] = {
     {kShort, kTypeShort, "char"},
     {kDword, kTypeDword, "unsigned long"},
@@ -27,27 +28,34 @@ constexpr TypeKeyword kTypeKeywords[] = {
     {kWord, kTypeWord, "unsigned int"},
     {kLong, kTypeLong, "long"},
     {kFloat, kTypeFloat, "float"},
+    {kPersistentShort, kTypePersistentShort, "PersistentShort"},
+    {kPersistentDword, kTypePersistentDword, "PersistentDWord"},
+    {kPersistentInteger, kTypePersistentInteger, "PersistentInteger"},
     {kPersistentByte, kTypePersistentByte, "PersistentByte"},
     {kPersistentWord, kTypePersistentWord, "PersistentWord"},
     {kPersistentLong, kTypePersistentLong, "PersistentLong"},
     {kPersistentFloat, kTypePersistentFloat, "PersistentFloat"},
-    {kPersistentInteger, kTypePersistentInteger, "PersistentInteger"},
-    {kPersistentShort, kTypePersistentShort, "PersistentShort"},
-    {kPersistentDword, kTypePersistentDword, "PersistentDWord"},
 };
+constexpr std::size_t kTypeKeywordCount = sizeof kTypeKeywords / sizeof kTypeKeywords[0];
+
+constexpr bool InTokenOrder() {
+  for (std::size_t i = 0; i < kTypeKeywordCount; ++i)
+    if (kTypeKeywords[i].token != kShort + static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(InTokenOrder(), "the type keywords follow their tokens");
 
 const TypeKeyword* KeywordOf(int token) {
-  for (const TypeKeyword& k : kTypeKeywords)
-    if (k.token == token) return &k;
-  return nullptr;
+  const auto place = static_cast<std::size_t>(token - kShort);
+  return token >= kShort && place < kTypeKeywordCount ? &kTypeKeywords[place] : nullptr;
 }
 
 }  // namespace
 
 // Type = "short" | "dword" | ... | "persistentdword" | "string" "*" IntegerConstant
-void CParser::ParseType(int& type, std::string& cType, int& length) {
+void CParser::ParseType(int& type, std::string_view& cType, int& length) {
   type = kUndefined;
-  cType.clear();
+  cType = {};
   length = kDefaultStringLength;
   if (const TypeKeyword* k = KeywordOf(lookahead_.kind)) {
     Get();
@@ -88,16 +96,16 @@ void CParser::ParseType(int& type, std::string& cType, int& length) {
     length = static_cast<int>(n);
 }
 
-void CParser::ParseTypeOrSkip(int& type, std::string& cType, int& length) {
+void CParser::ParseTypeOrSkip(int& type, std::string_view& cType, int& length) {
   ParseType(type, cType, length);
   // A misspelt type word is passed over so that the statement goes on.
   if (type == kUndefined && !LookaheadIs(kEof)) Get();
 }
 
 // ReturnType = Type-keyword ["(" ")"]   ("string" takes no size)
-void CParser::ParseReturnType(int& type, std::string& cType, int& length) {
+void CParser::ParseReturnType(int& type, std::string_view& cType, int& length) {
   type = kUndefined;
-  cType.clear();
+  cType = {};
   length = kDefaultStringLength;
   if (const TypeKeyword* k = KeywordOf(lookahead_.kind)) {
     type = k->type;

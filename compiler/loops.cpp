@@ -4,6 +4,7 @@
 #include "number_text.h"
 #include "parser.h"
 #include "platform/text.h"
+#include "text_concat.h"
 #include "types.h"
 
 namespace brisbc {
@@ -66,7 +67,7 @@ void CParser::ParseDoBody(bool& endedByNewline) {
   std::string condition;
   if (pretest) {
     Get();
-    code_->EmitText(until ? "_EIDI(); while(!(" : "_EIDI(); while(", true);
+    code_->EmitText(CLine({until ? "_EIDI(); while(!(" : "_EIDI(); while("}), true);
     ParseCondition(condition, false, true);
     code_->EmitLine(condition + (until ? ")) {" : ") {"), false, lastToken_.line);
   } else {
@@ -91,7 +92,7 @@ void CParser::ParseDoBody(bool& endedByNewline) {
     const bool loopUntil = LookaheadIs(kUntil);
     Get();
     if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
-    code_->EmitText(loopUntil ? "_EIDI(); } while(!(" : "_EIDI(); } while(", true);
+    code_->EmitText(CLine({loopUntil ? "_EIDI(); } while(!(" : "_EIDI(); } while("}), true);
     ParseCondition(condition, false, true);
     code_->EmitLine(condition + (loopUntil ? "));" : ");"), false, lastToken_.line);
     ParseStatementEnd(endedByNewline);
@@ -171,30 +172,36 @@ void CParser::ParseFor() {
   variable.type = type;
   variable.kind = kExprVariable;
   variable.text = v;
-  std::string header = guarded ? "{ unsigned char " + flag + "=0; " : "";
-  header += "_EIDI(); for(" + v + "=" + start + ";" + (guarded ? "!" + flag + " && " : "");
+  // The head is one C line: it is built in the statements' line buffer.
+  std::string& header = lineText_;
+  header.clear();
+  if (guarded) AppendPieces(header, {"{ unsigned char ", flag, "=0; "});
+  AppendPieces(header, {"_EIDI(); for(", v, "=", start, ";"});
+  if (guarded) AppendPieces(header, {"!", flag, " && "});
   if (IsFloatType(type)) {
     if (step.empty()) step = "1.0";
-    header += "_FORLOOP(" + v + "," + end + "," + step + ");" + v + "=_ADD(" + v + "," + step + ")) {";
+    AppendPieces(header, {"_FORLOOP(", v, ",", end, ",", step, ");", v, "=_ADD(", v, ",", step, ")) {"});
   } else if (step.empty()) {
-    header += "(" + Compared(variable, ">=", startValue) + " && " + Compared(variable, "<=", endValue) + ");";
-    if (guarded) header += flag + "=" + Compared(variable, "==", endValue) + ",";
-    header += v + "++) {";
+    AppendPieces(header, {"(", Compared(variable, ">=", startValue), " && ", Compared(variable, "<=", endValue), ");"});
+    if (guarded) AppendPieces(header, {flag, "=", Compared(variable, "==", endValue), ","});
+    AppendPieces(header, {v, "++) {"});
   } else {
-    const std::string test = "(" + step + ">=0 && " + Compared(variable, ">=", startValue) + " && " +
-                             Compared(variable, "<=", endValue) + ") ||(" + step + "<=0 && " +
-                             Compared(variable, "<=", startValue) + " && " + Compared(variable, ">=", endValue) + ")";
-    header += (guarded ? "(" + test + ")" : test) + ";";
+    if (guarded) header += '(';
+    AppendPieces(header, {"(", step, ">=0 && ", Compared(variable, ">=", startValue), " && ",
+                          Compared(variable, "<=", endValue), ") ||(", step, "<=0 && ",
+                          Compared(variable, "<=", startValue), " && ", Compared(variable, ">=", endValue), ")"});
+    if (guarded) header += ')';
+    header += ';';
     if (guarded && IsWide(type)) {
       // No wider C type to step in: the last round is the one whose distance
       // to the end is less than a step.
-      header += flag + "=" + step + ">=0 ? (unsigned long)((" + end + ")-(" + v + "))<(unsigned long)(" + step +
-                ") : (unsigned long)((" + v + ")-(" + end + "))<0UL-(unsigned long)(" + step + "),";
+      AppendPieces(header, {flag, "=", step, ">=0 ? (unsigned long)((", end, ")-(", v, "))<(unsigned long)(", step,
+                            ") : (unsigned long)((", v, ")-(", end, "))<0UL-(unsigned long)(", step, "),"});
     } else if (guarded) {
-      header += flag + "=" + step + ">=0 ? (long)(" + v + ")+(" + step + ")>(long)(" + end + ") : (long)(" + v +
-                ")+(" + step + ")<(long)(" + end + "),";
+      AppendPieces(header, {flag, "=", step, ">=0 ? (long)(", v, ")+(", step, ")>(long)(", end, ") : (long)(", v,
+                            ")+(", step, ")<(long)(", end, "),"});
     }
-    header += v + "+=" + step + ") {";
+    AppendPieces(header, {v, "+=", step, ") {"});
   }
   forVariables_.back().guarded = guarded;
   code_->EmitLine(header, true, lastToken_.line);

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -343,6 +344,8 @@ class CParser {
   void ParseContinue();
   void ParseReturn();
   void CloseBlockLine(const std::string& text);
+  // The pieces as one C line, in a buffer that serves every line; no piece may be a view of it.
+  const std::string& CLine(std::initializer_list<std::string_view> pieces);
   void ParseCondition(std::string& text, bool checkModuleCall, bool checkType);
 
   // control_flow.cpp
@@ -363,26 +366,26 @@ class CParser {
   // assignments.cpp
   void ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
                        bool callStatement);
-  void WriteStringConstantCopy(std::string literal, const std::string& target, int size);
+  void WriteStringConstantCopy(const std::string& literal, const std::string& target, int size);
   // declarations.cpp
   void ParseGlobalDeclaration();
   void ParseLocalDeclaration();
   void ParseDeclaration(bool global);
   void ParseConstStatement(bool global);
   void ParseDimStatement(bool global);
-  void ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string& cType, int& length);
+  void ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type, std::string_view& cType, int& length);
   void ParseDeclarationInitializer(std::vector<DeclaratorItem>& items, int type, int syntaxError);
 
   // declare_variable.cpp
-  void DeclareVariable(DeclaratorItem& item, int type, const std::string& cType, int length, bool global,
+  void DeclareVariable(DeclaratorItem& item, int type, std::string_view cType, int length, bool global,
                        bool constant);
-  std::string ZeroInitializer(const DeclaratorItem& item, int type, int length);
   void RecordGlobalDefine(const std::string& text);
 
   // declared_types.cpp
-  void ParseType(int& type, std::string& cType, int& length);
-  void ParseTypeOrSkip(int& type, std::string& cType, int& length);
-  void ParseReturnType(int& type, std::string& cType, int& length);
+  // A type's C spelling is a constant text.
+  void ParseType(int& type, std::string_view& cType, int& length);
+  void ParseTypeOrSkip(int& type, std::string_view& cType, int& length);
+  void ParseReturnType(int& type, std::string_view& cType, int& length);
   void ParseDimensions(DeclaratorItem& item);
 
   // initializers.cpp
@@ -520,11 +523,13 @@ class CParser {
   };
   std::vector<int> constructMarks_;
   std::vector<ForVariable> forVariables_;
+  std::string lineText_;  // CLine's buffer
   // The declarations' state.
   std::string assignTarget_;
   // Where the assigned value begins: only a method call there takes the target.
   int assignedValueStart_ = -1;
   std::vector<InitializerGroup> initializerGroups_;  // of the current declaration statement
+  std::vector<DeclaratorItem> declaratorItems_;      // its names, kept for their room
   std::vector<std::int64_t> peripheralIds_;
 };
 

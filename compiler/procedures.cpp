@@ -1,6 +1,7 @@
 #include "catalog_bridge.h"
 #include "parser.h"
 #include "platform/text.h"
+#include "text_concat.h"
 #include "types.h"
 
 namespace brisbc {
@@ -88,24 +89,20 @@ void CParser::ParseSub() {
     ReportSemanticError("'sub' is missing!");
   if (!inMain_) RefuseTargetName(name, sourceText);
 
-  std::string header = "void " + name;
-  code_->EmitText(header, true);
+  code_->EmitText(CLine({"void ", name}), true);
   Expect(kLParen);
   code_->EmitText("(", false);
-  header += "(";
   symbols_->NewObj(name, kKindProcedure, 0);
   symbols_->OpenScope();
   std::string parameters, truths;
   ParseFormalParameters(parameters, truths);
   code_->EmitText(parameters, false);
-  header += parameters;
   const int closeLine = lookahead_.line;
   Expect(kRParen);
   code_->EmitLine(") {", false, closeLine);
   if (!truths.empty()) code_->EmitLine(truths, true, closeLine);
-  header += ")";
   missingReturnValue_ = true;
-  if (!inMain_) RecordFunctionName(header);
+  if (!inMain_) RecordFunctionName(Concatenated({"void ", name, "(", parameters, ")"}));
 
   ParseProcedureBody();
   Expect(kEnd);
@@ -130,7 +127,7 @@ void CParser::ParseFunction() {
   ParseFormalParameters(parameters, truths);
   Expect(kRParen);
   Expect(kAs);
-  std::string cType;
+  std::string_view cType;
   int length;
   ParseReturnType(currentReturnType_, cType, length);
   symbol->type = currentReturnType_;
@@ -138,8 +135,8 @@ void CParser::ParseFunction() {
   if (currentReturnType_ >= kTypePersistentByte) ReportSemanticError("Return type cannot be Persistent Type");
   // Strings and arrays come back as a pointer to their elements.
   const bool pointer = currentReturnType_ == kTypeString || currentReturnType_ == kTypeArray;
-  const std::string header = cType + (pointer ? " *" : " ") + name + "(" + parameters + ")";
-  code_->EmitLine(header + " {", false, lastToken_.line);
+  const std::string header = Concatenated({cType, pointer ? " *" : " ", name, "(", parameters, ")"});
+  code_->EmitLine(CLine({header, " {"}), false, lastToken_.line);
   if (!truths.empty()) code_->EmitLine(truths, true, lastToken_.line);
   RecordFunctionName(header);
   missingReturnValue_ = true;
@@ -237,7 +234,7 @@ void CParser::ParseFormalParameters(std::string& out, std::string& truths) {
     }
     Expect(kAs);
     int type, length;
-    std::string cType;
+    std::string_view cType;
     ParseType(type, cType, length);
     const bool string = type == kTypeString;
     CSymbol* symbol =
@@ -267,7 +264,7 @@ void CParser::ParseFormalParameters(std::string& out, std::string& truths) {
       ReportSemanticError("Type of parameters cannot be Persistent.");
     } else {
       if (!out.empty()) out += ",";
-      out += cType + (string || byRef || array ? " *" : " ") + name;
+      AppendAll(out, {cType, string || byRef || array ? " *" : " ", name});
       // A caller may pass any number: the procedure sees 0 or 1, as an assignment gives.
       if (!byRef && !array && (type == kTypeBoolean || type == kTypeBit)) truths += name + "=" + name + "!=0; ";
     }

@@ -1,6 +1,7 @@
 #include "catalog_bridge.h"
 #include "integer_operations.h"
 #include "parser.h"
+#include "text_concat.h"
 #include "types.h"
 
 namespace brisbc {
@@ -101,11 +102,17 @@ void CParser::CloseBlockLine(const std::string& text) {
   code_->EmitLine(text, true, lastToken_.line);
 }
 
+const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces) {
+  lineText_.clear();
+  AppendPieces(lineText_, pieces);
+  return lineText_;
+}
+
 // Condition = Expression   (of if, elseif and the do loops)
 void CParser::ParseCondition(std::string& text, bool checkModuleCall, bool checkType) {
   int sign, type;
   ParseExpression(sign, type, 0);
-  text = lastExprText_;
+  text = std::move(lastExprText_);
   if (checkModuleCall && text.find(';') != std::string::npos)
     ReportSemanticError("Elements of expression cannot be a module function");
   if (checkType) {
@@ -166,7 +173,7 @@ void CParser::ParseGoto() {
   Get();
   std::string name, sourceText;
   ParseIdentifier(name, sourceText);
-  code_->EmitLine("_EIDI(); goto " + name + ";", true, lastToken_.line);
+  code_->EmitLine(CLine({"_EIDI(); goto ", name, ";"}), true, lastToken_.line);
 }
 
 // Exit = "exit" ["do" | "for"]
@@ -201,7 +208,7 @@ void CParser::ParseContinue() {
 void CParser::ParseReturn() {
   Get();
   const bool stored = ReturnsStoredResult();
-  if (!stored) code_->EmitText("_EIDI(); return ", true);
+  if (!stored) code_->EmitText(CLine({"_EIDI(); return "}), true);
   std::string text;
   int type = kUndefined;
   int kind = kExprCompound;
@@ -216,7 +223,7 @@ void CParser::ParseReturn() {
     }
     ParseExpression(sign, type, 0);
     kind = lastExprKind_;
-    text = stored ? TakeStringArgument(built, group, type, lastExprText_) : lastExprText_;
+    text = stored ? TakeStringArgument(built, group, type, lastExprText_) : std::move(lastExprText_);
     if (!built.built.empty()) kind = kExprVariable;
   }
   // Only a value clears the flag: a bare return in a sub is no extraneous value.

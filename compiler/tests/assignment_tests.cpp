@@ -187,4 +187,21 @@ TEST(Assignments, StringConstantsFillTheTarget) {
   });
 }
 
+// The longest strings hold 256 bytes: indexes of one, two and three digits.
+TEST(Assignments, StringConstantsReachEveryIndex) {
+  ParserProbe probe("z = \"ABCDEFGHIJKL\"\n");
+  CSymbol* z = probe.Declare("z", kTypeString);
+  z->dimensions = {256};
+  z->stringLength = 255;
+  testing::internal::CaptureStderr();
+  probe.Statements();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::string expected = "_EIDI(); ";
+  for (int i = 0; i < 256; ++i) {
+    const std::string body = i < 12 ? std::string(1, static_cast<char>('A' + i)) : "\\0";
+    expected += "z[" + std::to_string(i) + "]='" + body + "'; ";
+  }
+  EXPECT_EQ(probe.Lines(), std::vector<std::string>{expected});
+}
+
 }  // namespace brisbc
