@@ -231,6 +231,23 @@ int OpenSibling(int folder, const std::string& stem, std::string& temp) {
   return fd;
 }
 
+// Puts the complete sibling `temp` in the place of `name`. A file already
+// there is swapped out and then removed rather than renamed over: ext4 answers
+// a rename over a file by writing the new one out at once, which stalls the
+// save for milliseconds per megabyte. The swap fails, as the rename would,
+// where a folder has come to the name; it falls back to the rename where the
+// name is free or the file system cannot swap.
+bool TakePlace(int folder, const std::string& temp, const std::string& name) {
+  if (::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0)
+    return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
+  if (::unlinkat(folder, temp.c_str(), 0) == 0) return true;
+  const int why = errno;
+  // Not a file that was swapped out (a folder): it goes back, and the sibling is removed by the caller.
+  ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
+  errno = why;
+  return false;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
@@ -355,7 +372,7 @@ bool AtomicFile::Finish(Flush flush) {
   const int fd = fd_;
   fd_ = -1;
   bool ok = ::close(fd) == 0;
-  ok = ok && ::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) == 0;
+  ok = ok && TakePlace(folder_, temp_, name_);
   if (!ok) {
     const int saved = errno;
     ::unlinkat(folder_, temp_.c_str(), 0);

@@ -352,6 +352,56 @@ TEST(WriteFileAtomic, FailsCleanlyWhereNothingCanBeWritten) {
   EXPECT_EQ("keep", ReadBytes(dir / "ro"));
 }
 
+// Whatever another program put at the name while the file was being written:
+// a file or a link there is replaced, a folder stays and fails the save, and
+// a name that went away is simply taken. No sibling is left either way.
+TEST(WriteFileAtomic, WhatAppearsAtTheNameDuringTheWriteDecidesTheCommit) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> put;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"the old file", [](const std::string&) {}, true},
+      {"another file", [](const std::string& at) {
+         std::filesystem::remove(at);
+         WriteBytes(at, "planted");
+       }, true},
+      {"nothing", [](const std::string& at) { std::filesystem::remove(at); }, true},
+      {"a link", [](const std::string& at) {
+         std::filesystem::remove(at);
+         std::filesystem::create_symlink("elsewhere", at);
+       }, true},
+      {"a folder", [](const std::string& at) {
+         std::filesystem::remove(at);
+         std::filesystem::create_directory(at);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    const std::string file = dir / "out.bin";
+    WriteBytes(file, "old contents");
+    WriteBytes(dir / "elsewhere", "untouched");
+    {
+      plat::AtomicFile out(file);
+      ASSERT_TRUE(out.Ok());
+      const std::string text = "new";
+      ASSERT_TRUE(out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+      c.put(file);
+      EXPECT_EQ(c.saved, out.Commit(plat::Flush::kNone));
+    }
+    if (c.saved) {
+      EXPECT_FALSE(std::filesystem::is_symlink(file));
+      EXPECT_EQ("new", ReadBytes(file));
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(file));
+    }
+    EXPECT_EQ("untouched", ReadBytes(dir / "elsewhere"));
+    EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "no temporary sibling may stay";
+  }
+}
+
 TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
   const std::string old(30000, 'o');
   const std::string larger(40000, 'n');

@@ -77,7 +77,8 @@ std::FILE* OpenFileToRead(const std::string& path, std::size_t limit);
 // The same checks alone, for a reader that goes through another layer (the INI
 // module): true when the file would be read.
 bool FileFitsToRead(const std::string& path, std::size_t limit);
-// Writes to a temporary sibling and renames it into place, so a failed write
+// Writes to a temporary sibling and puts it in place (a file already there is
+// swapped out, then removed; else the sibling is renamed), so a failed write
 // never leaves a half-written file under the final name. An existing file
 // keeps its mode (and its owner where this user may keep it); a read-only one
 // is not replaced. A symbolic link at the name, or on the way to it, is
