@@ -95,8 +95,8 @@ int SaveListFile(const CExPtrList& list) {
   plat::AtomicFile file(ResolveListPath(list.path));
   plat::LeWriter out;
   out.Data().reserve(kChunk + kTextRecordUnits * 2 + 4096);
-  const bool written = file.Ok() && WriteListRecords(list, out, kChunk, [&](std::span<const std::uint8_t> bytes) {
-    return file.Write(bytes);
+  const bool written = file.Ok() && WriteListRecords(list, out, kChunk, [&](std::span<const std::span<const std::uint8_t>> pieces) {
+    return file.Write(pieces);
   });
   // List files are scratch files in the temporary folder, written anew by every compile.
   return written && file.Commit(plat::Flush::kNone) ? 1 : 0;

@@ -59,6 +59,16 @@ void LeWriter::U32(std::uint32_t v) {
   for (int i = 0; i < 4; ++i) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+void LeWriter::Units(std::u16string_view units) {
+  const std::size_t at = buf_.size();
+  buf_.resize(at + 2 * units.size());
+  std::uint8_t* out = buf_.data() + at;
+  for (const char16_t unit : units) {
+    *out++ = static_cast<std::uint8_t>(unit);
+    *out++ = static_cast<std::uint8_t>(unit >> 8);
+  }
+}
+
 void LeWriter::Bytes(const void* p, std::size_t n) {
   const auto* b = static_cast<const std::uint8_t*>(p);
   buf_.insert(buf_.end(), b, b + n);

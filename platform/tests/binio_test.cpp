@@ -62,10 +62,11 @@ TEST(LeWriter, WritesAndPatchesLittleEndian) {
   w.I32(-1);
   w.Bytes("hi", 2);
   w.Zeros(2);
+  w.Units(u"A\u20AC");
   w.PatchU16(1, 0xBEEF);
   w.PatchU32(w.Size() - 2, 0x01020304);  // would run past the end: ignored
-  const std::vector<std::uint8_t> expected = {0xAB, 0xEF, 0xBE, 0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF,
-                                              0xFF, 0xFF, 'h',  'i',  0,    0};
+  const std::vector<std::uint8_t> expected = {0xAB, 0xEF, 0xBE, 0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 'h',  'i',  0,    0,    'A',  0,    0xAC, 0x20};
   EXPECT_EQ(expected, w.Data());
   w.PatchU32(3, 0xA0B0C0D0);
   EXPECT_EQ(0xD0, w.Data()[3]);
@@ -400,6 +401,40 @@ TEST(WriteFileAtomic, WhatAppearsAtTheNameDuringTheWriteDecidesTheCommit) {
     EXPECT_EQ("untouched", ReadBytes(dir / "elsewhere"));
     EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "no temporary sibling may stay";
   }
+}
+
+// A file handed over in pieces (more of them than one system call takes, some
+// empty) holds them one after another; a disk that fills in the middle of
+// them leaves the old file whole.
+TEST(WriteFileAtomic, PiecesAreWrittenOneAfterAnother) {
+  std::string whole;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2500; ++i) texts.push_back(std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)));
+  std::vector<std::span<const std::uint8_t>> pieces;
+  for (const std::string& text : texts) {
+    pieces.emplace_back(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    whole += text;
+  }
+  ScratchFolder dir;
+  const std::string file = dir / "pieces.bin";
+  WriteBytes(file, "old");
+  {
+    plat::AtomicFile out(file);
+    ASSERT_TRUE(out.Write(pieces));
+    ASSERT_TRUE(out.Commit(plat::Flush::kNone));
+  }
+  EXPECT_EQ(whole, ReadBytes(file));
+
+  plat::FailAtomicWritesAfter(whole.size() / 2);
+  {
+    plat::AtomicFile out(file);
+    EXPECT_FALSE(out.Write(pieces));
+    EXPECT_EQ(ENOSPC, errno);
+    EXPECT_FALSE(out.Commit(plat::Flush::kNone));
+  }
+  plat::FailAtomicWritesAfter(std::nullopt);
+  EXPECT_EQ(whole, ReadBytes(file));
+  EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
 }
 
 TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {

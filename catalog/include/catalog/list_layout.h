@@ -12,10 +12,12 @@ namespace catalog {
 
 // Writes the record count and every record that fits the list's type.
 void WriteListRecords(const CExPtrList& list, plat::LeWriter& out);
-// The same bytes in pieces of about `chunk` bytes: `drain` takes what `out`
-// holds each time and at the end; a false from it stops the writing.
+// The same bytes in runs of about `chunk` bytes: `drain` takes each run, and
+// the last at the end, as pieces to be written one after another (what `out`
+// holds then, and the records' zero padding, which `out` never holds); a false
+// from it stops the writing.
 bool WriteListRecords(const CExPtrList& list, plat::LeWriter& out, std::size_t chunk,
-                      const std::function<bool(std::span<const std::uint8_t>)>& drain);
+                      const std::function<bool(std::span<const std::span<const std::uint8_t>>)>& drain);
 
 // Reads a record count and that many records of the list's type, appending
 // them. False when the data ends early or a length field is out of range;

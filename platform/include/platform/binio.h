@@ -43,6 +43,8 @@ class LeWriter {
   void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
   void Bytes(const void* p, std::size_t n);
   void Zeros(std::size_t n) { buf_.resize(buf_.size() + n); }
+  // UTF-16 units, each little-endian.
+  void Units(std::u16string_view units);
   // Empties the writer and keeps its buffer for the next bytes.
   void Clear() { buf_.clear(); }
   // Overwrites bytes already written (for lengths known only afterwards).
@@ -109,6 +111,8 @@ class AtomicFile {
   // False when the sibling could not be created or a write failed.
   bool Ok() const { return fd_ >= 0; }
   bool Write(std::span<const std::uint8_t> data);
+  // The pieces one after another, as Write of each in turn, in few system calls.
+  bool Write(std::span<const std::span<const std::uint8_t>> pieces);
   // The sibling as a stdio stream, for a writer that writes (and seeks)
   // through a FILE*; null when the sibling could not be created. Commit
   // flushes and closes it; use either the stream or Write, not both.
