@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
+#include <vector>
 
 #include "catalog/expansion_support.h"
 #include "catalog/module_folder.h"
@@ -92,11 +94,22 @@ int SaveGlobalList(std::int32_t listType) {
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
   if (listType >= 0 && listType <= 6) return SaveOne(listType);
   if (listType != -1) return 0;
-  int status = 0;
   // A list that cannot be written is skipped; the others are still saved.
-  for (auto type : kGlobalListOrder)
-    if (const int failed = SaveOne(type); failed && !status) status = failed;
-  return status;
+  // A large list is megabytes of records, most of the time in the kernel's
+  // writes: each is saved on a thread of its own, beside the small ones.
+  constexpr std::size_t kOwnThreadRecords = 1024;
+  std::array<int, kGlobalListOrder.size()> failed{};
+  {
+    std::vector<std::jthread> savers;
+    for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
+      if (GlobalList(kGlobalListOrder[i])->Count() >= kOwnThreadRecords)
+        savers.emplace_back([&failed, i] { failed[i] = SaveOne(kGlobalListOrder[i]); });
+    for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
+      if (GlobalList(kGlobalListOrder[i])->Count() < kOwnThreadRecords) failed[i] = SaveOne(kGlobalListOrder[i]);
+  }
+  for (const int status : failed)
+    if (status) return status;
+  return 0;
 }
 
 void FreeGlobalList(std::int32_t listType) {

@@ -154,3 +154,32 @@ TEST(CatalogLists, SystemLookUps) {
     EXPECT_EQ(text, definition);
   }
 }
+
+// Lists of a large program are saved side by side: every file still holds
+// its whole list, and where several fail the status is that of the first
+// failing list in the saving order.
+TEST(CatalogLists, LargeListsSavedTogetherKeepTheirOrderOfFailures) {
+  DefFolder def;
+  InitialGlobalLists();
+  FreeRunTimeEventLists();
+  for (int i = 0; i < 1200; ++i) {
+    WriteGlobalDefine(u"int v" + std::u16string(static_cast<std::size_t>(i % 5 + 1), u'x') + u";");
+    WriteFunctionName(u"f" + std::u16string(static_cast<std::size_t>(i % 3 + 1), u'y'));
+  }
+  ASSERT_EQ(SaveRunTimeLists(), 0);
+  for (const std::int32_t type : {kGlobalDefineList, kFunctionNameList}) {
+    CExPtrList back;
+    back.path = GlobalList(type)->path;
+    ASSERT_EQ(LoadListFile(back, type, {}, 1), 1);
+    ASSERT_EQ(back.Count(), 1200u);
+    EXPECT_EQ(back.Get<TextRecord>(1199)->text, GlobalList(type)->Get<TextRecord>(1199)->text);
+  }
+
+  std::filesystem::create_directory(def.File("a-folder"));
+  GlobalList(kGlobalDefineList)->path = def.File("a-folder");
+  GlobalList(kFunctionNameList)->path = def.File("no-folder/ListObject4.tmp");
+  EXPECT_EQ(SaveRunTimeLists(), EISDIR);
+  GlobalList(kGlobalDefineList)->path = def.File("ListObject3.tmp");
+  EXPECT_EQ(SaveRunTimeLists(), ENOENT);
+  FreeRunTimeEventLists();
+}
