@@ -4,6 +4,7 @@
 
 #include "catalog/list_layout.h"
 #include "catalog/module_folder.h"
+#include "list_path.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
@@ -13,6 +14,8 @@ namespace {
 
 // Far beyond the lists of every module of a folder.
 constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
+
+}  // namespace
 
 // A fixed file name compares without regard to case: "Debug.tmp" written by
 // the compiler is the file that "debug.tmp" reads.
@@ -24,8 +27,6 @@ std::string ResolveListPath(const std::string& path) {
   if (auto found = plat::FindFixedName(folder, name)) return *found;
   return path;
 }
-
-}  // namespace
 
 bool RecordFitsList(std::int32_t listType, const ListRecord& record) {
   switch (listType) {

@@ -230,36 +230,68 @@ void WriteListRecords(const CExPtrList& list, plat::LeWriter& out) {
     if (RecordFitsList(list.listType, record)) WriteRecord(list.listType, out, record, nullptr);
 }
 
+void CompactRecords::Pieces(std::vector<std::span<const std::uint8_t>>& pieces) const {
+  const std::span<const std::uint8_t> all = bytes.Data();
+  pieces.clear();
+  std::size_t from = 0;
+  for (const auto& [at, length] : zeros) {
+    pieces.push_back(all.subspan(from, at - from));
+    pieces.push_back(std::span(kZeroBlock).first(length));
+    from = at;
+  }
+  pieces.push_back(all.subspan(from));
+}
+
+void CompactRecords::Clear() {
+  bytes.Clear();
+  zeros.clear();
+  records = 0;
+  fileBytes = 0;
+}
+
+namespace {
+
+void AppendCompact(std::int32_t listType, const ListRecord& record, CompactRecords& out) {
+  const std::size_t before = out.bytes.Size();
+  const std::size_t runs = out.zeros.size();
+  WriteRecord(listType, out.bytes, record, &out.zeros);
+  out.fileBytes += out.bytes.Size() - before;
+  if (out.zeros.size() > runs) out.fileBytes += out.zeros.back().second;
+  ++out.records;
+}
+
+}  // namespace
+
+void AppendCompactRecords(const CExPtrList& list, std::size_t first, CompactRecords& out) {
+  for (std::size_t i = first; i < list.Count(); ++i)
+    if (RecordFitsList(list.listType, list.At(i))) AppendCompact(list.listType, list.At(i), out);
+}
+
 bool WriteListRecords(const CExPtrList& list, plat::LeWriter& out, std::size_t chunk,
                       const std::function<bool(std::span<const std::span<const std::uint8_t>>)>& drain) {
-  ZeroRuns leftOut;
-  std::size_t leftOutBytes = 0;
+  CompactRecords run;
+  run.bytes = std::move(out);
   std::vector<std::span<const std::uint8_t>> pieces;
   const auto handOver = [&] {
-    const std::span<const std::uint8_t> bytes = out.Data();
-    pieces.clear();
-    std::size_t from = 0;
-    for (const auto& [at, length] : leftOut) {
-      pieces.push_back(bytes.subspan(from, at - from));
-      pieces.push_back(std::span(kZeroBlock).first(length));
-      from = at;
-    }
-    pieces.push_back(bytes.subspan(from));
+    run.Pieces(pieces);
     const bool taken = drain(pieces);
-    out.Clear();
-    leftOut.clear();
-    leftOutBytes = 0;
+    run.Clear();
     return taken;
   };
-  out.I32(FittingRecords(list));
+  run.bytes.I32(FittingRecords(list));
+  run.fileBytes = 4;
+  bool written = true;
   for (const auto& record : list) {
     if (!RecordFitsList(list.listType, record)) continue;
-    const std::size_t runs = leftOut.size();
-    WriteRecord(list.listType, out, record, &leftOut);
-    if (leftOut.size() > runs) leftOutBytes += leftOut.back().second;
-    if (out.Size() + leftOutBytes >= chunk && !handOver()) return false;
+    AppendCompact(list.listType, record, run);
+    if (run.fileBytes >= chunk && !handOver()) {
+      written = false;
+      break;
+    }
   }
-  return handOver();
+  written = written && handOver();
+  out = std::move(run.bytes);
+  return written;
 }
 
 bool ReadListRecords(CExPtrList& list, plat::LeReader& in) {

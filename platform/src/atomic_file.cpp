@@ -366,6 +366,23 @@ bool AtomicFile::Write(std::span<const std::span<const std::uint8_t>> pieces) {
   return false;
 }
 
+bool AtomicFile::WriteAt(std::size_t offset, std::span<const std::uint8_t> data) {
+  if (fd_ < 0) return false;
+  detail::BeginWrite();
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      detail::NoteWriteFailure(path_);
+      Discard();
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
 std::FILE* AtomicFile::Stream() {
   if (fd_ < 0) return nullptr;
   if (stream_) return stream_;

@@ -424,6 +424,17 @@ TEST(WriteFileAtomic, PiecesAreWrittenOneAfterAnother) {
     ASSERT_TRUE(out.Commit(plat::Flush::kNone));
   }
   EXPECT_EQ(whole, ReadBytes(file));
+  {
+    // A field written before its value was known is filled in place; the file does not grow.
+    plat::AtomicFile out(file);
+    const std::uint8_t head[] = {'?', '?', 'c', 'd'};
+    const std::uint8_t known[] = {'a', 'b'};
+    ASSERT_TRUE(out.Write(std::span<const std::uint8_t>(head)));
+    ASSERT_TRUE(out.WriteAt(0, std::span<const std::uint8_t>(known)));
+    ASSERT_TRUE(out.Commit(plat::Flush::kNone));
+  }
+  EXPECT_EQ("abcd", ReadBytes(file));
+  ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view(whole)));
 
   plat::FailAtomicWritesAfter(whole.size() / 2);
   {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "catalog/ex_ptr_list.h"
 #include "platform/binio.h"
@@ -18,6 +20,25 @@ void WriteListRecords(const CExPtrList& list, plat::LeWriter& out);
 // from it stops the writing.
 bool WriteListRecords(const CExPtrList& list, plat::LeWriter& out, std::size_t chunk,
                       const std::function<bool(std::span<const std::span<const std::uint8_t>>)>& drain);
+
+// A stretch of a list file held compactly: its records' bytes less the zero
+// padding of text records, which `zeros` places (the offset in `bytes` each
+// run goes before, and its length). Records alone: no count.
+struct CompactRecords {
+  plat::LeWriter bytes;
+  std::vector<std::pair<std::size_t, std::size_t>> zeros;
+  std::size_t records = 0;  // records held
+  std::size_t fileBytes = 0;  // the bytes of the stretch in the file, padding included
+
+  // The stretch in file order as pieces to write, the padding taken from a block of zeros.
+  void Pieces(std::vector<std::span<const std::uint8_t>>& pieces) const;
+  void Clear();
+  bool operator==(const CompactRecords& other) const {
+    return bytes.Data() == other.bytes.Data() && zeros == other.zeros && records == other.records;
+  }
+};
+// Appends the records from index `first` to the end of the list that fit its type.
+void AppendCompactRecords(const CExPtrList& list, std::size_t first, CompactRecords& out);
 
 // Reads a record count and that many records of the list's type, appending
 // them. False when the data ends early or a length field is out of range;

@@ -113,6 +113,9 @@ class AtomicFile {
   bool Write(std::span<const std::uint8_t> data);
   // The pieces one after another, as Write of each in turn, in few system calls.
   bool Write(std::span<const std::span<const std::uint8_t>> pieces);
+  // Overwrites bytes already written, at `offset` from the start (a field
+  // whose value was known only later); the next Write still goes at the end.
+  bool WriteAt(std::size_t offset, std::span<const std::uint8_t> data);
   // The sibling as a stdio stream, for a writer that writes (and seeks)
   // through a FILE*; null when the sibling could not be created. Commit
   // flushes and closes it; use either the stream or Write, not both.

@@ -1,0 +1,59 @@
+// A large list's file written while the list still grows: the records
+// appended are laid out at once and written to the file's sibling on a
+// thread of its own, so that saving the list at the end has little left to
+// write. The file takes its place only when the list saved is exactly the
+// one written ahead, at the same path; else nothing is replaced and the
+// list is saved the usual way.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "catalog/ex_ptr_list.h"
+#include "catalog/list_layout.h"
+#include "platform/binio.h"
+
+namespace catalog {
+
+class ListPreSave {
+ public:
+  // Begins the file of the list at `path` (its path as the list names it).
+  explicit ListPreSave(std::string path);
+  // A file not finished goes, and the old one stays.
+  ~ListPreSave();
+  ListPreSave(const ListPreSave&) = delete;
+  ListPreSave& operator=(const ListPreSave&) = delete;
+
+  // Lays out the records appended since the last call; each run of about a
+  // quarter MiB of the file goes to the writing thread.
+  void Take(const CExPtrList& list);
+  // Writes the rest of `list` and puts the file in place: false, with
+  // nothing replaced, when the list or its path is not the one written ahead
+  // or a write failed.
+  bool Finish(const CExPtrList& list);
+
+ private:
+  void HandOver();
+  void WriteRuns();
+  // True when the runs laid out hold exactly the records of `list`.
+  bool Holds(const CExPtrList& list) const;
+
+  const std::string path_;
+  std::size_t taken_ = 0;  // records of the list laid out so far
+  CompactRecords open_;    // the run being laid out
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<CompactRecords> runs_;  // handed over, in file order; never moved once there
+  std::size_t written_ = 0;          // runs the thread has written
+  bool last_ = false;                // no run comes after those handed over
+  bool abandon_ = false;             // the file is not wanted: the thread stops at once
+  std::unique_ptr<plat::AtomicFile> file_;  // the file, once the thread has written it all
+  std::thread writer_;
+};
+
+}  // namespace catalog
