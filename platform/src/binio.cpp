@@ -1,6 +1,7 @@
 #include "platform/binio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -60,12 +61,12 @@ void LeWriter::U32(std::uint32_t v) {
 }
 
 void LeWriter::Units(std::u16string_view units) {
-  const std::size_t at = buf_.size();
-  buf_.resize(at + 2 * units.size());
-  std::uint8_t* out = buf_.data() + at;
-  for (const char16_t unit : units) {
-    *out++ = static_cast<std::uint8_t>(unit);
-    *out++ = static_cast<std::uint8_t>(unit >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    // The units as they lie in memory are already in file order.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(units.data());
+    buf_.insert(buf_.end(), bytes, bytes + 2 * units.size());
+  } else {
+    for (const char16_t unit : units) U16(unit);
   }
 }
 
