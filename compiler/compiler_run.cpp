@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "catalog_bridge.h"
@@ -33,9 +34,18 @@ int Finish(const IdeChannel& channel, int result) {
   return result;
 }
 
+// The reader of the source and the parser's tables, built in that order.
+struct Compilation {
+  Compilation(const std::string& sourcePath, CErrorReporter& errors, const PreScan& preScan)
+      : scanner(sourcePath), parser(scanner, errors, preScan), symbols(parser) {}
+  CScanner scanner;
+  CParser parser;
+  CSymbolTable symbols;
+};
+
 }  // namespace
 
-int RunCompiler(const std::string& commandText) {
+int RunCompiler(const std::string& commandText, Teardown teardown) {
   static char errorBuffer[1 << 16];
   std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
   IdeChannel channel;
@@ -58,17 +68,16 @@ int RunCompiler(const std::string& commandText) {
   }
 
   CErrorReporter errors(channel, cl.sourcePath);
-  PreScan preScan;
-  preScan.Scan(cl.sourcePath);
+  auto preScan = std::make_unique<PreScan>();
+  preScan->Scan(cl.sourcePath);
   CCodeGenerator code;
   code.StreamTo(cl.cPath, cl.mapPath);
+  std::unique_ptr<Compilation> compilation;
   try {
-    CScanner scanner(cl.sourcePath);
-    CParser parser(scanner, errors, preScan);
-    CSymbolTable symbols(parser);
-    parser.Attach(symbols, code);
-    code.SetSymbolTable(&symbols);
-    parser.Parse();
+    compilation = std::make_unique<Compilation>(cl.sourcePath, errors, *preScan);
+    compilation->parser.Attach(compilation->symbols, code);
+    code.SetSymbolTable(&compilation->symbols);
+    compilation->parser.Parse();
   } catch (const FatalScanStop& stop) {
     // The compile ends here, but the IDE still hears that it finished.
     std::fputs(stop.what(), stdout);
@@ -79,6 +88,11 @@ int RunCompiler(const std::string& commandText) {
     // any other failed compile.
   }
   code.SetSymbolTable(nullptr);
+  if (teardown == Teardown::kLeaveToProcessEnd) {
+    // Hundreds of thousands of small entries for a large program: the process's end frees them at once.
+    (void)compilation.release();
+    (void)preScan.release();
+  }
 
   int result = errors.Count() == 0 ? kSuccess : kFailure;
   const CCodeGenerator::WriteResult written = code.Write(cl.cPath, cl.mapPath);
