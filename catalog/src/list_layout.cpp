@@ -262,8 +262,8 @@ void AppendCompact(std::int32_t listType, const ListRecord& record, CompactRecor
 
 }  // namespace
 
-void AppendCompactRecords(const CExPtrList& list, std::size_t first, CompactRecords& out) {
-  for (std::size_t i = first; i < list.Count(); ++i)
+void AppendCompactRecords(const CExPtrList& list, std::size_t first, std::size_t end, CompactRecords& out) {
+  for (std::size_t i = first; i < end; ++i)
     if (RecordFitsList(list.listType, list.At(i))) AppendCompact(list.listType, list.At(i), out);
 }
 

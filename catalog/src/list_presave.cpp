@@ -31,17 +31,21 @@ ListPreSave::~ListPreSave() {
 }
 
 void ListPreSave::Take(const CExPtrList& list) {
-  AppendCompactRecords(list, taken_, open_);
-  taken_ = list.Count();
-  if (open_.fileBytes >= kRun) HandOver();
+  AppendCompactRecords(list, open_.end, list.Count(), open_.laidOut);
+  open_.end = list.Count();
+  if (open_.laidOut.fileBytes >= kRun) HandOver();
 }
 
 void ListPreSave::HandOver() {
+  const std::size_t end = open_.end;
+  // Kept until the save checks the list against it: no room to spare.
+  open_.laidOut.bytes.Data().shrink_to_fit();
+  open_.laidOut.zeros.shrink_to_fit();
   {
     std::lock_guard lock(mutex_);
     runs_.push_back(std::move(open_));
   }
-  open_ = CompactRecords();
+  open_ = Run{{}, end, end};
   changed_.notify_all();
 }
 
@@ -56,7 +60,7 @@ void ListPreSave::WriteRuns() {
     changed_.wait(lock, [&] { return abandon_ || written_ < runs_.size() || last_; });
     if (abandon_ || !ok || written_ == runs_.size()) break;
     // A run handed over is never changed or moved: it is written without the lock.
-    const CompactRecords& run = runs_[written_];
+    const CompactRecords& run = runs_[written_].laidOut;
     lock.unlock();
     run.Pieces(pieces);
     ok = file->Write(pieces);
@@ -69,24 +73,15 @@ void ListPreSave::WriteRuns() {
 }
 
 bool ListPreSave::Holds(const CExPtrList& list) const {
-  CompactRecords all;
-  AppendCompactRecords(list, 0, all);
-  const std::vector<std::uint8_t>& bytes = all.bytes.Data();
-  std::size_t at = 0;
-  std::size_t zero = 0;
-  std::size_t records = 0;
-  for (const CompactRecords& run : runs_) {
-    const std::vector<std::uint8_t>& held = run.bytes.Data();
-    if (held.size() > bytes.size() - at || !std::equal(held.begin(), held.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at)))
-      return false;
-    for (const auto& [offset, length] : run.zeros) {
-      if (zero == all.zeros.size() || all.zeros[zero] != std::pair(at + offset, length)) return false;
-      ++zero;
-    }
-    at += held.size();
-    records += run.records;
+  // Each run is laid out again from the records it was taken from: a record
+  // changed, removed or put in since shows as a difference.
+  CompactRecords again;
+  for (const Run& run : runs_) {
+    again.Clear();
+    AppendCompactRecords(list, run.first, std::min(run.end, list.Count()), again);
+    if (!(again == run.laidOut)) return false;
   }
-  return at == bytes.size() && zero == all.zeros.size() && records == all.records;
+  return runs_.back().end == list.Count();
 }
 
 bool ListPreSave::Finish(const CExPtrList& list) {
@@ -108,7 +103,7 @@ bool ListPreSave::Finish(const CExPtrList& list) {
   writer_.join();
   if (!holds || !file_) return false;
   std::size_t count = 0;
-  for (const CompactRecords& run : runs_) count += run.records;
+  for (const Run& run : runs_) count += run.laidOut.records;
   std::uint8_t countBytes[4];
   for (int i = 0; i < 4; ++i) countBytes[i] = static_cast<std::uint8_t>(count >> (8 * i));
   const bool done = file_->WriteAt(0, std::span<const std::uint8_t>(countBytes)) && file_->Commit(plat::Flush::kNone);

@@ -42,13 +42,19 @@ class ListPreSave {
   // True when the runs laid out hold exactly the records of `list`.
   bool Holds(const CExPtrList& list) const;
 
+  // Records of the list from `first` up to `end`, laid out.
+  struct Run {
+    CompactRecords laidOut;
+    std::size_t first = 0;
+    std::size_t end = 0;
+  };
+
   const std::string path_;
-  std::size_t taken_ = 0;  // records of the list laid out so far
-  CompactRecords open_;    // the run being laid out
+  Run open_;  // the run being laid out; its end is the records laid out so far
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<CompactRecords> runs_;  // handed over, in file order; never moved once there
+  std::deque<Run> runs_;  // handed over, in file order; never moved once there
   std::size_t written_ = 0;          // runs the thread has written
   bool last_ = false;                // no run comes after those handed over
   bool abandon_ = false;             // the file is not wanted: the thread stops at once

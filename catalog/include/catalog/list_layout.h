@@ -37,8 +37,8 @@ struct CompactRecords {
     return bytes.Data() == other.bytes.Data() && zeros == other.zeros && records == other.records;
   }
 };
-// Appends the records from index `first` to the end of the list that fit its type.
-void AppendCompactRecords(const CExPtrList& list, std::size_t first, CompactRecords& out);
+// Appends the records of the list from index `first` up to `end` that fit its type.
+void AppendCompactRecords(const CExPtrList& list, std::size_t first, std::size_t end, CompactRecords& out);
 
 // Reads a record count and that many records of the list's type, appending
 // them. False when the data ends early or a length field is out of range;
