@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <span>
 #include <string_view>
 
@@ -98,8 +99,7 @@ std::vector<COutputLine> CCodeGenerator::Lines() const {
 
 void CCodeGenerator::BlockText::StreamTo(const std::string& path) {
   streamPath_ = path;
-  stream_ = std::make_unique<plat::AtomicFile>(path);
-  if (!stream_->Ok()) NoteFailure();
+  stream_ = std::make_unique<plat::WriteBehind>(path);
 }
 
 // The first failure is the one to tell: later writes to a failed file fail for it.
@@ -109,10 +109,11 @@ void CCodeGenerator::BlockText::NoteFailure() {
 
 void CCodeGenerator::BlockText::NextBlock() {
   if (stream_) {
-    // A failed write leaves the stream not Ok; WriteFile then reports the file.
-    if (stream_->Ok() &&
-        !stream_->Write(std::span(reinterpret_cast<const std::uint8_t*>(blocks_.back().get()), kBlock)))
-      NoteFailure();
+    // The full block is written behind, the compile going on in a new one; WriteFile reports a failure.
+    std::shared_ptr<const char[]> full(std::move(blocks_.back()));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(full.get()), kBlock);
+    stream_->Hand(std::move(full), {bytes});
+    blocks_.back() = std::make_unique_for_overwrite<char[]>(kBlock);
   } else {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
   }
@@ -142,7 +143,12 @@ bool CCodeGenerator::BlockText::WriteFile(const std::string& path) {
   } else {
     // What was streamed went to that file alone, and only once.
     if (path != streamPath_ || !stream_) return false;
-    file = std::move(stream_);
+    std::string why;
+    file = std::exchange(stream_, nullptr)->Finish(why);
+    if (!file) {
+      if (why_.empty()) why_ = why;
+      return false;
+    }
   }
   if (!file->Ok()) {
     NoteFailure();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/binio.h"
+#include "platform/write_behind.h"
 
 namespace brisbc {
 
@@ -52,7 +53,7 @@ class CCodeGenerator {
  private:
   // Bytes appended in blocks that never move: the text of a large program
   // grows without copying what it already holds. Once streaming, each full
-  // block goes to the file and its buffer serves again.
+  // block goes to the file on a thread of its own, and is freed once written.
   class BlockText {
    public:
     BlockText() : blocks_(1) { blocks_[0] = std::make_unique_for_overwrite<char[]>(kBlock); }
@@ -89,7 +90,7 @@ class CCodeGenerator {
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t used_ = 0;  // bytes in the last block
     std::string streamPath_;
-    std::unique_ptr<plat::AtomicFile> stream_;
+    std::unique_ptr<plat::WriteBehind> stream_;
     std::string why_;
   };
 

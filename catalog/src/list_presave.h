@@ -5,17 +5,14 @@
 // one written ahead, at the same path; else nothing is replaced and the
 // list is saved the usual way.
 #pragma once
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "catalog/ex_ptr_list.h"
 #include "catalog/list_layout.h"
-#include "platform/binio.h"
+#include "platform/write_behind.h"
 
 namespace catalog {
 
@@ -23,10 +20,6 @@ class ListPreSave {
  public:
   // Begins the file of the list at `path` (its path as the list names it).
   explicit ListPreSave(std::string path);
-  // A file not finished goes, and the old one stays.
-  ~ListPreSave();
-  ListPreSave(const ListPreSave&) = delete;
-  ListPreSave& operator=(const ListPreSave&) = delete;
 
   // Lays out the records appended since the last call; each run of about a
   // quarter MiB of the file goes to the writing thread.
@@ -37,29 +30,20 @@ class ListPreSave {
   bool Finish(const CExPtrList& list);
 
  private:
-  void HandOver();
-  void WriteRuns();
-  // True when the runs laid out hold exactly the records of `list`.
-  bool Holds(const CExPtrList& list) const;
-
   // Records of the list from `first` up to `end`, laid out.
   struct Run {
     CompactRecords laidOut;
     std::size_t first = 0;
     std::size_t end = 0;
   };
+  void HandOver();
+  // True when the runs handed over hold exactly the records of `list`.
+  bool Holds(const CExPtrList& list) const;
 
   const std::string path_;
   Run open_;  // the run being laid out; its end is the records laid out so far
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Run> runs_;  // handed over, in file order; never moved once there
-  std::size_t written_ = 0;          // runs the thread has written
-  bool last_ = false;                // no run comes after those handed over
-  bool abandon_ = false;             // the file is not wanted: the thread stops at once
-  std::unique_ptr<plat::AtomicFile> file_;  // the file, once the thread has written it all
-  std::thread writer_;
+  std::vector<std::shared_ptr<const Run>> runs_;  // handed over, in file order
+  plat::WriteBehind file_;
 };
 
 }  // namespace catalog

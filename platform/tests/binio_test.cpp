@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "pipe_guard.h"
 #include "platform/binio.h"
+#include "platform/write_behind.h"
 #include "scratch_folder.h"
 #include "small_filesystem.h"
 
@@ -446,6 +448,43 @@ TEST(WriteFileAtomic, PiecesAreWrittenOneAfterAnother) {
   plat::FailAtomicWritesAfter(std::nullopt);
   EXPECT_EQ(whole, ReadBytes(file));
   EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+}
+
+// Runs handed to a file written behind arrive in order; a file it cannot
+// create is told as the writers tell it; one dropped unfinished leaves the
+// old file, and no sibling, behind.
+TEST(WriteBehind, RunsArriveInOrderAndFailuresAreTold) {
+  ScratchFolder dir;
+  const std::string file = dir / "behind.bin";
+  WriteBytes(file, "old");
+  std::string whole;
+  {
+    plat::WriteBehind behind(file);
+    for (int i = 0; i < 300; ++i) {
+      auto text = std::make_shared<const std::string>(std::string(static_cast<std::size_t>(i % 50), static_cast<char>('a' + i % 26)) + "|");
+      whole += *text + *text;
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
+      behind.Hand(text, {bytes, bytes});
+    }
+    std::string why;
+    std::unique_ptr<plat::AtomicFile> done = behind.Finish(why);
+    ASSERT_NE(nullptr, done);
+    EXPECT_EQ("", why);
+    ASSERT_TRUE(done->Commit(plat::Flush::kNone));
+  }
+  EXPECT_EQ(whole, ReadBytes(file));
+  {
+    plat::WriteBehind dropped(file);
+    auto text = std::make_shared<const std::string>("new");
+    dropped.Hand(text, {std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size())});
+  }
+  EXPECT_EQ(whole, ReadBytes(file));
+  EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+
+  plat::WriteBehind nowhere(dir / "no/such/file");
+  std::string why;
+  EXPECT_EQ(nullptr, nowhere.Finish(why));
+  EXPECT_EQ("'" + dir / "no/such/file" + "': No such file or directory", why);
 }
 
 TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
