@@ -1,6 +1,9 @@
 #include "codegen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
 #include <span>
 #include <string_view>
 
@@ -22,25 +25,36 @@ void CCodeGenerator::EmitText(const std::string& text, bool indent) {
 void CCodeGenerator::MapLine(std::int32_t basicLine) {
   const std::uint32_t values[2] = {static_cast<std::uint32_t>(basicLine), static_cast<std::uint32_t>(cLine_++)};
   char record[8];
-  for (int v = 0; v < 2; ++v)
-    for (int i = 0; i < 4; ++i) record[v * 4 + i] = static_cast<char>(values[v] >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(record, values, sizeof record);
+  } else {
+    for (int v = 0; v < 2; ++v)
+      for (int i = 0; i < 4; ++i) record[v * 4 + i] = static_cast<char>(values[v] >> (8 * i));
+  }
   map_.Append(std::string_view(record, sizeof record));
 }
 
 void CCodeGenerator::EmitLine(const std::string& text, bool indent, int basicLine) {
-  if (pending_.empty() && text.find('\n') == std::string::npos) {
-    // The usual line, one of its own: straight into the file without a copy in pending_.
-    static constexpr std::string_view kBlanks = "                                                                ";
+  if (pending_.empty() && std::memchr(text.data(), '\n', text.size()) == nullptr) {
+    // The usual line, one of its own: straight into the file in one piece, without a copy in pending_.
     const int level = indent && symbols_ ? symbols_->CurLevel() : 0;
-    for (std::size_t depth = level > 0 ? 4 * static_cast<std::size_t>(level) : 0; depth > 0;) {
-      const std::size_t take = std::min(depth, kBlanks.size());
-      text_.Append(kBlanks.substr(0, take));
-      depth -= take;
+    const std::size_t depth = level > 0 ? 4 * static_cast<std::size_t>(level) : 0;
+    if (char* out = text_.Room(depth + text.size() + 2)) {
+      std::memset(out, ' ', depth);
+      std::memcpy(out + depth, text.data(), text.size());
+      out[depth + text.size()] = '\r';
+      out[depth + text.size() + 1] = '\n';
+    } else {
+      static constexpr std::string_view kBlanks = "                                                                ";
+      for (std::size_t left = depth; left > 0;) {
+        const std::size_t take = std::min(left, kBlanks.size());
+        text_.Append(kBlanks.substr(0, take));
+        left -= take;
+      }
+      text_.Append(text);
+      text_.Append("\r\n");
     }
-    text_.Append(text);
-    text_.Append("\r\n");
     MapLine(basicLine);
-    emitted_.push_back(true);
     return;
   }
   EmitText(text, indent);
@@ -51,8 +65,8 @@ void CCodeGenerator::EmitLine(const std::string& text, bool indent, int basicLin
     const auto feed = rest.find('\n');
     text_.Append(rest.substr(0, feed));
     text_.Append("\r\n");
+    if (!first) continuations_.push_back(cLine_);
     MapLine(basicLine);
-    emitted_.push_back(first);
     first = false;
     if (feed == std::string_view::npos) break;
     rest.remove_prefix(feed + 1);
@@ -66,14 +80,16 @@ std::vector<COutputLine> CCodeGenerator::Lines() const {
   const std::string map = map_.Joined();
   std::vector<COutputLine> lines;
   std::size_t begin = 0;
-  for (std::size_t i = 0; i < emitted_.size(); ++i) {
+  auto continuation = continuations_.begin();
+  for (std::size_t i = 0; i < map.size() / 8; ++i) {
     const std::size_t end = text.find("\r\n", begin);
-    if (emitted_[i]) {
+    if (continuation != continuations_.end() && *continuation == static_cast<std::int32_t>(i + 1)) {
+      ++continuation;
+      lines.back().text += '\n';
+    } else {
       std::int32_t basicLine = 0;
       for (int b = 3; b >= 0; --b) basicLine = basicLine << 8 | static_cast<unsigned char>(map[i * 8 + b]);
       lines.push_back({basicLine, {}});
-    } else {
-      lines.back().text += '\n';
     }
     lines.back().text.append(text, begin, end - begin);
     begin = end + 2;
@@ -83,8 +99,7 @@ std::vector<COutputLine> CCodeGenerator::Lines() const {
 
 void CCodeGenerator::BlockText::StreamTo(const std::string& path) {
   streamPath_ = path;
-  stream_ = std::make_unique<plat::AtomicFile>(path);
-  if (!stream_->Ok()) NoteFailure();
+  stream_ = std::make_unique<plat::WriteBehind>(path);
 }
 
 // The first failure is the one to tell: later writes to a failed file fail for it.
@@ -92,38 +107,32 @@ void CCodeGenerator::BlockText::NoteFailure() {
   if (why_.empty()) why_ = plat::WriteFailureText();
 }
 
-void CCodeGenerator::BlockText::Append(std::string_view piece) {
-  // Small enough that a streamed file keeps little memory, large enough for few writes.
-  constexpr std::size_t kBlock = 1 << 16;
-  size_ += piece.size();
-  // Most pieces are a few bytes that fit the open block.
-  if (!blocks_.empty() && blocks_.back().size() + piece.size() <= kBlock) {
-    blocks_.back().append(piece);
-    return;
+void CCodeGenerator::BlockText::NextBlock() {
+  if (stream_) {
+    // The full block is written behind, the compile going on in a new one; WriteFile reports a failure.
+    std::shared_ptr<const char[]> full(std::move(blocks_.back()));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(full.get()), kBlock);
+    stream_->Hand(std::move(full), {bytes});
+    blocks_.back() = std::make_unique_for_overwrite<char[]>(kBlock);
+  } else {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
   }
+  used_ = 0;
+}
+
+void CCodeGenerator::BlockText::AppendAcross(std::string_view piece) {
   while (!piece.empty()) {
-    if (blocks_.empty()) blocks_.emplace_back().reserve(kBlock);
-    if (blocks_.back().size() == kBlock) {
-      if (stream_) {
-        // A failed write leaves the stream not Ok; WriteFile then reports the file.
-        if (stream_->Ok() &&
-            !stream_->Write(std::span(reinterpret_cast<const std::uint8_t*>(blocks_.back().data()), kBlock)))
-          NoteFailure();
-        blocks_.back().clear();
-      } else {
-        blocks_.emplace_back().reserve(kBlock);
-      }
-    }
-    const std::size_t take = std::min(piece.size(), kBlock - blocks_.back().size());
-    blocks_.back().append(piece.substr(0, take));
+    if (used_ == kBlock) NextBlock();
+    const std::size_t take = std::min(piece.size(), kBlock - used_);
+    std::memcpy(blocks_.back().get() + used_, piece.data(), take);
+    used_ += take;
     piece.remove_prefix(take);
   }
 }
 
 std::string CCodeGenerator::BlockText::Joined() const {
   std::string all;
-  all.reserve(size_);
-  for (const std::string& block : blocks_) all += block;
+  for (std::size_t i = 0; i < blocks_.size(); ++i) all.append(blocks_[i].get(), i + 1 < blocks_.size() ? kBlock : used_);
   return all;
 }
 
@@ -134,14 +143,20 @@ bool CCodeGenerator::BlockText::WriteFile(const std::string& path) {
   } else {
     // What was streamed went to that file alone, and only once.
     if (path != streamPath_ || !stream_) return false;
-    file = std::move(stream_);
+    std::string why;
+    file = std::exchange(stream_, nullptr)->Finish(why);
+    if (!file) {
+      if (why_.empty()) why_ = why;
+      return false;
+    }
   }
   if (!file->Ok()) {
     NoteFailure();
     return false;
   }
-  for (const std::string& block : blocks_)
-    if (!file->Write(std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()))) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i)
+    if (!file->Write(std::span(reinterpret_cast<const std::uint8_t*>(blocks_[i].get()),
+                               i + 1 < blocks_.size() ? kBlock : used_))) {
       NoteFailure();
       return false;
     }

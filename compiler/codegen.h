@@ -2,12 +2,14 @@
 // came from; written at the end as the C file and the line map.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/binio.h"
+#include "platform/write_behind.h"
 
 namespace brisbc {
 
@@ -51,11 +53,27 @@ class CCodeGenerator {
  private:
   // Bytes appended in blocks that never move: the text of a large program
   // grows without copying what it already holds. Once streaming, each full
-  // block goes to the file and its buffer serves again.
+  // block goes to the file on a thread of its own, and is freed once written.
   class BlockText {
    public:
+    BlockText() : blocks_(1) { blocks_[0] = std::make_unique_for_overwrite<char[]>(kBlock); }
     void StreamTo(const std::string& path);
-    void Append(std::string_view piece);
+    void Append(std::string_view piece) {
+      if (piece.size() <= kBlock - used_) {
+        std::memcpy(blocks_.back().get() + used_, piece.data(), piece.size());
+        used_ += piece.size();
+      } else {
+        AppendAcross(piece);
+      }
+    }
+    // Room for `n` more bytes in the open block, for the caller to fill at
+    // once; null where they do not fit (Append then takes them).
+    char* Room(std::size_t n) {
+      if (n > kBlock - used_) return nullptr;
+      char* at = blocks_.back().get() + used_;
+      used_ += n;
+      return at;
+    }
     std::string Joined() const;
     // Replaces the file at `path` with the bytes; false when it cannot.
     bool WriteFile(const std::string& path);
@@ -63,11 +81,16 @@ class CCodeGenerator {
     const std::string& Why() const { return why_; }
 
    private:
+    // Small enough that a streamed file keeps little memory, large enough for few writes.
+    static constexpr std::size_t kBlock = 1 << 16;
+    void AppendAcross(std::string_view piece);
+    // The open block is full: streamed out and used again, or kept and a new one opened.
+    void NextBlock();
     void NoteFailure();
-    std::vector<std::string> blocks_;
-    std::size_t size_ = 0;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0;  // bytes in the last block
     std::string streamPath_;
-    std::unique_ptr<plat::AtomicFile> stream_;
+    std::unique_ptr<plat::WriteBehind> stream_;
     std::string why_;
   };
 
@@ -77,7 +100,8 @@ class CCodeGenerator {
   BlockText text_;             // the C file as written: every line ended with CR LF
   BlockText map_;              // the line map, one record per line of text_
   std::int32_t cLine_ = 1;
-  std::vector<bool> emitted_;  // per line of text_: whether an EmitLine began there
+  // The lines of text_ (numbered from 1) that a line feed inside a line's text began.
+  std::vector<std::int32_t> continuations_;
   std::string pending_;
 };
 

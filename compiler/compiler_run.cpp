@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "catalog_bridge.h"
@@ -33,9 +34,18 @@ int Finish(const IdeChannel& channel, int result) {
   return result;
 }
 
+// The reader of the source and the parser's tables, built in that order.
+struct Compilation {
+  Compilation(std::unique_ptr<CScanner> tokens, CErrorReporter& errors, const PreScan& preScan)
+      : scanner(std::move(tokens)), parser(*scanner, errors, preScan), symbols(parser) {}
+  std::unique_ptr<CScanner> scanner;
+  CParser parser;
+  CSymbolTable symbols;
+};
+
 }  // namespace
 
-int RunCompiler(const std::string& commandText) {
+int RunCompiler(const std::string& commandText, Teardown teardown) {
   static char errorBuffer[1 << 16];
   std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
   IdeChannel channel;
@@ -58,18 +68,18 @@ int RunCompiler(const std::string& commandText) {
   }
 
   CErrorReporter errors(channel, cl.sourcePath);
-  PreScan preScan;
+  auto preScan = std::make_unique<PreScan>();
   CCodeGenerator code;
+  std::unique_ptr<Compilation> compilation;
   try {
     // The scanner reads the tokens ahead on its own thread while the pre-scan runs.
-    CScanner scanner(cl.sourcePath);
-    preScan.Scan(cl.sourcePath);
+    auto scanner = std::make_unique<CScanner>(cl.sourcePath);
+    preScan->Scan(cl.sourcePath);
     code.StreamTo(cl.cPath, cl.mapPath);
-    CParser parser(scanner, errors, preScan);
-    CSymbolTable symbols(parser);
-    parser.Attach(symbols, code);
-    code.SetSymbolTable(&symbols);
-    parser.Parse();
+    compilation = std::make_unique<Compilation>(std::move(scanner), errors, *preScan);
+    compilation->parser.Attach(compilation->symbols, code);
+    code.SetSymbolTable(&compilation->symbols);
+    compilation->parser.Parse();
   } catch (const FatalScanStop& stop) {
     // The compile ends here, but the IDE still hears that it finished.
     std::fputs(stop.what(), stdout);
@@ -80,11 +90,16 @@ int RunCompiler(const std::string& commandText) {
     // any other failed compile.
   }
   code.SetSymbolTable(nullptr);
+  if (teardown == Teardown::kLeaveToProcessEnd) {
+    // Hundreds of thousands of small entries for a large program: the process's end frees them at once.
+    (void)compilation.release();
+    (void)preScan.release();
+  }
 
   int result = errors.Count() == 0 ? kSuccess : kFailure;
   const CCodeGenerator::WriteResult written = code.Write(cl.cPath, cl.mapPath);
   if (!written.ok) {
-    // The Part's line, with the writer's reason: a link of another user, a name too long, a full disk.
+    // The compile's own line, with the writer's reason: a link of another user, a name too long, a full disk.
     channel.SendText("Failed to create '" + written.failedPath + "'!" + (written.why.empty() ? "" : " " + written.why) +
                      "\n");
     result = kFailure;

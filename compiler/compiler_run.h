@@ -4,8 +4,13 @@
 
 namespace brisbc {
 
+// What a run leaves of the parser's tables once its files are written:
+// freed, or left for the end of a process that ends right after the run
+// (which frees them at once instead of entry by entry).
+enum class Teardown { kFree, kLeaveToProcessEnd };
+
 // Compiles as the command text says and returns the finished value (0 or 1),
 // which is also the exit status.
-int RunCompiler(const std::string& commandText);
+int RunCompiler(const std::string& commandText, Teardown teardown = Teardown::kFree);
 
 }  // namespace brisbc

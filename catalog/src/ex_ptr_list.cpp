@@ -4,6 +4,7 @@
 
 #include "catalog/list_layout.h"
 #include "catalog/module_folder.h"
+#include "list_path.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
@@ -13,6 +14,8 @@ namespace {
 
 // Far beyond the lists of every module of a folder.
 constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
+
+}  // namespace
 
 // A fixed file name compares without regard to case: "Debug.tmp" written by
 // the compiler is the file that "debug.tmp" reads.
@@ -24,8 +27,6 @@ std::string ResolveListPath(const std::string& path) {
   if (auto found = plat::FindFixedName(folder, name)) return *found;
   return path;
 }
-
-}  // namespace
 
 bool RecordFitsList(std::int32_t listType, const ListRecord& record) {
   switch (listType) {
@@ -95,8 +96,8 @@ int SaveListFile(const CExPtrList& list) {
   plat::AtomicFile file(ResolveListPath(list.path));
   plat::LeWriter out;
   out.Data().reserve(kChunk + kTextRecordUnits * 2 + 4096);
-  const bool written = file.Ok() && WriteListRecords(list, out, kChunk, [&](std::span<const std::uint8_t> bytes) {
-    return file.Write(bytes);
+  const bool written = file.Ok() && WriteListRecords(list, out, kChunk, [&](std::span<const std::span<const std::uint8_t>> pieces) {
+    return file.Write(pieces);
   });
   // List files are scratch files in the temporary folder, written anew by every compile.
   return written && file.Commit(plat::Flush::kNone) ? 1 : 0;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "catalog/expansion_support.h"
 #include "catalog/module_folder.h"
 #include "catalog/result_codes.h"
+#include "list_presave.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
 
@@ -21,9 +25,29 @@ std::array<CExPtrList, 7>& Lists() {
   return lists;
 }
 
+// A list of at least this many records is megabytes of records: its file is
+// written while the compile still runs, and it is saved on a thread of its own.
+constexpr std::size_t kLargeListRecords = 1024;
+
+// The files of the large lists of this compile, written ahead.
+std::array<std::unique_ptr<ListPreSave>, 7>& PreSaves() {
+  static std::array<std::unique_ptr<ListPreSave>, 7> preSaves;
+  return preSaves;
+}
+bool gWritingAhead = false;  // from InitialGlobalLists to the lists' freeing
+
+void DropPreSaves() {
+  for (auto& preSave : PreSaves()) preSave.reset();
+}
+
 int SaveOne(std::int32_t listType) {
+  CExPtrList& list = *GlobalList(listType);
+  std::unique_ptr<ListPreSave> preSave = std::move(PreSaves()[static_cast<std::size_t>(listType)]);
+  if (preSave && preSave->Finish(list)) return 0;
+  // Whatever kept it from completing, its file is gone before the list is saved anew.
+  preSave.reset();
   errno = 0;
-  if (SaveListFile(*GlobalList(listType))) return 0;
+  if (SaveListFile(list)) return 0;
   return errno ? errno : EIO;
 }
 
@@ -31,7 +55,12 @@ std::int32_t AppendText(std::int32_t listType, std::u16string_view text) {
   // A text record holds 2047 units; a longer text is refused, not cut.
   if (text.size() >= kTextRecordUnits) return static_cast<std::int32_t>(kListRecordFailed);
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
-  GlobalList(listType)->Append(TextRecord{std::u16string(text)});
+  CExPtrList& list = *GlobalList(listType);
+  list.Append(TextRecord{std::u16string(text)});
+  std::unique_ptr<ListPreSave>& preSave = PreSaves()[static_cast<std::size_t>(listType)];
+  if (!preSave && gWritingAhead && list.Count() >= kLargeListRecords && !list.path.empty())
+    preSave = std::make_unique<ListPreSave>(list.path);
+  if (preSave) preSave->Take(list);
   return static_cast<std::int32_t>(kResultOk);
 }
 
@@ -50,6 +79,8 @@ std::mutex& GlobalListsMutex() {
 void InitialGlobalLists() {
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
   for (auto type : kGlobalListOrder) InitListPath(*GlobalList(type), type);
+  DropPreSaves();
+  gWritingAhead = true;
   BeginLookupPhase();
 }
 
@@ -92,24 +123,40 @@ int SaveGlobalList(std::int32_t listType) {
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
   if (listType >= 0 && listType <= 6) return SaveOne(listType);
   if (listType != -1) return 0;
-  int status = 0;
   // A list that cannot be written is skipped; the others are still saved.
-  for (auto type : kGlobalListOrder)
-    if (const int failed = SaveOne(type); failed && !status) status = failed;
-  return status;
+  // A large list is megabytes of records, most of the time in the kernel's
+  // writes: each is saved on a thread of its own, beside the small ones.
+  std::array<int, kGlobalListOrder.size()> failed{};
+  {
+    std::vector<std::jthread> savers;
+    for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
+      if (GlobalList(kGlobalListOrder[i])->Count() >= kLargeListRecords)
+        savers.emplace_back([&failed, i] { failed[i] = SaveOne(kGlobalListOrder[i]); });
+    for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
+      if (GlobalList(kGlobalListOrder[i])->Count() < kLargeListRecords) failed[i] = SaveOne(kGlobalListOrder[i]);
+  }
+  for (const int status : failed)
+    if (status) return status;
+  return 0;
 }
 
 void FreeGlobalList(std::int32_t listType) {
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
   if (listType >= 0 && listType <= 5) {
+    PreSaves()[static_cast<std::size_t>(listType)].reset();
     GlobalList(listType)->RemoveAll();
   } else if (listType == -1) {
-    for (std::int32_t type = 0; type <= 5; ++type) GlobalList(type)->RemoveAll();
+    for (std::int32_t type = 0; type <= 5; ++type) {
+      PreSaves()[static_cast<std::size_t>(type)].reset();
+      GlobalList(type)->RemoveAll();
+    }
   }
 }
 
 void FreeRunTimeEventLists() {
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
+  gWritingAhead = false;
+  DropPreSaves();
   for (std::int32_t type : {0, 1, 2, 6, 3, 4, 5}) GlobalList(type)->RemoveAll();
   EndLookupPhase();
 }

@@ -1,8 +1,11 @@
 #include "catalog/list_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace catalog {
 namespace {
@@ -23,9 +26,14 @@ bool GetName(plat::LeReader& in, std::string& text, std::size_t width) {
   return true;
 }
 
-void PutUnits(plat::LeWriter& out, std::u16string_view text) {
-  for (char16_t c : text) out.U16(c);
-}
+void PutUnits(plat::LeWriter& out, std::u16string_view text) { out.Units(text); }
+
+// Runs of zeros left out of a writer's bytes: each the offset in the bytes
+// where it belongs and its length. Null where the zeros go into the bytes.
+using ZeroRuns = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// The longest run a record leaves out: the padding of a text record.
+constexpr std::array<std::uint8_t, kTextRecordUnits * 2> kZeroBlock{};
 
 bool GetUnits(plat::LeReader& in, std::u16string& text, std::size_t count) {
   if (count > in.Remaining() / 2) return false;  // never size a text beyond the data
@@ -85,10 +93,15 @@ bool Read(plat::LeReader& in, EventGroupRecord& r) {
   return in.Ok();
 }
 
-void WriteText(plat::LeWriter& out, const TextRecord& r) {
+void WriteText(plat::LeWriter& out, const TextRecord& r, ZeroRuns* leftOut) {
   const auto text = UpToZero(r.text, kTextRecordUnits - 1);
   PutUnits(out, text);
-  out.Zeros((kTextRecordUnits - text.size()) * 2);
+  // Nearly all of a text record is padding: a file written in pieces takes it from kZeroBlock.
+  const std::size_t padding = (kTextRecordUnits - text.size()) * 2;
+  if (leftOut)
+    leftOut->emplace_back(out.Size(), padding);
+  else
+    out.Zeros(padding);
 }
 
 bool ReadText(plat::LeReader& in, TextRecord& r) {
@@ -157,12 +170,12 @@ bool ReadKeyword(plat::LeReader& in, TextRecord& r) {
   return GetUnits(in, r.text, static_cast<std::size_t>(length));
 }
 
-void WriteRecord(std::int32_t listType, plat::LeWriter& out, const ListRecord& record) {
+void WriteRecord(std::int32_t listType, plat::LeWriter& out, const ListRecord& record, ZeroRuns* leftOut) {
   switch (listType) {
     case kRunTimeEventList: return Write(out, std::get<RunTimeEventRecord>(record));
     case kEventGroupList: return Write(out, std::get<EventGroupRecord>(record));
     case kGlobalDefineList:
-    case kFunctionNameList: return WriteText(out, std::get<TextRecord>(record));
+    case kFunctionNameList: return WriteText(out, std::get<TextRecord>(record), leftOut);
     case kDebugInfoList: return Write(out, std::get<DebugInfoRecord>(record));
     case kRomDataList: return Write(out, std::get<RomDataRecord>(record));
     case kPeripheralNameList: return Write(out, std::get<PeripheralNameRecord>(record));
@@ -200,28 +213,85 @@ bool ReadRecord(CExPtrList& list, plat::LeReader& in) {
 
 }  // namespace
 
-void WriteListRecords(const CExPtrList& list, plat::LeWriter& out) {
-  WriteListRecords(list, out, static_cast<std::size_t>(-1), [](std::span<const std::uint8_t>) { return true; });
-}
+namespace {
 
-bool WriteListRecords(const CExPtrList& list, plat::LeWriter& out, std::size_t chunk,
-                      const std::function<bool(std::span<const std::uint8_t>)>& drain) {
-  const auto handOver = [&] {
-    const bool taken = drain(out.Data());
-    // A whole writer is kept for a caller that drains nothing.
-    if (chunk != static_cast<std::size_t>(-1)) out.Clear();
-    return taken;
-  };
+std::int32_t FittingRecords(const CExPtrList& list) {
   std::int32_t count = 0;
   for (const auto& record : list)
     if (RecordFitsList(list.listType, record)) ++count;
-  out.I32(count);
+  return count;
+}
+
+}  // namespace
+
+void WriteListRecords(const CExPtrList& list, plat::LeWriter& out) {
+  out.I32(FittingRecords(list));
+  for (const auto& record : list)
+    if (RecordFitsList(list.listType, record)) WriteRecord(list.listType, out, record, nullptr);
+}
+
+void CompactRecords::Pieces(std::vector<std::span<const std::uint8_t>>& pieces) const {
+  const std::span<const std::uint8_t> all = bytes.Data();
+  pieces.clear();
+  std::size_t from = 0;
+  for (const auto& [at, length] : zeros) {
+    pieces.push_back(all.subspan(from, at - from));
+    pieces.push_back(std::span(kZeroBlock).first(length));
+    from = at;
+  }
+  pieces.push_back(all.subspan(from));
+}
+
+void CompactRecords::Clear() {
+  bytes.Clear();
+  zeros.clear();
+  records = 0;
+  fileBytes = 0;
+}
+
+namespace {
+
+void AppendCompact(std::int32_t listType, const ListRecord& record, CompactRecords& out) {
+  const std::size_t before = out.bytes.Size();
+  const std::size_t runs = out.zeros.size();
+  WriteRecord(listType, out.bytes, record, &out.zeros);
+  out.fileBytes += out.bytes.Size() - before;
+  if (out.zeros.size() > runs) out.fileBytes += out.zeros.back().second;
+  ++out.records;
+}
+
+}  // namespace
+
+void AppendCompactRecords(const CExPtrList& list, std::size_t first, std::size_t end, CompactRecords& out) {
+  for (std::size_t i = first; i < end; ++i)
+    if (RecordFitsList(list.listType, list.At(i))) AppendCompact(list.listType, list.At(i), out);
+}
+
+bool WriteListRecords(const CExPtrList& list, plat::LeWriter& out, std::size_t chunk,
+                      const std::function<bool(std::span<const std::span<const std::uint8_t>>)>& drain) {
+  CompactRecords run;
+  run.bytes = std::move(out);
+  std::vector<std::span<const std::uint8_t>> pieces;
+  const auto handOver = [&] {
+    run.Pieces(pieces);
+    const bool taken = drain(pieces);
+    run.Clear();
+    return taken;
+  };
+  run.bytes.I32(FittingRecords(list));
+  run.fileBytes = 4;
+  bool written = true;
   for (const auto& record : list) {
     if (!RecordFitsList(list.listType, record)) continue;
-    WriteRecord(list.listType, out, record);
-    if (out.Size() >= chunk && !handOver()) return false;
+    AppendCompact(list.listType, record, run);
+    if (run.fileBytes >= chunk && !handOver()) {
+      written = false;
+      break;
+    }
   }
-  return handOver();
+  written = written && handOver();
+  out = std::move(run.bytes);
+  return written;
 }
 
 bool ReadListRecords(CExPtrList& list, plat::LeReader& in) {

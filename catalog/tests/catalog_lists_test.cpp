@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "catalog/list_layout.h"
 
 #include "catalog/result_codes.h"
 #include "catalog/system_lookups.h"
@@ -161,4 +168,106 @@ TEST(CatalogLists, SystemLookUps) {
     EXPECT_EQ(GetArgDefine(module, WideToField(call), text), result);
     EXPECT_EQ(text, definition);
   }
+}
+
+namespace {
+
+void FillLargeTextLists(int records) {
+  for (int i = 0; i < records; ++i) {
+    WriteGlobalDefine(u"int v" + std::u16string(static_cast<std::size_t>(i % 5 + 1), u'x') + u";");
+    WriteFunctionName(u"f" + std::u16string(static_cast<std::size_t>(i % 3 + 1), u'y'));
+  }
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> ListBytes(std::int32_t type) {
+  plat::LeWriter whole;
+  WriteListRecords(*GlobalList(type), whole);
+  return whole.Data();
+}
+
+// Names of a folder's siblings of files being saved (hidden, ending in ".new").
+std::vector<std::string> Siblings(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name.ends_with(".new")) found.push_back(name);
+  }
+  return found;
+}
+
+}  // namespace
+
+// The files of a large program's lists are written while the lists grow.
+// Whatever happens to a list before it is saved (records changed behind the
+// writers, a new path, the list freed), its file holds the list as it is
+// when saved, or stays as it was, and no sibling is left behind.
+TEST(CatalogLists, LargeListsWrittenAheadHoldTheListAsSaved) {
+  DefFolder def;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [] {}},
+      {"a record changed behind the writers", [] { GlobalList(kGlobalDefineList)->At(7) = TextRecord{u"int changed;"}; }},
+      {"records appended behind the writers", [] { GlobalList(kFunctionNameList)->Append(TextRecord{u"late"}); }},
+      {"the list emptied and filled anew", [] {
+         GlobalList(kGlobalDefineList)->RemoveAll();
+         for (int i = 0; i < 1500; ++i) GlobalList(kGlobalDefineList)->Append(TextRecord{u"int w;"});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeRunTimeEventLists();
+    InitialGlobalLists();
+    FillLargeTextLists(1500);
+    c.change();
+    ASSERT_EQ(SaveRunTimeLists(), 0);
+    for (const std::int32_t type : {kGlobalDefineList, kFunctionNameList})
+      EXPECT_EQ(FileBytes(GlobalList(type)->path), ListBytes(type)) << "list " << type;
+  }
+  const std::string folder = std::filesystem::path(GlobalList(kGlobalDefineList)->path).parent_path().string();
+
+  // A new path: the file lands there, and the old one stays as it was.
+  FreeRunTimeEventLists();
+  InitialGlobalLists();
+  const std::vector<std::uint8_t> before = FileBytes(GlobalList(kGlobalDefineList)->path);
+  const std::string oldPath = GlobalList(kGlobalDefineList)->path;
+  FillLargeTextLists(1100);
+  GlobalList(kGlobalDefineList)->path = def.File("elsewhere.tmp");
+  ASSERT_EQ(SaveGlobalList(kGlobalDefineList), 0);
+  EXPECT_EQ(FileBytes(def.File("elsewhere.tmp")), ListBytes(kGlobalDefineList));
+  EXPECT_EQ(FileBytes(oldPath), before);
+
+  // Freed without saving: the files stay as they were.
+  const std::vector<std::uint8_t> names = FileBytes(GlobalList(kFunctionNameList)->path);
+  FreeRunTimeEventLists();
+  InitialGlobalLists();
+  FillLargeTextLists(1100);
+  FreeRunTimeEventLists();
+  EXPECT_EQ(FileBytes(GlobalList(kFunctionNameList)->path), names);
+  EXPECT_EQ(FileBytes(oldPath), before);
+  EXPECT_EQ(Siblings(folder), std::vector<std::string>{});
+  EXPECT_EQ(Siblings(def.Folder()), std::vector<std::string>{});
+}
+
+// Where several lists fail to save, the status is that of the first failing
+// list in the saving order, however many are saved side by side.
+TEST(CatalogLists, LargeListsSavedTogetherKeepTheirOrderOfFailures) {
+  DefFolder def;
+  FreeRunTimeEventLists();
+  InitialGlobalLists();
+  FillLargeTextLists(1200);
+  std::filesystem::create_directory(def.File("a-folder"));
+  GlobalList(kGlobalDefineList)->path = def.File("a-folder");
+  GlobalList(kFunctionNameList)->path = def.File("no-folder/ListObject4.tmp");
+  EXPECT_EQ(SaveRunTimeLists(), EISDIR);
+  GlobalList(kGlobalDefineList)->path = def.File("ListObject3.tmp");
+  EXPECT_EQ(SaveRunTimeLists(), ENOENT);
+  FreeRunTimeEventLists();
 }

@@ -268,6 +268,47 @@ TEST(CodeGenerator, IndentsFourBlanksPerScopeLevel) {
   EXPECT_EQ(code.Lines()[5].text, std::string(76, ' ') + "deep");
 }
 
+// Lines of any length, indented or not, short ones between them filling
+// blocks to their last byte: each arrives whole, held or streamed.
+TEST(CodeGenerator, LinesLongerThanABlockArriveWhole) {
+  SymbolBench b;
+  b.symbols->OpenScope();
+  b.symbols->OpenScope();
+  std::string expected;
+  std::string expectedMap;
+  const auto emitAll = [&](CCodeGenerator& code) {
+    expected.clear();
+    expectedMap.clear();
+    int line = 0;
+    for (const std::size_t length : {std::size_t{65530}, std::size_t{1}, std::size_t{65536}, std::size_t{2},
+                                     std::size_t{200000}, std::size_t{0}, std::size_t{3}}) {
+      const std::string text(length, static_cast<char>('a' + line % 26));
+      const bool indent = line % 2 == 1;
+      code.EmitLine(text, indent, line + 10);
+      expected += (indent ? std::string(4, ' ') : "") + text + "\r\n";
+      ++line;
+      for (const int value : {line + 9, line}) {
+        for (int i = 0; i < 4; ++i) expectedMap += static_cast<char>(value >> (8 * i));
+      }
+    }
+  };
+  Scratch scratch;
+  CCodeGenerator held;
+  held.SetSymbolTable(b.symbols.get());
+  emitAll(held);
+  ASSERT_TRUE(held.Write(scratch.Path("held.C"), scratch.Path("held.map")).ok);
+  EXPECT_EQ(scratch.Read("held.C"), expected);
+  EXPECT_EQ(scratch.Read("held.map"), expectedMap);
+
+  CCodeGenerator streamed;
+  streamed.SetSymbolTable(b.symbols.get());
+  streamed.StreamTo(scratch.Path("p.C"), scratch.Path("p.map"));
+  emitAll(streamed);
+  ASSERT_TRUE(streamed.Write(scratch.Path("p.C"), scratch.Path("p.map")).ok);
+  EXPECT_EQ(scratch.Read("p.C"), expected);
+  EXPECT_EQ(scratch.Read("p.map"), expectedMap);
+}
+
 TEST(SymbolTable, PeripheralObjectsAloneKeepTheirText) {
   SymbolBench b;
   b.symbols->OpenScope();

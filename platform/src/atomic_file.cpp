@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -56,6 +58,46 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
   WriteRaw(fd, p, allowed);
   errno = ENOSPC;
   return false;
+}
+
+// The pieces in as few writev calls as the system's limit on pieces allows;
+// where the test seam's budget runs out in them, what fits is written first.
+bool WriteAllPieces(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
+  std::size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  std::size_t allowed = Budgeted(total);
+  if (allowed < total) {
+    for (const auto& piece : pieces) {
+      const std::size_t take = std::min(allowed, piece.size());
+      if (!WriteRaw(fd, piece.data(), take)) return false;
+      allowed -= take;
+    }
+    errno = ENOSPC;
+    return false;
+  }
+  std::vector<iovec> vectors;
+  vectors.reserve(std::min<std::size_t>(pieces.size(), IOV_MAX));
+  std::size_t next = 0;
+  while (next < pieces.size()) {
+    vectors.clear();
+    for (; next < pieces.size() && vectors.size() < IOV_MAX; ++next)
+      if (!pieces[next].empty())
+        vectors.push_back({const_cast<std::uint8_t*>(pieces[next].data()), pieces[next].size()});
+    std::size_t first = 0;
+    while (first < vectors.size()) {
+      ssize_t put = ::writev(fd, vectors.data() + first, static_cast<int>(vectors.size() - first));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      // A short write: what was taken is passed over, a piece taken in part goes on from there.
+      auto left = static_cast<std::size_t>(put);
+      while (first < vectors.size() && left >= vectors[first].iov_len) left -= vectors[first++].iov_len;
+      if (left > 0) {
+        vectors[first].iov_base = static_cast<std::uint8_t*>(vectors[first].iov_base) + left;
+        vectors[first].iov_len -= left;
+      }
+    }
+  }
+  return true;
 }
 
 std::string SiblingName(const std::string& stem) { return "." + stem + "." + detail::RandomHex() + ".new"; }
@@ -231,6 +273,23 @@ int OpenSibling(int folder, const std::string& stem, std::string& temp) {
   return fd;
 }
 
+// Puts the complete sibling `temp` in the place of `name`. A file already
+// there is swapped out and then removed rather than renamed over: ext4 answers
+// a rename over a file by writing the new one out at once, which stalls the
+// save for milliseconds per megabyte. The swap fails, as the rename would,
+// where a folder has come to the name; it falls back to the rename where the
+// name is free or the file system cannot swap.
+bool TakePlace(int folder, const std::string& temp, const std::string& name) {
+  if (::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0)
+    return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
+  if (::unlinkat(folder, temp.c_str(), 0) == 0) return true;
+  const int why = errno;
+  // Not a file that was swapped out (a folder): it goes back, and the sibling is removed by the caller.
+  ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
+  errno = why;
+  return false;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
@@ -298,6 +357,32 @@ bool AtomicFile::Write(std::span<const std::uint8_t> data) {
   return false;
 }
 
+bool AtomicFile::Write(std::span<const std::span<const std::uint8_t>> pieces) {
+  if (fd_ < 0) return false;
+  detail::BeginWrite();
+  if (WriteAllPieces(fd_, pieces)) return true;
+  detail::NoteWriteFailure(path_);
+  Discard();
+  return false;
+}
+
+bool AtomicFile::WriteAt(std::size_t offset, std::span<const std::uint8_t> data) {
+  if (fd_ < 0) return false;
+  detail::BeginWrite();
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      detail::NoteWriteFailure(path_);
+      Discard();
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
 std::FILE* AtomicFile::Stream() {
   if (fd_ < 0) return nullptr;
   if (stream_) return stream_;
@@ -355,7 +440,7 @@ bool AtomicFile::Finish(Flush flush) {
   const int fd = fd_;
   fd_ = -1;
   bool ok = ::close(fd) == 0;
-  ok = ok && ::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) == 0;
+  ok = ok && TakePlace(folder_, temp_, name_);
   if (!ok) {
     const int saved = errno;
     ::unlinkat(folder_, temp_.c_str(), 0);

@@ -1,6 +1,7 @@
 #include "platform/binio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,6 +58,16 @@ void LeWriter::U16(std::uint16_t v) {
 
 void LeWriter::U32(std::uint32_t v) {
   for (int i = 0; i < 4; ++i) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void LeWriter::Units(std::u16string_view units) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The units as they lie in memory are already in file order.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(units.data());
+    buf_.insert(buf_.end(), bytes, bytes + 2 * units.size());
+  } else {
+    for (const char16_t unit : units) U16(unit);
+  }
 }
 
 void LeWriter::Bytes(const void* p, std::size_t n) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "pipe_guard.h"
 #include "platform/binio.h"
+#include "platform/write_behind.h"
 #include "scratch_folder.h"
 #include "small_filesystem.h"
 
@@ -62,10 +64,11 @@ TEST(LeWriter, WritesAndPatchesLittleEndian) {
   w.I32(-1);
   w.Bytes("hi", 2);
   w.Zeros(2);
+  w.Units(u"A\u20AC");
   w.PatchU16(1, 0xBEEF);
   w.PatchU32(w.Size() - 2, 0x01020304);  // would run past the end: ignored
-  const std::vector<std::uint8_t> expected = {0xAB, 0xEF, 0xBE, 0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF,
-                                              0xFF, 0xFF, 'h',  'i',  0,    0};
+  const std::vector<std::uint8_t> expected = {0xAB, 0xEF, 0xBE, 0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 'h',  'i',  0,    0,    'A',  0,    0xAC, 0x20};
   EXPECT_EQ(expected, w.Data());
   w.PatchU32(3, 0xA0B0C0D0);
   EXPECT_EQ(0xD0, w.Data()[3]);
@@ -352,6 +355,138 @@ TEST(WriteFileAtomic, FailsCleanlyWhereNothingCanBeWritten) {
   ::chmod((dir / "ro").c_str(), 0444);
   EXPECT_FALSE(plat::WriteFileAtomic(dir / "ro", std::string_view("x")));
   EXPECT_EQ("keep", ReadBytes(dir / "ro"));
+}
+
+// Whatever another program put at the name while the file was being written:
+// a file or a link there is replaced, a folder stays and fails the save, and
+// a name that went away is simply taken. No sibling is left either way.
+TEST(WriteFileAtomic, WhatAppearsAtTheNameDuringTheWriteDecidesTheCommit) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> put;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"the old file", [](const std::string&) {}, true},
+      {"another file", [](const std::string& at) {
+         std::filesystem::remove(at);
+         WriteBytes(at, "planted");
+       }, true},
+      {"nothing", [](const std::string& at) { std::filesystem::remove(at); }, true},
+      {"a link", [](const std::string& at) {
+         std::filesystem::remove(at);
+         std::filesystem::create_symlink("elsewhere", at);
+       }, true},
+      {"a folder", [](const std::string& at) {
+         std::filesystem::remove(at);
+         std::filesystem::create_directory(at);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    const std::string file = dir / "out.bin";
+    WriteBytes(file, "old contents");
+    WriteBytes(dir / "elsewhere", "untouched");
+    {
+      plat::AtomicFile out(file);
+      ASSERT_TRUE(out.Ok());
+      const std::string text = "new";
+      ASSERT_TRUE(out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+      c.put(file);
+      EXPECT_EQ(c.saved, out.Commit(plat::Flush::kNone));
+    }
+    if (c.saved) {
+      EXPECT_FALSE(std::filesystem::is_symlink(file));
+      EXPECT_EQ("new", ReadBytes(file));
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(file));
+    }
+    EXPECT_EQ("untouched", ReadBytes(dir / "elsewhere"));
+    EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "no temporary sibling may stay";
+  }
+}
+
+// A file handed over in pieces (more of them than one system call takes, some
+// empty) holds them one after another; a disk that fills in the middle of
+// them leaves the old file whole.
+TEST(WriteFileAtomic, PiecesAreWrittenOneAfterAnother) {
+  std::string whole;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2500; ++i) texts.push_back(std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)));
+  std::vector<std::span<const std::uint8_t>> pieces;
+  for (const std::string& text : texts) {
+    pieces.emplace_back(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    whole += text;
+  }
+  ScratchFolder dir;
+  const std::string file = dir / "pieces.bin";
+  WriteBytes(file, "old");
+  {
+    plat::AtomicFile out(file);
+    ASSERT_TRUE(out.Write(pieces));
+    ASSERT_TRUE(out.Commit(plat::Flush::kNone));
+  }
+  EXPECT_EQ(whole, ReadBytes(file));
+  {
+    // A field written before its value was known is filled in place; the file does not grow.
+    plat::AtomicFile out(file);
+    const std::uint8_t head[] = {'?', '?', 'c', 'd'};
+    const std::uint8_t known[] = {'a', 'b'};
+    ASSERT_TRUE(out.Write(std::span<const std::uint8_t>(head)));
+    ASSERT_TRUE(out.WriteAt(0, std::span<const std::uint8_t>(known)));
+    ASSERT_TRUE(out.Commit(plat::Flush::kNone));
+  }
+  EXPECT_EQ("abcd", ReadBytes(file));
+  ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view(whole)));
+
+  plat::FailAtomicWritesAfter(whole.size() / 2);
+  {
+    plat::AtomicFile out(file);
+    EXPECT_FALSE(out.Write(pieces));
+    EXPECT_EQ(ENOSPC, errno);
+    EXPECT_FALSE(out.Commit(plat::Flush::kNone));
+  }
+  plat::FailAtomicWritesAfter(std::nullopt);
+  EXPECT_EQ(whole, ReadBytes(file));
+  EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+}
+
+// Runs handed to a file written behind arrive in order; a file it cannot
+// create is told as the writers tell it; one dropped unfinished leaves the
+// old file, and no sibling, behind.
+TEST(WriteBehind, RunsArriveInOrderAndFailuresAreTold) {
+  ScratchFolder dir;
+  const std::string file = dir / "behind.bin";
+  WriteBytes(file, "old");
+  std::string whole;
+  {
+    plat::WriteBehind behind(file);
+    for (int i = 0; i < 300; ++i) {
+      auto text = std::make_shared<const std::string>(std::string(static_cast<std::size_t>(i % 50), static_cast<char>('a' + i % 26)) + "|");
+      whole += *text + *text;
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
+      behind.Hand(text, {bytes, bytes});
+    }
+    std::string why;
+    std::unique_ptr<plat::AtomicFile> done = behind.Finish(why);
+    ASSERT_NE(nullptr, done);
+    EXPECT_EQ("", why);
+    ASSERT_TRUE(done->Commit(plat::Flush::kNone));
+  }
+  EXPECT_EQ(whole, ReadBytes(file));
+  {
+    plat::WriteBehind dropped(file);
+    auto text = std::make_shared<const std::string>("new");
+    dropped.Hand(text, {std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size())});
+  }
+  EXPECT_EQ(whole, ReadBytes(file));
+  EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+
+  plat::WriteBehind nowhere(dir / "no/such/file");
+  std::string why;
+  EXPECT_EQ(nullptr, nowhere.Finish(why));
+  EXPECT_EQ("'" + dir / "no/such/file" + "': No such file or directory", why);
 }
 
 TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {

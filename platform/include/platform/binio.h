@@ -43,6 +43,8 @@ class LeWriter {
   void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
   void Bytes(const void* p, std::size_t n);
   void Zeros(std::size_t n) { buf_.resize(buf_.size() + n); }
+  // UTF-16 units, each little-endian.
+  void Units(std::u16string_view units);
   // Empties the writer and keeps its buffer for the next bytes.
   void Clear() { buf_.clear(); }
   // Overwrites bytes already written (for lengths known only afterwards).
@@ -77,7 +79,8 @@ std::FILE* OpenFileToRead(const std::string& path, std::size_t limit);
 // The same checks alone, for a reader that goes through another layer (the INI
 // module): true when the file would be read.
 bool FileFitsToRead(const std::string& path, std::size_t limit);
-// Writes to a temporary sibling and renames it into place, so a failed write
+// Writes to a temporary sibling and puts it in place (a file already there is
+// swapped out, then removed; else the sibling is renamed), so a failed write
 // never leaves a half-written file under the final name. An existing file
 // keeps its mode (and its owner where this user may keep it); a read-only one
 // is not replaced. A symbolic link at the name, or on the way to it, is
@@ -108,6 +111,11 @@ class AtomicFile {
   // False when the sibling could not be created or a write failed.
   bool Ok() const { return fd_ >= 0; }
   bool Write(std::span<const std::uint8_t> data);
+  // The pieces one after another, as Write of each in turn, in few system calls.
+  bool Write(std::span<const std::span<const std::uint8_t>> pieces);
+  // Overwrites bytes already written, at `offset` from the start (a field
+  // whose value was known only later); the next Write still goes at the end.
+  bool WriteAt(std::size_t offset, std::span<const std::uint8_t> data);
   // The sibling as a stdio stream, for a writer that writes (and seeks)
   // through a FILE*; null when the sibling could not be created. Commit
   // flushes and closes it; use either the stream or Write, not both.
