@@ -86,9 +86,9 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
   // While a request runs only the box takes input: a click elsewhere would
   // start a second request that takes the link from under the first.
   dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->show();
   wait_ = dialog;
   waitId_ = id;
+  plat::qt::ShowWaitBox(dialog);
 }
 
 void QtRobotLinkUi::CloseWait() {
