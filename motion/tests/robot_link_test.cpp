@@ -552,6 +552,25 @@ TEST(QtRobotLinkUiTest, AWaitBoxIsPaintedBeforeItsRequestStarts) {
   qApp->removeEventFilter(&seen);
 }
 
+// The connect message starts the page's own requests: it waits while a
+// request runs, in its reply wait or under its box, and comes once after.
+TEST(QtRobotLinkUiTest, TheConnectMessageWaitsForTheRequestUnderWay) {
+  QtRobotLinkUi ui;
+  int connects = 0;
+  ui.onConnected = [&] { ++connects; };
+  ui.ShowWait(146, 0);
+  ui.PostConnected();
+  ui.PumpEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(connects, 0) << "handled under the request's box";
+  ui.CloseWait();
+  ui.PostConnected();  // a second connect meanwhile: still one message
+  QCoreApplication::processEvents();
+  EXPECT_EQ(connects, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(connects, 1);
+}
+
 // A connect reads the modules' versions over the link it has just made: a
 // click on the sheet meanwhile would start a request inside that read.
 TEST_F(RobotLinkTest, NoClickOnTheSheetStartsACommandWhileAConnectReadsTheVersions) {
