@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
-#include <QDialog>
 #include <QTimer>
 #include <memory>
 #include <QDir>
@@ -85,7 +84,6 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
       timer->stop();
       timer->deleteLater();
       ADD_FAILURE() << "no modal dialog came up";
-      if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && !IsWaitBox(dialog)) dialog->reject();
     }
   });
   timer->start(2);

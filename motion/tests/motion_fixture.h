@@ -44,8 +44,7 @@ void Choose(QWidget* dialog, const QString& list, const QString& text);
 // runs, but nothing a user answers.
 bool IsWaitBox(const QWidget* widget);
 // Runs `answer` on the next modal dialog that comes up (within 10 s) while
-// the caller's own modal loop runs; wait boxes are passed over. When none
-// comes, the modal dialog up then is cancelled, so the caller's loop ends.
+// the caller's own modal loop runs; wait boxes are passed over.
 void AnswerNextModal(std::function<void(QWidget*)> answer);
 // Saves a picture of `widget` under the shots folder.
 void SaveShot(QWidget* widget, const QString& name);
