@@ -20,6 +20,9 @@ ScopedWait::ScopedWait(const QString& text, QWidget* fallback)
   label->setObjectName(QStringLiteral("1268"));
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
+  // Only the box takes input while its command runs: a click elsewhere could
+  // start a robot request inside the command's own.
+  dialog_->setWindowModality(Qt::ApplicationModal);
   // Painted before the command blocks the thread.
   plat::qt::ShowWaitBox(dialog_);
 }

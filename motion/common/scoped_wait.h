@@ -1,6 +1,6 @@
-// The editor's modeless wait window (dialog 145) around one command or a run
-// of them: shown when constructed, closed when the scope ends. It belongs to
-// the window on top, `fallback` when there is none.
+// The editor's wait window (dialog 145) around one command or a run of them:
+// shown when constructed, closed when the scope ends, holding the input while
+// it stands. It belongs to the window on top, `fallback` when there is none.
 #pragma once
 #include <QPointer>
 #include <QString>

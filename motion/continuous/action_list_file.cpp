@@ -1,11 +1,10 @@
 #include "continuous/action_list_file.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <unordered_map>
 
 #include "common/motion_paths.h"
 #include "frames/frame_file.h"
-#include "platform/binio.h"
 #include "platform/ini.h"
 
 namespace motion {
@@ -23,11 +22,9 @@ constexpr std::size_t kLongestValue = 510;
 
 std::string Native(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
-QString Read(const QString& path, const char* section, const QString& key, std::uint32_t size) {
-  std::vector<char> buf(size + 1, '\0');
-  const std::string k = key.toStdString();
-  const std::uint32_t n = plat::ini::ReadStringBuffer(Native(path), section, k.c_str(), "", buf.data(), size);
-  return QString::fromLocal8Bit(buf.data(), static_cast<qsizetype>(n));
+// A value as a load takes it: at most kLongestValue bytes of it.
+QString Taken(const std::string& value) {
+  return QString::fromLocal8Bit(value.data(), static_cast<qsizetype>(std::min(value.size(), kLongestValue)));
 }
 
 QString RightAligned(const QString& text, int width) { return text.rightJustified(width, u' ', false); }
@@ -91,26 +88,26 @@ FramesEntry ParseFramesEntry(QString value) {
 
 ActionListContents ReadActionList(const QString& path) {
   ActionListContents c;
-  if (!plat::FileFitsToRead(Native(path), kMostActionListBytes)) {
-    c.tooLarge = errno == EFBIG;
+  const std::string file = Native(path);
+  if (const FrameFileStatus fits = CheckSmallFile(file, kMostActionListBytes); fits != FrameFileStatus::kOk) {
+    c.tooLarge = fits == FrameFileStatus::kInvalidFormat;
     return c;
   }
-  c.signatureOk = Read(path, kIdSection, QStringLiteral("Signature"), 63)
+  // The file is read once, however long its list.
+  const plat::ini::Snapshot list(file);
+  c.signatureOk = QString::fromLocal8Bit(list.ReadString(kIdSection, "Signature"))
                       .compare(QString::fromLatin1(kActionListSignature), Qt::CaseInsensitive) == 0;
   if (!c.signatureOk) return c;
-  c.module0 = ParseModuleSwitch(Read(path, kIdSection, QStringLiteral("M1"), 511));
-  c.module1 = ParseModuleSwitch(Read(path, kIdSection, QStringLiteral("M2"), 511));
-  c.repeat = plat::ini::ReadInt(Native(path), kIdSection, "REPEAT", 0) != 0;
-  // The items are keyed 0, 1, ... up to the first missing or empty one; the
-  // section is read once, whatever its length.
+  c.module0 = ParseModuleSwitch(Taken(list.ReadString(kIdSection, "M1")));
+  c.module1 = ParseModuleSwitch(Taken(list.ReadString(kIdSection, "M2")));
+  c.repeat = list.ReadInt(kIdSection, "REPEAT", 0) != 0;
+  // The items are keyed 0, 1, ... up to the first missing or empty one.
   std::unordered_map<std::string, std::string> items;
-  for (auto& [key, value] : plat::ini::ReadSection(Native(path), kFramesSection)) items.emplace(key, std::move(value));
+  for (auto& [key, value] : list.ReadSection(kFramesSection)) items.emplace(key, std::move(value));
   for (std::size_t i = 0;; ++i) {
     const auto item = items.find(std::to_string(i));
     if (item == items.end() || item->second.empty()) break;
-    const std::string& value = item->second;
-    c.entries.push_back(
-        ParseFramesEntry(QString::fromLocal8Bit(value.data(), static_cast<qsizetype>(std::min(value.size(), kLongestValue)))));
+    c.entries.push_back(ParseFramesEntry(Taken(item->second)));
   }
   return c;
 }

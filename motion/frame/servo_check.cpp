@@ -77,9 +77,8 @@ CServoCheck::CServoCheck(const KitSelection& selection, RobotLink& link, QWidget
   linkUi_->onModuleVersion = [this](int module, const QString& text) {
     moduleVersion_[module & 1]->setText(QStringLiteral("(Ver:%1)").arg(text));
   };
-  linkUi_->onConnected = [this] {
-    QMetaObject::invokeMethod(this, &CServoCheck::OnLinkConnected, Qt::QueuedConnection);
-  };
+  // Already posted by the link's windows, which hold it while a request runs.
+  linkUi_->onConnected = [this] { OnLinkConnected(); };
   linkUi_->onCancelTransfer = [this] { link_.FrameTransferActive() = false; };
   BuildControls();
   qApp->installEventFilter(this);

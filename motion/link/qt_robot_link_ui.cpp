@@ -86,15 +86,16 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
   // While a request runs only the box takes input: a click elsewhere would
   // start a second request that takes the link from under the first.
   dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->show();
   wait_ = dialog;
   waitId_ = id;
+  plat::qt::ShowWaitBox(dialog);
 }
 
 void QtRobotLinkUi::CloseWait() {
   if (held_) return;
   if (wait_) wait_->close();
   wait_ = nullptr;
+  QueueConnected();
 }
 
 void QtRobotLinkUi::HoldWait(bool hold) { held_ = hold; }
@@ -104,10 +105,34 @@ void QtRobotLinkUi::ShowModuleVersion(int module, const QString& text) {
 }
 
 void QtRobotLinkUi::PostConnected() {
-  if (onConnected) QMetaObject::invokeMethod(this, [this] { onConnected(); }, Qt::QueuedConnection);
+  if (!onConnected) return;
+  connectPending_ = true;
+  QueueConnected();
 }
 
-void QtRobotLinkUi::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtRobotLinkUi::QueueConnected() {
+  if (!connectPending_ || connectQueued_) return;
+  connectQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        connectQueued_ = false;
+        // Handled in a request's reply wait or under its box, the page's own
+        // requests would run inside that request and take its reply: the
+        // message waits until the request has ended.
+        if (!connectPending_ || pumping_ > 0 || wait_) return;
+        connectPending_ = false;
+        if (onConnected) onConnected();
+      },
+      Qt::QueuedConnection);
+}
+
+void QtRobotLinkUi::PumpEvents() {
+  ++pumping_;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  --pumping_;
+  QueueConnected();
+}
 
 void QtRobotLinkUi::DebuggerOutput(const QString& text) { std::fputs(text.toUtf8().constData(), stderr); }
 

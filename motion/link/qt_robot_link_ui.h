@@ -19,7 +19,8 @@ class QtRobotLinkUi : public QObject, public RobotLinkUi {
   ~QtRobotLinkUi() override;
 
   // The frame page's parts: its version text (control 1514), its connect
-  // message, and the wait dialog's Cancel (which clears FrameTransferActive).
+  // message (handled once no request runs), and the wait dialog's Cancel
+  // (which clears FrameTransferActive).
   std::function<void(int module, const QString&)> onModuleVersion;
   std::function<void()> onConnected;
   std::function<void()> onCancelTransfer;
@@ -37,10 +38,15 @@ class QtRobotLinkUi : public QObject, public RobotLinkUi {
   QDialog* WaitDialog() const { return wait_; }
 
  private:
+  void QueueConnected();
+
   QPointer<QWidget> mainWindow_;
   QPointer<QDialog> wait_;
   unsigned waitId_ = 0;  // the string the box shows
   bool held_ = false;
+  int pumping_ = 0;             // inside a reply wait's event handling
+  bool connectPending_ = false;  // a connect message not yet handled
+  bool connectQueued_ = false;
 };
 
 // The text of string `id` with its "%d" filled.

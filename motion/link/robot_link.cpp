@@ -120,9 +120,9 @@ bool RobotLink::ConnectServoManager() {
     return false;
   }
   ResetBoard();
-  if (ui_) ui_->CloseWait();
 
   if (stopMode_) {
+    if (ui_) ui_->CloseWait();
     ResetBoard();
     return true;
   }
@@ -137,7 +137,10 @@ bool RobotLink::ConnectServoManager() {
     workerRunning_ = true;
   }
   worker_ = std::thread([this, block] { DebugOutWorker(block); });
+  // The box stays up through the version read: it holds the input, so that no
+  // click starts a request inside the read's reply wait.
   ReadVersionAfterConnect();
+  if (ui_) ui_->CloseWait();
   return true;
 }
 

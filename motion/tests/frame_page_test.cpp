@@ -681,6 +681,36 @@ TEST_F(FramePageTest, AdjustOffsetTakesTheDialogsOffsetsEvenOnCancel) {
   EXPECT_EQ(ServoOffsets().At(0, 3), 0);  // what the modules hold
 }
 
+// Adjust Offset after the link went: the dialog's read reconnects, and the
+// page's own work after a connect (its offsets read and frame) waits until
+// the dialog's read has its reply instead of taking the link from under it.
+TEST_F(FramePageTest, AdjustOffsetAfterTheLinkWentReadsTheOffsetsOnce) {
+  StartBoard();
+  Open();
+  const LinkItem trim[] = {RequestHeader(0, 0, 8, static_cast<std::uint8_t>(-7)), ZeroItem(4)};
+  ASSERT_EQ(link_->PostLinkRequest(trim, 2, std::chrono::milliseconds(5000)), 1);
+  link_->ReleaseDeviceForIde();
+  const std::size_t from = Log().size();
+  Shown().clear();
+  int shownOffset = 0;
+  // The dialog is closed once it runs, however long its read took.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* offsets = qobject_cast<COffsetCheck*>(QApplication::activeModalWidget())) {
+      shownOffset = offsets->Edit(0, 0)->text().toInt();
+      offsets->reject();
+    }
+  });
+  closer.start(5);
+  page_->findChild<QPushButton*>("1267")->click();
+  closer.stop();
+  QTRY_VERIFY_WITH_TIMEOUT(Log().find(" plays the frame", from) != std::string::npos || !Shown().empty(), 10000);
+  QStringList texts;
+  for (const auto& shown : Shown()) texts << shown.text;
+  EXPECT_EQ(texts, QStringList());
+  EXPECT_EQ(shownOffset, -7);
+}
+
 TEST_F(FramePageTest, AMoveAfterTheLinkWentReconnectsAndSendsTheFrameAgain) {
   StartBoard();
   Open();

@@ -67,12 +67,16 @@ void Choose(QWidget* dialog, const QString& list, const QString& text) {
   emit box->activated(at);
 }
 
+bool IsWaitBox(const QWidget* widget) {
+  return widget && (widget->objectName() == QLatin1String("145") || widget->objectName() == QLatin1String("153"));
+}
+
 void AnswerNextModal(std::function<void(QWidget*)> answer) {
   auto* timer = new QTimer;
   auto deadline = std::make_shared<QDeadlineTimer>(10000);
   QObject::connect(timer, &QTimer::timeout, [timer, deadline, answer] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible()) {
+    if (modal && modal->isVisible() && !IsWaitBox(modal)) {
       timer->stop();
       timer->deleteLater();
       answer(modal);

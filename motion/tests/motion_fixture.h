@@ -40,8 +40,11 @@ class ProgramFolderFixture {
 
 // A user's choice of `text` in a drop-down list.
 void Choose(QWidget* dialog, const QString& list, const QString& text);
+// The editor's wait boxes (dialogs 145 and 153): modal while their command
+// runs, but nothing a user answers.
+bool IsWaitBox(const QWidget* widget);
 // Runs `answer` on the next modal dialog that comes up (within 10 s) while
-// the caller's own modal loop runs.
+// the caller's own modal loop runs; wait boxes are passed over.
 void AnswerNextModal(std::function<void(QWidget*)> answer);
 // Saves a picture of `widget` under the shots folder.
 void SaveShot(QWidget* widget, const QString& name);

@@ -186,6 +186,38 @@ TEST_F(OffsetCheckTest, AModuleTheRobotLacksIsNeverAsked) {
   EXPECT_FALSE(dialog->findChild<QPushButton*>("1507")->isEnabled());
 }
 
+// The dialog reads the offsets before it shows: a click on the sheet meanwhile
+// would start a move inside that read and break it.
+TEST_F(OffsetCheckTest, NoClickOnTheSheetStartsACommandWhileTheOffsetsAreRead) {
+  Preset(0, 2, -7);
+  QWidget sheet;
+  auto* command = new QPushButton(QStringLiteral("Move"), &sheet);
+  int started = 0;
+  QObject::connect(command, &QPushButton::clicked, [&] {
+    ++started;
+    const LinkItem move[] = {RequestHeader(3, 0, 0), ZeroItem(4)};
+    robot.Link().PostLinkRequest(move, 2, std::chrono::milliseconds(5000));
+  });
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  COffsetCheck dialog(robot.Link(), &sheet);
+  dialog.SetChannelEnabled(AllOn());
+  // The user clicks whenever the editor handles its events.
+  int clicks = 0;
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    ++clicks;
+    QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, command->mapTo(&sheet, command->rect().center()));
+  });
+  clicker.start(0);
+  dialog.Initialise();
+  clicker.stop();
+  EXPECT_GT(clicks, 0);
+  EXPECT_EQ(started, 0) << "a command started during the read";
+  EXPECT_EQ(dialog.Offsets()[0][2], -7);
+  EXPECT_EQ(Texts(), QStringList());
+}
+
 TEST_F(OffsetCheckTest, ADragShowsTheValueAndSendsItOnRelease) {
   auto dialog = Open();
   CMyScrollBar* bar = dialog->Bar(1, 6);
@@ -317,7 +349,8 @@ TEST_F(OffsetCheckTest, AdjustOffsetsHandsTheOffsetsToTheEditor) {
   // Close the modal dialog once it runs, as the user's Close would.
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {
-    if (QWidget* modal = QApplication::activeModalWidget()) modal->findChild<QPushButton*>("2")->click();
+    if (auto* offsets = qobject_cast<COffsetCheck*>(QApplication::activeModalWidget()))
+      offsets->findChild<QPushButton*>("2")->click();
   });
   closer.start(10);
   AdjustOffsets(nullptr, AllOn(), "Module0", "Module1", true, true, &robot.Link());

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -526,6 +527,79 @@ TEST(QtRobotLinkUiTest, NoClickOnTheSheetStartsACommandWhileAWaitBoxStands) {
   QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr), 5000);
   click();
   EXPECT_EQ(started, 1);
+}
+
+// A wait box is drawn before the request it stands for blocks the thread:
+// shown but never painted, the user would see nothing while waiting.
+TEST(QtRobotLinkUiTest, AWaitBoxIsPaintedBeforeItsRequestStarts) {
+  struct PaintSeen : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted << watched->objectName();
+      return false;
+    }
+    QStringList painted;
+  } seen;
+  qApp->installEventFilter(&seen);
+  QtRobotLinkUi ui;
+  for (unsigned id : {108u, 112u}) {
+    SCOPED_TRACE(id);
+    seen.painted.clear();
+    ui.ShowWait(id, 1);
+    ASSERT_NE(ui.WaitDialog(), nullptr);
+    EXPECT_TRUE(seen.painted.contains(ui.WaitDialog()->objectName()));
+    ui.CloseWait();
+  }
+  qApp->removeEventFilter(&seen);
+}
+
+// The connect message starts the page's own requests: it waits while a
+// request runs, in its reply wait or under its box, and comes once after.
+TEST(QtRobotLinkUiTest, TheConnectMessageWaitsForTheRequestUnderWay) {
+  QtRobotLinkUi ui;
+  int connects = 0;
+  ui.onConnected = [&] { ++connects; };
+  ui.ShowWait(146, 0);
+  ui.PostConnected();
+  ui.PumpEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(connects, 0) << "handled under the request's box";
+  ui.CloseWait();
+  ui.PostConnected();  // a second connect meanwhile: still one message
+  QCoreApplication::processEvents();
+  EXPECT_EQ(connects, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(connects, 1);
+}
+
+// A connect reads the modules' versions over the link it has just made: a
+// click on the sheet meanwhile would start a request inside that read.
+TEST_F(RobotLinkTest, NoClickOnTheSheetStartsACommandWhileAConnectReadsTheVersions) {
+  StartBoard({"--servo-version", "0045,0047"});
+  plat::qt::test::ScopedPrompts prompts;
+  QWidget sheet;
+  auto* command = new QPushButton(QStringLiteral("Adjust Offset"), &sheet);
+  int started = 0;
+  QObject::connect(command, &QPushButton::clicked, [&] { ++started; });
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  QtRobotLinkUi qtUi(&sheet);
+  link_->SetUi(&qtUi);
+  // The user clicks whenever the editor handles its events.
+  int clicks = 0;
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    ++clicks;
+    QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, command->mapTo(&sheet, command->rect().center()));
+  });
+  clicker.start(0);
+  const bool connected = link_->ConnectServoManager();
+  clicker.stop();
+  link_->SetUi(&ui_);
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(link_->ModuleVersion(1), 47);
+  EXPECT_GT(clicks, 0);
+  EXPECT_EQ(started, 0) << "a command started during the connect";
+  EXPECT_TRUE(prompts.prompts->shown.empty());
 }
 
 // --- preparing the copies -------------------------------------------------

@@ -2,6 +2,9 @@
 // frames) refuses what is no regular file, or is far larger than its format,
 // at once and before it reads anything.
 #include <QFile>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -90,6 +93,51 @@ TEST_F(SmallFileReaders, PipesAndFilesFarBeyondTheirFormatAreRefusedAtOnce) {
     EXPECT_EQ(got[2], FrameFileStatus::kInvalidFormat) << "far beyond the format";
     EXPECT_EQ(test::ReadBytes(huge).size(), written.size() + padding.size());
   }
+}
+
+// How often `path` was opened while `run` ran, as the kernel saw it.
+int OpensDuring(const QString& path, const std::function<void()>& run) {
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  // Closes too: the kernel merges an event into the same one queued right before it.
+  if (fd < 0 || ::inotify_add_watch(fd, path.toLocal8Bit().constData(), IN_OPEN | IN_CLOSE) < 0) {
+    ADD_FAILURE() << "no inotify";
+    return -1;
+  }
+  run();
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = ::read(fd, events, sizeof events)) > 0;)
+    for (ssize_t at = 0; at < got; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(events + at)->len)
+      opens += (reinterpret_cast<inotify_event*>(events + at)->mask & IN_OPEN) != 0;
+  ::close(fd);
+  return opens;
+}
+
+// A list near the largest one taken is read whole, in one read of the file
+// besides its size check: every key of its header and every item.
+TEST_F(SmallFileReaders, AContinuousFramesListIsReadOnce) {
+  const QString path = Path("long.frs");
+  QByteArray text = "[ID]\r\nsignature=Frames\r\nM1=en: 1 , 7\r\nm2=en: 0 , 9\r\nRepeat=0x10\r\n[FRAMES]\r\n";
+  constexpr int kItems = 300000;
+  for (int i = 0; i < kItems; ++i)
+    text += QByteArray::number(i) + "=Frame" + QByteArray::number(i % 250) + " : 1 , Frame3 : 0 , " +
+            QByteArray::number(i % 1000) + "\r\n";
+  ASSERT_GT(text.size(), 10 * 1024 * 1024);
+  ASSERT_TRUE(test::WriteBytes(path, text));
+  ActionListContents c;
+  const int opens = OpensDuring(path, [&] { c = ReadActionList(path); });
+  EXPECT_LE(opens, 2) << "the list was read more than once";
+  EXPECT_GE(opens, 1);
+  EXPECT_TRUE(c.signatureOk);
+  ASSERT_TRUE(c.module0 && c.module1);
+  EXPECT_TRUE(c.module0->run);
+  EXPECT_EQ(c.module0->id, 7);
+  EXPECT_FALSE(c.module1->run);
+  EXPECT_EQ(c.module1->id, 9);
+  EXPECT_TRUE(c.repeat);
+  ASSERT_EQ(c.entries.size(), static_cast<std::size_t>(kItems));
+  EXPECT_EQ(c.entries[kItems - 1].frame0, (kItems - 1) % 250);
+  EXPECT_EQ(c.entries[kItems - 1].delay, (kItems - 1) % 1000);
 }
 
 }  // namespace

@@ -13,11 +13,9 @@ using namespace detail;
 
 namespace {
 
-// The unquoted value of section/key; nullopt when the file, section or key is missing.
-std::optional<std::string> LookUp(const std::string& file, std::string_view section,
-                                  std::string_view key) {
-  Document doc;
-  if (Load(file, doc) != LoadStatus::Loaded) return std::nullopt;
+// The unquoted value of section/key; nullopt when the section or key is missing
+// (a file that could not be loaded has neither).
+std::optional<std::string> LookUp(const Document& doc, std::string_view section, std::string_view key) {
   const std::size_t header = FindSection(doc, TrimBlanks(section));
   if (header == kNone) return std::nullopt;
   const std::size_t line = FindKey(doc, header, TrimBlanks(key));
@@ -83,10 +81,38 @@ std::uint32_t ParseNumber(std::string_view text) {
 
 }  // namespace
 
+Snapshot::Snapshot(const std::string& file) : doc_(std::make_unique<Document>()) { Load(file, *doc_); }
+
+Snapshot::~Snapshot() = default;
+
+std::string Snapshot::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+  if (auto value = LookUp(*doc_, section, key)) return *value;
+  return std::string(TrimTrailingBlanks(defaultValue));
+}
+
+std::uint32_t Snapshot::ReadInt(std::string_view section, std::string_view key, std::int32_t defaultValue) const {
+  auto value = LookUp(*doc_, section, key);
+  if (!value || value->empty()) return static_cast<std::uint32_t>(defaultValue);
+  return ParseNumber(*value);
+}
+
+std::vector<std::pair<std::string, std::string>> Snapshot::ReadSection(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> values;
+  const std::size_t header = FindSection(*doc_, TrimBlanks(section));
+  if (header == kNone) return values;
+  std::unordered_set<std::string> seen;
+  const std::size_t end = SectionEnd(*doc_, header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    const Line& line = doc_->lines[i];
+    if (line.kind != LineKind::Key || line.name.empty()) continue;
+    if (seen.insert(ToLowerAscii(line.name)).second) values.emplace_back(line.name, std::string(Unquote(line.value)));
+  }
+  return values;
+}
+
 std::string ReadString(const std::string& file, std::string_view section, std::string_view key,
                        std::string_view defaultValue) {
-  if (auto value = LookUp(file, section, key)) return *value;
-  return std::string(TrimTrailingBlanks(defaultValue));
+  return Snapshot(file).ReadString(section, key, defaultValue);
 }
 
 std::uint32_t ReadStringBuffer(const std::string& file, const char* section, const char* key,
@@ -94,15 +120,15 @@ std::uint32_t ReadStringBuffer(const std::string& file, const char* section, con
   if (!buf || size == 0) return 0;
   if (!section) return CopyList(ListSections(file), buf, size);
   if (!key) return CopyList(ListKeys(file, section), buf, size);
-  if (auto value = LookUp(file, section, key)) return CopyText(*value, buf, size);
+  Document doc;
+  Load(file, doc);
+  if (auto value = LookUp(doc, section, key)) return CopyText(*value, buf, size);
   return CopyText(defaultValue ? TrimTrailingBlanks(defaultValue) : std::string_view(), buf, size);
 }
 
 std::uint32_t ReadInt(const std::string& file, std::string_view section, std::string_view key,
                       std::int32_t defaultValue) {
-  auto value = LookUp(file, section, key);
-  if (!value || value->empty()) return static_cast<std::uint32_t>(defaultValue);
-  return ParseNumber(*value);
+  return Snapshot(file).ReadInt(section, key, defaultValue);
 }
 
 std::vector<std::string> ListSections(const std::string& file) {
@@ -115,19 +141,7 @@ std::vector<std::string> ListSections(const std::string& file) {
 }
 
 std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& file, std::string_view section) {
-  std::vector<std::pair<std::string, std::string>> values;
-  Document doc;
-  if (Load(file, doc) != LoadStatus::Loaded) return values;
-  const std::size_t header = FindSection(doc, TrimBlanks(section));
-  if (header == kNone) return values;
-  std::unordered_set<std::string> seen;
-  const std::size_t end = SectionEnd(doc, header);
-  for (std::size_t i = header + 1; i < end; ++i) {
-    const Line& line = doc.lines[i];
-    if (line.kind != LineKind::Key || line.name.empty()) continue;
-    if (seen.insert(ToLowerAscii(line.name)).second) values.emplace_back(line.name, std::string(Unquote(line.value)));
-  }
-  return values;
+  return Snapshot(file).ReadSection(section);
 }
 
 std::vector<std::string> ListKeys(const std::string& file, std::string_view section) {

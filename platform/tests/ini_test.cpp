@@ -43,6 +43,25 @@ TEST(Ini, ASectionReadsAsItsKeysWouldOneByOne) {
   EXPECT_TRUE(ini::ReadSection(dir / "none.ini", "Items").empty());
 }
 
+// A snapshot answers from the file as it was read: the look-ups of a reader
+// that takes many keys agree with each other, and the file is read once.
+TEST(Ini, ASnapshotAnswersFromTheFileAsItWasRead) {
+  ScratchFolder dir;
+  const std::string file = dir / "list.ini";
+  WriteBytes(file, "[ID]\r\nsig = 'FRAMES' \r\nrepeat=0x10\r\n[Items]\r\n0=a\r\nkey=b\r\n");
+  const ini::Snapshot snapshot(file);
+  WriteBytes(file, "[ID]\r\nsig=other\r\n");
+  EXPECT_EQ(snapshot.ReadString("id", "SIG", "-"), "FRAMES");
+  EXPECT_EQ(snapshot.ReadString("ID", "none", "dflt \t"), "dflt");
+  EXPECT_EQ(snapshot.ReadInt("ID", "Repeat", 7), 16u);
+  EXPECT_EQ(snapshot.ReadInt("ID", "none", -2), 0xFFFFFFFEu);
+  using Values = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(snapshot.ReadSection("items"), (Values{{"0", "a"}, {"key", "b"}}));
+  const ini::Snapshot missing(dir / "none.ini");
+  EXPECT_EQ(missing.ReadString("ID", "sig", "-"), "-");
+  EXPECT_TRUE(missing.ReadSection("Items").empty());
+}
+
 // Files no tidy writer produces: each read gives a sensible answer, and a write
 // afterwards changes only its own line.
 TEST(Ini, OddLinesAreReadAndKept) {

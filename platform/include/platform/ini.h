@@ -5,6 +5,7 @@
 // trimmed and unquoted on read. Every write replaces the file atomically.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,25 @@ std::vector<std::string> ListSections(const std::string& file);
 // keys that differ in case only), in file order, from one read of the file.
 std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& file, std::string_view section);
 std::vector<std::string> ListKeys(const std::string& file, std::string_view section);
+
+namespace detail {
+struct Document;
+}
+// A file read once for many look-ups, each giving what the function of the
+// same name gives for the file; a file that cannot be read is an empty one.
+class Snapshot {
+ public:
+  explicit Snapshot(const std::string& file);
+  ~Snapshot();
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue = {}) const;
+  std::uint32_t ReadInt(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
+  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) const;
+
+ private:
+  std::unique_ptr<detail::Document> doc_;
+};
 
 // Writes or replaces a value, editing the file in place: every line the call
 // does not change keeps its bytes. Returns false when the file cannot be read

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <sys/syscall.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,18 +44,25 @@ SimBoardProcess::SimBoardProcess(const std::string& program, const std::vector<s
     error_ = "no pipe";
     return;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   std::vector<std::string> args{program};
   args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls until exec. The board ends with the test
+    // (with the thread that started it): left running, it would hold the
+    // runner's output open after a crash, and the runner would wait for it.
+    ::dup2(out[1], STDOUT_FILENO);
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  const bool spawned = pid_ > 0;
   ::close(out[1]);
-  if (spawned != 0) {
+  if (!spawned) {
     pid_ = -1;
     ::close(out[0]);
     error_ = "cannot start " + program;

@@ -1,6 +1,7 @@
 // Runs the simulated board for a test: a private endpoint folder (so tests
 // that run at the same time never share a board), the board started with the
-// given options and waited for until it listens, and stopped at the end.
+// given options and waited for until it listens, and stopped at the end. It
+// also ends when the thread that started it ends, as after a test's crash.
 #pragma once
 #include <sys/types.h>
 
