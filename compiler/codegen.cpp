@@ -104,7 +104,7 @@ void CCodeGenerator::BlockText::StreamTo(const std::string& path) {
 
 // The first failure is the one to tell: later writes to a failed file fail for it.
 void CCodeGenerator::BlockText::NoteFailure() {
-  if (why_.empty()) why_ = plat::WriteFailureText();
+  if (why_.empty()) why_ = plat::WriteFailureReason();
 }
 
 void CCodeGenerator::BlockText::NextBlock() {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -100,8 +101,9 @@ int RunCompiler(const std::string& commandText, Teardown teardown) {
   const CCodeGenerator::WriteResult written = code.Write(cl.cPath, cl.mapPath);
   if (!written.ok) {
     // The compile's own line, with the writer's reason: a link of another user, a name too long, a full disk.
-    channel.SendText("Failed to create '" + written.failedPath + "'!" + (written.why.empty() ? "" : " " + written.why) +
-                     "\n");
+    std::string why = written.why;
+    if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    channel.SendText("Failed to create '" + written.failedPath + "'!" + (why.empty() ? "" : " " + why) + "\n");
     result = kFailure;
   }
   if (!catalog::ListsSaved()) {

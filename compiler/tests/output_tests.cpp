@@ -61,7 +61,7 @@ TEST(CodeGenerator, AFileThatCannotBeCreatedIsNamed) {
   const auto r = code.Write(scratch.Path("p.C"), scratch.Path("no/such/p.map"));
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failedPath, scratch.Path("no/such/p.map"));
-  EXPECT_EQ(r.why, "'" + scratch.Path("no/such/p.map") + "': No such file or directory");
+  EXPECT_EQ(r.why, "No such file or directory");  // the path is named beside it
 }
 
 // A large program's output goes to its files while it grows; the files are
@@ -110,7 +110,7 @@ TEST(CodeGenerator, AStreamedFileThatCannotBeCreatedIsNamed) {
   const auto r = code.Write(scratch.Path("no/such/p.C"), scratch.Path("p.map"));
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failedPath, scratch.Path("no/such/p.C"));
-  EXPECT_EQ(r.why, "'" + scratch.Path("no/such/p.C") + "': No such file or directory");
+  EXPECT_EQ(r.why, "No such file or directory");
   EXPECT_FALSE(scratch.Exists("p.map"));
 }
 

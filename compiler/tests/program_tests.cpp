@@ -242,10 +242,10 @@ TEST(Program, OutputThatCannotBeCreatedFails) {
   Scratch s;
   s.Write("x.brb", kSmall);
   RunResult r = s.Run("/BAS=x.brb /C=nowhere/x.C");
-  EXPECT_EQ(r.err, Trace({"Failed to create 'nowhere/x.C'! 'nowhere/x.C': No such file or directory\n"}, 1));
+  EXPECT_EQ(r.err, Trace({"Failed to create 'nowhere/x.C'! No such file or directory\n"}, 1));
   EXPECT_EQ(r.exitCode, 1);
   r = s.Run("/BAS=x.brb /MAP=nowhere/x.map");
-  EXPECT_EQ(r.err, Trace({"Failed to create 'nowhere/x.map'! 'nowhere/x.map': No such file or directory\n"}, 1));
+  EXPECT_EQ(r.err, Trace({"Failed to create 'nowhere/x.map'! No such file or directory\n"}, 1));
   EXPECT_EQ(r.exitCode, 1);
   // Any name the file system takes is written, up to its longest; a longer one is refused as such.
   const std::string longest(255, 'c');
@@ -254,7 +254,7 @@ TEST(Program, OutputThatCannotBeCreatedFails) {
   EXPECT_TRUE(s.Exists(longest));
   const std::string tooLong(256, 'c');
   r = s.Run("/BAS=x.brb /C=" + tooLong);
-  EXPECT_EQ(r.err, Trace({"Failed to create '" + tooLong + "'! '" + tooLong + "': the name is too long\n"}, 1));
+  EXPECT_EQ(r.err, Trace({"Failed to create '" + tooLong + "'! The name is too long\n"}, 1));
 }
 
 TEST(Catalog, CallOrderOfOneCompileAndListsSavedDespiteErrors) {

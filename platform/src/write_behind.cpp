@@ -42,7 +42,7 @@ void WriteBehind::WriteRuns() {
     lock.lock();
   }
   // The failure is told as this thread noted it.
-  if (!ok) why_ = WriteFailureText();
+  if (!ok) why_ = WriteFailureReason();
   failed_ = !ok;
   runs_.clear();
   if (ok && !abandon_) file_ = std::move(file);

@@ -486,7 +486,7 @@ TEST(WriteBehind, RunsArriveInOrderAndFailuresAreTold) {
   plat::WriteBehind nowhere(dir / "no/such/file");
   std::string why;
   EXPECT_EQ(nullptr, nowhere.Finish(why));
-  EXPECT_EQ("'" + dir / "no/such/file" + "': No such file or directory", why);
+  EXPECT_EQ("No such file or directory", why);
 }
 
 TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {

@@ -30,7 +30,7 @@ class WriteBehind {
   void Hand(std::shared_ptr<const void> owner, std::vector<std::span<const std::uint8_t>> pieces);
   // Waits until every run handed over is written, and gives the file for
   // the caller to complete (WriteAt, Commit); null when it could not be
-  // created or a write failed, `why` then telling it as WriteFailureText does.
+  // created or a write failed, `why` then giving the reason as WriteFailureReason does.
   std::unique_ptr<AtomicFile> Finish(std::string& why);
 
  private:
