@@ -93,6 +93,8 @@ int RunCompiler(const std::string& commandText, Teardown teardown) {
   code.SetSymbolTable(nullptr);
   if (teardown == Teardown::kLeaveToProcessEnd) {
     // Hundreds of thousands of small entries for a large program: the process's end frees them at once.
+    // The scanner's reading thread is ended first; it may still wait for room after a parse that stopped early.
+    if (compilation) compilation->scanner.reset();
     (void)compilation.release();
     (void)preScan.release();
   }
