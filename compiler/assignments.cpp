@@ -76,7 +76,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   groupCounter_ = 0;
   openGroups_.push_back(0);
   int sign, type;
-  assignedValueStart_ = lookahead_.pos;
+  assignedValueStart_ = lookahead_->pos;
   ParseExpression(sign, type, 0);
   assignedValueStart_ = -1;
   openGroups_.pop_back();
@@ -90,7 +90,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   const int sourceBytes = source && !source->byReference ? SizeOfLastVariable(kTypeArray) : 0;
   if (kind == kExprConstant) ReportIfOutOfRange(sourceText, symbol, text);
   const bool integerConstant = IsIntegerType(e) && (kind == kExprConstant || kind == kExprNamedConstant);
-  const int line = lastToken_.line;
+  const int line = lastToken_->line;
   if (constant) return;
 
   if (persistent) {
@@ -240,7 +240,7 @@ void CParser::WriteStringConstantCopy(const std::string& literal, const std::str
   }
   line.resize(static_cast<std::size_t>(out - line.data()));
   if (tooLong) ReportSemanticError("String size is unmatched!");
-  code_->EmitLine(line, true, lastToken_.line);
+  code_->EmitLine(line, true, lastToken_->line);
 }
 
 }  // namespace brisbc

@@ -431,12 +431,12 @@ class CParser {
   bool InTokenSet(int n) const {
     // Unsigned, a negative number is out of range as well.
     const auto set = static_cast<std::size_t>(n);
-    const auto kind = static_cast<std::size_t>(lookahead_.kind);
+    const auto kind = static_cast<std::size_t>(lookahead_->kind);
     return set < kStartSets.size() && kind < kStartSets[set].size() && kStartSets[set][kind];
   }
   // Whether the System module answers for `name`; asked of the catalog once per name.
   bool IsSystemFunction(const std::string& name);
-  bool LookaheadIs(int kind) const { return lookahead_.kind == kind; }
+  bool LookaheadIs(int kind) const { return lookahead_->kind == kind; }
   bool LookaheadIsStatementEnd() const {
     return LookaheadIs(kCr) || LookaheadIs(kLf) || LookaheadIs(kColon);
   }
@@ -468,8 +468,12 @@ class CParser {
   static constexpr int kMaxNesting = 256;
   int nesting_ = 0;
 
-  CToken lookahead_;
-  CToken lastToken_;
+  // Both stay where the scanner read them; a token it no longer holds is
+  // kept in heldLast_.
+  static const CToken kNoToken;  // before the first token
+  const CToken* lookahead_ = &kNoToken;
+  const CToken* lastToken_ = &kNoToken;
+  CToken heldLast_;
   int tokensSinceError_ = 1;
   // Every error raised, also those the gate kept quiet: a statement that
   // raised one is skipped to its line end.

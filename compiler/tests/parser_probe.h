@@ -39,7 +39,7 @@ struct ParserProbe {
   }
   void DisplayWord(std::string& item, std::string& types) { parser->DisplayWordItem(item, types); }
   void ExpectIdentifier() { parser->Expect(kIdentifier); }
-  int LookaheadKind() const { return parser->lookahead_.kind; }
+  int LookaheadKind() const { return parser->lookahead_->kind; }
   // Parses one expression: its C text, type and kind.
   std::string Expression(int& type, int& kind) {
     int sign;
