@@ -66,23 +66,17 @@ bool IsDisplayIdentifier(const std::string& text) {
 
 const CToken CParser::kNoToken;
 
-void CParser::Get() {
-  lastToken_ = lookahead_;
-  lookahead_ = &scanner_.Next();
-  // A "_" before a line end continues the statement on the next line that
-  // holds anything.
-  if (lookahead_->text.size() == 1 && lookahead_->text[0] == '_') {
-    const CToken& next = scanner_.Peek();
-    if (next.kind == kCr || next.kind == kLf) {
-      // The scanner holds only the last two tokens it handed out.
-      heldLast_ = *lastToken_;
-      lastToken_ = &heldLast_;
-      do {
-        lookahead_ = &scanner_.Next();
-      } while (lookahead_->kind == kCr || lookahead_->kind == kLf);
-    }
-  }
-  ++tokensSinceError_;
+// A "_" before a line end continues the statement on the next line that
+// holds anything.
+void CParser::ContinueLine() {
+  const CToken& next = scanner_.Peek();
+  if (next.kind != kCr && next.kind != kLf) return;
+  // The scanner holds only the last two tokens it handed out.
+  heldLast_ = *lastToken_;
+  lastToken_ = &heldLast_;
+  do {
+    lookahead_ = &scanner_.Next();
+  } while (lookahead_->kind == kCr || lookahead_->kind == kLf);
 }
 
 bool CParser::IsSystemFunction(const std::string& name) {
@@ -94,8 +88,8 @@ bool CParser::IsSystemFunction(const std::string& name) {
   return system;
 }
 
-void CParser::Expect(int kind) {
-  if (lookahead_->kind == kind || (kind == kIdentifier && IsDisplayIdentifier(lookahead_->text)))
+void CParser::ExpectOther(int kind) {
+  if (kind == kIdentifier && IsDisplayIdentifier(lookahead_->text))
     Get();
   else
     ReportSyntaxError(kind);

@@ -426,8 +426,19 @@ class CParser {
   }
 
   // parser.cpp
-  void Get();
-  void Expect(int kind);
+  // Asked for nearly every token: the common ways are inline.
+  void Get() {
+    lastToken_ = lookahead_;
+    lookahead_ = &scanner_.Next();
+    if (lookahead_->text.size() == 1 && lookahead_->text[0] == '_') ContinueLine();
+    ++tokensSinceError_;
+  }
+  void ContinueLine();
+  void Expect(int kind) {
+    if (lookahead_->kind == kind) Get();
+    else ExpectOther(kind);
+  }
+  void ExpectOther(int kind);
   bool InTokenSet(int n) const {
     // Unsigned, a negative number is out of range as well.
     const auto set = static_cast<std::size_t>(n);
