@@ -79,7 +79,7 @@ void CParser::ParseMulOperator2(std::string_view& op) {
 }
 
 // AssignOperator = "=" | "+=" | "-=" | "*=" | "/=" | "\="
-void CParser::ParseAssignOperator(std::string& op) {
+void CParser::ParseAssignOperator(std::string_view& op) {
   switch (lookahead_->kind) {
     case kEqual: op = "="; break;
     case kPlusAssign: op = "+="; break;

@@ -418,7 +418,7 @@ class CParser {
   void ParseAddOperator(std::string_view& op);
   void ParseMulOperator(std::string_view& op);
   void ParseMulOperator2(std::string_view& op);
-  void ParseAssignOperator(std::string& op);
+  void ParseAssignOperator(std::string_view& op);
   void ParseStatementEnd(bool& sawLineEnd);
   void ParseStatementEnd() {
     bool sawLineEnd;
