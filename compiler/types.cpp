@@ -33,23 +33,21 @@ int TypeCodeOfName(std::string_view name) {
 namespace brisbc {
 
 namespace {
-// Asked for every name a program declares: a name whose length or first letter
-// no word has is passed over without a comparison.
+// Asked for every name a program declares: a name for which no word has both
+// its length and its first letter is passed over without a comparison.
 template <std::size_t N>
 struct WordSet {
   std::array<std::string_view, N> words;
-  std::uint64_t lengths = 0;
-  std::uint32_t letters = 0;
+  std::array<std::uint32_t, 16> letters{};  // by length: the first letters of the words that long
   constexpr explicit WordSet(const std::array<std::string_view, N>& all) : words(all) {
-    for (std::string_view w : words) {
-      lengths |= std::uint64_t{1} << w.size();
-      letters |= std::uint32_t{1} << (w[0] - 'a');
-    }
+    for (std::string_view w : words) letters.at(w.size()) |= std::uint32_t{1} << (w[0] - 'a');
   }
   bool Holds(std::string_view name) const {
-    if (name.empty() || name.size() >= 64 || !(lengths >> name.size() & 1)) return false;
-    const char first = static_cast<char>(name[0] | 0x20);  // a letter's lower case
-    if (first < 'a' || first > 'z' || !(letters >> (first - 'a') & 1)) return false;
+    if (name.size() >= letters.size()) return false;
+    const std::uint32_t firsts = letters[name.size()];
+    if (firsts == 0) return false;  // the empty name too
+    const unsigned first = (static_cast<unsigned char>(name[0]) | 0x20u) - 'a';  // a letter's lower case
+    if (first >= 26 || !(firsts >> first & 1)) return false;
     for (std::string_view w : words)
       if (w.size() == name.size() && plat::EqualsNoCase(name, w)) return true;
     return false;
