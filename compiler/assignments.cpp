@@ -25,7 +25,7 @@ const char* PokeRoutine(int code) {
 }
 
 // The float routine of a compound operator (the BrisBASIC "/=" arrives as "\=").
-const char* FloatRoutine(const std::string& op) {
+const char* FloatRoutine(std::string_view op) {
   if (op == "+=") return "_ADD";
   if (op == "-=") return "_SUB";
   if (op == "*=") return "_MUL";
@@ -65,7 +65,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   if (!persistent && !access.empty()) access.insert(0, name);
   const std::string& targetText = persistent || !access.empty() ? access : name;
 
-  std::string op;
+  std::string_view op;
   ParseAssignOperator(op);
   const bool plain = op == "=";
   // A call at the start of the value may write it into the target itself;
@@ -76,7 +76,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   groupCounter_ = 0;
   openGroups_.push_back(0);
   int sign, type;
-  assignedValueStart_ = lookahead_.pos;
+  assignedValueStart_ = lookahead_->pos;
   ParseExpression(sign, type, 0);
   assignedValueStart_ = -1;
   openGroups_.pop_back();
@@ -90,11 +90,11 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   const int sourceBytes = source && !source->byReference ? SizeOfLastVariable(kTypeArray) : 0;
   if (kind == kExprConstant) ReportIfOutOfRange(sourceText, symbol, text);
   const bool integerConstant = IsIntegerType(e) && (kind == kExprConstant || kind == kExprNamedConstant);
-  const int line = lastToken_.line;
+  const int line = lastToken_->line;
   if (constant) return;
 
   if (persistent) {
-    if (!plain) return ReportSemanticError("Persistent type variable doesn't support operands of " + op);
+    if (!plain) return ReportSemanticError("Persistent type variable doesn't support operands of " + std::string(op));
     if (target == kTypePersistentFloat && !IsFloatType(e) && !integerConstant)
       return ReportSemanticError("Type mismatched!");
     code_->EmitLine(CLine({"_EIDI(); ", PokeRoutine(target), "(", targetText, ",", text, ");"}), true, line);
@@ -106,9 +106,9 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   if (symbol.dimensions.size() > static_cast<std::size_t>(count) && e != kTypeArray && e != kTypeString)
     return ReportSemanticError("type mismatched");
   if (e == kTypeArray || e == kTypeString) {
-    if (!plain) return ReportSemanticError("array/string doesn't support operands of " + op);
+    if (!plain) return ReportSemanticError("array/string doesn't support operands of " + std::string(op));
     if (symbol.dimensions.size() != static_cast<std::size_t>(count) + 1)
-      return ReportSemanticError("operands of " + op + " have illegal types");
+      return ReportSemanticError("operands of " + std::string(op) + " have illegal types");
     // The bytes of the target's last dimension: a String * N holds N
     // characters and its end mark, which the run-time's sizes include.
     const DecimalText bytes(symbol.dimensions.back());
@@ -150,9 +150,9 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
 
   // "x += 1" is "x = x + 1", which a flag refuses as an operand of a sum.
   if ((target == kTypeBoolean || target == kTypeBit) && !plain) {
-    const std::string written = op == "\\=" ? "/=" : op == "/=" ? "\\=" : op;
+    const std::string_view written = op == "\\=" ? "/=" : op == "/=" ? "\\=" : op;
     return ReportSemanticError("'" + sourceText + "' is a " + (target == kTypeBit ? "Bit" : "Boolean") +
-                               ": it holds 0 or 1 and takes no " + written + "; set it from a value or a condition");
+                               ": it holds 0 or 1 and takes no " + std::string(written) + "; set it from a value or a condition");
   }
   if (target == kTypeFloat && (IsFloatType(e) || integerConstant)) {
     if (integerConstant) text += ".0";
@@ -240,7 +240,7 @@ void CParser::WriteStringConstantCopy(const std::string& literal, const std::str
   }
   line.resize(static_cast<std::size_t>(out - line.data()));
   if (tooLong) ReportSemanticError("String size is unmatched!");
-  code_->EmitLine(line, true, lastToken_.line);
+  code_->EmitLine(line, true, lastToken_->line);
 }
 
 }  // namespace brisbc

@@ -53,7 +53,7 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
 
   if (preScan_.IsFunctionName(name)) {
     code_->EmitText("_EIDI(); " + name, true);
-    code_->EmitLine("(" + call.args + ");", false, lastToken_.line);
+    code_->EmitLine("(" + call.args + ");", false, lastToken_->line);
     if (inEvent_) ReportSemanticError("The user function can't be called in EVENT command");
     return;
   }
@@ -69,8 +69,8 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
 
 // A translated System call: the call as compiled, then its C text.
 void CParser::WriteSystemCall(const std::string& callText, const std::string& cText) {
-  code_->EmitLine("//" + callText, true, lastToken_.line);
-  code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_.line);
+  code_->EmitLine("//" + callText, true, lastToken_->line);
+  code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_->line);
 }
 
 // A System function with an argument definition: the argument check decides
@@ -164,7 +164,7 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   const BuiltArgumentsScope built{*this, call};
   if (IsDisplayMethod(method)) return ParseDisplayMethod(target, method, call, types);
   const MethodCall methodCall{method, argumentTexts_};
-  code_->EmitLine("//" + methodCall.Text(), true, lastToken_.line);
+  code_->EmitLine("//" + methodCall.Text(), true, lastToken_->line);
   WritePeripheralCall(target, methodCall, types);
 }
 
@@ -182,7 +182,7 @@ void CParser::WritePeripheralCall(const PeripheralTarget& target, const MethodCa
   std::string cText;
   if (TranslateMethodCall(target.moduleType, call, types, target.id, cText) == kCallFailed) return;
   MarkPeripheralUsed(target.objectName);
-  code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_.line);
+  code_->EmitLine("_EIDI(); " + cText + ";", true, lastToken_->line);
 }
 
 }  // namespace brisbc

@@ -87,7 +87,7 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
   arguments_.clear();
   argumentTexts_.clear();
   if (hasArgumentDefinition) return ParseDescribedArguments(calledName, call, definition);
-  if (EndsNoArgumentList(lookahead_.kind)) {
+  if (EndsNoArgumentList(lookahead_->kind)) {
     ReportSyntaxError(137);
     return;
   }
@@ -97,8 +97,8 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     // words; a declared name there is still a value.
     if (const std::vector<std::string> choices = ChoiceWordsAt(definition, i);
         !choices.empty() && LookaheadIs(kIdentifier) &&
-        (IsChoice(choices, lookahead_.text) ||
-         symbols_->Find(plat::ToLowerAscii(lookahead_.text), false) == symbols_->Undefined())) {
+        (IsChoice(choices, lookahead_->text) ||
+         symbols_->Find(plat::ToLowerAscii(lookahead_->text), false) == symbols_->Undefined())) {
       CallArguments word;
       ParseChoiceWord(word, choices);
       if (!word.ok) call.ok = false;

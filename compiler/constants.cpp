@@ -39,13 +39,13 @@ void CParser::ParseIntegerConstant(std::int64_t& value, std::string& cText, bool
   notInteger = false;
   char sign = 0;
   if (LookaheadIs(kPlus) || LookaheadIs(kMinus) || LookaheadIs(kBang) || LookaheadIs(kTilde)) {
-    sign = lookahead_.text[0];
+    sign = lookahead_->text[0];
     Get();
   }
   std::uint64_t v = 0;
   bool overflow = false;
-  const std::string_view token = lookahead_.text;
-  switch (lookahead_.kind) {
+  const std::string_view token = lookahead_->text;
+  switch (lookahead_->kind) {
     case kNumber:
       cText.assign(token);
       for (char& c : cText) {
@@ -76,11 +76,11 @@ void CParser::ParseIntegerConstant(std::int64_t& value, std::string& cText, bool
   }
   Get();
   // The constant's text is the last token's from here on.
-  const std::string& written = lastToken_.text;
+  const std::string& written = lastToken_->text;
   // A value past 64 bits would wrap into a small one without a word.
   if (overflow) ReportSemanticError("'" + written + "' is too large for an integer constant");
   if (LookaheadIs(kIdentifier)) {
-    ReportSemanticError("'" + written + lookahead_.text + "' is a preprocessing number but an invalid integer constant");
+    ReportSemanticError("'" + written + lookahead_->text + "' is a preprocessing number but an invalid integer constant");
     Get();
   }
   if (sign == '-') {
@@ -99,7 +99,7 @@ void CParser::ParseIntegerConstant(std::int64_t& value, std::string& cText, bool
 // CharConstant = conChar
 void CParser::ParseCharConstant(std::string& cText) {
   Expect(kConChar);
-  const std::string& token = lastToken_.text;
+  const std::string& token = lastToken_->text;
   const std::string ch = token.size() >= 3 ? token.substr(1, token.size() - 3) : std::string();
   std::string inner;
   if (ch == "\\") inner = "\\\\";
@@ -112,7 +112,7 @@ void CParser::ParseCharConstant(std::string& cText) {
 // StringConstant = conString
 void CParser::ParseStringConstant(std::string& cText) {
   Expect(kConString);
-  const std::string& token = lastToken_.text;
+  const std::string& token = lastToken_->text;
   cText = "\"";
   int count = 0;
   const std::size_t end = token.size() >= 1 ? token.size() - 1 : 0;

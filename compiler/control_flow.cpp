@@ -31,7 +31,7 @@ void CParser::ParseIf(bool& endedByNewline) {
   ParseCondition(condition, true, false);
   code_->EmitText(condition, false);
   Expect(kThen);
-  code_->EmitLine("){", false, lastToken_.line);
+  code_->EmitLine("){", false, lastToken_->line);
 
   OpenIfBlock(blockForm);
   BodyResult body = ParseBlockBody(!blockForm);
@@ -44,12 +44,12 @@ void CParser::ParseIf(bool& endedByNewline) {
 
   while (LookaheadIs(kElseif)) {
     Get();
-    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
+    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_->line);
     code_->EmitText("} else if(", true);
     ParseCondition(condition, true, false);
     code_->EmitText(condition, false);
     Expect(kThen);
-    code_->EmitLine(") {", false, lastToken_.line);
+    code_->EmitLine(") {", false, lastToken_->line);
     OpenIfBlock(blockForm);
     body = ParseBlockBody(false);
     blockForm = blockForm || body.anyEndedByNewline;
@@ -58,8 +58,8 @@ void CParser::ParseIf(bool& endedByNewline) {
 
   if (LookaheadIs(kElse)) {
     Get();
-    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
-    code_->EmitLine("} else {", true, lastToken_.line);
+    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_->line);
+    code_->EmitLine("} else {", true, lastToken_->line);
     OpenIfBlock(blockForm);
     body = ParseBlockBody(!blockForm);
     symbols_->CloseScope();
@@ -99,7 +99,7 @@ void CParser::RefuseSelectValue(int type) {
 void CParser::ParseSelect() {
   Get();
   if (LookaheadIs(kCase)) Get();
-  code_->EmitLine("", true, lastToken_.line);
+  code_->EmitLine("", true, lastToken_->line);
   code_->EmitText(CLine({"_EIDI(); switch("}), true);
   ++selectDepth_;
   constructMarks_.push_back(kMarkSelect);
@@ -110,7 +110,7 @@ void CParser::ParseSelect() {
   selector.type = type, selector.kind = lastExprKind_, selector.text = std::move(lastExprText_);
   // C would take a negative Case value beside a Word as a large one.
   if (IntegerClass(selector) == kTypeWord) selector.text = "(long)(" + selector.text + ")";
-  code_->EmitLine(CLine({selector.text, ") {"}), false, lastToken_.line);
+  code_->EmitLine(CLine({selector.text, ") {"}), false, lastToken_->line);
   symbols_->OpenScope();
   ParseStatementEnd();
 
@@ -122,25 +122,25 @@ void CParser::ParseSelect() {
       for (;;) {
         ParseExpression(sign, type, 0);
         RefuseSelectValue(type);
-        code_->EmitLine(CLine({"case ", lastExprText_, ": "}), true, lastToken_.line);
+        code_->EmitLine(CLine({"case ", lastExprText_, ": "}), true, lastToken_->line);
         if (!LookaheadIs(kComma)) break;
         Get();
       }
     } else if (LookaheadIs(kElse)) {
       Get();
       sawElse = true;
-      code_->EmitLine("default: ", true, lastToken_.line);
+      code_->EmitLine("default: ", true, lastToken_->line);
     } else {
       ReportSyntaxError(164);
     }
     ParseStatementEnd();
-    code_->EmitLine("{ ", true, lastToken_.line);
+    code_->EmitLine("{ ", true, lastToken_->line);
     symbols_->OpenScope();
     ParseBlockBody(false);
     // The line before the next "case" or "end": the last line of this body.
-    code_->EmitLine("break; ", true, lastToken_.line - 1);
+    code_->EmitLine("break; ", true, lastToken_->line - 1);
     symbols_->CloseScope();
-    code_->EmitLine("}", true, lastToken_.line - 1);
+    code_->EmitLine("}", true, lastToken_->line - 1);
   }
   Expect(kEnd);
   Expect(kSelect);

@@ -34,7 +34,7 @@ void CParser::DebugFormatter(std::string& formatterText, int& expectedType, bool
     return;
   }
   Get();
-  formatterText = plat::ToUpperAscii(lastToken_.text);
+  formatterText = plat::ToUpperAscii(lastToken_->text);
   const std::string& f = formatterText;
   if (validate && FormatterRefused(f)) {
     ReportSemanticError("'" + f + "' syntax error");
@@ -59,9 +59,9 @@ void CParser::DebugFormatter(std::string& formatterText, int& expectedType, bool
 // DisplayWordItem = cls | home | ... | clreos | "csrxy" "(" Arg "," Arg ")" | ("csrx" | "csry" | "bell") "(" Arg ")"
 void CParser::DisplayWordItem(std::string& itemText, std::string& typeText) {
   typeText.clear();
-  const int word = lookahead_.kind;
+  const int word = lookahead_->kind;
   if (word >= kCls && word <= kClreos) {
-    itemText = lookahead_.text;
+    itemText = lookahead_->text;
     Get();
     return;
   }
@@ -69,7 +69,7 @@ void CParser::DisplayWordItem(std::string& itemText, std::string& typeText) {
     ReportSyntaxError(132);
     return;
   }
-  itemText = lookahead_.text;
+  itemText = lookahead_->text;
   Get();
   Expect(kLParen);
   itemText += "(";
@@ -109,7 +109,7 @@ void CParser::DisplayWordArgument(std::string& itemText, std::string& typeText, 
     return;
   }
   if (!first && !typeText.empty()) typeText += ",";
-  const int line = lastToken_.line;
+  const int line = lastToken_->line;
   if (kind == kExprVariable && type < kTypePersistentByte) {
     typeText += BasicTypeName(type);
     const bool pointer = type == kTypeString || type == kTypeArray;

@@ -37,12 +37,12 @@ void AppendType(std::string& typeText, const std::string& entry) {
 void CParser::ParseDebugStatement(bool callStatement) {
   DebugStatement s;
   if (debugId_ <= kMaxDebugId) {
-    code_->EmitLine("_EIDI(); _DEBUG_ID(" + std::to_string(debugId_) + ");", true, lastToken_.line);
+    code_->EmitLine("_EIDI(); _DEBUG_ID(" + std::to_string(debugId_) + ");", true, lastToken_->line);
     s.id = debugId_++;
   } else {
     ReportSemanticError("Exceeds 255 debug commands");
   }
-  s.kind = DebugCommandKind(lookahead_.kind);
+  s.kind = DebugCommandKind(lookahead_->kind);
   Get();
   inDebugStatement_ = true;
   const bool open = LookaheadIs(kLParen);
@@ -63,8 +63,8 @@ void CParser::ParseDebugStatement(bool callStatement) {
   // A statement beyond the last id has no record: the compile has failed anyway.
   if (s.itemError || s.id == 0) return;
   catalog::CreateDebugInfo(static_cast<std::uint16_t>(s.id), s.kind, s.command, s.types);
-  code_->EmitLine("//" + s.command, true, lastToken_.line);
-  code_->EmitLine("//" + s.types, true, lastToken_.line);
+  code_->EmitLine("//" + s.command, true, lastToken_->line);
+  code_->EmitLine("//" + s.types, true, lastToken_->line);
 }
 
 // DebugItem = DisplayWord | [DebugFormatter] Expression
@@ -120,7 +120,7 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     s.itemError = true;
   }
 
-  const int line = lastToken_.line;
+  const int line = lastToken_->line;
   std::string operand;
   bool block = false;
   if (kind == kExprVariable && t < kTypePersistentByte) {

@@ -92,7 +92,7 @@ void CParser::ParseDeclaratorGroup(std::vector<DeclaratorItem>& items, int& type
   items.clear();
   for (;;) {
     // A place without a name reports its error and declares nothing.
-    const bool named = LookaheadIs(kIdentifier) || IsDisplayIdentifier(lookahead_.text);
+    const bool named = LookaheadIs(kIdentifier) || IsDisplayIdentifier(lookahead_->text);
     DeclaratorItem& item = items.emplace_back();
     ParseDeclaredName(item.name, item.sourceText);
     ParseDimensions(item);

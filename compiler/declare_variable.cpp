@@ -136,7 +136,7 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, std::string_view c
   if (IsPersistent(type)) return DeclarePersistent(item, *symbol);
   // The C line ends its statement; the global definition is the declaration alone.
   if (!macro) x += ';';
-  code_->EmitLine(x, true, lastToken_.line);
+  code_->EmitLine(x, true, lastToken_->line);
   if (!macro) x.pop_back();
   if (global) RecordGlobalDefine(x);
 }

@@ -57,7 +57,7 @@ void CParser::ParseType(int& type, std::string_view& cType, int& length) {
   type = kUndefined;
   cType = {};
   length = kDefaultStringLength;
-  if (const TypeKeyword* k = KeywordOf(lookahead_.kind)) {
+  if (const TypeKeyword* k = KeywordOf(lookahead_->kind)) {
     Get();
     type = k->type;
     cType = k->cType;
@@ -107,7 +107,7 @@ void CParser::ParseReturnType(int& type, std::string_view& cType, int& length) {
   type = kUndefined;
   cType = {};
   length = kDefaultStringLength;
-  if (const TypeKeyword* k = KeywordOf(lookahead_.kind)) {
+  if (const TypeKeyword* k = KeywordOf(lookahead_->kind)) {
     type = k->type;
     cType = k->cType;
   } else if (LookaheadIs(kString)) {

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxGlobalDirective = 2047;
 void CParser::ParseDirective(bool programLevel) {
   std::string line, name, source;
   int sign, type;
-  switch (lookahead_.kind) {
+  switch (lookahead_->kind) {
     case kHashDefine: {
       Get();
       ParseIdentifier(name, source);
@@ -92,7 +92,7 @@ void CParser::ParseDirective(bool programLevel) {
       ReportSyntaxError(167);
       break;
   }
-  code_->EmitLine(line, true, lastToken_.line);
+  code_->EmitLine(line, true, lastToken_->line);
   if (!programLevel) return;
   if (line.size() > kMaxGlobalDirective) {
     ReportSemanticError("Directive line is too long!");

@@ -60,7 +60,7 @@ struct TypeList {
 void CParser::ParseDisplayMethod(const PeripheralTarget& target, const std::string& method, const CallArguments& call,
                                  const std::int32_t (&types)[kArgumentListSize]) {
   const auto write = [&](const MethodCall& primitive, const TypeList& list) {
-    code_->EmitLine("//" + primitive.Text(), true, lastToken_.line);
+    code_->EmitLine("//" + primitive.Text(), true, lastToken_->line);
     WritePeripheralCall(target, primitive, list.codes);
   };
   // Characters go eight at a time, the rest one by one.

@@ -7,7 +7,7 @@ namespace brisbc {
 // EnumMember = Identifier ["=" Expression] StatementEnd
 void CParser::ParseEnum() {
   Expect(kEnum);
-  code_->EmitLine("enum {", true, lastToken_.line);
+  code_->EmitLine("enum {", true, lastToken_->line);
   std::string enumName, source;
   ParseIdentifier(enumName, source);
   symbols_->NewObj(enumName, kKindEnum, 0);
@@ -16,7 +16,7 @@ void CParser::ParseEnum() {
   do {
     std::string member;
     ParseIdentifier(member, source);
-    if (!first) code_->EmitLine(",", false, lastToken_.line);
+    if (!first) code_->EmitLine(",", false, lastToken_->line);
     first = false;
     code_->EmitText(enumName + "_" + member, true);
     if (LookaheadIs(kEqual)) {
@@ -28,9 +28,9 @@ void CParser::ParseEnum() {
     ParseStatementEnd();
   } while (LookaheadIs(kIdentifier));
   Expect(kEnd);
-  code_->EmitLine("", false, lastToken_.line);
+  code_->EmitLine("", false, lastToken_->line);
   Expect(kEnum);
-  code_->EmitLine("};", true, lastToken_.line);
+  code_->EmitLine("};", true, lastToken_->line);
 }
 
 }  // namespace brisbc

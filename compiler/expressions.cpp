@@ -144,7 +144,7 @@ Operand CParser::ParseLevel(Level level, int inArguments) {
   // stays -1 or 0 once set; so a level without its operator next is passed.
   result.sign = SignOfFirstTerm(result.type);
   for (int l = static_cast<int>(Level::kTerm);;) {
-    const int next = OperatorLevel(lookahead_.kind);
+    const int next = OperatorLevel(lookahead_->kind);
     if (result.type == kCallFailed || next < outer || next > l) break;
     l = next;
     ContinueLevel(static_cast<Level>(l), result, result.type, inArguments);
@@ -223,7 +223,7 @@ void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inA
     }
     return false;
   };
-  while (OperatorLevel(lookahead_.kind) == static_cast<int>(level)) {
+  while (OperatorLevel(lookahead_->kind) == static_cast<int>(level)) {
     switch (level) {
       case Level::kLogic: ParseLogicOperator(op, logical); break;
       case Level::kEquality: ParseEqualityOperator(op); break;
@@ -470,7 +470,7 @@ void CParser::CompareStrings(std::string_view op, const Operand& left, const Ope
 
 // Unary = ["+" | "-" | "!" | "~"] Primary
 Operand CParser::ParseUnary(int inArguments) {
-  const std::string_view op = SignText(lookahead_.kind);
+  const std::string_view op = SignText(lookahead_->kind);
   if (!op.empty()) Get();
   Operand p = ParsePrimary(inArguments);
   if (op.empty()) return p;

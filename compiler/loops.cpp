@@ -69,9 +69,9 @@ void CParser::ParseDoBody(bool& endedByNewline) {
     Get();
     code_->EmitText(CLine({until ? "_EIDI(); while(!(" : "_EIDI(); while("}), true);
     ParseCondition(condition, false, true);
-    code_->EmitLine(condition + (until ? ")) {" : ") {"), false, lastToken_.line);
+    code_->EmitLine(condition + (until ? ")) {" : ") {"), false, lastToken_->line);
   } else {
-    code_->EmitLine("do {", true, lastToken_.line);
+    code_->EmitLine("do {", true, lastToken_->line);
   }
   symbols_->OpenScope();
   ParseStatementEnd();
@@ -91,12 +91,12 @@ void CParser::ParseDoBody(bool& endedByNewline) {
   if (LookaheadIs(kWhile) || LookaheadIs(kUntil)) {
     const bool loopUntil = LookaheadIs(kUntil);
     Get();
-    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
+    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_->line);
     code_->EmitText(CLine({loopUntil ? "_EIDI(); } while(!(" : "_EIDI(); } while("}), true);
     ParseCondition(condition, false, true);
-    code_->EmitLine(condition + (loopUntil ? "));" : ");"), false, lastToken_.line);
+    code_->EmitLine(condition + (loopUntil ? "));" : ");"), false, lastToken_->line);
     ParseStatementEnd(endedByNewline);
-    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
+    if (lastWasLabel_) code_->EmitLine(";", true, lastToken_->line);
     return;
   }
   ParseStatementEnd(endedByNewline);
@@ -204,7 +204,7 @@ void CParser::ParseFor() {
     AppendPieces(header, {v, "+=", step, ") {"});
   }
   forVariables_.back().guarded = guarded;
-  code_->EmitLine(header, true, lastToken_.line);
+  code_->EmitLine(header, true, lastToken_->line);
   symbols_->OpenScope();
   ParseStatementEnd();
   const BodyResult body = ParseBlockBody(false);
@@ -245,7 +245,7 @@ void CParser::CloseForLoop(const std::string& nextName, const std::string& nextS
   const ForVariable loop = forVariables_.back();
   forVariables_.pop_back();
   if (!nextName.empty() && !plat::EqualsNoCase(loop.cText, nextName)) ReportSemanticError(loop.sourceText + " expected but " + nextSource + " found");
-  if (bodyEmpty) code_->EmitLine("_EIDI();", true, lastToken_.line);
+  if (bodyEmpty) code_->EmitLine("_EIDI();", true, lastToken_->line);
   symbols_->CloseScope();
   CloseBlockLine(loop.guarded ? "}}" : "}");
   blockKinds_.pop_back();

@@ -30,21 +30,21 @@ void CParser::ParseEqualityOperator(std::string_view& op) {
 // RelationalOperator = "<" | ">" | ">=" | "<="
 void CParser::ParseRelationalOperator(std::string_view& op) {
   if (!InTokenSet(5)) return ReportSyntaxError(143);
-  op = TokenSpelling(lookahead_.kind);
+  op = TokenSpelling(lookahead_->kind);
   Get();
 }
 
 // ShiftOperator = ">>" | "<<"
 void CParser::ParseShiftOperator(std::string_view& op) {
   if (!LookaheadIs(kShiftRight) && !LookaheadIs(kShiftLeft)) return ReportSyntaxError(144);
-  op = TokenSpelling(lookahead_.kind);
+  op = TokenSpelling(lookahead_->kind);
   Get();
 }
 
 // AddOperator = "+" | "-"
 void CParser::ParseAddOperator(std::string_view& op) {
   if (!LookaheadIs(kPlus) && !LookaheadIs(kMinus)) return ReportSyntaxError(145);
-  op = TokenSpelling(lookahead_.kind);
+  op = TokenSpelling(lookahead_->kind);
   Get();
 }
 
@@ -64,7 +64,7 @@ const char* MulOperatorText(int kind) {
 
 // MulOperator = "*" | "\" | "/" | "mod"
 void CParser::ParseMulOperator(std::string_view& op) {
-  const char* text = MulOperatorText(lookahead_.kind);
+  const char* text = MulOperatorText(lookahead_->kind);
   if (!text) return ReportSyntaxError(146);
   op = text;
   Get();
@@ -72,15 +72,15 @@ void CParser::ParseMulOperator(std::string_view& op) {
 
 // MulOperator2 = "*" | "\" | "/" | "mod"
 void CParser::ParseMulOperator2(std::string_view& op) {
-  const char* text = MulOperatorText(lookahead_.kind);
+  const char* text = MulOperatorText(lookahead_->kind);
   if (!text) return ReportSyntaxError(147);
   op = text;
   Get();
 }
 
 // AssignOperator = "=" | "+=" | "-=" | "*=" | "/=" | "\="
-void CParser::ParseAssignOperator(std::string& op) {
-  switch (lookahead_.kind) {
+void CParser::ParseAssignOperator(std::string_view& op) {
+  switch (lookahead_->kind) {
     case kEqual: op = "="; break;
     case kPlusAssign: op = "+="; break;
     case kMinusAssign: op = "-="; break;
@@ -95,7 +95,7 @@ void CParser::ParseAssignOperator(std::string& op) {
 // StatementEnd = {cr | lf} | ":"
 void CParser::ParseStatementEnd(bool& sawLineEnd) {
   sawLineEnd = false;
-  if (lookahead_.text.empty()) return;
+  if (lookahead_->text.empty()) return;
   if (LookaheadIs(kCr) || LookaheadIs(kLf)) {
     while (LookaheadIs(kCr) || LookaheadIs(kLf)) Get();
     sawLineEnd = true;

@@ -64,20 +64,19 @@ bool IsDisplayIdentifier(const std::string& text) {
   return false;
 }
 
-void CParser::Get() {
-  lastToken_ = std::move(lookahead_);
-  scanner_.ScanInto(lookahead_);
-  // A "_" before a line end continues the statement on the next line that
-  // holds anything.
-  if (lookahead_.text.size() == 1 && lookahead_.text[0] == '_') {
-    const CToken& next = scanner_.Peek();
-    if (next.kind == kCr || next.kind == kLf) {
-      do {
-        scanner_.ScanInto(lookahead_);
-      } while (lookahead_.kind == kCr || lookahead_.kind == kLf);
-    }
-  }
-  ++tokensSinceError_;
+const CToken CParser::kNoToken;
+
+// A "_" before a line end continues the statement on the next line that
+// holds anything.
+void CParser::ContinueLine() {
+  const CToken& next = scanner_.Peek();
+  if (next.kind != kCr && next.kind != kLf) return;
+  // The scanner holds only the last two tokens it handed out.
+  heldLast_ = *lastToken_;
+  lastToken_ = &heldLast_;
+  do {
+    lookahead_ = &scanner_.Next();
+  } while (lookahead_->kind == kCr || lookahead_->kind == kLf);
 }
 
 bool CParser::IsSystemFunction(const std::string& name) {
@@ -89,8 +88,8 @@ bool CParser::IsSystemFunction(const std::string& name) {
   return system;
 }
 
-void CParser::Expect(int kind) {
-  if (lookahead_.kind == kind || (kind == kIdentifier && IsDisplayIdentifier(lookahead_.text)))
+void CParser::ExpectOther(int kind) {
+  if (kind == kIdentifier && IsDisplayIdentifier(lookahead_->text))
     Get();
   else
     ReportSyntaxError(kind);
@@ -99,20 +98,20 @@ void CParser::Expect(int kind) {
 CParser::NestingLevel::NestingLevel(CParser& parser) : parser_(parser) {
   if (++parser_.nesting_ <= kMaxNesting) return;
   --parser_.nesting_;
-  parser_.errors_.Error(parser_.lookahead_.line, parser_.lookahead_.col,
+  parser_.errors_.Error(parser_.lookahead_->line, parser_.lookahead_->col,
                         "nesting too deep (more than " + std::to_string(kMaxNesting) + " levels)");
   throw NestingStop{};
 }
 
 void CParser::ReportSyntaxError(int n) {
   ++errorsRaised_;
-  if (tokensSinceError_ >= kMinTokensSinceError) errors_.SyntaxError(lookahead_, n);
+  if (tokensSinceError_ >= kMinTokensSinceError) errors_.SyntaxError(*lookahead_, n);
   tokensSinceError_ = 0;
 }
 
 void CParser::ReportSemanticError(const std::string& text) {
   ++errorsRaised_;
-  if (tokensSinceError_ >= kMinTokensSinceError) errors_.Error(lastToken_.line, lastToken_.col, text);
+  if (tokensSinceError_ >= kMinTokensSinceError) errors_.Error(lastToken_->line, lastToken_->col, text);
   tokensSinceError_ = 0;
 }
 
@@ -123,14 +122,9 @@ void CParser::SkipToLineEnd() {
 }
 
 void CParser::Parse() {
-  lastToken_ = CToken{};
-  lookahead_ = CToken{};
-  lookahead_.text = "Dummy Token";
-  // Both texts get buffers longer than a string's inner place: each Get
-  // then hands the two buffers round instead of copying bytes.
-  constexpr std::size_t kTokenTextPlace = 32;
-  lastToken_.text.reserve(kTokenTextPlace);
-  lookahead_.text.reserve(kTokenTextPlace);
+  static const CToken kFirstToken{.text = "Dummy Token"};
+  lastToken_ = &kNoToken;
+  lookahead_ = &kFirstToken;
   Get();
   ParseProgram();
   Expect(kEof);

@@ -418,7 +418,7 @@ class CParser {
   void ParseAddOperator(std::string_view& op);
   void ParseMulOperator(std::string_view& op);
   void ParseMulOperator2(std::string_view& op);
-  void ParseAssignOperator(std::string& op);
+  void ParseAssignOperator(std::string_view& op);
   void ParseStatementEnd(bool& sawLineEnd);
   void ParseStatementEnd() {
     bool sawLineEnd;
@@ -426,17 +426,28 @@ class CParser {
   }
 
   // parser.cpp
-  void Get();
-  void Expect(int kind);
+  // Asked for nearly every token: the common ways are inline.
+  void Get() {
+    lastToken_ = lookahead_;
+    lookahead_ = &scanner_.Next();
+    if (lookahead_->text.size() == 1 && lookahead_->text[0] == '_') ContinueLine();
+    ++tokensSinceError_;
+  }
+  void ContinueLine();
+  void Expect(int kind) {
+    if (lookahead_->kind == kind) Get();
+    else ExpectOther(kind);
+  }
+  void ExpectOther(int kind);
   bool InTokenSet(int n) const {
     // Unsigned, a negative number is out of range as well.
     const auto set = static_cast<std::size_t>(n);
-    const auto kind = static_cast<std::size_t>(lookahead_.kind);
+    const auto kind = static_cast<std::size_t>(lookahead_->kind);
     return set < kStartSets.size() && kind < kStartSets[set].size() && kStartSets[set][kind];
   }
   // Whether the System module answers for `name`; asked of the catalog once per name.
   bool IsSystemFunction(const std::string& name);
-  bool LookaheadIs(int kind) const { return lookahead_.kind == kind; }
+  bool LookaheadIs(int kind) const { return lookahead_->kind == kind; }
   bool LookaheadIsStatementEnd() const {
     return LookaheadIs(kCr) || LookaheadIs(kLf) || LookaheadIs(kColon);
   }
@@ -468,8 +479,12 @@ class CParser {
   static constexpr int kMaxNesting = 256;
   int nesting_ = 0;
 
-  CToken lookahead_;
-  CToken lastToken_;
+  // Both stay where the scanner read them; a token it no longer holds is
+  // kept in heldLast_.
+  static const CToken kNoToken;  // before the first token
+  const CToken* lookahead_ = &kNoToken;
+  const CToken* lastToken_ = &kNoToken;
+  CToken heldLast_;
   int tokensSinceError_ = 1;
   // Every error raised, also those the gate kept quiet: a statement that
   // raised one is skipped to its line end.

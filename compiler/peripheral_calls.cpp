@@ -63,7 +63,7 @@ std::string TypeListLine(const std::int32_t (&argumentTypes)[kArgumentListSize])
 int CParser::TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
                                      const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId,
                                      const std::string* signText, std::string& cText, int /*flag*/) {
-  code_->EmitLine(TypeListLine(argumentTypes), true, lastToken_.line);
+  code_->EmitLine(TypeListLine(argumentTypes), true, lastToken_->line);
   cText.clear();
   if (moduleType && !ModuleDefinitionExists(*moduleType)) return kCallFailed;
   if (plat::EqualsNoCase(assignTarget_, "'ee-rom'")) {
@@ -80,7 +80,7 @@ int CParser::TranslatePeripheralCall(const std::string* moduleType, const std::s
 int CParser::TranslateMethodCall(const std::string& moduleType, const MethodCall& call,
                                  const std::int32_t (&argumentTypes)[kArgumentListSize], int peripheralId,
                                  std::string& cText) {
-  code_->EmitLine(TypeListLine(argumentTypes), true, lastToken_.line);
+  code_->EmitLine(TypeListLine(argumentTypes), true, lastToken_->line);
   cText.clear();
   if (!ModuleDefinitionExists(moduleType)) return kCallFailed;
   if (plat::EqualsNoCase(assignTarget_, "'ee-rom'")) {
@@ -127,7 +127,7 @@ int CParser::FinishCallTranslation(const std::string* moduleType, const std::str
   std::snprintf(tail, sizeof tail, ",type:%d,sign:%x", static_cast<int>(m.typeId), SignMask(signText));
   code_->EmitLine("//" + (moduleType ? *moduleType : std::string("(null)")) + "," + callText + "," + assignTarget_ +
                       ",typeoflist," + std::to_string(peripheralId) + ",func:" + m.text + tail,
-                  true, lastToken_.line);
+                  true, lastToken_->line);
   const std::string name = callText.substr(0, callText.find('('));
   if (m.result != catalog::kDone) {
     if (m.result == catalog::kNoSuchMethod)

@@ -153,7 +153,7 @@ void CParser::WriteRomBytes(std::int64_t address, const std::vector<std::uint8_t
     hex += ' ';
   }
   code_->EmitLine("//WriteROMData(" + std::to_string(address) + "," + hex + "," + std::to_string(bytes.size()) + ");",
-                  true, lastToken_.line);
+                  true, lastToken_->line);
 }
 
 }  // namespace brisbc

@@ -58,7 +58,7 @@ Operand CParser::ParseLiteral() {
     }
     return r;
   }
-  switch (lookahead_.kind) {
+  switch (lookahead_->kind) {
     case kTrue:
     case kFalse:
       lastConstValue_ = LookaheadIs(kTrue) ? 1 : 0;
@@ -97,7 +97,7 @@ Operand CParser::ParseLiteral() {
 Operand CParser::ParseMemberAccess() {
   Operand r;
   std::string name, source;
-  const int start = lookahead_.pos;
+  const int start = lookahead_->pos;
   ParseIdentifier(name, source);
   Expect(kDot);
   const CSymbol* symbol = symbols_->Find(name, true);

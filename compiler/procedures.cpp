@@ -20,7 +20,7 @@ constexpr std::size_t kMaxIdentifierLength = 31;
 // Identifier = identifier   (a display word counts as one)
 void CParser::ParseIdentifier(std::string& name, std::string& sourceText) {
   Expect(kIdentifier);
-  sourceText = lastToken_.text;
+  sourceText = lastToken_->text;
   name = sourceText;
   for (char& c : name)  // lower case in place: every name of the program passes here
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -97,7 +97,7 @@ void CParser::ParseSub() {
   std::string parameters, truths;
   ParseFormalParameters(parameters, truths);
   code_->EmitText(parameters, false);
-  const int closeLine = lookahead_.line;
+  const int closeLine = lookahead_->line;
   Expect(kRParen);
   code_->EmitLine(") {", false, closeLine);
   if (!truths.empty()) code_->EmitLine(truths, true, closeLine);
@@ -136,8 +136,8 @@ void CParser::ParseFunction() {
   // Strings and arrays come back as a pointer to their elements.
   const bool pointer = currentReturnType_ == kTypeString || currentReturnType_ == kTypeArray;
   const std::string header = Concatenated({cType, pointer ? " *" : " ", name, "(", parameters, ")"});
-  code_->EmitLine(CLine({header, " {"}), false, lastToken_.line);
-  if (!truths.empty()) code_->EmitLine(truths, true, lastToken_.line);
+  code_->EmitLine(CLine({header, " {"}), false, lastToken_->line);
+  if (!truths.empty()) code_->EmitLine(truths, true, lastToken_->line);
   RecordFunctionName(header);
   missingReturnValue_ = true;
 
@@ -182,7 +182,7 @@ void CParser::ParseEventProcedure() {
       catalog::WriteGlobalDefine(pragma);
   }
   code_->EmitText(cName, false);
-  code_->EmitLine(" {", false, lastToken_.line);
+  code_->EmitLine(" {", false, lastToken_->line);
 
   symbols_->OpenScope();
   blockKinds_.push_back(kBlockEvent);
@@ -205,10 +205,10 @@ void CParser::ParseProcedureBody() {
 // The close of every procedure: a statement after a trailing label, the
 // scope and the closing brace.
 void CParser::EndProcedure() {
-  if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
+  if (lastWasLabel_) code_->EmitLine(";", true, lastToken_->line);
   blockKinds_.pop_back();
   symbols_->CloseScope();
-  code_->EmitLine("}", true, lastToken_.line);
+  code_->EmitLine("}", true, lastToken_->line);
   if (LookaheadIsStatementEnd()) ParseStatementEnd();
 }
 

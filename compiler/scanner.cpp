@@ -84,7 +84,7 @@ void CScanner::Release(Batch* batch) {
 CToken& CScanner::EndOf(const Batch& last) {
   if (last.stop) std::rethrow_exception(last.stop);
   const CToken& endToken = last.tokens[last.count - 1];
-  CToken& end = end_;
+  CToken& end = endToken_;
   end.kind = endToken.kind;
   end.pos = endToken.pos;
   end.col = endToken.col;
@@ -93,33 +93,35 @@ CToken& CScanner::EndOf(const Batch& last) {
   return end;
 }
 
-void CScanner::NextBatch(CToken& t) {
+const CToken& CScanner::NextBatch() {
   for (;;) {
     if (!held_.empty()) {
       Batch* front = held_.front();
-      if (next_ < front->count) {
-        Hand(front->tokens[next_++], t);
-        return;
-      }
-      if (front->last) {
-        const CToken& end = EndOf(*front);
-        t.kind = end.kind;
-        t.pos = end.pos;
-        t.col = end.col;
-        t.line = end.line;
-        t.text.clear();
-        return;
-      }
+      if (front->last) return EndOf(*front);
+      // The batch handed out becomes the previous one: its last token is still the parser's.
+      if (previous_) Release(previous_);
+      previous_ = front;
       held_.pop_front();
-      Release(front);
-      next_ = 0;
     }
-    if (held_.empty()) held_.push_back(Take());
+    if (held_.empty()) HoldNext();
+    else Start(*held_.front());
+    if (next_ != end_) return *next_++;
   }
 }
 
+void CScanner::HoldNext() {
+  held_.push_back(Take());
+  Start(*held_.front());
+}
+
+void CScanner::Start(const Batch& batch) {
+  next_ = batch.tokens.data();
+  end_ = next_ + batch.count;
+}
+
 CToken& CScanner::TokenAhead(std::size_t k) {
-  std::size_t i = next_ + k;
+  if (held_.empty()) HoldNext();
+  std::size_t i = k + static_cast<std::size_t>(next_ - held_.front()->tokens.data());
   for (std::size_t h = 0;; ++h) {
     if (h == held_.size()) held_.push_back(Take());
     Batch* batch = held_[h];
@@ -128,7 +130,5 @@ CToken& CScanner::TokenAhead(std::size_t k) {
     i -= batch->count;
   }
 }
-
-const CToken& CScanner::Peek() { return TokenAhead(peekPos_++); }
 
 }  // namespace brisbc

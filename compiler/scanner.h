@@ -28,24 +28,21 @@ class CScanner {
   CScanner& operator=(const CScanner&) = delete;
 
   // The next token; peeked tokens are handed out first.
-  CToken Scan() {
-    CToken t;
-    ScanInto(t);
-    return t;
-  }
-  // The same into a token whose text buffer is reused: the buffers go round
-  // between the parser and the reading thread.
-  void ScanInto(CToken& t) {
+  CToken Scan() { return Next(); }
+  // The same where it was read, without a copy: it and the token handed out
+  // before it stay valid until the next call.
+  const CToken& Next() {
     peekPos_ = 0;
-    if (held_.empty() || next_ == held_.front()->count) {
-      NextBatch(t);
-      return;
-    }
-    Hand(held_.front()->tokens[next_++], t);
+    if (next_ != end_) return *next_++;
+    return NextBatch();
   }
   // The token after the peek position; repeated calls look further ahead.
   // The reference holds until the next Peek or Scan.
-  const CToken& Peek();
+  const CToken& Peek() {
+    const std::size_t k = peekPos_++;
+    if (k < static_cast<std::size_t>(end_ - next_)) return next_[k];
+    return TokenAhead(k);
+  }
   void ResetPeek() { peekPos_ = 0; }
 
  private:
@@ -63,24 +60,13 @@ class CScanner {
   // free again: it is woken once for several batches, not for each.
   static constexpr std::size_t kWakeWhenFree = kBatches / 2;
 
-  static void Hand(CToken& from, CToken& to) {
-    to.kind = from.kind;
-    to.pos = from.pos;
-    to.col = from.col;
-    to.line = from.line;
-    // A short text is copied into the parser's buffer; a long one changes
-    // hands, the parser's buffer going back to the batch.
-    const std::size_t n = from.text.size();
-    if (n == 1) to.text.assign(1, from.text[0]);
-    else if (n <= kShortText) to.text.assign(from.text.data(), n);
-    else to.text.swap(from.text);
-  }
-  static constexpr std::size_t kShortText = 15;
-  void NextBatch(CToken& t);
+  const CToken& NextBatch();
+  void HoldNext();  // takes the next batch read and hands out its tokens
+  void Start(const Batch& batch);  // hands out the batch's tokens from its first
   // The token `k` places after the next one, reading batches as needed; the
   // end token past the end, the stop where it stood.
   CToken& TokenAhead(std::size_t k);
-  // Past its end token a source has only that token (end_); past a stop, the stop again.
+  // Past its end token a source has only that token (endToken_); past a stop, the stop again.
   CToken& EndOf(const Batch& last);
   Batch* Take();  // the next batch read, waiting for it
   void Release(Batch* batch);
@@ -98,11 +84,14 @@ class CScanner {
   bool parserWaits_ = false;
   std::thread reader_;
 
-  // The parser's side: the batches it holds, the first being handed out from next_.
+  // The parser's side: the batches it holds, the first being handed out from
+  // next_ to end_, and the one before it, which holds the last token handed out.
   std::deque<Batch*> held_;
-  std::size_t next_ = 0;
+  Batch* previous_ = nullptr;
+  const CToken* next_ = nullptr;
+  const CToken* end_ = nullptr;
   std::size_t peekPos_ = 0;
-  CToken end_;
+  CToken endToken_;
 };
 
 }  // namespace brisbc

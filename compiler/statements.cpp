@@ -38,7 +38,7 @@ void CParser::Statement(bool& endedByNewline) {
   lastWasLabel_ = false;
   inDebugStatement_ = false;
   assignTarget_.clear();
-  switch (lookahead_.kind) {
+  switch (lookahead_->kind) {
     case kGoto: ParseGoto(); break;
     case kIf: ParseIf(endedByNewline); return;
     // A block's own statements have recovered from their mistakes already.
@@ -59,7 +59,7 @@ void CParser::Statement(bool& endedByNewline) {
       }
   }
   // A statement that ended its own line (exit, a label) leaves nothing to skip.
-  const bool ended = lastToken_.kind == kCr || lastToken_.kind == kLf || lastToken_.kind == kColon;
+  const bool ended = lastToken_->kind == kCr || lastToken_->kind == kLf || lastToken_->kind == kColon;
   if (recover && !ended && errorsRaised_ != errorsBefore && !LookaheadIsStatementEnd()) SkipToLineEnd();
   if (LookaheadIsStatementEnd()) {
     bool sawLineEnd;
@@ -89,7 +89,7 @@ CParser::BodyResult CParser::ParseBlockBody(bool singleLine) {
       if (singleLine && ended) return r;
     }
     // A line that starts no statement is refused, and the body goes on after it.
-    if (singleLine || EndsBlockBody(lookahead_.kind)) return r;
+    if (singleLine || EndsBlockBody(lookahead_->kind)) return r;
     ReportSyntaxError(166);
     SkipToLineEnd();
     if (LookaheadIsStatementEnd()) ParseStatementEnd();
@@ -98,8 +98,8 @@ CParser::BodyResult CParser::ParseBlockBody(bool singleLine) {
 
 // Closes an open block: a label may not be the last thing in a C block.
 void CParser::CloseBlockLine(const std::string& text) {
-  if (lastWasLabel_) code_->EmitLine(";", true, lastToken_.line);
-  code_->EmitLine(text, true, lastToken_.line);
+  if (lastWasLabel_) code_->EmitLine(";", true, lastToken_->line);
+  code_->EmitLine(text, true, lastToken_->line);
 }
 
 const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces) {
@@ -128,9 +128,9 @@ void CParser::ParseSimpleStatement() {
     Get();
     callStatement = true;
   }
-  if (IsDebugKeyword(lookahead_.kind)) return ParseDebugStatement(callStatement);
-  if (lookahead_.kind >= kCls && lookahead_.kind <= kBell && lookahead_.kind != kLParen &&
-      lookahead_.kind != kRParen) {
+  if (IsDebugKeyword(lookahead_->kind)) return ParseDebugStatement(callStatement);
+  if (lookahead_->kind >= kCls && lookahead_->kind <= kBell && lookahead_->kind != kLParen &&
+      lookahead_->kind != kRParen) {
     std::string item, types;
     DisplayWordItem(item, types);
     ReportSemanticError(item + " must be used with DEBUG command");
@@ -162,7 +162,7 @@ void CParser::ParseLabel(const std::string& name, const std::string& sourceText,
   // its procedure, whichever block holds it; a second one in the same block
   // has had the symbol table's report already.
   if (!procedureLabels_.insert(name).second) ReportSemanticError("label '" + sourceText + "' declared twice");
-  code_->EmitLine(name + ":", false, lastToken_.line);
+  code_->EmitLine(name + ":", false, lastToken_->line);
   lastWasLabel_ = true;
 }
 
@@ -173,7 +173,7 @@ void CParser::ParseGoto() {
   Get();
   std::string name, sourceText;
   ParseIdentifier(name, sourceText);
-  code_->EmitLine(CLine({"_EIDI(); goto ", name, ";"}), true, lastToken_.line);
+  code_->EmitLine(CLine({"_EIDI(); goto ", name, ";"}), true, lastToken_->line);
 }
 
 // Exit = "exit" ["do" | "for"]
@@ -184,7 +184,7 @@ void CParser::ParseExit(bool& endedByNewline) {
     Get();
     const int wanted = isDo ? kBlockDo : kBlockFor;
     if (!blockKinds_.empty() && blockKinds_.back() == wanted)
-      code_->EmitLine("break;", true, lastToken_.line);
+      code_->EmitLine("break;", true, lastToken_->line);
     else
       ReportSemanticError(isDo ? "illegal EXIT DO" : "illegal EXIT FOR");
     if (selectDepth_ > 0 && !constructMarks_.empty() && constructMarks_.back() == kMarkSelect)
@@ -201,7 +201,7 @@ void CParser::ParseContinue() {
   if (blockKinds_.empty() || (blockKinds_.back() != kBlockDo && blockKinds_.back() != kBlockFor))
     ReportSemanticError("illegal continue statement");
   else
-    code_->EmitLine("_EIDI(); continue;", true, lastToken_.line);
+    code_->EmitLine("_EIDI(); continue;", true, lastToken_->line);
 }
 
 // Return = "return" [Expression]
@@ -236,11 +236,11 @@ void CParser::ParseReturn() {
   // A Boolean or Bit Function gives 0 or 1, as an assignment would store.
   const bool truth = currentReturnType_ == kTypeBoolean || currentReturnType_ == kTypeBit;
   if (truth && !text.empty() && IsIntegerType(type)) text = TruthValue(text, kind);
-  if (!stored) return code_->EmitLine(text + ";", false, lastToken_.line);
+  if (!stored) return code_->EmitLine(text + ";", false, lastToken_->line);
   OpenBuiltArguments(built);
   const BuiltArgumentsScope scope{*this, built};
   code_->EmitLine("_EIDI(); " + (text.empty() ? std::string("return;") : StoredReturnText(text, type, kind)), true,
-                  lastToken_.line);
+                  lastToken_->line);
 }
 
 }  // namespace brisbc

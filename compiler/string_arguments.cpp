@@ -54,14 +54,14 @@ void CParser::OpenBuiltArguments(const CallArguments& call) {
     buffers += (i ? "," : "") + BufferName(call.buffers[i]) + "[" + kBufferSize + "]";
     clears += BufferName(call.buffers[i]) + "[0]=0;";
   }
-  code_->EmitLine("{", true, lastToken_.line);
-  code_->EmitLine(buffers + ";", true, lastToken_.line);
-  code_->EmitLine(clears, true, lastToken_.line);
-  code_->EmitLine("_EIDI(); " + call.built, true, lastToken_.line);
+  code_->EmitLine("{", true, lastToken_->line);
+  code_->EmitLine(buffers + ";", true, lastToken_->line);
+  code_->EmitLine(clears, true, lastToken_->line);
+  code_->EmitLine("_EIDI(); " + call.built, true, lastToken_->line);
 }
 
 void CParser::CloseBuiltArguments(const CallArguments& call) {
-  if (!call.built.empty()) code_->EmitLine("}", true, lastToken_.line);
+  if (!call.built.empty()) code_->EmitLine("}", true, lastToken_->line);
 }
 
 // Inside an expression there is no statement to build the string before.

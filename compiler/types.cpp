@@ -32,37 +32,9 @@ int TypeCodeOfName(std::string_view name) {
 
 namespace brisbc {
 
-namespace {
-// Asked for every name a program declares: a name whose length or first letter
-// no word has is passed over without a comparison.
-template <std::size_t N>
-struct WordSet {
-  std::array<std::string_view, N> words;
-  std::uint64_t lengths = 0;
-  std::uint32_t letters = 0;
-  constexpr explicit WordSet(const std::array<std::string_view, N>& all) : words(all) {
-    for (std::string_view w : words) {
-      lengths |= std::uint64_t{1} << w.size();
-      letters |= std::uint32_t{1} << (w[0] - 'a');
-    }
-  }
-  bool Holds(std::string_view name) const {
-    if (name.empty() || name.size() >= 64 || !(lengths >> name.size() & 1)) return false;
-    const char first = static_cast<char>(name[0] | 0x20);  // a letter's lower case
-    if (first < 'a' || first > 'z' || !(letters >> (first - 'a') & 1)) return false;
-    for (std::string_view w : words)
-      if (w.size() == name.size() && plat::EqualsNoCase(name, w)) return true;
-    return false;
-  }
-};
-}  // namespace
-
-bool IsCKeyword(std::string_view name) {
-  static constexpr WordSet kWords(std::array<std::string_view, 13>{
-      "auto", "default", "int", "short", "signed", "static", "switch", "typedef",
-      "unsigned", "double", "register", "break", "continue"});
-  return kWords.Holds(name);
-}
+constexpr WordSet<13> kCKeywords(std::array<std::string_view, 13>{
+    "auto", "default", "int", "short", "signed", "static", "switch", "typedef",
+    "unsigned", "double", "register", "break", "continue"});
 
 bool IsWordOfC(std::string_view name) {
   static constexpr WordSet kWords(std::array<std::string_view, 20>{
@@ -75,10 +47,7 @@ bool IsWordOfC(std::string_view name) {
 
 bool IsTargetName(std::string_view name) { return IsWordOfC(name) || plat::EqualsNoCase(name, "main"); }
 
-bool IsRefusedWord(std::string_view name) {
-  static constexpr WordSet kWords(std::array<std::string_view, 5>{"union", "struct", "extern", "bit", "null"});
-  return kWords.Holds(name);
-}
+constexpr WordSet<5> kRefusedWords(std::array<std::string_view, 5>{"union", "struct", "extern", "bit", "null"});
 
 }  // namespace brisbc
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "word_set.h"
+
 namespace brisbc {
 
 enum TypeCode : int {
@@ -95,8 +97,11 @@ int ElementSize(int code);
 }  // namespace brisbc
 
 namespace brisbc {
+// Asked of every name the program writes: the checks are inline.
+extern const WordSet<13> kCKeywords;
+extern const WordSet<5> kRefusedWords;
 // The thirteen C words that reach C as "_" and the name as written.
-bool IsCKeyword(std::string_view name);
+inline bool IsCKeyword(std::string_view name) { return kCKeywords.Holds(name); }
 // A word C reads as its own that no renaming serves; C holds no name of it,
 // not even a label.
 bool IsWordOfC(std::string_view name);
@@ -104,5 +109,5 @@ bool IsWordOfC(std::string_view name);
 // compile. (The System names are the catalog's to tell.)
 bool IsTargetName(std::string_view name);
 // Words refused as identifiers ("'%s' reserved word!").
-bool IsRefusedWord(std::string_view name);
+inline bool IsRefusedWord(std::string_view name) { return kRefusedWords.Holds(name); }
 }  // namespace brisbc

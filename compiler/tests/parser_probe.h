@@ -39,7 +39,7 @@ struct ParserProbe {
   }
   void DisplayWord(std::string& item, std::string& types) { parser->DisplayWordItem(item, types); }
   void ExpectIdentifier() { parser->Expect(kIdentifier); }
-  int LookaheadKind() const { return parser->lookahead_.kind; }
+  int LookaheadKind() const { return parser->lookahead_->kind; }
   // Parses one expression: its C text, type and kind.
   std::string Expression(int& type, int& kind) {
     int sign;
@@ -50,7 +50,6 @@ struct ParserProbe {
   // Runs one operator production; returns its C text ("?" when it gave none).
   std::string Operator(int production) {
     std::string_view op = "?", logical = "?";
-    std::string assign = "?";
     switch (production) {
       case 0: parser->ParseLogicOperator(op, logical); return std::string(op) + " " + std::string(logical);
       case 1: parser->ParseEqualityOperator(op); break;
@@ -59,7 +58,7 @@ struct ParserProbe {
       case 4: parser->ParseAddOperator(op); break;
       case 5: parser->ParseMulOperator(op); break;
       case 6: parser->ParseMulOperator2(op); break;
-      default: parser->ParseAssignOperator(assign); return assign;
+      default: parser->ParseAssignOperator(op); break;
     }
     return std::string(op);
   }

@@ -180,6 +180,14 @@ TEST(Program, ErrorLinesAndTheErrorDistance) {
   }
 }
 
+// The token before a "_" still names an error after the continuation has
+// passed over more lines than the compiler reads ahead.
+TEST(Program, AContinuationOverManyLinesKeepsTheTokenBeforeIt) {
+  Compiled c;
+  Compile(c, "Sub Main()\nDim x As Word\nx = 12 _\n" + std::string(20000, '\n') + "ab\nEnd Sub\n");
+  EXPECT_EQ(c.run.err, ErrorTrace(c, {{3, "'12ab' is a preprocessing number but an invalid integer constant"}}));
+}
+
 TEST(Program, IdentifiersReachCLowerCasedOrEscaped) {
   struct Case {
     const char* source;

@@ -281,5 +281,31 @@ TEST(Scanner, TokensReadAheadAreTheTokenizersOwnWhereverBatchesEnd) {
   }
 }
 
+// The parser keeps the token it was handed and the one before it where the
+// scanner read them: both must stay whole while later batches are read into
+// the places of earlier ones.
+TEST(Scanner, TokensHandedOutInPlaceHoldWhileTheNextIsTaken) {
+  std::string source;
+  for (int i = 0; i < 900; ++i) source += "x" + std::to_string(i) + " = a(" + std::to_string(i) + ") + \"s\" ' c\n";
+  brisbc_test::Scratch scratch;
+  scratch.Write("s.brb", source);
+  const std::vector<CToken> expected = Scan(source, true);
+  CScanner scanner(scratch.Path("s.brb"));
+  const CToken* last = nullptr;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (i % 3 == 0) scanner.Peek();
+    const CToken& t = scanner.Next();
+    ASSERT_EQ(t.text, expected[i].text) << "token " << i;
+    ASSERT_EQ(t.pos, expected[i].pos) << "token " << i;
+    if (last) {
+      ASSERT_EQ(last->text, expected[i - 1].text) << "the one before token " << i;
+      ASSERT_EQ(last->pos, expected[i - 1].pos) << "the one before token " << i;
+    }
+    last = &t;
+  }
+  EXPECT_EQ(scanner.Next().kind, kEof);
+  EXPECT_EQ(last->kind, kEof);
+}
+
 }  // namespace
 }  // namespace brisbc
