@@ -1,6 +1,7 @@
 #include "prescan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,18 +25,12 @@ std::string CSpelling(const std::string& name) {
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-void TrimWhite(std::string& s) {
+// `s` without white space at either end.
+std::string_view TrimmedWhite(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsWhite(s[b])) ++b;
   while (e > b && IsWhite(s[e - 1])) --e;
-  s = s.substr(b, e - b);
-}
-
-void TrimBlanks(std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  s = s.substr(b, e - b);
+  return s.substr(b, e - b);
 }
 
 // Reads the source as text lines, a block at a time: a line is handed out as
@@ -60,9 +55,11 @@ class LineSource {
       if (next_ == end_) {
         next_ = 0;
         end_ = std::fread(buf_.get(), 1, kBlock, file_);
+        colonKnown_ = false;
         if (end_ == 0) {
           if (!spilled) return false;
           line = spill_;  // the last line has no line feed
+          hasColon_ = spill_.find(':') != std::string::npos;
           break;
         }
       }
@@ -77,19 +74,24 @@ class LineSource {
         continue;
       }
       const std::size_t n = static_cast<std::size_t>(feed - from);
+      const std::size_t start = next_;
       read_ += n + 1;
       next_ += n + 1;
       if (spilled) {
         spill_.append(from, n);
         line = spill_;
+        hasColon_ = spill_.find(':') != std::string::npos;
       } else {
         line = std::string_view(from, n);
+        hasColon_ = ColonBefore(start, start + n);
       }
       break;
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return read_ <= kMostSourceBytes;
   }
+  // Whether the line Next handed out last holds a colon.
+  bool HasColon() const { return hasColon_; }
 
  private:
   static constexpr std::size_t kBlock = 1 << 16;
@@ -97,8 +99,22 @@ class LineSource {
   std::unique_ptr<char[]> buf_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+  // Whether the block holds a colon in [from, to): the block's next colon is
+  // searched once and kept, as most lines hold none.
+  bool ColonBefore(std::size_t from, std::size_t to) {
+    if (!colonKnown_ || colon_ < from) {
+      const auto* at = static_cast<const char*>(std::memchr(buf_.get() + from, ':', end_ - from));
+      colon_ = at ? static_cast<std::size_t>(at - buf_.get()) : end_;
+      colonKnown_ = true;
+    }
+    return colon_ < to;
+  }
+
   std::string spill_;  // a line that runs over a block's end
   unsigned long read_ = 0;
+  std::size_t colon_ = 0;  // the block's first colon at or after the last line searched, or end_
+  bool colonKnown_ = false;
+  bool hasColon_ = false;
 };
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -106,7 +122,8 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 // Where `upperWord` stands in `text` compared without regard to case, from `from` on.
 std::size_t FindNoCase(std::string_view text, std::string_view upperWord, std::size_t from = 0) {
   for (std::size_t at = from; at + upperWord.size() <= text.size(); ++at) {
-    std::size_t i = 0;
+    if ((text[at] | 0x20) != (upperWord[0] | 0x20)) continue;  // the words start with a letter
+    std::size_t i = 1;
     while (i < upperWord.size() && UpperAscii(text[at + i]) == upperWord[i]) ++i;
     if (i == upperWord.size()) return at;
   }
@@ -172,6 +189,17 @@ std::string StringSizeText(std::string_view item) {
 
 bool IsWhiteOrTab(char c) { return IsWhite(c) || c == '\t'; }
 
+// Whether the first word of a line may be Sub or Function: its first letter tells for most lines.
+bool MayStartHead(std::string_view line) {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  // Indentation is mostly blanks: four of them are passed over at once.
+  constexpr std::uint32_t kFourBlanks = 0x20202020;
+  for (std::uint32_t four; end - at >= 4 && (std::memcpy(&four, at, 4), four == kFourBlanks);) at += 4;
+  while (at != end && (*at == ' ' || *at == '\t' || *at == '\r')) ++at;
+  return at != end && ((*at | 0x20) == 's' || (*at | 0x20) == 'f');
+}
+
 // The first word of a line as ScanFunctions splits it (tabs count as blanks),
 // without copying the line: most lines are no head and are passed over.
 std::string_view FirstWord(std::string_view line) {
@@ -207,13 +235,12 @@ void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
   // A head whose parameter list goes on at the next line that holds anything.
   bool continuing = false;
   while (source.Next(line)) {
-    if (labels) LabelsOfLine(line);
+    if (labels && source.HasColon()) LabelsOfLine(line);
     if (!functions) continue;
     if (continuing) {
-      head = line;
-      TrimWhite(head);
-      if (!head.empty()) continuing = ParametersOf(head, signatures_.back());
-    } else {
+      const std::string_view rest = TrimmedWhite(line);
+      if (!rest.empty()) continuing = ParametersOf(rest, signatures_.back());
+    } else if (MayStartHead(line)) {
       continuing = HeadOfLine(line, head);
     }
   }
@@ -221,14 +248,13 @@ void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
 }
 
 bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
-  // Most lines start with neither word: their first letter tells.
-  std::size_t at = 0;
-  while (at < text.size() && IsWhiteOrTab(text[at])) ++at;
-  if (at == text.size() || ((text[at] | 0x20) != 'f' && (text[at] | 0x20) != 's')) return false;
-  const std::string_view first = FirstWord(text.substr(at));
+  const std::string_view first = FirstWord(text);
   if (!plat::EqualsNoCase(first, "function") && !plat::EqualsNoCase(first, "sub")) return false;
-  line = text;
-  TrimBlanks(line);
+  // The head is copied into a buffer kept from line to line, with its tabs made blanks.
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  line.assign(text.substr(b, e - b));
   for (char& c : line)
     if (c == '\t') c = ' ';
   std::string_view word;
@@ -244,6 +270,9 @@ bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
 }
 
 bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
+  const std::size_t items = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ',')) + 1;
+  head.byRef.reserve(head.byRef.size() + items);
+  head.stringSizes.reserve(head.stringSizes.size() + items);
   while (!rest.empty()) {
     std::string_view item;
     SplitFirstView(item, rest, ',');
@@ -252,14 +281,15 @@ bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
     head.byRef.push_back(FindNoCase(item, "BYREF") != std::string_view::npos ? 1 : 0);
     head.stringSizes.push_back(StringSizeText(item));
     // The head ends at the ")" of its list, not at the "()" of an array parameter.
-    if (std::count(item.begin(), item.end(), ')') > std::count(item.begin(), item.end(), '(')) break;
+    if (item.find(')') == std::string_view::npos) continue;
+    std::ptrdiff_t depth = 0;
+    for (char c : item) depth += (c == ')') - (c == '(');
+    if (depth > 0) break;
   }
   return false;
 }
 
 void PreScan::LabelsOfLine(std::string_view rest) {
-  // Only a word with a colon names a label.
-  if (rest.find(':') == std::string_view::npos) return;
   while (!rest.empty()) {
     std::string_view word;
     SplitFirstView(word, rest, ' ');
