@@ -302,6 +302,8 @@ class CParser {
   int SizeOfLastVariable(int code) const;
   int BitIndexOf(const std::string& name) const;
   CSymbol* ByRefName(std::string& name, bool report);
+  // A by-reference symbol's name is read through its pointer: "(*name)".
+  static void DereferenceByRef(std::string& name, const CSymbol& symbol);
   void MarkPeripheralUsed(const std::string& name);
   bool AddEventName(const std::string& objectName, const std::string& eventName);
   void AddPeripheralRecord(const std::string& moduleType, const std::string& objectName, int id);
