@@ -249,7 +249,8 @@ void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
 
 bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
   const std::string_view first = FirstWord(text);
-  if (!plat::EqualsNoCase(first, "function") && !plat::EqualsNoCase(first, "sub")) return false;
+  const bool isFunction = plat::EqualsNoCase(first, "function");
+  if (!isFunction && !plat::EqualsNoCase(first, "sub")) return false;
   // The head is copied into a buffer kept from line to line, with its tabs made blanks.
   std::size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;
@@ -257,11 +258,10 @@ bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
   line.assign(text.substr(b, e - b));
   for (char& c : line)
     if (c == '\t') c = ' ';
+  // The first word, split off here, is the one read above.
   std::string_view word;
   std::string_view rest = line;
   SplitFirstView(word, rest, ' ');
-  const bool isFunction = plat::EqualsNoCase(word, "function");
-  if (!isFunction && !plat::EqualsNoCase(word, "sub")) return false;
 
   CFunctionSignature& signature = signatures_.emplace_back();
   if (isFunction) signature.returnType = ReturnTypeOf(rest);
@@ -299,6 +299,7 @@ void PreScan::LabelsOfLine(std::string_view rest) {
 }
 
 void PreScan::IndexNames() {
+  answers_.reserve(answers_.size() + (signatures_.size() - indexedSignatures_) + (labels_.size() - indexedLabels_));
   for (; indexedSignatures_ < signatures_.size(); ++indexedSignatures_) {
     NameAnswer& answer = answers_[CSpelling(signatures_[indexedSignatures_].name)];
     if (answer.signature == NameAnswer::kNoSignature) answer.signature = indexedSignatures_;
