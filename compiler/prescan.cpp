@@ -48,6 +48,27 @@ class LineSource {
   LineSource& operator=(const LineSource&) = delete;
   // The line without its line feed and a carriage return before that.
   bool Next(std::string_view& line) {
+    // Most lines lie whole in the block read last.
+    if (next_ != end_) {
+      const char* from = buf_.get() + next_;
+      if (const auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - next_))) {
+        const std::size_t start = next_;
+        const std::size_t n = static_cast<std::size_t>(feed - from);
+        read_ += n + 1;
+        next_ += n + 1;
+        hasColon_ = ColonBefore(start, start + n);
+        line = std::string_view(from, n && from[n - 1] == '\r' ? n - 1 : n);
+        return read_ <= kMostSourceBytes;
+      }
+    }
+    return NextAcrossBlocks(line);
+  }
+  // Whether the line Next handed out last holds a colon.
+  bool HasColon() const { return hasColon_; }
+
+ private:
+  // Next for a line that runs over the block's end, or starts the next block.
+  bool NextAcrossBlocks(std::string_view& line) {
     if (!file_) return false;
     bool spilled = false;
     spill_.clear();
@@ -90,10 +111,7 @@ class LineSource {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return read_ <= kMostSourceBytes;
   }
-  // Whether the line Next handed out last holds a colon.
-  bool HasColon() const { return hasColon_; }
 
- private:
   static constexpr std::size_t kBlock = 1 << 16;
   std::FILE* file_;
   std::unique_ptr<char[]> buf_;
@@ -256,8 +274,9 @@ bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
   while (b < e && text[b] == ' ') ++b;
   while (e > b && text[e - 1] == ' ') --e;
   line.assign(text.substr(b, e - b));
-  for (char& c : line)
-    if (c == '\t') c = ' ';
+  if (line.find('\t') != std::string::npos)
+    for (char& c : line)
+      if (c == '\t') c = ' ';
   // The first word, split off here, is the one read above.
   std::string_view word;
   std::string_view rest = line;
@@ -270,9 +289,10 @@ bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
 }
 
 bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
-  const std::size_t items = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ',')) + 1;
-  head.byRef.reserve(head.byRef.size() + items);
-  head.stringSizes.reserve(head.stringSizes.size() + items);
+  // Most heads have a few parameters: room for them at once.
+  constexpr std::size_t kFewParameters = 4;
+  head.byRef.reserve(head.byRef.size() + kFewParameters);
+  head.stringSizes.reserve(head.stringSizes.size() + kFewParameters);
   while (!rest.empty()) {
     std::string_view item;
     SplitFirstView(item, rest, ',');
