@@ -19,8 +19,9 @@ namespace {
 // A procedure's or label's name as the parser hands it to the look-ups: lower case, and
 // a C keyword behind "_" as the parser renames it.
 std::string CSpelling(const std::string& name) {
-  const std::string lower = plat::ToLowerAscii(name);
-  return IsCKeyword(lower) ? "_" + lower : lower;
+  std::string lower = plat::ToLowerAscii(name);
+  if (IsCKeyword(lower)) lower.insert(0, 1, '_');
+  return lower;
 }
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
