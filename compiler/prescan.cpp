@@ -215,7 +215,8 @@ bool MayStartHead(std::string_view line) {
   // Indentation is mostly blanks: four of them are passed over at once.
   constexpr std::uint32_t kFourBlanks = 0x20202020;
   for (std::uint32_t four; end - at >= 4 && (std::memcpy(&four, at, 4), four == kFourBlanks);) at += 4;
-  while (at != end && (*at == ' ' || *at == '\t' || *at == '\r')) ++at;
+  // A letter is passed by its first comparison: white space codes lie at or below the blank's.
+  while (at != end && static_cast<unsigned char>(*at) <= ' ' && (*at == ' ' || *at == '\t' || *at == '\r')) ++at;
   return at != end && ((*at | 0x20) == 's' || (*at | 0x20) == 'f');
 }
 
