@@ -40,9 +40,9 @@ bool ReplaceStatement(std::string& cText, const std::string& statement, const st
 // ProcedureCall = Identifier ["("] ActualParameters [")"]
 // A sub or function of the program, or a System function.
 void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bool systemFunction) {
-  std::string definition;
-  const bool hasDefinition =
-      catalog::GetArgDefine("System", name + "()", definition) == catalog::kDone && !definition.empty();
+  const SystemAnswer& system = SystemFunction(name);
+  const std::string& definition = system.definition;
+  const bool hasDefinition = system.known && !definition.empty();
   CallArguments call;
   procedureStatementNext_ = preScan_.IsFunctionName(name);
   const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition);

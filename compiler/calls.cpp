@@ -398,9 +398,9 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   Operand r;
   r.type = type;
   r.kind = kExprCall;
-  std::string definition;
-  const bool systemDefinition =
-      catalog::GetArgDefine("System", name, definition) == catalog::kDone && !definition.empty();
+  const SystemAnswer& system = SystemFunction(name);
+  const std::string& definition = system.definition;
+  const bool systemDefinition = system.known && !definition.empty();
   CallArguments call;
   const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition, definition);
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");

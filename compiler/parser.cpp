@@ -79,13 +79,11 @@ void CParser::ContinueLine() {
   } while (lookahead_->kind == kCr || lookahead_->kind == kLf);
 }
 
-bool CParser::IsSystemFunction(const std::string& name) {
-  const auto known = systemFunctions_.find(name);
-  if (known != systemFunctions_.end()) return known->second;
-  std::string definition;
-  const bool system = catalog::GetArgDefine("System", name, definition) == catalog::kDone;
-  systemFunctions_.emplace(name, system);
-  return system;
+const CParser::SystemAnswer& CParser::SystemFunction(const std::string& name) {
+  const auto [it, added] = systemFunctions_.try_emplace(name);
+  // The catalog reads a call's function name up to its "(": a name and its call get one answer.
+  if (added) it->second.known = catalog::GetArgDefine("System", name, it->second.definition) == catalog::kDone;
+  return it->second;
 }
 
 void CParser::ExpectOther(int kind) {

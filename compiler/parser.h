@@ -302,6 +302,8 @@ class CParser {
   int SizeOfLastVariable(int code) const;
   int BitIndexOf(const std::string& name) const;
   CSymbol* ByRefName(std::string& name, bool report);
+  // A by-reference symbol's name is read through its pointer: "(*name)".
+  static void DereferenceByRef(std::string& name, const CSymbol& symbol);
   void MarkPeripheralUsed(const std::string& name);
   bool AddEventName(const std::string& objectName, const std::string& eventName);
   void AddPeripheralRecord(const std::string& moduleType, const std::string& objectName, int id);
@@ -445,8 +447,14 @@ class CParser {
     const auto kind = static_cast<std::size_t>(lookahead_->kind);
     return set < kStartSets.size() && kind < kStartSets[set].size() && kStartSets[set][kind];
   }
-  // Whether the System module answers for `name`; asked of the catalog once per name.
-  bool IsSystemFunction(const std::string& name);
+  // What the System module answers for `name`: whether it knows it, and its
+  // argument definition (possibly empty); asked of the catalog once per name.
+  struct SystemAnswer {
+    bool known = false;
+    std::string definition;
+  };
+  const SystemAnswer& SystemFunction(const std::string& name);
+  bool IsSystemFunction(const std::string& name) { return SystemFunction(name).known; }
   bool LookaheadIs(int kind) const { return lookahead_->kind == kind; }
   bool LookaheadIsStatementEnd() const {
     return LookaheadIs(kCr) || LookaheadIs(kLf) || LookaheadIs(kColon);
@@ -459,7 +467,7 @@ class CParser {
   CCodeGenerator* code_ = nullptr;
   // Every operand and statement that starts with a name asks this: the catalog's
   // answers are fixed for the compile and kept here.
-  std::unordered_map<std::string, bool, NameHash, std::equal_to<>> systemFunctions_;
+  std::unordered_map<std::string, SystemAnswer, NameHash, std::equal_to<>> systemFunctions_;
   // Renamed C words by their lower-case name (RenamedCWord).
   std::unordered_map<std::string, std::string> renamedWords_;
 

@@ -1,6 +1,7 @@
 #include "prescan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,24 +19,19 @@ namespace {
 // A procedure's or label's name as the parser hands it to the look-ups: lower case, and
 // a C keyword behind "_" as the parser renames it.
 std::string CSpelling(const std::string& name) {
-  const std::string lower = plat::ToLowerAscii(name);
-  return IsCKeyword(lower) ? "_" + lower : lower;
+  std::string lower = plat::ToLowerAscii(name);
+  if (IsCKeyword(lower)) lower.insert(0, 1, '_');
+  return lower;
 }
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-void TrimWhite(std::string& s) {
+// `s` without white space at either end.
+std::string_view TrimmedWhite(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsWhite(s[b])) ++b;
   while (e > b && IsWhite(s[e - 1])) --e;
-  s = s.substr(b, e - b);
-}
-
-void TrimBlanks(std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  s = s.substr(b, e - b);
+  return s.substr(b, e - b);
 }
 
 // Reads the source as text lines, a block at a time: a line is handed out as
@@ -53,6 +49,27 @@ class LineSource {
   LineSource& operator=(const LineSource&) = delete;
   // The line without its line feed and a carriage return before that.
   bool Next(std::string_view& line) {
+    // Most lines lie whole in the block read last.
+    if (next_ != end_) {
+      const char* from = buf_.get() + next_;
+      if (const auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - next_))) {
+        const std::size_t start = next_;
+        const std::size_t n = static_cast<std::size_t>(feed - from);
+        read_ += n + 1;
+        next_ += n + 1;
+        hasColon_ = ColonBefore(start, start + n);
+        line = std::string_view(from, n && from[n - 1] == '\r' ? n - 1 : n);
+        return read_ <= kMostSourceBytes;
+      }
+    }
+    return NextAcrossBlocks(line);
+  }
+  // Whether the line Next handed out last holds a colon.
+  bool HasColon() const { return hasColon_; }
+
+ private:
+  // Next for a line that runs over the block's end, or starts the next block.
+  bool NextAcrossBlocks(std::string_view& line) {
     if (!file_) return false;
     bool spilled = false;
     spill_.clear();
@@ -60,9 +77,11 @@ class LineSource {
       if (next_ == end_) {
         next_ = 0;
         end_ = std::fread(buf_.get(), 1, kBlock, file_);
+        colonKnown_ = false;
         if (end_ == 0) {
           if (!spilled) return false;
           line = spill_;  // the last line has no line feed
+          hasColon_ = spill_.find(':') != std::string::npos;
           break;
         }
       }
@@ -77,13 +96,16 @@ class LineSource {
         continue;
       }
       const std::size_t n = static_cast<std::size_t>(feed - from);
+      const std::size_t start = next_;
       read_ += n + 1;
       next_ += n + 1;
       if (spilled) {
         spill_.append(from, n);
         line = spill_;
+        hasColon_ = spill_.find(':') != std::string::npos;
       } else {
         line = std::string_view(from, n);
+        hasColon_ = ColonBefore(start, start + n);
       }
       break;
     }
@@ -91,14 +113,27 @@ class LineSource {
     return read_ <= kMostSourceBytes;
   }
 
- private:
   static constexpr std::size_t kBlock = 1 << 16;
   std::FILE* file_;
   std::unique_ptr<char[]> buf_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+  // Whether the block holds a colon in [from, to): the block's next colon is
+  // searched once and kept, as most lines hold none.
+  bool ColonBefore(std::size_t from, std::size_t to) {
+    if (!colonKnown_ || colon_ < from) {
+      const auto* at = static_cast<const char*>(std::memchr(buf_.get() + from, ':', end_ - from));
+      colon_ = at ? static_cast<std::size_t>(at - buf_.get()) : end_;
+      colonKnown_ = true;
+    }
+    return colon_ < to;
+  }
+
   std::string spill_;  // a line that runs over a block's end
   unsigned long read_ = 0;
+  std::size_t colon_ = 0;  // the block's first colon at or after the last line searched, or end_
+  bool colonKnown_ = false;
+  bool hasColon_ = false;
 };
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -106,7 +141,8 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 // Where `upperWord` stands in `text` compared without regard to case, from `from` on.
 std::size_t FindNoCase(std::string_view text, std::string_view upperWord, std::size_t from = 0) {
   for (std::size_t at = from; at + upperWord.size() <= text.size(); ++at) {
-    std::size_t i = 0;
+    if ((text[at] | 0x20) != (upperWord[0] | 0x20)) continue;  // the words start with a letter
+    std::size_t i = 1;
     while (i < upperWord.size() && UpperAscii(text[at + i]) == upperWord[i]) ++i;
     if (i == upperWord.size()) return at;
   }
@@ -172,6 +208,18 @@ std::string StringSizeText(std::string_view item) {
 
 bool IsWhiteOrTab(char c) { return IsWhite(c) || c == '\t'; }
 
+// Whether the first word of a line may be Sub or Function: its first letter tells for most lines.
+bool MayStartHead(std::string_view line) {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  // Indentation is mostly blanks: four of them are passed over at once.
+  constexpr std::uint32_t kFourBlanks = 0x20202020;
+  for (std::uint32_t four; end - at >= 4 && (std::memcpy(&four, at, 4), four == kFourBlanks);) at += 4;
+  // A letter is passed by its first comparison: white space codes lie at or below the blank's.
+  while (at != end && static_cast<unsigned char>(*at) <= ' ' && (*at == ' ' || *at == '\t' || *at == '\r')) ++at;
+  return at != end && ((*at | 0x20) == 's' || (*at | 0x20) == 'f');
+}
+
 // The first word of a line as ScanFunctions splits it (tabs count as blanks),
 // without copying the line: most lines are no head and are passed over.
 std::string_view FirstWord(std::string_view line) {
@@ -207,13 +255,12 @@ void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
   // A head whose parameter list goes on at the next line that holds anything.
   bool continuing = false;
   while (source.Next(line)) {
-    if (labels) LabelsOfLine(line);
+    if (labels && source.HasColon()) LabelsOfLine(line);
     if (!functions) continue;
     if (continuing) {
-      head = line;
-      TrimWhite(head);
-      if (!head.empty()) continuing = ParametersOf(head, signatures_.back());
-    } else {
+      const std::string_view rest = TrimmedWhite(line);
+      if (!rest.empty()) continuing = ParametersOf(rest, signatures_.back());
+    } else if (MayStartHead(line)) {
       continuing = HeadOfLine(line, head);
     }
   }
@@ -221,21 +268,21 @@ void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
 }
 
 bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
-  // Most lines start with neither word: their first letter tells.
-  std::size_t at = 0;
-  while (at < text.size() && IsWhiteOrTab(text[at])) ++at;
-  if (at == text.size() || ((text[at] | 0x20) != 'f' && (text[at] | 0x20) != 's')) return false;
-  const std::string_view first = FirstWord(text.substr(at));
-  if (!plat::EqualsNoCase(first, "function") && !plat::EqualsNoCase(first, "sub")) return false;
-  line = text;
-  TrimBlanks(line);
-  for (char& c : line)
-    if (c == '\t') c = ' ';
+  const std::string_view first = FirstWord(text);
+  const bool isFunction = plat::EqualsNoCase(first, "function");
+  if (!isFunction && !plat::EqualsNoCase(first, "sub")) return false;
+  // The head is copied into a buffer kept from line to line, with its tabs made blanks.
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  line.assign(text.substr(b, e - b));
+  if (line.find('\t') != std::string::npos)
+    for (char& c : line)
+      if (c == '\t') c = ' ';
+  // The first word, split off here, is the one read above.
   std::string_view word;
   std::string_view rest = line;
   SplitFirstView(word, rest, ' ');
-  const bool isFunction = plat::EqualsNoCase(word, "function");
-  if (!isFunction && !plat::EqualsNoCase(word, "sub")) return false;
 
   CFunctionSignature& signature = signatures_.emplace_back();
   if (isFunction) signature.returnType = ReturnTypeOf(rest);
@@ -244,6 +291,10 @@ bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
 }
 
 bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
+  // Most heads have a few parameters: room for them at once.
+  constexpr std::size_t kFewParameters = 4;
+  head.byRef.reserve(head.byRef.size() + kFewParameters);
+  head.stringSizes.reserve(head.stringSizes.size() + kFewParameters);
   while (!rest.empty()) {
     std::string_view item;
     SplitFirstView(item, rest, ',');
@@ -252,14 +303,15 @@ bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
     head.byRef.push_back(FindNoCase(item, "BYREF") != std::string_view::npos ? 1 : 0);
     head.stringSizes.push_back(StringSizeText(item));
     // The head ends at the ")" of its list, not at the "()" of an array parameter.
-    if (std::count(item.begin(), item.end(), ')') > std::count(item.begin(), item.end(), '(')) break;
+    if (item.find(')') == std::string_view::npos) continue;
+    std::ptrdiff_t depth = 0;
+    for (char c : item) depth += (c == ')') - (c == '(');
+    if (depth > 0) break;
   }
   return false;
 }
 
 void PreScan::LabelsOfLine(std::string_view rest) {
-  // Only a word with a colon names a label.
-  if (rest.find(':') == std::string_view::npos) return;
   while (!rest.empty()) {
     std::string_view word;
     SplitFirstView(word, rest, ' ');
@@ -269,6 +321,7 @@ void PreScan::LabelsOfLine(std::string_view rest) {
 }
 
 void PreScan::IndexNames() {
+  answers_.reserve(answers_.size() + (signatures_.size() - indexedSignatures_) + (labels_.size() - indexedLabels_));
   for (; indexedSignatures_ < signatures_.size(); ++indexedSignatures_) {
     NameAnswer& answer = answers_[CSpelling(signatures_[indexedSignatures_].name)];
     if (answer.signature == NameAnswer::kNoSignature) answer.signature = indexedSignatures_;

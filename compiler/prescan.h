@@ -45,6 +45,7 @@ class PreScan {
   // `line` keeps the head's text.
   bool HeadOfLine(std::string_view text, std::string& line);
   static bool ParametersOf(std::string_view rest, CFunctionSignature& head);
+  // For a line that holds a colon: only a word with a colon names a label.
   void LabelsOfLine(std::string_view line);
   // What a name is, by its lower-case C spelling: the first head of that
   // name (an index into signatures_) and whether a label has it.

@@ -173,8 +173,12 @@ int CParser::BitIndexOf(const std::string& name) const {
 
 CSymbol* CParser::ByRefName(std::string& name, bool report) {
   CSymbol* symbol = symbols_->Find(name, report);
-  if (symbol->type > 100 || symbol->type < -100) name = "(*" + name + ")";
+  DereferenceByRef(name, *symbol);
   return symbol;
+}
+
+void CParser::DereferenceByRef(std::string& name, const CSymbol& symbol) {
+  if (symbol.type > 100 || symbol.type < -100) name = "(*" + name + ")";
 }
 
 void CParser::MarkPeripheralUsed(const std::string& name) {

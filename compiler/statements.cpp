@@ -143,10 +143,18 @@ void CParser::ParseSimpleStatement() {
   if (LookaheadIs(kDot)) return ParseMethodCallStatement(name, callStatement);
   if (!InTokenSet(kSetNameFollow)) return ReportSyntaxError(161);
 
-  const bool systemFunction = IsSystemFunction(name);
-  const bool mayCall = preScan_.IsFunctionName(name) || systemFunction;
-  if (!mayCall) assignTarget_ = name;
-  CSymbol* symbol = ByRefName(name, !mayCall);
+  // Most statements assign a declared variable without subscripts: whether its
+  // name may also be called changes nothing then, as the assignment sets its
+  // target before any call could read it; subscripts' calls see the target.
+  CSymbol* symbol = symbols_->Find(name, false);
+  bool systemFunction = false;
+  if (symbol->kind != kKindVariable || LookaheadIs(kLParen)) {
+    systemFunction = IsSystemFunction(name);
+    const bool mayCall = preScan_.IsFunctionName(name) || systemFunction;
+    if (!mayCall) assignTarget_ = name;
+    if (symbol == symbols_->Undefined() && !mayCall) symbol = symbols_->Find(name, true);
+  }
+  DereferenceByRef(name, *symbol);
   if (symbol->kind != kKindVariable) return ParseProcedureCall(name, callStatement, systemFunction);
   if (!InTokenSet(kSetAssignmentStart)) return ReportSyntaxError(160);
   ParseAssignment(name, sourceText, *symbol, callStatement);

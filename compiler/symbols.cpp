@@ -24,27 +24,28 @@ void CSymbolTable::CloseScope() {
   --curLevel_;
 }
 
-CSymbol* CSymbolTable::NewObj(const std::string& name, int kind, int type, const std::string& text) {
+CSymbol* CSymbolTable::NewObj(const std::string& name, int kind, int type, std::string_view text) {
   if (scopes_.empty()) OpenScope();
-  CSymbol symbol;
-  symbol.name = plat::ToLowerAscii(name);
-  symbol.kind = kind;
-  symbol.type = type;
-  symbol.level = curLevel_;
-  if (kind == kKindPeripheral) symbol.text = text;
   Scope& scope = scopes_.back();
+  // Built in its place in the scope: a symbol is large, and most are never moved.
+  CSymbol& added = scope.symbols.emplace_back();
+  added.name = plat::ToLowerAscii(name);
+  added.kind = kind;
+  added.type = type;
+  added.level = curLevel_;
+  if (kind == kKindPeripheral) added.text = text;
   // One look-up: the first symbol of a name declared twice in a scope stays the visible one.
-  CSymbol*& visible = visible_.try_emplace(symbol.name, nullptr).first->second;
+  CSymbol*& visible = visible_.try_emplace(added.name, nullptr).first->second;
   const bool first = !visible || visible->level != curLevel_;
   if (!first) parser_.ReportSemanticError("name declared twice");
-  scope.symbols.push_back(std::move(symbol));
-  CSymbol* added = &scope.symbols.back();
   if (first) {
-    added->shadowed = visible;
-    visible = added;
+    added.shadowed = visible;
+    visible = &added;
+    // A procedure's scope binds a handful of names: room for them at once.
+    if (scope.bound.empty()) scope.bound.reserve(8);
     scope.bound.push_back(&visible);
   }
-  return added;
+  return &added;
 }
 
 CSymbol* CSymbolTable::Find(const std::string& name, bool report) {

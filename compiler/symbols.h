@@ -44,7 +44,7 @@ class CSymbolTable {
 
   void OpenScope();
   void CloseScope();
-  CSymbol* NewObj(const std::string& name, int kind, int type, const std::string& text = {});
+  CSymbol* NewObj(const std::string& name, int kind, int type, std::string_view text = {});
   // With `report`, an unknown name is asked of the catalog as a System
   // variable and declared on the spot, or reported as undeclared.
   CSymbol* Find(const std::string& name, bool report);

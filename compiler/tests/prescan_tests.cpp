@@ -50,6 +50,30 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"sub Stats(byref v() as word, byref low as word)", "Stats", 0, {1, 1}},
         HeadCase{"function Mean(byref v() as word, n as byte, byref t() as long) as word", "Mean", 7, {1, 0, 1}}));
 
+// Lines are passed over by their first letters: only a first word Sub or
+// Function makes a head, whatever blanks, tabs or returns come before it.
+TEST(PreScan, OnlyTheFirstWordMakesAHead) {
+  const PreScan p = Scan(
+      "subtotal = 1\nSub_x()\ns = 2\nfunctional(a)\nfun = 3\nx = 1: sub Late()\n"
+      "        \t sub A(byref q as byte)\n    \r\tFunction B() as byte\n            sUB C\n   \n");
+  std::vector<std::string> names;
+  for (const CFunctionSignature& s : p.Signatures()) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(p.Signatures()[0].byRef, std::vector<int>{1});
+}
+
+// Colons are looked for once per read block: lines far apart, between them
+// many without one, each give their labels.
+TEST(PreScan, LabelsFarApartInOneBlock) {
+  std::string source = "a: b:\n";
+  for (int i = 0; i < 2000; ++i) source += "    x = x + 1\n";
+  source += "c:\n";
+  for (int i = 0; i < 2000; ++i) source += "    x = x + 1\n";
+  source += "  d: e = 1 : f:";
+  const PreScan p = Scan(source);
+  EXPECT_EQ(p.Labels(), (std::vector<std::string>{"a", "b", "c", "d", "", "f"}));
+}
+
 TEST(PreScan, LookupsAnswerFromTheFirstHeadOfAName) {
   const PreScan p = Scan("sub Twice(byref a as byte, b as byte)\nfunction twice() as long\n");
   EXPECT_TRUE(p.IsFunctionName("TWICE"));
