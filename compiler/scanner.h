@@ -54,11 +54,14 @@ class CScanner {
     bool last = false;
     std::exception_ptr stop;
   };
-  static constexpr std::size_t kBatchTokens = 512;
-  static constexpr std::size_t kBatches = 8;
+  // Small batches, many of them: the parser, which takes a batch in tens of
+  // microseconds, keeps most of them in hand while a sleeping reading thread
+  // takes its time to wake (hundreds of microseconds on a virtual machine).
+  static constexpr std::size_t kBatchTokens = 256;
+  static constexpr std::size_t kBatches = 16;
   // The reading thread, once all batches are read, sleeps until this many are
-  // free again: it is woken once for several batches, not for each.
-  static constexpr std::size_t kWakeWhenFree = kBatches / 2;
+  // free again: it is woken once for two batches, not for each.
+  static constexpr std::size_t kWakeWhenFree = 2;
 
   const CToken& NextBatch();
   void HoldNext();  // takes the next batch read and hands out its tokens
