@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "clicking_user.h"
 #include "common/resource_pack.h"
 #include "frame/editor_state.h"
 #include "frame/my_scroll_bar.h"
@@ -190,30 +191,18 @@ TEST_F(OffsetCheckTest, AModuleTheRobotLacksIsNeverAsked) {
 // would start a move inside that read and break it.
 TEST_F(OffsetCheckTest, NoClickOnTheSheetStartsACommandWhileTheOffsetsAreRead) {
   Preset(0, 2, -7);
-  QWidget sheet;
-  auto* command = new QPushButton(QStringLiteral("Move"), &sheet);
-  int started = 0;
-  QObject::connect(command, &QPushButton::clicked, [&] {
-    ++started;
+  test::ClickingUser user(QStringLiteral("Move"), [&] {
     const LinkItem move[] = {RequestHeader(3, 0, 0), ZeroItem(4)};
     robot.Link().PostLinkRequest(move, 2, std::chrono::milliseconds(5000));
   });
-  sheet.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-  COffsetCheck dialog(robot.Link(), &sheet);
+  ASSERT_TRUE(user.Shown());
+  COffsetCheck dialog(robot.Link(), &user.sheet);
   dialog.SetChannelEnabled(AllOn());
-  // The user clicks whenever the editor handles its events.
-  int clicks = 0;
-  QTimer clicker;
-  QObject::connect(&clicker, &QTimer::timeout, [&] {
-    ++clicks;
-    QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, command->mapTo(&sheet, command->rect().center()));
-  });
-  clicker.start(0);
+  user.StartClicking();
   dialog.Initialise();
-  clicker.stop();
-  EXPECT_GT(clicks, 0);
-  EXPECT_EQ(started, 0) << "a command started during the read";
+  user.StopClicking();
+  EXPECT_GT(user.clicks, 0);
+  EXPECT_EQ(user.started, 0) << "a command started during the read";
   EXPECT_EQ(dialog.Offsets()[0][2], -7);
   EXPECT_EQ(Texts(), QStringList());
 }

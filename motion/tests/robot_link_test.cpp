@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "clicking_user.h"
 #include "app/servo_sheet.h"
 #include "catalog/debug_info.h"
 #include "catalog/ex_ptr_list.h"
@@ -506,27 +507,19 @@ TEST(QtRobotLinkUiTest, TheFrameTransferWaitShowsItsFrameAndItsCancelOnlyClearsT
 // request that takes the link from under the first: every wait box of a
 // request holds the input.
 TEST(QtRobotLinkUiTest, NoClickOnTheSheetStartsACommandWhileAWaitBoxStands) {
-  QWidget sheet;
-  auto* command = new QPushButton(QStringLiteral("Adjust Offset"), &sheet);
-  int started = 0;
-  QObject::connect(command, &QPushButton::clicked, [&] { ++started; });
-  sheet.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-  // Through the window, as the window system delivers a click.
-  const auto click = [&] {
-    QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, command->mapTo(&sheet, command->rect().center()));
-  };
-  QtRobotLinkUi ui(&sheet);
+  test::ClickingUser user(QStringLiteral("Adjust Offset"));
+  ASSERT_TRUE(user.Shown());
+  QtRobotLinkUi ui(&user.sheet);
   for (unsigned id : {108u, 112u, 146u}) {
     SCOPED_TRACE(id);
     ui.ShowWait(id, 0);
-    click();
-    EXPECT_EQ(started, 0) << "a command started under the box";
+    user.Click();
+    EXPECT_EQ(user.started, 0) << "a command started under the box";
     ui.CloseWait();
   }
   QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr), 5000);
-  click();
-  EXPECT_EQ(started, 1);
+  user.Click();
+  EXPECT_EQ(user.started, 1);
 }
 
 // A wait box is drawn before the request it stands for blocks the thread:
@@ -576,29 +569,18 @@ TEST(QtRobotLinkUiTest, TheConnectMessageWaitsForTheRequestUnderWay) {
 TEST_F(RobotLinkTest, NoClickOnTheSheetStartsACommandWhileAConnectReadsTheVersions) {
   StartBoard({"--servo-version", "0045,0047"});
   plat::qt::test::ScopedPrompts prompts;
-  QWidget sheet;
-  auto* command = new QPushButton(QStringLiteral("Adjust Offset"), &sheet);
-  int started = 0;
-  QObject::connect(command, &QPushButton::clicked, [&] { ++started; });
-  sheet.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-  QtRobotLinkUi qtUi(&sheet);
+  test::ClickingUser user(QStringLiteral("Adjust Offset"));
+  ASSERT_TRUE(user.Shown());
+  QtRobotLinkUi qtUi(&user.sheet);
   link_->SetUi(&qtUi);
-  // The user clicks whenever the editor handles its events.
-  int clicks = 0;
-  QTimer clicker;
-  QObject::connect(&clicker, &QTimer::timeout, [&] {
-    ++clicks;
-    QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, command->mapTo(&sheet, command->rect().center()));
-  });
-  clicker.start(0);
+  user.StartClicking();
   const bool connected = link_->ConnectServoManager();
-  clicker.stop();
+  user.StopClicking();
   link_->SetUi(&ui_);
   ASSERT_TRUE(connected);
   EXPECT_EQ(link_->ModuleVersion(1), 47);
-  EXPECT_GT(clicks, 0);
-  EXPECT_EQ(started, 0) << "a command started during the connect";
+  EXPECT_GT(user.clicks, 0);
+  EXPECT_EQ(user.started, 0) << "a command started during the connect";
   EXPECT_TRUE(prompts.prompts->shown.empty());
 }
 
