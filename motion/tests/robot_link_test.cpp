@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
