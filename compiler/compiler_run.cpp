@@ -44,6 +44,13 @@ struct Compilation {
   CSymbolTable symbols;
 };
 
+// What a run left for the process's end, still reachable from here: a leak
+// checker sees it kept, not lost.
+struct {
+  Compilation* compilation = nullptr;
+  PreScan* preScan = nullptr;
+} gLeftToProcessEnd;
+
 }  // namespace
 
 int RunCompiler(const std::string& commandText, Teardown teardown) {
@@ -95,8 +102,8 @@ int RunCompiler(const std::string& commandText, Teardown teardown) {
     // Hundreds of thousands of small entries for a large program: the process's end frees them at once.
     // The scanner's reading thread is ended first; it may still wait for room after a parse that stopped early.
     if (compilation) compilation->scanner.reset();
-    (void)compilation.release();
-    (void)preScan.release();
+    gLeftToProcessEnd.compilation = compilation.release();
+    gLeftToProcessEnd.preScan = preScan.release();
   }
 
   int result = errors.Count() == 0 ? kSuccess : kFailure;
