@@ -13,13 +13,26 @@ namespace {
 constexpr int kMarkDo = 1;
 constexpr int kMarkFor = 2;
 
-// Loop variables may be of the integer types or a float constant; everything
-// with storage the loop cannot step (float, string, bit, persistent data,
-// by-reference parameters) is refused.
-bool LoopVariableTypeRefused(int code) {
-  return code == kTypeFloat || code == kTypeString || code == kTypeBit || code == kTypeBoolean ||
-         code == kTypeLabel || code >= kTypePersistentByte;
+// Loop variables may be of the integer types; everything with storage the
+// loop cannot step (float, string, flag, persistent data, by-reference
+// parameters) is refused, saying what counts instead. Empty when it can.
+std::string LoopVariableRefusal(const std::string& name, int code) {
+  const std::string whole = ": a For counter must be a whole-number variable";
+  const char* kind = code == kTypeFloat    ? "Float"
+                     : code == kTypeString ? "String"
+                     : code == kTypeBit    ? "Bit"
+                     : code == kTypeBoolean ? "Boolean"
+                     : code == kTypeLabel  ? "label"
+                                           : nullptr;
+  if (kind) return "'" + name + "' is a " + kind + whole + " (Byte, Short, Integer, Word, Long or DWord)";
+  if (code > 100)
+    return "'" + name + "' is a parameter passed by reference" + whole +
+           " of the procedure; count in one and set the parameter from it";
+  if (code >= kTypePersistentByte)
+    return "'" + name + "' is persistent" + whole + " of the program; count in one of its type and store the count";
+  return {};
 }
+
 // Whether a loop value is an integer constant whose value moved by `by`
 // still fits the loop variable's type.
 bool MovedStillFits(int type, const Operand& value, std::int64_t by) {
@@ -142,7 +155,8 @@ void CParser::ParseFor() {
 
   std::string v, source;
   CSymbol* symbol = ParseLoopVariable(v, source);
-  if (LoopVariableTypeRefused(symbol->type)) ReportSemanticError("function not support yet");
+  if (const std::string refusal = LoopVariableRefusal(source, symbol->type); !refusal.empty())
+    ReportSemanticError(refusal);
   std::string index;
   int count = 0;
   ParseSubscripts(index, count, *symbol, true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler_process.h"
@@ -178,14 +179,30 @@ TEST(Statements, ForLoopsToTheEdgeOfTheirTypeEnd) {
 }
 
 TEST(Statements, ForRefusesLoopVariablesItCannotStep) {
-  for (const char* source : {"for s = 1 to 2\nnext\n", "for p = 1 to 2\nnext\n", "for r = 1 to 2\nnext\n"}) {
+  const std::string whole = ": a For counter must be a whole-number variable (Byte, Short, Integer, Word, Long or DWord)";
+  const std::pair<const char*, std::string> cases[] = {
+      {"for s = 1 to 2\nnext\n", "'s' is a String" + whole},
+      {"for f = 0 to 3\nnext\n", "'f' is a Boolean" + whole},
+      {"for b = 0 to 1\nnext\n", "'b' is a Bit" + whole},
+      {"for x = 1 to 2\nnext\n", "'x' is a Float" + whole},
+      {"for p = 1 to 2\nnext\n",
+       "'p' is persistent: a For counter must be a whole-number variable of the program; count in one of its type and "
+       "store the count"},
+      {"for r = 1 to 2\nnext\n",
+       "'r' is a parameter passed by reference: a For counter must be a whole-number variable of the procedure; "
+       "count in one and set the parameter from it"},
+  };
+  for (const auto& [source, message] : cases) {
     ParserProbe probe(source);
     probe.Declare("s", kTypeString)->dimensions = {6};
+    probe.Declare("f", kTypeBoolean);
+    probe.Declare("b", kTypeBit);
+    probe.Declare("x", kTypeFloat);
     probe.Declare("p", kTypePersistentByte);
     probe.Declare("r", kTypeInteger + 100);
     testing::internal::CaptureStderr();
     probe.Statements();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), Error(1, "function not support yet")) << source;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), Error(1, message)) << source;
   }
 }
 
