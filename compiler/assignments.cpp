@@ -77,7 +77,9 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   openGroups_.push_back(0);
   int sign, type;
   assignedValueStart_ = lookahead_->pos;
+  KeptResultsScope kept(*this);
   ParseExpression(sign, type, 0);
+  kept.Copy();
   assignedValueStart_ = -1;
   openGroups_.pop_back();
   const int e = std::abs(type);

@@ -45,13 +45,16 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
   const bool hasDefinition = system.known && !definition.empty();
   CallArguments call;
   procedureStatementNext_ = preScan_.IsFunctionName(name);
+  KeptResultsScope kept(*this);
   const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition);
   if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
+  kept.Copy();
   OpenBuiltArguments(call);
   const BuiltArgumentsScope built{*this, call};
 
   if (preScan_.IsFunctionName(name)) {
+    NoteProcedureCall(name);
     code_->EmitText("_EIDI(); " + name, true);
     code_->EmitLine("(" + call.args + ");", false, lastToken_->line);
     if (inEvent_) ReportSemanticError("The user function can't be called in EVENT command");

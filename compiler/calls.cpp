@@ -136,7 +136,7 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     Get();
     call.args += ",";
   }
-  KeepFunctionResultsApart(call, statement);
+  KeepFunctionResultsApart(call, statement, calledName);
 }
 
 // A String variable or Function result given for a String parameter: the
@@ -407,6 +407,7 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   RefuseBuiltArguments(call);
   if (preScan_.IsFunctionName(name)) {
     ++userFunctionCalls_;
+    NoteProcedureCall(name);
     r.text = name + "(" + call.args + ")";
   } else if (quietLookup && call.ok && plat::EqualsNoCase(name, "abs") && arguments_.size() == 1 &&
              NormaliseType(arguments_[0].type) == kTypeDword) {

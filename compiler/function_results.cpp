@@ -1,7 +1,13 @@
 // The value of a Function that returns a String or an array: C hands back a
 // pointer, so the value lives in a buffer of the Function's own that outlives
 // the call. The caller copies it out (an assignment) or uses it before the
-// Function is called again (see KeepFunctionResultsApart).
+// Function is called again (see KeepFunctionResultsApart); a result passed to
+// a procedure that calls the Function again is copied before the statement.
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "parser.h"
 #include "types.h"
 
@@ -30,11 +36,89 @@ std::string CParser::StoredReturnText(const std::string& text, int type, int kin
       if (CTypeName(array->type) != currentReturnElement_) ReportSemanticError("type mismatched");
       std::int64_t count = 1;
       for (std::size_t d = given; d < array->dimensions.size(); ++d) count *= array->dimensions[d];
+      NoteResultArray(count);
       return "{ static " + currentReturnElement_ + " _result[" + std::to_string(count) +
              "]; _COPY_A((const unsigned char *)" + text + ",(unsigned char *)_result,sizeof _result); return _result; }";
     }
   }
+  if (currentReturnType_ == kTypeArray) NoteResultArray(0);
   return "return " + text + ";";
+}
+
+// What an array Function's returns copy: one count for all of them, or 0
+// when they differ or one hands back another array as it is.
+void CParser::NoteResultArray(std::int64_t count) {
+  const auto [it, first] = resultArrays_.try_emplace(currentProcedure_, ResultArray{currentReturnElement_, count});
+  if (!first && it->second.count != count) it->second.count = 0;
+}
+
+void CParser::NoteProcedureCall(const std::string& name) {
+  if (currentProcedure_.empty()) return;
+  std::vector<std::string>& callees = callees_[currentProcedure_];
+  if (std::find(callees.begin(), callees.end(), name) == callees.end()) callees.push_back(name);
+}
+
+// Whether the procedure may run the function, itself or through the
+// procedures it calls. One not compiled yet may.
+bool CParser::CallsAgain(const std::string& procedure, const std::string& function) const {
+  std::vector<std::string> pending{procedure};
+  std::unordered_set<std::string> seen{procedure};
+  while (!pending.empty()) {
+    const auto it = callees_.find(pending.back());
+    pending.pop_back();
+    if (it == callees_.end()) return true;
+    for (const std::string& callee : it->second) {
+      if (callee == function) return true;
+      if (seen.insert(callee).second) pending.push_back(callee);
+    }
+  }
+  return false;
+}
+
+// The result is copied before the statement into a buffer of its own, which
+// the call is to pass instead; where no statement can copy first, or an
+// array's size is not known, it is refused (no buffer).
+std::string CParser::KeepResult(CallArguments& call, const PassedResult& result, const std::string& calledName) {
+  const std::string function = result.text.substr(0, result.text.find('('));
+  const std::string buffer = "_kept" + std::to_string(++keptResults_.count);
+  const char* what = result.array ? "an array" : "a String";
+  const std::string refusal = "'" + result.text + "' is kept in " + function + "'s one buffer, and " + calledName +
+                              " calls " + function + " again: copy it into " + what + " variable and pass that";
+  if (!keptResults_.open) {
+    call.ok = false;
+    ReportSemanticError(refusal);
+    return {};
+  }
+  if (!result.array) {
+    const std::string size = std::to_string(kDefaultStringLength + 1);
+    keptResults_.buffers += "unsigned char " + buffer + "[" + size + "];";
+    keptResults_.copies += "_COPY_S(" + result.text + "," + buffer + "," + size + ");";
+  } else {
+    const auto array = resultArrays_.find(function);
+    if (array == resultArrays_.end() || array->second.count == 0) {
+      call.ok = false;
+      ReportSemanticError(refusal);
+      return {};
+    }
+    keptResults_.buffers += array->second.element + " " + buffer + "[" + std::to_string(array->second.count) + "];";
+    keptResults_.copies += "_COPY_A((const unsigned char *)" + result.text + ",(unsigned char *)" + buffer +
+                           ",sizeof " + buffer + ");";
+  }
+  return buffer;
+}
+
+// Before the statement: a block with the buffers and the copies.
+bool CParser::OpenKeptResults() {
+  keptResults_.open = false;
+  if (keptResults_.copies.empty()) return false;
+  code_->EmitLine("{", true, lastToken_->line);
+  code_->EmitLine(keptResults_.buffers, true, lastToken_->line);
+  code_->EmitLine("_EIDI(); " + keptResults_.copies, true, lastToken_->line);
+  return true;
+}
+
+void CParser::CloseKeptResults(bool opened) {
+  if (opened) code_->EmitLine("}", true, lastToken_->line);
 }
 
 }  // namespace brisbc

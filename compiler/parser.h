@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "catalog_bridge.h"
@@ -79,6 +80,22 @@ struct PassedResult {
   std::string text;
   int group = 0;
   bool array = false;
+};
+
+// Function results that arguments pass to a procedure that calls the
+// Function again: the statement copies them first into buffers of its own.
+struct KeptResults {
+  bool open = false;     // the statement being compiled can copy before itself
+  std::string buffers;   // their declarations
+  std::string copies;    // the statements that fill them
+  int count = 0;
+};
+
+// An array Function's value: its elements' C type and count, as its returns
+// copy it; count 0 where a return hands back another array as it is.
+struct ResultArray {
+  std::string element;
+  std::int64_t count = 0;
 };
 
 // An item of an EEWRITE or EEREAD list that the catalog's list expansion
@@ -245,7 +262,36 @@ class CParser {
   bool ReturnsStoredResult() const;
   std::string StoredReturnText(const std::string& text, int type, int kind);
   void NoteArgument(CallArguments& call, int group, int type, const std::string& text, bool callsFunction);
-  void KeepFunctionResultsApart(CallArguments& call, bool statement);
+  void KeepFunctionResultsApart(CallArguments& call, bool statement, const std::string& calledName);
+  void NoteResultArray(std::int64_t count);
+  void NoteProcedureCall(const std::string& name);
+  bool CallsAgain(const std::string& procedure, const std::string& function) const;
+  std::string KeepResult(CallArguments& call, const PassedResult& result, const std::string& calledName);
+  bool OpenKeptResults();
+  void CloseKeptResults(bool opened);
+  // A statement whose expressions may keep results: they are copied in a
+  // block around it, opened by Copy once its expressions are read.
+  class KeptResultsScope {
+   public:
+    explicit KeptResultsScope(CParser& parser)
+        : parser_(parser), outer_(std::exchange(parser.keptResults_, KeptResults())) {
+      parser_.keptResults_.open = true;
+    }
+    ~KeptResultsScope() {
+      parser_.CloseKeptResults(copied_);
+      parser_.keptResults_ = std::move(outer_);
+    }
+    KeptResultsScope(const KeptResultsScope&) = delete;
+    KeptResultsScope& operator=(const KeptResultsScope&) = delete;
+    void Copy() {
+      if (!copied_) copied_ = parser_.OpenKeptResults();
+    }
+
+   private:
+    CParser& parser_;
+    KeptResults outer_;
+    bool copied_ = false;
+  };
 
   // peripheral_calls.cpp
   int TranslatePeripheralCall(const std::string* moduleType, const std::string& callText,
@@ -313,6 +359,7 @@ class CParser {
   void ParseFunction();
   void ParseEventProcedure();
   void ParseProcedureBody();
+  void StartProcedure(const std::string& name);
   void EndProcedure();
   void RecordFunctionName(const std::string& header);
   // `truths`: the C statements that make each Boolean or Bit value parameter 0 or 1.
@@ -510,6 +557,11 @@ class CParser {
   int currentReturnType_ = 0;
   std::string currentReturnElement_;  // the C type of a Function's value or of its elements
   int userFunctionCalls_ = 0;          // calls of the program's functions compiled so far
+  std::string currentProcedure_;
+  // The program's procedures compiled so far, each with the ones it calls.
+  std::unordered_map<std::string, std::vector<std::string>> callees_;
+  std::unordered_map<std::string, ResultArray> resultArrays_;
+  KeptResults keptResults_;
   // The next argument list is a call statement's of a procedure of the program.
   bool procedureStatementNext_ = false;
   int eepromNext_ = 0;

@@ -90,6 +90,7 @@ void CParser::ParseSub() {
   if (!inMain_) RefuseTargetName(name, sourceText);
 
   code_->EmitText(CLine({"void ", name}), true);
+  StartProcedure(name);
   Expect(kLParen);
   code_->EmitText("(", false);
   symbols_->NewObj(name, kKindProcedure, 0);
@@ -122,6 +123,7 @@ void CParser::ParseFunction() {
   Expect(kLParen);
   code_->EmitText("", true);
   CSymbol* symbol = symbols_->NewObj(name, kKindProcedure, 0);
+  StartProcedure(name);
   symbols_->OpenScope();
   std::string parameters, truths;
   ParseFormalParameters(parameters, truths);
@@ -152,6 +154,7 @@ void CParser::ParseFunction() {
 void CParser::ParseEventProcedure() {
   Expect(kEvent);
   code_->EmitText("void ", true);
+  currentProcedure_.clear();
   inMain_ = false;
   inEvent_ = true;
   std::string object, objectSource;
@@ -200,6 +203,12 @@ void CParser::ParseProcedureBody() {
   procedureLabels_.clear();
   ParseStatementEnd();
   ParseBlockBody(false);
+}
+
+// The procedure's calls are noted from here on: it counts as compiled.
+void CParser::StartProcedure(const std::string& name) {
+  currentProcedure_ = name;
+  callees_.try_emplace(name);
 }
 
 // The close of every procedure: a statement after a trailing label, the

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "catalog_bridge.h"
 #include "integer_operations.h"
 #include "parser.h"
@@ -223,6 +225,9 @@ void CParser::ParseReturn() {
   // A String value that a concatenation builds is built first in a buffer of
   // the statement, as a call's argument is.
   CallArguments built;
+  // Only a stored value is written after its expression is read.
+  std::optional<KeptResultsScope> kept;
+  if (stored) kept.emplace(*this);
   if (InTokenSet(kSetExpressionStart)) {
     int sign, group = 0;
     if (stored) {
@@ -245,6 +250,7 @@ void CParser::ParseReturn() {
   const bool truth = currentReturnType_ == kTypeBoolean || currentReturnType_ == kTypeBit;
   if (truth && !text.empty() && IsIntegerType(type)) text = TruthValue(text, kind);
   if (!stored) return code_->EmitLine(text + ";", false, lastToken_->line);
+  kept->Copy();
   OpenBuiltArguments(built);
   const BuiltArgumentsScope scope{*this, built};
   code_->EmitLine("_EIDI(); " + (text.empty() ? std::string("return;") : StoredReturnText(text, type, kind)), true,

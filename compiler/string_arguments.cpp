@@ -2,6 +2,10 @@
 // not a C value: the call statement builds it first in a buffer of its own
 // and passes the buffer. A String function's result that another argument's
 // call could change is copied into such a buffer the same way.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "parser.h"
 #include "types.h"
 
@@ -90,10 +94,20 @@ void CParser::NoteArgument(CallArguments& call, int group, int type, const std::
 // procedure that calls the function itself would change its own parameter.
 // The call statement copies each String result into the buffer of its
 // argument's group first; an array result has no size to copy by, and is
-// refused beside another call.
-void CParser::KeepFunctionResultsApart(CallArguments& call, bool statement) {
-  if (call.results.empty() || (call.argumentsWithCalls < 2 && (!statement || call.results.front().array)))
+// refused beside another call. A result passed alone to a procedure that
+// calls its function again is kept apart before the statement (KeepResult).
+void CParser::KeepFunctionResultsApart(CallArguments& call, bool statement, const std::string& calledName) {
+  if (call.results.empty()) return;
+  if (call.argumentsWithCalls < 2 && (!statement || call.results.front().array)) {
+    if (calledName.empty() || !preScan_.IsFunctionName(calledName)) return;
+    std::vector<std::pair<const PassedResult*, std::string>> kept;
+    for (const PassedResult& r : call.results)
+      if (CallsAgain(calledName, r.text.substr(0, r.text.find('('))))
+        if (std::string buffer = KeepResult(call, r, calledName); !buffer.empty()) kept.emplace_back(&r, buffer);
+    for (auto k = kept.rbegin(); k != kept.rend(); ++k)
+      call.args.replace(k->first->offset, k->first->text.size(), k->second);
     return;
+  }
   for (const PassedResult& r : call.results) {
     if (r.array) {
       ReportSemanticError("'" + r.text + "' array function result beside another function call is not supported");

@@ -85,5 +85,59 @@ TEST(FunctionResults, TwoResultsInOneExpressionAreRefusedAtTheirLine) {
                       {45, "'row(1)' array function result beside another function call is not supported"}}));
 }
 
+// A result passed to a procedure that calls its function again, itself or
+// through another procedure, would change under the procedure: the statement
+// copies it first. A procedure that does not call the function gets the
+// function's own buffer, as before.
+TEST(FunctionResults, AResultPassedToAProcedureThatCallsItsFunctionAgainIsCopiedFirst) {
+  const std::string source = "' host: serial 0: \"two<one>|one!\"\n" + kFunctions +
+                             "Function Around(ByRef x As String * 20) As String\n"
+                             "  Dim t As String * 20\n"
+                             "  t = Tag(1)\n"
+                             "  Return x + t\n"
+                             "End Function\n"
+                             "Function Plain(ByRef x As String * 20) As String\n"
+                             "  Return x + \"!\"\n"
+                             "End Function\n"
+                             "Main()\n"
+                             "  a = Around(Pick(2))\n"
+                             "  b = Plain(Pick(1))\n"
+                             "  SEROUT 0, BAUD9600, [a, \"|\", b]\n"
+                             "End Sub\n";
+  CompiledProgram p(source);
+  ASSERT_EQ(p.c.run.err, p.Errors({}));
+  EXPECT_NE(p.c.cText().find("_COPY_S(plain(pick(1)),b,21);"), std::string::npos);
+  EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
+  EXPECT_EQ(HostRecordDifferences(source, p.c.cText()), "");
+}
+
+// Where no statement copies first (a condition), or an array's size is not
+// one the function's returns agree on, the line is refused saying what to write.
+TEST(FunctionResults, AResultThatCannotBeCopiedFirstIsRefusedAtItsLine) {
+  CompiledProgram p(kFunctions +
+                    "Function Count(ByRef x As String * 20) As Byte\n"
+                    "  a = Pick(2)\n"
+                    "  Return 3\n"
+                    "End Function\n"
+                    "Function Either(ByVal k As Byte) As Byte()\n"
+                    "  Dim s(1) As Byte\n  Dim l(3) As Byte\n"
+                    "  If k = 1 Then Return s\n"
+                    "  Return l\n"
+                    "End Function\n"
+                    "Sub Use(ByRef x() As Byte)\n"
+                    "  r1 = Either(2)\n"
+                    "End Sub\n"
+                    "Main()\n"
+                    "  If Count(Pick(1)) = 3 Then\n    a = \"x\"\n  End If\n"
+                    "  Use(Either(1))\n"
+                    "  Use(Row(1))\n"
+                    "End Sub\n");
+  EXPECT_EQ(p.c.run.err,
+            p.Errors({{48, "'pick(1)' is kept in pick's one buffer, and count calls pick again: copy it into a "
+                           "String variable and pass that"},
+                      {51, "'either(1)' is kept in either's one buffer, and use calls either again: copy it into "
+                           "an array variable and pass that"}}));
+}
+
 }  // namespace
 }  // namespace brisbc_test
