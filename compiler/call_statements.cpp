@@ -155,12 +155,14 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   std::string method, source;
   ParseIdentifier(method, source);
   CallArguments call;
+  KeptResultsScope kept(*this);
   const Parentheses p =
       ParseParenthesisedArguments("", call, false, peripheral ? MethodDefinition(object->text, method) : "");
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);
   if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
+  kept.Copy();
   if (!peripheral) return;
   const PeripheralTarget target{object->text, objectName, object->type};
   OpenBuiltArguments(call);
