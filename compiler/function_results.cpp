@@ -53,23 +53,37 @@ void CParser::NoteResultArray(std::int64_t count) {
 }
 
 void CParser::NoteProcedureCall(const std::string& name) {
-  if (currentProcedure_.empty()) return;
-  std::vector<std::string>& callees = callees_[currentProcedure_];
-  if (std::find(callees.begin(), callees.end(), name) == callees.end()) callees.push_back(name);
+  if (currentProcedureIndex_ == PreScan::kNone) return;
+  CalledProcedures& caller = callees_[currentProcedureIndex_];
+  const std::size_t callee = preScan_.SignatureIndex(name);
+  if (callee == PreScan::kNone) {
+    caller.callsUnknown = true;
+    return;
+  }
+  const auto place = static_cast<std::uint32_t>(callee);
+  if (std::find(caller.callees.begin(), caller.callees.end(), place) == caller.callees.end())
+    caller.callees.push_back(place);
 }
 
 // Whether the procedure may run the function, itself or through the
 // procedures it calls. One not compiled yet may.
 bool CParser::CallsAgain(const std::string& procedure, const std::string& function) const {
-  std::vector<std::string> pending{procedure};
-  std::unordered_set<std::string> seen{procedure};
+  const std::size_t start = preScan_.SignatureIndex(procedure);
+  const std::size_t target = preScan_.SignatureIndex(function);
+  if (start == PreScan::kNone || start >= callees_.size()) return true;
+  std::vector<std::size_t> pending{start};
+  std::vector<bool> seen(callees_.size());
+  seen[start] = true;
   while (!pending.empty()) {
-    const auto it = callees_.find(pending.back());
+    const CalledProcedures& next = callees_[pending.back()];
     pending.pop_back();
-    if (it == callees_.end()) return true;
-    for (const std::string& callee : it->second) {
-      if (callee == function) return true;
-      if (seen.insert(callee).second) pending.push_back(callee);
+    if (!next.compiled || next.callsUnknown) return true;
+    for (const std::uint32_t callee : next.callees) {
+      if (callee == target) return true;
+      if (!seen[callee]) {
+        seen[callee] = true;
+        pending.push_back(callee);
+      }
     }
   }
   return false;

@@ -558,8 +558,16 @@ class CParser {
   std::string currentReturnElement_;  // the C type of a Function's value or of its elements
   int userFunctionCalls_ = 0;          // calls of the program's functions compiled so far
   std::string currentProcedure_;
-  // The program's procedures compiled so far, each with the ones it calls.
-  std::unordered_map<std::string, std::vector<std::string>> callees_;
+  // The procedures compiled so far, by their place among the pre-scanned
+  // heads, each with the places of the ones it calls: small enough for a
+  // program of thousands of procedures.
+  struct CalledProcedures {
+    bool compiled = false;
+    bool callsUnknown = false;  // a procedure the pre-scan does not know
+    std::vector<std::uint32_t> callees;
+  };
+  std::vector<CalledProcedures> callees_;
+  std::size_t currentProcedureIndex_ = PreScan::kNone;
   std::unordered_map<std::string, ResultArray> resultArrays_;
   KeptResults keptResults_;
   // The next argument list is a call statement's of a procedure of the program.

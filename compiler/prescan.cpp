@@ -348,6 +348,11 @@ const CFunctionSignature* PreScan::First(const std::string& name) const {
 
 bool PreScan::IsFunctionName(const std::string& name) const { return First(name) != nullptr; }
 
+std::size_t PreScan::SignatureIndex(const std::string& name) const {
+  const NameAnswer* answer = AnswerFor(name);
+  return answer && answer->signature != NameAnswer::kNoSignature ? answer->signature : kNone;
+}
+
 int PreScan::GetFunctionReturnType(const std::string& name) const {
   const CFunctionSignature* s = First(name);
   return s ? s->returnType : 0;

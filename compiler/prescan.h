@@ -35,6 +35,9 @@ class PreScan {
   // The size text of a String parameter (a number or a Const's name); empty for other types.
   std::string StringParameterSize(const std::string& name, std::size_t index) const;
   bool IsLabelName(const std::string& name) const;
+  // The place of the first head of `name` in Signatures(); kNone when there is none.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t SignatureIndex(const std::string& name) const;
 
   const std::vector<CFunctionSignature>& Signatures() const { return signatures_; }
   const std::vector<std::string>& Labels() const { return labels_; }

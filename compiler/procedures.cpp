@@ -155,6 +155,7 @@ void CParser::ParseEventProcedure() {
   Expect(kEvent);
   code_->EmitText("void ", true);
   currentProcedure_.clear();
+  currentProcedureIndex_ = PreScan::kNone;
   inMain_ = false;
   inEvent_ = true;
   std::string object, objectSource;
@@ -208,7 +209,9 @@ void CParser::ParseProcedureBody() {
 // The procedure's calls are noted from here on: it counts as compiled.
 void CParser::StartProcedure(const std::string& name) {
   currentProcedure_ = name;
-  callees_.try_emplace(name);
+  if (callees_.empty()) callees_.resize(preScan_.Signatures().size());
+  currentProcedureIndex_ = preScan_.SignatureIndex(name);
+  if (currentProcedureIndex_ != PreScan::kNone) callees_[currentProcedureIndex_].compiled = true;
 }
 
 // The close of every procedure: a statement after a trailing label, the
