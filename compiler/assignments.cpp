@@ -13,8 +13,6 @@ namespace brisbc {
 
 namespace {
 
-bool IsPersistent(int code) { return code >= kTypePersistentByte && code <= kTypePersistentDword; }
-
 const char* PokeRoutine(int code) {
   switch (code) {
     case kTypePersistentWord: case kTypePersistentInteger: return "_POKEWORD";

@@ -132,7 +132,7 @@ void CCodeGenerator::BlockText::AppendAcross(std::string_view piece) {
 
 std::string CCodeGenerator::BlockText::Joined() const {
   std::string all;
-  for (std::size_t i = 0; i < blocks_.size(); ++i) all.append(blocks_[i].get(), i + 1 < blocks_.size() ? kBlock : used_);
+  for (std::size_t i = 0; i < blocks_.size(); ++i) all.append(blocks_[i].get(), BlockSize(i));
   return all;
 }
 
@@ -155,8 +155,7 @@ bool CCodeGenerator::BlockText::WriteFile(const std::string& path) {
     return false;
   }
   for (std::size_t i = 0; i < blocks_.size(); ++i)
-    if (!file->Write(std::span(reinterpret_cast<const std::uint8_t*>(blocks_[i].get()),
-                               i + 1 < blocks_.size() ? kBlock : used_))) {
+    if (!file->Write(std::span(reinterpret_cast<const std::uint8_t*>(blocks_[i].get()), BlockSize(i)))) {
       NoteFailure();
       return false;
     }

@@ -84,8 +84,10 @@ class CCodeGenerator {
     // Small enough that a streamed file keeps little memory, large enough for few writes.
     static constexpr std::size_t kBlock = 1 << 16;
     void AppendAcross(std::string_view piece);
-    // The open block is full: streamed out and used again, or kept and a new one opened.
+    // The open block is full: handed to the writer and replaced by a new one, or kept and a new one opened.
     void NextBlock();
+    // The bytes block `i` holds: all but the last are full.
+    std::size_t BlockSize(std::size_t i) const { return i + 1 < blocks_.size() ? kBlock : used_; }
     void NoteFailure();
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t used_ = 0;  // bytes in the last block

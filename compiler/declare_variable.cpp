@@ -10,8 +10,6 @@ constexpr std::int64_t kMaxArrayElements = 100;
 // The catalog takes a global definition through a buffer of 2048 bytes.
 constexpr std::size_t kMaxGlobalDefine = 2047;
 
-bool IsPersistent(int type) { return type >= kTypePersistentByte; }
-
 // Appends "[n]": a dimension of the C declarator.
 void AppendBound(std::string& out, std::int64_t n) {
   out += '[';

@@ -147,7 +147,7 @@ Operand CParser::ParseLevel(Level level, int inArguments) {
     const int next = OperatorLevel(lookahead_->kind);
     if (result.type == kCallFailed || next < outer || next > l) break;
     l = next;
-    ContinueLevel(static_cast<Level>(l), result, result.type, inArguments);
+    ContinueLevel(static_cast<Level>(l), result, inArguments);
     if (l == outer) break;
     --l;
     result.sign = SignOf(result.sign);
@@ -162,7 +162,8 @@ Operand CParser::ParseOperandOf(Level level, int inArguments) {
 
 // The operators of one level after its first operand, each operation
 // checked, folded or written.
-void CParser::ContinueLevel(Level level, Operand& result, int firstType, int inArguments) {
+void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
+  const int firstType = result.type;
   const int firstSign = result.sign;
   const LevelRules& rules = RulesOf(static_cast<int>(level));
   bool firstOperation = true;

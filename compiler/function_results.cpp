@@ -92,28 +92,24 @@ bool CParser::CallsAgain(const std::string& procedure, const std::string& functi
 // The result is copied before the statement into a buffer of its own, which
 // the call is to pass instead; where no statement can copy first, or an
 // array's size is not known, it is refused (no buffer).
-std::string CParser::KeepResult(CallArguments& call, const PassedResult& result, const std::string& calledName) {
-  const std::string function = result.text.substr(0, result.text.find('('));
+std::string CParser::KeepResult(CallArguments& call, const PassedResult& result, const std::string& function,
+                                const std::string& calledName) {
   const std::string buffer = "_kept" + std::to_string(++keptResults_.count);
-  const char* what = result.array ? "an array" : "a String";
-  const std::string refusal = "'" + result.text + "' is kept in " + function + "'s one buffer, and " + calledName +
-                              " calls " + function + " again: copy it into " + what + " variable and pass that";
-  if (!keptResults_.open) {
+  const auto refuse = [&] {
     call.ok = false;
-    ReportSemanticError(refusal);
-    return {};
-  }
+    ReportSemanticError("'" + result.text + "' is kept in " + function + "'s one buffer, and " + calledName +
+                        " calls " + function + " again: copy it into " + (result.array ? "an array" : "a String") +
+                        " variable and pass that");
+    return std::string();
+  };
+  if (!keptResults_.open) return refuse();
   if (!result.array) {
     const std::string size = std::to_string(kDefaultStringLength + 1);
     keptResults_.buffers += "unsigned char " + buffer + "[" + size + "];";
     keptResults_.copies += "_COPY_S(" + result.text + "," + buffer + "," + size + ");";
   } else {
     const auto array = resultArrays_.find(function);
-    if (array == resultArrays_.end() || array->second.count == 0) {
-      call.ok = false;
-      ReportSemanticError(refusal);
-      return {};
-    }
+    if (array == resultArrays_.end() || array->second.count == 0) return refuse();
     keptResults_.buffers += array->second.element + " " + buffer + "[" + std::to_string(array->second.count) + "];";
     keptResults_.copies += "_COPY_A((const unsigned char *)" + result.text + ",(unsigned char *)" + buffer +
                            ",sizeof " + buffer + ");";

@@ -201,7 +201,7 @@ class CParser {
   void ParseExpression(int& signedness, int& type, int inArguments);
   Operand ParseLevel(Level level, int inArguments);
   Operand ParseOperandOf(Level level, int inArguments);
-  void ContinueLevel(Level level, Operand& result, int firstType, int inArguments);
+  void ContinueLevel(Level level, Operand& result, int inArguments);
   Operand ParseUnary(int inArguments);
   void ApplyIntegerRules(Level level, std::string_view op, std::string_view logicalOp, const Operand& left,
                          const Operand& right, Operand& result, int inArguments);
@@ -266,7 +266,9 @@ class CParser {
   void NoteResultArray(std::int64_t count);
   void NoteProcedureCall(const std::string& name);
   bool CallsAgain(const std::string& procedure, const std::string& function) const;
-  std::string KeepResult(CallArguments& call, const PassedResult& result, const std::string& calledName);
+  // `function`: the one whose result it is.
+  std::string KeepResult(CallArguments& call, const PassedResult& result, const std::string& function,
+                         const std::string& calledName);
   bool OpenKeptResults();
   void CloseKeptResults(bool opened);
   // A statement whose expressions may keep results: they are copied in a

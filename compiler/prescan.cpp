@@ -162,10 +162,7 @@ std::size_t FindLastNoCase(std::string_view text, std::string_view upperWord) {
 
 // SplitFirst with the word as a view into the same text.
 void SplitFirstView(std::string_view& word, std::string_view& rest, char separator) {
-  std::size_t b = 0, e = rest.size();
-  while (b < e && IsWhite(rest[b])) ++b;
-  while (e > b && IsWhite(rest[e - 1])) --e;
-  rest = rest.substr(b, e - b);
+  rest = TrimmedWhite(rest);
   const std::size_t at = rest.find(separator);
   if (at == std::string_view::npos) {
     word = rest;
@@ -175,7 +172,7 @@ void SplitFirstView(std::string_view& word, std::string_view& rest, char separat
   word = rest.substr(0, at);
   while (!word.empty() && IsWhite(word.back())) word.remove_suffix(1);
   rest.remove_prefix(at + 1);
-  b = 0;
+  std::size_t b = 0;
   while (b < rest.size() && IsWhite(rest[b])) ++b;
   rest.remove_prefix(b);
 }

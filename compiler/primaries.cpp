@@ -10,12 +10,6 @@
 namespace brisbc {
 
 namespace {
-// A variable kept in the EEPROM, which is read through its address.
-bool IsPersistent(int type) {
-  const int b = NormaliseType(type);
-  return b >= kTypePersistentByte && b <= kTypePersistentDword;
-}
-
 // Up to 18 decimal digits without a leading zero: the text of its own value.
 bool IsValueText(const std::string& text) {
   if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) return false;
@@ -159,7 +153,8 @@ Operand CParser::ParseIdentifierOperand(int inArguments) {
   const bool label = !variable && !function && preScan_.IsLabelName(name);
   bool systemFunction = false;
   if (!variable && !function && !label) systemFunction = IsSystemFunction(name);
-  if (symbol == symbols_->Undefined()) symbol = symbols_->Find(name, !(function || label || systemFunction));
+  // Not found: asked again only to report it, where no other meaning of the name stands.
+  if (symbol == symbols_->Undefined() && !(function || label || systemFunction)) symbol = symbols_->Find(name, true);
   const bool undefined = symbol == symbols_->Undefined();
 
   if (function) {
@@ -219,7 +214,7 @@ Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& 
   if (LookaheadIs(kLParen) || IsPersistent(symbol.type)) ParseSubscripts(access, count, symbol, true, &indices);
   const int t = symbol.type;
   Operand r = NamedValue(symbol, name);
-  if (r.type >= kTypePersistentByte && r.type <= kTypePersistentDword) r.text = access;
+  if (IsPersistent(r.type)) r.text = access;
   else if (!access.empty()) r.text += access;
   // An array parameter holds no dimensions (its size is the caller's), yet unindexed it is the array.
   const bool arrayParameter = symbol.byReference && t != kTypeString;

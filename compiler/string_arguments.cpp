@@ -101,9 +101,11 @@ void CParser::KeepFunctionResultsApart(CallArguments& call, bool statement, cons
   if (call.argumentsWithCalls < 2 && (!statement || call.results.front().array)) {
     if (calledName.empty() || !preScan_.IsFunctionName(calledName)) return;
     std::vector<std::pair<const PassedResult*, std::string>> kept;
-    for (const PassedResult& r : call.results)
-      if (CallsAgain(calledName, r.text.substr(0, r.text.find('('))))
-        if (std::string buffer = KeepResult(call, r, calledName); !buffer.empty()) kept.emplace_back(&r, buffer);
+    for (const PassedResult& r : call.results) {
+      const std::string function = r.text.substr(0, r.text.find('('));
+      if (!CallsAgain(calledName, function)) continue;
+      if (std::string buffer = KeepResult(call, r, function, calledName); !buffer.empty()) kept.emplace_back(&r, buffer);
+    }
     for (auto k = kept.rbegin(); k != kept.rend(); ++k)
       call.args.replace(k->first->offset, k->first->text.size(), k->second);
     return;

@@ -44,6 +44,11 @@ inline int NormaliseType(int code) {
   else if (n > 50) n -= 50;
   return n;
 }
+// A variable kept in the EEPROM, which is read and written through its address.
+inline bool IsPersistent(int code) {
+  const int n = NormaliseType(code);
+  return n >= kTypePersistentByte && n <= kTypePersistentDword;
+}
 inline bool IsFloatType(int code) {
   const int n = NormaliseType(code);
   return n == kTypeFloatConstant || n == kTypeFloat || n == kTypePersistentFloat;
