@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "list_path.h"
+#include "platform/binio.h"
 
 namespace catalog {
 namespace {
@@ -64,9 +65,9 @@ bool ListPreSave::Finish(const CExPtrList& list) {
   if (!file) return false;
   std::size_t count = 0;
   for (const auto& run : runs_) count += run->laidOut.records;
-  std::uint8_t countBytes[4];
-  for (int i = 0; i < 4; ++i) countBytes[i] = static_cast<std::uint8_t>(count >> (8 * i));
-  return file->WriteAt(0, std::span<const std::uint8_t>(countBytes)) && file->Commit(plat::Flush::kNone);
+  plat::LeWriter countField;
+  countField.U32(static_cast<std::uint32_t>(count));
+  return file->WriteAt(0, countField.Data()) && file->Commit(plat::Flush::kNone);
 }
 
 }  // namespace catalog

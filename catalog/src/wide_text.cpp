@@ -1,5 +1,7 @@
 #include "catalog/wide_text.h"
 
+#include "platform/text.h"
+
 namespace catalog {
 namespace {
 
@@ -59,12 +61,8 @@ bool FieldEqualsNoCase(std::string_view field, std::u16string_view text) {
   return true;
 }
 
-bool FieldEqualsNoCase(std::string_view field, std::string_view text) {
-  if (field.size() != text.size()) return false;
-  for (std::size_t i = 0; i < field.size(); ++i)
-    if (FoldAscii(WidenField(field[i])) != FoldAscii(WidenField(text[i]))) return false;
-  return true;
-}
+// Widening keeps each byte apart and folds only ASCII letters: the bytes compare as they are.
+bool FieldEqualsNoCase(std::string_view field, std::string_view text) { return plat::EqualsNoCase(field, text); }
 
 std::string WideToField(std::u16string_view text) {
   std::string out(text.size(), '\0');

@@ -276,9 +276,9 @@ int OpenSibling(int folder, const std::string& stem, std::string& temp) {
 // Puts the complete sibling `temp` in the place of `name`. A file already
 // there is swapped out and then removed rather than renamed over: ext4 answers
 // a rename over a file by writing the new one out at once, which stalls the
-// save for milliseconds per megabyte. The swap fails, as the rename would,
-// where a folder has come to the name; it falls back to the rename where the
-// name is free or the file system cannot swap.
+// save for milliseconds per megabyte. A folder that has come to the name is
+// swapped back and the save fails, as the rename would; it falls back to the
+// rename where the name is free or the file system cannot swap.
 bool TakePlace(int folder, const std::string& temp, const std::string& name) {
   if (::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0)
     return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;

@@ -120,10 +120,7 @@ std::uint32_t ReadStringBuffer(const std::string& file, const char* section, con
   if (!buf || size == 0) return 0;
   if (!section) return CopyList(ListSections(file), buf, size);
   if (!key) return CopyList(ListKeys(file, section), buf, size);
-  Document doc;
-  Load(file, doc);
-  if (auto value = LookUp(doc, section, key)) return CopyText(*value, buf, size);
-  return CopyText(defaultValue ? TrimTrailingBlanks(defaultValue) : std::string_view(), buf, size);
+  return CopyText(Snapshot(file).ReadString(section, key, defaultValue ? defaultValue : ""), buf, size);
 }
 
 std::uint32_t ReadInt(const std::string& file, std::string_view section, std::string_view key,

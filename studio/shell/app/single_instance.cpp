@@ -76,20 +76,19 @@ void SingleInstance::OnNewConnection() {
 }
 
 void SingleInstance::Drain(QLocalSocket* socket) {
-  if (stopped_) return;
+  if (!server_->isListening()) return;  // stopped: the IDE is closing
   QByteArray pending = pending_.take(socket) + socket->readAll();
   QList<QByteArray> commands;
   for (qsizetype end; (end = pending.indexOf('\0')) >= 0; pending.remove(0, end + 1)) commands << pending.left(end);
   if (!pending.isEmpty()) pending_.insert(socket, pending);
   // The start is answered before the file opens: a message the opening shows cannot keep it waiting.
-  for (qsizetype i = 0; i < commands.size(); ++i) socket->write(QByteArray(1, kTaken));
+  socket->write(QByteArray(commands.size(), kTaken));
   socket->flush();
   // Opening a file may run events that end this connection: nothing of it is used after here.
   for (const QByteArray& command : commands) emit Activated(QString::fromUtf8(command));
 }
 
 void SingleInstance::Stop() {
-  stopped_ = true;
   if (!server_) return;
   server_->close();
   // The starts waiting on these connections see them end unanswered and start on their own.

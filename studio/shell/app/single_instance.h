@@ -54,7 +54,6 @@ class SingleInstance : public QObject {
   void Drain(QLocalSocket* socket);
   std::unique_ptr<QLocalServer> server_;
   QHash<QLocalSocket*, QByteArray> pending_;  // bytes of a command not yet ended
-  bool stopped_ = false;
 };
 
 }  // namespace studio
