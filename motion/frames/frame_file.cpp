@@ -104,15 +104,16 @@ bool ParseRowLine(QString line, bool allRow, int module, const FrameLimits& limi
 
 FrameReadResult ReadText(const std::string& file, const FrameLimits& limits) {
   FrameReadResult result;
+  const plat::ini::Snapshot ini(file);  // read once for every key
   char signature[kSignatureChars + 1] = {};
-  plat::ini::ReadStringBuffer(file.c_str(), "ID", "Signature", "", signature, sizeof signature);
+  ini.ReadStringBuffer("ID", "Signature", "", signature, sizeof signature);
   if (QString::fromUtf8(signature).compare(QLatin1String(kSignature), Qt::CaseInsensitive) != 0) {
     result.status = FrameFileStatus::kInvalidFormat;
     return result;
   }
   // A missing number is frame 0; a text that is no number is refused.
   char frame[kSignatureChars + 1] = {};
-  plat::ini::ReadStringBuffer(file.c_str(), "ID", "Frame", "0", frame, sizeof frame);
+  ini.ReadStringBuffer("ID", "Frame", "0", frame, sizeof frame);
   const auto frameId = WholeNumber(QString::fromUtf8(frame).trimmed());
   if (!frameId) {
     result.status = FrameFileStatus::kInvalidFormat;
@@ -127,8 +128,8 @@ FrameReadResult ReadText(const std::string& file, const FrameLimits& limits) {
           Printf(allRow ? "en:0,posen:0,pos:%d,mode:full,speed:0,time:0" : "en:0,pos:%d,mode:full,speed:0,time:0",
                  limits.presets[module][row]);
       const std::string key = RowKey(module, row);
-      plat::ini::ReadStringBuffer(file.c_str(), kModuleSections[module], key.c_str(), fallback.c_str(), line.data(),
-                                  static_cast<std::uint32_t>(line.size()));
+      ini.ReadStringBuffer(kModuleSections[module], key, fallback.c_str(), line.data(),
+                           static_cast<std::uint32_t>(line.size()));
       FrameRow& target = result.frame.rows[module][row];
       if (!ParseRowLine(QString::fromUtf8(line.data()), allRow, module, limits, target,
                         result.frame.positionAll[module])) {

@@ -82,13 +82,14 @@ OffsetReadResult ReadOffsetFile(const QString& path) {
   }
   // As for the frame text: a file the profile functions cannot read has no signature.
   if (CheckSmallFile(file, kMostOffsetTextBytes) != FrameFileStatus::kOk) return {FrameFileStatus::kInvalidFormat, {}};
+  const plat::ini::Snapshot ini(file);  // read once for every key
   char signature[kSignatureChars + 1] = {};
-  plat::ini::ReadStringBuffer(file.c_str(), "ID", "Signature", "", signature, sizeof signature);
+  ini.ReadStringBuffer("ID", "Signature", "", signature, sizeof signature);
   if (QString::fromUtf8(signature).compare(QLatin1String(kSignature), Qt::CaseInsensitive) != 0)
     return {FrameFileStatus::kInvalidFormat, {}};
   for (int module = 0; module < kModules; ++module)
     for (int channel = 0; channel < kChannels; ++channel) {
-      const auto raw = static_cast<std::int32_t>(plat::ini::ReadInt(file, kSections[module], ChannelKey(channel), 0));
+      const auto raw = static_cast<std::int32_t>(ini.ReadInt(kSections[module], ChannelKey(channel), 0));
       result.values[module][channel] = ClampOffset(raw);
     }
   return result;

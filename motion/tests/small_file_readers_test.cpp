@@ -140,5 +140,22 @@ TEST_F(SmallFileReaders, AContinuousFramesListIsReadOnce) {
   EXPECT_EQ(c.entries[kItems - 1].delay, (kItems - 1) % 1000);
 }
 
+// The text forms of a frame and of the offsets are read once besides their
+// size check, whatever number of keys they hold.
+TEST_F(SmallFileReaders, TheTextFormsAreReadOnce) {
+  for (const char* extension : {"ftxt", "otxt"}) {
+    SCOPED_TRACE(extension);
+    const QString path = Path(QStringLiteral("once.") + QString::fromLatin1(extension));
+    ASSERT_TRUE(test::WriteBytes(path, Written(QString::fromLatin1(extension))));
+    FrameFileStatus status{};
+    const int opens = OpensDuring(path, [&] {
+      status = std::string_view(extension) == "ftxt" ? ReadFrame(path) : ReadOffsets(path);
+    });
+    EXPECT_EQ(status, FrameFileStatus::kOk);
+    EXPECT_LE(opens, 2) << "read once a key";
+    EXPECT_GE(opens, 1);
+  }
+}
+
 }  // namespace
 }  // namespace motion

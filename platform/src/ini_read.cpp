@@ -96,6 +96,12 @@ std::uint32_t Snapshot::ReadInt(std::string_view section, std::string_view key, 
   return ParseNumber(*value);
 }
 
+std::uint32_t Snapshot::ReadStringBuffer(std::string_view section, std::string_view key, const char* defaultValue,
+                                         char* buf, std::uint32_t size) const {
+  if (!buf || size == 0) return 0;
+  return CopyText(ReadString(section, key, defaultValue ? defaultValue : ""), buf, size);
+}
+
 std::vector<std::pair<std::string, std::string>> Snapshot::ReadSection(std::string_view section) const {
   std::vector<std::pair<std::string, std::string>> values;
   const std::size_t header = FindSection(*doc_, TrimBlanks(section));
@@ -120,7 +126,7 @@ std::uint32_t ReadStringBuffer(const std::string& file, const char* section, con
   if (!buf || size == 0) return 0;
   if (!section) return CopyList(ListSections(file), buf, size);
   if (!key) return CopyList(ListKeys(file, section), buf, size);
-  return CopyText(Snapshot(file).ReadString(section, key, defaultValue ? defaultValue : ""), buf, size);
+  return Snapshot(file).ReadStringBuffer(section, key, defaultValue, buf, size);
 }
 
 std::uint32_t ReadInt(const std::string& file, std::string_view section, std::string_view key,

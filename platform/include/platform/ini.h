@@ -46,6 +46,9 @@ class Snapshot {
   std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue = {}) const;
   std::uint32_t ReadInt(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
   std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) const;
+  // A value as ReadStringBuffer hands it over: cut to fit `size` bytes with its closing zero.
+  std::uint32_t ReadStringBuffer(std::string_view section, std::string_view key, const char* defaultValue, char* buf,
+                                 std::uint32_t size) const;
 
  private:
   std::unique_ptr<detail::Document> doc_;
