@@ -10,21 +10,30 @@
 
 namespace motion {
 
-ScopedWait::ScopedWait(const QString& text, QWidget* fallback)
-    : dialog_(new QDialog(plat::qt::BoxOwner(fallback))) {
-  dialog_->setAttribute(Qt::WA_DeleteOnClose);
-  dialog_->setObjectName(QString::number(kDialogId));
-  dialog_->setWindowTitle(DialogText(kDialogId, 0, QString()));
-  auto* layout = new QVBoxLayout(dialog_);
-  auto* label = new QLabel(text, dialog_);
-  label->setObjectName(QStringLiteral("1268"));
+QDialog* NewWaitBox(unsigned dialogId, const char* labelId, const QString& text, QWidget* fallback) {
+  auto* dialog = new QDialog(plat::qt::BoxOwner(fallback));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setObjectName(QString::number(dialogId));
+  dialog->setWindowTitle(DialogText(dialogId, 0, QString()));
+  auto* layout = new QVBoxLayout(dialog);
+  auto* label = new QLabel(text, dialog);
+  label->setObjectName(QString::fromLatin1(labelId));
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
+  return dialog;
+}
+
+void ShowWaitBox(QDialog* box) {
   // Only the box takes input while its command runs: a click elsewhere could
-  // start a robot request inside the command's own.
-  dialog_->setWindowModality(Qt::ApplicationModal);
+  // start a robot request inside the one under way.
+  box->setWindowModality(Qt::ApplicationModal);
   // Painted before the command blocks the thread.
-  plat::qt::ShowWaitBox(dialog_);
+  plat::qt::ShowWaitBox(box);
+}
+
+ScopedWait::ScopedWait(const QString& text, QWidget* fallback)
+    : dialog_(NewWaitBox(kDialogId, "1268", text, fallback)) {
+  ShowWaitBox(dialog_);
 }
 
 ScopedWait::~ScopedWait() { Close(); }

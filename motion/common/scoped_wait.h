@@ -6,9 +6,16 @@
 #include <QString>
 
 class QDialog;
+class QLabel;
 class QWidget;
 
 namespace motion {
+
+// A wait box not yet shown: dialog `dialogId` with its one centred label
+// `labelId` saying `text`, owned by the window on top (`fallback` when there is
+// none), closed by deleting itself. ShowWaitBox shows it, holding the input.
+QDialog* NewWaitBox(unsigned dialogId, const char* labelId, const QString& text, QWidget* fallback);
+void ShowWaitBox(QDialog* box);
 
 class ScopedWait {
  public:

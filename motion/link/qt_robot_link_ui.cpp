@@ -4,10 +4,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QLayout>
 #include <cstdio>
 
 #include "common/motion_box.h"
+#include "common/scoped_wait.h"
 #include "common/motion_strings.h"
 #include "platform_qt/box_owner.h"
 
@@ -60,35 +61,21 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
   wait_ = nullptr;
   // Under a modal dialog (frame match) only its own children take input: the
   // box belongs to it then, so that its Cancel can be pressed.
-  auto* dialog = new QDialog(plat::qt::BoxOwner(mainWindow_));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(DialogText(id == kSendFrameToPc ? 153 : 145, 0, QString()));
-  auto* layout = new QVBoxLayout(dialog);
-  auto* label = new QLabel(dialog);
-  label->setAlignment(Qt::AlignCenter);
-  layout->addWidget(label);
-  if (id == kSendFrameToPc) {
+  const bool transfer = id == kSendFrameToPc;
+  QDialog* dialog =
+      NewWaitBox(transfer ? 153 : ScopedWait::kDialogId, transfer ? "1475" : "1268", StringWithNumber(id, number), mainWindow_);
+  if (transfer) {
     // COfWait: its text and a Cancel that only clears the transfer flag.
-    dialog->setObjectName(QStringLiteral("153"));
-    label->setObjectName(QStringLiteral("1475"));
-    label->setText(StringWithNumber(id, number));
     auto* cancel = new QPushButton(DialogText(153, 1476, QStringLiteral("Cancel")), dialog);
     cancel->setObjectName(QStringLiteral("1476"));
     connect(cancel, &QPushButton::clicked, this, [this] {
       if (onCancelTransfer) onCancelTransfer();
     });
-    layout->addWidget(cancel);
-  } else {
-    dialog->setObjectName(QStringLiteral("145"));
-    label->setObjectName(QStringLiteral("1268"));
-    label->setText(StringWithNumber(id, number));
+    dialog->layout()->addWidget(cancel);
   }
-  // While a request runs only the box takes input: a click elsewhere would
-  // start a second request that takes the link from under the first.
-  dialog->setWindowModality(Qt::ApplicationModal);
   wait_ = dialog;
   waitId_ = id;
-  plat::qt::ShowWaitBox(dialog);
+  ShowWaitBox(dialog);
 }
 
 void QtRobotLinkUi::CloseWait() {

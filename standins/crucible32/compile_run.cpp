@@ -44,6 +44,7 @@ class Compilation {
 
  private:
   bool Fail(const std::string& text);
+  bool FailWrite(const std::string& path);  // an output it could not write, with the writer's reason
   bool FailAtLine(int line, const std::string& text);
   bool Compile();
 
@@ -56,6 +57,10 @@ class Compilation {
 // maps back to its own source: "Error <path> <line> : <text>".
 bool Compilation::FailAtLine(int line, const std::string& text) {
   return Fail("Error " + arguments_.source + " " + std::to_string(line) + " : " + text);
+}
+
+bool Compilation::FailWrite(const std::string& path) {
+  return Fail("Error : Unable to write '" + path + "': " + plat::WriteFailureReason());
 }
 
 bool Compilation::Fail(const std::string& text) {
@@ -90,10 +95,10 @@ bool Compilation::Compile() {
   const auto chip = LoadChipLayout(chipFolder_, arguments_.chip);
   if (!chip) return Fail("Error : Unable to read the configuration of chip '" + arguments_.chip + "'");
   if (!BuildObjectModule(FileName(arguments_.source), arguments_.chip, *chip, source).Save(arguments_.object))
-    return Fail("Error : Unable to write '" + arguments_.object + "': " + plat::WriteFailureReason());
+    return FailWrite(arguments_.object);
   if (!arguments_.assembly.empty() &&
       !WriteText(arguments_.assembly, AssemblyListing(FileName(arguments_.source), *chip, source)))
-    return Fail("Error : Unable to write '" + arguments_.assembly + "': " + plat::WriteFailureReason());
+    return FailWrite(arguments_.assembly);
   return true;
 }
 
