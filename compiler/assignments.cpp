@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "integer_operations.h"
 #include "number_text.h"
@@ -76,7 +77,9 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   int sign, type;
   assignedValueStart_ = lookahead_->pos;
   KeptResultsScope kept(*this);
+  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(target));
   ParseExpression(sign, type, 0);
+  wideTarget_ = outerWide;
   kept.Copy();
   assignedValueStart_ = -1;
   openGroups_.pop_back();
@@ -97,6 +100,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     if (!plain) return ReportSemanticError("Persistent type variable doesn't support operands of " + std::string(op));
     if (target == kTypePersistentFloat && !IsFloatType(e) && !integerConstant)
       return ReportSemanticError("Type mismatched!");
+    if (target == kTypePersistentFloat) text = MixedAsFloat(text);
     code_->EmitLine(CLine({"_EIDI(); ", PokeRoutine(target), "(", targetText, ",", text, ");"}), true, line);
     return;
   }
@@ -175,9 +179,22 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     stored.type = target, stored.kind = kExprVariable, stored.text = targetText;
     by.type = e, by.kind = kind, by.text = text;
     const IntegerOperation division = IntegerOperationText(stored, "/", by);
+    if (!division.refusal.empty()) return ReportSemanticError(division.refusal);
     if (division.text != targetText + "/" + text)
       return code_->EmitLine("_EIDI(); " + targetText + "=" + division.text + ";", true, line);
   }
+  if ((op == "+=" || op == "-=" || op == "*=") && IsIntegerType(target) && IsIntegerType(e)) {
+    // Two C ints whose sum may pass an int's range: written as the sum is.
+    Operand stored, by;
+    stored.type = target, stored.kind = kExprVariable, stored.text = targetText;
+    by.type = e, by.kind = kind, by.text = text;
+    if (IntegerClass(stored) == kTypeInteger && IntegerClass(by) == kTypeInteger) {
+      const IntegerOperation sum = IntegerOperationText(stored, op.substr(0, 1), by);
+      if (sum.text != Joined(targetText, op.substr(0, 1), text))
+        return code_->EmitLine("_EIDI(); " + targetText + "=" + sum.text + ";", true, line);
+    }
+  }
+  if (target == kTypeFloat && IsIntegerType(e)) text = MixedAsFloat(text);
   code_->EmitLine(CLine({"_EIDI(); ", targetText, op, text, ";"}), true, line);
 }
 

@@ -165,7 +165,10 @@ bool CParser::FitsStringParameter(const std::string& calledName, std::size_t pos
 void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments) {
   std::vector<ArgumentRecord> records = std::move(arguments_);
   std::vector<std::string> texts = std::move(argumentTexts_);
+  // An argument's value goes into its parameter, not into the statement's target.
+  const bool outerWide = std::exchange(wideTarget_, false);
   ParseExpression(sign, type, inArguments);
+  wideTarget_ = outerWide;
   arguments_ = std::move(records);
   argumentTexts_ = std::move(texts);
 }

@@ -1,4 +1,7 @@
+#include <cstdint>
+
 #include "integer_operations.h"
+#include "number_text.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -86,6 +89,18 @@ void CParser::ParseIf(bool& endedByNewline) {
   CloseBlockLine("}");
 }
 
+namespace {
+// Whether the C switch on a selector of this class (a Word is switched on as
+// a long) takes a Case value without changing it.
+bool SwitchHolds(int selectorClass, std::int64_t value) {
+  switch (selectorClass) {
+    case kTypeInteger: return value >= -32768 && value <= 32767;
+    case kTypeDword: return value >= 0 && value <= 4294967295LL;
+    default: return value >= -2147483648LL && value <= 2147483647LL;
+  }
+}
+}  // namespace
+
 // The C switch compares whole numbers only: a text or a float would be
 // compared by its address or not at all.
 void CParser::RefuseSelectValue(int type) {
@@ -108,8 +123,11 @@ void CParser::ParseSelect() {
   RefuseSelectValue(type);
   Operand selector;
   selector.type = type, selector.kind = lastExprKind_, selector.text = std::move(lastExprText_);
+  const int selectorClass = IntegerClass(selector);
+  if (selectorClass == kTypeDword && !MixedArguments(selector.text).empty())
+    ReportSemanticError(MixedRefusal("selected on"));
   // C would take a negative Case value beside a Word as a large one.
-  if (IntegerClass(selector) == kTypeWord) selector.text = "(long)(" + selector.text + ")";
+  if (selectorClass == kTypeWord) selector.text = "(long)(" + selector.text + ")";
   code_->EmitLine(CLine({selector.text, ") {"}), false, lastToken_->line);
   symbols_->OpenScope();
   ParseStatementEnd();
@@ -122,7 +140,12 @@ void CParser::ParseSelect() {
       for (;;) {
         ParseExpression(sign, type, 0);
         RefuseSelectValue(type);
-        code_->EmitLine(CLine({"case ", lastExprText_, ": "}), true, lastToken_->line);
+        // C converts a Case value to the switch's type, where one past its
+        // range (a negative one beside a DWord) would meet another value:
+        // the selector never holds it, so it has no label.
+        if (lastExprKind_ != kExprConstant || !IsIntegerType(type) ||
+            SwitchHolds(selectorClass, ConstantTextValue(lastExprText_)))
+          code_->EmitLine(CLine({"case ", lastExprText_, ": "}), true, lastToken_->line);
         if (!LookaheadIs(kComma)) break;
         Get();
       }

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "catalog_bridge.h"
 #include "parser.h"
 #include "types.h"
@@ -10,6 +12,13 @@ constexpr int kElseSeen = 2;     // pushed by its #else
 // A directive line at program level is handed on in a buffer of this size.
 constexpr std::size_t kMaxGlobalDirective = 2047;
 }  // namespace
+
+// The condition of #if or #elif, as the preprocessor reads it.
+void CParser::ParseDirectiveValue(int& sign, int& type) {
+  const bool outer = std::exchange(directiveValue_, true);
+  ParseExpression(sign, type, 0);
+  directiveValue_ = outer;
+}
 
 // Directive = "#define" Identifier [Value] | "#undef" Identifier | "#if" Expression
 //           | "#else" | "#endif" | "#ifdef" Identifier | "#ifndef" Identifier | "#elif" Expression
@@ -51,7 +60,7 @@ void CParser::ParseDirective(bool programLevel) {
       break;
     case kHashIf:
       Get();
-      ParseExpression(sign, type, 0);
+      ParseDirectiveValue(sign, type);
       line = "#if " + lastExprText_;
       conditionalStack_.push_back(kOpenedBlock);
       break;
@@ -83,7 +92,7 @@ void CParser::ParseDirective(bool programLevel) {
     }
     case kHashElif:
       Get();
-      ParseExpression(sign, type, 0);
+      ParseDirectiveValue(sign, type);
       line = "#elif " + lastExprText_;
       if (conditionalStack_.empty() || conditionalStack_.back() != kOpenedBlock)
         ReportSemanticError("#elif with no #if/#ifdef/#ifndef");

@@ -31,7 +31,7 @@ bool TakesLogicalForm(const Operand& l, const Operand& r) {
   return l.type == kTypeBoolean || l.type == kTypeBit || r.type == kTypeBoolean || r.type == kTypeBit;
 }
 
-std::string AsFloatText(const Operand& o) { return IsIntegerConstant(o) ? o.text + ".0" : o.text; }
+std::string AsFloatText(const Operand& o) { return IsIntegerConstant(o) ? o.text + ".0" : MixedAsFloat(o.text); }
 
 float ConstantAsFloat(const Operand& o) {
   return o.type == kTypeFloatConstant ? ParseFloatText(o.text)
@@ -346,7 +346,8 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
   }
   // By the operands' values, in the type that holds them (C would take a
   // signed operand beside a Word or DWord as unsigned).
-  IntegerOperation operation = IntegerOperationText(left, cOp, right, busItem_);
+  IntegerOperation operation = IntegerOperationText(left, cOp, right, {busItem_, wideTarget_, directiveValue_});
+  if (!operation.refusal.empty()) return ReportSemanticError(operation.refusal);
   result.text = std::move(operation.text);
   result.type = operation.type;
 }
@@ -393,7 +394,7 @@ bool CParser::ApplyFloatRules(Level level, std::string_view op, const Operand& l
     case Level::kEquality: {
       const bool relation = level == Level::kRelation;
       int leftType = left.type;
-      std::string text = left.text;
+      std::string text = MixedAsFloat(left.text);
       bool leftFloat = left.type == kTypeFloat;
       if (left.type == kTypeFloatConstant || IsIntegerConstant(left)) {
         if (relation) text = AsFloatText(left);
@@ -414,7 +415,7 @@ bool CParser::ApplyFloatRules(Level level, std::string_view op, const Operand& l
         result.type = kUndefined;
         ReportSemanticError("Operand type of expression are mismatched!");
       }
-      result.text = text + (relation ? AsFloatText(right) : right.text) + ")";
+      result.text = text + (relation ? AsFloatText(right) : MixedAsFloat(right.text)) + ")";
       return false;
     }
   }

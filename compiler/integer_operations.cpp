@@ -1,6 +1,8 @@
 #include "integer_operations.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "number_text.h"
 #include "types.h"
@@ -40,6 +42,57 @@ bool MayBeNegative(const Operand& o) {
 
 std::string AsLong(std::string_view text) { return "(long)(" + std::string(text) + ")"; }
 
+// The place of the parenthesis that closes the one at `open`; npos when none does.
+std::size_t ClosingOf(std::string_view text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    else if (text[i] == ')' && --depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The values an operand of C's int may hold: a constant's own, else its type's.
+void IntRange(const Operand& o, std::int64_t& low, std::int64_t& high) {
+  if (o.kind == kExprConstant && IsIntegerType(o.type)) {
+    low = high = ConstantTextValue(o.text);
+    return;
+  }
+  switch (NormaliseType(o.type)) {
+    case kTypeByte: case kTypeCharLiteral: low = 0, high = 255; return;
+    case kTypeShort: low = -128, high = 127; return;
+    case kTypeBoolean: case kTypeBit: low = 0, high = 1; return;
+    default: low = -32768, high = 32767; return;
+  }
+}
+
+// A value of a type narrower than int, which C promotes, or a constant.
+bool Promoted(const Operand& o) {
+  if (o.kind == kExprConstant && IsIntegerType(o.type)) return true;
+  switch (NormaliseType(o.type)) {
+    case kTypeByte: case kTypeCharLiteral: case kTypeShort: case kTypeBoolean: case kTypeBit: return true;
+    default: return false;
+  }
+}
+
+// Whether a sum, difference or product of two C ints may pass an int's range.
+bool MayPassInt(const Operand& left, std::string_view op, const Operand& right) {
+  std::int64_t a0, a1, b0, b1;
+  IntRange(left, a0, a1);
+  IntRange(right, b0, b1);
+  std::int64_t low, high;
+  if (op == "+") {
+    low = a0 + b0, high = a1 + b1;
+  } else if (op == "-") {
+    low = a0 - b1, high = a1 - b0;
+  } else {
+    const std::int64_t p[] = {a0 * b0, a0 * b1, a1 * b0, a1 * b1};
+    low = std::min({p[0], p[1], p[2], p[3]});
+    high = std::max({p[0], p[1], p[2], p[3]});
+  }
+  return low < -32768 || high > 32767;
+}
+
 }  // namespace
 
 std::string Joined(std::string_view left, std::string_view op, std::string_view right) {
@@ -51,6 +104,14 @@ std::string Joined(std::string_view left, std::string_view op, std::string_view 
   if (apart) text += ' ';
   text.append(right);
   return text;
+}
+
+bool IsWideTarget(int type) {
+  switch (NormaliseType(type)) {
+    case kTypeLong: case kTypeDword: case kTypeFloat:
+    case kTypePersistentLong: case kTypePersistentDword: case kTypePersistentFloat: return true;
+    default: return false;
+  }
 }
 
 int IntegerClass(const Operand& o) {
@@ -69,11 +130,39 @@ int IntegerClass(const Operand& o) {
 }
 
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
-                                      bool plainBits) {
+                                      OperationPlace place) {
+  const bool plainBits = place.plainBits;
   const int a = IntegerClass(left), b = IntegerClass(right);
   const bool comparison = IsComparison(op);
   const bool sameLowBytes = op == "+" || op == "-" || op == "*" || op == "&" || op == "|" || op == "^";
   IntegerOperation r;
+  // A mixed operation's whole value: compared by the routines that take it so.
+  const std::string_view mixedLeft = a == kTypeDword ? MixedArguments(left.text) : std::string_view();
+  const std::string_view mixedRight = b == kTypeDword ? MixedArguments(right.text) : std::string_view();
+  if (!mixedLeft.empty() || !mixedRight.empty()) {
+    if (comparison) {
+      if (!mixedLeft.empty() && !mixedRight.empty()) {
+        r.refusal = MixedRefusal("compared with another such value");
+        return r;
+      }
+      const bool onLeft = !mixedLeft.empty();
+      const Operand& other = onLeft ? right : left;
+      const bool unsignedOther = IntegerClass(other) == kTypeDword && !MayBeNegative(other);
+      r.text = std::string(unsignedOther ? "(_MX_CMPU(" : "(_MX_CMPS(")
+                   .append(onLeft ? mixedLeft : mixedRight)
+                   .append(",")
+                   .append(unsignedOther ? other.text : AsLong(other.text))
+                   .append(")")
+                   .append(onLeft ? op : Mirrored(op))
+                   .append("0)");
+      r.type = kTypeBoolean;
+      return r;
+    }
+    if (op == "/" || op == "%") {
+      r.refusal = MixedRefusal(op == "/" ? "divided" : "taken Mod");
+      return r;
+    }
+  }
   // A Word beside a value that may be negative: long holds both.
   if (((a == kTypeWord && MayBeNegativeNarrow(right)) || (b == kTypeWord && MayBeNegativeNarrow(left))) &&
       !(plainBits && sameLowBytes)) {
@@ -82,8 +171,7 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
     return r;
   }
   // A DWord beside a value that may be negative: no wider type holds both, so
-  // comparisons and divisions go to the run-time's routines of mixed signs;
-  // sums, products and bit operations have the same bits either way.
+  // the run-time's routines of mixed signs take them by their values.
   const bool signedLeft = b == kTypeDword && a != kTypeDword && MayBeNegative(left);
   const bool signedRight = a == kTypeDword && b != kTypeDword && MayBeNegative(right);
   if (signedLeft || signedRight) {
@@ -100,6 +188,29 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
       r.type = kTypeLong;
       return r;
     }
+    // The 32 bits are C's; the whole value stays reachable for the routines.
+    if ((op == "+" || op == "-" || op == "*") && !plainBits && !place.preprocessor) {
+      const char* code = op == "+" ? "0," : op == "*" ? "3," : signedLeft ? "1," : "2,";
+      r.text = "_MX(" + (code + pair) + ")";
+      r.type = kTypeDword;
+      return r;
+    }
+  }
+  // Two C ints: a sum, difference or product that may pass an int's range
+  // goes into a wide target whole; of values C promotes to int (an Integer's
+  // own overflow is the Integer's), it wraps as 16 bits do.
+  if (a == kTypeInteger && b == kTypeInteger && (op == "+" || op == "-" || op == "*") && !plainBits &&
+      !place.preprocessor && !left.text.empty() && !right.text.empty() &&
+      (place.wideTarget || (Promoted(left) && Promoted(right))) &&
+      MayPassInt(left, op, right)) {
+    if (place.wideTarget) {
+      r.text = Joined(AsLong(left.text), op, right.text);
+      r.type = kTypeLong;
+    } else {
+      r.text = "(int)(" + Joined("(unsigned)(" + left.text + ")", op, right.text) + ")";
+      r.type = kTypeInteger;
+    }
+    return r;
   }
   r.text = Joined(left.text, op, right.text);
   if (comparison) r.type = kTypeBoolean;
@@ -108,6 +219,28 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
   else if (a == kTypeWord || b == kTypeWord) r.type = kTypeWord;
   else r.type = kTypeInteger;
   return r;
+}
+
+std::string_view MixedArguments(std::string_view text) {
+  // Parentheses around the whole text: a group.
+  while (text.size() >= 2 && text.front() == '(' && ClosingOf(text, 0) == text.size() - 1)
+    text = text.substr(1, text.size() - 2);
+  constexpr std::string_view kMixed = "_MX(";
+  if (text.size() <= kMixed.size() || text.compare(0, kMixed.size(), kMixed) != 0) return {};
+  if (ClosingOf(text, kMixed.size() - 1) != text.size() - 1) return {};
+  return text.substr(kMixed.size(), text.size() - kMixed.size() - 1);
+}
+
+std::string MixedAsFloat(const std::string& text) {
+  const std::string_view arguments = MixedArguments(text);
+  if (arguments.empty()) return text;
+  return std::string("_MX_FLOAT(").append(arguments).append(")");
+}
+
+std::string MixedRefusal(std::string_view what) {
+  return "a sum, difference or product of a signed value and a DWord may lie below 0 or past 2147483647 and "
+         "cannot be " +
+         std::string(what) + " here: give it to a Long or a DWord variable first";
 }
 
 std::string TruthValue(const std::string& text, int kind) {

@@ -14,7 +14,12 @@ namespace brisbc {
 struct IntegerOperation {
   std::string text;
   int type = kTypeInteger;  // the type of the result in C: Integer, Word, Long, DWord or Boolean
+  std::string refusal;      // not empty: no C gives the value; the message says what to write
 };
+
+// Whether a value that goes into a variable of this type is read as a wide
+// target (Long, DWord, Float, persistent or not).
+bool IsWideTarget(int type);
 
 // The type an integer operand has in C's arithmetic: narrow types and
 // literals that fit an int are Integer, a literal past it Long or DWord.
@@ -26,11 +31,36 @@ std::string Joined(std::string_view left, std::string_view op, std::string_view 
 
 // A number as a Boolean's or Bit's value: 1 when it is not 0, as True is.
 std::string TruthValue(const std::string& text, int kind);
+// Where an integer operation's text goes.
+struct OperationPlace {
+  // A sum, difference, product or bit operation of a Word and a signed value
+  // stays in C's 16 bits (its low bytes are the same), for a text that may
+  // hold no cast.
+  bool plainBits = false;
+  // The value goes into a Long, DWord or Float, so a sum, difference or
+  // product of two C ints that may pass an int's range is taken in long;
+  // elsewhere one of values C promotes to int wraps in unsigned arithmetic,
+  // as C's int overflow is undefined.
+  bool wideTarget = false;
+  // A preprocessor condition, which computes in its widest type and takes no call.
+  bool preprocessor = false;
+};
+
 // "left op right" for a C operator of the multiplicative, additive,
-// relational, equality or bitwise levels. `plainBits`: a sum, difference,
-// product or bit operation of a Word and a signed value stays in C's 16 bits
-// (its low bytes are the same), for a text that may hold no cast.
+// relational, equality or bitwise levels.
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
-                                      bool plainBits = false);
+                                      OperationPlace place = {});
+
+// A sum, difference or product of a signed value and a DWord is written as
+// the run-time's _MX(code,signed,dword), which gives its 32 bits; where its
+// whole value counts (a comparison, a float) the same operands go to the
+// routines that take it by value. The arguments of such a text (parentheses
+// around it allowed), or empty for any other text.
+std::string_view MixedArguments(std::string_view text);
+// The text's value as a float: _MX_FLOAT for a mixed operation, else the text.
+std::string MixedAsFloat(const std::string& text);
+// The message for a form that takes a mixed operation's value whole where no
+// routine gives it.
+std::string MixedRefusal(std::string_view what);
 
 }  // namespace brisbc

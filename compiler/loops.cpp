@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "integer_operations.h"
 #include "number_text.h"
@@ -128,7 +129,10 @@ CSymbol* CParser::ParseLoopVariable(std::string& cText, std::string& sourceText)
 Operand CParser::ParseForValue(const CSymbol& variable, const std::string& variableSource,
                                int variableType, bool typeCheck, bool namedConstantGetsPoint) {
   int sign, type;
+  // A bound is compared with the counter, so it is read as a value that goes into it.
+  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(variableType));
   ParseExpression(sign, type, 0);
+  wideTarget_ = outerWide;
   std::string text = lastExprText_;
   const int kind = lastExprKind_;
   const bool integerConstant =

@@ -403,6 +403,7 @@ class CParser {
   void ParseIf(bool& endedByNewline);
   void OpenIfBlock(bool& blockForm);
   void ParseSelect();
+  void ParseDirectiveValue(int& sign, int& type);
   void RefuseSelectValue(int type);
 
   // loops.cpp
@@ -586,6 +587,10 @@ class CParser {
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
   // In an item of a bus statement's list, whose text the catalog takes without casts.
   bool busItem_ = false;
+  // The value being read goes into a Long, DWord or Float: C ints are summed in long.
+  bool wideTarget_ = false;
+  // The value is a preprocessor directive's, whose C takes no cast or call.
+  bool directiveValue_ = false;
   std::int64_t lastConstValue_ = 0;
   int lastStringLength_ = 0;
   int groupCounter_ = 0;

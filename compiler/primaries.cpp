@@ -268,7 +268,9 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
       if (persistent && count > 1) out += "+";
       const std::string factor = persistent ? PersistentSizeSuffix(static_cast<std::size_t>(count), symbol) : "";
       int sign, type;
+      const bool outerWide = std::exchange(wideTarget_, false);
       ParseExpression(sign, type, 0);
+      wideTarget_ = outerWide;
       if (!IsIntegerType(type)) ReportSemanticError("Integer expected!");
       out += persistent ? "(" + lastExprText_ + ")" + factor : "[" + lastExprText_ + "]";
       if (indexTexts) indexTexts->push_back(lastExprText_);

@@ -1,4 +1,5 @@
 #include <optional>
+#include <utility>
 
 #include "catalog_bridge.h"
 #include "integer_operations.h"
@@ -234,7 +235,9 @@ void CParser::ParseReturn() {
       groupCounter_ = 0;
       group = OpenArgumentGroup();
     }
+    const bool outerWide = std::exchange(wideTarget_, IsWideTarget(currentReturnType_));
     ParseExpression(sign, type, 0);
+    wideTarget_ = outerWide;
     kind = lastExprKind_;
     text = stored ? TakeStringArgument(built, group, type, lastExprText_) : std::move(lastExprText_);
     if (!built.built.empty()) kind = kExprVariable;

@@ -53,6 +53,13 @@ long _DIV_SU(long a, unsigned long b);
 long _MOD_SU(long a, unsigned long b);
 long _DIV_US(unsigned long a, long b);
 long _MOD_US(unsigned long a, long b);
+/* A signed value and a DWord summed (op 0, 1 signed - DWord, 2 DWord - signed)
+   or multiplied (3): the 32 bits, and by the whole value its comparison with
+   a signed or an unsigned number and its float. */
+unsigned long _MX(unsigned char op, long s, unsigned long u);
+int _MX_CMPS(unsigned char op, long s, unsigned long u, long x);
+int _MX_CMPU(unsigned char op, long s, unsigned long u, unsigned long x);
+float _MX_FLOAT(unsigned char op, long s, unsigned long u);
 void _RANDOMIZE(unsigned int seed);
 unsigned int _ADC_READ(unsigned char input);
 unsigned int _PEEK(unsigned int address, unsigned char size);

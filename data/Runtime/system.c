@@ -51,6 +51,82 @@ long _MOD_US(unsigned long a, long b)
     return (long)(a % (b < 0 ? 0UL - (unsigned long)b : (unsigned long)b));
 }
 
+/* A signed value s and a DWord u summed or multiplied (op: 0 s + u, 1 s - u,
+ * 2 u - s, 3 s * u). The whole value may lie below 0 or past 4294967295: it
+ * is kept as 64 bits in two halves, hi the upper (two's complement) and lo
+ * the lower, from 32-bit arithmetic only. */
+static void _mx_value(unsigned char op, long s, unsigned long u, unsigned long *hi, unsigned long *lo)
+{
+    unsigned long su = (unsigned long)s, sh = s < 0 ? 0xFFFFFFFFUL : 0UL;
+    unsigned long m, ml, mh, ul, uh, ll, lh, hl, mid, l, h;
+    if (op == 0) {
+        *lo = su + u;
+        *hi = sh + (*lo < u);
+    } else if (op == 1) {
+        *lo = su - u;
+        *hi = sh - (su < u);
+    } else if (op == 2) {
+        *lo = u - su;
+        *hi = (0UL - sh) - (u < su);
+    } else {
+        /* |s| * u from 16-bit halves, then the sign */
+        m = s < 0 ? 0UL - su : su;
+        ml = m & 0xFFFFUL, mh = m >> 16, ul = u & 0xFFFFUL, uh = u >> 16;
+        ll = ml * ul, lh = ml * uh, hl = mh * ul;
+        mid = (ll >> 16) + (lh & 0xFFFFUL) + (hl & 0xFFFFUL);
+        l = (ll & 0xFFFFUL) | (mid << 16);
+        h = mh * uh + (lh >> 16) + (hl >> 16) + (mid >> 16);
+        if (s < 0) {
+            h = ~h + (l == 0);
+            l = 0UL - l;
+        }
+        *lo = l;
+        *hi = h;
+    }
+}
+
+unsigned long _MX(unsigned char op, long s, unsigned long u)
+{
+    unsigned long hi, lo;
+    _mx_value(op, s, u, &hi, &lo);
+    return lo;
+}
+
+/* The value against x given as hi and lo: -1, 0 or 1. */
+static int _mx_compare(unsigned char op, long s, unsigned long u, unsigned long xhi, unsigned long xlo)
+{
+    unsigned long hi, lo;
+    _mx_value(op, s, u, &hi, &lo);
+    if (hi != xhi)
+        return (hi ^ 0x80000000UL) < (xhi ^ 0x80000000UL) ? -1 : 1;
+    return lo < xlo ? -1 : lo > xlo;
+}
+
+int _MX_CMPS(unsigned char op, long s, unsigned long u, long x)
+{
+    return _mx_compare(op, s, u, x < 0 ? 0xFFFFFFFFUL : 0UL, (unsigned long)x);
+}
+
+int _MX_CMPU(unsigned char op, long s, unsigned long u, unsigned long x)
+{
+    return _mx_compare(op, s, u, 0UL, x);
+}
+
+float _MX_FLOAT(unsigned char op, long s, unsigned long u)
+{
+    unsigned long hi, lo;
+    int negative;
+    float f;
+    _mx_value(op, s, u, &hi, &lo);
+    negative = (hi & 0x80000000UL) != 0;
+    if (negative) {
+        hi = ~hi + (lo == 0);
+        lo = 0UL - lo;
+    }
+    f = (float)hi * 4294967296.0f + (float)lo;
+    return negative ? -f : f;
+}
+
 void _RANDOMIZE(unsigned int seed)
 {
     random = seed ? seed : 1;
