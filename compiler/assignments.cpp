@@ -100,7 +100,6 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     if (!plain) return ReportSemanticError("Persistent type variable doesn't support operands of " + std::string(op));
     if (target == kTypePersistentFloat && !IsFloatType(e) && !integerConstant)
       return ReportSemanticError("Type mismatched!");
-    if (target == kTypePersistentFloat) text = MixedAsFloat(text);
     code_->EmitLine(CLine({"_EIDI(); ", PokeRoutine(target), "(", targetText, ",", text, ");"}), true, line);
     return;
   }

@@ -97,6 +97,38 @@ TEST(Assignments, Scalars) {
   });
 }
 
+// A sum or product of C ints that may pass an int's range is taken in long
+// where the value goes into a Long, DWord or Float, and of Bytes it wraps in
+// unsigned arithmetic elsewhere; a signed value beside a DWord goes to the
+// run-time's routines that keep its whole value, or is refused where none does.
+TEST(Assignments, WideTargetsAndMixedSigns) {
+  const std::string mixed = "a sum, difference or product of a signed value and a DWord may lie below 0 or past "
+                            "2147483647 and cannot be ";
+  const std::string store = " here: give it to a Long or a DWord variable first";
+  RunCases({
+      {"l = b * b\nd = n + n\nf = b * 200\nl += b * b\nl = b + 1\nl = a(b * b)\n",
+       {"_EIDI(); l=(long)(b)*b;", "_EIDI(); d=(long)(n)+n;", "_EIDI(); f=(long)(b)*200;", "_EIDI(); l+=(long)(b)*b;",
+        "_EIDI(); l=b+1;", "_EIDI(); l=a[(int)((unsigned)(b)*b)];"},
+       ""},
+      {"n = b * b\nn = n * n\nb *= 200\nb += 10\nn += b\n",
+       {"_EIDI(); n=(int)((unsigned)(b)*b);", "_EIDI(); n=n*n;", "_EIDI(); b=(int)((unsigned)(b)*200);",
+        "_EIDI(); b+=10;", "_EIDI(); n+=b;"},
+       ""},
+      {"f = l + d\nl = l - d\nd = d - n\nd = d * -3\nf += d - l\n",
+       {"_EIDI(); f=_MX_FLOAT(0,(long)(l),d);", "_EIDI(); l=_MX(1,(long)(l),d);", "_EIDI(); d=_MX(2,(long)(n),d);",
+        "_EIDI(); d=_MX(3,(long)(-3),d);", "_EIDI(); f+=_MX_FLOAT(2,(long)(l),d);"},
+       ""},
+      {"g = l + d < 0\nh = 3000000000 <= (d - n)\ng = d * l = d\n",
+       {"_EIDI(); g=(_MX_CMPS(0,(long)(l),d,(long)(0))<0);", "_EIDI(); h=(_MX_CMPU(2,(long)(n),d,3000000000)>=0);",
+        "_EIDI(); g=(_MX_CMPU(3,(long)(l),d,d)==0);"},
+       ""},
+      // A refused operation writes its left operand alone.
+      {"l = (l + d) \\ 2\n", {"_EIDI(); l=(_MX(0,(long)(l),d));"}, Error(1, mixed + "divided" + store)},
+      {"g = l + d < n + d\n", {"_EIDI(); g=_MX(0,(long)(l),d);"},
+       Error(1, mixed + "compared with another such value" + store)},
+  });
+}
+
 // A constant, declared or of the System definition, has nothing to write to:
 // every operator is refused and no line is written; reading one stays.
 // A Boolean holds the language's truth values only: a number given to it

@@ -34,6 +34,8 @@ void RunCases(const std::vector<StatementCase>& cases, int blockKind = 0) {
     for (const char* name : {"n", "i", "j", "b"}) probe.Declare(name, kTypeInteger);
     probe.Declare("k", kTypeWord);
     probe.Declare("c", kTypeByte);
+    probe.Declare("d", kTypeDword);
+    probe.Declare("l", kTypeLong);
     probe.Declare("s", kTypeString)->dimensions = {6};
     probe.Declare("p", kTypePersistentByte)->eepromAddress = 4;
     probe.Declare("r", kTypeInteger + 100);
@@ -50,7 +52,7 @@ void RunCases(const std::vector<StatementCase>& cases, int blockKind = 0) {
     for (const std::string& line : c.lines) accepted += line + "\n";
     accepted += "}\n";
   }
-  EXPECT_EQ(brisbc_test::CSyntaxErrors("int n, i, j, b, *r; unsigned short k; unsigned char c, s[6]; float x;",
+  EXPECT_EQ(brisbc_test::CSyntaxErrors("int n, i, j, b, *r; unsigned short k; unsigned char c, s[6]; float x; unsigned long d; long l;",
                                        accepted),
             "");
 }
@@ -120,6 +122,20 @@ TEST(Statements, SelectCase) {
       {"select case n > 1\ncase true\nend select\n",
        {"", "_EIDI(); switch(n>1) {", "    case 1: ", "    { ", "        break; ", "    }", "}"},
        ""},
+      // C would convert a Case value past the switch's type onto another
+      // value: such a Case never matches, and has no label.
+      {"select case d\ncase -1, 4294967295\nend select\nselect case l\ncase 3000000000\nend select\n",
+       {"", "_EIDI(); switch(d) {", "    case 4294967295: ", "    { ", "        break; ", "    }", "}", "",
+        "_EIDI(); switch(l) {", "    { ", "        break; ", "    }", "}"},
+       ""},
+      {"select case n\ncase 40000\nb = 1\ncase -32768, 7\nend select\n",
+       {"", "_EIDI(); switch(n) {", "    { ", "        _EIDI(); b=1;", "        break; ", "    }", "    case -32768: ",
+        "    case 7: ", "    { ", "        break; ", "    }", "}"},
+       ""},
+      {"select case l + d\ncase -1\nend select\n",
+       {"", "_EIDI(); switch(_MX(0,(long)(l),d)) {", "    { ", "        break; ", "    }", "}"},
+       Error(1, "a sum, difference or product of a signed value and a DWord may lie below 0 or past 2147483647 and "
+                "cannot be selected on here: give it to a Long or a DWord variable first")},
   });
 }
 
