@@ -178,22 +178,24 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
     stored.type = target, stored.kind = kExprVariable, stored.text = targetText;
     by.type = e, by.kind = kind, by.text = text;
     const IntegerOperation division = IntegerOperationText(stored, "/", by);
-    if (!division.refusal.empty()) return ReportSemanticError(division.refusal);
+    if (!division.refusal.empty()) return ReportSemanticError(MixedRefusal(division.refusal));
     if (division.text != targetText + "/" + text)
       return code_->EmitLine("_EIDI(); " + targetText + "=" + division.text + ";", true, line);
   }
-  if ((op == "+=" || op == "-=" || op == "*=") && IsIntegerType(target) && IsIntegerType(e)) {
-    // Two C ints whose sum may pass an int's range: written as the sum is.
+  if ((target == kTypeByte || target == kTypeShort) && (op == "+=" || op == "-=" || op == "*=") && IsIntegerType(e)) {
+    // Values C promotes to int whose sum may pass an int's range: written as
+    // the sum is. The range needs no text but a constant's.
     Operand stored, by;
-    stored.type = target, stored.kind = kExprVariable, stored.text = targetText;
-    by.type = e, by.kind = kind, by.text = text;
-    if (IntegerClass(stored) == kTypeInteger && IntegerClass(by) == kTypeInteger) {
+    stored.type = target, stored.kind = kExprVariable;
+    by.type = e, by.kind = kind;
+    if (kind == kExprConstant) by.text = text;
+    if (PromotedMayPassInt(stored, op.substr(0, 1), by)) {
+      stored.text = targetText, by.text = text;
       const IntegerOperation sum = IntegerOperationText(stored, op.substr(0, 1), by);
-      if (sum.text != Joined(targetText, op.substr(0, 1), text))
-        return code_->EmitLine("_EIDI(); " + targetText + "=" + sum.text + ";", true, line);
+      return code_->EmitLine("_EIDI(); " + targetText + "=" + sum.text + ";", true, line);
     }
   }
-  if (target == kTypeFloat && IsIntegerType(e)) text = MixedAsFloat(text);
+  if (target == kTypeFloat && IsIntegerType(e)) MakeMixedFloat(text);
   code_->EmitLine(CLine({"_EIDI(); ", targetText, op, text, ";"}), true, line);
 }
 

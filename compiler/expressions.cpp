@@ -347,7 +347,7 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
   // By the operands' values, in the type that holds them (C would take a
   // signed operand beside a Word or DWord as unsigned).
   IntegerOperation operation = IntegerOperationText(left, cOp, right, {busItem_, wideTarget_, directiveValue_});
-  if (!operation.refusal.empty()) return ReportSemanticError(operation.refusal);
+  if (!operation.refusal.empty()) return ReportSemanticError(MixedRefusal(operation.refusal));
   result.text = std::move(operation.text);
   result.type = operation.type;
 }
@@ -394,7 +394,8 @@ bool CParser::ApplyFloatRules(Level level, std::string_view op, const Operand& l
     case Level::kEquality: {
       const bool relation = level == Level::kRelation;
       int leftType = left.type;
-      std::string text = MixedAsFloat(left.text);
+      std::string text = left.text;
+      MakeMixedFloat(text);
       bool leftFloat = left.type == kTypeFloat;
       if (left.type == kTypeFloatConstant || IsIntegerConstant(left)) {
         if (relation) text = AsFloatText(left);

@@ -106,14 +106,6 @@ std::string Joined(std::string_view left, std::string_view op, std::string_view 
   return text;
 }
 
-bool IsWideTarget(int type) {
-  switch (NormaliseType(type)) {
-    case kTypeLong: case kTypeDword: case kTypeFloat:
-    case kTypePersistentLong: case kTypePersistentDword: case kTypePersistentFloat: return true;
-    default: return false;
-  }
-}
-
 int IntegerClass(const Operand& o) {
   if (o.kind == kExprConstant && IsIntegerType(o.type)) {
     const std::int64_t v = ConstantTextValue(o.text);
@@ -129,6 +121,62 @@ int IntegerClass(const Operand& o) {
   }
 }
 
+bool PromotedMayPassInt(const Operand& left, std::string_view op, const Operand& right) {
+  return Promoted(left) && Promoted(right) && MayPassInt(left, op, right);
+}
+
+namespace {
+// An operation with a mixed operation's value as an operand, by its whole
+// value: a comparison goes to the routines that take it so, a division is
+// refused. False for any other operation.
+[[gnu::noinline]] bool MixedOperandText(const Operand& left, int a, std::string_view op, const Operand& right, int b,
+                                        IntegerOperation& r) {
+  const std::string_view mixedLeft = a == kTypeDword ? MixedArguments(left.text) : std::string_view();
+  const std::string_view mixedRight = b == kTypeDword ? MixedArguments(right.text) : std::string_view();
+  if (mixedLeft.empty() && mixedRight.empty()) return false;
+  if (IsComparison(op)) {
+    if (!mixedLeft.empty() && !mixedRight.empty()) {
+      r.refusal = "compared with another such value";
+      return true;
+    }
+    const bool onLeft = !mixedLeft.empty();
+    const Operand& other = onLeft ? right : left;
+    const bool unsignedOther = IntegerClass(other) == kTypeDword && !MayBeNegative(other);
+    r.text = std::string(unsignedOther ? "(_MX_CMPU(" : "(_MX_CMPS(")
+                 .append(onLeft ? mixedLeft : mixedRight)
+                 .append(",")
+                 .append(unsignedOther ? other.text : AsLong(other.text))
+                 .append(")")
+                 .append(onLeft ? op : Mirrored(op))
+                 .append("0)");
+    r.type = kTypeBoolean;
+    return true;
+  }
+  if (op == "/" || op == "%") {
+    r.refusal = op == "/" ? "divided" : "taken Mod";
+    return true;
+  }
+  return false;
+}
+// Two C ints: a sum, difference or product that may pass an int's range
+// goes into a wide target whole; of values C promotes to int (an Integer's
+// own overflow is the Integer's), it wraps as 16 bits do. False for one
+// that C writes as it is.
+[[gnu::noinline]] bool IntSumText(const Operand& left, std::string_view op, const Operand& right, bool wideTarget,
+                                  IntegerOperation& r) {
+  if (left.text.empty() || right.text.empty()) return false;
+  if (wideTarget ? !MayPassInt(left, op, right) : !PromotedMayPassInt(left, op, right)) return false;
+  if (wideTarget) {
+    r.text = Joined(AsLong(left.text), op, right.text);
+    r.type = kTypeLong;
+  } else {
+    r.text = "(int)(" + Joined("(unsigned)(" + left.text + ")", op, right.text) + ")";
+    r.type = kTypeInteger;
+  }
+  return true;
+}
+}  // namespace
+
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
                                       OperationPlace place) {
   const bool plainBits = place.plainBits;
@@ -136,33 +184,7 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
   const bool comparison = IsComparison(op);
   const bool sameLowBytes = op == "+" || op == "-" || op == "*" || op == "&" || op == "|" || op == "^";
   IntegerOperation r;
-  // A mixed operation's whole value: compared by the routines that take it so.
-  const std::string_view mixedLeft = a == kTypeDword ? MixedArguments(left.text) : std::string_view();
-  const std::string_view mixedRight = b == kTypeDword ? MixedArguments(right.text) : std::string_view();
-  if (!mixedLeft.empty() || !mixedRight.empty()) {
-    if (comparison) {
-      if (!mixedLeft.empty() && !mixedRight.empty()) {
-        r.refusal = MixedRefusal("compared with another such value");
-        return r;
-      }
-      const bool onLeft = !mixedLeft.empty();
-      const Operand& other = onLeft ? right : left;
-      const bool unsignedOther = IntegerClass(other) == kTypeDword && !MayBeNegative(other);
-      r.text = std::string(unsignedOther ? "(_MX_CMPU(" : "(_MX_CMPS(")
-                   .append(onLeft ? mixedLeft : mixedRight)
-                   .append(",")
-                   .append(unsignedOther ? other.text : AsLong(other.text))
-                   .append(")")
-                   .append(onLeft ? op : Mirrored(op))
-                   .append("0)");
-      r.type = kTypeBoolean;
-      return r;
-    }
-    if (op == "/" || op == "%") {
-      r.refusal = MixedRefusal(op == "/" ? "divided" : "taken Mod");
-      return r;
-    }
-  }
+  if ((a == kTypeDword || b == kTypeDword) && MixedOperandText(left, a, op, right, b, r)) return r;
   // A Word beside a value that may be negative: long holds both.
   if (((a == kTypeWord && MayBeNegativeNarrow(right)) || (b == kTypeWord && MayBeNegativeNarrow(left))) &&
       !(plainBits && sameLowBytes)) {
@@ -196,22 +218,9 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
       return r;
     }
   }
-  // Two C ints: a sum, difference or product that may pass an int's range
-  // goes into a wide target whole; of values C promotes to int (an Integer's
-  // own overflow is the Integer's), it wraps as 16 bits do.
   if (a == kTypeInteger && b == kTypeInteger && (op == "+" || op == "-" || op == "*") && !plainBits &&
-      !place.preprocessor && !left.text.empty() && !right.text.empty() &&
-      (place.wideTarget || (Promoted(left) && Promoted(right))) &&
-      MayPassInt(left, op, right)) {
-    if (place.wideTarget) {
-      r.text = Joined(AsLong(left.text), op, right.text);
-      r.type = kTypeLong;
-    } else {
-      r.text = "(int)(" + Joined("(unsigned)(" + left.text + ")", op, right.text) + ")";
-      r.type = kTypeInteger;
-    }
+      !place.preprocessor && IntSumText(left, op, right, place.wideTarget, r))
     return r;
-  }
   r.text = Joined(left.text, op, right.text);
   if (comparison) r.type = kTypeBoolean;
   else if (a == kTypeDword || b == kTypeDword) r.type = kTypeDword;
@@ -235,6 +244,10 @@ std::string MixedAsFloat(const std::string& text) {
   const std::string_view arguments = MixedArguments(text);
   if (arguments.empty()) return text;
   return std::string("_MX_FLOAT(").append(arguments).append(")");
+}
+
+void MakeMixedFloat(std::string& text) {
+  if (!MixedArguments(text).empty()) text = MixedAsFloat(text);
 }
 
 std::string MixedRefusal(std::string_view what) {

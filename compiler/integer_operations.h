@@ -14,12 +14,24 @@ namespace brisbc {
 struct IntegerOperation {
   std::string text;
   int type = kTypeInteger;  // the type of the result in C: Integer, Word, Long, DWord or Boolean
-  std::string refusal;      // not empty: no C gives the value; the message says what to write
+  // Not empty: no C gives the value of an operation with a mixed operand
+  // (below); what cannot be done with it, for MixedRefusal.
+  std::string_view refusal;
 };
 
 // Whether a value that goes into a variable of this type is read as a wide
 // target (Long, DWord, Float, persistent or not).
-bool IsWideTarget(int type);
+inline bool IsWideTarget(int type) {
+  switch (NormaliseType(type)) {
+    case kTypeLong: case kTypeDword: case kTypeFloat:
+    case kTypePersistentLong: case kTypePersistentDword: case kTypePersistentFloat: return true;
+    default: return false;
+  }
+}
+
+// Whether a sum, difference or product of two values C promotes to int (or
+// constants) may pass an int's range.
+bool PromotedMayPassInt(const Operand& left, std::string_view op, const Operand& right);
 
 // The type an integer operand has in C's arithmetic: narrow types and
 // literals that fit an int are Integer, a literal past it Long or DWord.
@@ -59,6 +71,8 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
 std::string_view MixedArguments(std::string_view text);
 // The text's value as a float: _MX_FLOAT for a mixed operation, else the text.
 std::string MixedAsFloat(const std::string& text);
+// The same in place, copying nothing for any other text.
+void MakeMixedFloat(std::string& text);
 // The message for a form that takes a mixed operation's value whole where no
 // routine gives it.
 std::string MixedRefusal(std::string_view what);
