@@ -426,6 +426,38 @@ TEST(HostRunRuntime, StringRoutinesStopAtTheirSizes) {
   EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunOnHost(source, c, hostrun::ScenarioOf(source))), "");
 }
 
+// The run-time's routines of a signed value beside a DWord at their limits,
+// on the chip: products near 2 to the 63rd of either sign, sums and
+// differences past both 32-bit ranges, compared with signed and unsigned
+// numbers (as -1, 0, 1 plus one), their floats and their 32 bits.
+TEST(HostRunRuntime, MixedSignRoutinesTakeTheWholeValue) {
+  const std::string c =
+      "unsigned char r[25];\n"
+      "static void put(unsigned char at, const void *p) { unsigned char i; for (i = 0; i < 4; i++)"
+      " r[at + i] = ((const unsigned char *)p)[i]; }\n"
+      "void main() {\n"
+      "    float f; unsigned long bits;\n"
+      "    r[0] = (unsigned char)(_MX_CMPS(3, -2147483647L - 1, 4294967295UL, -2147483647L - 1) + 1);\n"
+      "    r[1] = (unsigned char)(_MX_CMPS(3, 2147483647L, 4294967295UL, 2147483647L) + 1);\n"
+      "    r[2] = (unsigned char)(_MX_CMPS(0, -1L, 1UL, 0L) + 1);\n"
+      "    r[3] = (unsigned char)(_MX_CMPS(1, -2147483647L - 1, 4294967295UL, -2147483647L - 1) + 1);\n"
+      "    r[4] = (unsigned char)(_MX_CMPS(2, -2147483647L - 1, 4294967295UL, 0L) + 1);\n"
+      "    r[5] = (unsigned char)(_MX_CMPS(2, 5L, 3UL, -2L) + 1);\n"
+      "    r[6] = (unsigned char)(_MX_CMPU(0, 2147483647L, 4294967295UL, 4294967295UL) + 1);\n"
+      "    r[7] = (unsigned char)(_MX_CMPU(1, 0L, 1UL, 0UL) + 1);\n"
+      "    r[8] = (unsigned char)(_MX_CMPU(3, -1L, 0UL, 0UL) + 1);\n"
+      "    f = _MX_FLOAT(3, -2147483647L - 1, 4294967295UL); put(9, &f);\n"
+      "    f = _MX_FLOAT(2, 5L, 3UL); put(13, &f);\n"
+      "    f = _MX_FLOAT(0, 2147483647L, 4294967295UL); put(17, &f);\n"
+      "    bits = _MX(3, -1L, 5UL); put(21, &bits);\n"
+      "    _SER_OUT_BEGIN(1,baud9600); _SER_OUT_ARRAY(r, 25); _SER_OUT_END(1);\n"
+      "}\n";
+  const std::vector<std::string> expected = {
+      "serial 1: 0 2 1 0 2 1 2 0 1 0 0 0 223 0 0 0 192 0 0 192 \"O\" 251 255 255 255"};
+  const std::string source = "Sub Main()\nEnd Sub\n";
+  EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunOnHost(source, c, hostrun::ScenarioOf(source))), "");
+}
+
 // A register of the board as the run-time file sees it: each value written
 // to it goes to the UART as a line "w <value>"; the harness marks its steps
 // with lines "> <step>".
