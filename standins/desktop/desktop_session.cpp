@@ -328,9 +328,9 @@ bool DesktopSession::StartWindowManager() {
   return true;
 }
 
-RunResult DesktopSession::Tool(std::vector<std::string> argv) const {
+RunResult DesktopSession::Tool(std::vector<std::string> argv, std::chrono::milliseconds limit) const {
   argv.insert(argv.begin(), "xdotool");
-  return Run(argv);
+  return Run(argv, limit);
 }
 
 pid_t DesktopSession::Start(const std::string& name, const std::vector<std::string>& argv,
@@ -441,8 +441,10 @@ bool DesktopSession::DoubleClick(WindowId window, int x, int y) const {
 
 bool DesktopSession::Key(const std::string& keys) const { return Tool({"key", "--clearmodifiers", keys}).Ok(); }
 
-bool DesktopSession::Type(const std::string& text) const {
-  return Tool({"type", "--clearmodifiers", "--delay", "20", "--", text}).Ok();
+bool DesktopSession::Type(const std::string& text, int delayMs) const {
+  // A long text takes its keys' time; the limit only catches a typing that hangs.
+  const auto limit = 10s + std::chrono::milliseconds(4 * delayMs) * text.size();
+  return Tool({"type", "--clearmodifiers", "--delay", std::to_string(delayMs), "--", text}, limit).Ok();
 }
 
 std::optional<double> DesktopSession::Darkest(WindowId window, const Geometry& area) const {

@@ -97,7 +97,7 @@ class DesktopSession {
   bool Click(WindowId window, int x, int y, int button = 1) const;  // x, y inside the window
   bool DoubleClick(WindowId window, int x, int y) const;
   bool Key(const std::string& keys) const;                           // xdotool names: "ctrl+s", "F7"
-  bool Type(const std::string& text) const;
+  bool Type(const std::string& text, int delayMs = 20) const;  // delayMs between two keys
 
   // The brightness (0 black .. 1 white) of the darkest pixel in an area of a
   // window (x, y inside it): text shown there makes it dark. Nullopt when it cannot be read.
@@ -122,7 +122,7 @@ class DesktopSession {
   bool StartServer(const std::string& screen, int attempt);
   bool StartWindowManager();
   void SetEnvironment(const std::string& name, const char* value);
-  RunResult Tool(std::vector<std::string> argv) const;
+  RunResult Tool(std::vector<std::string> argv, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
   bool ready_ = false;
   std::string error_;

@@ -30,13 +30,16 @@ bool AcceptsInteger(const CustomEditState& s, QChar c, bool sign) {
   return IsControl(c);
 }
 
+// The text's length once a typed character has replaced the selection, less that character.
+qsizetype LengthBesideSelection(const CustomEditState& s) { return s.text.size() - std::abs(s.selEnd - s.selStart); }
+
 bool AcceptsHex(const CustomEditState& s, QChar c) {
   if (IsControl(c)) return true;
   if (c == u'x' || c == u'X') return s.text == QStringLiteral("0");
   if (!IsHexDigit(c)) return false;
   const qsizetype x = s.text.toLower().indexOf(u'x');
   if (x >= 1) return s.text.size() - (x + 1) < 8 || s.selStart != s.selEnd;
-  return s.text.size() < 8;
+  return LengthBesideSelection(s) < 8;
 }
 
 std::string Latin(const QString& text) { return text.toStdString(); }
@@ -46,8 +49,9 @@ std::string Latin(const QString& text) { return text.toStdString(); }
 bool AcceptsCharacter(const CustomEditState& s, QChar c) {
   switch (s.mode) {
     case CustomEditMode::Text:
-      // A full field takes no more text; Backspace and the clipboard keys still work.
-      return IsControl(c) || s.maxLength < 1 || s.text.size() < s.maxLength;
+      // A full field takes no more text, but what replaces a selection; Backspace
+      // and the clipboard keys still work.
+      return IsControl(c) || s.maxLength < 1 || LengthBesideSelection(s) < s.maxLength;
     case CustomEditMode::Binary:
       return c == u'0' || c == u'1' || IsControl(c);
     case CustomEditMode::Hexadecimal:

@@ -111,10 +111,10 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
   if (IsReadOnlyFile(path)) {
     if (!services_.prompts.AskRemoveWriteProtection(path)) {
       keepReadOnly_ = true;
-    } else if (!RemoveReadOnly(path)) {
+    } else if (QString why; !RemoveReadOnly(path, &why)) {
       // The file stays protected, so the document opens read-only.
       services_.prompts.ShowMessage(QString(),
-                                    QStringLiteral("The write protection of %1 could not be removed.").arg(path),
+                                    QStringLiteral("The write protection of %1 could not be removed: %2.").arg(path, why),
                                     PromptButtons::Ok, PromptIcon::Error);
       keepReadOnly_ = true;
     }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
@@ -34,7 +35,11 @@ QIcon EntryImage(int image) {
 
 CompletionPopup::CompletionPopup(CCustomEditCtrl& control, const QList<CompletionRecord>& records, int anchor)
     : QListWidget(&control), control_(control), anchor_(anchor), line_(control.LineOfPosition(anchor)) {
-  setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+  // A window that takes neither the focus nor a grab: keys typed while it
+  // closes reach the editor, which hands the list its keys while it is open.
+  setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("CompletionList"));
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -63,7 +68,6 @@ void CompletionPopup::Open() {
   }
   setGeometry(QRect(at, QSize(width, height)));
   show();
-  setFocus();
   SelectTypedItem();
 }
 
@@ -121,7 +125,10 @@ void CompletionPopup::InsertSelectedItem() {
 
 void CompletionPopup::PassToEditor(QKeyEvent* e) {
   QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
+  const QPointer<CompletionPopup> self(this);
+  passingKey_ = true;
   QApplication::sendEvent(&control_, &copy);
+  if (self) passingKey_ = false;
 }
 
 bool CompletionPopup::CaretStillInWord() const {
@@ -131,7 +138,7 @@ bool CompletionPopup::CaretStillInWord() const {
   return caret >= anchor_ && caret <= end && control_.LineOfPosition(caret) == line_;
 }
 
-void CompletionPopup::keyPressEvent(QKeyEvent* e) {
+void CompletionPopup::HandleKey(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Left:

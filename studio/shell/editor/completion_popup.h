@@ -22,9 +22,14 @@ class CompletionPopup : public QListWidget {
   // Replaces the typed word by the selected entry.
   void InsertSelectedItem();
   int Anchor() const { return anchor_; }
+  // A key of the editor while the list is open. The keyboard stays with the
+  // editor (the list grabs nothing), so no key is lost as the list closes.
+  void HandleKey(QKeyEvent* e);
+  // True while the list hands a key on to the editor.
+  bool PassingKey() const { return passingKey_; }
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override { HandleKey(e); }
 
  private:
   QString TypedWord(int* end) const;
@@ -34,6 +39,7 @@ class CompletionPopup : public QListWidget {
   CCustomEditCtrl& control_;
   int anchor_;
   int line_;
+  bool passingKey_ = false;
 };
 
 }  // namespace editor

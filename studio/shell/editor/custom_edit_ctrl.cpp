@@ -1,5 +1,7 @@
 #include "custom_edit_ctrl.h"
 
+#include "completion_popup.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -622,6 +624,10 @@ void CCustomEditCtrl::ToggleAllOutlining() {
 // ---- keyboard and mouse ---------------------------------------------------------
 
 void CCustomEditCtrl::keyPressEvent(QKeyEvent* e) {
+  if (CompletionPopup* list = OpenCompletionList(); list && !list->PassingKey()) {
+    list->HandleKey(e);
+    return;
+  }
   if (e->key() == Qt::Key_Shift && !shiftDown_) {
     shiftDown_ = true;
     shiftAnchor_ = CaretPosition();
@@ -654,6 +660,8 @@ void CCustomEditCtrl::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void CCustomEditCtrl::mousePressEvent(QMouseEvent* e) {
+  // A click anywhere in the text ends the completion list, as a click outside it always does.
+  if (popup_) popup_->close();
   if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier)) {
     const QPoint p = e->position().toPoint();
     const int target = static_cast<int>(SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(p.x()),
@@ -737,6 +745,7 @@ void CCustomEditCtrl::focusInEvent(QFocusEvent* e) {
 }
 
 void CCustomEditCtrl::focusOutEvent(QFocusEvent* e) {
+  if (popup_) popup_->close();  // the list never outlives the keyboard's stay in the text
   ApplySelectionColours(false);
   QsciScintilla::focusOutEvent(e);
 }

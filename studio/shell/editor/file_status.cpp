@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/paths.h"
 
 namespace editor {
@@ -34,10 +37,15 @@ QString WriteFailedText(const QString& path, const QString& why) {
   return QStringLiteral("An error occurred while writing %1.\n%2The file was left as it was.").arg(path, reason);
 }
 
-bool RemoveReadOnly(const QString& path) {
+bool RemoveReadOnly(const QString& path, QString* why) {
   struct stat st {};
-  if (!Stat(path, st)) return false;
-  return ::chmod(path.toLocal8Bit().constData(), (st.st_mode & 07777) | S_IWUSR) == 0;
+  if (Stat(path, st) && ::chmod(path.toLocal8Bit().constData(), (st.st_mode & 07777) | S_IWUSR) == 0) return true;
+  if (why) {
+    // Only the owner may change a file's mode; say so rather than the bare refusal.
+    *why = errno == EPERM && st.st_uid != ::geteuid() ? QStringLiteral("it belongs to another user")
+                                                      : QString::fromLocal8Bit(std::strerror(errno));
+  }
+  return false;
 }
 
 }  // namespace editor

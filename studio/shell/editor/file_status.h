@@ -16,8 +16,8 @@ struct FileStatus {
 // Reads the status of a file that opens for reading; false when it does not.
 bool ReadFileStatus(const QString& path, FileStatus& status);
 bool IsReadOnlyFile(const QString& path);
-// Gives the owner write permission; false when that fails.
-bool RemoveReadOnly(const QString& path);
+// Gives the owner write permission; false when that fails, `why` then saying why.
+bool RemoveReadOnly(const QString& path, QString* why = nullptr);
 // The message of a save that failed while writing; the file was replaced
 // whole or not at all. `why` is the file writer's reason (plat::WriteFailureReason).
 QString WriteFailedText(const QString& path, const QString& why = QString());

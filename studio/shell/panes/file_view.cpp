@@ -116,7 +116,7 @@ CFileView::~CFileView() {
   const CProfileStore store;
   store.WriteInt(kPreference, kTreeHeight, tree_->height());
   filter_->SaveHistory();
-  store.SetActiveFolder(tree_->CurrentFolder());
+  store.SetActiveFolder(tree_->FolderToStore());
 }
 
 QString CFileView::GetCurrentFolder() const { return tree_->CurrentFolder(); }

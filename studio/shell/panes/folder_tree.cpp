@@ -29,7 +29,7 @@ bool IsUserVolume(const QStorageInfo& volume) {
 }  // namespace
 
 CViewTree::CViewTree(const QString& currentFolder, QWidget* parent)
-    : QTreeWidget(parent), currentFolder_(currentFolder) {
+    : QTreeWidget(parent), currentFolder_(currentFolder), givenFolder_(currentFolder) {
   setObjectName(QStringLiteral("CViewTree"));
   setHeaderHidden(true);
   setRootIsDecorated(true);
@@ -55,7 +55,9 @@ CViewTree::CViewTree(const QString& currentFolder, QWidget* parent)
   // A click on the folder already highlighted lists it again; one on another
   // folder lists it through the change of selection.
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-    if (ready_ && item == highlightedAtPress_ && item == currentItem()) emit folderSelected(currentFolder_);
+    if (!ready_ || item != highlightedAtPress_ || item != currentItem()) return;
+    pickedByUser_ = true;
+    emit folderSelected(currentFolder_);
   });
   OpenAlong(currentFolder_);
 }
@@ -122,7 +124,9 @@ void CViewTree::OnSelectionChanged() {
   // The highlighted folder is the one listed, also where opening the tree
   // stopped short of a folder that does not exist.
   currentFolder_ = ItemPath(item);
-  if (ready_) emit folderSelected(currentFolder_);
+  if (!ready_) return;
+  pickedByUser_ = true;
+  emit folderSelected(currentFolder_);
 }
 
 }  // namespace studio

@@ -13,6 +13,9 @@ class CViewTree : public QTreeWidget {
 
   // The folder shown in the file list, the highlighted one; a folder taken from a selection ends in '/'.
   const QString& CurrentFolder() const { return currentFolder_; }
+  // The folder to store for the next start: the one the tree was given until the
+  // user picks a folder; what the tree highlighted on its own way is not stored.
+  const QString& FolderToStore() const { return pickedByUser_ ? currentFolder_ : givenFolder_; }
   static QString ItemPath(const QTreeWidgetItem* item);
   // Fills an item with its sub-folders once; an item without any loses its expand button.
   void PopulateItem(QTreeWidgetItem* item);
@@ -33,6 +36,8 @@ class CViewTree : public QTreeWidget {
   void OnSelectionChanged();
 
   QString currentFolder_;
+  QString givenFolder_;
+  bool pickedByUser_ = false;
   QTreeWidgetItem* highlightedAtPress_ = nullptr;
   bool ready_ = false;
 };

@@ -33,6 +33,8 @@ TEST(CustomEditFilter, AcceptsOnlyWhatTheModeAllows) {
       {M::Text, "abcde", 5, 5, 0x18, true},    // and the cut key
       {M::Text, "abcde", 5, 5, 0x16, true},    // the paste key passes; what it pastes is judged
       {M::Text, "abcd", 4, 4, u'\b', true},
+      {M::Text, "abcde", 3, 5, u'f', true},    // typed over a selection: the field stays in its length
+      {M::Text, "abcde", 0, 5, u'f', true},
       // Binary
       {M::Binary, "", 0, 0, u'0', true},
       {M::Binary, "1", 1, 1, u'1', true},
@@ -45,6 +47,7 @@ TEST(CustomEditFilter, AcceptsOnlyWhatTheModeAllows) {
       {M::Hexadecimal, "00", 2, 2, u'x', false},
       {M::Hexadecimal, "1234567", 7, 7, u'F', true},
       {M::Hexadecimal, "12345678", 8, 8, u'a', false},  // a ninth digit without 0x
+      {M::Hexadecimal, "12345678", 0, 8, u'a', true},   // but a digit typed over a selection
       {M::Hexadecimal, "0x1234567", 9, 9, u'8', true},
       {M::Hexadecimal, "0x12345678", 10, 10, u'9', false},
       {M::Hexadecimal, "0x12345678", 2, 4, u'9', true},  // unless text is selected
@@ -133,6 +136,17 @@ TEST(CustomEdit, TypingIntoAFullTextField) {
   EXPECT_EQ(edit.text(), "bc");
   QTest::keyClick(&edit, 'z');
   EXPECT_EQ(edit.text(), "zbc");
+
+  // A full field takes what is typed or pasted over a selection, up to its length.
+  edit.setText("abcde");
+  edit.setSelection(3, 2);
+  QTest::keyClick(&edit, 'q');
+  EXPECT_EQ(edit.text(), "abcq");
+  edit.setText("abcde");
+  edit.setSelection(1, 2);
+  QApplication::clipboard()->setText("xyz");
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "axyde");
 }
 
 TEST(CustomEdit, IntegerFieldClampsWhenLeftOrOnEnter) {

@@ -262,28 +262,41 @@ TEST_F(FileViewTest, TheTreeOpensAlongTheStoredFolderAndListsWhatIsSelected) {
 
 // A folder that does not exist yet, as the default one on a fresh profile: the
 // deepest existing folder on its way is highlighted and listed, and a click on
-// the highlighted folder lists it again at once.
+// the highlighted folder lists it again at once. What the tree chose on its own
+// is never stored: the folder stays as stored until the user picks one (a
+// stick not mounted at start-up is found again next time).
 TEST_F(FileViewTest, TheHighlightedFolderIsListedAndAClickOnItListsItAgain) {
   Touch(Path("here.brb"));
-  CProfileStore().SetActiveFolder(Path("Documents/brisvane/Example"));
-  CFileView view;
-  CViewTree* tree = view.Tree();
-  ASSERT_NE(tree->currentItem(), nullptr);
-  EXPECT_EQ(CViewTree::ItemPath(tree->currentItem()), dir.path() + "/");
-  EXPECT_EQ(view.GetCurrentFolder(), dir.path() + "/");
-  EXPECT_EQ(Rows(view.FileList()), QStringList{"here.brb"});
+  const QString stored = Path("Documents/brisvane/Example");
+  CProfileStore().SetActiveFolder(stored);
+  {
+    CFileView view;
+    EXPECT_EQ(view.GetCurrentFolder(), dir.path() + "/");
+    EXPECT_EQ(Rows(view.FileList()), QStringList{"here.brb"});
+  }
+  EXPECT_EQ(CProfileStore().GetActiveFolder(), stored);
+  {
+    CFileView view;
+    CViewTree* tree = view.Tree();
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(CViewTree::ItemPath(tree->currentItem()), dir.path() + "/");
+    EXPECT_EQ(view.GetCurrentFolder(), dir.path() + "/");
+    EXPECT_EQ(Rows(view.FileList()), QStringList{"here.brb"});
 
-  view.resize(300, 500);
-  view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  Touch(Path("new.brb"));
-  tree->scrollToItem(tree->currentItem());
-  const QRect folder = tree->visualItemRect(tree->currentItem());
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, folder.center());
-  QStringList rows = Rows(view.FileList());
-  rows.sort();
-  EXPECT_EQ(rows, (QStringList{"here.brb", "new.brb"}));
-  EXPECT_EQ(view.GetCurrentFolder(), dir.path() + "/");
+    view.resize(300, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Touch(Path("new.brb"));
+    tree->scrollToItem(tree->currentItem());
+    const QRect folder = tree->visualItemRect(tree->currentItem());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, folder.center());
+    QStringList rows = Rows(view.FileList());
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"here.brb", "new.brb"}));
+    EXPECT_EQ(view.GetCurrentFolder(), dir.path() + "/");
+  }
+  // The click picked the folder: now it is stored.
+  EXPECT_EQ(CProfileStore().GetActiveFolder(), dir.path() + "/");
 }
 
 }  // namespace

@@ -182,7 +182,11 @@ TEST(SourceDocument, FailedRemovalOfTheProtectionIsReported) {
   CbrbDoc* doc = w.docs.OpenDocumentFile(path);
   ASSERT_TRUE(doc);
   ASSERT_EQ(w.fake.prompts.messages.size(), 2);
-  EXPECT_EQ(w.fake.prompts.messages[1].text, "The write protection of /proc/self/stat could not be removed.");
+  // The message says why, as the kernel answered the mode change.
+  QString why;
+  EXPECT_FALSE(RemoveReadOnly(path, &why));
+  ASSERT_FALSE(why.isEmpty());
+  EXPECT_EQ(w.fake.prompts.messages[1].text, "The write protection of /proc/self/stat could not be removed: " + why + ".");
   EXPECT_TRUE(doc->KeepReadOnly());
   EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
 }
