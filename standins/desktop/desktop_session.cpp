@@ -447,6 +447,48 @@ bool DesktopSession::Type(const std::string& text, int delayMs) const {
   return Tool({"type", "--clearmodifiers", "--delay", std::to_string(delayMs), "--", text}, limit).Ok();
 }
 
+bool DesktopSession::DropFiles(const std::vector<std::string>& paths, WindowId window, int x, int y,
+                               std::string* why) {
+  const auto fail = [&](const std::string& what) {
+    if (why) *why = what;
+    Tool({"mouseup", "1"});
+    return false;
+  };
+#ifdef DRAG_SOURCE
+  std::vector<std::string> argv{DRAG_SOURCE};
+  argv.insert(argv.end(), paths.begin(), paths.end());
+  const std::string name = "drag_source" + std::to_string(++dragSources_);
+  const pid_t source = Start(name, argv);
+  if (source < 0) return fail("the drag source did not start");
+  const std::optional<WindowId> from = WaitForWindow("^Drag Source$", kStartLimit);
+  if (!from || !Activate(*from)) return fail("no drag source window");
+  const std::string log = LogOf(name);
+  if (!Tool({"mousemove", "--window", std::to_string(*from), "40", "40", "mousedown", "1"}).Ok() ||
+      !WaitForText(log, "dragging\n", 10s))
+    return fail("the drag did not start: " + ReadFile(log));
+  // Each move over the window asks it anew; it answers with the action it takes.
+  int step = 0;
+  const bool taken = WaitUntil(
+      [&] {
+        Tool({"mousemove", "--window", std::to_string(window), std::to_string(x + step % 2), std::to_string(y)});
+        ++step;
+        const std::string said = ReadFile(log);
+        const std::size_t last = said.rfind("action ");
+        return last != std::string::npos && said.compare(last, 9, "action 0\n") != 0;
+      },
+      10s);
+  if (!taken) return fail("the window did not take the files: " + ReadFile(log));
+  Tool({"mouseup", "1"});
+  // The source stays for the window to read the names from; the session ends it.
+  const bool dropped = WaitForText(log, "dropped 1\n", 10s);
+  if (!dropped && why) *why = "the drop was not taken: " + ReadFile(log);
+  return dropped;
+#else
+  (void)paths, (void)window, (void)x, (void)y;
+  return fail("built without the drag source");
+#endif
+}
+
 std::optional<double> DesktopSession::Darkest(WindowId window, const Geometry& area) const {
   const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
                            std::to_string(area.x) + "+" + std::to_string(area.y);

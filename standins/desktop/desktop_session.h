@@ -98,6 +98,10 @@ class DesktopSession {
   bool DoubleClick(WindowId window, int x, int y) const;
   bool Key(const std::string& keys) const;                           // xdotool names: "ctrl+s", "F7"
   bool Type(const std::string& text, int delayMs = 20) const;  // delayMs between two keys
+  // Drags files from a file manager's window of the session's own and drops
+  // them on a window at x, y (inside it), releasing once the window has said
+  // it takes them. True when the drop was taken; otherwise `why` says what happened.
+  bool DropFiles(const std::vector<std::string>& paths, WindowId window, int x, int y, std::string* why = nullptr);
 
   // The brightness (0 black .. 1 white) of the darkest pixel in an area of a
   // window (x, y inside it): text shown there makes it dark. Nullopt when it cannot be read.
@@ -132,6 +136,7 @@ class DesktopSession {
   pid_t server_ = -1;
   pid_t windowManager_ = -1;
   std::vector<pid_t> started_;
+  int dragSources_ = 0;  // drag sources started, for their logs' names
   std::map<pid_t, int> ended_;  // exit statuses of programs that ended, not yet reaped (Stop reaps them)
   std::map<std::string, std::optional<std::string>> savedEnvironment_;
 };

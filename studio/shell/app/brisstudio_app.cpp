@@ -19,12 +19,13 @@
 namespace studio {
 namespace {
 CBrisStudioApp* gApp = nullptr;
-
-bool IsDdeSwitch(const QString& text) { return text.compare(QStringLiteral("/DDE"), Qt::CaseInsensitive) == 0; }
 }  // namespace
 
 CBrisStudioApp::CBrisStudioApp(QString commandText, QObject* parent)
-    : QObject(parent), commandText_(std::move(commandText)) {
+    : CBrisStudioApp(std::move(commandText), QStringList{}, parent) {}
+
+CBrisStudioApp::CBrisStudioApp(QString commandText, const QStringList& arguments, QObject* parent)
+    : QObject(parent), commandText_(std::move(commandText)), paths_(CommandLinePaths(commandText_, arguments)) {
   gApp = this;
 }
 
@@ -36,13 +37,13 @@ CBrisStudioApp::~CBrisStudioApp() {
 CBrisStudioApp* CBrisStudioApp::Instance() { return gApp; }
 
 bool CBrisStudioApp::CheckSingleInstance() {
-  QString command;
-  // The first instance may run in another folder: it is handed the full path.
-  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_))
-    command = MakeDdeOpen(QFileInfo(CommandLinePath(commandText_)).absoluteFilePath());
+  // The first instance may run in another folder: it is handed full paths.
+  QStringList commands;
+  for (const QString& path : paths_) commands << MakeDdeOpen(QFileInfo(path).absoluteFilePath());
+  if (commands.isEmpty()) commands << QString();  // only come forward
   instance_ = std::make_unique<SingleInstance>();
   QString why;
-  switch (instance_->CheckAndHandOver(command, &why)) {
+  switch (instance_->CheckAndHandOver(commands, &why)) {
     case SingleInstance::Outcome::kHandedOver:
       return true;
     case SingleInstance::Outcome::kRefused:
@@ -66,7 +67,10 @@ bool CBrisStudioApp::InitInstance() {
   template_ = DocumentTemplateTexts::Current();
 
   frame_ = std::make_unique<CMainFrame>();
-  // A file handed over from now on would open in a frame that is going away.
+  // A file handed over while the user says whether the IDE closes waits for
+  // the answer; from the close on it would open in a frame that is going away.
+  connect(frame_.get(), &CMainFrame::CloseAsked, instance_.get(), &SingleInstance::Hold);
+  connect(frame_.get(), &CMainFrame::CloseRefused, instance_.get(), &SingleInstance::Release);
   connect(frame_.get(), &CMainFrame::Closed, instance_.get(), &SingleInstance::Stop);
   connect(frame_.get(), &CMainFrame::FilesDropped, this, [this](const QStringList& paths) {
     for (const QString& p : paths) OpenDocumentFile(p);
@@ -78,7 +82,7 @@ bool CBrisStudioApp::InitInstance() {
 
   LoadColourSettings();
 
-  if (!commandText_.isEmpty() && !IsDdeSwitch(commandText_)) OpenDocumentFile(CommandLinePath(commandText_));
+  for (const QString& path : paths_) OpenDocumentFile(path);
   frame_->RestorePlacement();
   frame_->show();
   started_ = true;

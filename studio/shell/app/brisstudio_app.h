@@ -4,6 +4,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "app/document_template.h"
@@ -18,6 +19,8 @@ class CBrisStudioApp : public QObject {
  public:
   // `commandText` is everything after the program name.
   explicit CBrisStudioApp(QString commandText, QObject* parent = nullptr);
+  // `arguments`: the program's arguments, when it was started with several.
+  CBrisStudioApp(QString commandText, const QStringList& arguments, QObject* parent = nullptr);
   ~CBrisStudioApp() override;
 
   // The application object of this process (null before one exists).
@@ -47,6 +50,7 @@ class CBrisStudioApp : public QObject {
   void BringForward();
 
   QString commandText_;
+  QStringList paths_;  // the files the command line names
   bool started_ = false;
   bool resourceLibraryLoaded_ = false;
   DocumentTemplateTexts template_;

@@ -28,3 +28,44 @@ QString CommandLinePath(const QString& text) {
 }
 
 }  // namespace studio
+
+namespace studio {
+namespace {
+
+bool IsDdeSwitch(const QString& text) { return text.compare(QStringLiteral("/DDE"), Qt::CaseInsensitive) == 0; }
+
+// The parts of one command text: blanks separate, double quotes group and go.
+QStringList SplitCommandText(const QString& text) {
+  QStringList parts;
+  QString part;
+  bool quoted = false, started = false;
+  for (const QChar c : text) {
+    if (c == u'"') {
+      quoted = !quoted;
+      started = true;
+    } else if (!quoted && (c == u' ' || c == u'\t')) {
+      if (started) parts << part;
+      part.clear();
+      started = false;
+    } else {
+      part += c;
+      started = true;
+    }
+  }
+  if (started) parts << part;
+  return parts;
+}
+
+}  // namespace
+
+QStringList CommandLinePaths(const QString& text, const QStringList& arguments) {
+  if (text.isEmpty() || IsDdeSwitch(text)) return {};
+  const QString whole = CommandLinePath(text);
+  if (QFileInfo::exists(whole)) return {whole};
+  QStringList paths;
+  for (const QString& part : arguments.size() > 1 ? arguments : SplitCommandText(text))
+    if (!part.isEmpty() && !IsDdeSwitch(part)) paths << (arguments.size() > 1 ? CommandLinePath(part) : part);
+  return paths.isEmpty() ? QStringList{whole} : paths;
+}
+
+}  // namespace studio

@@ -1,6 +1,7 @@
 // The shell's open command, "[open(\"path\")]", as the IDE understands it.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace studio {
@@ -15,5 +16,11 @@ QString StripOpenQuotes(const QString& text);
 // folder of that name exists (a Linux name may hold double quotes), else the
 // text with its quotes stripped.
 QString CommandLinePath(const QString& text);
+// The files a command line names, in order. `arguments` are the program's
+// arguments when it was started with several; empty when it was given one
+// text (as a parent passes it). Text that names a file as a whole is that one
+// file; otherwise each argument, or each part of the one text (blanks
+// separate them, double quotes group), is a file. "/DDE" names none.
+QStringList CommandLinePaths(const QString& text, const QStringList& arguments = {});
 
 }  // namespace studio

@@ -8,7 +8,9 @@
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setApplicationName(QStringLiteral("BrisBASIC Studio2"));
-  studio::CBrisStudioApp app(QString::fromStdString(plat::CommandText(argc, argv)));
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  studio::CBrisStudioApp app(QString::fromStdString(plat::CommandText(argc, argv)), arguments);
   if (!app.InitInstance()) return 0;
   if (app.MainFrame()) studio::build::InstallBuildCommands(*app.MainFrame());
   const int code = app.ExitInstance(QApplication::exec());

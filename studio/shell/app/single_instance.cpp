@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <cstdio>
+#include <utility>
 
 #include "platform/message.h"
 #include "platform/private_folder.h"
@@ -11,6 +13,27 @@ namespace studio {
 namespace {
 // The byte the first instance answers a command it has taken with.
 constexpr char kTaken = '\1';
+// The byte it answers a command with that it keeps until the user has said whether the IDE closes.
+constexpr char kHeld = '\2';
+
+// Reads the first's answers to `count` commands: true when it took them all.
+// After a "wait" the start waits as long as the first lives: the user decides.
+bool AllTaken(QLocalSocket& socket, qsizetype count, int limit) {
+  qsizetype taken = 0;
+  bool held = false;
+  while (taken < count) {
+    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(held ? -1 : limit)) return false;
+    for (const char answer : socket.readAll()) {
+      if (answer == kTaken) ++taken;
+      else if (answer == kHeld && !held) {
+        held = true;
+        // Said where the start was made: it may wait a while.
+        std::fputs("The running IDE asks whether it may close; this start waits for the answer.\n", stderr);
+      }
+    }
+  }
+  return true;
+}
 }  // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
@@ -20,7 +43,7 @@ QString SingleInstance::ServerPath() {
   return QDir(QString::fromStdString(plat::msg::EndpointFolder())).filePath(QString::fromUtf8(kInstanceLockName));
 }
 
-SingleInstance::Outcome SingleInstance::CheckAndHandOver(const QString& command, QString* why) {
+SingleInstance::Outcome SingleInstance::CheckAndHandOver(const QStringList& commands, QString* why) {
   // The folder is checked before anything connects: a server in a folder
   // that another user made is theirs.
   std::string problem;
@@ -39,11 +62,13 @@ SingleInstance::Outcome SingleInstance::CheckAndHandOver(const QString& command,
         if (why) *why = path + QStringLiteral(" is served by a program of another user");
         return Outcome::kRefused;
       }
-      // A zero byte ends the command: a file name may hold any other byte.
-      socket.write(command.toUtf8() + '\0');
+      // A zero byte ends each command: a file name may hold any other byte.
+      QByteArray sent;
+      for (const QString& command : commands) sent += command.toUtf8() + '\0';
+      socket.write(sent);
       socket.waitForBytesWritten(limit);
       // An instance that is ending closes the connection, or never answers.
-      const bool taken = (socket.bytesAvailable() > 0 || socket.waitForReadyRead(limit)) && socket.read(1) == QByteArray(1, kTaken);
+      const bool taken = AllTaken(socket, commands.size(), limit);
       socket.disconnectFromServer();
       if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(limit);
       if (taken) return Outcome::kHandedOver;
@@ -81,6 +106,12 @@ void SingleInstance::Drain(QLocalSocket* socket) {
   QList<QByteArray> commands;
   for (qsizetype end; (end = pending.indexOf('\0')) >= 0; pending.remove(0, end + 1)) commands << pending.left(end);
   if (!pending.isEmpty()) pending_.insert(socket, pending);
+  if (holding_) {
+    for (const QByteArray& command : commands) held_.append({QPointer<QLocalSocket>(socket), QString::fromUtf8(command)});
+    socket->write(QByteArray(commands.size(), kHeld));
+    socket->flush();
+    return;
+  }
   // The start is answered before the file opens: a message the opening shows cannot keep it waiting.
   socket->write(QByteArray(commands.size(), kTaken));
   socket->flush();
@@ -88,7 +119,26 @@ void SingleInstance::Drain(QLocalSocket* socket) {
   for (const QByteArray& command : commands) emit Activated(QString::fromUtf8(command));
 }
 
+void SingleInstance::Hold() { holding_ = true; }
+
+void SingleInstance::Release() {
+  holding_ = false;
+  const auto kept = std::exchange(held_, {});
+  QStringList taken;
+  for (const auto& [socket, command] : kept) {
+    if (!socket || socket->state() != QLocalSocket::ConnectedState) continue;  // that start went on by itself
+    socket->write(QByteArray(1, kTaken));
+    socket->flush();
+    taken << command;
+  }
+  // The question that held them is still being closed: the files open after it.
+  if (!taken.isEmpty())
+    QMetaObject::invokeMethod(this, [this, taken] { for (const QString& c : taken) emit Activated(c); }, Qt::QueuedConnection);
+}
+
 void SingleInstance::Stop() {
+  holding_ = false;
+  held_.clear();
   if (!server_) return;
   server_->close();
   // The starts waiting on these connections see them end unanswered and start on their own.

@@ -1,12 +1,19 @@
 // One IDE per user: the first start listens on a per-user local server named
-// as the instance lock; a later start hands its open command to the first,
+// as the instance lock; a later start hands its open commands to the first,
 // which comes forward, and ends. The first answers each command it takes with
-// one byte; a start whose command is not taken (the first is ending) becomes
-// the first itself, so no file it was asked to open is lost.
+// one byte; a start whose commands are not all taken (the first is ending)
+// becomes the first itself, so no file it was asked to open is lost. While
+// the first asks whether to close, it answers "wait" and keeps the commands
+// until the user has answered: taken when the IDE stays, left to the start
+// when it closes.
 #pragma once
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QStringList>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -35,11 +42,19 @@ class SingleInstance : public QObject {
     kHandedOver,  // another instance runs and took `command`
     kRefused,     // the endpoint folder is not private to this user: nothing was sent
   };
-  // Hands `command` (may be empty) to a running instance, or becomes the
-  // first. Nothing is sent to, nor served from, a folder or a peer that is
-  // not this user's alone; `why` then says what was wrong.
-  Outcome CheckAndHandOver(const QString& command, QString* why = nullptr);
+  // Hands `commands` (one empty command: just come forward) to a running
+  // instance, or becomes the first. Nothing is sent to, nor served from, a
+  // folder or a peer that is not this user's alone; `why` then says what was wrong.
+  Outcome CheckAndHandOver(const QStringList& commands, QString* why = nullptr);
+  Outcome CheckAndHandOver(const QString& command, QString* why = nullptr) {
+    return CheckAndHandOver(QStringList{command}, why);
+  }
 
+  // The IDE asks whether it may close: commands that come meanwhile are kept.
+  void Hold();
+  // It stays: the kept commands are taken (announced once control is back in the event loop).
+  void Release();
+  int HeldCommands() const { return static_cast<int>(held_.size()); }
   // The IDE is closing: no command is taken any more, and the starts whose
   // commands wait unanswered become the first instance themselves.
   void Stop();
@@ -54,6 +69,8 @@ class SingleInstance : public QObject {
   void Drain(QLocalSocket* socket);
   std::unique_ptr<QLocalServer> server_;
   QHash<QLocalSocket*, QByteArray> pending_;  // bytes of a command not yet ended
+  bool holding_ = false;
+  QList<QPair<QPointer<QLocalSocket>, QString>> held_;  // commands kept while holding, with their starts
 };
 
 }  // namespace studio

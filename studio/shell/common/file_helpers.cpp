@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 
 #include "platform/paths.h"
 
@@ -60,6 +63,16 @@ bool FileExists(const QString& path) {
   // Asked, not opened: opening a named pipe or a device could block the window.
   const std::string native = Native(path);
   return plat::FileExists(native) && ::faccessat(AT_FDCWD, native.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+QString WhyNotAReadableFile(const QString& path) {
+  const std::string native = Native(path);
+  struct stat st {};
+  int error = 0;
+  if (::stat(native.c_str(), &st) != 0) error = errno;
+  else if (S_ISDIR(st.st_mode)) error = EISDIR;
+  else if (::faccessat(AT_FDCWD, native.c_str(), R_OK, AT_EACCESS) != 0) error = errno;
+  return error ? QString::fromLocal8Bit(std::strerror(error)) : QString();
 }
 
 bool IsSpecialFile(const QString& path) {

@@ -24,6 +24,8 @@ void SplitPathParts(const QString& path, QString& drive, QString& folder, QStrin
 // a device does not count). The file is not opened.
 bool FileExists(const QString& path);
 bool FileExistsEx(const QString& path);
+// Why FileExists is false for `path`, in the system's words ("No such file or directory").
+QString WhyNotAReadableFile(const QString& path);
 // A named pipe, device or socket: something that is neither a file nor a folder.
 bool IsSpecialFile(const QString& path);
 // True when the file exists and this user may not write it.

@@ -59,6 +59,9 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   markerDefine(Bookmark, kBookmarkMarker);
   markerDefine(Background, kCurrentLineMarker);
   SendScintilla(SCI_FOLDDISPLAYTEXTSETSTYLE, SC_FOLDDISPLAYTEXT_BOXED);
+  // A line end typed or deleted at the edge of a collapsed block opens it
+  // first: text never goes into a block where the view does not show it.
+  SendScintilla(SCI_SETAUTOMATICFOLD, SC_AUTOMATICFOLD_SHOW);
 
   connect(this, &QsciScintillaBase::SCN_MODIFYATTEMPTRO, this,
           [this] { ReportFailedOperation(0x40000000u); });

@@ -14,7 +14,9 @@ class DocumentHost {
   virtual QWidget* OpenDocument(const QString& path) = 0;
 };
 
-// The framework's text when a document cannot be opened.
-inline constexpr char kFailedToOpenDocument[] = "Failed to open document.";
+// The text when a document cannot be opened: the file and the reason.
+inline QString FailedToOpenText(const QString& path, const QString& why) {
+  return QStringLiteral("Failed to open document %1.\n%2").arg(path, why).trimmed();
+}
 
 }  // namespace studio

@@ -44,6 +44,7 @@
 #include "frame/command_table.h"
 #include "frame/editor_services_adapter.h"
 #include "frame/example_files.h"
+#include "frame/file_drops.h"
 #include "frame/keyboard_state_panes.h"
 #include "frame/print_setup.h"
 #include "frame/tab_groups.h"
@@ -92,6 +93,7 @@ CMainFrame::CMainFrame(QWidget* parent)
   setWindowTitle(LoadString(ids::kMainTitle));
   setCentralWidget(groups_->Widget());
   setAcceptDrops(true);
+  new FileDrops(*this, [this](const QStringList& paths) { emit FilesDropped(paths); });
   setDockNestingEnabled(true);
   resize(1024, 720);
 
@@ -514,7 +516,7 @@ QWidget* CMainFrame::OpenDocument(const QString& path) {
     return nullptr;
   }
   if (!FileExists(full)) {
-    MessageBoxKind(1, QString::fromUtf8(kFailedToOpenDocument));
+    MessageBoxKind(1, FailedToOpenText(full, WhyNotAReadableFile(full)));
     return nullptr;
   }
   const editor::CChildFrame* before = ActiveWindow();
@@ -668,8 +670,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  emit CloseAsked();
   if (saveAllModified && !saveAllModified()) {
     event->ignore();
+    emit CloseRefused();
     return;
   }
   // The user has answered for every document: close them without asking again.
@@ -677,6 +681,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   for (QMdiArea* area : groups_->Areas()) area->closeAllSubWindows();
   if (!groups_->Windows().isEmpty()) {
     event->ignore();
+    emit CloseRefused();
     return;
   }
   timer_->stop();
@@ -685,16 +690,5 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   emit Closed();
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void CMainFrame::dropEvent(QDropEvent* event) {
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
-  if (!paths.isEmpty()) emit FilesDropped(paths);
-  event->acceptProposedAction();
-}
 
 }  // namespace studio

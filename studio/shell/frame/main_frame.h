@@ -151,6 +151,10 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void FileViewRefreshDue();
   // Build > Download...: the download dialog (run by the IDE's build part).
   void DownloadDialogRequested();
+  // The frame asks whether it may close (its documents' questions stand)...
+  void CloseAsked();
+  // ...and stays open: the user cancelled, or a window would not close.
+  void CloseRefused();
   // The frame has agreed to close: the IDE ends.
   void Closed();
 
@@ -158,8 +162,6 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
 
  private:
   // The program and list written with a handed-over file, when their files

@@ -65,6 +65,7 @@ CSysProfileDlg::CSysProfileDlg(const LogFont& editorFont, std::function<void(con
   row->addStretch();
   QPushButton* setDefault = AddButton(row, 3, QStringLiteral("Set Default"), this);
   QPushButton* ok = AddButton(row, 1, QStringLiteral("OK"), this);
+  ok->setDefault(true);  // Return anywhere in the pages is OK
   QPushButton* cancel = AddButton(row, 2, QStringLiteral("Cancel"), this);
   layout->addLayout(row);
 

@@ -114,16 +114,44 @@ TEST(StartUp, DdeSwitchOpensNothing) {
   }
 }
 
-TEST(StartUp, TwoPathsAreOneMissingPath) {
+// Several files on a command line each open, whether the program was given
+// them as arguments or as one command text; each that fails is named with its reason.
+TEST(StartUp, EachFileOfTheCommandLineOpens) {
   QTemporaryDir dir;
-  const QString a = MakeSource(dir, "a.brb"), b = MakeSource(dir, "b.brb");
-  test::ScopedPrompts scope;
-  CBrisStudioApp app("\"" + a + "\" \"" + b + "\"");
-  ASSERT_TRUE(app.InitInstance());
-  EXPECT_TRUE(OpenPaths(app).isEmpty());
-  ASSERT_EQ(scope.prompts->shown.size(), 1u);
-  EXPECT_EQ(scope.prompts->shown[0].text, "Failed to open document.");
-  EXPECT_TRUE(app.Started());  // the program runs on
+  const QString a = MakeSource(dir, "a.brb"), b = MakeSource(dir, "b b.brb");
+  const QString missing = dir.filePath("missing.brb"), folder = dir.path();
+  const struct {
+    const char* name;
+    QString text;
+    QStringList arguments;
+  } cases[] = {
+      {"arguments", a + " " + missing + " " + b + " " + folder, {a, missing, b, folder}},
+      {"one quoted text", "\"" + a + "\" \"" + missing + "\" \"" + b + "\" " + folder, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScopedPrompts scope;
+    CBrisStudioApp app(c.text, c.arguments);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(OpenPaths(app), (QStringList{a, b}));
+    ASSERT_EQ(scope.prompts->shown.size(), 2u);
+    EXPECT_EQ(scope.prompts->shown[0].text, "Failed to open document " + missing + ".\nNo such file or directory");
+    EXPECT_EQ(scope.prompts->shown[1].text, "Failed to open document " + folder + ".\nIs a directory");
+    EXPECT_TRUE(app.Started());  // the program runs on
+  }
+}
+
+TEST(DdeCommand, CommandLinePaths) {
+  QTemporaryDir dir;
+  const QString spaced = MakeSource(dir, "with blank.brb");
+  EXPECT_EQ(CommandLinePaths(spaced), QStringList{spaced});                   // one text naming a file
+  EXPECT_EQ(CommandLinePaths("\"" + spaced + "\""), QStringList{spaced});     // quoted
+  EXPECT_EQ(CommandLinePaths(spaced, spaced.split(' ')), QStringList{spaced});  // split by a shell
+  EXPECT_EQ(CommandLinePaths("/x/gone.brb"), QStringList{"/x/gone.brb"});
+  EXPECT_EQ(CommandLinePaths("/x/a.brb /y/b.brb"), (QStringList{"/x/a.brb", "/y/b.brb"}));
+  EXPECT_EQ(CommandLinePaths("/x/a.brb /DDE", {"/x/a.brb", "/DDE"}), QStringList{"/x/a.brb"});
+  EXPECT_TRUE(CommandLinePaths("/dde").isEmpty());
+  EXPECT_TRUE(CommandLinePaths("").isEmpty());
 }
 
 TEST(StartUp, APathWithDoubleQuotesOpens) {
@@ -223,6 +251,38 @@ TEST(SingleInstance, AClosingIdeLeavesTheFileToTheStartThatBroughtIt) {
   ASSERT_TRUE(first.MainFrame()->close());
   EXPECT_EQ(StartLater(MakeDdeOpen(path)), SingleInstance::Outcome::kFirst);
   EXPECT_TRUE(OpenPaths(first).isEmpty());
+}
+
+// While the IDE asks whether it may close, a start's files wait for the
+// answer: taken when it stays open, left to the start when it closes.
+TEST(SingleInstance, FilesHandedOverWhileTheIdeAsksToCloseWaitForTheAnswer) {
+  for (const bool stays : {true, false}) {
+    SCOPED_TRACE(stays ? "stays" : "closes");
+    SingleInstance first;
+    ASSERT_EQ(first.CheckAndHandOver(QString()), SingleInstance::Outcome::kFirst);
+    QSignalSpy activated(&first, &SingleInstance::Activated);
+    first.Hold();
+    std::atomic<bool> done{false};
+    SingleInstance::Outcome outcome{};
+    const QStringList commands{MakeDdeOpen("/x/a.brb"), MakeDdeOpen("/x/b.brb")};
+    std::thread later([&] {
+      SingleInstance instance;
+      outcome = instance.CheckAndHandOver(commands);
+      done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.HeldCommands() == 2; }, 10000));
+    EXPECT_FALSE(done.load());  // the start waits for the answer
+    EXPECT_TRUE(activated.isEmpty());
+    if (stays) first.Release();
+    else first.Stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+    later.join();
+    EXPECT_EQ(outcome, stays ? SingleInstance::Outcome::kHandedOver : SingleInstance::Outcome::kFirst);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(activated.size(), stays ? 2 : 0);
+    if (stays) EXPECT_EQ(activated[1][0].toString(), commands[1]);
+  }
 }
 
 // An instance that reads the command and ends without taking it (it was

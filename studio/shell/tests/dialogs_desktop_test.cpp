@@ -27,6 +27,7 @@ constexpr Point kEditToolbarRow{48, 54};
 constexpr Point kFindNextRow{295, 54};  // the second entry's text
 constexpr Point kReset{357, 368};
 constexpr Point kHelpStatementsLink{106, 66};  // "Statements" in the help page's contents
+constexpr Point kTabSizeField{245, 297};       // Preference Setup's Tab Size field, from the dialog's corner
 constexpr char kEditDefault[] =
     "57636,57640,57641,32782,32784,0,32799,32798,32915,32919,0,32770,0,32775,32949,32802,32838,32832,32835,0,32829,"
     "57651,57652,57650";
@@ -148,6 +149,30 @@ TEST_F(DialogsDesktopTest, PrintSetupAndPrinterFontDialogs) {
   session_.Screenshot("printer_font");
   ASSERT_TRUE(session_.Key("Escape"));
   EXPECT_TRUE(session_.WaitForNoWindow("^Printer Font Setup$", kWindowLimit));
+}
+
+// Return in Preference Setup is OK, wherever the keys are: the dialog closes
+// and what OK stores is stored (the terminal numbers only OK writes).
+TEST_F(DialogsDesktopTest, ReturnInPreferenceSetupIsOk) {
+  // As opened, and with the keys in a page's number field.
+  for (const char* place : {"opened", "tab_size_field"}) {
+    SCOPED_TRACE(place);
+    const std::size_t before = Settings().find("Max Line=");
+    ASSERT_TRUE(session_.Activate(frame_));
+    ASSERT_TRUE(session_.Key("alt+t"));
+    ASSERT_TRUE(session_.Key("Down"));
+    ASSERT_TRUE(session_.Key("Return"));  // "Preference..."
+    const std::optional<WindowId> dialog = session_.WaitForWindow("^Preference Setup$", kWindowLimit);
+    ASSERT_TRUE(dialog) << session_.Screenshot("preference_none");
+    ASSERT_TRUE(session_.Activate(*dialog));
+    if (std::string(place) == "tab_size_field") ASSERT_TRUE(session_.Click(*dialog, kTabSizeField.x, kTabSizeField.y));
+    session_.Screenshot(std::string("preference_return_") + place);
+    ASSERT_TRUE(session_.Key("Return"));
+    EXPECT_TRUE(session_.WaitForNoWindow("^Preference Setup$", kWindowLimit))
+        << session_.Screenshot(std::string("preference_stays_") + place);
+    if (before == std::string::npos) EXPECT_TRUE(WaitUntil([&] { return Settings().find("Max Line=10000") != std::string::npos; }, 10s)) << Settings();
+    session_.Key("Escape");  // a dialog that stayed
+  }
 }
 
 // F1 shows the help page in the IDE's own window, on a machine without a browser.

@@ -510,7 +510,8 @@ TEST_F(FrameCommands, ABuildRequestForAMissingFileIsReportedAndBuildsNothingElse
   EXPECT_TRUE(scoped.prompts->shown.empty());  // not while the asking program waits for its answer
   QApplication::processEvents();
   ASSERT_EQ(scoped.prompts->shown.size(), 1u);
-  EXPECT_EQ(scoped.prompts->shown[0].text, QString::fromUtf8(kFailedToOpenDocument));
+  EXPECT_EQ(scoped.prompts->shown[0].text,
+            "Failed to open document " + dir.filePath("gone.brb") + ".\nNo such file or directory");
   EXPECT_EQ(builds, 0);
 }
 

@@ -449,6 +449,35 @@ TEST(EditControlMargins, ACollapsedBlockShowsItsTextAsTheTip) {
   EXPECT_EQ(c.ToolTipAt({afterHeader.x(), LineMiddleY(c, 3)}), "") << "a line of no block";
 }
 
+// An edit at the edge of a collapsed block lands where the view shows it:
+// the block opens first, so no typed or joined line hides inside it.
+TEST(EditControlOutlining, AnEditAtTheEdgeOfACollapsedBlockOpensItFirst) {
+  struct Case {
+    const char* name;
+    int caretLine;  // the caret goes to this line's end, or its start
+    bool atEnd;
+    Qt::Key key;
+    const char* text;
+  } cases[] = {
+      {"Return after the header", 0, true, Qt::Key_Return, "Sub A()\ny\n  x = 1\nEND Sub\nz = 2\n"},
+      {"Delete after the header", 0, true, Qt::Key_Delete, "Sub A()  x = 1\nEND Sub\nz = 2\n"},
+      {"Backspace below the block", 3, false, Qt::Key_Backspace, "Sub A()\n  x = 1\nEND Subz = 2\n"},
+  };
+  for (const Case& c : cases) {
+    LoneView v("Sub A()\n  x = 1\nEND Sub\nz = 2\n");
+    CCustomEditCtrl& control = *v.control;
+    control.foldLine(0);
+    ASSERT_FALSE(control.SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 1UL)) << c.name;
+    control.SetCaretPosition(c.atEnd ? control.LineEndPosition(c.caretLine) : control.LineStartPosition(c.caretLine));
+    QTest::keyClick(&control, c.key);
+    if (c.key == Qt::Key_Return) QTest::keyClicks(&control, "y");
+    EXPECT_EQ(control.text(), c.text) << c.name;
+    for (int line = 0; line < control.lines(); ++line)
+      EXPECT_TRUE(control.SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, static_cast<unsigned long>(line)))
+          << c.name << ": line " << line << " hidden";
+  }
+}
+
 }  // namespace
 }  // namespace editor
 

@@ -1,0 +1,155 @@
+// Documents as a user meets them on a real X server: typing next to a
+// collapsed block, a file handed over while the IDE asks whether to close,
+// several files on the command line, and files dropped on the IDE's windows.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "desktop_session.h"
+
+namespace desktop::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWindowLimit = 20s;
+constexpr char kFrameTitle[] = "^BrisBASIC Studio$";
+constexpr char kBoxTitle[] = "^BrisBASIC Studio2$";
+constexpr char kSub[] = "Sub Main()\r\n    PRINT 1\r\nEnd Sub\r\n";
+// Places from the frame's top left corner at the size it first opens with (1024 x 720).
+struct Point {
+  int x, y;
+};
+constexpr Point kText{500, 300};           // in the source, below its lines
+constexpr Point kFirstLineFold{238, 123};   // the collapse box of the source's first line
+constexpr Point kFirstLineText{311, 123};  // the first line's text
+constexpr Point kToolBar{290, 33};          // the Standard tool bar
+constexpr Point kFileList{81, 468};
+constexpr Point kFirstTab{314, 98};        // with two documents open        // the File View's file list
+
+class DocumentsDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session_.Ready()) << session_.Error(); }
+  void TearDown() override {
+    if (HasFailure()) session_.Screenshot(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("_failed"));
+  }
+  std::string Source(const std::string& name, const std::string& text = "PRINT 1\r\n") {
+    const std::string path = session_.Root() + "tmp/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // Starts the IDE with `files` on its command line and waits for its frame.
+  WindowId StartIde(const std::vector<std::string>& files, const std::string& name = "ide") {
+    std::vector<std::string> argv{STAGE_DIR "/BrisStudio2"};
+    argv.insert(argv.end(), files.begin(), files.end());
+    ide_ = session_.Start(name, argv);
+    EXPECT_GT(ide_, 0);
+    const std::optional<WindowId> frame = session_.WaitForWindow(kFrameTitle, kStartLimit);
+    EXPECT_TRUE(frame) << ReadFile(session_.LogOf(name));
+    if (frame) EXPECT_TRUE(session_.Activate(*frame));
+    return frame.value_or(0);
+  }
+  // A line typed at the top of the document in front and saved: `path` holds it.
+  void TypeAndSave(WindowId frame, const std::string& path, const std::string& line) {
+    ASSERT_TRUE(session_.Activate(frame));
+    ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
+    ASSERT_TRUE(session_.Key("ctrl+Home"));
+    ASSERT_TRUE(session_.Type(line));
+    ASSERT_TRUE(session_.Key("ctrl+s"));
+    EXPECT_TRUE(WaitForText(path, line, 10s)) << path << ":\n" << ReadFile(path);
+  }
+
+  DesktopSession session_{{DESKTOP_SHOTS}};
+  pid_t ide_ = -1;
+};
+
+// Sub Main collapsed, a click on its line, End, Return and a line typed: the
+// line stands in the file where the view shows it, after Sub Main's first line
+// only once the block shows it so.
+TEST_F(DocumentsDesktopTest, ALineTypedAfterACollapsedBlockLandsWhereItIsShown) {
+  const std::string path = Source("fold.brb", kSub);
+  const WindowId frame = StartIde({path});
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(session_.Click(frame, kFirstLineFold.x, kFirstLineFold.y));
+  session_.Screenshot("fold_collapsed");
+  ASSERT_TRUE(session_.Click(frame, kFirstLineText.x, kFirstLineText.y));
+  ASSERT_TRUE(session_.Key("End"));
+  ASSERT_TRUE(session_.Key("Return"));
+  ASSERT_TRUE(session_.Type("' typed"));
+  session_.Screenshot("fold_typed");
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  ASSERT_TRUE(WaitForText(path, "' typed", 10s)) << ReadFile(path);
+  // The block opened to take the line: the view shows it as Sub Main's first line, as the file has it.
+  const std::optional<double> thirdLine = session_.Darkest(frame, {kFirstLineText.x - 60, kFirstLineText.y + 29, 200, 12});
+  EXPECT_EQ(ReadFile(path).find("Sub Main()\r\n"), 0u) << ReadFile(path);
+  EXPECT_NE(ReadFile(path).find("' typed\r\n    PRINT 1\r\n"), std::string::npos) << ReadFile(path);
+  ASSERT_TRUE(thirdLine);
+  EXPECT_LT(*thirdLine, 0.5) << "the line after the typed one (PRINT 1) is hidden: " << session_.Screenshot("fold_hidden");
+}
+
+// While "Save changes?" stands a second start brings a file; the user answers
+// No: the closing IDE ends, and the second start runs as the first with the file.
+TEST_F(DocumentsDesktopTest, AFileHandedOverWhileTheIdeAsksToCloseOpensAfterNo) {
+  const std::string first = Source("first.brb"), handed = Source("handed.brb");
+  const WindowId frame = StartIde({first});
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
+  ASSERT_TRUE(session_.Type("' edit"));
+  ASSERT_TRUE(session_.Key("alt+F4"));
+  const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+  ASSERT_TRUE(box) << session_.Screenshot("handover_no_box");
+  const pid_t second = session_.Start("second", {STAGE_DIR "/BrisStudio2", handed});
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(WaitForText(session_.LogOf("second"), "waits for the answer", 10s))
+      << "the second start did not wait: " << ReadFile(session_.LogOf("second"));
+  ASSERT_TRUE(session_.Activate(*box));
+  ASSERT_TRUE(session_.Key("alt+n"));  // "&No"
+  EXPECT_TRUE(session_.WaitForExit(ide_, kWindowLimit));
+  const std::optional<WindowId> next = session_.WaitForWindow(kFrameTitle, kStartLimit);
+  ASSERT_TRUE(next) << ReadFile(session_.LogOf("second"));
+  TypeAndSave(*next, handed, "' in the second");
+  EXPECT_EQ(ReadFile(first), "PRINT 1\r\n");
+  EXPECT_TRUE(session_.Running(second));
+}
+
+// Two files on the command line, and one missing: each file that is there
+// opens; the missing one is named with the reason.
+TEST_F(DocumentsDesktopTest, EachFileOnTheCommandLineOpens) {
+  const std::string a = Source("a.brb"), b = Source("b.brb"), missing = session_.Root() + "tmp/missing.brb";
+  ide_ = session_.Start("ide", {STAGE_DIR "/BrisStudio2", a, missing, b});
+  ASSERT_GT(ide_, 0);
+  const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kStartLimit);
+  ASSERT_TRUE(box) << ReadFile(session_.LogOf("ide"));
+  session_.Screenshot("command_line_missing");
+  ASSERT_TRUE(session_.Activate(*box));
+  ASSERT_TRUE(session_.Key("Return"));
+  const std::optional<WindowId> frame = session_.WaitForWindow(kFrameTitle, kStartLimit);
+  ASSERT_TRUE(frame);
+  ASSERT_TRUE(session_.Activate(*frame));
+  TypeAndSave(*frame, b, "' b");  // the last opened is in front
+  ASSERT_TRUE(session_.Click(*frame, kFirstTab.x, kFirstTab.y));
+  TypeAndSave(*frame, a, "' a");
+}
+
+// A file dropped from a file manager opens wherever it lands: on the source
+// text, on the tool bar, on the File View's list.
+TEST_F(DocumentsDesktopTest, ADroppedFileOpensWhereverItIsDropped) {
+  const WindowId frame = StartIde({Source("shown.brb")});
+  ASSERT_NE(frame, 0u);
+  const struct {
+    const char* name;
+    Point at;
+  } places[] = {{"text", kText}, {"tool_bar", kToolBar}, {"file_list", kFileList}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    const std::string dropped = Source(std::string("dropped_") + place.name + ".brb");
+    std::string why;
+    EXPECT_TRUE(session_.DropFiles({dropped}, frame, place.at.x, place.at.y, &why)) << why;
+    session_.Screenshot(std::string("dropped_on_") + place.name);
+    TypeAndSave(frame, dropped, std::string("' dropped on ") + place.name);
+  }
+}
+
+}  // namespace
+}  // namespace desktop::testing
