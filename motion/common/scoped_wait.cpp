@@ -23,6 +23,8 @@ QDialog* NewWaitBox(unsigned dialogId, const char* labelId, const QString& text,
   return dialog;
 }
 
+QString PleaseWait() { return DialogText(ScopedWait::kDialogId, QStringLiteral("Please Wait......")); }
+
 void ShowWaitBox(QDialog* box) {
   // Only the box takes input while its command runs: a click elsewhere could
   // start a robot request inside the one under way.
