@@ -43,6 +43,7 @@ ScopedWait::~ScopedWait() { Close(); }
 void ScopedWait::SetText(const QString& text) {
   if (!dialog_) return;
   if (auto* label = dialog_->findChild<QLabel*>(QStringLiteral("1268"))) label->setText(text);
+  dialog_->adjustSize();  // a longer text is shown whole
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
