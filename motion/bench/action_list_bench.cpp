@@ -1,7 +1,11 @@
 // action_list_bench: times the save of a continuous-frames list of 450 items
 // (the most the page holds), the .frs alone and the Save's program with it,
-// in an empty folder and in one that holds many other files.
+// in an empty folder and in one that holds many other files; with --load, the
+// page's Load of a list of N items instead (offscreen).
 //   action_list_bench [--files N] [--runs N]
+//   action_list_bench --load N
+#include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,8 @@
 
 #include "continuous/servo_action_page.h"
 #include "generate/basic_program.h"
+#include "grid/x_list_ctrl.h"
+#include "platform_qt/recording_prompts.h"
 
 namespace {
 
@@ -59,12 +65,42 @@ double TimeSaves(int runs, Save save) {
   return Median(ms);
 }
 
+// The page's Load of a list of `items` items, as a user's click runs it.
+int TimeLoad(int argc, char** argv, int items) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  const QString frs = dir.filePath(QStringLiteral("long.frs"));
+  QFile file(frs);
+  if (!dir.isValid() || !file.open(QIODevice::WriteOnly)) {
+    std::fprintf(stderr, "action_list_bench: cannot write the list\n");
+    return 1;
+  }
+  file.write("[ID]\r\nSignature=FRAMES\r\nM1=en: 1 ,  0\r\nM2=en: 1 ,  1\r\nREPEAT=0\r\n[FRAMES]\r\n");
+  for (int i = 0; i < items; ++i)
+    file.write(QStringLiteral("%1=  Frame%2 : 1 ,   Frame%3 : 1 , 1000\r\n").arg(i).arg(i % 100).arg(i % 50).toLatin1());
+  file.close();
+  plat::qt::test::ScopedPrompts prompts;
+  prompts.prompts->nextPath = frs;
+  motion::CServoAction page;
+  page.resize(1040, 600);
+  page.show();
+  QApplication::processEvents();
+  const auto start = Clock::now();
+  page.LoadActionList();
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  std::printf("a list of %d items (%lld bytes): loaded %d rows in %.0f ms, %zu messages\n", items,
+              static_cast<long long>(QFile(frs).size()), page.Grid()->GetItemCount(), ms, prompts.prompts->shown.size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int files = 20000;
   int runs = 15;
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--load") == 0) return TimeLoad(argc, argv, std::max(0, std::atoi(argv[i + 1])));
     if (std::strcmp(argv[i], "--files") == 0) files = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
   }

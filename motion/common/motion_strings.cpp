@@ -56,6 +56,7 @@ const std::map<unsigned, const char*>& BuiltInStrings() {
       {2102, "Enter an integer between %1 and %2."},
       {2103, "Frame %d could not be stored in the module."},
       {2104, "The file is too large."},
+      {2105, "Loading item %1 of %2..."},
       {36867, "Target pattern failed!"},
       {36868, "Verify failed!"},
       {36869, "Acknowledge time out!"},

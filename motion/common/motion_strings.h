@@ -16,11 +16,12 @@ constexpr unsigned kLanguageWord = 152;
 constexpr unsigned kNonStandardModule = 999;
 constexpr unsigned kSameModuleId = 1001;
 constexpr unsigned kIdBesideHelmsman32 = 1003;
-// The number fields' refusals, a store the modules did not take, a file too large to read.
+// The number fields' refusals, a store the modules did not take, a file too large to read, a long list's load.
 constexpr unsigned kEnterInteger = 2101;
 constexpr unsigned kEnterIntegerBetween = 2102;
 constexpr unsigned kFrameNotStored = 2103;
 constexpr unsigned kFileTooLarge = 2104;
+constexpr unsigned kLoadingItem = 2105;
 }  // namespace ids
 
 // The text of string `id`; nullopt when neither the pack nor the built-in table has it.

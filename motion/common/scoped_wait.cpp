@@ -23,6 +23,8 @@ QDialog* NewWaitBox(unsigned dialogId, const char* labelId, const QString& text,
   return dialog;
 }
 
+QString PleaseWait() { return DialogText(ScopedWait::kDialogId, QStringLiteral("Please Wait......")); }
+
 void ShowWaitBox(QDialog* box) {
   // Only the box takes input while its command runs: a click elsewhere could
   // start a robot request inside the one under way.
@@ -41,6 +43,7 @@ ScopedWait::~ScopedWait() { Close(); }
 void ScopedWait::SetText(const QString& text) {
   if (!dialog_) return;
   if (auto* label = dialog_->findChild<QLabel*>(QStringLiteral("1268"))) label->setText(text);
+  dialog_->adjustSize();  // a longer text is shown whole
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -15,6 +15,8 @@ namespace motion {
 // `labelId` saying `text`, owned by the window on top (`fallback` when there is
 // none), closed by deleting itself. ShowWaitBox shows it, holding the input.
 QDialog* NewWaitBox(unsigned dialogId, const char* labelId, const QString& text, QWidget* fallback);
+// The wait box's own words, "Please Wait......" in the editor's language.
+QString PleaseWait();
 void ShowWaitBox(QDialog* box);
 
 class ScopedWait {

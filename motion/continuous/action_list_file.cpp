@@ -124,8 +124,9 @@ bool WriteActionList(const QString& path, const ActionListHeader& header, const 
                                      {kIdSection, "M1", texts[0]},
                                      {kIdSection, "M2", texts[1]},
                                      {kIdSection, "REPEAT", header.repeat ? "1" : "0"}};
+  // An entry's first cell is padded to its width like the second.
   for (std::size_t row = 0; row < entries.size(); ++row)
-    keys.push_back({kFramesSection, texts[2 + 2 * row], texts[3 + 2 * row]});
+    keys.push_back({kFramesSection, texts[2 + 2 * row], texts[3 + 2 * row], true});
   return plat::ini::WriteStrings(Native(path), keys, plat::ini::Start::kEmpty);
 }
 

@@ -19,6 +19,7 @@
 #include "common/motion_box.h"
 #include "common/motion_paths.h"
 #include "common/motion_strings.h"
+#include "common/scoped_wait.h"
 #include "continuous/action_list_file.h"
 #include "frame/editor_state.h"
 #include "frame/frame_id_dialog.h"
@@ -66,12 +67,11 @@ void FormattedBox(unsigned id, const QString& argument, const QString& why = {})
   box::CurrentPrompts().ShowMessageBox(r);
 }
 
-// The framework's message for a number field out of its range.
+// The message for a number field out of its range, in the editor's language.
 void RangeBox(int low, int high, bool notANumber) {
   box::MessageBoxRequest r;
   r.caption = QString::fromLatin1(kAppTitle);
-  r.text = notANumber ? QStringLiteral("Please enter an integer.")
-                      : QStringLiteral("Please enter an integer between %1 and %2.").arg(low).arg(high);
+  r.text = notANumber ? LoadString(ids::kEnterInteger) : LoadString(ids::kEnterIntegerBetween).arg(low).arg(high);
   r.icon = box::BoxIcon::Warning;
   r.beep = box::Beep::Warning;
   box::CurrentPrompts().ShowMessageBox(r);
@@ -266,7 +266,12 @@ bool CServoAction::TakeFields(bool quiet) {
     const long long value = text.toLongLong(&ok);
     if (!ok || value < 0 || value > n.high) {
       if (!quiet) {
+        // The box takes the focus from the field: that is no leaving of it to report again.
+        refusing_ = true;
         RangeBox(0, n.high, !ok);
+        refusing_ = false;
+        // The field's last good value comes back, so the next focus change finds nothing to refuse.
+        n.edit->setText(QString::number(*n.value));
         n.edit->setFocus();
         n.edit->selectAll();
       }
@@ -295,7 +300,9 @@ void CServoAction::UpdateItemButtons() {
 
 void CServoAction::InsertActionItem(int row, int frame0, int frame1, int delay, bool check0, bool check1,
                                     bool select) {
-  grid_->setUpdatesEnabled(false);
+  // A load freezes the grid once for all its items.
+  const bool freeze = grid_->updatesEnabled();
+  if (freeze) grid_->setUpdatesEnabled(false);
   row = grid_->InsertItem(row, QString::number(row));
   const QColor black(Qt::black);
   grid_->SetItemText(row, 1, FrameText(frame0), black, kFrameCellColor);
@@ -304,7 +311,7 @@ void CServoAction::InsertActionItem(int row, int frame0, int frame1, int delay, 
   grid_->SetCellCheck(row, 1, check0 ? kCheckSet : kCheckClear);
   grid_->SetCellCheck(row, 2, check1 ? kCheckSet : kCheckClear);
   for (int r = row + 1; r < grid_->GetItemCount(); ++r) grid_->SetItemText(r, kColumnItem, QString::number(r));
-  grid_->setUpdatesEnabled(true);
+  if (freeze) grid_->setUpdatesEnabled(true);
   if (select) SelectActionItem(row);
   UpdateItemButtons();
 }
@@ -330,7 +337,9 @@ void CServoAction::SelectActionItem(int row) {
     itemNumber_->setText(grid_->GetItemText(row, kColumnItem));
     frame_[0]->setCurrentIndex(ScanFrameNumber(grid_->GetItemText(row, 1)));
     frame_[1]->setCurrentIndex(ScanFrameNumber(grid_->GetItemText(row, 2)));
-    delay_->setText(QString::number(ScanDelay(grid_->GetItemText(row, kColumnDelay))));
+    // The field's last good value is the item's, should a typed one be refused.
+    fields_.delay = ScanDelay(grid_->GetItemText(row, kColumnDelay));
+    delay_->setText(QString::number(fields_.delay));
   }
   selecting_ = false;
 }
@@ -339,6 +348,7 @@ void CServoAction::ClearItemFields() {
   itemNumber_->clear();
   frame_[0]->setCurrentIndex(0);
   frame_[1]->setCurrentIndex(0);
+  fields_.delay = 0;
   delay_->setText(QStringLiteral("0"));
 }
 
@@ -370,7 +380,7 @@ bool CServoAction::eventFilter(QObject* watched, QEvent* event) {
       if (TakeFields()) ApplyItemDelay();
       return true;
     }
-  } else if (event->type() == QEvent::FocusOut && watched == delay_ && initialised_) {
+  } else if (event->type() == QEvent::FocusOut && watched == delay_ && initialised_ && !refusing_) {
     if (TakeFields()) ApplyItemDelay();
   }
   return QWidget::eventFilter(watched, event);
@@ -467,24 +477,24 @@ void CServoAction::LoadActionList() {
   TakeFields();
   const QString path = AskOpenFileName(kActionListFilter);
   if (path.isEmpty()) return;
+  // A long list is read and added under a box that counts its items; every message closes it first.
+  std::optional<ScopedWait> wait;
+  constexpr qint64 kLongListBytes = 64 * 1024;
+  if (QFileInfo(path).size() > kLongListBytes)
+    wait.emplace(PleaseWait(), this);
   const ActionListContents contents = ReadActionList(path);
-  if (contents.tooLarge) {
-    StringBox(ids::kFileTooLarge, box::BoxButtons::Ok, box::BoxIcon::Warning);
-    return;
-  }
-  if (!contents.signatureOk) {
-    StringBox(kInvalidFileFormat, box::BoxButtons::Ok, box::BoxIcon::Warning);
-    return;
-  }
+  const auto refuse = [&](unsigned id) {
+    wait.reset();
+    StringBox(id, box::BoxButtons::Ok, box::BoxIcon::Warning);
+  };
+  if (contents.tooLarge) return refuse(ids::kFileTooLarge);
+  if (!contents.signatureOk) return refuse(kInvalidFileFormat);
   name_ = QFileInfo(path).fileName();
   actionListPath_ = QFileInfo(path).absoluteFilePath();
   programPath_ = ReplaceExtension(actionListPath_, QStringLiteral("brb"));
   name_label_->setText(name_);
   // Both module lines are checked before the list is touched, so a bad file leaves it whole.
-  if (!contents.module0 || !contents.module1) {
-    StringBox(kInvalidFileFormat, box::BoxButtons::Ok, box::BoxIcon::Warning);
-    return;
-  }
+  if (!contents.module0 || !contents.module1) return refuse(kInvalidFileFormat);
   grid_->DeleteAllItems();
   fields_.run0 = contents.module0->run;
   fields_.id0 = std::clamp(contents.module0->id, 0, 31);
@@ -496,23 +506,47 @@ void CServoAction::LoadActionList() {
   // A loaded list has no row selected: no earlier item's values stay in the item's controls.
   ClearItemFields();
 
+  // The items go into a frozen grid that takes them in one pass.
+  const int items = static_cast<int>(contents.entries.size());
+  const bool counted = items > kMaxItems;
+  const auto progress = [&](int item) {
+    const QString text = LoadString(ids::kLoadingItem).arg(item + 1).arg(items);
+    if (wait) wait->SetText(text);
+    else wait.emplace(text, this);
+  };
+  const auto pause = [&] {
+    wait.reset();
+    grid_->Model()->EndBulkAppend();
+    grid_->setUpdatesEnabled(true);
+  };
+  const auto resume = [&] {
+    grid_->setUpdatesEnabled(false);
+    grid_->Model()->BeginBulkAppend();
+  };
   const int maxFrameId = RobotLink::Instance().MaxFrameId();
-  // A frame number the modules cannot hold is asked again; false stops the reading.
+  // A frame number the modules cannot hold is asked again, with the list shown
+  // as it stands and no box under the question; false stops the reading.
   auto checkFrame = [&](int& frame) {
     // A negative number names no slot either.
     if (frame >= 0 && frame < maxFrameId) return true;
+    pause();
     if (StringBox(kFrameIdTooLarge, box::BoxButtons::YesNo, box::BoxIcon::Question) != box::Button::Yes)
       return false;
     CFrameID dialog(0, this);
     if (dialog.exec() != QDialog::Accepted) return false;
     frame = dialog.Number();
+    resume();
     return true;
   };
-  for (std::size_t i = 0; i < contents.entries.size(); ++i) {
-    FramesEntry e = contents.entries[i];
+  constexpr int kProgressStep = 10000;
+  resume();
+  for (int i = 0; i < items; ++i) {
+    FramesEntry e = contents.entries[static_cast<std::size_t>(i)];
     if (!checkFrame(e.frame0) || !checkFrame(e.frame1)) break;
-    InsertActionItem(static_cast<int>(i), e.frame0, e.frame1, e.delay, e.flag0 != 0, e.flag1 != 0, false);
+    InsertActionItem(i, e.frame0, e.frame1, e.delay, e.flag0 != 0, e.flag1 != 0, false);
+    if (counted && i % kProgressStep == 0) progress(i);
   }
+  pause();
   UpdateItemButtons();
 }
 

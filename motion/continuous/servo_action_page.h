@@ -112,6 +112,7 @@ class CServoAction : public QWidget {
   int framesOffered_ = kFramesOfOldModules;
   bool initialised_ = false;
   bool selecting_ = false;
+  bool refusing_ = false;  // a number field's refusal box is up
   bool lastSaveOk_ = false;  // the last save dialog ended in written files
   IdeHandOffTimings handOffTimings_;
 };

@@ -47,9 +47,26 @@ void CMyScrollBar::OnAction(int action) {
   // that repeats while it waits is dropped, not nested inside it.
   if (reporting_) return;
   reporting_ = true;
+  blocked_ = false;
   scrolled_ = true;
   emit Scrolled(code, code == scroll::kThumbTrack ? thumb : value(), this);
   reporting_ = false;
+  // A box the step showed took the button's release: without it the arrow
+  // would repeat until the next click. A click is one step.
+  if (blocked_ && Repeating()) EndPress();
+}
+
+bool CMyScrollBar::event(QEvent* event) {
+  if (event->type() == QEvent::WindowBlocked && reporting_) blocked_ = true;
+  return QScrollBar::event(event);
+}
+
+void CMyScrollBar::EndPress() {
+  setRepeatAction(SliderNoAction);
+  // The bar lets go of the pressed part as at a release, and its owner hears the end of the scroll.
+  const QPointF at = PartRect(QStyle::SC_ScrollBarSlider).center();
+  QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  mouseReleaseEvent(&release);
 }
 
 void CMyScrollBar::EnableArrows(bool left, bool right) {

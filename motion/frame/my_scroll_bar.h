@@ -36,6 +36,8 @@ class CMyScrollBar : public QScrollBar {
   void EnableArrows(bool left, bool right);
   bool LeftArrowEnabled() const { return leftArrow_; }
   bool RightArrowEnabled() const { return rightArrow_; }
+  // Whether a held arrow or page area steps again by itself.
+  bool Repeating() const { return repeatAction() != SliderNoAction; }
   // Where a part of the bar (an arrow, the thumb, a page area) is drawn.
   QRect PartRect(QStyle::SubControl part) const;
 
@@ -49,15 +51,19 @@ class CMyScrollBar : public QScrollBar {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void OnAction(int action);
+  // Ends a press whose release went to a modal box instead of the bar.
+  void EndPress();
 
   QLineEdit* edit_ = nullptr;  // a sibling; the page owns both
   int module_ = 0;
   int row_ = 0;
   bool scrolled_ = false;   // a step was reported since the last end-scroll
   bool reporting_ = false;  // the owner is handling a step
+  bool blocked_ = false;    // a modal box blocked the bar's window during the step
   bool leftArrow_ = true;
   bool rightArrow_ = true;
 };

@@ -22,7 +22,7 @@ class CXListCtrl : public QTableView {
   CXHeaderCtrl* Header() const { return header_; }
 
   int InsertColumn(int column, const QString& title, Qt::Alignment alignment, int width);
-  int GetItemCount() const { return model_->rowCount(); }
+  int GetItemCount() const { return model_->ItemCount(); }
   int InsertItem(int index, const QString& text, CellColor textColor = {}, CellColor backgroundColor = {});
   bool SetItemText(int item, int column, const QString& text);
   bool SetItemText(int item, int column, const std::optional<QString>& text, CellColor textColor,

@@ -20,7 +20,8 @@ GridColors GridColors::FromSystem() {
 CXListModel::CXListModel(QObject* parent) : QAbstractTableModel(parent), colors_(GridColors::FromSystem()) {}
 
 int CXListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  if (parent.isValid()) return 0;
+  return bulk_ ? shown_ : Rows();
 }
 
 int CXListModel::columnCount(const QModelIndex& parent) const {
@@ -28,7 +29,7 @@ int CXListModel::columnCount(const QModelIndex& parent) const {
 }
 
 bool CXListModel::InRange(int item, int column) const {
-  return item >= 0 && item < rowCount() && column >= 0 && column < columnCount();
+  return item >= 0 && item < Rows() && column >= 0 && column < columnCount();
 }
 
 const CellData* CXListModel::Cell(int item, int column) const {
@@ -96,13 +97,14 @@ Qt::Alignment CXListModel::ColumnAlignment(int column) const {
 CellData CXListModel::NewRecord() const { return CellData{colors_.windowText, colors_.window, kNoCheckBox}; }
 
 void CXListModel::CellChanged(int item, int column) {
+  if (item >= rowCount()) return;  // a row the views do not know of yet
   const QModelIndex at = index(item, column);
   emit dataChanged(at, at);
 }
 
 int CXListModel::InsertItem(int index, const QString& text, CellColor textColor, CellColor backgroundColor) {
   if (index < 0) return -1;
-  index = std::min(index, rowCount());
+  index = std::min(index, Rows());
   Row row;
   for (int c = 0; c < columnCount(); ++c) row.texts << QString();
   if (!row.texts.isEmpty()) row.texts[0] = text;
@@ -111,8 +113,17 @@ int CXListModel::InsertItem(int index, const QString& text, CellColor textColor,
     row.cells[0].textColor = textColor.value_or(colors_.windowText);
     row.cells[0].backgroundColor = backgroundColor.value_or(colors_.window);
   }
+  if (bulk_ && index == Rows()) {
+    rows_.push_back(std::move(row));
+    return index;
+  }
+  if (bulk_) {
+    EndBulkAppend();
+    BeginBulkAppend();
+  }
   beginInsertRows({}, index, index);
   rows_.insert(rows_.begin() + index, std::move(row));
+  if (bulk_) ++shown_;
   endInsertRows();
   return index;
 }
@@ -158,6 +169,7 @@ int CXListModel::GetCellCheck(int item, int column) const {
 }
 
 bool CXListModel::DeleteItem(int item) {
+  if (bulk_) EndBulkAppend();
   if (item < 0 || item >= rowCount()) return false;
   beginRemoveRows({}, item, item);
   rows_.erase(rows_.begin() + item);
@@ -168,7 +180,24 @@ bool CXListModel::DeleteItem(int item) {
 void CXListModel::DeleteAllItems() {
   beginResetModel();
   rows_.clear();
+  shown_ = 0;
   endResetModel();
+}
+
+void CXListModel::BeginBulkAppend() {
+  if (bulk_) return;
+  shown_ = Rows();
+  bulk_ = true;
+}
+
+void CXListModel::EndBulkAppend() {
+  if (!bulk_) return;
+  if (Rows() > shown_) {
+    beginInsertRows({}, shown_, Rows() - 1);
+    bulk_ = false;
+    endInsertRows();
+  }
+  bulk_ = false;
 }
 
 }  // namespace motion

@@ -23,7 +23,9 @@ class CXListModel : public QAbstractTableModel {
 
   explicit CXListModel(QObject* parent = nullptr);
 
+  // The rows the views know of; ItemCount counts those of a bulk append too.
   int rowCount(const QModelIndex& parent = {}) const override;
+  int ItemCount() const { return Rows(); }
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -52,6 +54,13 @@ class CXListModel : public QAbstractTableModel {
   bool DeleteItem(int item);
   void DeleteAllItems();
 
+  // Rows appended between the two reach the views in one insertion at the
+  // end, so that a list of many thousand rows loads in one pass of the views.
+  // Meanwhile the model's own calls see every row; an insertion before the
+  // end hands the rows so far to the views first.
+  void BeginBulkAppend();
+  void EndBulkAppend();
+
  private:
   struct Column {
     QString title;
@@ -65,8 +74,12 @@ class CXListModel : public QAbstractTableModel {
   CellData NewRecord() const;
   void CellChanged(int item, int column);
 
+  int Rows() const { return static_cast<int>(rows_.size()); }
+
   std::vector<Column> columns_;
   std::vector<Row> rows_;
+  bool bulk_ = false;
+  int shown_ = 0;  // while a bulk append runs: the rows the views know of
   GridColors colors_;
 };
 

@@ -26,6 +26,18 @@ void ShowBox(const QString& caption, const QString& text) {
   plat::qt::CurrentPrompts().ShowMessageBox(r);
 }
 
+// Counts a stretch of event handling for a request's windows.
+class Handling {
+ public:
+  explicit Handling(int& depth) : depth_(depth) { ++depth_; }
+  ~Handling() { --depth_; }
+  Handling(const Handling&) = delete;
+  Handling& operator=(const Handling&) = delete;
+
+ private:
+  int& depth_;
+};
+
 }  // namespace
 
 QString StringWithNumber(unsigned id, int number) {
@@ -42,6 +54,7 @@ QtRobotLinkUi::~QtRobotLinkUi() {
 }
 
 void QtRobotLinkUi::ShowStringBox(unsigned id, int number) {
+  const Handling handling(handling_);
   ShowBox(QString::fromLatin1(kAppTitle), StringWithNumber(id, number));
 }
 
@@ -75,6 +88,7 @@ void QtRobotLinkUi::ShowWait(unsigned id, int number) {
   }
   wait_ = dialog;
   waitId_ = id;
+  const Handling handling(handling_);
   ShowWaitBox(dialog);
 }
 
@@ -116,7 +130,10 @@ void QtRobotLinkUi::QueueConnected() {
 
 void QtRobotLinkUi::PumpEvents() {
   ++pumping_;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  {
+    const Handling handling(handling_);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
   --pumping_;
   QueueConnected();
 }

@@ -33,6 +33,7 @@ class QtRobotLinkUi : public QObject, public RobotLinkUi {
   void ShowModuleVersion(int module, const QString& text) override;
   void PostConnected() override;
   void PumpEvents() override;
+  bool HandlingEvents() const override { return handling_ > 0; }
   void DebuggerOutput(const QString& text) override;
 
   QDialog* WaitDialog() const { return wait_; }
@@ -45,6 +46,7 @@ class QtRobotLinkUi : public QObject, public RobotLinkUi {
   unsigned waitId_ = 0;  // the string the box shows
   bool held_ = false;
   int pumping_ = 0;             // inside a reply wait's event handling
+  int handling_ = 0;            // inside any event handling of a request's windows
   bool connectPending_ = false;  // a connect message not yet handled
   bool connectQueued_ = false;
 };

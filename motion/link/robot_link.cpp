@@ -87,6 +87,7 @@ void RobotLink::ResetBoard() {
 }
 
 bool RobotLink::ConnectServoManager() {
+  if (InsideRequest()) return false;
   SendUsbReleaseRequest();
   ReleaseDeviceForIde();
 
@@ -168,6 +169,7 @@ void RobotLink::ReadVersionAfterConnect() {
 }
 
 bool RobotLink::EnsureServoManager() {
+  if (InsideRequest()) return false;
   // The stop image holds the device with no worker: outside stop mode a request
   // downloads the servo manager again, as after a restart.
   if (device_.IsOpen() && (stopMode_ || WorkerRunning())) return true;
@@ -181,7 +183,7 @@ bool RobotLink::EnsureServoManager() {
 
 int RobotLink::PostLinkRequest(const LinkItem* items, int count, std::chrono::milliseconds timeout) {
   const auto block = CurrentBlock();
-  if (!block || !device_.IsOpen() || !items || count <= 0) return 0;
+  if (!block || !device_.IsOpen() || !items || count <= 0 || InsideRequest()) return 0;
   // A module the robot lacks is never addressed: its requests would reach another one.
   if (items[0].data[1] == 1 && !module1InUse_) return 0;
   std::unique_lock lock(block->mutex);
@@ -209,7 +211,7 @@ int RobotLink::PostLinkRequest(const LinkItem* items, int count, std::chrono::mi
 
 int RobotLink::WaitLinkReply(LinkItem* items, int count) {
   const auto block = CurrentBlock();
-  if (!block || !device_.IsOpen() || !items || count <= 0) return 0;
+  if (!block || !device_.IsOpen() || !items || count <= 0 || InsideRequest()) return 0;
   const auto deadline = std::chrono::steady_clock::now() + timings_.replyWait;
   {
     std::lock_guard lock(block->mutex);

@@ -51,6 +51,8 @@ class RobotLink : public usb::LinkHost {
   // Which transports the device search may try (tests keep to the simulated board).
   void SetSearch(const usb::BoardSearch& search) { device_.SetSearch(search); }
 
+  // Every request refuses to start, false or 0 with no message, while the
+  // windows handle events for another one (InsideRequest): it would run inside that one.
   bool ConnectServoManager();
   bool EnsureServoManager();
   // 1 when the worker fed every item; 0 on a failure, a closed link, or when
@@ -86,6 +88,7 @@ class RobotLink : public usb::LinkHost {
   void ShowLinkMessage(usb::LinkMessage message, usb::UsbStatusWord status) override;
 
  private:
+  bool InsideRequest() const { return ui_ && ui_->HandlingEvents(); }
   void SendUsbReleaseRequest();
   void StopWorker();
   void ResetBoard();

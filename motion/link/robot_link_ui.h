@@ -25,6 +25,10 @@ class RobotLinkUi {
   virtual void PostConnected() = 0;
   // Handles the GUI thread's pending events once (while a reply is awaited).
   virtual void PumpEvents() = 0;
+  // True while the windows handle events for a request: its wait box being
+  // painted, its message box, its reply wait. A request asked for from such an
+  // event would start inside that one.
+  virtual bool HandlingEvents() const { return false; }
   // The debugger output; may come from the worker thread.
   virtual void DebuggerOutput(const QString& text) = 0;
 };

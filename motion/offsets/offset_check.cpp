@@ -35,8 +35,6 @@ constexpr int kSaveToModuleVersion = 45;
 
 QString Id(int id) { return QString::number(id); }
 
-QString PleaseWait() { return DialogText(ScopedWait::kDialogId, QStringLiteral("Please Wait......")); }
-
 }  // namespace
 
 COffsetCheck::COffsetCheck(QWidget* parent) : COffsetCheck(RobotLink::Instance(), parent) {}
@@ -147,8 +145,9 @@ void COffsetCheck::Initialise() {
   fileName_->setText(LoadString(114));
   ShowOffsets();
 
-  // Upload From Servo: both modules are always read.
-  {
+  // Upload From Servo: both modules are always read. Without a servo manager
+  // there is nothing to read: the link has said so once, with no box under it.
+  if (link_.EnsureServoManager()) {
     ScopedWait wait(LoadString(115), parentWidget());
     // A module the robot lacks is not asked: its request would reach the other one.
     const bool read0 = !inUse_[0] || ReadModuleOffsets(0);

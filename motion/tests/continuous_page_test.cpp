@@ -16,6 +16,7 @@
 #include <csignal>
 
 #include "continuous/action_list_file.h"
+#include "common/resource_pack.h"
 #include "continuous/servo_action_page.h"
 #include "frame/editor_state.h"
 #include "frame/frame_id_dialog.h"
@@ -146,7 +147,24 @@ TEST_F(ContinuousPageTest, EditingControlsWriteIntoTheSelectedItem) {
   SetDelayField(QStringLiteral("70000"));
   QTest::keyClick(Find<QLineEdit>(CServoAction::kDelay), Qt::Key_Return);
   EXPECT_EQ(grid_->GetItemText(0, 3), QStringLiteral("1500ms"));
-  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Please enter an integer between 0 and 65535.")});
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Enter an integer between 0 and 65535.")});
+}
+
+// A refused delay is told once, in the pack's language: the field takes the
+// item's delay back, so leaving it afterwards finds nothing more to refuse.
+TEST_F(ContinuousPageTest, ARefusedDelayIsToldOnceInThePacksLanguage) {
+  folder_.AddPack();
+  ASSERT_TRUE(InstallResourcePack(folder_.Path()));
+  page_.InsertActionItem(1, 3, 4, 250, true, true, true);
+  QLineEdit* delay = Find<QLineEdit>(CServoAction::kDelay);
+  SetDelayField(QStringLiteral("abc"));
+  QTest::keyClick(delay, Qt::Key_Return);
+  EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("请输入一个整数。")});
+  EXPECT_EQ(delay->text(), QStringLiteral("250"));
+  QFocusEvent left(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(delay, &left);
+  EXPECT_EQ(Shown().size(), 1);
+  EXPECT_EQ(grid_->GetItemText(1, 3), QStringLiteral("250ms"));
 }
 
 TEST_F(ContinuousPageTest, ModuleIdsMustDifferAndRetitleTheirColumn) {
@@ -173,7 +191,7 @@ TEST_F(ContinuousPageTest, SaveWritesBothFilesAndLoadReadsThemBack) {
   EXPECT_EQ(page_.ProgramPath(), folder_.Path("walk.brb"));
   const QByteArray list = folder_.ReadFile("walk.frs");
   EXPECT_TRUE(list.contains("M1=en: 0 ,  0\r\nM2=en: 1 ,  1\r\n")) << list.toStdString();
-  EXPECT_TRUE(list.contains("1=Frame12 : 0 ,  Frame13 : 1 , 40\r\n")) << list.toStdString();
+  EXPECT_TRUE(list.contains("1= Frame12 : 0 ,  Frame13 : 1 , 40\r\n")) << list.toStdString();
   EXPECT_TRUE(folder_.ReadFile("walk.brb").contains("SetFrameRun(12, 13, 0, 1, 40)\r\n"));
 
   page_.DeleteActionItem(1);
@@ -268,6 +286,35 @@ TEST_F(ContinuousPageTest, LongListsLoadWhole) {
   EXPECT_FALSE(Find<QPushButton>(CServoAction::kInsert)->isEnabled());
 }
 
+// A long list reaches the grid's views in one insertion, not one per item,
+// under a box that counts the items as they go in.
+TEST_F(ContinuousPageTest, ALongListLoadsInOnePassUnderACountingBox) {
+  QByteArray body = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n[FRAMES]\r\n";
+  for (int i = 0; i < 20000; ++i) body += QByteArray::number(i) + "=  Frame7 : 1 ,   Frame9 : 0 , 1000\r\n";
+  WriteList(QStringLiteral("long.frs"), body);
+  int insertions = 0;
+  QObject::connect(grid_->Model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+  QStringList counted;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("145") && w->isVisible())
+        if (auto* label = w->findChild<QLabel*>(QStringLiteral("1268"))) counted << label->text();
+  });
+  look.start(0);
+  Load(QStringLiteral("long.frs"));
+  look.stop();
+  ASSERT_EQ(grid_->GetItemCount(), 20000);
+  EXPECT_EQ(grid_->Model()->rowCount(), 20000);
+  EXPECT_EQ(insertions, 1);
+  EXPECT_EQ(Row(19999), (QStringList{"19999", "Frame7", "Frame9", "1000ms", "1", "0"}));
+  EXPECT_TRUE(counted.contains(QStringLiteral("Loading item 10001 of 20000..."))) << counted.join('|').toStdString();
+  EXPECT_TRUE(Shown().isEmpty());
+  QCoreApplication::processEvents();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->objectName() == QStringLiteral("145") && w->isVisible()) << "the box stayed";
+}
+
 // An IDE window of the test's own: it records the requests it is sent.
 class RecordingIde {
  public:
@@ -330,7 +377,7 @@ TEST_F(ContinuousPageTest, RangePlaySavesTheProgramWithItsList) {
   EXPECT_EQ(PathOf(ide.received[1]), folder_.Path("~~walk_0_1.brb").toStdString());
   EXPECT_TRUE(folder_.ReadFile("~~walk_0_1.brb").contains("SetFrameRun(2, 2, 1, 0, 5)"));
   EXPECT_TRUE(folder_.ReadFile("walk.brb").contains("SetFrameRun(2, 2, 1, 0, 5)"));
-  EXPECT_TRUE(folder_.ReadFile("walk.frs").contains("1=Frame2 : 1 ,   Frame2 : 0 , 5\r\n"));
+  EXPECT_TRUE(folder_.ReadFile("walk.frs").contains("1=  Frame2 : 1 ,   Frame2 : 0 , 5\r\n"));
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
 
   // A disk that fills after the program, within the list.
@@ -384,7 +431,7 @@ TEST_F(ContinuousPageTest, RangePlayOutsideTheListIsRefused) {
   EXPECT_EQ(Shown(), QStringList{QStringLiteral("Playing items is out of range")});
   Find<QLineEdit>(CServoAction::kTo)->setText(QStringLiteral("451"));
   Click(CServoAction::kPlayRange);
-  EXPECT_EQ(Shown().back(), QStringLiteral("Please enter an integer between 0 and 450."));
+  EXPECT_EQ(Shown().back(), QStringLiteral("Enter an integer between 0 and 450."));
   EXPECT_TRUE(ide.received.empty());
   EXPECT_TRUE(page_.ContinuousFrameName().isEmpty());
 }

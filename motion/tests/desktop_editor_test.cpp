@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "board_desktop_test.h"
 
@@ -39,6 +40,7 @@ constexpr char kReloadQuestion[] = "^Reload Confirm Dialog$";
 constexpr char kIdeOpenDialog[] = "^Open$";
 constexpr char kOffsetsDialog[] = "^设置偏移量$";
 constexpr char kOpenDialog[] = "^打开$";
+constexpr char kErrorBox[] = "^Error$";
 // Places inside the windows, from their top left corners.
 constexpr int kContinuousTabX = 161, kContinuousTabY = 27;
 constexpr int kMatchX = 569, kMatchY = 81;           // the frame page's Match
@@ -122,6 +124,16 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
   std::size_t LogCount(const std::string& what, std::size_t from = 0) const {
     const std::string log = ReadFile(boardLog_);
     return desktop::testing::CountOf(log.substr(std::min(from, log.size())), what);
+  }
+
+  // Where the board's module 0 moved channel 0 to, in the order of its log.
+  std::vector<int> ChannelZeroMoves() const {
+    static const std::regex move(R"(module 0 \(id \d+\) channel 0 moves to (\d+))");
+    const std::string log = ReadFile(boardLog_);
+    std::vector<int> positions;
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), move); at != std::sregex_iterator(); ++at)
+      positions.push_back(std::stoi((*at)[1]));
+    return positions;
   }
 
   std::optional<WindowId> sheet_;
@@ -409,6 +421,94 @@ TEST_F(EditorDesktopTest, AfterPlayAndStopPosesMoveTheServosAndModuleSaveStores)
   session_.Screenshot(Name() + "_stored");
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a box said the frame was not stored";
   EXPECT_TRUE(session_.FindWindows("^Error$").empty()) << "the link failed";
+}
+
+// The user replugs the board and, after the link's message, clicks a channel's
+// arrow: the click links again under a wait box that takes the button's
+// release, yet it is one step. A second click is the second step, and the
+// reads after the connect run alone.
+TEST_F(EditorDesktopTest, AnArrowClickThatLinksAgainIsOneStep) {
+  StartEditor();
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ClickIn(*sheet_, kChannel0X, kChannel0Y);  // CH0 in use
+  ASSERT_TRUE(WaitUntil([&] { return !ChannelZeroMoves().empty(); }, kWindowLimit)) << ReadFile(boardLog_);
+  const int start = ChannelZeroMoves().back();
+
+  UnplugBoard();
+  Answer(kErrorBox, "Return");
+  ASSERT_TRUE(session_.WaitForNoWindow(kErrorBox, kWindowLimit));
+  ASSERT_TRUE(PlugBoard());
+  ClickIn(*sheet_, kChannel0RightX, kChannel0Y);
+  ASSERT_TRUE(WaitUntil([&] { return LogCount(" plays the frame") > 0 || !session_.FindWindows(kConfirmBox).empty(); },
+                        kWindowLimit))
+      << ReadFile(boardLog_);
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a read after the connect failed";
+  EXPECT_TRUE(session_.FindWindows(kErrorBox).empty()) << "the link failed";
+
+  const std::size_t moved = ChannelZeroMoves().size();
+  ClickIn(*sheet_, kChannel0RightX, kChannel0Y);
+  ASSERT_TRUE(WaitUntil([&] { return ChannelZeroMoves().size() > moved; }, kWindowLimit)) << ReadFile(boardLog_);
+  session_.Screenshot(Name() + "_two_clicks");
+  // The servo went one step per click, and the frame played after the connect stood where the first left it.
+  for (const int position : ChannelZeroMoves()) EXPECT_LE(position, start + 2) << ReadFile(boardLog_);
+  EXPECT_EQ(ChannelZeroMoves().back(), start + 2) << ReadFile(boardLog_);
+}
+
+// "abc" and Return in the delay field: one message, and none when the user
+// then moves about the page; Insert then works at once.
+TEST_F(EditorDesktopTest, ARefusedDelayIsToldOnce) {
+  StartEditor();
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ClickIn(*sheet_, kDelayFieldX, kDelayFieldY);
+  ASSERT_TRUE(session_.Key("ctrl+a"));
+  ASSERT_TRUE(session_.Type("abc"));
+  ASSERT_TRUE(session_.Key("Return"));
+  ASSERT_TRUE(session_.WaitForWindow(kConfirmBox, kWindowLimit)) << "no message";
+  session_.Screenshot(Name() + "_message");
+  Answer(kConfirmBox, "Return");
+  ASSERT_TRUE(session_.WaitForNoWindow(kConfirmBox, kWindowLimit)) << "a second message";
+  // Leaving the field and coming back: a box now would take the Insert click.
+  ClickIn(*sheet_, kItemCellX, RowY(0));
+  ClickIn(*sheet_, kDelayFieldX, kDelayFieldY);
+  ClickIn(*sheet_, kInsertX, kInsertY);
+  const bool inserted = WaitUntil([&] {
+    const std::optional<std::uint32_t> cell = session_.PixelColor(*sheet_, kDelayCellX, RowY(1));
+    return cell && *cell != kDelayCellColor;
+  }, kWindowLimit);
+  session_.Screenshot(Name() + "_inserted");
+  EXPECT_TRUE(inserted) << "Insert did not reach the page";
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a message for a focus change";
+}
+
+// Adjust Offset with the board gone: the link says once that it cannot start
+// the servo manager, with no wait box under the message, and the dialog opens.
+TEST_F(EditorDesktopTest, AdjustOffsetWithoutABoardSaysSoOnce) {
+  StartEditor();
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  UnplugBoard();
+  Answer(kErrorBox, "Return");
+  ASSERT_TRUE(session_.WaitForNoWindow(kErrorBox, kWindowLimit));
+  ClickIn(*sheet_, kAdjustOffsetX, kAdjustOffsetY);
+  const std::optional<WindowId> message = session_.WaitForWindow(kConfirmBox, kWindowLimit);
+  ASSERT_TRUE(message);
+  session_.Screenshot(Name() + "_message");
+  EXPECT_TRUE(session_.FindWindows(kWaitBox).empty()) << "the message stands over a wait box";
+  ASSERT_TRUE(session_.Activate(*message));
+  ASSERT_TRUE(session_.Key("Return"));
+  ASSERT_TRUE(WaitUntil([&] {
+    return !session_.FindWindows(kOffsetsDialog).empty() || session_.FindWindows(kConfirmBox) != std::vector{*message};
+  }, kWindowLimit));
+  EXPECT_TRUE(WaitUntil([&] { return !session_.FindWindows(kOffsetsDialog).empty(); }, kWindowLimit));
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a second message";
+  session_.Screenshot(Name() + "_dialog");
+  const std::optional<WindowId> dialog = session_.WaitForWindow(kOffsetsDialog, kWindowLimit);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(session_.Activate(*dialog));
+  ASSERT_TRUE(session_.Key("Escape"));
+  EXPECT_TRUE(session_.WaitForNoWindow(kOffsetsDialog, kWindowLimit));
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a message after the dialog";
 }
 
 }  // namespace

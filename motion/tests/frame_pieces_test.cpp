@@ -1,4 +1,6 @@
 // The frame number dialog's bounds and the position bar's scroll codes.
+#include <QCoreApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -118,6 +120,27 @@ TEST_F(ScrollBarTest, AStepThatRepeatsWhileItsOwnerWaitsIsDropped) {
   bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(codes, std::vector<int>{scroll::kLineRight});
   EXPECT_EQ(bar.value(), 1500);
+}
+
+// The step's owner shows a modal box (a connect's wait box): the box takes the
+// button's release, yet the press ends with the step and the arrow does not repeat.
+TEST_F(ScrollBarTest, AStepThatShowsAModalBoxEndsItsPress) {
+  QObject::connect(&bar, &CMyScrollBar::Scrolled, [](int code, int, CMyScrollBar*) {
+    if (code != scroll::kLineRight) return;
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QCoreApplication::processEvents();
+  });
+  QTest::mousePress(&bar, Qt::LeftButton, {}, Part(QStyle::SC_ScrollBarAddLine).center());
+  EXPECT_FALSE(bar.Repeating());
+  EXPECT_EQ(codes, (std::vector<int>{scroll::kLineRight, scroll::kEndScroll}));
+  // A press with no box repeats while it is held, as a bar does.
+  codes.clear();
+  QTest::mousePress(&bar, Qt::LeftButton, {}, Part(QStyle::SC_ScrollBarSubLine).center());
+  EXPECT_TRUE(bar.Repeating());
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, Part(QStyle::SC_ScrollBarSubLine).center());
+  EXPECT_EQ(codes, (std::vector<int>{scroll::kLineLeft, scroll::kEndScroll}));
 }
 
 TEST_F(ScrollBarTest, ADragTracksAndReportsThePositionOnRelease) {

@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <optional>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -581,6 +583,28 @@ TEST_F(RobotLinkTest, NoClickOnTheSheetStartsACommandWhileAConnectReadsTheVersio
   EXPECT_GT(user.clicks, 0);
   EXPECT_EQ(user.started, 0) << "a command started during the connect";
   EXPECT_TRUE(prompts.prompts->shown.empty());
+}
+
+// An event handled while the link's wait box paints (a repeating arrow, a
+// message) asks for a request: it would start inside the connect, so it is
+// refused without a word and the connect goes on alone.
+TEST_F(RobotLinkTest, NoRequestStartsInsideAnother) {
+  StartBoard({});
+  plat::qt::test::ScopedPrompts prompts;
+  QWidget sheet;
+  sheet.show();
+  QtRobotLinkUi qtUi(&sheet);
+  link_->SetUi(&qtUi);
+  std::optional<bool> nested;
+  QTimer::singleShot(0, [&] { nested = link_->EnsureServoManager(); });
+  const bool connected = link_->EnsureServoManager();
+  link_->SetUi(&ui_);
+  EXPECT_TRUE(connected);
+  ASSERT_TRUE(nested.has_value()) << "no event came during the connect";
+  EXPECT_FALSE(*nested);
+  EXPECT_EQ(simboard::testing::CompletedDownloads(Log()), 1u);
+  EXPECT_TRUE(prompts.prompts->shown.empty());
+  EXPECT_EQ(Post({RequestHeader(3, 0, 0), Motion(1500, 200)}), 1);
 }
 
 // --- preparing the copies -------------------------------------------------

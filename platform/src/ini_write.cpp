@@ -107,10 +107,11 @@ bool Delete(const std::string& file, std::string_view section, std::optional<std
 namespace {
 
 // One write on the loaded document; false for a name or value the file cannot hold.
-bool Apply(Document& doc, std::string_view section, std::string_view key, std::string_view value) {
+bool Apply(Document& doc, std::string_view section, std::string_view key, std::string_view value,
+           bool keepLeadingBlanks = false) {
   section = TrimBlanks(section);
   key = TrimBlanks(key);
-  value = LeadingTrimmed(value);
+  if (!keepLeadingBlanks) value = LeadingTrimmed(value);
   if (section.empty() || key.empty() || !IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value))
     return false;
   const std::size_t header = FindSection(doc, section);
@@ -140,7 +141,7 @@ bool WriteStrings(const std::string& file, std::span<const Entry> entries, Start
   const std::string before = doc.bytes;
   if (start == Start::kEmpty) doc = Document{};
   for (const Entry& e : entries)
-    if (!Apply(doc, e.section, e.key, e.value)) {
+    if (!Apply(doc, e.section, e.key, e.value, e.keepLeadingBlanks)) {
       plat::detail::BeginWrite();
       plat::detail::RefuseWrite(file, "cannot hold a blank name, or a name or value of more than one line", EINVAL);
       return false;

@@ -166,6 +166,12 @@ TEST(Ini, BatchedWritesMatchSingleWrites) {
 
   ASSERT_TRUE(ini::WriteStrings(dir / "batch.ini", std::span(entries, 2), ini::Start::kEmpty));
   EXPECT_EQ("[S]\r\nk=2\r\nn=3\r\n", ReadBytes(dir / "batch.ini"));
+
+  // A value padded to its width keeps its blanks when asked to; a read still trims them.
+  const ini::Entry padded[] = {{"S", "n", "  3", true}, {"S", "k", "  4"}};
+  ASSERT_TRUE(ini::WriteStrings(dir / "batch.ini", padded));
+  EXPECT_EQ("[S]\r\nk=4\r\nn=  3\r\n", ReadBytes(dir / "batch.ini"));
+  EXPECT_EQ(ini::ReadString(dir / "batch.ini", "S", "n"), "3");
 }
 
 // Where the file cannot be written the call says so and the old file stays whole.

@@ -23,10 +23,17 @@ class BoardDesktopTest : public ::testing::Test {
     ASSERT_TRUE(session_.Ready()) << session_.Error();
     ::setenv("BRIS_BOARD", "sim", 1);
     boardLog_ = session_.Root() + "board.log";
+    ASSERT_TRUE(PlugBoard());
+  }
+  // The board goes, as when a user unplugs it; PlugBoard brings a fresh one,
+  // whose log starts anew. True once it listens.
+  void UnplugBoard() { board_.reset(); }
+  bool PlugBoard() {
     std::vector<std::string> options{"--log", boardLog_};
     options.insert(options.end(), boardOptions_.begin(), boardOptions_.end());
     board_ = std::make_unique<simboard::testing::SimBoardProcess>(SIMBOARD, options);
-    ASSERT_TRUE(board_->Ready()) << board_->Error();
+    EXPECT_TRUE(board_->Ready()) << board_->Error();
+    return board_->Ready();
   }
   void TearDown() override {
     if (HasFailure()) session_.Screenshot(Name() + "_failed");
