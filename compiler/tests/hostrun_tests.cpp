@@ -414,7 +414,7 @@ TEST(HostRunPrograms, WhatTheTargetsCompilerWarnsOfFailsTheBuild) {
   EXPECT_EQ(hostrun::CompareRecord(scenario.expected, run("w=1;")), "");
   for (const auto& [statement, warning] :
        {std::pair{"w=70000;", "overflow"}, std::pair{"w=1; { unsigned char *p = w; }", "int-conversion"},
-        std::pair{"w=1; _SER_OUT_NOTHING(w);", "implicit-function-declaration"}}) {
+        std::pair{"w=1; _bus_begin(1, 2);", "implicit declaration of function"}}) {
     const hostrun::Record r = run(statement);
     EXPECT_NE(r.failure.find(warning), std::string::npos) << statement << ": " << r.failure;
   }
