@@ -420,6 +420,18 @@ TEST(HostRunPrograms, WhatTheTargetsCompilerWarnsOfFailsTheBuild) {
   }
 }
 
+// A SEROUT that ends on another pin than it sent on fails the run.
+TEST(HostRunPrograms, ASerialStatementEndsOnItsPin) {
+  const std::string source = "' host: serial 1: 5\n";
+  const auto run = [&](int endPin) {
+    return hostrun::RunCOnHost("void main() {\n    _EIDI(); _SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(5);_SER_OUT_END(" +
+                                   std::to_string(endPin) + ");\n}\n",
+                               hostrun::ScenarioOf(source));
+  };
+  EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(source).expected, run(1)), "");
+  EXPECT_EQ(run(2).faults, std::vector<std::string>{"serial 1: the statement ends on pin 2"}) << run(2).failure;
+}
+
 // Without the simulator the run says so, not that the program never ended.
 TEST(HostRunPrograms, AMissingSimulatorIsNamed) {
   hostrun::Folder folder;
@@ -458,6 +470,51 @@ TEST(HostRunRuntime, StringRoutinesStopAtTheirSizes) {
       "serial 1: \"ABC\" 0 170 170",   "serial 1: \"WXYZ\" 170 170",  "serial 1: 0 0 1 1 170 170"};
   const std::string source = "Sub Main()\nEnd Sub\n";
   EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunCOnHost(c, hostrun::ScenarioOf(source))), "");
+}
+
+// The run-time's routines of a signed value beside a DWord, on the chip, at
+// their edges: equal values, zero, the ends of both ranges, negative
+// quotients and remainders (C truncates towards zero). A case that fails
+// sends its number.
+TEST(HostRunRuntime, MixedSignRoutinesAtTheirEdges) {
+  struct Case {
+    const char* routine;
+    long long a, b;
+  };
+  const Case cases[] = {
+      {"_CMP_SU", 5, 5},           {"_CMP_SU", 0, 0},           {"_CMP_SU", 2147483647, 2147483647},
+      {"_CMP_SU", 2147483647, 2147483648LL}, {"_CMP_SU", -1, 4294967295LL}, {"_CMP_SU", -2147483648LL, 0},
+      {"_CMP_SU", 3, 2},           {"_CMP_SU", 0, 1},           {"_DIV_SU", -7, 2},
+      {"_DIV_SU", 7, 2},           {"_DIV_SU", -1, 4294967295LL}, {"_DIV_SU", -2147483648LL, 1},
+      {"_DIV_SU", -7, 7},          {"_MOD_SU", -7, 2},          {"_MOD_SU", 7, 2},
+      {"_MOD_SU", -1, 4294967295LL}, {"_MOD_SU", -2147483648LL, 3}, {"_DIV_US", 7, -2},
+      {"_DIV_US", 4294967295LL, 2}, {"_DIV_US", 6, -3},          {"_DIV_US", 0, -5},
+      {"_MOD_US", 7, -2},          {"_MOD_US", 4294967295LL, -2}, {"_MOD_US", 4294967295LL, 10},
+  };
+  std::ostringstream c;
+  c << "static void check(unsigned char n, unsigned char holds) {\n"
+       "    if (!holds) { _SER_OUT_BEGIN(1,baud9600); _SER_OUT_BYTE(n); _SER_OUT_END(1); }\n}\n"
+       "void main() {\n";
+  int n = 0;
+  for (const Case& k : cases) {
+    const std::string routine = k.routine;
+    long long expected = 0;
+    if (routine == "_CMP_SU") expected = k.a < k.b ? -1 : k.a > k.b;
+    else if (routine.rfind("_DIV", 0) == 0) expected = k.a / k.b;
+    else expected = k.a % k.b;
+    const bool signedFirst = routine.substr(5) == "SU";
+    const auto literal = [](long long v, bool isSigned) {
+      return std::string(isSigned ? "(long)(" : "(unsigned long)(") + std::to_string(v) + "LL)";
+    };
+    c << "    check(" << ++n << ", " << routine << "(" << literal(k.a, signedFirst) << ", " << literal(k.b, !signedFirst)
+      << ") == " << literal(expected, true) << ");\n";
+  }
+  c << "    _SER_OUT_BEGIN(1,baud9600); _SER_OUT_BYTE(" << n << "); _SER_OUT_END(1);\n}\n";
+  const std::string source = "Sub Main()\nEnd Sub\n";
+  EXPECT_EQ(hostrun::CompareRecord({"serial 1: " + std::to_string(n)},
+                                   hostrun::RunCOnHost(c.str(), hostrun::ScenarioOf(source))),
+            "")
+      << c.str();
 }
 
 // A register of the board as the run-time file sees it: each value written

@@ -446,10 +446,18 @@ void _SER_OUT_BYTE(unsigned char value)
     append(value);
 }
 
+/* The end leaves the statement's pin idle: another pin would leave it low. */
 void _SER_OUT_END(unsigned char pin)
 {
     if (open.kind == OPEN_SERIAL)
         close_open();
+    if (pin != _serial_pin) {
+        add_text("serial ");
+        add_number(_serial_pin);
+        add_text(": the statement ends on pin ");
+        add_number(pin);
+        fault_line();
+    }
 }
 
 int _SER_IN_TIMED_OUT(unsigned int ms)
