@@ -176,7 +176,7 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Scen
   // The final C file as the IDE generates it, in a process of its own: the
   // generator keeps the compile's lists process-wide.
   const std::string generate = "TMP=" + Quote(listFolder) + " " + Quote(HOSTRUN_EVENT_OS) + " " +
-                               Quote(HOSTRUN_STAGE) + " final.c program.c";
+                               Quote(HOSTRUN_STAGE) + " final.c program.c " + Quote(HOSTRUN_DEFINITIONS);
   std::string out;
   if (listFolder.empty() || Shell(dir, generate, out) != 0) {
     r.failure = "the event OS around brisbc's C (list files in \"" + listFolder + "\"):\n" + out;
