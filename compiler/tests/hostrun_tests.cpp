@@ -57,6 +57,24 @@ TEST(HostRunRuntime, TheHostLayerDefinesEveryRoutineDroppedFromTheRunTime) {
     }
 }
 
+// The final C file as the chip builds it: the board's assembly goes, and
+// Main's closing wait for events becomes the host layer's; a final C file
+// without that wait is refused.
+TEST(HostRunRuntime, TheFinalCFileLosesTheBoardsAssemblyAndWaitsForEvents) {
+  const std::string final =
+      "void _event_os()\r\n{\r\n#asm\r\n\tORG 0000H\r\n\tDW 00800H\r\n#endasm\r\n}\r\n"
+      "void _user_main()\r\n{\r\n    _EIDI(); x=1;\r\n\r\n#asm\r\njmp $\r\n#endasm\r\n_PAUSE(1);\r\n}\r\n";
+  std::string error;
+  EXPECT_EQ(hostrun::ChipFinalC(final, error),
+            "void _event_os()\r\n{\r\n}\r\nvoid _user_main()\r\n{\r\n    _EIDI(); x=1;\r\n\r\n"
+            "{ void _host_main_ended(void); _host_main_ended(); }\n_PAUSE(1);\r\n}\r\n");
+  EXPECT_EQ(error, "");
+  std::string noWait = final;
+  noWait.replace(noWait.find("jmp $"), 5, "jmp 0");
+  hostrun::ChipFinalC(noWait, error);
+  EXPECT_NE(error, "");
+}
+
 TEST(HostRunRuntime, ModuleTemplatesGiveEveryId) {
   const std::string templ = "#include <h>\nvoid _M@ID@_Clear(void) { _Lcd_Clear(@ID@); }\n";
   EXPECT_NE(hostrun::ForEveryModuleId(templ).find("void _M0_Clear(void) { _Lcd_Clear(0); }"), std::string::npos);
