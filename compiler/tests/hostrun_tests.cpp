@@ -590,6 +590,12 @@ struct Trace {
   std::vector<std::string> faults;
 };
 
+std::vector<unsigned> Values(const std::vector<Write>& writes) {
+  std::vector<unsigned> values;
+  for (const Write& w : writes) values.push_back(w.value);
+  return values;
+}
+
 Trace TraceOf(const std::string& text) {
   Trace t;
   std::istringstream lines(text);
@@ -756,8 +762,7 @@ static unsigned char bus_answer(unsigned char) { return answers[answered++ % 3];
       "  report(_bus_get());\n  end_run();\n}\n");
   ASSERT_EQ(out.failure, "");
   const Trace t = TraceOf(out.text);
-  std::vector<unsigned> sent;
-  for (const Write& w : t.writes.at("send")) sent.push_back(w.value);
+  const std::vector<unsigned> sent = Values(t.writes.at("send"));
   EXPECT_EQ(sent, (std::vector<unsigned>{5, 3, 0x34, 0x12, 7})) << out.text;
   EXPECT_EQ(t.reports.at("answer"), (std::vector<unsigned>{0x1234, 0x56})) << out.text;
 }
@@ -797,8 +802,7 @@ static unsigned char terminal_gives(unsigned char) {
   ASSERT_EQ(out.failure, "");
   const Trace t = TraceOf(out.text);
   EXPECT_EQ(t.faults, std::vector<std::string>{}) << out.text;
-  std::vector<unsigned> sent;
-  for (const Write& w : t.writes.at("send")) sent.push_back(w.value);
+  const std::vector<unsigned> sent = Values(t.writes.at("send"));
   EXPECT_EQ(sent, (std::vector<unsigned>{7, 2, 1})) << out.text;
   EXPECT_EQ(t.reports.at("receive"), (std::vector<unsigned>{'a', 'b', 'c', 9})) << out.text;
 }

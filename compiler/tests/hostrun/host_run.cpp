@@ -123,6 +123,14 @@ Record ReadRecord(const std::string& output) {
 
 namespace {
 
+// Runs the `build` command in `dir` and then the image it makes there.
+ChipRun BuildAndRunImage(const fs::path& dir, const std::string& build, const std::string& elf,
+                         const std::string& what) {
+  std::string out;
+  if (Shell(dir, build, out) != 0) return {"", what + " does not build for the simulated chip:\n" + out};
+  return RunImage(dir / elf);
+}
+
 // Builds the program's C files in `dir` with the scenario and the chip's
 // run-time, and runs the image on the simulated chip.
 Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const std::string& scenarioC) {
@@ -133,15 +141,10 @@ Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const s
     return r;
   }
   WriteFile(dir / "scenario.c", scenarioC);
-  std::string out;
   const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -Wl,--gc-sections -o program.elf " +
                             programFiles + " scenario.c -Wl,--whole-archive " + Quote(HOSTRUN_CHIP_RUNTIME) +
                             " -Wl,--no-whole-archive";
-  if (Shell(dir, build, out) != 0) {
-    r.failure = "the program does not build for the simulated chip:\n" + out;
-    return r;
-  }
-  const ChipRun run = RunImage(dir / "program.elf");
+  const ChipRun run = BuildAndRunImage(dir, build, "program.elf", "the program");
   if (!run.failure.empty()) {
     r.failure = run.failure;
     return r;
@@ -229,14 +232,9 @@ ChipOutput RunRuntimeFileOnChip(const std::string& file,
   Folder folder;
   const fs::path dir = folder.path();
   WriteFile(dir / "chip.cpp", prelude + "\n#line 1 \"" + file + "\"\n" + text + "\n#line 1 \"harness\"\n" + harness);
-  std::string out;
   const std::string build = Quote(HOSTRUN_AVR_GCC) + " -x c++ -mmcu=" + kChip + " -O1 -I " + Quote(HOSTRUN_INCLUDE) +
                             " -include _Header16.H -o chip.elf chip.cpp";
-  if (Shell(dir, build, out) != 0) {
-    r.failure = "the run-time file does not build for the simulated chip:\n" + out;
-    return r;
-  }
-  const ChipRun run = RunImage(dir / "chip.elf");
+  const ChipRun run = BuildAndRunImage(dir, build, "chip.elf", "the run-time file");
   if (!run.failure.empty()) {
     r.failure = run.failure;
     return r;
