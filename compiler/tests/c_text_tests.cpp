@@ -286,7 +286,7 @@ TEST(Names, ParametersAndLocalsShadowTheSystemVariables) {
                            "    _EIDI(); second=hour+1;", "    _EIDI(); show(rx,300);",
                            "void tick(unsigned int *timer) {", "    _EIDI(); (*timer)=(*timer)+1;"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in:\n" << p.c.cText();
-  EXPECT_EQ(HostRecordDifferences(source, p.c.cText()), "");
+  EXPECT_EQ(HostRecordDifferences(source, p.c.cText(), p.c.scratch.Dir()), "");
 }
 
 TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {

@@ -39,7 +39,7 @@ TEST(CopyRuns, ArraysCopyEveryElementAndStringsTakeTheirWholeLength) {
       "End Sub\r\n";
   CompiledProgram p(source);
   ASSERT_EQ(p.c.run.err, p.Errors({}));
-  EXPECT_EQ(HostRecordDifferences(source, p.c.cText()), "");
+  EXPECT_EQ(HostRecordDifferences(source, p.c.cText(), p.c.scratch.Dir()), "");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // must refuse: its first error is at that line and its message holds the text.
 // A line "' expect C: <text>" names a piece that brisbc's C must hold, where a
 // wrong value would still build. The C of every program that builds passes the
-// strict host compile; a program with "' host: " lines runs on the host and
-// leaves exactly that record (corpus/README.md).
+// strict host compile, and its final C runs on the simulated chip and leaves
+// exactly the record its "' host: " lines state (corpus/README.md).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,29 +31,11 @@ namespace fs = std::filesystem;
 // Programs that meet a fault whose fix is under way; each is expected to fail
 // until then, and a pending program that builds is reported so that its mark
 // goes. Each entry: the program's name and the fault.
-const std::map<std::string, std::string> kPendingFix = {};
-
-struct Expectation {
-  int line = 0;  // 0: the program must build
-  std::string text;
-  std::vector<std::string> cPieces;
+const std::map<std::string, std::string> kPendingFix = {
+    {"Configure",
+     "the final C file puts every directive at program level in front of Main's body, so the \"#undef TRACE\" "
+     "after Main leaves TRACE undefined in it (and gets a semicolon)"},
 };
-
-Expectation ExpectationOf(const std::string& source) {
-  const std::string refusal = "' expect: ";
-  const std::string piece = "' expect C: ";
-  Expectation e;
-  std::istringstream lines(source);
-  for (std::string l; std::getline(lines, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.rfind(piece, 0) == 0) e.cPieces.push_back(l.substr(piece.size()));
-  }
-  if (source.compare(0, refusal.size(), refusal) != 0) return e;
-  std::istringstream first(source.substr(refusal.size(), source.find_first_of("\r\n") - refusal.size()));
-  first >> e.line;
-  std::getline(first >> std::ws, e.text);
-  return e;
-}
 
 // brisbc's error lines "Error <path> <line> : <text>" as (line, text).
 std::vector<std::pair<int, std::string>> CompileErrors(const std::string& debuggerOutput) {
@@ -72,18 +54,19 @@ std::vector<std::pair<int, std::string>> CompileErrors(const std::string& debugg
 // What went wrong on the road of one program; empty when it went as expected.
 std::string Travel(const fs::path& program) {
   const std::string source = hostrun::FileText(program);
-  const Expectation expected = ExpectationOf(source);
+  const hostrun::Scenario expected = hostrun::ScenarioOf(source);
+  if (!expected.error.empty()) return "its comment lines, " + expected.error;
   const std::string name = program.stem().string();
   Scratch s;
   s.Write(name + ".brb", source);
   const RunResult compile = s.Run("/BAS=" + s.Path(name + ".brb") + " /C=" + s.Path(name + ".C") +
                                   " /Map=" + s.Path(name + ".map"), {"TMP=" + s.Dir()});
   const auto errors = CompileErrors(compile.err);
-  if (expected.line != 0) {
-    if (!errors.empty() && errors[0].first == expected.line &&
-        errors[0].second.find(expected.text) != std::string::npos)
+  if (expected.refusalLine != 0) {
+    if (!errors.empty() && errors[0].first == expected.refusalLine &&
+        errors[0].second.find(expected.refusalText) != std::string::npos)
       return "";
-    return "brisbc was to refuse line " + std::to_string(expected.line) + " with \"" + expected.text +
+    return "brisbc was to refuse line " + std::to_string(expected.refusalLine) + " with \"" + expected.refusalText +
            "\", it reported:\n" + compile.err;
   }
   if (!errors.empty() || compile.err.find("QUILL(0x8000,0x0000)") == std::string::npos)
@@ -109,10 +92,9 @@ std::string Travel(const fs::path& program) {
 
   const std::string strict = hostrun::StrictCompileErrors(c);
   if (!strict.empty()) return "the strict host compile:\n" + strict;
-  const hostrun::Scenario scenario = hostrun::ScenarioOf(source);
-  if (!scenario.error.empty()) return "its scenario, " + scenario.error;
-  if (!scenario.Runs()) return "";
-  const std::string differences = hostrun::CompareRecord(scenario.expected, hostrun::RunOnHost(source, c, scenario, s.Dir()));
+  if (!expected.Runs()) return "the program builds and states no record (\"' host: \" lines)";
+  const std::string differences =
+      hostrun::CompareRecord(expected.expected, hostrun::RunOnHost(source, c, expected, s.Dir()));
   return differences.empty() ? "" : "the host run: " + differences;
 }
 
@@ -160,6 +142,20 @@ TEST(Corpus, EveryProgramIsATest) {
   EXPECT_EQ(programs, kPrograms) << "the build lists another corpus than the folder holds: build again";
   for (const auto& [name, why] : kPendingFix)
     EXPECT_NE(std::find(programs.begin(), programs.end(), name), programs.end()) << name;
+}
+
+// A program of the corpus that builds and states no record, or states it in
+// a line the test does not read, fails: it would be built and never checked.
+TEST(Corpus, AProgramThatBuildsStatesItsRecordInLinesThatAreRead) {
+  hostrun::Folder folder;
+  const fs::path program = folder.path() / "Quiet.brb";
+  hostrun::WriteFile(program, "Sub Main()\n    SEROUT 1, BAUD9600, [\"ok\"]\nEnd Sub\n");
+  EXPECT_NE(Travel(program).find("states no record"), std::string::npos) << Travel(program);
+  hostrun::WriteFile(program, "' host: serial 1: \"ok\"\nSub Main()\n    SEROUT 1, BAUD9600, [\"ok\"]\nEnd Sub\n");
+  EXPECT_EQ(Travel(program), "");
+  hostrun::WriteFile(program,
+                     "' host:serial 1: \"ok\"\n' time:1000\nSub Main()\n    SEROUT 1, BAUD9600, [\"ok\"]\nEnd Sub\n");
+  EXPECT_NE(Travel(program).find("line 1: "), std::string::npos) << Travel(program);
 }
 
 // The corpus declares a peripheral of every shipped module.

@@ -57,7 +57,7 @@ TEST(FunctionResults, OutliveTheCallAndStayApartFromTheNextCall) {
   CompiledProgram p(source);
   ASSERT_EQ(p.c.run.err, p.Errors({}));
   EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
-  EXPECT_EQ(HostRecordDifferences(source, p.c.cText()), "");
+  EXPECT_EQ(HostRecordDifferences(source, p.c.cText(), p.c.scratch.Dir()), "");
 }
 
 // Two results of the same function cannot both be kept in its one buffer
@@ -108,7 +108,7 @@ TEST(FunctionResults, AResultPassedToAProcedureThatCallsItsFunctionAgainIsCopied
   ASSERT_EQ(p.c.run.err, p.Errors({}));
   EXPECT_NE(p.c.cText().find("_COPY_S(plain(pick(1)),b,21);"), std::string::npos);
   EXPECT_EQ(hostrun::StrictCompileErrors(p.c.cText()), "");
-  EXPECT_EQ(HostRecordDifferences(source, p.c.cText()), "");
+  EXPECT_EQ(HostRecordDifferences(source, p.c.cText(), p.c.scratch.Dir()), "");
 }
 
 // Where no statement copies first (a condition), or an array's size is not

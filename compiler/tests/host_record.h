@@ -1,5 +1,5 @@
 // A compiled test program run on the host the way the corpus runs its
-// programs: brisbc's C with the run-time on the simulated chip whose int is
+// programs: the final C of brisbc's C with the run-time on the simulated chip whose int is
 // 16 bits (hostrun/), against the record its "' host: " lines state.
 #pragma once
 #include <string>
@@ -7,7 +7,8 @@
 namespace brisbc_test {
 
 // What differs between the record the program's source states and the run
-// of its C; empty when they agree.
-std::string HostRecordDifferences(const std::string& source, const std::string& cText);
+// of its C, wrapped in the event OS of the list files brisbc left in
+// `listFolder`; empty when they agree.
+std::string HostRecordDifferences(const std::string& source, const std::string& cText, const std::string& listFolder);
 
 }  // namespace brisbc_test

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "compiler_process.h"
@@ -17,6 +18,7 @@
 #include "hostrun/runtime_sources.h"
 #include "hostrun/scenario.h"
 #include "hostrun/strict_compile.h"
+#include "hostrun/tool_folder.h"
 
 namespace brisbc_test {
 namespace {
@@ -53,6 +55,24 @@ TEST(HostRunRuntime, TheHostLayerDefinesEveryRoutineDroppedFromTheRunTime) {
       hostrun::WithoutDefinitions(layer.str(), {routine}, &dropped);
       EXPECT_EQ(dropped.count(routine), 1u) << file << ": " << routine;
     }
+}
+
+// The final C file as the chip builds it: the board's assembly goes, and
+// Main's closing wait for events becomes the host layer's; a final C file
+// without that wait is refused.
+TEST(HostRunRuntime, TheFinalCFileLosesTheBoardsAssemblyAndWaitsForEvents) {
+  const std::string final =
+      "void _event_os()\r\n{\r\n#asm\r\n\tORG 0000H\r\n\tDW 00800H\r\n#endasm\r\n}\r\n"
+      "void _user_main()\r\n{\r\n    _EIDI(); x=1;\r\n\r\n#asm\r\njmp $\r\n#endasm\r\n_PAUSE(1);\r\n}\r\n";
+  std::string error;
+  EXPECT_EQ(hostrun::ChipFinalC(final, error),
+            "void _event_os()\r\n{\r\n}\r\nvoid _user_main()\r\n{\r\n    _EIDI(); x=1;\r\n\r\n"
+            "{ void _host_main_ended(void); _host_main_ended(); }\n_PAUSE(1);\r\n}\r\n");
+  EXPECT_EQ(error, "");
+  std::string noWait = final;
+  noWait.replace(noWait.find("jmp $"), 5, "jmp 0");
+  hostrun::ChipFinalC(noWait, error);
+  EXPECT_NE(error, "");
 }
 
 TEST(HostRunRuntime, ModuleTemplatesGiveEveryId) {
@@ -110,11 +130,30 @@ TEST(HostRunScenario, RefusesLinesItCannotRead) {
 // built and never run.
 TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
   for (const char* line : {"' Host: serial 1: 5", "'host: serial 1: 5", "' HOST : debug: 1", "'  host: debug: 1",
-                           "' Input serial 1: 5", "' input Serial 1: 5", "' Time: 100", "' time : 100",
-                           "' Event 100: lcd.Touch", "'event 100: lcd.Touch", "' Reset 100"}) {
+                           "' host:serial 1: \"ok\"", "'' host: debug: 1", "' host:", "' Input serial 1: 5",
+                           "' input Serial 1: 5", "' Time: 100", "' time : 100", "' time:1000", "' time 1000",
+                           "' Event 100: lcd.Touch", "'event 100: lcd.Touch", "' Reset 100", "' reset:100",
+                           "' expect c: w=1;", "' Expect C: w=1;", "' expect C:w=1;", "' expect: 3 never",
+                           "' expected: 3 never", "    w = 1 ' host: debug: 1", "    w = 1 ' expect C: w=1;"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
+  // Comments that only begin with the same words, and an apostrophe in a text.
+  const hostrun::Scenario plain = hostrun::ScenarioOf(
+      "' expectations are low\n' hosting: none\n' input the name first\n' event procedures below\n"
+      "' Hosts: two\n' timer: none\n    SEROUT 1, BAUD9600, [\"' host: \"]\n");
+  EXPECT_EQ(plain.error, "");
+}
+
+// The lines of what brisbc must do: a refusal on the first line, pieces of C anywhere.
+TEST(HostRunScenario, ReadsTheRefusalAndThePiecesOfC) {
+  hostrun::Scenario s = hostrun::ScenarioOf("' expect: 3 cannot be\n' expect C: w=1;\nSub Main()\n");
+  EXPECT_EQ(s.error, "");
+  EXPECT_EQ(s.refusalLine, 3);
+  EXPECT_EQ(s.refusalText, "cannot be");
+  EXPECT_EQ(s.cPieces, std::vector<std::string>{"w=1;"});
+  s = hostrun::ScenarioOf("' expect: soon\n");
+  EXPECT_EQ(s.error.rfind("line 1: ", 0), 0u) << s.error;
 }
 
 // An event the run cannot reach fails the program's test.
@@ -379,19 +418,44 @@ TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
   }
 }
 
-// A constant that does not fit its C type on the 16-bit-int chip fails the
-// build, as the target's compiler warns of it.
-TEST(HostRunPrograms, AConstantOutOfItsTypesRangeFailsTheBuild) {
-  const std::string source = "' host: serial 1: 1\nSub Main()\nEnd Sub\n";
+// What the target's compiler warns of fails the chip build: a constant that
+// does not fit its C type on the 16-bit-int chip, an integer made a pointer,
+// a call to a function that is not declared.
+TEST(HostRunPrograms, WhatTheTargetsCompilerWarnsOfFailsTheBuild) {
+  const std::string source = "' host: serial 1: 1\n";
   const hostrun::Scenario scenario = hostrun::ScenarioOf(source);
-  const auto run = [&](const char* value) {
-    return hostrun::RunOnHost(source,
-                              std::string("unsigned int w;\nvoid main() {\n    _EIDI(); w=") + value +
-                                  ";\n    _EIDI(); _SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(w);_SER_OUT_END(1);\n}\n",
-                              scenario);
+  const auto run = [&](const std::string& statement) {
+    return hostrun::RunCOnHost("unsigned int w;\nvoid main() {\n    _EIDI(); " + statement +
+                                   "\n    _EIDI(); _SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(w);_SER_OUT_END(1);\n}\n",
+                               scenario);
   };
-  EXPECT_EQ(hostrun::CompareRecord(scenario.expected, run("1")), "");
-  EXPECT_NE(run("70000").failure.find("overflow"), std::string::npos) << run("70000").failure;
+  EXPECT_EQ(hostrun::CompareRecord(scenario.expected, run("w=1;")), "");
+  for (const auto& [statement, warning] :
+       {std::pair{"w=70000;", "overflow"}, std::pair{"w=1; { unsigned char *p = w; }", "int-conversion"},
+        std::pair{"w=1; _bus_begin(1, 2);", "implicit declaration of function"}}) {
+    const hostrun::Record r = run(statement);
+    EXPECT_NE(r.failure.find(warning), std::string::npos) << statement << ": " << r.failure;
+  }
+}
+
+// A SEROUT that ends on another pin than it sent on fails the run.
+TEST(HostRunPrograms, ASerialStatementEndsOnItsPin) {
+  const std::string source = "' host: serial 1: 5\n";
+  const auto run = [&](int endPin) {
+    return hostrun::RunCOnHost("void main() {\n    _EIDI(); _SER_OUT_BEGIN(1,baud9600);_SER_OUT_BYTE(5);_SER_OUT_END(" +
+                                   std::to_string(endPin) + ");\n}\n",
+                               hostrun::ScenarioOf(source));
+  };
+  EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(source).expected, run(1)), "");
+  EXPECT_EQ(run(2).faults, std::vector<std::string>{"serial 1: the statement ends on pin 2"}) << run(2).failure;
+}
+
+// Without the simulator the run says so, not that the program never ended.
+TEST(HostRunPrograms, AMissingSimulatorIsNamed) {
+  hostrun::Folder folder;
+  const hostrun::ChipRun run = hostrun::RunImage(folder.path() / "program.elf", (folder.path() / "simavr").string());
+  EXPECT_NE(run.failure.find("simavr"), std::string::npos) << run.failure;
+  EXPECT_NE(run.failure.find("is missing"), std::string::npos) << run.failure;
 }
 
 // The run-time's string and array routines at their limits, on the chip: a
@@ -423,7 +487,52 @@ TEST(HostRunRuntime, StringRoutinesStopAtTheirSizes) {
       "serial 1: 0 \"UUU\" 170 170",   "serial 1: \"UUUU\" 170 170",  "serial 1: \"ABC\" 0 170 170",
       "serial 1: \"ABC\" 0 170 170",   "serial 1: \"WXYZ\" 170 170",  "serial 1: 0 0 1 1 170 170"};
   const std::string source = "Sub Main()\nEnd Sub\n";
-  EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunOnHost(source, c, hostrun::ScenarioOf(source))), "");
+  EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunCOnHost(c, hostrun::ScenarioOf(source))), "");
+}
+
+// The run-time's routines of a signed value beside a DWord, on the chip, at
+// their edges: equal values, zero, the ends of both ranges, negative
+// quotients and remainders (C truncates towards zero). A case that fails
+// sends its number.
+TEST(HostRunRuntime, MixedSignRoutinesAtTheirEdges) {
+  struct Case {
+    const char* routine;
+    long long a, b;
+  };
+  const Case cases[] = {
+      {"_CMP_SU", 5, 5},           {"_CMP_SU", 0, 0},           {"_CMP_SU", 2147483647, 2147483647},
+      {"_CMP_SU", 2147483647, 2147483648LL}, {"_CMP_SU", -1, 4294967295LL}, {"_CMP_SU", -2147483648LL, 0},
+      {"_CMP_SU", 3, 2},           {"_CMP_SU", 0, 1},           {"_DIV_SU", -7, 2},
+      {"_DIV_SU", 7, 2},           {"_DIV_SU", -1, 4294967295LL}, {"_DIV_SU", -2147483648LL, 1},
+      {"_DIV_SU", -7, 7},          {"_MOD_SU", -7, 2},          {"_MOD_SU", 7, 2},
+      {"_MOD_SU", -1, 4294967295LL}, {"_MOD_SU", -2147483648LL, 3}, {"_DIV_US", 7, -2},
+      {"_DIV_US", 4294967295LL, 2}, {"_DIV_US", 6, -3},          {"_DIV_US", 0, -5},
+      {"_MOD_US", 7, -2},          {"_MOD_US", 4294967295LL, -2}, {"_MOD_US", 4294967295LL, 10},
+  };
+  std::ostringstream c;
+  c << "static void check(unsigned char n, unsigned char holds) {\n"
+       "    if (!holds) { _SER_OUT_BEGIN(1,baud9600); _SER_OUT_BYTE(n); _SER_OUT_END(1); }\n}\n"
+       "void main() {\n";
+  int n = 0;
+  for (const Case& k : cases) {
+    const std::string routine = k.routine;
+    long long expected = 0;
+    if (routine == "_CMP_SU") expected = k.a < k.b ? -1 : k.a > k.b;
+    else if (routine.rfind("_DIV", 0) == 0) expected = k.a / k.b;
+    else expected = k.a % k.b;
+    const bool signedFirst = routine.substr(5) == "SU";
+    const auto literal = [](long long v, bool isSigned) {
+      return std::string(isSigned ? "(long)(" : "(unsigned long)(") + std::to_string(v) + "LL)";
+    };
+    c << "    check(" << ++n << ", " << routine << "(" << literal(k.a, signedFirst) << ", " << literal(k.b, !signedFirst)
+      << ") == " << literal(expected, true) << ");\n";
+  }
+  c << "    _SER_OUT_BEGIN(1,baud9600); _SER_OUT_BYTE(" << n << "); _SER_OUT_END(1);\n}\n";
+  const std::string source = "Sub Main()\nEnd Sub\n";
+  EXPECT_EQ(hostrun::CompareRecord({"serial 1: " + std::to_string(n)},
+                                   hostrun::RunCOnHost(c.str(), hostrun::ScenarioOf(source))),
+            "")
+      << c.str();
 }
 
 // The run-time's routines of a signed value beside a DWord at their limits,
@@ -459,8 +568,12 @@ TEST(HostRunRuntime, MixedSignRoutinesTakeTheWholeValue) {
 }
 
 // A register of the board as the run-time file sees it: each value written
-// to it goes to the UART as a line "w <value>"; the harness marks its steps
-// with lines "> <step>".
+// to it goes to the UART as a line "w <value> <time>", and what the device
+// behind it does comes from its hooks: `out` sees each value written, `in`
+// gives what a read returns. The time is the number of passes of the
+// board's wait loops (spin()), which the tests put in their empty bodies.
+// The harness marks its steps with lines "> <step>", reports values with
+// "= <value>", and a device that sees a fault says "! <fault>".
 const char* const kTracedRegister = R"(#include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/sleep.h>
@@ -471,49 +584,135 @@ static void uart_number(unsigned int v) {
   do { d[n++] = (char)('0' + v % 10); v /= 10; } while (v);
   while (n) uart_put(d[--n]);
 }
+static unsigned int now;
+static void spin(void) { now++; }
 struct TracedRegister {
   unsigned char value;
-  TracedRegister &operator=(unsigned char v) { value = v; uart_text("w "); uart_number(v); uart_put('\n'); return *this; }
+  void (*out)(unsigned char);
+  unsigned char (*in)(unsigned char);
+  TracedRegister &operator=(unsigned char v) {
+    value = v; uart_text("w "); uart_number(v); uart_put(' '); uart_number(now); uart_put('\n');
+    if (out) out(v);
+    return *this;
+  }
   TracedRegister &operator|=(unsigned char v) { return *this = (unsigned char)(value | v); }
   TracedRegister &operator&=(unsigned char v) { return *this = (unsigned char)(value & v); }
-  operator unsigned char() const { return value; }
+  operator unsigned char() { return in ? in(value) : value; }
 };
 static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
+static void report(unsigned int v) { uart_text("= "); uart_number(v); uart_put('\n'); }
+static void fault(const char *what) { uart_text("! "); uart_text(what); uart_put('\n'); }
 static void begin_run(void) { UCSR0B = (1 << TXEN0); }
 static void end_run(void) { cli(); for (;;) sleep_mode(); }
 void _EIDI(void) {}
 )";
 
-// The values written to the register in each step of the harness.
-std::map<std::string, std::vector<unsigned>> WritesByStep(const std::string& text) {
-  std::map<std::string, std::vector<unsigned>> steps;
+// The board's busy wait ("while (n--) ;", which the chip's compiler would
+// drop) made a counted pass of the board's time.
+const std::pair<std::string, std::string> kCountedWait = {"while (n--)\n        ;", "while (n--)\n        spin();"};
+
+struct Write {
+  unsigned value = 0, time = 0;
+};
+
+// What the harness saw, step by step.
+struct Trace {
+  std::map<std::string, std::vector<Write>> writes;
+  std::map<std::string, std::vector<unsigned>> reports;
+  std::vector<std::string> faults;
+};
+
+std::vector<unsigned> Values(const std::vector<Write>& writes) {
+  std::vector<unsigned> values;
+  for (const Write& w : writes) values.push_back(w.value);
+  return values;
+}
+
+Trace TraceOf(const std::string& text) {
+  Trace t;
   std::istringstream lines(text);
   std::string current;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("> ", 0) == 0) current = line.substr(2);
-    else if (line.rfind("w ", 0) == 0) steps[current].push_back(static_cast<unsigned>(std::stoul(line.substr(2))));
+    if (line.rfind("> ", 0) == 0) {
+      current = line.substr(2);
+    } else if (line.rfind("w ", 0) == 0) {
+      std::istringstream words(line.substr(2));
+      Write w;
+      words >> w.value >> w.time;
+      t.writes[current].push_back(w);
+    } else if (line.rfind("= ", 0) == 0) {
+      t.reports[current].push_back(static_cast<unsigned>(std::stoul(line.substr(2))));
+    } else if (line.rfind("! ", 0) == 0) {
+      t.faults.push_back(current + ": " + line.substr(2));
+    }
   }
-  return steps;
+  return t;
 }
 
 // The routines that the host layer replaces, checked by the levels they put
-// on the board's pins for one byte: the serial pin idles high and sends a
-// low start bit, the data bits from the lowest, and a high stop bit.
-TEST(HostRunRuntime, SerialPinLevelsOfOneByte) {
+// on the board's pins: the serial pin idles high and sends a low start bit,
+// the data bits from the lowest, and a high stop bit, each bit as long as the
+// rate asks (52 passes of the wait at 2400 baud, a quarter of it at 9600),
+// the pin left high for one bit after the stop bit.
+TEST(HostRunRuntime, SerialPinLevelsAndBitTimeOfOneByte) {
   const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "serial.c", {{"volatile unsigned char _serial_port;", "TracedRegister _serial_port;"}}, kTracedRegister,
-      "int main(void) {\n  begin_run();\n  step(\"byte\");\n  _SER_OUT_BEGIN(2, 0);\n  _SER_OUT_BYTE(0x35);\n"
-      "  step(\"end\");\n  _SER_OUT_END(2);\n  end_run();\n}\n");
+      "serial.c", {{"volatile unsigned char _serial_port;", "TracedRegister _serial_port;"}, kCountedWait},
+      kTracedRegister,
+      "int main(void) {\n  begin_run();\n  step(\"9600\");\n  _SER_OUT_BEGIN(2, baud9600);\n  _SER_OUT_BYTE(0x35);\n"
+      "  step(\"end\");\n  _SER_OUT_END(2);\n  step(\"2400\");\n  _SER_OUT_BEGIN(2, baud2400);\n"
+      "  _SER_OUT_BYTE(0x35);\n  step(\"after\");\n  _SER_OUT_END(2);\n  end_run();\n}\n"
+      "const unsigned int baud2400 = 0, baud9600 = 2;\n");
   ASSERT_EQ(out.failure, "");
-  std::map<std::string, std::vector<unsigned>> levels;
-  for (const auto& [step, writes] : WritesByStep(out.text))
-    for (unsigned w : writes) {
-      EXPECT_EQ(w & ~4u, 0u) << step << ": a pin other than 2 moved: " << w;
-      levels[step].push_back((w >> 2) & 1);
+  const Trace t = TraceOf(out.text);
+  for (const auto& [rate, next, bit] : {std::tuple{"9600", "end", 13u}, std::tuple{"2400", "after", 52u}}) {
+    std::vector<unsigned> levels;
+    const std::vector<Write>& writes = t.writes.at(rate);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      EXPECT_EQ(writes[i].value & ~4u, 0u) << rate << ": a pin other than 2 moved";
+      levels.push_back((writes[i].value >> 2) & 1);
+      EXPECT_EQ(writes[i].time - writes[0].time, bit * i) << rate << ": bit " << i << "\n" << out.text;
     }
-  // 35H: 1 0 1 0 1 1 0 0 from the lowest bit.
-  EXPECT_EQ(levels["byte"], (std::vector<unsigned>{0, 1, 0, 1, 0, 1, 1, 0, 0, 1})) << out.text;
-  EXPECT_EQ(levels["end"], std::vector<unsigned>{1}) << out.text;
+    // 35H: 1 0 1 0 1 1 0 0 from the lowest bit.
+    EXPECT_EQ(levels, (std::vector<unsigned>{0, 1, 0, 1, 0, 1, 1, 0, 0, 1})) << rate << "\n" << out.text;
+    ASSERT_EQ(t.writes.at(next).size(), 1u) << out.text;
+    EXPECT_EQ(t.writes.at(next)[0].value, 4u);
+    EXPECT_EQ(t.writes.at(next)[0].time - writes[0].time, bit * 10) << rate << ": the stop bit's length";
+  }
+}
+
+// A serial byte received: the line (pin 2) idles high, its start bit falls
+// after a few reads, and then it carries each bit for one bit time, the data
+// from the lowest; the routine must read each bit within it. The other pins
+// show the opposite level.
+TEST(HostRunRuntime, SerialInputReadsEachBitInItsTime) {
+  const char* device = R"(
+static unsigned char line_byte, idle_reads;
+static unsigned int edge, bit_passes;
+static unsigned char serial_line(unsigned char) {
+  unsigned int bit;
+  unsigned char level;
+  if (idle_reads < 3 && ++idle_reads < 3) return (unsigned char)~0;
+  if (idle_reads == 3) { idle_reads = 4; edge = now; }
+  bit = (unsigned int)(now - edge) / bit_passes;
+  level = bit == 0 ? 0 : bit <= 8 ? (unsigned char)((line_byte >> (bit - 1)) & 1) : 1;
+  return level ? (unsigned char)(1 << 2) : (unsigned char)~(1 << 2);
+}
+static void receive(unsigned char byte, unsigned int baud, unsigned int passes) {
+  unsigned char b = 0;
+  line_byte = byte; idle_reads = 0; bit_passes = passes;
+  _SER_IN_BEGIN(2, baud);
+  _SER_IN_BYTE(&b);
+  report(b);
+}
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "serial.c", {{"volatile unsigned char _serial_port;", "TracedRegister _serial_port;"}, kCountedWait},
+      std::string(kTracedRegister) + device,
+      "int main(void) {\n  begin_run();\n  _serial_port.in = serial_line;\n  step(\"read\");\n"
+      "  receive(0x35, baud9600, 13);\n  receive(0xC1, baud2400, 52);\n  receive(0x80, baud19200, 6);\n  end_run();\n}\n"
+      "const unsigned int baud2400 = 0, baud9600 = 2, baud19200 = 3;\n");
+  ASSERT_EQ(out.failure, "");
+  EXPECT_EQ(TraceOf(out.text).reports["read"], (std::vector<unsigned>{0x35, 0xC1, 0x80})) << out.text;
 }
 
 // The I2C bus on pin 3 (data) and 4 (clock): each bit is the data level set
@@ -528,10 +727,10 @@ TEST(HostRunRuntime, I2CPinLevelsOfStartByteAndStop) {
   ASSERT_EQ(out.failure, "");
   using Levels = std::vector<std::pair<unsigned, unsigned>>;  // (data, clock) after each write
   std::map<std::string, Levels> levels;
-  for (const auto& [step, writes] : WritesByStep(out.text))
-    for (unsigned w : writes) {
-      EXPECT_EQ(w & ~0x18u, 0u) << step << ": a pin other than 3 and 4 moved: " << w;
-      levels[step].emplace_back((w >> 3) & 1, (w >> 4) & 1);
+  for (const auto& [step, writes] : TraceOf(out.text).writes)
+    for (const Write& w : writes) {
+      EXPECT_EQ(w.value & ~0x18u, 0u) << step << ": a pin other than 3 and 4 moved: " << w.value;
+      levels[step].emplace_back((w.value >> 3) & 1, (w.value >> 4) & 1);
     }
   const auto clocked = [](std::initializer_list<unsigned> bits) {
     Levels l;
@@ -543,6 +742,101 @@ TEST(HostRunRuntime, I2CPinLevelsOfStartByteAndStop) {
   byte.insert(byte.end(), {{1, 1}, {1, 0}});  // the acknowledge's clock pulse, the data line left as it was
   EXPECT_EQ(levels["byte"], byte) << out.text;
   EXPECT_EQ(levels["stop"], clocked({0, 1})) << out.text;
+}
+
+// A byte read from an I2C device: the device puts its bits on the data line
+// (pin 3) from the highest, each valid while the clock (pin 4) is high, and
+// moves on after each clock pulse; while the clock is low the line is not
+// to be read (it shows the opposite level).
+TEST(HostRunRuntime, I2CReadTakesEightClockedBitsHighestFirst) {
+  const char* device = R"(
+static unsigned char device_byte, device_bit;
+static unsigned char i2c_line(unsigned char v) {
+  unsigned char level;
+  if (!((v >> 4) & 1)) return (unsigned char)(v ^ (1 << 3));
+  level = (unsigned char)((device_byte >> (7 - device_bit % 8)) & 1);
+  device_bit++;
+  return (unsigned char)((v & ~(1 << 3)) | (level << 3));
+}
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "i2c.c", {{"volatile unsigned char _i2c_port;", "TracedRegister _i2c_port;"}},
+      std::string(kTracedRegister) + device,
+      "int main(void) {\n  unsigned char b = 0;\n  begin_run();\n  _I2C_START(3);\n  _i2c_port.in = i2c_line;\n"
+      "  device_byte = 0x35;\n  step(\"read\");\n  _I2C_READ_BYTE(&b);\n  report(b);\n  report(device_bit);\n"
+      "  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  EXPECT_EQ(t.reports.at("read"), (std::vector<unsigned>{0x35, 8})) << out.text;
+  unsigned pulses = 0, clock = 0;
+  for (const Write& w : t.writes.at("read")) {
+    EXPECT_EQ(w.value & ~0x18u, 0u) << "a pin other than 3 and 4 moved: " << w.value;
+    pulses += !clock && ((w.value >> 4) & 1);
+    clock = (w.value >> 4) & 1;
+  }
+  EXPECT_EQ(pulses, 8u) << out.text;
+  EXPECT_EQ(clock, 0u) << "the clock is left low";
+}
+
+// The module bus: a command frame goes out whole, the module's id first, a
+// Word argument low byte first; an answer's Word comes low byte first.
+TEST(HostRunRuntime, ModuleBusSendsTheWholeFrameAndReadsAnswersLowByteFirst) {
+  const char* module = R"(
+static const unsigned char answers[] = {0x34, 0x12, 0x56};
+static unsigned char answered;
+static unsigned char bus_answer(unsigned char) { return answers[answered++ % 3]; }
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "modules/module_bus.c", {{"volatile unsigned char _bus_port;", "TracedRegister _bus_port;"}},
+      std::string(kTracedRegister) + module,
+      "int main(void) {\n  begin_run();\n  step(\"send\");\n  _bus_begin(5, 3);\n  _bus_put_word(0x1234);\n"
+      "  _bus_put(7);\n  _bus_send();\n  step(\"answer\");\n  _bus_port.in = bus_answer;\n  report(_bus_get_word());\n"
+      "  report(_bus_get());\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  const std::vector<unsigned> sent = Values(t.writes.at("send"));
+  EXPECT_EQ(sent, (std::vector<unsigned>{5, 3, 0x34, 0x12, 7})) << out.text;
+  EXPECT_EQ(t.reports.at("answer"), (std::vector<unsigned>{0x1234, 0x56})) << out.text;
+}
+
+// The debug channel: the terminal is ready for a byte only now and then
+// (every third look at the ready register), and each byte to or from it waits
+// for that; a statement's id goes first, then its operand's bytes, the lowest
+// first; an input is its byte count, then its bytes.
+TEST(HostRunRuntime, DebugChannelWaitsForTheTerminalEachByte) {
+  const char* terminal = R"(
+static unsigned char ready, looks;
+static const unsigned char typed[] = {3, 'a', 'b', 'c'};
+static unsigned char typed_at;
+static unsigned char ready_line(unsigned char) {
+  if (++looks % 3 == 0) ready = 1;
+  return ready;
+}
+static void terminal_takes(unsigned char) {
+  if (!ready) fault("a byte sent while the terminal was busy");
+  ready = 0;
+}
+static unsigned char terminal_gives(unsigned char) {
+  if (!ready) fault("a byte read before the terminal sent one");
+  ready = 0;
+  return typed[typed_at++ % 4];
+}
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "debug_channel.c",
+      {{"volatile unsigned char _debug_port;", "TracedRegister _debug_port;"},
+       {"volatile unsigned char _debug_ready;", "TracedRegister _debug_ready;"}},
+      std::string(kTracedRegister) + terminal,
+      "int main(void) {\n  unsigned int w = 0x0102;\n  unsigned char buffer[4] = {9, 9, 9, 9};\n  begin_run();\n"
+      "  _debug_ready.in = ready_line;\n  _debug_port.out = terminal_takes;\n  _debug_port.in = terminal_gives;\n"
+      "  step(\"send\");\n  _DEBUG_ID(7);\n  _DEBUG_OUT(&w, 2);\n  step(\"receive\");\n  _DEBUG_IN(buffer);\n"
+      "  report(buffer[0]);\n  report(buffer[1]);\n  report(buffer[2]);\n  report(buffer[3]);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  EXPECT_EQ(t.faults, std::vector<std::string>{}) << out.text;
+  const std::vector<unsigned> sent = Values(t.writes.at("send"));
+  EXPECT_EQ(sent, (std::vector<unsigned>{7, 2, 1})) << out.text;
+  EXPECT_EQ(t.reports.at("receive"), (std::vector<unsigned>{'a', 'b', 'c', 9})) << out.text;
 }
 
 // The analog converter's registers from 18H: a conversion of the input in

@@ -7,11 +7,17 @@ unsigned char _serial_pin;
 unsigned char _serial_baud;
 unsigned int _serial_timeout;
 
-static void _serial_bit_time(void)
+/* 52 passes of the wait are a bit at 2400 baud, half as many at each faster
+ * rate. */
+static void _serial_wait(unsigned int n)
 {
-    unsigned int n = (unsigned int)(52 >> _serial_baud);
     while (n--)
         ;
+}
+
+static void _serial_bit_time(void)
+{
+    _serial_wait((unsigned int)(52 >> _serial_baud));
 }
 
 void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
@@ -100,7 +106,9 @@ void _SER_IN_BYTE(void *item)
     unsigned char i, b = 0;
     while ((_serial_port >> _serial_pin) & 1)
         _EIDI();
-    _serial_bit_time();
+    /* From the start bit's edge to the middle of the first data bit; each bit
+     * is read in its middle. */
+    _serial_wait((unsigned int)(26 >> _serial_baud));
     for (i = 0; i < 8; i++) {
         _serial_bit_time();
         b |= (unsigned char)(((_serial_port >> _serial_pin) & 1) << i);

@@ -185,6 +185,24 @@ static void add_module(unsigned char id)
     add_text(": ");
 }
 
+/* The serial line's baud rate, after its pin unless it is the usual 9600:
+   a statement at another rate than the program states fails its record. */
+static unsigned int serial_rate; /* the rate SEROUT gave, as it gave it */
+
+static void add_serial_rate(void)
+{
+    static const unsigned int rates[] = {2400, 4800, 9600, 19200};
+    if (serial_rate == 2)
+        return;
+    add_text(" at ");
+    if (serial_rate < 4) {
+        add_number(rates[serial_rate]);
+    } else {
+        add_text("rate code ");
+        add_number(serial_rate);
+    }
+}
+
 static void add_head(void)
 {
     open.headed = 1;
@@ -192,6 +210,7 @@ static void add_head(void)
     case OPEN_SERIAL:
         add_text("serial ");
         add_number(open.id);
+        add_serial_rate();
         add_text(": ");
         break;
     case OPEN_I2C:
@@ -416,6 +435,7 @@ void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
 {
     _serial_pin = pin;
     _serial_baud = (unsigned char)baud;
+    serial_rate = baud;
     begin(OPEN_SERIAL, pin);
 }
 
@@ -426,10 +446,18 @@ void _SER_OUT_BYTE(unsigned char value)
     append(value);
 }
 
+/* The end leaves the statement's pin idle: another pin would leave it low. */
 void _SER_OUT_END(unsigned char pin)
 {
     if (open.kind == OPEN_SERIAL)
         close_open();
+    if (pin != _serial_pin) {
+        add_text("serial ");
+        add_number(_serial_pin);
+        add_text(": the statement ends on pin ");
+        add_number(pin);
+        fault_line();
+    }
 }
 
 int _SER_IN_TIMED_OUT(unsigned int ms)
@@ -721,6 +749,27 @@ unsigned char _bus_get(void)
 
 /* ---- the start ---- */
 
+/* Main has ended: the board waits for its events and resets (the final C
+   file's "jmp $" after Main's body), and the run ends when none is left. */
+void _host_main_ended(void)
+{
+    for (;;) {
+        unsigned char event = kept.next_event < host_event_count;
+        unsigned char reset = kept.next_reset < host_reset_count;
+        unsigned long due;
+        if (!event && !reset)
+            break;
+        due = event ? host_events[kept.next_event].ms : host_resets[kept.next_reset];
+        if (reset && host_resets[kept.next_reset] < due)
+            due = host_resets[kept.next_reset];
+        while (kept.now_ms < due)
+            _wait_1ms();
+        reset_if_due();
+        run_due_events();
+    }
+    finish("end");
+}
+
 /* The board's reset entry (master_os.c), which clears part of data memory. */
 void Master_OS(void);
 
@@ -744,21 +793,6 @@ int main(void)
     Master_OS();
     in_reset = 0;
     _user_main();
-    /* Main has ended; the board goes on taking its events, and resets. */
-    for (;;) {
-        unsigned char event = kept.next_event < host_event_count;
-        unsigned char reset = kept.next_reset < host_reset_count;
-        unsigned long due;
-        if (!event && !reset)
-            break;
-        due = event ? host_events[kept.next_event].ms : host_resets[kept.next_reset];
-        if (reset && host_resets[kept.next_reset] < due)
-            due = host_resets[kept.next_reset];
-        while (kept.now_ms < due)
-            _wait_1ms();
-        reset_if_due();
-        run_due_events();
-    }
-    finish("end");
+    _host_main_ended();
     return 0;
 }

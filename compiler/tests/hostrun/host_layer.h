@@ -18,6 +18,9 @@ unsigned char _debug_receive(void);
 void _bus_send(void);
 unsigned char _bus_get(void);
 
+/* The board's wait for events once Main has ended; never returns. */
+void _host_main_ended(void);
+
 /* sound.c */
 void _SOUND(unsigned int frequency, unsigned int ms);
 

@@ -19,17 +19,13 @@ constexpr const char* kChip = "atmega1284";
 // this is far above what the slowest program takes on a busy machine.
 constexpr int kWallClockSeconds = 90;
 
-// Where the target's compiler would warn that a constant does not fit its type
-// or an integer becomes a pointer, the build fails.
+// Where the target's compiler would warn that a constant does not fit its type,
+// an integer becomes a pointer or a function is called undeclared, the build fails.
 std::string ChipFlags() {
-  return std::string(" -mmcu=") + kChip + " -std=gnu99 -O1 -Werror=overflow -Werror=int-conversion -ffunction-sections -fdata-sections -I " +
+  return std::string(" -mmcu=") + kChip +
+         " -std=gnu99 -O1 -Werror=overflow -Werror=int-conversion -Werror=implicit-function-declaration"
+         " -ffunction-sections -fdata-sections -I " +
          Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
-}
-
-// The simulator's run of an image, ended by the wall clock as a last resort.
-std::string SimulatorRun(const std::string& elf) {
-  return "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_SIMAVR) + " -m " + kChip +
-         " -f 16000000 " + elf;
 }
 
 std::string WithoutEscapes(const std::string& text) {
@@ -125,55 +121,99 @@ Record ReadRecord(const std::string& output) {
   return r;
 }
 
-Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
-                 const std::string& listFolder) {
+namespace {
+
+// Runs the `build` command in `dir` and then the image it makes there.
+ChipRun BuildAndRunImage(const fs::path& dir, const std::string& build, const std::string& elf,
+                         const std::string& what) {
+  std::string out;
+  if (Shell(dir, build, out) != 0) return {"", what + " does not build for the simulated chip:\n" + out};
+  return RunImage(dir / elf);
+}
+
+// Builds the program's C files in `dir` with the scenario and the chip's
+// run-time, and runs the image on the simulated chip.
+Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const std::string& scenarioC) {
   Record r;
   if (!fs::exists(HOSTRUN_CHIP_RUNTIME)) {
     r.failure = std::string("no run-time for the simulated chip: build the target chip_runtime (") +
                 HOSTRUN_CHIP_RUNTIME + ")";
     return r;
   }
+  WriteFile(dir / "scenario.c", scenarioC);
+  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -Wl,--gc-sections -o program.elf " +
+                            programFiles + " scenario.c -Wl,--whole-archive " + Quote(HOSTRUN_CHIP_RUNTIME) +
+                            " -Wl,--no-whole-archive";
+  const ChipRun run = BuildAndRunImage(dir, build, "program.elf", "the program");
+  if (!run.failure.empty()) {
+    r.failure = run.failure;
+    return r;
+  }
+  r = ReadRecord(run.output);
+  if (r.stop.empty())
+    r.failure = "the run did not end by itself within " + std::to_string(kWallClockSeconds) + " s:\n" + run.output;
+  return r;
+}
+
+}  // namespace
+
+ChipRun RunImage(const fs::path& elf, const std::string& simulator) {
+  ChipRun r;
+  const std::string command = "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(simulator) +
+                              " -m " + kChip + " -f 16000000 " + Quote(elf.string());
+  // The shell's and timeout's code for a command that is not there.
+  constexpr int kNotFound = 127;
+  if (Shell(elf.parent_path(), command, r.output) == kNotFound)
+    r.failure = "the simulator " + simulator + " is missing (scripts/deps.sh installs simavr):\n" + r.output;
+  return r;
+}
+
+ChipRun RunImage(const fs::path& elf) { return RunImage(elf, HOSTRUN_SIMAVR); }
+
+Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
+                 const std::string& listFolder) {
+  Record r;
   Folder folder;
   const fs::path dir = folder.path();
   WriteFile(dir / "program.c", cText);
+  // The final C file as the IDE generates it, in a process of its own: the
+  // generator keeps the compile's lists process-wide.
+  const std::string generate = "TMP=" + Quote(listFolder) + " " + Quote(HOSTRUN_EVENT_OS) + " " +
+                               Quote(HOSTRUN_STAGE) + " final.c program.c " + Quote(HOSTRUN_DEFINITIONS);
   std::string out;
-  EventOs eventOs;
-  if (!scenario.events.empty()) {
-    // The event OS of the program as the IDE generates it, in a process of its
-    // own: the generator keeps the compile's lists process-wide.
-    if (listFolder.empty()) {
-      r.failure = "the scenario raises events, and brisbc's list files were not given";
-      return r;
-    }
-    const std::string generate = "TMP=" + Quote(listFolder) + " " + Quote(HOSTRUN_EVENT_OS) + " " +
-                                 Quote(HOSTRUN_STAGE) + " final.c program.c";
-    if (Shell(dir, generate, out) != 0) {
-      r.failure = "the event OS:\n" + out;
-      return r;
-    }
-    eventOs.events = ReadBoardEvents(out);
-    eventOs.dispatch = ReadEventDispatch(FileText(dir / "final.c"));
+  if (listFolder.empty() || Shell(dir, generate, out) != 0) {
+    r.failure = "the event OS around brisbc's C (list files in \"" + listFolder + "\"):\n" + out;
+    return r;
   }
+  const std::string finalText = FileText(dir / "final.c");
+  EventOs eventOs;
+  eventOs.events = ReadBoardEvents(out);
+  eventOs.dispatch = ReadEventDispatch(finalText);
   std::string error;
+  WriteFile(dir / "final_chip.c", ChipFinalC(finalText, error));
   const std::string scenarioC = ScenarioC(scenario, source, cText, eventOs, error);
   if (!error.empty()) {
     r.failure = "the scenario: " + error;
     return r;
   }
-  WriteFile(dir / "scenario.c", scenarioC);
-  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -include _Header16.H -include " +
-                            Quote(HOSTRUN_MODULES_HEADER) + " -Dmain=_user_main -Wl,--gc-sections -o program.elf" +
-                            " program.c scenario.c -Wl,--whole-archive " +
-                            Quote(HOSTRUN_CHIP_RUNTIME) + " -Wl,--no-whole-archive";
-  if (Shell(dir, build, out) != 0) {
-    r.failure = "the program does not build for the simulated chip:\n" + out;
+  return BuildAndRun(dir, "-I " + Quote(fs::path(HOSTRUN_MODULES_HEADER).parent_path().string()) + " final_chip.c",
+                     scenarioC);
+}
+
+Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
+  Folder folder;
+  const fs::path dir = folder.path();
+  WriteFile(dir / "program.c", cText);
+  std::string error;
+  const std::string scenarioC = ScenarioC(scenario, "", cText, EventOs{}, error);
+  if (!error.empty()) {
+    Record r;
+    r.failure = "the scenario: " + error;
     return r;
   }
-  Shell(dir, SimulatorRun("program.elf"), out);
-  r = ReadRecord(out);
-  if (r.stop.empty())
-    r.failure = "the run did not end by itself within " + std::to_string(kWallClockSeconds) + " s:\n" + out;
-  return r;
+  return BuildAndRun(dir,
+                     "-include _Header16.H -include " + Quote(HOSTRUN_MODULES_HEADER) + " -Dmain=_user_main program.c",
+                     scenarioC);
 }
 
 ChipOutput RunRuntimeFileOnChip(const std::string& file,
@@ -192,16 +232,15 @@ ChipOutput RunRuntimeFileOnChip(const std::string& file,
   Folder folder;
   const fs::path dir = folder.path();
   WriteFile(dir / "chip.cpp", prelude + "\n#line 1 \"" + file + "\"\n" + text + "\n#line 1 \"harness\"\n" + harness);
-  std::string out;
   const std::string build = Quote(HOSTRUN_AVR_GCC) + " -x c++ -mmcu=" + kChip + " -O1 -I " + Quote(HOSTRUN_INCLUDE) +
                             " -include _Header16.H -o chip.elf chip.cpp";
-  if (Shell(dir, build, out) != 0) {
-    r.failure = "the run-time file does not build for the simulated chip:\n" + out;
+  const ChipRun run = BuildAndRunImage(dir, build, "chip.elf", "the run-time file");
+  if (!run.failure.empty()) {
+    r.failure = run.failure;
     return r;
   }
-  Shell(dir, SimulatorRun("chip.elf"), out);
   // The simulator shows the UART's output line by line, each line end as a dot.
-  std::istringstream lines(WithoutEscapes(out));
+  std::istringstream lines(WithoutEscapes(run.output));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("Loaded ", 0) == 0 || line.find("simavr") != std::string::npos) continue;
     if (!line.empty() && line.back() == '.') line.pop_back();

@@ -24,11 +24,26 @@ struct Record {
 // whole (a build step: chip_runtime_main.cpp); what went wrong, else empty.
 std::string BuildChipRuntime(const std::filesystem::path& archive);
 
-// Builds and runs one program with that archive; `cText` is brisbc's C of
-// `source`, and `listFolder` the temporary folder where brisbc left its list
-// files, which the event OS is made of (needed when the scenario raises events).
+// Builds and runs one program with that archive as the board runs it: the
+// final C file that the IDE's event-OS generator makes of brisbc's C `cText`
+// of `source` and of the list files brisbc left in `listFolder` (the globals,
+// the heads of the functions, the events).
 Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
-                 const std::string& listFolder = "");
+                 const std::string& listFolder);
+
+// A C program written for the test (its `main` is the program's Main), built
+// and run with that archive; it raises no events.
+Record RunCOnHost(const std::string& cText, const Scenario& scenario);
+
+// The simulator's run of an image on the chip, ended by the wall clock as a
+// last resort, by the simulator the build found or by `simulator`; `failure`
+// when the simulator cannot be run.
+struct ChipRun {
+  std::string output;
+  std::string failure;
+};
+ChipRun RunImage(const std::filesystem::path& elf);
+ChipRun RunImage(const std::filesystem::path& elf, const std::string& simulator);
 
 // The record lines in the simulator's output: "+" pieces continue a line, "="
 // ends it, "!" is a fault, "#" says why the run stopped.

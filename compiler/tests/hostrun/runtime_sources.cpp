@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <sstream>
+#include <vector>
 
 namespace hostrun {
 namespace {
@@ -107,17 +108,50 @@ const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
   return routines;
 }
 
-std::string WithoutAssembly(const std::string& c) {
+namespace {
+
+// `c` with each assembly block ("#asm" to "#endasm") replaced by what
+// `replace` makes of its lines (trimmed).
+template <typename Replace>
+std::string AssemblyReplaced(const std::string& c, Replace replace) {
   std::string out;
   std::istringstream lines(c);
+  std::vector<std::string> block;
   bool inAssembly = false;
   for (std::string line; std::getline(lines, line);) {
-    const std::string trimmed = line.substr(0, line.find_last_not_of(" \t\r") + 1);
-    if (trimmed == "#asm") inAssembly = true;
-    else if (trimmed == "#endasm") inAssembly = false;
-    else if (!inAssembly) out += line + "\n";
+    const std::size_t end = line.find_last_not_of(" \t\r");
+    const std::size_t start = line.find_first_not_of(" \t");
+    const std::string trimmed = end == std::string::npos ? "" : line.substr(start, end + 1 - start);
+    if (trimmed == "#asm") {
+      inAssembly = true;
+      block.clear();
+    } else if (trimmed == "#endasm") {
+      inAssembly = false;
+      out += replace(block);
+    } else if (inAssembly) {
+      if (!trimmed.empty()) block.push_back(trimmed);
+    } else {
+      out += line + "\n";
+    }
   }
   return out;
+}
+
+}  // namespace
+
+std::string WithoutAssembly(const std::string& c) {
+  return AssemblyReplaced(c, [](const std::vector<std::string>&) { return std::string(); });
+}
+
+std::string ChipFinalC(const std::string& finalText, std::string& error) {
+  int waits = 0;
+  const std::string c = AssemblyReplaced(finalText, [&](const std::vector<std::string>& block) {
+    if (block != std::vector<std::string>{"jmp $"}) return std::string();
+    ++waits;
+    return std::string("{ void _host_main_ended(void); _host_main_ended(); }\n");
+  });
+  error = waits == 1 ? "" : "the final C file has " + std::to_string(waits) + " waits for events after Main, not one";
+  return c;
 }
 
 std::string ForEveryModuleId(const std::string& templateText) {

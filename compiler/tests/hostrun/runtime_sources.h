@@ -22,6 +22,13 @@ const std::map<std::string, std::set<std::string>>& HostLayerRoutines();
 // the reset entry's jump to the event OS, whose place the host layer's start takes.
 std::string WithoutAssembly(const std::string& cText);
 
+// The final C file that the IDE's event-OS generator writes, as the chip
+// builds it: the event OS's table and the dispatchers are the board's assembly
+// (the host layer raises events through the tables read from them) and go;
+// Main's closing wait for events ("jmp $") becomes the host layer's
+// _host_main_ended. `error` says what the file lacks.
+std::string ChipFinalC(const std::string& finalText, std::string& error);
+
 // A module template ("@ID@" for the peripheral id) made for every id 0 to 31.
 std::string ForEveryModuleId(const std::string& templateText);
 

@@ -79,27 +79,43 @@ bool StartsWithInputKind(const std::string& text) {
   return false;
 }
 
-// A comment that begins like a scenario line in any letter case or spacing
-// ("' Host:", "'host :", "' Input Serial 1:"): one not read would leave the
-// program unchecked without a word.
-bool LooksLikeScenarioLine(const std::string& line) {
-  std::istringstream words(Lower(line.substr(1)));
-  std::string word, next;
-  words >> word >> next;
-  const auto colonFollows = [&](const std::string& name) {
-    return word == name + ":" || (word == name && !next.empty() && next[0] == ':');
-  };
-  if (colonFollows("host") || colonFollows("time")) return true;
-  if (word == "input") return StartsWithInputKind(next);
-  if (word == "event" || word == "reset") return !next.empty() && std::isdigit(static_cast<unsigned char>(next[0]));
-  return false;
+// A comment that begins like a scenario, record or expect line however it is
+// written ("' Host:", "'host :", "' host:x", "'' host: ", "' expect c: ",
+// "' time:100", "' Input Serial 1:"): one not read would leave the program
+// unchecked without a word. `comment` is the text after the apostrophes.
+bool LooksLikeScenarioLine(const std::string& comment) {
+  static const std::regex like(R"(\s*(host\s*:|time\s*[:\d]|expect\w*\s*(c\s*)?:|(event|reset)\s*[:\d]|)"
+                               R"(input\s+(serial|i2c|debug|key|adc)\b))",
+                               std::regex::icase);
+  return std::regex_search(comment, like, std::regex_constants::match_continuous);
 }
 
-// A comment line of the scenario, read into `s`; other comments are left alone.
-std::string ReadLine(Scenario& s, const std::string& line) {
-  const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ", reset = "' reset ";
-  if (line.rfind(host, 0) == 0) {
+// The line's text after the apostrophes at `from`.
+std::string AfterApostrophes(const std::string& line, std::size_t from) {
+  const std::size_t at = line.find_first_not_of('\'', from);
+  return at == std::string::npos ? "" : line.substr(at);
+}
+
+std::string ReadExpectation(Scenario& s, const std::string& rest, int number) {
+  if (number != 1) return "a refusal to expect (\"' expect: <line> <text>\") is the program's first line";
+  std::istringstream words(rest);
+  words >> s.refusalLine;
+  if (!words || s.refusalLine <= 0) return "a refusal to expect names its line: \"' expect: <line> <text>\"";
+  std::getline(words >> std::ws, s.refusalText);
+  return "";
+}
+
+// A comment line of the scenario, read into `s`; other comments are left
+// alone. `line` starts with its apostrophe; `number` counts from 1.
+std::string ReadLine(Scenario& s, const std::string& line, int number) {
+  const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ", reset = "' reset ",
+                    expect = "' expect: ", piece = "' expect C: ";
+  if (line.rfind(host, 0) == 0 && line.size() > host.size()) {
     s.expected.push_back(line.substr(host.size()));
+  } else if (line.rfind(expect, 0) == 0) {
+    return ReadExpectation(s, line.substr(expect.size()), number);
+  } else if (line.rfind(piece, 0) == 0 && line.size() > piece.size()) {
+    s.cPieces.push_back(line.substr(piece.size()));
   } else if (line.rfind(input, 0) == 0 && StartsWithInputKind(line.substr(input.size()))) {
     return ReadInput(s, line.substr(input.size()));
   } else if (line.rfind(time, 0) == 0) {
@@ -117,11 +133,21 @@ std::string ReadLine(Scenario& s, const std::string& line) {
     long ms = 0;
     if (!ParseNumber(line.substr(reset.size()), ms) || ms == 0) return "a reset is a number of milliseconds above 0";
     s.resets.push_back(ms);
-  } else if (LooksLikeScenarioLine(line)) {
+  } else if (LooksLikeScenarioLine(AfterApostrophes(line, 0))) {
     return "a scenario line is written in lower case with one space: \"' host: \", \"' input <kind> \", \"' time: \", "
-           "\"' event <ms>: \", \"' reset <ms>\"";
+           "\"' event <ms>: \", \"' reset <ms>\", \"' expect: \", \"' expect C: \"";
   }
   return "";
+}
+
+// Where the line's comment begins (its first apostrophe outside a text); npos: none.
+std::size_t CommentStart(const std::string& line) {
+  bool inText = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') inText = !inText;
+    else if (line[i] == '\'' && !inText) return i;
+  }
+  return std::string::npos;
 }
 
 void WriteBytes(std::ostringstream& c, const std::string& name, const std::vector<unsigned char>& bytes) {
@@ -171,8 +197,12 @@ Scenario ScenarioOf(const std::string& source) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] != '\'') continue;
-    const std::string why = ReadLine(s, line.substr(start));
+    const std::size_t comment = CommentStart(line);
+    if (comment == std::string::npos) continue;
+    std::string why;
+    if (comment == start) why = ReadLine(s, line.substr(start), number);
+    else if (LooksLikeScenarioLine(AfterApostrophes(line, comment)))
+      why = "a scenario line stands on a line of its own";
     if (!why.empty() && s.error.empty()) s.error = "line " + std::to_string(number) + ": " + why;
   }
   for (long ms : s.resets)

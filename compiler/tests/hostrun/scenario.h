@@ -1,6 +1,7 @@
-// What a corpus program states about its run in its comment lines: the record
-// it must leave ("' host: "), its inputs, its events and its time limit; and
-// the C file of that scenario for the host layer.
+// What a corpus program states in its comment lines: the refusal or the
+// pieces of C that brisbc must give, the record its run must leave
+// ("' host: "), its inputs, its events and its time limit; and the C file of
+// that scenario for the host layer.
 #pragma once
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct Scenario {
   std::vector<TimedEvent> events;
   std::vector<long> resets;  // when the board is reset
   long timeLimitMs = 60000;
+  int refusalLine = 0;  // "' expect: <line> <text>": brisbc refuses the program at that line
+  std::string refusalText;
+  std::vector<std::string> cPieces;  // "' expect C: <text>": brisbc's C holds each
   std::string error;  // the first scenario line that could not be read, and why
   bool Runs() const { return !expected.empty(); }
 };
