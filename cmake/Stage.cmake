@@ -28,23 +28,47 @@ function(bris_stage target)
     BUILD_RPATH_USE_ORIGIN ON)
 endfunction()
 
-# bris_test(<name> SOURCES ... LIBS ... [PROPERTIES ...]) builds one GoogleTest
-# binary and registers its cases with CTest. Every case gets a time-out;
+# Every limit below is written for the normal build on an idle machine, at five
+# times or more what the test takes there. The sanitizer build runs the same
+# code unoptimised under AddressSanitizer and UBSan; BRIS_TEST_TIME_SCALE is its
+# slowdown: the heavy tests took 3.3 to 3.6 times as long there as in the normal
+# build, side by side on one machine (the two builds' CTestCostData.txt in
+# Testing/Temporary compare it again), so its limits keep the same margin.
+# A limit catches a hang, not a slow build.
+if(BRIS_SANITIZE)
+  set(BRIS_TEST_TIME_SCALE 4)
+else()
+  set(BRIS_TEST_TIME_SCALE 1)
+endif()
+
+# bris_limit(<seconds> <test>...) gives tests registered with add_test their
+# time limit, scaled as bris_test's are.
+function(bris_limit seconds)
+  math(EXPR limit "${seconds} * ${BRIS_TEST_TIME_SCALE}")
+  set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${limit})
+endfunction()
+
+# bris_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [PROPERTIES ...])
+# builds one GoogleTest binary and registers its cases with CTest. Every case
+# gets a time limit (60 s unless TIMEOUT says more), scaled for the build;
 # PROPERTIES adds test properties to every case.
 function(bris_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
+  math(EXPR limit "${ARG_TIMEOUT} * ${BRIS_TEST_TIME_SCALE}")
+  # Listing the cases runs the binary at build time, as slow as any test.
+  math(EXPR listing "30 * ${BRIS_TEST_TIME_SCALE}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${BRIS_STAGE_DIR};${BRIS_STAGE_BIN}")
   # Parameterised cases are named by their index: printed values may hold addresses.
   gtest_discover_tests(${name} NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES TIMEOUT ${limit}
                ENVIRONMENT "BRIS_STAGE=${BRIS_STAGE_DIR}"
                ${ARG_PROPERTIES}
-    DISCOVERY_TIMEOUT 30)
+    DISCOVERY_TIMEOUT ${listing})
 endfunction()
 
 # bris_quick_start(<target>...) links a tool the builder starts on every Build

@@ -172,16 +172,23 @@ TEST(CatalogLists, SystemLookUps) {
 
 namespace {
 
-void FillLargeTextLists(int records) {
+// A little over the 1024 records from which a list's file is written ahead.
+constexpr int kLargeList = 1100;
+
+void FillLargeTextLists(int records = kLargeList) {
   for (int i = 0; i < records; ++i) {
     WriteGlobalDefine(u"int v" + std::u16string(static_cast<std::size_t>(i % 5 + 1), u'x') + u";");
     WriteFunctionName(u"f" + std::u16string(static_cast<std::size_t>(i % 3 + 1), u'y'));
   }
 }
 
+// Read whole: the files of large lists are megabytes.
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<std::uint8_t> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 std::vector<std::uint8_t> ListBytes(std::int32_t type) {
@@ -218,14 +225,14 @@ TEST(CatalogLists, LargeListsWrittenAheadHoldTheListAsSaved) {
       {"records appended behind the writers", [] { GlobalList(kFunctionNameList)->Append(TextRecord{u"late"}); }},
       {"the list emptied and filled anew", [] {
          GlobalList(kGlobalDefineList)->RemoveAll();
-         for (int i = 0; i < 1500; ++i) GlobalList(kGlobalDefineList)->Append(TextRecord{u"int w;"});
+         for (int i = 0; i < kLargeList; ++i) GlobalList(kGlobalDefineList)->Append(TextRecord{u"int w;"});
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FreeRunTimeEventLists();
     InitialGlobalLists();
-    FillLargeTextLists(1500);
+    FillLargeTextLists();
     c.change();
     ASSERT_EQ(SaveRunTimeLists(), 0);
     for (const std::int32_t type : {kGlobalDefineList, kFunctionNameList})
@@ -238,7 +245,7 @@ TEST(CatalogLists, LargeListsWrittenAheadHoldTheListAsSaved) {
   InitialGlobalLists();
   const std::vector<std::uint8_t> before = FileBytes(GlobalList(kGlobalDefineList)->path);
   const std::string oldPath = GlobalList(kGlobalDefineList)->path;
-  FillLargeTextLists(1100);
+  FillLargeTextLists();
   GlobalList(kGlobalDefineList)->path = def.File("elsewhere.tmp");
   ASSERT_EQ(SaveGlobalList(kGlobalDefineList), 0);
   EXPECT_EQ(FileBytes(def.File("elsewhere.tmp")), ListBytes(kGlobalDefineList));
@@ -248,7 +255,7 @@ TEST(CatalogLists, LargeListsWrittenAheadHoldTheListAsSaved) {
   const std::vector<std::uint8_t> names = FileBytes(GlobalList(kFunctionNameList)->path);
   FreeRunTimeEventLists();
   InitialGlobalLists();
-  FillLargeTextLists(1100);
+  FillLargeTextLists();
   FreeRunTimeEventLists();
   EXPECT_EQ(FileBytes(GlobalList(kFunctionNameList)->path), names);
   EXPECT_EQ(FileBytes(oldPath), before);

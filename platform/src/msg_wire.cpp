@@ -71,7 +71,7 @@ std::optional<Frame> DecodeBody(std::span<const std::uint8_t> body) {
 }
 
 std::size_t FrameReader::Wanted() const {
-  return havePrefix_ ? kPrefixSize + bodySize_ - buf_.size() : kPrefixSize - buf_.size();
+  return havePrefix_ ? kPrefixSize + bodySize_ - filled_ : kPrefixSize - filled_;
 }
 
 // `receive(to, n)` reads up to n bytes as recv does: the count, 0 at the end,
@@ -81,19 +81,20 @@ FrameReader::Status FrameReader::Collect(Receive receive) {
   for (;;) {
     const std::size_t want = Wanted();
     if (want == 0) return Status::kDone;
-    // The buffer grows with what arrives, not with what the prefix claims.
+    // The buffer grows with what arrives, not with what the prefix claims; room
+    // for a piece is made once, so a frame that trickles in a byte at a time
+    // costs a byte's work per read.
     const std::size_t piece = std::min(want, kReadPiece);
-    const std::size_t have = buf_.size();
-    buf_.resize(have + piece);
-    const ssize_t n = receive(buf_.data() + have, piece);
-    buf_.resize(have + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (buf_.size() < filled_ + piece) buf_.resize(filled_ + piece);
+    const ssize_t n = receive(buf_.data() + filled_, piece);
+    if (n > 0) filled_ += static_cast<std::size_t>(n);
     if (n == 0) return Status::kClosed;
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno == EAGAIN || errno == EWOULDBLOCK ? Status::kPartial : Status::kClosed;
     }
-    if (!havePrefix_ && buf_.size() == kPrefixSize) {
-      LeReader prefix(buf_);
+    if (!havePrefix_ && filled_ == kPrefixSize) {
+      LeReader prefix(std::span<const std::uint8_t>(buf_).first(kPrefixSize));
       const std::uint32_t magic = prefix.U32();
       bodySize_ = prefix.U32();
       if (magic != kMagic || bodySize_ < kReplySize || bodySize_ > kRequestFixed + kMaxData)
@@ -121,7 +122,7 @@ FrameReader::Status FrameReader::ReadFrom(std::span<const std::uint8_t>& bytes) 
 }
 
 std::span<const std::uint8_t> FrameReader::Body() const {
-  return std::span<const std::uint8_t>(buf_).subspan(kPrefixSize);
+  return std::span<const std::uint8_t>(buf_).first(filled_).subspan(kPrefixSize);
 }
 
 }  // namespace plat::msg::wire

@@ -45,7 +45,8 @@ class FrameReader {
   template <class Receive>
   Status Collect(Receive receive);
   std::size_t Wanted() const;
-  std::vector<std::uint8_t> buf_;
+  std::vector<std::uint8_t> buf_;  // the frame's bytes so far, then room for the next read
+  std::size_t filled_ = 0;
   std::size_t bodySize_ = 0;
   bool havePrefix_ = false;
 };

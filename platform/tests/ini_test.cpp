@@ -6,6 +6,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include "ordinary_user.h"
 #include "pipe_guard.h"
 #include "platform/binio.h"
 #include "platform/ini.h"
@@ -232,32 +233,33 @@ TEST(Ini, AFailedWriteSaysWhichFileItWasAbout) {
 }
 
 TEST(Ini, PermissionsThatForbidTheWriteAreHonoured) {
-  if (plat::testing::RunningAsRoot()) GTEST_SKIP() << "permission bits do not bind root";
-  const std::string before = "[S]\r\nk=1\r\n";
-  struct Case {
-    const char* what;
-    mode_t fileMode;
-    mode_t folderMode;
-  };
-  const Case cases[] = {
-      {"read-only file", 0444, 0755},
-      {"unreadable file is not taken for an empty one", 0200, 0755},
-      {"folder without write permission", 0644, 0555},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchFolder dir;
-    const std::string file = dir / "set.ini";
-    WriteBytes(file, before);
-    ::chmod(file.c_str(), c.fileMode);
-    ::chmod(dir.Path().c_str(), c.folderMode);
-    EXPECT_FALSE(ini::WriteString(file, "S", "j", "2"));
-    EXPECT_FALSE(ini::DeleteKey(file, "S", "k"));
-    ::chmod(dir.Path().c_str(), 0755);
-    ::chmod(file.c_str(), 0644);
-    EXPECT_EQ(before, ReadBytes(file));
-    EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
-  }
+  plat::testing::AsOrdinaryUser([] {
+    const std::string before = "[S]\r\nk=1\r\n";
+    struct Case {
+      const char* what;
+      mode_t fileMode;
+      mode_t folderMode;
+    };
+    const Case cases[] = {
+        {"read-only file", 0444, 0755},
+        {"unreadable file is not taken for an empty one", 0200, 0755},
+        {"folder without write permission", 0644, 0555},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      ScratchFolder dir;
+      const std::string file = dir / "set.ini";
+      WriteBytes(file, before);
+      ::chmod(file.c_str(), c.fileMode);
+      ::chmod(dir.Path().c_str(), c.folderMode);
+      EXPECT_FALSE(ini::WriteString(file, "S", "j", "2"));
+      EXPECT_FALSE(ini::DeleteKey(file, "S", "k"));
+      ::chmod(dir.Path().c_str(), 0755);
+      ::chmod(file.c_str(), 0644);
+      EXPECT_EQ(before, ReadBytes(file));
+      EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+    }
+  });
 }
 
 }  // namespace

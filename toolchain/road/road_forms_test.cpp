@@ -143,21 +143,29 @@ TEST_F(Road, TooDeepANestingStillWritesTheCFileAndTheMap) {
 }
 
 // Hobby programs written as a new user would: servo, display, serial, EEPROM,
-// floats, strings, arrays by reference and events.
-TEST_F(Road, HobbyProgramsBuildImages) {
+// floats, strings, arrays by reference and events. A test per program, so
+// that each runs beside the others.
+std::vector<fs::path> HobbyPrograms() {
   std::vector<fs::path> programs;
   for (const auto& entry : fs::directory_iterator(ROAD_PROGRAMS))
     if (entry.path().extension() == ".brb") programs.push_back(entry.path());
   std::sort(programs.begin(), programs.end());
-  ASSERT_GE(programs.size(), 10u);
-  for (const fs::path& program : programs) {
-    SCOPED_TRACE(program.filename().string());
-    CompileBasic(plat::testing::ReadBytes(program));
-    fs::remove(Path("~$$tmp1.MTP"));
-    const tooltesting::ToolRun run = Build(WriteRoad());
-    EXPECT_EQ(run.exitStatus, 0) << testing::PrintToString(run.Described());
-    EXPECT_TRUE(fs::exists(Path("~$$tmp1.MTP")));
-  }
+  return programs;
 }
+
+TEST(RoadHobby, TheProgramsAreFound) { EXPECT_GE(HobbyPrograms().size(), 10u); }
+
+class HobbyProgram : public Road, public testing::WithParamInterface<fs::path> {};
+
+TEST_P(HobbyProgram, BuildsAnImage) {
+  SCOPED_TRACE(GetParam().filename().string());
+  CompileBasic(plat::testing::ReadBytes(GetParam()));
+  fs::remove(Path("~$$tmp1.MTP"));
+  const tooltesting::ToolRun run = Build(WriteRoad());
+  EXPECT_EQ(run.exitStatus, 0) << testing::PrintToString(run.Described());
+  EXPECT_TRUE(fs::exists(Path("~$$tmp1.MTP")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, HobbyProgram, testing::ValuesIn(HobbyPrograms()));
 
 }  // namespace

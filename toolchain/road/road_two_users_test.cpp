@@ -514,9 +514,19 @@ std::vector<std::string> Said(const std::vector<std::string>& texts, const std::
   return said;
 }
 
+// The places of the rounds through the whole road. A round is a dozen roads
+// of every tool; the places differ only in the folder's checks, which the
+// other cases run in every place. The sanitizer build, where a road costs
+// several times as much, runs the rounds in one place, with every kind of link.
+#ifdef __SANITIZE_ADDRESS__
+constexpr Place kRoadPlaces[] = {Place::kPlantersSticky};
+#else
+constexpr const auto& kRoadPlaces = kPlaces;
+#endif
+
 class RoadRounds : public TwoUsers, public ::testing::WithParamInterface<std::tuple<Place, Plant>> {};
 INSTANTIATE_TEST_SUITE_P(PlacesAndLinks, RoadRounds,
-                         ::testing::Combine(::testing::ValuesIn(kPlaces),
+                         ::testing::Combine(::testing::ValuesIn(kRoadPlaces),
                                             ::testing::Values(Plant::kSymlink, Plant::kHardLink)));
 
 // Each output of each tool of the road, one at a time: the tools before it

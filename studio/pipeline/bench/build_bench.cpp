@@ -24,6 +24,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build_commands.h"
@@ -100,11 +101,12 @@ std::optional<std::string> OnPath(const char* name) {
   return std::nullopt;
 }
 
-// Runs a program to its end (bounded); its exit code, or -1.
-int Run(const std::vector<std::string>& argv, const std::string& folder) {
+// Runs a program to its end (bounded); its exit code, or -1. With `said`, what
+// it printed goes there instead of to this program's error output.
+int Run(const std::vector<std::string>& argv, const std::string& folder, std::string* said = nullptr) {
   QProcess process;
   process.setWorkingDirectory(QString::fromStdString(folder));
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setProcessChannelMode(said ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
   QStringList arguments;
   for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
   process.start(QString::fromStdString(argv[0]), arguments);
@@ -113,7 +115,46 @@ int Run(const std::vector<std::string>& argv, const std::string& folder) {
     process.waitForFinished(5000);
     return -1;
   }
+  if (said) *said = process.readAll().toStdString();
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The lines, first and last, of the top-level item (a function or a
+// declaration) of a C text that holds line `at`.
+std::pair<std::size_t, std::size_t> ItemAround(const std::vector<std::string>& lines, std::size_t at) {
+  std::size_t first = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (const char c : lines[i]) depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+    if (depth != 0 || lines[i].find_first_of("};") == std::string::npos) continue;
+    if (at <= i) return {first, i};
+    first = i + 1;
+  }
+  return {first, lines.size() - 1};
+}
+
+// Compiles a run-time file with cc65 into `object`, leaving out each function
+// it cannot compile (cc65 has no floating point): the rest is the same C as
+// ours. The functions left out, or nullopt when nothing compiled.
+std::optional<int> Cc65Compile(const std::string& cl65, std::vector<std::string> lines, const std::string& copy,
+                               const std::string& object, const std::string& include, const std::string& folder) {
+  for (int leftOut = 0;; ++leftOut) {
+    {
+      std::ofstream out(copy);
+      for (const std::string& line : lines) out << line << '\n';
+    }
+    std::string said;
+    if (Run({cl65, "-t", "none", "-O", "-c", "-I", include, "-o", object, copy}, folder, &said) == 0) return leftOut;
+    // "<file>(<line>): Error: ..." or Fatal: the item holding that line is blanked, keeping the line numbers.
+    const std::string mark = fs::path(copy).filename().string() + "(";
+    const std::size_t at = said.find(mark);
+    const int line = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + mark.size());
+    if (line <= 0 || static_cast<std::size_t>(line) > lines.size()) return std::nullopt;
+    const auto [first, last] = ItemAround(lines, static_cast<std::size_t>(line) - 1);
+    if (std::all_of(lines.begin() + first, lines.begin() + last + 1, [](const std::string& l) { return l.empty(); }))
+      return std::nullopt;
+    std::fill(lines.begin() + first, lines.begin() + last + 1, std::string());
+  }
 }
 
 // This process's resident memory in KiB, from /proc.
@@ -259,24 +300,27 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(RUNTIME_DIR)) {
     if (entry.path().extension() != ".c") continue;
     // Our target's inline assembly (#asm .. #endasm) means nothing to cc65: its blocks are left out.
-    const std::string copy = cdir + "/rt_" + entry.path().filename().string();
+    std::vector<std::string> lines;
     {
       std::ifstream in(entry.path());
-      std::ofstream out(copy);
       bool inAsm = false;
       for (std::string line; std::getline(in, line);) {
         if (line.rfind("#asm", 0) == 0) inAsm = true;
-        if (!inAsm) out << line << '\n';
+        lines.push_back(inAsm ? std::string() : line);
         if (line.rfind("#endasm", 0) == 0) inAsm = false;
       }
     }
+    const std::string copy = cdir + "/rt_" + entry.path().filename().string();
     const std::string object = cdir + "/" + entry.path().stem().string() + ".o";
-    // cc65 has no floating point: a run-time file it cannot compile is left out, and the link says
-    // whether the program needed it.
-    if (Run({*cl65, "-t", "none", "-O", "-c", "-I", include, "-o", object, copy}, cdir) != 0) {
+    // The link then says whether the program needed what was left out.
+    const std::optional<int> leftOut = Cc65Compile(*cl65, std::move(lines), copy, object, include, cdir);
+    if (!leftOut) {
       std::printf("cc65:  run-time %s left out\n", entry.path().filename().c_str());
       continue;
     }
+    if (*leftOut > 0)
+      std::printf("cc65:  run-time %s without %d function(s) cc65 cannot compile\n", entry.path().filename().c_str(),
+                  *leftOut);
     archive.push_back(object);
   }
   if (Run(archive, cdir) != 0) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "debug/debug_format.h"
+#include "scratch_folder.h"
 
 using namespace studio::build;
 
@@ -118,9 +121,40 @@ TEST(DebugValueFormatting, HelpersAndCodes) {
   EXPECT_EQ(DebugFormatCode("%chr x", kTypeByte), kFormatChr);
 }
 
+// A locale whose decimal point is a comma, made by the test itself: a fresh
+// machine has none installed. setlocale looks for it in LOCPATH first.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    if (const char* old = std::getenv("LOCPATH")) old_ = old;
+    plat::testing::WriteBytes(folder_ / "comma.def",
+                              "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+    // Only the numeric part is defined: localedef warns of the others and still writes it.
+    const std::string make = "localedef --no-archive -c -i '" + folder_ / "comma.def" + "' '" + folder_ / "comma" +
+                             "' >/dev/null 2>&1";
+    [[maybe_unused]] const int status = std::system(make.c_str());
+    made_ = std::filesystem::exists(folder_ / "comma/LC_NUMERIC");
+    ::setenv("LOCPATH", folder_.Path().c_str(), 1);
+  }
+  ~CommaLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+    if (old_.empty()) ::unsetenv("LOCPATH");
+    else ::setenv("LOCPATH", old_.c_str(), 1);
+  }
+  bool Made() const { return made_; }
+
+ private:
+  plat::testing::ScratchFolder folder_;
+  std::string old_;
+  bool made_ = false;
+};
+
 // The user's locale never changes a decimal point.
 TEST(DebugValueFormatting, IndependentOfTheLocale) {
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
+  CommaLocale comma;
+  ASSERT_TRUE(comma.Made()) << "localedef could not make a locale";
+  ASSERT_TRUE(std::setlocale(LC_NUMERIC, "comma"));
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(FloatToText(12.5f), "12.5000");
-  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(FloatToText(0.000015f), "0.000015");
 }
