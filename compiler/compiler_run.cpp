@@ -51,15 +51,8 @@ struct {
   PreScan* preScan = nullptr;
 } gLeftToProcessEnd;
 
-}  // namespace
-
-int RunCompiler(const std::string& commandText, Teardown teardown) {
-  static char errorBuffer[1 << 16];
-  std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
-  IdeChannel channel;
-  // No window is known before the command text is read.
-  channel.SendStatus(IdeChannel::kStarted, 0);
-
+// The run itself, once its start is told.
+int Compile(IdeChannel& channel, const std::string& commandText, Teardown teardown) {
   CommandLine cl = ParseCommandLine(commandText);
   channel.SetWindow(cl.window);
   g_floatSize = cl.floatSize;
@@ -125,6 +118,24 @@ int RunCompiler(const std::string& commandText, Teardown teardown) {
     result = kFailure;
   }
   return Finish(channel, result);
+}
+
+}  // namespace
+
+int RunCompiler(const std::string& commandText, Teardown teardown) {
+  static char errorBuffer[1 << 16];
+  std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
+  IdeChannel channel;
+  // No window is known before the command text is read.
+  channel.SendStatus(IdeChannel::kStarted, 0);
+  try {
+    return Compile(channel, commandText, teardown);
+  } catch (const std::exception& stop) {
+    // No memory, no system resource: the compile stops, but says why, and the IDE still hears that it finished.
+    channel.SendText(std::string("Compile stopped: ") + stop.what() + "\n");
+    std::fflush(stderr);
+    return Finish(channel, kFailure);
+  }
 }
 
 }  // namespace brisbc

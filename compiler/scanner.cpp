@@ -1,5 +1,7 @@
 #include "scanner.h"
 
+#include <system_error>
+
 namespace brisbc {
 
 CScanner::CScanner(const std::string& path) : tokenizer_(path), batches_(kBatches) {
@@ -7,7 +9,11 @@ CScanner::CScanner(const std::string& path) : tokenizer_(path), batches_(kBatche
     batch.tokens.resize(kBatchTokens);
     free_.push_back(&batch);
   }
-  reader_ = std::thread([this] { Read(); });
+  try {
+    reader_ = std::thread([this] { Read(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on processes): the parser reads each batch as it needs it.
+  }
 }
 
 CScanner::~CScanner() {
@@ -16,7 +22,7 @@ CScanner::~CScanner() {
     stopping_ = true;
   }
   freeReady_.notify_all();
-  reader_.join();
+  if (reader_.joinable()) reader_.join();
 }
 
 void CScanner::Read() {
@@ -33,21 +39,7 @@ void CScanner::Read() {
       batch = free_.front();
       free_.pop_front();
     }
-    batch->count = 0;
-    try {
-      while (batch->count < kBatchTokens) {
-        CToken& t = batch->tokens[batch->count++];
-        tokenizer_.NextToken(t);
-        if (t.kind == kEof) {
-          batch->last = true;
-          break;
-        }
-      }
-    } catch (...) {
-      --batch->count;  // the token that was being read
-      batch->stop = std::current_exception();
-      batch->last = true;
-    }
+    Fill(*batch);
     bool wake = false;
     {
       const std::lock_guard lock(mutex_);
@@ -59,8 +51,33 @@ void CScanner::Read() {
   }
 }
 
+void CScanner::Fill(Batch& batch) {
+  batch.count = 0;
+  try {
+    while (batch.count < kBatchTokens) {
+      CToken& t = batch.tokens[batch.count++];
+      tokenizer_.NextToken(t);
+      if (t.kind == kEof) {
+        batch.last = true;
+        break;
+      }
+    }
+  } catch (...) {
+    --batch.count;  // the token that was being read
+    batch.stop = std::current_exception();
+    batch.last = true;
+  }
+}
+
 CScanner::Batch* CScanner::Take() {
   std::unique_lock lock(mutex_);
+  if (!reader_.joinable()) {
+    Batch* batch = free_.front();
+    free_.pop_front();
+    lock.unlock();
+    Fill(*batch);
+    return batch;
+  }
   if (read_.empty()) {
     parserWaits_ = true;
     readReady_.wait(lock, [this] { return !read_.empty(); });

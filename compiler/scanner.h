@@ -1,6 +1,6 @@
 // CScanner: the tokens of one source as the parser takes them. A thread of
 // its own reads them ahead in batches, so the parser never waits on the
-// source's bytes; the tokens, their order and the fatal stops are the
+// source's bytes (where no thread can be started, the parser reads them); the tokens, their order and the fatal stops are the
 // tokenizer's own, each met where the parser asks for it.
 #pragma once
 #include <condition_variable>
@@ -74,6 +74,7 @@ class CScanner {
   Batch* Take();  // the next batch read, waiting for it
   void Release(Batch* batch);
   void Read();  // the reading thread
+  void Fill(Batch& batch);  // reads the next batch of tokens into `batch`
 
   CTokenizer tokenizer_;
   std::vector<Batch> batches_;
@@ -85,7 +86,7 @@ class CScanner {
   bool stopping_ = false;
   bool readerWaits_ = false;
   bool parserWaits_ = false;
-  std::thread reader_;
+  std::thread reader_;  // not joinable where no thread could be started: Take reads
 
   // The parser's side: the batches it holds, the first being handed out from
   // next_ to end_, and the one before it, which holds the last token handed out.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -130,8 +131,13 @@ int SaveGlobalList(std::int32_t listType) {
   {
     std::vector<std::jthread> savers;
     for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
-      if (GlobalList(kGlobalListOrder[i])->Count() >= kLargeListRecords)
-        savers.emplace_back([&failed, i] { failed[i] = SaveOne(kGlobalListOrder[i]); });
+      if (GlobalList(kGlobalListOrder[i])->Count() >= kLargeListRecords) {
+        try {
+          savers.emplace_back([&failed, i] { failed[i] = SaveOne(kGlobalListOrder[i]); });
+        } catch (const std::system_error&) {
+          failed[i] = SaveOne(kGlobalListOrder[i]);  // no thread to be had: saved here
+        }
+      }
     for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
       if (GlobalList(kGlobalListOrder[i])->Count() < kLargeListRecords) failed[i] = SaveOne(kGlobalListOrder[i]);
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/signalfd.h>
@@ -91,7 +92,8 @@ class ChildSignals {
 
 }  // namespace
 
-CompileRun RunProgram(const std::vector<std::string>& args, const std::string& scratch, std::chrono::seconds timeout) {
+CompileRun RunProgram(const std::vector<std::string>& args, const std::string& scratch, std::chrono::seconds timeout,
+                      Cores cores) {
   CompileRun run;
   if (args.empty()) return run;
   const std::string outPath = scratch + "/" + StemOf(args[0]) + ".out";
@@ -119,6 +121,12 @@ CompileRun RunProgram(const std::vector<std::string>& args, const std::string& s
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    if (cores == Cores::kFirstOnly) {
+      cpu_set_t first;
+      CPU_ZERO(&first);
+      CPU_SET(0, &first);
+      if (sched_setaffinity(0, sizeof first, &first) != 0) _exit(127);
+    }
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -169,8 +177,8 @@ CompileRun RunProgram(const std::vector<std::string>& args, const std::string& s
 }
 
 CompileRun RunCompile(const std::string& brisbc, const std::string& sourcePath, const std::string& scratch,
-                      std::chrono::seconds timeout) {
-  return RunProgram({brisbc, "/BAS=" + sourcePath}, scratch, timeout);
+                      std::chrono::seconds timeout, Cores cores) {
+  return RunProgram({brisbc, "/BAS=" + sourcePath}, scratch, timeout, cores);
 }
 
 }  // namespace brisbc_bench

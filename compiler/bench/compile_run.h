@@ -17,14 +17,19 @@ struct CompileRun {
   std::string err;             // standard error: the compile trace and its error lines
 };
 
+// How a run may use the machine's cores: all of them, or the first alone (as
+// `taskset -c 0`), where helper threads cannot run beside the main one.
+enum class Cores { kAll, kFirstOnly };
+
 // Runs the program args[0] (a path) with its arguments, TMP set to `scratch`
 // where its output streams are kept too; the run is killed after `timeout`.
 // The program runs traced, to read its peak memory just before it ends.
-CompileRun RunProgram(const std::vector<std::string>& args, const std::string& scratch, std::chrono::seconds timeout);
+CompileRun RunProgram(const std::vector<std::string>& args, const std::string& scratch, std::chrono::seconds timeout,
+                      Cores cores = Cores::kAll);
 
 // Runs `brisbc` on `sourcePath` with TMP set to `scratch`, where its output
 // streams are kept too; the run is killed after `timeout`.
 CompileRun RunCompile(const std::string& brisbc, const std::string& sourcePath, const std::string& scratch,
-                      std::chrono::seconds timeout);
+                      std::chrono::seconds timeout, Cores cores = Cores::kAll);
 
 }  // namespace brisbc_bench

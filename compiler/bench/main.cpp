@@ -2,8 +2,10 @@
 // Compiles generated programs of 1000, 10000 and 100000 lines (or the given
 // sizes) and prints the wall and processor time, lines per second and peak
 // memory of each (the median run of --runs); where tcc is on the PATH, also
-// its times and peak memory compiling brisbc's C, and the goal beside them:
-// at least 1.5 times tcc's speed in no more memory than tcc.
+// its times and peak memory compiling brisbc's C, the ratios of tcc's wall
+// time, processor time and wall time on one core (as `taskset -c 0`) to
+// brisbc's, and the goal beside them: at least 1.5 times tcc's speed in no
+// more memory than tcc.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -67,18 +69,25 @@ bool Measure(const std::string& brisbc, const std::string& tcc, int lines, int r
   }
   const std::string source = dir + "/bench.brb";
   std::ofstream(source, std::ios::binary) << brisbc_bench::GenerateProgram(lines);
-  std::vector<brisbc_bench::CompileRun> ours, theirs;
+  using brisbc_bench::Cores;
+  std::vector<brisbc_bench::CompileRun> ours, theirs, oursOneCore, theirsOneCore;
   std::string failure;
   for (int i = 0; i < runs && failure.empty(); ++i) {
     ours.push_back(brisbc_bench::RunCompile(brisbc, source, dir, kTimeout));
     failure = Failure(ours.back());
   }
+  for (int i = 0; i < runs && failure.empty() && !tcc.empty(); ++i) {
+    oursOneCore.push_back(brisbc_bench::RunCompile(brisbc, source, dir, kTimeout, Cores::kFirstOnly));
+    failure = Failure(oursOneCore.back());
+  }
   std::error_code ec;
   const auto cBytes = std::filesystem::file_size(dir + "/bench.C", ec);
   // The C is compiled as C whatever its suffix; its calls into the run-time library stay undeclared here.
-  for (int i = 0; i < runs && failure.empty() && !tcc.empty(); ++i)
-    theirs.push_back(
-        brisbc_bench::RunProgram({tcc, "-w", "-xc", "-c", dir + "/bench.C", "-o", dir + "/bench.o"}, dir, kTimeout));
+  const std::vector<std::string> tccArgs = {tcc, "-w", "-xc", "-c", dir + "/bench.C", "-o", dir + "/bench.o"};
+  for (int i = 0; i < runs && failure.empty() && !tcc.empty(); ++i) {
+    theirs.push_back(brisbc_bench::RunProgram(tccArgs, dir, kTimeout));
+    theirsOneCore.push_back(brisbc_bench::RunProgram(tccArgs, dir, kTimeout, Cores::kFirstOnly));
+  }
   std::filesystem::remove_all(dir, ec);
 
   if (!failure.empty()) {
@@ -88,9 +97,9 @@ bool Measure(const std::string& brisbc, const std::string& tcc, int lines, int r
   const brisbc_bench::CompileRun run = Median(ours);
   std::printf("%9d %10.3f %8.3f %12.0f %10.1f %12llu", lines, run.seconds, run.cpuSeconds, lines / run.seconds,
               run.peakKiB / 1024.0, static_cast<unsigned long long>(cBytes));
-  const bool tccFailed = std::any_of(theirs.begin(), theirs.end(), [](const brisbc_bench::CompileRun& r) {
-    return !r.started || r.timedOut || r.exitCode != 0;
-  });
+  const auto failed = [](const brisbc_bench::CompileRun& r) { return !r.started || r.timedOut || r.exitCode != 0; };
+  const bool tccFailed = std::any_of(theirs.begin(), theirs.end(), failed) ||
+                         std::any_of(theirsOneCore.begin(), theirsOneCore.end(), failed);
   if (tcc.empty()) {
     std::printf("\n");
   } else if (tccFailed) {
@@ -98,8 +107,12 @@ bool Measure(const std::string& brisbc, const std::string& tcc, int lines, int r
   } else {
     const brisbc_bench::CompileRun peer = Median(theirs);
     const double speed = peer.seconds / run.seconds;
-    std::printf(" %10.3f %8.3f %10.1f %8.2fx %s %s\n", peer.seconds, peer.cpuSeconds, peer.peakKiB / 1024.0, speed,
-                speed >= 1.5 ? "met" : "NOT", run.peakKiB <= peer.peakKiB ? "met" : "NOT");
+    // Beside the wall time: the processor time, which counts helper threads too, and the wall time on one core.
+    const double cpuSpeed = peer.cpuSeconds / run.cpuSeconds;
+    const double oneCoreSpeed = Median(theirsOneCore).seconds / Median(oursOneCore).seconds;
+    std::printf(" %10.3f %8.3f %10.1f %8.2fx %8.2fx %8.2fx %s %s\n", peer.seconds, peer.cpuSeconds,
+                peer.peakKiB / 1024.0, speed, cpuSpeed, oneCoreSpeed, speed >= 1.5 ? "met" : "NOT",
+                run.peakKiB <= peer.peakKiB ? "met" : "NOT");
   }
   std::fflush(stdout);
   return true;
@@ -130,7 +143,9 @@ int main(int argc, char** argv) {
   const std::string tcc = FindTcc();
   std::printf("%9s %10s %8s %12s %10s %12s", "lines", "seconds", "cpu s", "lines/s", "peak MiB", "C bytes");
   if (tcc.empty()) std::printf("\n");
-  else std::printf(" %10s %8s %10s %9s %s\n", "tcc s", "tcc cpu", "tcc MiB", "speed", "goals: >=1.5x tcc, <= tcc MiB");
+  else
+    std::printf(" %10s %8s %10s %9s %9s %9s %s\n", "tcc s", "tcc cpu", "tcc MiB", "speed", "cpu", "1 core",
+                "goals: >=1.5x tcc, <= tcc MiB");
   bool ok = true;
   for (int lines : sizes) ok = Measure(brisbc, tcc, lines, runs) && ok;
   return ok ? 0 : 1;

@@ -252,7 +252,7 @@ int Convert(const std::string& folder, const std::string& sourceOpt, const std::
   if (!targetOpt.empty() && !options::WriteOptionFile(to, targetOpt)) {
     // A target that could not be written is never a success.
     options::ReportResult(to.errorCode, to.writeFailure);
-    result = kSomeNotTranslated;
+    result = kNotWritten;
   }
   if (report && Report().size() > 2) report(Report());
   return result;

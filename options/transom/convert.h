@@ -11,6 +11,8 @@ inline constexpr int kAllTranslated = 1;
 inline constexpr int kSomeNotTranslated = 0;
 inline constexpr int kNotAllowed = -1;
 inline constexpr int kNotLoaded = -2;
+// The target option file could not be written: a failure, whatever was translated.
+inline constexpr int kNotWritten = -3;
 
 // Whether the source chip's [program] CONVERT line lists the target.
 bool ConversionAllowed(const std::string& folder, const std::string& source, const std::string& target);

@@ -95,7 +95,7 @@ TEST_F(ConvertTest, RefusalsAndFailures) {
   // A target that cannot be written is no success, and the writer's reason follows the message.
   Messages write;
   EXPECT_EQ(Convert(scratch_.Folder(), scratch_.Path("src.OPT"), scratch_.Path("no/x.OPT"), "SRC", "ALSO", nullptr),
-            kSomeNotTranslated);
+            kNotWritten);
   EXPECT_EQ(write.shown, std::vector<std::string>{"Write .OPT error!\n'" + scratch_.Path("no/x.OPT") +
                                                   "': No such file or directory"});
 }

@@ -2,6 +2,7 @@
 // files written as they go, both at the place FindOutputPlace finds.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -213,6 +214,22 @@ std::vector<std::string> ListStaleSiblings(int folder) {
   return found;
 }
 
+// Removes the stale sibling `name` unless a save still runs on it: a running
+// save holds its sibling locked until the sibling has taken the file's place,
+// however old its last write (a save that started before this program).
+void RemoveIfAbandoned(int folder, const char* name) {
+  constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // A sibling takes the mode of its file, which may be writable alone.
+  detail::Fd fd(::openat(folder, name, O_RDONLY | kHow));
+  if (!fd && errno == EACCES) fd = detail::Fd(::openat(folder, name, O_WRONLY | kHow));
+  // A file system without locks leaves the time of the last write to tell.
+  if (!fd || (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)) return;
+  struct stat opened, named;
+  if (::fstat(fd.Get(), &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && IsStale(folder, name))
+    ::unlinkat(folder, name, 0);
+}
+
 // Siblings of the file whose siblings are named from `stem` that this user's
 // saves killed before this program started would stay for good; they go at
 // the file's next save.
@@ -226,7 +243,7 @@ void RemoveStaleSiblings(int folder, const struct stat& folderStat, const std::s
   }
   std::erase_if(entry->second, [&](const std::string& name) {
     if (SiblingBase(name) != stem) return false;
-    if (IsStale(folder, name.c_str())) ::unlinkat(folder, name.c_str(), 0);
+    RemoveIfAbandoned(folder, name.c_str());
     return true;
   });
 }
@@ -254,40 +271,59 @@ bool CanNameUnnamedFiles() {
   return can;
 }
 
-// The sibling, open for writing and closed to others from the start (whoever
-// opens a file keeps what its mode allowed then): without a name where the
-// file system allows it, so that a killed save leaves nothing behind; else
+// Locks the sibling open at `fd` for the save (see RemoveIfAbandoned), where
+// the file system has locks.
+void LockSibling(int fd) {
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+// The sibling, open for writing, locked, and closed to others from the start
+// (whoever opens a file keeps what its mode allowed then): without a name where
+// the file system allows it, so that a killed save leaves nothing behind; else
 // under a name nobody can foresee, created exclusively. `temp` gets the name,
 // or stays empty.
 int OpenSibling(int folder, const std::string& stem, std::string& temp) {
   temp.clear();
   if (unnamedSiblings.load() && CanNameUnnamedFiles()) {
     const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      LockSibling(fd);
+      return fd;
+    }
   }
   int fd = -1;
   ClaimSiblingName(stem, temp, [&](const std::string& name) {
     fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    return fd >= 0;
+    if (fd < 0) return false;
+    LockSibling(fd);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return true;
+    // Swept away before it was locked: another name is tried.
+    ::close(fd);
+    fd = -1;
+    errno = EEXIST;
+    return false;
   });
   return fd;
 }
 
-// Puts the complete sibling `temp` in the place of `name`. A file already
-// there is swapped out and then removed rather than renamed over: ext4 answers
-// a rename over a file by writing the new one out at once, which stalls the
-// save for milliseconds per megabyte. A folder that has come to the name is
-// swapped back and the save fails, as the rename would; it falls back to the
-// rename where the name is free or the file system cannot swap.
+// Another user's file at the name is not ours to replace, nor to take its
+// mode from: a file open to all, planted where our output goes, would keep
+// that mode and let its planter change what we wrote.
+bool RefuseOthersFile(const struct stat& st, const std::string& path) {
+  if (st.st_uid == ::geteuid()) return false;
+  detail::RefuseWrite(path, "belongs to another user", EACCES);
+  return true;
+}
+
+// Puts the complete sibling `temp` in the place of `name` by a rename over
+// any file there: the old file goes only as the new one takes its place, and
+// ext4 starts writing the new file's data out at that rename, so that a crash
+// soon after leaves the old file or the new one, never an empty one. A folder
+// at the name fails the rename.
 bool TakePlace(int folder, const std::string& temp, const std::string& name) {
-  if (::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0)
-    return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
-  if (::unlinkat(folder, temp.c_str(), 0) == 0) return true;
-  const int why = errno;
-  // Not a file that was swapped out (a folder): it goes back, and the sibling is removed by the caller.
-  ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
-  errno = why;
-  return false;
+  return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
 }
 
 }  // namespace
@@ -312,10 +348,10 @@ bool AtomicFile::Open() {
       detail::RefuseWrite(path_, "is not a regular file", EINVAL);
       return false;
     }
+    if (RefuseOthersFile(old, path_)) return false;
     // A read-only file stays as it is, although its folder would allow the rename.
     if (::faccessat(folder, place.name.c_str(), W_OK, 0) != 0) return false;
     mode_ = old.st_mode & 07777;
-    uid_ = old.st_uid;
     gid_ = old.st_gid;
   } else {
     mode_ = NewFileMode();
@@ -414,10 +450,10 @@ bool AtomicFile::Finish(Flush flush) {
       return false;
     }
   }
-  if (existed_ && ::fchown(fd_, uid_, gid_) != 0) {
-    // Only the owner may give a file away; keeping our own ownership is fine.
+  if (existed_ && ::fchown(fd_, static_cast<uid_t>(-1), gid_) != 0) {
+    // The file's group is kept where this user belongs to it; else the sibling's stays.
   }
-  // After the owner, which would clear set-id bits; the whole text is written by now.
+  // After the group, which would clear set-id bits; the whole text is written by now.
   if (::fchmod(fd_, mode_) != 0) {
     Discard();
     return false;
@@ -437,15 +473,19 @@ bool AtomicFile::Finish(Flush flush) {
       return false;
     }
   }
-  const int fd = fd_;
-  fd_ = -1;
-  bool ok = ::close(fd) == 0;
-  ok = ok && TakePlace(folder_, temp_, name_);
+  // Closed only once in place: the sibling stays locked against sweeps until then.
+  const int fd = std::exchange(fd_, -1);
+  bool ok = TakePlace(folder_, temp_, name_);
   if (!ok) {
+    // Another user's file put at the name since the save began, in a sticky folder, is named as such.
+    struct stat now;
+    if ((errno == EPERM || errno == EACCES) && ::fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+      RefuseOthersFile(now, path_);
     const int saved = errno;
     ::unlinkat(folder_, temp_.c_str(), 0);
     errno = saved;
   }
+  ok = ::close(fd) == 0 && ok;
   temp_.clear();
   return ok;
 }

@@ -1,11 +1,24 @@
 #include "platform/write_behind.h"
 
+#include <system_error>
 #include <utility>
 
 namespace plat {
 
 WriteBehind::WriteBehind(std::string path) : path_(std::move(path)) {
-  writer_ = std::thread([this] { WriteRuns(); });
+  try {
+    writer_ = std::thread([this] { WriteRuns(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on processes): each run is written as it is handed over.
+    file_ = std::make_unique<AtomicFile>(path_);
+    if (!file_->Ok()) Fail();
+  }
+}
+
+void WriteBehind::Fail() {
+  why_ = WriteFailureReason();
+  failed_ = true;
+  file_.reset();
 }
 
 WriteBehind::~WriteBehind() {
@@ -18,6 +31,10 @@ WriteBehind::~WriteBehind() {
 }
 
 void WriteBehind::Hand(std::shared_ptr<const void> owner, std::vector<std::span<const std::uint8_t>> pieces) {
+  if (!writer_.joinable()) {
+    if (file_ && !file_->Write(pieces)) Fail();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     // Once a write failed, nothing more is kept for the file.

@@ -8,7 +8,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -407,6 +412,136 @@ TEST(WriteFileAtomic, WhatAppearsAtTheNameDuringTheWriteDecidesTheCommit) {
   }
 }
 
+// What `work` returns when run in a child process as the user `uid` with the
+// umask 022; "child failed" when it could not become that user.
+std::string RunAsUser(uid_t uid, const std::function<std::string()>& work) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(1);
+    ::umask(022);
+    const std::string said = work();
+    const bool told = ::write(pipeFds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+    ::_exit(told ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "child failed";
+}
+
+// Another user's file at the name, even one open to all in a folder anybody
+// may write, is refused with the reason, never replaced by a file that takes
+// its mode (and with it the planter's hold on what was written). The user's
+// own file keeps its mode; a new one gets the umask's.
+TEST(WriteFileAtomic, AnotherUsersFileAtTheNameIsRefused) {
+  if (!plat::testing::RunningAsRoot()) GTEST_SKIP() << "a file of another user takes root to make";
+  constexpr uid_t kPlanter = 65534, kUser = 65533;
+  struct Case {
+    const char* what;
+    uid_t folderOwner;
+    mode_t folderMode;
+  } cases[] = {{"the planter's 0777 folder", kPlanter, 0777}, {"a sticky folder", 0, 01777}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    ASSERT_EQ(0, ::chmod(dir.Path().c_str(), 0755));
+    const std::string folder = dir / "shared";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(0, ::chown(folder.c_str(), c.folderOwner, c.folderOwner));
+    ASSERT_EQ(0, ::chmod(folder.c_str(), c.folderMode));
+    const std::string planted = folder + "/prog.MTP";
+    WriteBytes(planted, "");
+    ASSERT_EQ(0, ::chown(planted.c_str(), kPlanter, kPlanter));
+    ASSERT_EQ(0, ::chmod(planted.c_str(), 0666));
+
+    const std::string said = RunAsUser(kUser, [&] {
+      std::string out;
+      for (const plat::Flush flush : {plat::Flush::kToDisk, plat::Flush::kNone})
+        out += plat::WriteFileAtomic(planted, std::string_view("image"), flush) ? "saved;"
+                                                                               : plat::WriteFailureReason() + ";";
+      plat::AtomicFile piece(planted);
+      out += piece.Ok() ? "opened;" : plat::WriteFailureReason() + ";";
+      out += plat::WriteFileAtomic(folder + "/prog.map", std::string_view("map")) ? "new saved" : "new failed";
+      return out;
+    });
+    EXPECT_EQ("it belongs to another user;it belongs to another user;it belongs to another user;new saved", said);
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(planted.c_str(), &st));
+    EXPECT_EQ(kPlanter, st.st_uid);
+    EXPECT_EQ("", ReadBytes(planted));
+    ASSERT_EQ(0, ::lstat((folder + "/prog.map").c_str(), &st));
+    EXPECT_EQ(kUser, st.st_uid);
+    EXPECT_EQ(0644u, st.st_mode & 07777);
+    EXPECT_EQ(2u, plat::testing::EntryCount(folder)) << "no sibling may stay";
+  }
+}
+
+// The old file is never removed by a name of its own: the new one is renamed
+// over it, so that the file system writes the new data out before the old
+// file is gone and a crash soon after leaves one of the two whole.
+TEST(WriteFileAtomic, TheNewFileIsRenamedOverTheOld) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed sibling" : "named sibling");
+    plat::UseUnnamedSiblings(unnamed);
+    ScratchFolder dir;
+    const std::string file = dir / "prog.C";
+    WriteBytes(file, "old");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_DELETE | IN_MOVED_TO), 0);
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("new"), plat::Flush::kNone));
+    alignas(inotify_event) char buffer[4096];
+    std::vector<std::string> events;
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        events.push_back(std::string(event->mask & IN_DELETE ? "deleted " : "moved to ") + event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    ::close(watch);
+    EXPECT_EQ(std::vector<std::string>{"moved to prog.C"}, events);
+    EXPECT_EQ("new", ReadBytes(file));
+  }
+  plat::UseUnnamedSiblings(true);
+}
+
+// Two programs save into one folder: the one that started later takes the
+// sibling of the other's save, written before it started, for one a killed
+// save left, unless the running save holds it locked.
+TEST(WriteFileAtomic, ASweepNeverTakesTheSiblingOfARunningSave) {
+  plat::UseUnnamedSiblings(false);
+  ScratchFolder dir;
+  const std::string file = dir / "prog.lst";
+  WriteBytes(file, "old");
+  {
+    plat::AtomicFile running(file);
+    ASSERT_TRUE(running.Ok());
+    const std::string text = "the running save's";
+    ASSERT_TRUE(running.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    std::vector<std::string> siblings;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      if (entry.path().filename().string().starts_with(".prog.lst.")) siblings.push_back(entry.path());
+    ASSERT_EQ(1u, siblings.size());
+    // Written, as far as its time tells, before any program now running started.
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, siblings[0].c_str(), hourAgo, 0));
+    plat::ForgetListedFolders();
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("another save's")));
+    EXPECT_TRUE(std::filesystem::exists(siblings[0]));
+    EXPECT_TRUE(running.Commit(plat::Flush::kNone)) << std::strerror(errno);
+    EXPECT_EQ(text, ReadBytes(file));
+  }
+  EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+  plat::UseUnnamedSiblings(true);
+}
+
 // A file handed over in pieces (more of them than one system call takes, some
 // empty) holds them one after another; a disk that fills in the middle of
 // them leaves the old file whole.
@@ -487,6 +622,39 @@ TEST(WriteBehind, RunsArriveInOrderAndFailuresAreTold) {
   std::string why;
   EXPECT_EQ(nullptr, nowhere.Finish(why));
   EXPECT_EQ("No such file or directory", why);
+}
+
+// Where no thread can be started (a limit on processes), each run is written
+// as it is handed over, to the same file, and failures are told the same way.
+TEST(WriteBehind, WithoutAThreadRunsAreWrittenAsTheyAreHanded) {
+  if (!plat::testing::RunningAsRoot()) GTEST_SKIP() << "a limit on processes does not bind root: it takes another user";
+  ScratchFolder dir;
+  ASSERT_EQ(0, ::chmod(dir.Path().c_str(), 0777));
+  const std::string file = dir / "behind.bin";
+  const std::string said = RunAsUser(65533, [&] {
+    const rlimit one{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0) return std::string("no limit");
+    try {
+      std::thread([] {}).join();
+      return std::string("a thread started");
+    } catch (const std::system_error&) {
+    }
+    std::string whole;
+    plat::WriteBehind behind(file);
+    for (int i = 0; i < 3; ++i) {
+      auto text = std::make_shared<const std::string>("run " + std::to_string(i) + "|");
+      whole += *text;
+      behind.Hand(text, {std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size())});
+    }
+    std::string why;
+    const std::unique_ptr<plat::AtomicFile> done = behind.Finish(why);
+    if (!done || !done->Commit(plat::Flush::kNone)) return "not saved: " + why;
+    if (ReadBytes(file) != whole) return "saved " + ReadBytes(file);
+    plat::WriteBehind nowhere(dir / "no/such/file");
+    nowhere.Hand(nullptr, {});
+    return nowhere.Finish(why) ? std::string("saved nowhere") : why;
+  });
+  EXPECT_EQ("No such file or directory", said);
 }
 
 TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {

@@ -40,7 +40,8 @@ class Compilation {
   explicit Compilation(const std::string& chipFolder) : chipFolder_(chipFolder) {}
   // False after any error line.
   bool Run(std::string_view argumentText);
-  void WriteLog() const;
+  // False, having said why, when the error log cannot be written.
+  bool WriteLog() const;
 
  private:
   bool Fail(const std::string& text);
@@ -59,9 +60,11 @@ bool Compilation::FailAtLine(int line, const std::string& text) {
   return Fail("Error " + arguments_.source + " " + std::to_string(line) + " : " + text);
 }
 
-bool Compilation::FailWrite(const std::string& path) {
-  return Fail("Error : Unable to write '" + path + "': " + plat::WriteFailureReason());
+std::string UnwrittenLine(const std::string& path) {
+  return "Error : Unable to write '" + path + "': " + plat::WriteFailureReason();
 }
+
+bool Compilation::FailWrite(const std::string& path) { return Fail(UnwrittenLine(path)); }
 
 bool Compilation::Fail(const std::string& text) {
   toolshared::ReportToolText(text);
@@ -102,11 +105,13 @@ bool Compilation::Compile() {
   return true;
 }
 
-void Compilation::WriteLog() const {
-  if (arguments_.errorLog.empty()) return;
+bool Compilation::WriteLog() const {
+  if (arguments_.errorLog.empty()) return true;
   std::string text;
   for (const std::string& line : errorLines_) text += line + "\r\n";
-  WriteText(arguments_.errorLog, text);
+  if (WriteText(arguments_.errorLog, text)) return true;
+  toolshared::ReportToolText(UnwrittenLine(arguments_.errorLog));
+  return false;
 }
 
 }  // namespace
@@ -124,8 +129,8 @@ int RunCompiler(std::string_view commandText, const std::string& chipFolder) {
     for (const char* prefix : {kSourceScratchPrefix, kOutputScratchPrefix, kChipScratchPrefix})
       plat::SweepOrphanedScratchFiles(*temp, prefix);
   Compilation compilation(chipFolder);
-  const std::uint16_t result = compilation.Run(hide.rest) ? 0 : 1;
-  compilation.WriteLog();
+  std::uint16_t result = compilation.Run(hide.rest) ? 0 : 1;
+  if (!compilation.WriteLog()) result = 1;
   toolshared::ReportToolStatus(plat::report::kFinished, result);
   return result;
 }

@@ -79,11 +79,13 @@ std::FILE* OpenFileToRead(const std::string& path, std::size_t limit);
 // The same checks alone, for a reader that goes through another layer (the INI
 // module): true when the file would be read.
 bool FileFitsToRead(const std::string& path, std::size_t limit);
-// Writes to a temporary sibling and puts it in place (a file already there is
-// swapped out, then removed; else the sibling is renamed), so a failed write
-// never leaves a half-written file under the final name. An existing file
-// keeps its mode (and its owner where this user may keep it); a read-only one
-// is not replaced. A symbolic link at the name, or on the way to it, is
+// Writes to a temporary sibling and renames it over the file, so a failed
+// write never leaves a half-written file under the final name, and the old
+// file goes only as the new one takes its place. This user's existing file
+// keeps its mode (and its group where this user belongs to it); a read-only
+// one is not replaced; another user's file at the name is refused (EACCES,
+// "it belongs to another user"), as its mode is not ours to take; a new file
+// gets 0666 less the umask. A symbolic link at the name, or on the way to it, is
 // followed only where the kernel's protection of links in shared folders
 // (fs.protected_symlinks) would follow it, whatever that setting is: a link of
 // this user, of the folder's owner, or in a folder nobody else can write. A
@@ -93,8 +95,9 @@ bool FileFitsToRead(const std::string& path, std::size_t limit);
 // can make such files; else it is ".<name>.<random>.new" (with the name cut
 // short where that would pass the file system's limit), created
 // exclusively; either way it is open to nobody else until it takes the file's
-// place. Siblings of this file that a save killed before this program started
-// are removed; each folder is listed for them once per process.
+// place, and locked (flock) until then. Siblings of this file that a save
+// killed before this program started are removed, never one a running save
+// holds locked; each folder is listed for them once per process.
 // kToDisk also waits until the bytes reach the disk before the rename; a
 // scratch file that is rebuilt whenever it is lost may skip that wait.
 enum class Flush { kToDisk, kNone };
@@ -135,7 +138,6 @@ class AtomicFile {
   std::FILE* stream_ = nullptr;
   mode_t mode_ = 0600;  // the file's mode once in place
   bool existed_ = false;
-  uid_t uid_ = 0;
   gid_t gid_ = 0;
 };
 

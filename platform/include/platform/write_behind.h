@@ -1,6 +1,7 @@
 // A file written on a thread of its own: the runs of bytes handed over are
 // written in order to the file's sibling (see AtomicFile) while the caller
-// goes on; the caller completes the file once every run is written.
+// goes on; the caller completes the file once every run is written. Where no
+// thread can be started, each run is written as it is handed over.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +40,7 @@ class WriteBehind {
     std::vector<std::span<const std::uint8_t>> pieces;
   };
   void WriteRuns();
+  void Fail();  // notes the failure just told by the writer, and drops the file
 
   const std::string path_;
   std::mutex mutex_;
@@ -47,9 +49,9 @@ class WriteBehind {
   bool last_ = false;     // no run comes after those handed over
   bool abandon_ = false;  // the file is not wanted: the thread stops at once
   bool failed_ = false;   // the file could not be created or written
-  std::unique_ptr<AtomicFile> file_;  // once the thread has written every run
+  std::unique_ptr<AtomicFile> file_;  // once the thread has written every run; from the start without a thread
   std::string why_;
-  std::thread writer_;
+  std::thread writer_;  // not joinable where no thread could be started
 };
 
 }  // namespace plat

@@ -90,14 +90,17 @@ TEST_F(CompilerRun, ArgumentsAndChipProblemsEndWithFailure) {
                                         "256 finished 1"}));
 }
 
-// An object or listing that cannot be written names itself once, the writer's reason after it.
+// An object, listing or error log that cannot be written names itself once,
+// the writer's reason after it, and the run fails.
 TEST_F(CompilerRun, AnOutputThatCannotBeWrittenSaysWhy) {
   Write("S", "int a;\n");
-  for (const auto& [object, listing, failed] :
-       {std::tuple{"no/S.OBJ", "S.ASM", "no/S.OBJ"}, std::tuple{"S.OBJ", "no/S.ASM", "no/S.ASM"}}) {
+  for (const auto& [object, listing, log, failed] :
+       {std::tuple{"no/S.OBJ", "S.ASM", "S.LOG", "no/S.OBJ"}, std::tuple{"S.OBJ", "no/S.ASM", "S.LOG", "no/S.ASM"},
+        std::tuple{"S.OBJ", "S.ASM", "no/S.LOG", "no/S.LOG"}}) {
     SCOPED_TRACE(failed);
     Write("~C4", "/CHIP=VK58G21 /asm=\"" + Path(listing) + "\" \"" + Path("S") + "\" \"" + Path(object) + "\"");
-    const tooltesting::ToolRun run = tooltesting::RunToolWithWindow(CRUCIBLE32_PATH, "@\"" + Path("~C4") + "\"");
+    const tooltesting::ToolRun run = tooltesting::RunToolWithWindow(
+        CRUCIBLE32_PATH, " /errlog=\"" + Path(log) + "\" @\"" + Path("~C4") + "\"");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.Described(), (Lines{"256 started 0", "256 text Compiling " + Path("S"),
                                       "256 text Error : Unable to write '" + Path(failed) + "': No such file or directory",

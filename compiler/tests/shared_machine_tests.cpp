@@ -1,0 +1,91 @@
+// brisbc as it runs on a busy shared machine: under a limit on processes
+// that leaves it no thread of its own, and beside another compile of the same
+// program into the same folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+
+#include "compiler_process.h"
+
+namespace brisbc_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough globals for the large lists, which are written on threads of their own.
+std::string ProgramWithLargeLists() {
+  std::string text;
+  for (int n = 0; n < 1500; ++n) text += "Dim v" + std::to_string(n) + " As Integer\n";
+  return text + "Sub Main()\n  v1 = 1\nEnd Sub\n";
+}
+
+// Runs the deliverable on prog.brb in `folder` with TMP at `tmp`, `prefix`
+// before it on the shell line; its exit status, its output in `out`.
+int Compile(const std::string& folder, const std::string& tmp, const std::string& prefix, const std::string& out) {
+  const std::string command = "cd '" + folder + "' && TMP='" + tmp + "' timeout 60 " + prefix + " '" + BRISBC_PATH +
+                              "' '/BAS=" + folder + "/prog.brb' > '" + out + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A user whose processes may number one, the compile's own: none of its
+// threads can start, and the compile goes on without them to the same files.
+TEST(BrisbcSharedMachine, ACompileWithoutThreadsWritesTheSameFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a limit on processes does not bind root: the compile runs as another user";
+  Scratch s;
+  ASSERT_EQ(::chmod(s.Dir().c_str(), 0755), 0);
+  const std::string limited = s.Path("limited"), free = s.Path("free");
+  for (const std::string& folder : {limited, free}) {
+    ASSERT_TRUE(fs::create_directories(folder + "/tmp"));
+    std::ofstream(folder + "/prog.brb") << ProgramWithLargeLists();
+    for (const std::string& path : {folder, folder + "/tmp", folder + "/prog.brb"})
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((folder + "/tmp").c_str(), 0700), 0);
+  }
+  const std::string user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  ASSERT_EQ(Compile(free, free + "/tmp", user, s.Path("free.txt")), 0) << s.Read("free.txt");
+  EXPECT_EQ(Compile(limited, limited + "/tmp", user + " prlimit --nproc=1:1", s.Path("limited.txt")), 0)
+      << s.Read("limited.txt");
+  EXPECT_EQ(s.Read("limited.txt"), s.Read("free.txt"));
+  // Large files: only whether they differ is told.
+  for (const char* name : {"prog.C", "prog.map"})
+    EXPECT_TRUE(s.Read(std::string("limited/") + name) == s.Read(std::string("free/") + name)) << name;
+  std::size_t lists = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(free + "/tmp")) {
+    if (!entry.is_regular_file()) continue;
+    ++lists;
+    const std::string name = fs::relative(entry.path(), free).string();
+    EXPECT_TRUE(s.Read("limited/" + name) == s.Read("free/" + name)) << name;
+  }
+  EXPECT_GE(lists, 7u);
+}
+
+// Two compiles of one program, again and again, into one folder and one TMP:
+// each saves its files whole and says so, whatever the other's saves do.
+TEST(BrisbcSharedMachine, TwoCompilesOnOneFolderBothSucceed) {
+  Scratch s;
+  ASSERT_TRUE(fs::create_directory(s.Path("tmp")));
+  s.Write("prog.brb", "Dim a As Byte\nSub Main()\n  a = 1\nEnd Sub\n");
+  const auto loop = [&](int which) {
+    for (int run = 0; run < 15; ++run) {
+      const std::string out = s.Path("out" + std::to_string(which) + ".txt");
+      const int status = Compile(s.Dir(), s.Path("tmp"), "", out);
+      if (status != 0) return "run " + std::to_string(run) + " ended " + std::to_string(status) + ":\n" + s.Read(
+                                  "out" + std::to_string(which) + ".txt");
+    }
+    return std::string();
+  };
+  auto other = std::async(std::launch::async, loop, 2);
+  EXPECT_EQ(loop(1), "");
+  EXPECT_EQ(other.get(), "");
+}
+
+}  // namespace
+}  // namespace brisbc_test
