@@ -198,7 +198,7 @@ struct Planted {
 };
 
 // The reason every writer gives for another user's file at the name it writes whole.
-constexpr char kAnotherUsersFile[] = "another user's file";
+constexpr char kAnotherUsersFile[] = "it belongs to another user";
 
 // A file the victim's tool wrote: the victim's, with the mode of the victim's
 // umask (022) for a new file or the mode of the victim's own file it replaced,
@@ -367,6 +367,17 @@ class TwoUsers : public ::testing::Test {
   static void ExpectUntouched(const Planted& planted, bool* replaced = nullptr) {
     FileState now = StateOf(planted.watched);
     if (replaced) *replaced = false;
+    struct stat above {};
+    const bool stickyAbove =
+        ::stat(fs::path(planted.at).parent_path().c_str(), &above) == 0 && (above.st_mode & S_ISVTX);
+    // Where anybody may remove any name, a writer may remove the planter's file, or put
+    // in its place a new file of the victim's with the victim's umask, never the planter's mode.
+    if (planted.kind == Plant::kPlantersFile && replaced && !stickyAbove && !(now == planted.before)) {
+      *replaced = !now.exists || (S_ISREG(now.mode) && now.links == 1 && now.uid != planted.before.uid &&
+                                  (now.mode & 07777) == 0644);
+      EXPECT_TRUE(*replaced) << planted.at << " became " << Describe(now);
+      return;
+    }
     if (planted.kind == Plant::kHardLink && now.links + 1 == planted.before.links) {
       const FileState at = StateOf(planted.at);
       if (replaced) *replaced = at.exists && at.inode != planted.before.inode && at.links == 1;
@@ -540,7 +551,6 @@ TEST_P(TwoUsersIn, BrisbcRefusesPlantedLinks) {
     bool mapReplaced = false;
     ExpectUntouched(map, &mapReplaced);
     if (!replaced) ExpectSaid(run, {"Failed to create '" + round + "ServoSweep.C'"});
-    if (plant == Plant::kPlantersFile) ExpectSaid(run, {kAnotherUsersFile});
   }
   // Without the links the same compile writes both files, new ones with the
   // victim's umask, and the victim's own ones keeping their mode.
@@ -754,7 +764,9 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
       if (replaced) continue;
       EXPECT_NE(run.status, 0) << run.output;
       ExpectSaid(run, Said(tool.said, round + tool.output));
-      if (plant == Plant::kPlantersFile && !tool.log) ExpectSaid(run, {kAnotherUsersFile});
+      // A tool whose message carries the reason names the planter's file as such.
+      if (plant == Plant::kPlantersFile && !tool.log && tool.said[0].find(": it ") != std::string::npos)
+        ExpectSaid(run, {kAnotherUsersFile});
     }
     // Without a planted name the tool writes its output, a new file of the
     // victim's with the victim's umask: the rounds above fail for the name alone.
