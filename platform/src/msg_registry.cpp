@@ -18,7 +18,7 @@ std::string EndpointFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   // A relative runtime folder is invalid by the XDG rules and is ignored.
   if (runtime && runtime[0] == '/') return std::string(runtime) + "/brisvane";
-  return "/tmp/brisvane-" + std::to_string(getuid());
+  return UntakenPlace("/tmp/brisvane-" + std::to_string(getuid()));
 }
 
 namespace registry {

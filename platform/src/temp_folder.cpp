@@ -27,7 +27,8 @@ std::optional<std::string> TempFolder(std::string* why) {
     if (const auto real = SafeRealPath(tmp); real && ::stat(real->c_str(), &st) == 0) {
       if (st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) return WithTrailingSlash(*real);
       // Others can write there: fixed names are only ever used in a folder of ours.
-      const auto own = EnsurePrivateFolder(WithTrailingSlash(*real) + "brisvane-" + std::to_string(::getuid()), why);
+      const auto own =
+          EnsurePrivateFolder(UntakenPlace(WithTrailingSlash(*real) + "brisvane-" + std::to_string(::getuid())), why);
       if (!own) return std::nullopt;
       return *own + '/';
     }

@@ -187,15 +187,37 @@ TEST(TempFolder, TmpOnlyWhenNobodyElseCanWriteIt) {
   EXPECT_NE(why.find(dir / "open can be changed by other users"), std::string::npos) << why;
   runtime.Set((dir / "run").c_str());
 
-  // Another user's folder planted under our name in the shared TMP is never used.
+  // Another user's folder planted under our name in the shared TMP is never
+  // used, nor does it stop us: a folder of ours under a name nobody can guess
+  // takes its place, the same one each time, found through our cache folder.
   if (const auto other = OtherUser()) {
+    Variable cache("XDG_CACHE_HOME");
+    cache.Set((dir / "cache").c_str());
     std::filesystem::remove(ownInShared);
     std::filesystem::create_directory(ownInShared);
     ASSERT_EQ(::chown(ownInShared.c_str(), *other, *other), 0);
     tmp.Set((dir / "shared").c_str());
     why.clear();
-    EXPECT_FALSE(plat::TempFolder(&why));
-    EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+    const auto standIn = plat::TempFolder(&why);
+    ASSERT_TRUE(standIn) << why;
+    const std::string taken = ownInShared.substr(0, ownInShared.size() - 1);
+    EXPECT_EQ(standIn->rfind(taken + ".", 0), 0u) << *standIn;
+    EXPECT_EQ(standIn->size(), taken.size() + 8) << *standIn;
+    ASSERT_EQ(::lstat(standIn->c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700);
+    EXPECT_EQ(plat::TempFolder(), standIn);
+    EXPECT_EQ(plat::testing::EntryCount(ownInShared), 0u);
+    {
+      plat::ScopedTempFolder run;
+      ASSERT_TRUE(run.Ready()) << run.Error();
+      EXPECT_EQ(run.Path().rfind(*standIn, 0), 0u) << run.Path();
+    }
+    // A stand-in another user swapped in or opened is given up for a new one.
+    ASSERT_EQ(::chmod(standIn->c_str(), 0755), 0);
+    const auto next = plat::TempFolder();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, standIn);
+    EXPECT_EQ(next->rfind(taken + ".", 0), 0u) << *next;
     // Nor is a shared TMP whose owner, another user, may rename anything in it.
     std::filesystem::create_directory(dir / "theirs");
     ::chmod((dir / "theirs").c_str(), 01777);

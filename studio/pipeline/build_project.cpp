@@ -153,6 +153,13 @@ QString CBuildProject::AdoptTempName(const QString& prefix, const QString& folde
 bool CBuildProject::MakeCompilerTempNames(const QString& sourcePath, QString& compilerArgs) {
   lastError_.clear();
   if (!CheckToolFilePaths({sourcePath})) return false;
+  // The C file and the line map are named in the temporary folder: its path goes to brisbc too.
+  for (const QString& path : {sourcePath, BuildTempFolder(currentFolder_)}) {
+    const QString fault = BrisbcValueFault(path);
+    if (fault.isEmpty()) continue;
+    lastError_ = QStringLiteral("The path %1 holds %2; it cannot be handed to brisbc.").arg(path, fault);
+    return false;
+  }
   struct Name {
     const char* prefix;
     QString* member;
@@ -254,6 +261,12 @@ bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
   paths += sourceFiles_;
   paths += ListLibraries();
   paths += more;
+  for (const QStringList* folders : {&includeFolders_, &libFolders_, &binFolders_})
+    for (const QString& folder : *folders) {
+      if (IsFolderListText(folder)) continue;
+      lastError_ = QStringLiteral("The folder %1 holds a ';' and cannot be named to the toolchain.").arg(folder);
+      return false;
+    }
   for (const QString& path : paths) {
     if (IsToolFileText(path)) continue;
     QString shown = path;

@@ -16,4 +16,16 @@ bool IsToolFileText(const QString& path) {
   return !path.contains(u'"') && !path.contains(u'\r') && !path.contains(u'\n');
 }
 
+QString BrisbcValueFault(const QString& path) {
+  for (qsizetype i = 1; i < path.size(); ++i)
+    if (path[i] == u'/' && (path[i - 1] == u' ' || path[i - 1] == u'\t'))
+      return QStringLiteral("a blank before a '/', where brisbc would start a new switch");
+  if (path.endsWith(u' ') || path.endsWith(u'\t')) return QStringLiteral("a blank at its end, which brisbc would cut off");
+  return {};
+}
+
+bool IsRuleTargetText(const QString& path) { return !path.contains(QStringLiteral(" : ")); }
+
+bool IsFolderListText(const QString& folder) { return !folder.contains(u';'); }
+
 }  // namespace studio

@@ -13,4 +13,16 @@ bool IsChipFileName(const QString& name);
 // file only when it holds no double quote, CR or LF.
 bool IsToolFileText(const QString& path);
 
+// brisbc takes its switch values as written, quotes and all, and starts a new
+// switch at a "/" after a blank or tab and trims blanks at a switch's end: a
+// path reaches it whole only when it has neither. Empty when it does, else
+// what keeps it from brisbc.
+QString BrisbcValueFault(const QString& path);
+
+// The make file's rule target is not unquoted and ends at the first " : ".
+bool IsRuleTargetText(const QString& path);
+
+// The toolchain's folders reach it in VKBIN, VKINCLUDE and VKLIB, lists split at ';'.
+bool IsFolderListText(const QString& folder);
+
 }  // namespace studio

@@ -49,6 +49,10 @@ bool CBuildProject::WriteBuildScript(const QString& makePath) {
   lastError_.clear();
   if (!CheckToolFilePaths({makePath})) return false;
   const QString obj = MakeProjectPath(QStringLiteral(".OBJ"));
+  if (!IsRuleTargetText(obj)) {
+    lastError_ = QStringLiteral("The path %1 holds \" : \" and cannot be a target of the make file.").arg(obj);
+    return false;
+  }
   const QString src = SourcePath();
   const QString tsk = MakeProjectPath(QStringLiteral(".TSK"));
 

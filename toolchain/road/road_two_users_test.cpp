@@ -57,7 +57,7 @@ struct Outcome {
 };
 
 // Runs `body` in a child process as `user`, in `folder`, with `env` set
-// ("NAME=value"); the child's standard output and error are collected.
+// ("NAME=value", or "NAME" to unset it); the child's standard output and error are collected.
 // With `stopAt`, the child is ended (SIGTERM) once its output shows that text.
 Outcome RunAs(const User& user, const std::string& folder, const std::vector<std::string>& env,
               const std::function<int()>& body, std::chrono::seconds limit = std::chrono::seconds(60),
@@ -197,6 +197,25 @@ struct Planted {
   FileState before;
 };
 
+// The reason every writer gives for another user's file at the name it writes whole.
+constexpr char kAnotherUsersFile[] = "it belongs to another user";
+
+// A file the victim's tool wrote: the victim's, with the mode of the victim's
+// umask (022) for a new file or the mode of the victim's own file it replaced,
+// holding what the tool wrote and nothing of the planter's.
+void ExpectVictimsFile(const std::string& path, uid_t victim, mode_t mode) {
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path << " missing";
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+  EXPECT_EQ(st.st_uid, victim) << path;
+  EXPECT_EQ(st.st_mode & 07777, mode) << path;
+  EXPECT_EQ(st.st_nlink, 1u) << path;
+  const std::string bytes = ReadBytes(path);
+  EXPECT_FALSE(bytes.empty()) << path;
+  EXPECT_EQ(bytes.find("the planter's own file"), std::string::npos) << path;
+  EXPECT_EQ(bytes.find("the victim's old file"), std::string::npos) << path;
+}
+
 // Each text of `texts` in the tool's output: the tool ran and said why it refused.
 void ExpectSaid(const Outcome& run, const std::vector<std::string>& texts) {
   for (const std::string& text : texts)
@@ -286,6 +305,11 @@ class TwoUsers : public ::testing::Test {
     WriteBytes(path, bytes);
     ::chown(path.c_str(), victim_.uid, victim_.gid);
   }
+  // A file of the victim's own, mode 0600, at an output's name: its writer keeps that mode.
+  void PutOwn(const std::string& path, const std::string& bytes = "the victim's old file\n") const {
+    Put(path, bytes);
+    ::chmod(path.c_str(), 0600);
+  }
   // A folder the victim works in, inside root's sticky one: root's own, or one the planter made.
   std::string Folder(Place place, const std::string& name) const {
     const std::string path = shared_ + name;
@@ -300,12 +324,13 @@ class TwoUsers : public ::testing::Test {
 
   // The planter's `plant` at `at`. A link leads to a file of the victim's in
   // their own folder holding `text`, the planter's own file holds a text of theirs.
-  Planted PlantAt(Plant plant, const std::string& at, const std::string& text = "the victim's own notes\n") {
+  Planted PlantAt(Plant plant, const std::string& at, const std::string& text = "the victim's own notes\n",
+                  const std::string& planters = "the planter's own file\n") {
     Planted planted{at, plant, {}, {}};
     if (plant == Plant::kPlantersFile) {
       const Outcome run = RunAs(planter_, "/", {}, [&] {
         const int fd = ::open(at.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        const std::string mine = "the planter's own file\n";
+        const std::string& mine = planters;
         const bool ok = fd >= 0 && ::write(fd, mine.data(), mine.size()) == static_cast<ssize_t>(mine.size()) &&
                         ::fchmod(fd, 0666) == 0;
         return ok && ::close(fd) == 0 ? 0 : 1;
@@ -342,6 +367,17 @@ class TwoUsers : public ::testing::Test {
   static void ExpectUntouched(const Planted& planted, bool* replaced = nullptr) {
     FileState now = StateOf(planted.watched);
     if (replaced) *replaced = false;
+    struct stat above {};
+    const bool stickyAbove =
+        ::stat(fs::path(planted.at).parent_path().c_str(), &above) == 0 && (above.st_mode & S_ISVTX);
+    // Where anybody may remove any name, a writer may remove the planter's file, or put
+    // in its place a new file of the victim's with the victim's umask, never the planter's mode.
+    if (planted.kind == Plant::kPlantersFile && replaced && !stickyAbove && !(now == planted.before)) {
+      *replaced = !now.exists || (S_ISREG(now.mode) && now.links == 1 && now.uid != planted.before.uid &&
+                                  (now.mode & 07777) == 0644);
+      EXPECT_TRUE(*replaced) << planted.at << " became " << Describe(now);
+      return;
+    }
     if (planted.kind == Plant::kHardLink && now.links + 1 == planted.before.links) {
       const FileState at = StateOf(planted.at);
       if (replaced) *replaced = at.exists && at.inode != planted.before.inode && at.links == 1;
@@ -427,6 +463,49 @@ class TwoUsers : public ::testing::Test {
     return RunTool(r, {b + "/Ferrule32", "/All", q + r + "prog.MAK" + q}, {"BRIS_SIMULATOR_DUMP=" + r + "dump.bin"});
   }
 
+  // The simulated board started by the victim in `folder` with `--image image`,
+  // a download to it through the USB link, and the board ended: what both said,
+  // and 0 when the download went through and the board complained of nothing.
+  // A setting of `env` without '=' unsets the variable.
+  Outcome BoardDownload(const std::string& folder, const std::string& image, const std::vector<std::string>& env) const {
+    const std::string board = Tool("simboard");
+    const std::string probe = Tool("usblink-probe");
+    const std::string mtp = stage_ + "Lib/ServoUI0.MTP";
+    return RunAs(victim_, folder, env, [&] {
+      int said[2];
+      if (::pipe2(said, O_CLOEXEC) != 0) return 3;
+      const pid_t boardPid = ::fork();
+      if (boardPid == 0) {
+        ::dup2(said[1], 1);
+        ::dup2(said[1], 2);
+        ::_exit(Exec({board, "--image", image}));
+      }
+      ::close(said[1]);
+      std::string text;
+      char buffer[4096];
+      pollfd waiting{said[0], POLLIN, 0};
+      while (text.find("simboard: ready") == std::string::npos && ::poll(&waiting, 1, 20000) == 1) {
+        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+      }
+      std::fflush(nullptr);
+      const pid_t probePid = ::fork();
+      if (probePid == 0) ::_exit(Exec({probe, "init", "download", mtp, "close"}));
+      int probeStatus = -1;
+      ::waitpid(probePid, &probeStatus, 0);
+      ::kill(boardPid, SIGTERM);
+      while (::poll(&waiting, 1, 20000) == 1) {
+        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+      }
+      ::waitpid(boardPid, nullptr, 0);
+      std::fputs(text.c_str(), stdout);
+      return WIFEXITED(probeStatus) && WEXITSTATUS(probeStatus) == 0 && text.find("simboard: cannot") == std::string::npos
+                 ? 0 : 1;
+    });
+  }
   // An object module for the library writers.
   std::string Object(const std::string& path, const std::string& name) const {
     toolshared::ObjectModuleWriter w;
@@ -459,9 +538,10 @@ INSTANTIATE_TEST_SUITE_P(Places, TwoUsersIn, ::testing::ValuesIn(kPlaces));
 // The README's own example, in a folder another user prepared.
 TEST_P(TwoUsersIn, BrisbcRefusesPlantedLinks) {
   SCOPED_TRACE(PlaceName(GetParam()));
-  for (const Plant plant : {Plant::kSymlink, Plant::kHardLink}) {
+  int n = 0;
+  for (const Plant plant : {Plant::kSymlink, Plant::kHardLink, Plant::kPlantersFile}) {
     SCOPED_TRACE(PlantName(plant));
-    const std::string round = Folder(GetParam(), plant == Plant::kSymlink ? "brisbc-symlink" : "brisbc-hardlink");
+    const std::string round = Folder(GetParam(), "brisbc-" + std::to_string(++n));
     Put(round + "ServoSweep.brb", ReadBytes(stage_ + "Example/ServoSweep.brb"));
     const Planted c = PlantAt(plant, round + "ServoSweep.C");
     const Planted map = PlantAt(plant, round + "ServoSweep.map");
@@ -472,43 +552,53 @@ TEST_P(TwoUsersIn, BrisbcRefusesPlantedLinks) {
     ExpectUntouched(map, &mapReplaced);
     if (!replaced) ExpectSaid(run, {"Failed to create '" + round + "ServoSweep.C'"});
   }
-  // Without the links the same compile writes both files.
+  // Without the links the same compile writes both files, new ones with the
+  // victim's umask, and the victim's own ones keeping their mode.
   const std::string clean = Folder(GetParam(), "brisbc-clean");
   Put(clean + "ServoSweep.brb", ReadBytes(stage_ + "Example/ServoSweep.brb"));
   const Outcome run = RunTool(clean, {stage_ + "brisbc", "/BAS=" + clean + "ServoSweep.brb"});
-  EXPECT_TRUE(fs::is_regular_file(clean + "ServoSweep.C")) << run.output;
-  EXPECT_TRUE(fs::is_regular_file(clean + "ServoSweep.map")) << run.output;
+  ASSERT_TRUE(fs::is_regular_file(clean + "ServoSweep.C")) << run.output;
+  ExpectVictimsFile(clean + "ServoSweep.C", victim_.uid, 0644);
+  ExpectVictimsFile(clean + "ServoSweep.map", victim_.uid, 0644);
+  PutOwn(clean + "ServoSweep.C");
+  PutOwn(clean + "ServoSweep.map");
+  const Outcome again = RunTool(clean, {stage_ + "brisbc", "/BAS=" + clean + "ServoSweep.brb"});
+  EXPECT_EQ(again.output.find("Failed to create"), std::string::npos) << again.output;
+  ExpectVictimsFile(clean + "ServoSweep.C", victim_.uid, 0600);
+  ExpectVictimsFile(clean + "ServoSweep.map", victim_.uid, 0600);
 }
 
 // An output of the road by hand, the tool that writes it and what that tool
 // says when it refuses the name; the outputs of the tools before it show they ran.
 struct RoadOutput {
   const char* name;
-  std::vector<std::string> said;  // "{}" stands for the output's path
+  std::vector<std::string> said;  // "{}" stands for the output's path, "<why>" for the reason
   std::vector<const char*> before;
   bool stops = true;  // the road ends with a failure (a dump the simulator keeps on the side stops nothing)
 };
 const std::vector<RoadOutput>& RoadOutputs() {
   static const std::vector<RoadOutput> outputs = {
-      {"prog.ASM", {"Error : Unable to write '{}': it is a link of another user"}, {}},
-      {"prog.OBJ", {"Error : Unable to write '{}': it is a link of another user"}, {}},
-      {"prog.TSK", {"Error(L1020) : Unable to open the task file '{}': it is a link of another user"}, {"prog.OBJ"}},
-      {"prog.MAP", {"Error(L1021) : Unable to open the map file '{}': it is a link of another user"}, {"prog.OBJ"}},
-      {"prog.DBG", {"Error(L1019) : Unable to open the debug file '{}': it is a link of another user"}, {"prog.OBJ"}},
-      {"prog.COD", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
-      {"prog.CV", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
-      {"prog.OTP", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
-      {"prog.MTP", {"Error(C0002) : Unable to create '{}': it is a link of another user"}, {"prog.TSK"}},
-      {"prog.bin", {"Error(C0006) : Unable to write '{}': it is a link of another user"}, {"prog.TSK"}},
+      {"prog.ASM", {"Error : Unable to write '{}': <why>"}, {}},
+      {"prog.OBJ", {"Error : Unable to write '{}': <why>"}, {}},
+      {"prog.TSK", {"Error(L1020) : Unable to open the task file '{}': <why>"}, {"prog.OBJ"}},
+      {"prog.MAP", {"Error(L1021) : Unable to open the map file '{}': <why>"}, {"prog.OBJ"}},
+      {"prog.DBG", {"Error(L1019) : Unable to open the debug file '{}': <why>"}, {"prog.OBJ"}},
+      {"prog.COD", {"Error(C0002) : Unable to create '{}': <why>"}, {"prog.TSK"}},
+      {"prog.CV", {"Error(C0002) : Unable to create '{}': <why>"}, {"prog.TSK"}},
+      {"prog.OTP", {"Error(C0002) : Unable to create '{}': <why>"}, {"prog.TSK"}},
+      {"prog.MTP", {"Error(C0002) : Unable to create '{}': <why>"}, {"prog.TSK"}},
+      {"prog.bin", {"Error(C0006) : Unable to write '{}': <why>"}, {"prog.TSK"}},
       {"dump.bin", {"Simulator: cannot write the dump file {}"}, {"prog.MTP"}, false},
   };
   return outputs;
 }
-std::vector<std::string> Said(const std::vector<std::string>& texts, const std::string& path) {
+std::vector<std::string> Said(const std::vector<std::string>& texts, const std::string& path,
+                              const std::string& why = {}) {
   std::vector<std::string> said;
   for (std::string text : texts) {
     for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at + path.size()))
       text.replace(at, 2, path);
+    if (const std::size_t at = text.find("<why>"); at != std::string::npos) text.replace(at, 5, why);
     said.push_back(text);
   }
   return said;
@@ -527,7 +617,8 @@ constexpr const auto& kRoadPlaces = kPlaces;
 class RoadRounds : public TwoUsers, public ::testing::WithParamInterface<std::tuple<Place, Plant>> {};
 INSTANTIATE_TEST_SUITE_P(PlacesAndLinks, RoadRounds,
                          ::testing::Combine(::testing::ValuesIn(kRoadPlaces),
-                                            ::testing::Values(Plant::kSymlink, Plant::kHardLink)));
+                                            ::testing::Values(Plant::kSymlink, Plant::kHardLink,
+                                                              Plant::kPlantersFile)));
 
 // Each output of each tool of the road, one at a time: the tools before it
 // run, the tool that would write it refuses, and the victim's file stays.
@@ -537,12 +628,15 @@ TEST_P(RoadRounds, NoToolOfTheRoadWritesThroughAPlantedLink) {
   SCOPED_TRACE(PlantName(plant));
   const std::string cText = CText();
   ASSERT_FALSE(cText.empty());
-  // Without a link the road writes every output the rounds below plant a link at.
+  // Without a link the road writes every output the rounds below plant a link
+  // at: each a new file of the victim's, with the victim's umask.
   const std::string control = Folder(place, "control");
   const Outcome clean = Road(control, cText);
   ASSERT_EQ(clean.status, 0) << clean.output;
-  for (const RoadOutput& output : RoadOutputs())
+  for (const RoadOutput& output : RoadOutputs()) {
     ASSERT_TRUE(fs::is_regular_file(control + output.name)) << output.name << clean.output;
+    ExpectVictimsFile(control + output.name, victim_.uid, 0644);
+  }
 
   for (const RoadOutput& output : RoadOutputs()) {
     SCOPED_TRACE(output.name);
@@ -557,7 +651,12 @@ TEST_P(RoadRounds, NoToolOfTheRoadWritesThroughAPlantedLink) {
     if (output.stops) {
       EXPECT_NE(run.status, 0) << run.output;
     }
-    ExpectSaid(run, Said(output.said, round + output.name));
+    if (plant == Plant::kPlantersFile) {
+      ExpectSaid(run, Said(output.said, round + output.name));
+      ExpectSaid(run, {kAnotherUsersFile});
+    } else {
+      ExpectSaid(run, Said(output.said, round + output.name, "it is a link of another user"));
+    }
   }
 }
 
@@ -613,48 +712,6 @@ class ToolRounds : public TwoUsersIn {
     for (const auto& file : fs::directory_iterator(in)) ::chown(file.path().c_str(), victim_.uid, victim_.gid);
     in_ = in;
   }
-  // The simulated board started by the victim in `folder` with `--image image`,
-  // a download to it through the USB link, and the board ended: what both said,
-  // and 0 when the download went through and the board complained of nothing.
-  Outcome BoardDownload(const std::string& folder, const std::string& image) const {
-    const std::string board = Tool("simboard");
-    const std::string probe = Tool("usblink-probe");
-    const std::string mtp = stage_ + "Lib/ServoUI0.MTP";
-    return RunAs(victim_, folder, Environment(shared_), [&] {
-      int said[2];
-      if (::pipe2(said, O_CLOEXEC) != 0) return 3;
-      const pid_t boardPid = ::fork();
-      if (boardPid == 0) {
-        ::dup2(said[1], 1);
-        ::dup2(said[1], 2);
-        ::_exit(Exec({board, "--image", image}));
-      }
-      ::close(said[1]);
-      std::string text;
-      char buffer[4096];
-      pollfd waiting{said[0], POLLIN, 0};
-      while (text.find("simboard: ready") == std::string::npos && ::poll(&waiting, 1, 20000) == 1) {
-        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-      }
-      std::fflush(nullptr);
-      const pid_t probePid = ::fork();
-      if (probePid == 0) ::_exit(Exec({probe, "init", "download", mtp, "close"}));
-      int probeStatus = -1;
-      ::waitpid(probePid, &probeStatus, 0);
-      ::kill(boardPid, SIGTERM);
-      while (::poll(&waiting, 1, 20000) == 1) {
-        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-      }
-      ::waitpid(boardPid, nullptr, 0);
-      std::fputs(text.c_str(), stdout);
-      return WIFEXITED(probeStatus) && WEXITSTATUS(probeStatus) == 0 && text.find("simboard: cannot") == std::string::npos
-                 ? 0 : 1;
-    });
-  }
   std::string in_;
 };
 INSTANTIATE_TEST_SUITE_P(Places, ToolRounds, ::testing::ValuesIn(kPlaces));
@@ -690,7 +747,7 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
        [&](const std::string& f) { return std::vector<std::string>{Tool("simboard"), "--log", f + "board.log"}; },
        "board.log", {"simboard: cannot write the log {}"}, true},
       {"simboard --image", nullptr, "board.img", {"simboard: cannot write the image {}: it ", "USB_DownloadMTP -> 0x9000"},
-       false, false, [&](const std::string& f) { return BoardDownload(f, f + "board.img"); }},
+       false, false, [&](const std::string& f) { return BoardDownload(f, f + "board.img", Environment(shared_)); }},
       {"the IDE's Save As",
        [&](const std::string& f) { return std::vector<std::string>{saves_, "ide", in_ + "source.brb", f + "saved.brb"}; },
        "saved.brb", {"Cannot save the file {}."}, false, true},
@@ -702,14 +759,14 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
   for (const ToolRound& tool : rounds) {
     SCOPED_TRACE(tool.name);
     if (tool.gui && saves_.empty()) continue;  // a build without the Qt programs
+    // servostamp rewrites the image it reads: a file at its name, the victim's or the planter's, is a whole one.
+    const bool rewrites = tool.output == std::string("ServoUI9.MTP");
+    const std::string image = ReadBytes(stage_ + "Lib/ServoUI0.MTP");
     for (const Plant plant : {Plant::kSymlink, Plant::kHardLink, Plant::kPlantersFile}) {
-      if (plant == Plant::kPlantersFile && !tool.log) continue;
       SCOPED_TRACE(PlantName(plant));
       const std::string round = Folder(GetParam(), "tool-" + std::to_string(++n));
-      // servostamp rewrites the image it reads: the victim's file behind the link is a whole one.
-      const std::string text = tool.output == std::string("ServoUI9.MTP") ? ReadBytes(stage_ + "Lib/ServoUI0.MTP")
-                                                                          : std::string("the victim's own notes\n");
-      const Planted planted = PlantAt(plant, round + tool.output, text);
+      const Planted planted = rewrites ? PlantAt(plant, round + tool.output, image, image)
+                                       : PlantAt(plant, round + tool.output);
       const Outcome run = tool.run ? tool.run(round)
                                    : RunVictim(round, tool.argv(round), {"QT_QPA_PLATFORM=offscreen"}, "simboard: ready");
       bool replaced = false;
@@ -717,14 +774,117 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
       if (replaced) continue;
       EXPECT_NE(run.status, 0) << run.output;
       ExpectSaid(run, Said(tool.said, round + tool.output));
+      // A tool whose message carries the reason names the planter's file as such.
+      if (plant == Plant::kPlantersFile && !tool.log && tool.said[0].find(": it ") != std::string::npos)
+        ExpectSaid(run, {kAnotherUsersFile});
     }
-    // Without a planted name the tool writes its output: the rounds above fail for the name alone.
+    // Without a planted name the tool writes its output, a new file of the
+    // victim's with the victim's umask: the rounds above fail for the name alone.
     if (tool.log) continue;  // simboard runs until stopped
     const std::string control = Folder(GetParam(), "tool-" + std::to_string(++n));
-    if (tool.output == std::string("ServoUI9.MTP")) Put(control + tool.output, ReadBytes(stage_ + "Lib/ServoUI0.MTP"));
-    const Outcome run = tool.run ? tool.run(control) : RunVictim(control, tool.argv(control), {"QT_QPA_PLATFORM=offscreen"});
+    if (rewrites) Put(control + tool.output, image);
+    const auto runIn = [&](const std::string& folder) {
+      return tool.run ? tool.run(folder) : RunVictim(folder, tool.argv(folder), {"QT_QPA_PLATFORM=offscreen"});
+    };
+    const Outcome run = runIn(control);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(fs::is_regular_file(control + tool.output)) << run.output;
+    ASSERT_TRUE(fs::is_regular_file(control + tool.output)) << run.output;
+    ExpectVictimsFile(control + tool.output, victim_.uid, 0644);
+    // The victim's own file at the name keeps its mode.
+    const std::string own = Folder(GetParam(), "tool-" + std::to_string(++n));
+    PutOwn(own + tool.output, rewrites ? image : std::string("the victim's old file\n"));
+    const Outcome again = runIn(own);
+    EXPECT_EQ(again.status, 0) << again.output;
+    ExpectVictimsFile(own + tool.output, victim_.uid, 0600);
+  }
+}
+
+// The victim's source in a folder whose name ends in a blank, and beside it a
+// file of the planter's named as the folder without the blank: the IDE hands
+// brisbc no path that it would cut to the planter's file; it refuses the
+// Build before brisbc starts and names the path.
+TEST_P(TwoUsersIn, ABuildNeverCompilesTheFileBesideAFolderEndingInABlank) {
+  SCOPED_TRACE(PlaceName(GetParam()));
+  if (saves_.empty()) GTEST_SKIP() << "a build without the Qt programs";
+  const std::string round = Folder(GetParam(), "blank");
+  const std::string folder = round + "dir ";
+  fs::create_directory(folder);
+  ::chown(folder.c_str(), victim_.uid, victim_.gid);
+  const std::string source = folder + "/ServoSweep.brb";
+  Put(source, ReadBytes(stage_ + "Example/ServoSweep.brb"));
+  const Planted beside = PlantAt(Plant::kPlantersFile, round + "dir", "", "Sub Main()\r\nEnd Sub\r\n");
+  const Outcome run = RunVictim(round, {saves_, "compile", stage_, source}, {"QT_QPA_PLATFORM=offscreen"});
+  EXPECT_NE(run.status, 0) << run.output;
+  ExpectSaid(run, {"The path " + source + " holds a blank before a '/'"});
+  EXPECT_EQ(run.output.find("brisbc ended"), std::string::npos) << run.output;
+  ExpectUntouched(beside);
+  // The same source in a folder without the blank builds.
+  const std::string plain = round + "plain/";
+  fs::create_directory(plain);
+  ::chown(plain.c_str(), victim_.uid, victim_.gid);
+  Put(plain + "ServoSweep.brb", ReadBytes(stage_ + "Example/ServoSweep.brb"));
+  const Outcome control = RunVictim(round, {saves_, "compile", stage_, plain + "ServoSweep.brb"}, {"QT_QPA_PLATFORM=offscreen"});
+  EXPECT_EQ(control.status, 0) << control.output;
+  EXPECT_NE(control.output.find("brisbc ended with 0"), std::string::npos) << control.output;
+}
+
+// Another user took the names the victim's programs foresee: /tmp/brisvane-<uid>
+// (the endpoint folder without XDG_RUNTIME_DIR) and <TMP>/brisvane-<uid> in a
+// shared TMP. Neither stops a start or a Build: the victim's programs meet in
+// a folder of the victim's under a name nobody foresees, and the planter's
+// folders stay as they were.
+TEST_F(TwoUsers, NamesAnotherUserTookFirstStopNoStartAndNoBuild) {
+  const std::string uid = std::to_string(victim_.uid);
+  const std::string endpoints = "/tmp/brisvane-" + uid;
+  const std::string tmpName = shared_ + "brisvane-" + uid;
+  struct Cleanup {
+    std::string prefix;
+    ~Cleanup() {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator("/tmp", ec))
+        if (entry.path().string().rfind(prefix, 0) == 0) fs::remove_all(entry.path(), ec);
+    }
+  } cleanup{endpoints};
+  for (const std::string& taken : {endpoints, tmpName}) {
+    const Outcome made = RunAs(planter_, "/", {}, [&] { return ::mkdir(taken.c_str(), 0700) == 0 ? 0 : 1; });
+    ASSERT_EQ(made.status, 0) << "the planter cannot make " << taken << ": " << made.output;
+  }
+  // The victim's environment without a runtime folder, with the shared TMP.
+  std::vector<std::string> env;
+  for (const std::string& setting : Environment(shared_))
+    if (setting.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(setting);
+  env.push_back("XDG_RUNTIME_DIR");  // unset
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  const auto runVictim = [&](const std::vector<std::string>& argv) {
+    return RunAs(victim_, home_, env, [&] { return Exec(argv); });
+  };
+
+  // A tool reports to a window of the victim's (brisbc to msgsink), its list files in the TMP rule's folder.
+  const std::string source = Victims("blink.brb", "Sub Main()\r\nEnd Sub\r\n");
+  const Outcome compiled = runVictim({msgsink_, "--", stage_ + "brisbc", "/HIDE={hwnd}", "/BAS=" + source});
+  EXPECT_EQ(compiled.status, 0) << compiled.output;
+  EXPECT_NE(compiled.output.find("type=0x8000 sender=0x400 value=0"), std::string::npos) << compiled.output;
+  EXPECT_EQ(compiled.output.find("belongs to another user"), std::string::npos) << compiled.output;
+  EXPECT_TRUE(fs::is_regular_file(home_ + "blink.C")) << compiled.output;
+
+  // The IDE's first step of a Build: a folder for the run's files in the shared TMP, then brisbc.
+  if (!saves_.empty()) {
+    const Outcome built = runVictim({saves_, "compile", stage_, source});
+    EXPECT_EQ(built.status, 0) << built.output;
+    EXPECT_EQ(built.output.find("No folder for the build's files"), std::string::npos) << built.output;
+    EXPECT_NE(built.output.find("brisbc ended with 0"), std::string::npos) << built.output;
+  }
+
+  // The simulated board and a download to it meet in the victim's endpoint folder.
+  const Outcome board = BoardDownload(home_, home_ + "board.img", env);
+  EXPECT_EQ(board.status, 0) << board.output;
+
+  // The planter's folders are as they were: nothing of the victim's went in.
+  for (const std::string& taken : {endpoints, tmpName}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(taken.c_str(), &st), 0) << taken;
+    EXPECT_EQ(st.st_uid, planter_.uid) << taken;
+    EXPECT_EQ(plat::testing::EntryCount(taken), 0u) << taken;
   }
 }
 

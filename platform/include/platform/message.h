@@ -75,7 +75,8 @@ int Pump(std::chrono::milliseconds timeout);
 // Pump(0ms) when it fires. Stays the same for the life of the thread.
 int WatchFd();
 
-// The per-user folder of the endpoints ($XDG_RUNTIME_DIR/brisvane or /tmp/brisvane-<uid>).
+// The per-user folder of the endpoints ($XDG_RUNTIME_DIR/brisvane or /tmp/brisvane-<uid>,
+// or, when another user took that name, the folder UntakenPlace finds for it).
 std::string EndpointFolder();
 // The same folder, created with mode 0700 when missing, for other per-user
 // endpoints (the IDE's single-instance server, the simulated board); nullopt

@@ -20,6 +20,18 @@ std::optional<std::string> EnsurePrivateFolder(const std::string& path, std::str
 // the first folder that fails.
 std::optional<std::string> SafeRealPath(const std::string& path, std::string* why = nullptr);
 
+// True when something of another user's stands at `path`.
+bool TakenByAnotherUser(const std::string& path);
+
+// `foreseeable`, a name in a folder others can write (/tmp/brisvane-<uid>),
+// unless another user took it first. Then a folder of this user's, mode 0700,
+// named `foreseeable` with an ending nobody can guess: made by the first
+// program that needs it and found by every other program of this user on the
+// same machine through a record in the user's own cache folder
+// ($XDG_CACHE_HOME/Brisvane, else ~/.cache/Brisvane). `foreseeable` itself
+// when no such record can be kept, for the caller to refuse as before.
+std::string UntakenPlace(const std::string& foreseeable);
+
 // True when the process at the other end of the connected Unix socket `fd`
 // runs as this process's user.
 bool PeerIsThisUser(int fd);

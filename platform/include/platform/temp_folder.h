@@ -11,7 +11,8 @@ namespace plat {
 // The temporary folder, ending in '/', links resolved:
 //  - TMP, when it names an existing folder of this user that nobody else can write;
 //  - inside a TMP that others can write with the sticky bit, a folder of ours:
-//    "brisvane-<uid>", mode 0700;
+//    "brisvane-<uid>", mode 0700 (when another user took that name, one of
+//    UntakenPlace's names after it);
 //  - without such a TMP, or with one where another user could move or replace
 //    what we made (see SafeRealPath), the per-user folder "tmp" in the endpoint
 //    folder ($XDG_RUNTIME_DIR/brisvane/tmp, else /tmp/brisvane-<uid>/tmp).

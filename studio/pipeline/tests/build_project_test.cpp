@@ -377,6 +377,56 @@ TEST_F(BuildProjectTest, RefusedPathsAndNamesStopBeforeAnyFileIsWritten) {
   }
 }
 
+// brisbc takes its values as written and the make file's targets are not
+// unquoted: a path they would cut or take for another file stops the run
+// before brisbc starts, with the path named (the folder "dir " beside a file "dir").
+TEST_F(BuildProjectTest, PathsTheToolsWouldCutStopTheRunBeforeBrisbc) {
+  struct Case {
+    const char* what;
+    std::string source;  // beside src/
+    std::string tmp;     // the temporary folder
+    std::string programFolder = "prog/";
+    const char* named;   // in the refusal
+    bool atMakeFile = false;
+  };
+  fs::create_symlink(Path("prog"), Path("pro;g"));
+  const Case cases[] = {
+      {"a folder ending in a blank", "dir /ServoSweep.brb", "tmp", "prog/", "dir /ServoSweep.brb"},
+      {"a file ending in a blank", "x.brb ", "tmp", "prog/", "x.brb "},
+      {"a blank and a slash inside a name", "a\t/b.brb", "tmp", "prog/", "a\t/b.brb"},
+      {"a temporary folder with a blank before a slash", "blink.brb", "t /mp", "prog/", "t /mp"},
+      {"a program folder with a ';'", "blink.brb", "tmp", "pro;g/", "pro;g"},
+      {"a temporary folder with \" : \"", "blink.brb", "x : y", "prog/", "x : y", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string& source = c.source;
+    fs::create_directories(fs::path(Path("src/" + source)).parent_path());
+    Write("src/" + source, "Sub Main()\r\nEnd Sub\r\n");
+    fs::create_directories(Path(c.tmp));
+    UseTmp(c.tmp);
+    BuildSettings s = Settings();
+    s.programFolder = QPath(c.programFolder);
+    auto p = NewProject(s);
+    p->SetMainFile(QPath("src/" + source), true, false);
+    QString args;
+    const bool named = p->MakeCompilerTempNames(QPath("src/" + source), args);
+    if (!c.atMakeFile) {
+      EXPECT_FALSE(named) << args.toStdString();
+      EXPECT_EQ(plat::testing::EntryCount(Path(c.tmp)), 0u);
+    } else {
+      ASSERT_TRUE(named) << p->LastError().toStdString();
+      plat::testing::WriteBytes(p->GetFinalCFile().toStdString(), "void main() {\r\n}\r\n");
+      p->SetMainFile(p->GetFinalCFile(), false, true);
+      p->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
+      p->PrefixBinFolder();
+      EXPECT_FALSE(p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK"))));
+      EXPECT_FALSE(Exists(c.tmp + "/~~$$frame1.MAK"));
+    }
+    EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(c.named))) << p->LastError().toStdString();
+  }
+}
+
 TEST_F(BuildProjectTest, TheCCompilerSettingMustNameAProgramInBin) {
   Write("prog/Bin/plain.txt", "");
   Write("prog/evil", "#!/bin/sh\n");

@@ -2,6 +2,7 @@
 #include "preferences/sys_profile_dlg.h"
 
 #include <QFileInfo>
+#include <cstdio>
 
 #include "app/about_dialog.h"
 #include "app/dde_command.h"
@@ -78,7 +79,9 @@ bool CBrisStudioApp::InitInstance() {
   connect(frame_.get(), &CMainFrame::AboutRequested, this, &CBrisStudioApp::ShowAbout);
   connect(frame_.get(), &CMainFrame::PreferencesRequested, this, [this] { RunPreferencesDialog(*frame_); });
   frame_->openDocument = [this](const QString& path) { return OpenDocumentFile(path); };
-  RegisterShellFileTypes(GetProgramFolder() + QStringLiteral("BrisStudio2"), template_);
+  QString why;
+  if (!RegisterShellFileTypes(GetProgramFolder() + QStringLiteral("BrisStudio2"), template_, &why) && !why.isEmpty())
+    std::fprintf(stderr, "BrisStudio2: %s.\n", why.toLocal8Bit().constData());
 
   LoadColourSettings();
 

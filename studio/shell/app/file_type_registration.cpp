@@ -19,7 +19,7 @@ constexpr char kIconResource[] = ":/icons/brisstudio2.svg";
 constexpr char kIconFile[] = "/icons/hicolor/scalable/apps/brisvane-brisstudio2.svg";
 
 // Exec= quoting of the desktop entry format: a quoted argument escapes " ` $ and \,
-// and the value itself escapes each backslash once more.
+// the value itself escapes each backslash once more, and a '%' that is no field code is "%%".
 QString QuoteExecArgument(const QString& path) {
   QString quoted;
   for (QChar c : path) {
@@ -27,7 +27,15 @@ QString QuoteExecArgument(const QString& path) {
     quoted += c;
   }
   quoted.replace(u'\\', QStringLiteral("\\\\"));
+  quoted.replace(u'%', QStringLiteral("%%"));
   return u'"' + quoted + u'"';
+}
+
+// A line break ends the entry's line, and the format has no quoting for control characters.
+bool FitsExecLine(const QString& path) {
+  for (QChar c : path)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  return true;
 }
 
 // A reader (the desktop, a crash halfway) sees the old file or the new one, never a part.
@@ -116,7 +124,14 @@ QString MimePackageText(const DocumentTemplateTexts& texts) {
       .arg(QString::fromUtf8(kSourceMimeType), texts.fileNewName.toHtmlEscaped(), Glob(texts).toHtmlEscaped());
 }
 
-bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTexts& texts) {
+bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTexts& texts, QString* why) {
+  if (!FitsExecLine(programPath)) {
+    if (why)
+      *why = QStringLiteral("the program path %1 holds a line break or another control character, which a desktop "
+                            "entry cannot hold: .brb files are not registered to open in it")
+                 .arg(programPath);
+    return false;
+  }
   const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (data.isEmpty() || config.isEmpty() || texts.filterExt.isEmpty()) return false;

@@ -15,8 +15,10 @@ inline constexpr char kDesktopEntryName[] = "brisvane-brisstudio2.desktop";
 // desktop entry and its icon under $XDG_DATA_HOME (the MIME database is
 // rebuilt in the background), and makes the entry the default for the
 // type when the user has chosen none. Never asks for more rights; false when
-// something could not be written, which the caller ignores.
-bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTexts& texts);
+// something could not be written, which the caller ignores. A program path
+// that no Exec= line can hold (a line break or another control character)
+// registers nothing, and `why` says so.
+bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTexts& texts, QString* why = nullptr);
 
 // Where the desktop entry's icon is installed (the IDE ships it); empty without a data folder.
 QString DesktopIconPath();

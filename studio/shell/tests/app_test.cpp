@@ -423,6 +423,24 @@ TEST(FileType, RegisteredInTheUsersFoldersAndRefreshedWhenTheProgramMoves) {
   EXPECT_EQ(desktop.Read("config/mimeapps.list").count("text/x-brisbasic="), 1);
 }
 
+// A '%' of the folder is no field code, and a line break would split the entry:
+// the one is written as "%%", the other registers nothing and says why.
+TEST(FileType, OddProgramFoldersGiveAWholeExecLineOrNone) {
+  ScratchDesktop desktop;
+  const DocumentTemplateTexts texts = DocumentTemplateTexts::Current();
+  const QString entry = "data/applications/" + QString(kDesktopEntryName);
+  EXPECT_TRUE(RegisterShellFileTypes("/opt/bris100%f/BrisStudio2", texts));
+  EXPECT_TRUE(desktop.Read(entry).contains("\nExec=\"/opt/bris100%%f/BrisStudio2\" %f\n")) << desktop.Read(entry).toStdString();
+  const QString before = desktop.Read(entry);
+  for (const char* folder : {"/opt/bris\n[Desktop Entry]\nExec=x/BrisStudio2", "/opt/bris\r/BrisStudio2"}) {
+    SCOPED_TRACE(folder);
+    QString why;
+    EXPECT_FALSE(RegisterShellFileTypes(QString::fromUtf8(folder), texts, &why));
+    EXPECT_TRUE(why.contains(QString::fromUtf8(folder))) << why.toStdString();
+    EXPECT_EQ(desktop.Read(entry), before);
+  }
+}
+
 TEST(FileType, TheUsersOwnChoiceOfProgramIsKept) {
   ScratchDesktop desktop;
   QDir().mkpath(desktop.dir.filePath("config"));

@@ -1,0 +1,111 @@
+#include "platform/private_folder.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace plat {
+namespace {
+
+// The user's own cache folder, closed to others: the one place where programs of
+// this user can leave each other a note that nobody else can write or swap.
+std::optional<std::string> RecordFolder() {
+  std::string cache;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
+    cache = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* entry = ::getpwuid(::geteuid());
+      home = entry ? entry->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') return std::nullopt;
+    cache = std::string(home) + "/.cache";
+  }
+  ::mkdir(cache.c_str(), 0700);
+  const auto safe = SafeRealPath(cache);
+  if (!safe) return std::nullopt;
+  return EnsurePrivateFolder(*safe + "/Brisvane");
+}
+
+// One record per name and machine: a home shared between machines meets a /tmp of each.
+std::string RecordName(const std::string& foreseeable) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : foreseeable) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  for (char* c = host; *c; ++c)
+    if (*c == '/') *c = '_';
+  char name[300];
+  std::snprintf(name, sizeof name, "place-%s-%016llx", host, static_cast<unsigned long long>(hash));
+  return name;
+}
+
+// A folder this user made under the name with an ending, closed to everyone else.
+bool IsOurStandIn(const std::string& foreseeable, const std::string& path) {
+  if (path.compare(0, foreseeable.size() + 1, foreseeable + ".") != 0) return false;
+  if (path.find('/', foreseeable.size()) != std::string::npos) return false;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::optional<std::string> ReadRecord(const std::string& record) {
+  char target[4096];
+  const ssize_t got = ::readlink(record.c_str(), target, sizeof target - 1);
+  if (got <= 0) return std::nullopt;
+  return std::string(target, static_cast<std::size_t>(got));
+}
+
+// Under the record's lock: the folder it names when that is still ours, else a new one it then names.
+std::optional<std::string> FindOrMakeStandIn(const std::string& foreseeable) {
+  const auto folder = RecordFolder();
+  if (!folder) return std::nullopt;
+  const std::string record = *folder + "/" + RecordName(foreseeable);
+  const int lock = ::open((record + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0) return std::nullopt;
+  std::optional<std::string> found;
+  if (::flock(lock, LOCK_EX) == 0) {
+    found = ReadRecord(record);
+    if (!found || !IsOurStandIn(foreseeable, *found)) {
+      found.reset();
+      std::string made = foreseeable + ".XXXXXX";
+      const std::string next = record + ".new";
+      ::unlink(next.c_str());
+      if (::mkdtemp(made.data()) && ::symlink(made.c_str(), next.c_str()) == 0 &&
+          ::rename(next.c_str(), record.c_str()) == 0)
+        found = made;
+    }
+  }
+  ::close(lock);  // and with it the lock
+  return found;
+}
+
+}  // namespace
+
+bool TakenByAnotherUser(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid();
+}
+
+std::string UntakenPlace(const std::string& foreseeable) {
+  if (!TakenByAnotherUser(foreseeable)) return foreseeable;
+  // Each program asks once; the answer holds while the folder is still ours.
+  static std::mutex mutex;
+  static std::string known, knownFor;
+  std::lock_guard hold(mutex);
+  if (knownFor == foreseeable && IsOurStandIn(foreseeable, known)) return known;
+  const auto found = FindOrMakeStandIn(foreseeable);
+  if (!found) return foreseeable;
+  known = *found;
+  knownFor = foreseeable;
+  return known;
+}
+
+}  // namespace plat

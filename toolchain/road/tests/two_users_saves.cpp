@@ -1,0 +1,90 @@
+// The saves of the IDE and of the motion editor and the IDE's start of brisbc,
+// run by the two-user test as the victim without a display: each prints what
+// the program would show.
+//   two_users_saves ide <source.brb> <target>   the IDE opens the source, Save As <target>
+//   two_users_saves frame <target.ftxt|.frm>    the motion editor's PC Save of a frame
+//   two_users_saves compile <stage/> <source>   the first step of a Build: a folder for
+//                                               the run's files, then brisbc as the IDE starts it
+// Exit status 0 when the save wrote the file (brisbc compiled), 1 when it did not, 2 on misuse.
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <cstdio>
+
+#include "brb_doc.h"
+#include "build_project.h"
+#include "mcu_config.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/temp_folder.h"
+#include "fake_services.h"
+#include "frames/frame_file.h"
+#include "source_doc_template.h"
+
+namespace {
+
+int SaveSourceAs(const QString& source, const QString& target) {
+  editor::testing::FakeServices fake;
+  QMdiArea area;
+  editor::SourceDocTemplate docs(fake.services, &area);
+  editor::CbrbDoc* doc = docs.OpenDocumentFile(source);
+  if (!doc) {
+    std::fprintf(stderr, "cannot open %s\n", qPrintable(source));
+    return 2;
+  }
+  fake.prompts.saveNames << target;
+  doc->OnFileSaveAs();
+  for (const auto& shown : fake.prompts.messages) std::printf("%s\n", qPrintable(shown.text));
+  return doc->PathName() == target ? 0 : 1;
+}
+
+int SaveFrame(const QString& target) {
+  motion::FrameModel model;
+  model.rows[0][0] = {1, 1700, motion::kModeTime, 0, 250};
+  const motion::FrameFileStatus status = motion::WriteFrameFile(target, model);
+  if (status == motion::FrameFileStatus::kOk) return 0;
+  std::printf("%s\n", qPrintable(motion::FrameFileMessage(status, target)));
+  return 1;
+}
+
+int CompileAsTheIdeDoes(const QString& stage, const QString& source) {
+  plat::ScopedTempFolder run;
+  if (!run.Ready()) {
+    std::printf("No folder for the build's files: %s.\n", run.Error().c_str());
+    return 1;
+  }
+  studio::CMCUConfig chip;
+  studio::BuildSettings settings;
+  settings.programFolder = stage;
+  studio::CBuildProject project(settings, chip);
+  project.SetMainFile(source, true, false);
+  QString args;
+  if (!project.MakeCompilerTempNames(source, args)) {
+    std::printf("%s\n", qPrintable(project.LastError()));
+    return 1;
+  }
+  const auto brisbc = plat::FindFixedName(stage.toStdString(), "brisbc");
+  auto child = brisbc ? plat::ChildProcess::Start(*brisbc, args.toStdString()) : std::nullopt;
+  if (!child) return 1;
+  std::fflush(nullptr);
+  const int status = child->WaitForever();
+  const QString c = project.GetCompilerCFile();
+  QFile written(c);
+  std::printf("brisbc ended with %d; %s holds %lld bytes\n", status, qPrintable(c),
+              written.exists() ? static_cast<long long>(written.size()) : -1LL);
+  return status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() == 4 && args[1] == "ide") return SaveSourceAs(args[2], args[3]);
+  if (args.size() == 3 && args[1] == "frame") return SaveFrame(args[2]);
+  if (args.size() == 4 && args[1] == "compile") return CompileAsTheIdeDoes(args[2], args[3]);
+  std::fputs("usage: two_users_saves ide <source.brb> <target> | frame <target> | compile <stage/> <source>\n",
+             stderr);
+  return 2;
+}
