@@ -272,9 +272,7 @@ void CParser::ParseBracketedArgument(CallArguments& call, const std::string& sta
     }
     int sign, type;
     const int group = OpenArgumentGroup();
-    const bool outerItem = std::exchange(busItem_, true);
     ParseArgumentExpression(sign, type, 1);
-    busItem_ = outerItem;
     const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     const int t = NormaliseType(type);
     if (formatterType != kUndefined && !TypesCompatible(formatterType, t)) {
@@ -292,7 +290,10 @@ void CParser::ParseBracketedArgument(CallArguments& call, const std::string& sta
     }
     call.signs += sign < 0 ? "S" : "U";
     const std::string whole = formatter.empty() ? WholeItemCount(statement, type) : std::string();
+    const std::int64_t value = lastConstValue_;
+    const bool number = formatter.empty() && lastExprKind_ == kExprConstant && IsIntegerType(t) && t != kTypeCharLiteral;
     AppendDescribedItem(call, type, text, whole);
+    if (number) NoteWideByteConstant(call, statement, text, value);
     if (!LookaheadIs(kComma)) break;
     Get();
   }

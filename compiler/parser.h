@@ -104,6 +104,7 @@ struct ResultArray {
 struct OptionItem {
   std::string placeholder;
   std::string text;   // the item's C text
+  std::string sent;   // the catalog's statement that sends the placeholder
   std::string write;  // the statement that sends the item
   std::string read;   // the statement that fills it; empty for a value that is no variable
 };
@@ -316,6 +317,8 @@ class CParser {
 
   // option_items.cpp
   std::string OptionItemText(CallArguments& call, int type, int kind, const std::string& text);
+  void NoteWideByteConstant(CallArguments& call, const std::string& statement, const std::string& text,
+                            std::int64_t value) const;
   void ParseMethodCallStatement(const std::string& objectName, bool callStatement);
   std::string MethodDefinition(const std::string& moduleType, const std::string& method);
   void WritePeripheralCall(const PeripheralTarget& target, const MethodCall& call,
@@ -584,8 +587,6 @@ class CParser {
   std::string lastExprText_;
   int lastExprKind_ = 0;
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
-  // In an item of a bus statement's list, whose text the catalog takes without casts.
-  bool busItem_ = false;
   std::int64_t lastConstValue_ = 0;
   int lastStringLength_ = 0;
   int groupCounter_ = 0;

@@ -238,11 +238,7 @@ Operand CParser::ParseGroup(int inArguments) {
   Get();
   r.group = ++groupCounter_;
   openGroups_.push_back(r.group);
-  // A group's text has parentheses, which no bus item's check takes: its
-  // value may be written by value.
-  const bool outerItem = std::exchange(busItem_, false);
   ParseExpression(r.sign, r.type, inArguments);
-  busItem_ = outerItem;
   Expect(kRParen);
   if (!openGroups_.empty()) openGroups_.pop_back();
   const bool bare = r.type == kTypeFloatConstant || r.type == kTypeFloat || r.type == kTypeString ||
