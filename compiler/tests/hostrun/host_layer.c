@@ -721,7 +721,7 @@ unsigned char _bus_get(void)
 
 /* ---- the start ---- */
 
-/* The board's reset entry (master_os.c), which clears part of data memory. */
+/* The board's reset entry (master_os.c). */
 void Master_OS(void);
 
 int main(void)
