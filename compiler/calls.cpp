@@ -120,7 +120,8 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     if (!calledName.empty() && !statement && type == kTypeString && lastExprKind_ == kExprCall &&
         !FitsStringParameter(calledName, i, lastExprText_, kDefaultStringLength))
       call.ok = false;
-    const std::string text = TakeStringArgument(call, group, type, lastExprText_);
+    std::string text = TakeStringArgument(call, group, type, lastExprText_);
+    if (!calledName.empty() && type == kTypeArray && lastExprKind_ == kExprVariable) text = ArrayArgumentText(text);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
         type != kTypeArray) {
       if (lastExprKind_ != kExprVariable) {
@@ -137,6 +138,18 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     call.args += ",";
   }
   KeepFunctionResultsApart(call, statement, calledName);
+}
+
+// A table given for an array parameter: the parameter is a pointer to one
+// element, which C's table of rows does not convert to; its first element's
+// address is.
+std::string CParser::ArrayArgumentText(const std::string& text) const {
+  const CSymbol* symbol = symbols_->Find(lastVarName_, false);
+  if (symbol == symbols_->Undefined() || symbol->dimensions.size() < static_cast<std::size_t>(lastVarIndexCount_) + 2)
+    return text;
+  std::string first = "&" + text;
+  for (std::size_t i = static_cast<std::size_t>(lastVarIndexCount_); i < symbol->dimensions.size(); ++i) first += "[0]";
+  return first;
 }
 
 // A String variable or Function result given for a String parameter: the

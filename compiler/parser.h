@@ -219,6 +219,7 @@ class CParser {
   Operand ParseMethodOperand(const CSymbol& object, const std::string& objectName);
   Operand ParseIdentifierOperand(int inArguments);
   Operand NamedValue(const CSymbol& symbol, const std::string& name);
+  void RefuseParameterIndices(const CSymbol& symbol);
   Operand ParseVariableOperand(const CSymbol& symbol, const std::string& name);
   Operand ParseGroup(int inArguments);
   void ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
@@ -234,6 +235,7 @@ class CParser {
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                              std::string_view definition = {});
   void RecordArgument(int type, const std::string& text);
+  std::string ArrayArgumentText(const std::string& text) const;
   bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text, int held);
   void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
   void ParseArgumentExpression(int& sign, int& type, int inArguments);
