@@ -122,6 +122,8 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
       call.ok = false;
     std::string text = TakeStringArgument(call, group, type, lastExprText_);
     if (!calledName.empty() && type == kTypeArray && lastExprKind_ == kExprVariable) text = ArrayArgumentText(text);
+    if (!calledName.empty() && type == kTypeString && IsConstantKind(lastExprKind_))
+      text = ConstantInStringParameter(call, calledName, i, text);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
         type != kTypeArray) {
       if (lastExprKind_ != kExprVariable) {
@@ -152,19 +154,22 @@ std::string CParser::ArrayArgumentText(const std::string& text) const {
   return first;
 }
 
+// The characters a String parameter holds; 0 for a position without one.
+std::int64_t CParser::StringParameterChars(const std::string& calledName, std::size_t position) {
+  const std::string size = preScan_.StringParameterSize(calledName, position);
+  if (size.empty()) return 0;
+  if (std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
+  return ConstantValueOf(plat::ToLowerAscii(size));
+}
+
 // A String variable or Function result given for a String parameter: the
 // procedure may fill the parameter's whole size, so the argument must hold
 // as many characters.
 bool CParser::FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text,
                                   int held) {
-  const std::string size = preScan_.StringParameterSize(calledName, position);
-  if (size.empty()) return true;
-  std::int64_t wanted = 0;
-  if (std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    wanted = size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
-  else
-    wanted = ConstantValueOf(plat::ToLowerAscii(size));
-  if (held <= 0 || wanted <= held) return true;
+  const std::int64_t wanted = StringParameterChars(calledName, position);
+  if (wanted == 0 || held <= 0 || wanted <= held) return true;
   const std::string fix = lastExprKind_ == kExprCall ? ": copy it into a String * " + std::to_string(wanted) +
                                                           " variable and pass that"
                                                     : ": declare it String * " + std::to_string(wanted);

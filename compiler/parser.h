@@ -235,6 +235,9 @@ class CParser {
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                              std::string_view definition = {});
   void RecordArgument(int type, const std::string& text);
+  std::int64_t StringParameterChars(const std::string& calledName, std::size_t position);
+  std::string ConstantInStringParameter(CallArguments& call, const std::string& calledName, std::size_t position,
+                                        const std::string& text);
   std::string ArrayArgumentText(const std::string& text) const;
   bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text, int held);
   void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
