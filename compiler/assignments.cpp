@@ -119,6 +119,10 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
       std::int64_t targetBytes = ElementSize(symbol.type);
       for (std::size_t i = static_cast<std::size_t>(count); i < symbol.dimensions.size(); ++i)
         targetBytes *= symbol.dimensions[i];
+      // A parameter's size is its caller's: the copy would read the target's size out of it.
+      if (source && source->byReference)
+        return ReportSemanticError("the size of the array parameter '" + lastVarAccess_ +
+                                   "' is not known here: copy its elements one by one");
       if (sourceBytes > 0 && sourceBytes != targetBytes)
         return ReportSemanticError("'" + lastVarAccess_ + "' holds " + std::to_string(sourceBytes) + " bytes and '" +
                                    sourceText + "' " + std::to_string(targetBytes) +

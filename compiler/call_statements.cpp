@@ -139,8 +139,8 @@ void CParser::CheckAndWriteCall(const std::string& name, const std::string& defi
   if (TranslatePeripheralCall(nullptr, callText, list, -1, &signs, cText, 1) == kCallFailed) return;
   for (const OptionItem& item : optionItems) {
     const std::string& p = item.placeholder;
-    ReplaceStatement(cText, "_I2C_WRITE_VALUE(" + p + ", sizeof(" + p + "));", item.write);
-    if (!ReplaceStatement(cText, "_I2C_READ_VALUE(&" + p + ", sizeof(" + p + "));", item.read)) continue;
+    ReplaceStatement(cText, item.sent, item.write);
+    if (p.empty() || !ReplaceStatement(cText, "_I2C_READ_VALUE(&" + p + ", sizeof(" + p + "));", item.read)) continue;
     if (item.read.empty()) return ReportSemanticError(name + " fills variables: '" + item.text + "' is none");
   }
   WriteSystemCall(callText, cText);

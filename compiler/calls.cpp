@@ -120,7 +120,10 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     if (!calledName.empty() && !statement && type == kTypeString && lastExprKind_ == kExprCall &&
         !FitsStringParameter(calledName, i, lastExprText_, kDefaultStringLength))
       call.ok = false;
-    const std::string text = TakeStringArgument(call, group, type, lastExprText_);
+    std::string text = TakeStringArgument(call, group, type, lastExprText_);
+    if (!calledName.empty() && type == kTypeArray && lastExprKind_ == kExprVariable) text = ArrayArgumentText(text);
+    if (!calledName.empty() && type == kTypeString && IsConstantKind(lastExprKind_))
+      text = ConstantInStringParameter(call, calledName, i, text);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
         type != kTypeArray) {
       if (lastExprKind_ != kExprVariable) {
@@ -139,19 +142,34 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
   KeepFunctionResultsApart(call, statement, calledName);
 }
 
+// A table given for an array parameter: the parameter is a pointer to one
+// element, which C's table of rows does not convert to; its first element's
+// address is.
+std::string CParser::ArrayArgumentText(const std::string& text) const {
+  const CSymbol* symbol = symbols_->Find(lastVarName_, false);
+  if (symbol == symbols_->Undefined() || symbol->dimensions.size() < static_cast<std::size_t>(lastVarIndexCount_) + 2)
+    return text;
+  std::string first = "&" + text;
+  for (std::size_t i = static_cast<std::size_t>(lastVarIndexCount_); i < symbol->dimensions.size(); ++i) first += "[0]";
+  return first;
+}
+
+// The characters a String parameter holds; 0 for a position without one.
+std::int64_t CParser::StringParameterChars(const std::string& calledName, std::size_t position) {
+  const std::string size = preScan_.StringParameterSize(calledName, position);
+  if (size.empty()) return 0;
+  if (std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
+  return ConstantValueOf(plat::ToLowerAscii(size));
+}
+
 // A String variable or Function result given for a String parameter: the
 // procedure may fill the parameter's whole size, so the argument must hold
 // as many characters.
 bool CParser::FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text,
                                   int held) {
-  const std::string size = preScan_.StringParameterSize(calledName, position);
-  if (size.empty()) return true;
-  std::int64_t wanted = 0;
-  if (std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    wanted = size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
-  else
-    wanted = ConstantValueOf(plat::ToLowerAscii(size));
-  if (held <= 0 || wanted <= held) return true;
+  const std::int64_t wanted = StringParameterChars(calledName, position);
+  if (wanted == 0 || held <= 0 || wanted <= held) return true;
   const std::string fix = lastExprKind_ == kExprCall ? ": copy it into a String * " + std::to_string(wanted) +
                                                           " variable and pass that"
                                                     : ": declare it String * " + std::to_string(wanted);
@@ -275,9 +293,7 @@ void CParser::ParseBracketedArgument(CallArguments& call, const std::string& sta
     }
     int sign, type;
     const int group = OpenArgumentGroup();
-    const bool outerItem = std::exchange(busItem_, true);
     ParseArgumentExpression(sign, type, 1);
-    busItem_ = outerItem;
     const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     const int t = NormaliseType(type);
     if (formatterType != kUndefined && !TypesCompatible(formatterType, t)) {
@@ -295,7 +311,10 @@ void CParser::ParseBracketedArgument(CallArguments& call, const std::string& sta
     }
     call.signs += sign < 0 ? "S" : "U";
     const std::string whole = formatter.empty() ? WholeItemCount(statement, type) : std::string();
+    const std::int64_t value = lastConstValue_;
+    const bool number = formatter.empty() && lastExprKind_ == kExprConstant && IsIntegerType(t) && t != kTypeCharLiteral;
     AppendDescribedItem(call, type, text, whole);
+    if (number) NoteWideByteConstant(call, statement, text, value);
     if (!LookaheadIs(kComma)) break;
     Get();
   }

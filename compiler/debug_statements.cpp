@@ -115,6 +115,11 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     ReportSemanticError("'" + lastVarAccess_ + "' type mismatched");
     s.itemError = true;
   }
+  if (t == kTypeArray && symbol && symbol->byReference && NormaliseType(symbol->type) != kTypeString &&
+      lastVarIndexCount_ == 0) {
+    ReportSemanticError("the size of the array parameter '" + text + "' is not known here: give its elements one by one");
+    s.itemError = true;
+  }
   if (!(Has(formatter, "%REP") && t == kTypeString) && expected != kUndefined && !TypesCompatible(expected, t)) {
     ReportSemanticError("'" + formatter + "' and '" + text + "' type mismatched!");
     s.itemError = true;

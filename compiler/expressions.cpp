@@ -346,7 +346,7 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
   }
   // By the operands' values, in the type that holds them (C would take a
   // signed operand beside a Word or DWord as unsigned).
-  IntegerOperation operation = IntegerOperationText(left, cOp, right, {busItem_, wideTarget_, directiveValue_});
+  IntegerOperation operation = IntegerOperationText(left, cOp, right, {wideTarget_, directiveValue_});
   if (!operation.refusal.empty()) return ReportSemanticError(MixedRefusal(operation.refusal));
   result.text = std::move(operation.text);
   result.type = operation.type;

@@ -179,15 +179,12 @@ namespace {
 
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
                                       OperationPlace place) {
-  const bool plainBits = place.plainBits;
   const int a = IntegerClass(left), b = IntegerClass(right);
   const bool comparison = IsComparison(op);
-  const bool sameLowBytes = op == "+" || op == "-" || op == "*" || op == "&" || op == "|" || op == "^";
   IntegerOperation r;
   if ((a == kTypeDword || b == kTypeDword) && MixedOperandText(left, a, op, right, b, r)) return r;
   // A Word beside a value that may be negative: long holds both.
-  if (((a == kTypeWord && MayBeNegativeNarrow(right)) || (b == kTypeWord && MayBeNegativeNarrow(left))) &&
-      !(plainBits && sameLowBytes)) {
+  if ((a == kTypeWord && MayBeNegativeNarrow(right)) || (b == kTypeWord && MayBeNegativeNarrow(left))) {
     r.text = AsLong(left.text).append(op) + AsLong(right.text);
     r.type = comparison ? kTypeBoolean : kTypeLong;
     return r;
@@ -211,14 +208,14 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
       return r;
     }
     // The 32 bits are C's; the whole value stays reachable for the routines.
-    if ((op == "+" || op == "-" || op == "*") && !plainBits && !place.preprocessor) {
+    if ((op == "+" || op == "-" || op == "*") && !place.preprocessor) {
       const char* code = op == "+" ? "0," : op == "*" ? "3," : signedLeft ? "1," : "2,";
       r.text = "_MX(" + (code + pair) + ")";
       r.type = kTypeDword;
       return r;
     }
   }
-  if (a == kTypeInteger && b == kTypeInteger && (op == "+" || op == "-" || op == "*") && !plainBits &&
+  if (a == kTypeInteger && b == kTypeInteger && (op == "+" || op == "-" || op == "*") &&
       !place.preprocessor && IntSumText(left, op, right, place.wideTarget, r))
     return r;
   r.text = Joined(left.text, op, right.text);

@@ -45,10 +45,6 @@ std::string Joined(std::string_view left, std::string_view op, std::string_view 
 std::string TruthValue(const std::string& text, int kind);
 // Where an integer operation's text goes.
 struct OperationPlace {
-  // A sum, difference, product or bit operation of a Word and a signed value
-  // stays in C's 16 bits (its low bytes are the same), for a text that may
-  // hold no cast.
-  bool plainBits = false;
   // The value goes into a Long, DWord or Float, so a sum, difference or
   // product of two C ints that may pass an int's range is taken in long;
   // elsewhere one of values C promotes to int wraps in unsigned arithmetic,

@@ -104,6 +104,7 @@ struct ResultArray {
 struct OptionItem {
   std::string placeholder;
   std::string text;   // the item's C text
+  std::string sent;   // the catalog's statement that sends the placeholder
   std::string write;  // the statement that sends the item
   std::string read;   // the statement that fills it; empty for a value that is no variable
 };
@@ -218,6 +219,7 @@ class CParser {
   Operand ParseMethodOperand(const CSymbol& object, const std::string& objectName);
   Operand ParseIdentifierOperand(int inArguments);
   Operand NamedValue(const CSymbol& symbol, const std::string& name);
+  void RefuseParameterIndices(const CSymbol& symbol);
   Operand ParseVariableOperand(const CSymbol& symbol, const std::string& name);
   Operand ParseGroup(int inArguments);
   void ParseSubscripts(std::string& out, int& count, const CSymbol& symbol, bool read,
@@ -233,6 +235,10 @@ class CParser {
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
                              std::string_view definition = {});
   void RecordArgument(int type, const std::string& text);
+  std::int64_t StringParameterChars(const std::string& calledName, std::size_t position);
+  std::string ConstantInStringParameter(CallArguments& call, const std::string& calledName, std::size_t position,
+                                        const std::string& text);
+  std::string ArrayArgumentText(const std::string& text) const;
   bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text, int held);
   void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
   void ParseArgumentExpression(int& sign, int& type, int inArguments);
@@ -316,6 +322,8 @@ class CParser {
 
   // option_items.cpp
   std::string OptionItemText(CallArguments& call, int type, int kind, const std::string& text);
+  void NoteWideByteConstant(CallArguments& call, const std::string& statement, const std::string& text,
+                            std::int64_t value) const;
   void ParseMethodCallStatement(const std::string& objectName, bool callStatement);
   std::string MethodDefinition(const std::string& moduleType, const std::string& method);
   void WritePeripheralCall(const PeripheralTarget& target, const MethodCall& call,
@@ -585,8 +593,6 @@ class CParser {
   std::string lastExprText_;
   int lastExprKind_ = 0;
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
-  // In an item of a bus statement's list, whose text the catalog takes without casts.
-  bool busItem_ = false;
   // The value being read goes into a Long, DWord or Float: C ints are summed in long.
   bool wideTarget_ = false;
   // The value is a preprocessor directive's, whose C takes no cast or call.

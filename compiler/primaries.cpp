@@ -238,11 +238,7 @@ Operand CParser::ParseGroup(int inArguments) {
   Get();
   r.group = ++groupCounter_;
   openGroups_.push_back(r.group);
-  // A group's text has parentheses, which no bus item's check takes: its
-  // value may be written by value.
-  const bool outerItem = std::exchange(busItem_, false);
   ParseExpression(r.sign, r.type, inArguments);
-  busItem_ = outerItem;
   Expect(kRParen);
   if (!openGroups_.empty()) openGroups_.pop_back();
   const bool bare = r.type == kTypeFloatConstant || r.type == kTypeFloat || r.type == kTypeString ||
@@ -278,6 +274,7 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
       Get();
     }
     Expect(kRParen);
+    if (count > 1 && symbol.byReference && b != kTypeString) RefuseParameterIndices(symbol);
   }
   if (!persistent) return;
   const std::string address = std::to_string(symbol.eepromAddress) + (out.empty() ? "" : "+" + out);
@@ -294,6 +291,14 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
   // type, so that a stored -12 reads as -12 and not as 244.
   if (b == kTypePersistentShort || b == kTypePersistentInteger || b == kTypePersistentLong)
     out = "((" + std::string(CTypeName(b)) + ")" + out + ")";
+}
+
+// An array parameter is the caller's array from its first byte on, with no
+// dimensions: a table is reached by one index that counts its rows.
+void CParser::RefuseParameterIndices(const CSymbol& symbol) {
+  ReportSemanticError("the array parameter '" + symbol.name +
+                      "' takes one index: write " + symbol.name +
+                      "(row * <row size> + column), the row size being the caller's last dimension plus 1");
 }
 
 }  // namespace brisbc

@@ -127,4 +127,25 @@ void CParser::KeepFunctionResultsApart(CallArguments& call, bool statement, cons
     call.args.replace(r->offset, r->text.size(), BufferName(r->group));
 }
 
+// A String parameter may be filled to its size, which a constant's text has
+// no room for: the statement copies the text first into a buffer of that
+// size and the call passes the buffer. Where no statement can copy first, the
+// constant is refused.
+std::string CParser::ConstantInStringParameter(CallArguments& call, const std::string& calledName,
+                                               std::size_t position, const std::string& text) {
+  const std::int64_t chars = StringParameterChars(calledName, position);
+  if (chars <= 0) return text;
+  if (!keptResults_.open) {
+    call.ok = false;
+    ReportSemanticError("'" + text + "' is a constant and " + calledName + " may fill up to " + std::to_string(chars) +
+                        " characters: copy it into a String * " + std::to_string(chars) + " variable and pass that");
+    return text;
+  }
+  const std::string buffer = "_kept" + std::to_string(++keptResults_.count);
+  const std::string size = std::to_string(chars + 1);
+  keptResults_.buffers += "unsigned char " + buffer + "[" + size + "];";
+  keptResults_.copies += "_COPY_S(" + text + "," + buffer + "," + size + ");";
+  return buffer;
+}
+
 }  // namespace brisbc

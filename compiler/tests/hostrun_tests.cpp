@@ -299,12 +299,12 @@ const HostCase kHostCases[] = {
      "' host: i2c 160: 160 1 2 \"ok\" 5 1\n' host: debug: 1 4 1\n"
      "Dim w As Word, b As Byte\nSub Main()\n    w = 513\n    b = 1\n    EEWRITE 160, [w, \"ok\", 5, b]\n"
      "    EEREAD 160, [w]\n    debugout %dec w\nEnd Sub\n"},
-    {"a reset runs the reset entry, which clears data memory 20H to 7FH (also at the first start, after the "
-     "IDE wrote the persistent values): a persistent Byte at 0 keeps its value across the reset, one at 20H "
-     "does not; the program starts again",
+    {"a reset runs the reset entry, which leaves data memory as it is (also at the first start, after the "
+     "IDE wrote the persistent values): persistent Bytes at 0 and at 20H keep their values across the reset; "
+     "the program starts again",
      "' reset 100\n' time: 300\n"
-     "' host: debug: 1 5 0\n' host: poke 0: 6\n' host: poke 32: 1\n"
-     "' host: debug: 1 6 0\n' host: poke 0: 7\n' host: poke 32: 1\n"
+     "' host: debug: 1 5 7\n' host: poke 0: 6\n' host: poke 32: 8\n"
+     "' host: debug: 1 6 8\n' host: poke 0: 7\n' host: poke 32: 9\n"
      "Dim count As PersistentByte = 5\nDim pad(30) As PersistentByte\nDim inside As PersistentByte = 7\n"
      "Dim b As Byte, c As Byte\n"
      "Sub Main()\n    b = count\n    c = inside\n    debugout %dec b, %dec c\n    count = b + 1\n"
@@ -563,8 +563,7 @@ TEST(HostRunRuntime, MixedSignRoutinesTakeTheWholeValue) {
       "}\n";
   const std::vector<std::string> expected = {
       "serial 1: 0 2 1 0 2 1 2 0 1 0 0 0 223 0 0 0 192 0 0 192 \"O\" 251 255 255 255"};
-  const std::string source = "Sub Main()\nEnd Sub\n";
-  EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunOnHost(source, c, hostrun::ScenarioOf(source))), "");
+  EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunCOnHost(c, hostrun::ScenarioOf(""))), "");
 }
 
 // A register of the board as the run-time file sees it: each value written

@@ -11,10 +11,8 @@ unsigned char _interrupt_depth;
 #pragma section Master_OS
 void Master_OS(void)
 {
-    int address;
-    /* Data memory 20H to 7FH starts cleared, persistent variables there too. */
-    for (address = 0x20; address < 0x80; address++)
-        _POKEBYTE(address, 0);
+    /* Data memory is left as it is: the persistent variables live there,
+       written by the download or by the program before the reset. */
     _event_flags = 0;
     _event_offset = 0;
 #asm

@@ -770,7 +770,7 @@ void _host_main_ended(void)
     finish("end");
 }
 
-/* The board's reset entry (master_os.c), which clears part of data memory. */
+/* The board's reset entry (master_os.c). */
 void Master_OS(void);
 
 int main(void)
