@@ -1,3 +1,4 @@
+#include "integer_operations.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -119,6 +120,8 @@ void CParser::DisplayWordArgument(std::string& itemText, std::string& typeText, 
     int length;
     itemText += ConstantStringLength(e, length);
   } else {
+    // Its 32 bits would be shown as a DWord's, unsigned, whatever its sign.
+    if (type == kTypeDword && !MixedArguments(e).empty()) return ReportSemanticError(MixedRefusal("shown"));
     typeText += BasicTypeName(type);
     code_->EmitLine("{", true, line);
     code_->EmitLine(std::string(CTypeName(type)) + " _s;", true, line);

@@ -1,4 +1,5 @@
 #include "catalog_bridge.h"
+#include "integer_operations.h"
 #include "parser.h"
 #include "types.h"
 
@@ -135,6 +136,11 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     operand = ConstantStringLength(text, length);
     symbol = nullptr;
   } else {
+    // Its 32 bits would be shown as a DWord's, unsigned, whatever its sign.
+    if (t == kTypeDword && !MixedArguments(text).empty()) {
+      ReportSemanticError(MixedRefusal("shown"));
+      s.itemError = true;
+    }
     code_->EmitLine("{", true, line);
     code_->EmitLine(std::string(CTypeName(t)) + " _s;", true, line);
     code_->EmitLine("_s=" + text + ";", true, line);
