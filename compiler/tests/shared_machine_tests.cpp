@@ -51,7 +51,9 @@ TEST(BrisbcSharedMachine, ACompileWithoutThreadsWritesTheSameFiles) {
   }
   const std::string user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
   ASSERT_EQ(Compile(free, free + "/tmp", user, s.Path("free.txt")), 0) << s.Read("free.txt");
-  EXPECT_EQ(Compile(limited, limited + "/tmp", user + " prlimit --nproc=1:1", s.Path("limited.txt")), 0)
+  // The sanitizers' leak check runs on a thread of its own, which the limit leaves no room for.
+  const std::string noLeakCheck = "env ASAN_OPTIONS=detect_leaks=0 ";
+  EXPECT_EQ(Compile(limited, limited + "/tmp", noLeakCheck + user + " prlimit --nproc=1:1", s.Path("limited.txt")), 0)
       << s.Read("limited.txt");
   EXPECT_EQ(s.Read("limited.txt"), s.Read("free.txt"));
   // Large files: only whether they differ is told.
