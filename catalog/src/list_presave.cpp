@@ -24,6 +24,10 @@ ListPreSave::ListPreSave(std::string path) : path_(std::move(path)), file_(Resol
 }
 
 void ListPreSave::Take(const CExPtrList& list) {
+  if (!begun_) {
+    begun_ = true;
+    generation_ = list.Generation();
+  }
   AppendCompactRecords(list, open_.end, list.Count(), open_.laidOut);
   open_.end = list.Count();
   if (open_.laidOut.fileBytes >= kRun) HandOver();
@@ -43,10 +47,14 @@ void ListPreSave::HandOver() {
 }
 
 bool ListPreSave::Holds(const CExPtrList& list) const {
-  // Each run is laid out again from the records it was taken from: a record
-  // changed, removed or put in since shows as a difference.
+  // A run is laid out again from the records it was taken from where any of
+  // them may have changed since: a record changed, removed or put in shows as
+  // a difference. The runs before the first record handed out for change hold
+  // as they are.
+  const bool sameRecords = list.Generation() == generation_;
   CompactRecords again;
   for (const auto& run : runs_) {
+    if (sameRecords && run->end <= list.ChangedFrom() && run->end <= list.Count()) continue;
     again.Clear();
     AppendCompactRecords(list, run->first, std::min(run->end, list.Count()), again);
     if (!(again == run->laidOut)) return false;

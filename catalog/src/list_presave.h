@@ -6,6 +6,7 @@
 // list is saved the usual way.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ class ListPreSave {
   bool Holds(const CExPtrList& list) const;
 
   const std::string path_;
+  std::uint64_t generation_ = 0;  // the list's, when its first records were laid out
+  bool begun_ = false;
   Run open_;  // the run being laid out; its end is the records laid out so far
   std::vector<std::shared_ptr<const Run>> runs_;  // handed over, in file order
   plat::WriteBehind file_;

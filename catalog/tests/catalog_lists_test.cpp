@@ -222,7 +222,18 @@ TEST(CatalogLists, LargeListsWrittenAheadHoldTheListAsSaved) {
   const std::vector<Case> cases = {
       {"nothing changed", [] {}},
       {"a record changed behind the writers", [] { GlobalList(kGlobalDefineList)->At(7) = TextRecord{u"int changed;"}; }},
+      {"an early record changed through its typed access",
+       [] {
+         CExPtrList& list = *GlobalList(kGlobalDefineList);
+         list.Get<TextRecord>(2)->text = u"int early;";
+       }},
       {"records appended behind the writers", [] { GlobalList(kFunctionNameList)->Append(TextRecord{u"late"}); }},
+      {"the list replaced by a copy of another", [] {
+         CExPtrList other = *GlobalList(kFunctionNameList);
+         other.listType = kGlobalDefineList;
+         other.path = GlobalList(kGlobalDefineList)->path;
+         *GlobalList(kGlobalDefineList) = other;
+       }},
       {"the list emptied and filled anew", [] {
          GlobalList(kGlobalDefineList)->RemoveAll();
          for (int i = 0; i < kLargeList; ++i) GlobalList(kGlobalDefineList)->Append(TextRecord{u"int w;"});

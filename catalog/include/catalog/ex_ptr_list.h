@@ -1,6 +1,7 @@
 // A list of records of one list type that saves itself to and loads itself
 // from its file (a 32-bit record count, then the records).
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -25,15 +26,31 @@ class CExPtrList {
   bool Append(ListRecord record);
   std::size_t Count() const { return records_.size(); }
   bool IsEmpty() const { return records_.empty(); }
-  ListRecord& At(std::size_t i) { return records_[i]; }
+  // A record handed out for change counts as changed from then on.
+  ListRecord& At(std::size_t i) {
+    changes_.Mark(i);
+    return records_[i];
+  }
   const ListRecord& At(std::size_t i) const { return records_[i]; }
   // Typed access: null when record i is not a T.
   template <class T>
   const T* Get(std::size_t i) const { return std::get_if<T>(&records_[i]); }
   template <class T>
-  T* Get(std::size_t i) { return std::get_if<T>(&records_[i]); }
+  T* Get(std::size_t i) {
+    changes_.Mark(i);
+    return std::get_if<T>(&records_[i]);
+  }
   // Frees every record and empties the list (path and type stay).
-  void RemoveAll() { records_.clear(); }
+  void RemoveAll() {
+    records_.clear();
+    changes_.Emptied();
+  }
+
+  // What a copy of the records taken earlier needs to know to stay valid:
+  // the lowest index handed out for change since the list was last emptied
+  // (SIZE_MAX for none), and how many times it was emptied or replaced.
+  std::size_t ChangedFrom() const { return changes_.from; }
+  std::uint64_t Generation() const { return changes_.generation; }
 
   auto begin() const { return records_.begin(); }
   auto end() const { return records_.end(); }
@@ -42,6 +59,25 @@ class CExPtrList {
   // A compile appends thousands of records: they stay where they were put
   // instead of moving on every growth.
   std::deque<ListRecord> records_;
+
+  // A list copied or moved over another counts as replaced: every record changed.
+  struct Changes {
+    std::size_t from = SIZE_MAX;
+    std::uint64_t generation = 0;
+    Changes() = default;
+    Changes(const Changes& other) : from(0), generation(other.generation + 1) {}
+    Changes& operator=(const Changes& other) {
+      from = 0;
+      generation = std::max(generation, other.generation) + 1;
+      return *this;
+    }
+    void Mark(std::size_t i) { from = std::min(from, i); }
+    void Emptied() {
+      from = SIZE_MAX;
+      ++generation;
+    }
+  };
+  Changes changes_;
 };
 
 // The file name of a list type. `forLoad` gives type 4 as "debug.tmp", as
