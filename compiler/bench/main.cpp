@@ -72,20 +72,24 @@ bool Measure(const std::string& brisbc, const std::string& tcc, int lines, int r
   using brisbc_bench::Cores;
   std::vector<brisbc_bench::CompileRun> ours, theirs, oursOneCore, theirsOneCore;
   std::string failure;
-  for (int i = 0; i < runs && failure.empty(); ++i) {
-    ours.push_back(brisbc_bench::RunCompile(brisbc, source, dir, kTimeout));
-    failure = Failure(ours.back());
-  }
-  for (int i = 0; i < runs && failure.empty() && !tcc.empty(); ++i) {
-    oursOneCore.push_back(brisbc_bench::RunCompile(brisbc, source, dir, kTimeout, Cores::kFirstOnly));
-    failure = Failure(oursOneCore.back());
-  }
+  // tcc takes the C of brisbc's first compile. The compiles take turns, so
+  // that a machine whose speed drifts (a virtual machine beside other work)
+  // slows both alike.
+  ours.push_back(brisbc_bench::RunCompile(brisbc, source, dir, kTimeout));
+  failure = Failure(ours.back());
   std::error_code ec;
   const auto cBytes = std::filesystem::file_size(dir + "/bench.C", ec);
   // The C is compiled as C whatever its suffix; its calls into the run-time library stay undeclared here.
   const std::vector<std::string> tccArgs = {tcc, "-w", "-xc", "-c", dir + "/bench.C", "-o", dir + "/bench.o"};
-  for (int i = 0; i < runs && failure.empty() && !tcc.empty(); ++i) {
+  for (int i = 0; i < runs && failure.empty(); ++i) {
+    if (i > 0) {
+      ours.push_back(brisbc_bench::RunCompile(brisbc, source, dir, kTimeout));
+      failure = Failure(ours.back());
+    }
+    if (tcc.empty() || !failure.empty()) continue;
     theirs.push_back(brisbc_bench::RunProgram(tccArgs, dir, kTimeout));
+    oursOneCore.push_back(brisbc_bench::RunCompile(brisbc, source, dir, kTimeout, Cores::kFirstOnly));
+    failure = Failure(oursOneCore.back());
     theirsOneCore.push_back(brisbc_bench::RunProgram(tccArgs, dir, kTimeout, Cores::kFirstOnly));
   }
   std::filesystem::remove_all(dir, ec);
