@@ -31,11 +31,7 @@ namespace fs = std::filesystem;
 // Programs that meet a fault whose fix is under way; each is expected to fail
 // until then, and a pending program that builds is reported so that its mark
 // goes. Each entry: the program's name and the fault.
-const std::map<std::string, std::string> kPendingFix = {
-    {"Configure",
-     "the final C file puts every directive at program level in front of Main's body, so the \"#undef TRACE\" "
-     "after Main leaves TRACE undefined in it (and gets a semicolon)"},
-};
+const std::map<std::string, std::string> kPendingFix = {};
 
 // brisbc's error lines "Error <path> <line> : <text>" as (line, text).
 std::vector<std::pair<int, std::string>> CompileErrors(const std::string& debuggerOutput) {

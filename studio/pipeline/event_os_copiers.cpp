@@ -117,21 +117,28 @@ void CopyEnumBlock(const std::string& compilerCPath, FinalText& out) {
       });
 }
 
-void CopyMainBody(const std::string& compilerCPath, FinalText& out) {
-  const auto text = ReadAll(compilerCPath);
-  if (!text) return;
+namespace {
+
+// Calls onLine(line, C line) for every non-empty line of main's body; the C
+// line that closes main, or 0 when main has no head or is never closed.
+template <class OnLine>
+std::int32_t ScanMainBody(const std::string& text, OnLine onLine) {
   std::int32_t cLine = 0;
+  std::int32_t closing = 0;
   bool inMain = false;
   bool comment = false;
   int depth = 0;
   ReadByCharacter(
-      *text,
+      text,
       [&](char c, const std::string& line) {
         if (!inMain || comment) return true;
         if (c == '/' && !line.empty() && line.back() == '/') comment = true;
         if (c == '{') ++depth;
         // The line that closes main is not copied.
-        if (c == '}' && --depth == 0) return false;
+        if (c == '}' && --depth == 0) {
+          closing = cLine + 1;
+          return false;
+        }
         return true;
       },
       [&](const std::string& line) {
@@ -143,9 +150,49 @@ void CopyMainBody(const std::string& compilerCPath, FinalText& out) {
             depth = 1;
           }
         } else if (!line.empty()) {
-          out.Copied(line, cLine);
+          onLine(line, cLine);
         }
       });
+  return closing;
+}
+
+// brisbc hands an event's pragma to the global definitions only; the C has no line of it.
+bool IsEventPragma(const std::string& global) { return global.rfind("#pragma eventfunc ", 0) == 0; }
+
+}  // namespace
+
+void CopyMainBody(const std::string& compilerCPath, FinalText& out) {
+  const auto text = ReadAll(compilerCPath);
+  if (text) ScanMainBody(*text, [&](const std::string& line, std::int32_t cLine) { out.Copied(line, cLine); });
+}
+
+std::size_t FirstGlobalAfterMain(const std::vector<std::string>& globals, const std::string& compilerCPath) {
+  const auto text = ReadAll(compilerCPath);
+  const std::int32_t closing = text ? ScanMainBody(*text, [](const std::string&, std::int32_t) {}) : 0;
+  if (closing == 0) return globals.size();
+  // brisbc writes each global definition as a line of its own at the program's
+  // level (unindented; a declaration with its semicolon) in the list's order,
+  // so the list's tail that matches those lines after main, from the end, was
+  // written after main.
+  std::vector<std::string> after;
+  std::int32_t cLine = 0;
+  ReadByCharacter(
+      *text, [](char, const std::string&) { return true; },
+      [&](const std::string& line) {
+        if (++cLine > closing) after.push_back(line);
+      });
+  std::size_t first = globals.size();
+  std::size_t unmatched = after.size();  // lines before this index are still free to match
+  for (std::size_t i = globals.size(); i-- > 0;) {
+    const std::string& global = globals[i];
+    if (IsEventPragma(global)) continue;
+    std::size_t at = unmatched;
+    while (at > 0 && after[at - 1] != global && after[at - 1] != global + ";") --at;
+    if (at == 0) break;
+    unmatched = at - 1;
+    first = i;
+  }
+  return first;
 }
 
 void CopyEventFunctionBody(const std::string& name, const std::string& compilerCPath, FinalText& out) {

@@ -34,6 +34,9 @@ bool IsCommentLine(std::string_view line);
 void CopyEnumBlock(const std::string& compilerCPath, FinalText& out);
 // The body of main, without its head and closing brace.
 void CopyMainBody(const std::string& compilerCPath, FinalText& out);
+// The index of the first global definition (list 2) that the program wrote
+// after main; the list's size when none was (or brisbc's file does not open).
+std::size_t FirstGlobalAfterMain(const std::vector<std::string>& globals, const std::string& compilerCPath);
 // The body of the event function `name` after its head, closing brace included.
 void CopyEventFunctionBody(const std::string& name, const std::string& compilerCPath, FinalText& out);
 // The function whose head holds `head`, head included, comment lines left

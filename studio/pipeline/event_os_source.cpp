@@ -212,9 +212,16 @@ std::string BuildHeaderIncludes(const std::string& programFolder) {
 }
 
 bool NeedsNoSemicolon(const std::string& text) {
-  for (const char* word : {"#define", "#if", "#end", "#include", "#else"})
+  for (const char* word : {"#define", "#undef", "#if", "#elif", "#end", "#include", "#else"})
     if (Holds(text, word)) return true;
   return false;
+}
+
+void WriteGlobals(const std::vector<std::string>& globals, std::size_t from, std::size_t to, FinalText& out) {
+  for (std::size_t i = from; i < to; ++i) {
+    const std::string line = WithoutLeadingSpaces(globals[i]);
+    out.Text(line + (NeedsNoSemicolon(line) ? "\r\n" : ";\r\n"));
+  }
 }
 
 std::string BuildFinalText(const std::string& programFolder, const std::string& compilerCPath,
@@ -224,10 +231,9 @@ std::string BuildFinalText(const std::string& programFolder, const std::string& 
   FinalText out(FinalLinePairs());
   out.Text(BuildHeaderIncludes(programFolder));
   eventos::CopyEnumBlock(compilerCPath, out);
-  for (const std::string& text : lists.globals) {
-    const std::string line = WithoutLeadingSpaces(text);
-    out.Text(line + (NeedsNoSemicolon(line) ? "\r\n" : ";\r\n"));
-  }
+  // What the program writes after Main must not act inside it: it follows Main's body.
+  const std::size_t afterMain = eventos::FirstGlobalAfterMain(lists.globals, compilerCPath);
+  WriteGlobals(lists.globals, 0, afterMain, out);
   out.Text("\r\n");
   for (const std::string& head : lists.functions)
     if (!Holds(head, "void main()")) out.Text(WithoutLeadingSpaces(head) + ";\r\n");
@@ -247,7 +253,9 @@ std::string BuildFinalText(const std::string& programFolder, const std::string& 
            "\r\nvoid _user_main()\r\n{\r\n");
   eventos::CopyMainBody(compilerCPath, out);
   out.Text("\r\n#asm\r\njmp $\r\n#endasm\r\n_PAUSE(1);\r\n\r\n");
-  out.Text("}\r\n\r\n" + hyphenLine + "//  Event Function\r\n" + hyphenLine + "\r\n");
+  out.Text("}\r\n");
+  WriteGlobals(lists.globals, afterMain, lists.globals.size(), out);
+  out.Text("\r\n" + hyphenLine + "//  Event Function\r\n" + hyphenLine + "\r\n");
   WriteEventDispatchers(lists, out);
   for (const std::string& name : names) {
     out.Text("void " + name + "()\r\n{\r\n");

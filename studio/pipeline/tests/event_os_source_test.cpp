@@ -275,6 +275,63 @@ TEST_F(EventOsSource, BlankAndCommentLines) {
   EXPECT_TRUE(catalog::GlobalList(catalog::kGlobalDefineList)->IsEmpty());
 }
 
+// A program-level line written after Main acts from there on: it follows
+// Main's body in the final file, and the definitions after it go with it so
+// that they still see it. Directives end without a semicolon.
+TEST_F(EventOsSource, WhatTheProgramWritesAfterMainFollowsMainsBody) {
+  Compile c;
+  c.peripherals = {{"btn", "panel", 1}};
+  c.groups = {Group("panel", "btn", 1, {1, 2})};
+  c.events = {Event("btn", 1, 1, 0), Event("btn", 1, 2, 0)};
+  c.globals = {"#define trace", "#ifdef trace", "unsigned int ticks", "#endif", "#pragma eventfunc __M1E_1_A",
+               "#undef trace", "#if 1", "unsigned char spare[4]", "#elif 0", "#endif", "#pragma eventfunc __M1E_2_A"};
+  c.cText =
+      "#define trace\n"
+      "#ifdef trace\n"
+      "unsigned int ticks;\n"
+      "#endif\n"
+      "void __M1E_1_A() {\n"
+      "    #undef trace\n"
+      "    #endif\n"
+      "}\n"
+      "void main() {\n"
+      "    #ifdef trace\n"
+      "    _EIDI(); ticks=1;\n"
+      "    #endif\n"
+      "}\n"
+      "#undef trace\n"
+      "#if 1\n"
+      "unsigned char spare[4];\n"
+      "#elif 0\n"
+      "#endif\n"
+      "void __M1E_2_A() {\n"
+      "    _EIDI(); spare[0]=1;\n"
+      "}\n";
+  ASSERT_EQ(Run(c).result, kEventOsWritten);
+  ExpectPairsTrue();
+  const std::string text = Final();
+  EXPECT_NE(text.find("\r\n\r\n#define trace\r\n#ifdef trace\r\nunsigned int ticks;\r\n#endif\r\n"
+                      "#pragma eventfunc __M1E_1_A;\r\n\r\n\r\n#define _FREQOUT"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("    _EIDI(); ticks=1;\r\n    #endif\r\n\r\n#asm\r\njmp $\r\n#endasm\r\n_PAUSE(1);\r\n\r\n}\r\n"
+                      "#undef trace\r\n#if 1\r\nunsigned char spare[4];\r\n#elif 0\r\n#endif\r\n"
+                      "#pragma eventfunc __M1E_2_A;\r\n\r\n//----"),
+            std::string::npos)
+      << text;
+
+  // Nothing written after Main: the final file is laid out as before, and a
+  // function's own directive after Main is no program-level line.
+  c.globals.resize(5);
+  c.cText = c.cText.substr(0, c.cText.find("#undef trace\n#if 1")) +
+            "void __M1E_2_A() {\n"
+            "    #ifdef trace\n"
+            "    #endif\n"
+            "}\n";
+  ASSERT_EQ(Run(c).result, kEventOsWritten);
+  EXPECT_NE(Final().find("_PAUSE(1);\r\n\r\n}\r\n\r\n//----"), std::string::npos) << Final();
+}
+
 TEST_F(EventOsSource, WithoutTheCompilersFileTheFixedTextsStillComeOut) {
   Compile c;
   c.peripherals = {{"btn", "panel", 1}};
