@@ -2,12 +2,14 @@
 // example on the board with its script, the terminal started from its pane,
 // the answers typed on the keyboard into the Terminal Window's input line.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "desktop_session.h"
@@ -45,6 +47,30 @@ void DownloadAnImage(const std::string& folder) {
   link.Close();
 }
 
+// Holds a program still while it lives: a window it shows for a moment
+// cannot go while it is looked at, however slow the machine.
+class HeldStill {
+ public:
+  explicit HeldStill(pid_t pid) : pid_(pid) {
+    ::kill(pid_, SIGSTOP);
+    stopped_ = WaitUntil([&] { return State() == 'T'; }, 20s);
+  }
+  ~HeldStill() { ::kill(pid_, SIGCONT); }
+  HeldStill(const HeldStill&) = delete;
+  HeldStill& operator=(const HeldStill&) = delete;
+  bool Stopped() const { return stopped_; }
+
+ private:
+  // The state letter of /proc/<pid>/stat, after the name in parentheses.
+  char State() const {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+  }
+  pid_t pid_;
+  bool stopped_ = false;
+};
+
 // The shipped example compiled as a Build compiles it, the board with its
 // script, and the IDE showing the example.
 class TerminalDesktop : public ::testing::Test {
@@ -63,7 +89,8 @@ class TerminalDesktop : public ::testing::Test {
         std::vector<std::string>{"--id", "1", "--script", STAGE_DIR "/Example/DebugTerminal.script", "--log", boardLog});
     ASSERT_TRUE(board->Ready()) << board->Error();
     DownloadAnImage(session.Root());
-    ASSERT_GT(session.Start("ide", {STAGE_DIR "/BrisStudio2", source}, session.Home()), 0);
+    ide = session.Start("ide", {STAGE_DIR "/BrisStudio2", source}, session.Home());
+    ASSERT_GT(ide, 0);
     frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
     ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
   }
@@ -85,6 +112,7 @@ class TerminalDesktop : public ::testing::Test {
   std::string source;
   std::string boardLog;
   std::unique_ptr<simboard::testing::SimBoardProcess> board;
+  pid_t ide = -1;
   std::optional<WindowId> frame;
 };
 
@@ -119,20 +147,42 @@ TEST_F(TerminalDesktop, TypedAnswersReachTheDebugTerminalExample) {
 TEST_F(TerminalDesktop, TheStopNoticeStandsAboveTheWindowOnTop) {
   ASSERT_TRUE(session.WatchStacking());
   // The notice came, painted, stood above `top` all its life, and went.
-  const auto noticeAbove = [&](WindowId top, std::size_t from, const std::string& shot) {
+  const auto noticeAbove = [&](WindowId top, std::size_t from, const std::string& shotName) {
     std::vector<std::pair<WindowId, bool>> came;
     ASSERT_TRUE(WaitUntil([&] { return !(came = session.CameAbove(top, from)).empty(); }, 20s)) << "no notice came";
-    session.Screenshot(shot);
-    // Painted, not a hole showing what lies under it: its frame's border is dark.
+    const auto shown = [&](WindowId window) {
+      const std::vector<WindowId> order = session.StackingOrder();
+      return std::find(order.begin(), order.end(), window) != order.end();
+    };
+    // Painted, not a hole showing what lies under it: its frame's border is
+    // dark. The IDE is held still for each look, so that the notice cannot go
+    // while it is read; between looks (a notice seen before its paint) it runs on.
+    bool shot = false;
     for (const auto& [window, above] : came) {
-      const std::optional<Geometry> size = session.WindowGeometry(window);
-      ASSERT_TRUE(size);
-      for (const auto& [x, y] : {std::pair{0, size->height / 2}, std::pair{size->width / 2, 0}}) {
-        const std::optional<std::uint32_t> color = session.PixelColor(window, x, y);
-        ASSERT_TRUE(color);
-        EXPECT_LT((*color >> 16) + ((*color >> 8) & 0xFF) + (*color & 0xFF), 3u * 0x80)
-            << "the notice is not painted: " << std::hex << *color;
+      std::optional<std::uint32_t> light;
+      bool painted = false;
+      for (;;) {
+        {
+          const HeldStill still(ide);
+          ASSERT_TRUE(still.Stopped());
+          if (!shown(window)) break;
+          if (!shot) shot = !session.Screenshot(shotName).empty();
+          const std::optional<Geometry> size = session.WindowGeometry(window);
+          ASSERT_TRUE(size);
+          painted = true;
+          for (const auto& [x, y] : {std::pair{0, size->height / 2}, std::pair{size->width / 2, 0}}) {
+            const std::optional<std::uint32_t> color = session.PixelColor(window, x, y);
+            ASSERT_TRUE(color);
+            if ((*color >> 16) + ((*color >> 8) & 0xFF) + (*color & 0xFF) >= 3u * 0x80) {
+              painted = false;
+              light = color;
+            }
+          }
+        }
+        if (painted || !shown(window)) break;
       }
+      EXPECT_TRUE(painted) << "the notice was not seen painted"
+                           << (light ? ": " + (std::ostringstream() << std::hex << *light).str() : std::string());
     }
     for (const auto& [window, above] : came) {
       ASSERT_TRUE(WaitUntil([&] {
