@@ -10,7 +10,7 @@ BRIS_PACKAGES=(
   qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 qt6-translations-l10n adwaita-icon-theme libx11-dev
   zlib1g-dev libminizip-dev
   libhidapi-dev libusb-1.0-0-dev libftdi1-dev
-  xvfb xauth xdotool openbox imagemagick
+  xvfb xauth xdotool openbox imagemagick x11-apps
   shared-mime-info
   passwd
   stress-ng

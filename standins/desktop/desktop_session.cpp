@@ -499,6 +499,60 @@ std::optional<double> DesktopSession::Darkest(WindowId window, const Geometry& a
   return std::strtod(r.output.c_str(), nullptr);
 }
 
+namespace {
+
+// A window dump as xwd writes it: a header of big-endian 32-bit fields, the
+// colour map, then the pixels row by row.
+struct WindowDump {
+  std::uint32_t Field(std::size_t i) const {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+  }
+  bool Readable() const {
+    constexpr std::size_t kFields = 25;
+    if (bytes.size() < 4 * kFields) return false;
+    // ZPixmap of a true-colour visual, 24 or 32 bits a pixel.
+    if (Field(2) != 2 || Field(13) != 4 || (Field(11) != 24 && Field(11) != 32)) return false;
+    return bytes.size() >= PixelsAt() + std::size_t{Field(12)} * Field(5);
+  }
+  std::size_t PixelsAt() const { return std::size_t{Field(0)} + std::size_t{Field(19)} * 12; }
+  int Width() const { return static_cast<int>(Field(4)); }
+  int Height() const { return static_cast<int>(Field(5)); }
+  std::uint32_t Color(int x, int y) const {
+    const std::size_t bytesPerPixel = Field(11) / 8;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + PixelsAt() +
+                    static_cast<std::size_t>(y) * Field(12) + static_cast<std::size_t>(x) * bytesPerPixel;
+    std::uint32_t pixel = 0;
+    for (std::size_t k = 0; k < bytesPerPixel; ++k)
+      pixel |= std::uint32_t{p[k]} << (8 * (Field(7) == 0 ? k : bytesPerPixel - 1 - k));
+    const auto channel = [&](std::uint32_t mask) {
+      if (mask == 0) return std::uint32_t{0};
+      const int shift = __builtin_ctz(mask);
+      const std::uint32_t top = mask >> shift;
+      return ((pixel & mask) >> shift) * 255 / top;
+    };
+    return channel(Field(14)) << 16 | channel(Field(15)) << 8 | channel(Field(16));
+  }
+  std::string bytes;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint32_t>> DesktopSession::PixelColors(
+    WindowId window, const std::vector<std::pair<double, double>>& places) const {
+  WindowDump dump;
+  RunResult r = Run({"xwd", "-display", display_, "-id", std::to_string(window), "-silent"}, 20s);
+  dump.bytes = std::move(r.output);
+  if (!r.Ok() || !dump.Readable() || dump.Width() <= 0 || dump.Height() <= 0) return std::nullopt;
+  std::vector<std::uint32_t> colors;
+  for (const auto& [fx, fy] : places) {
+    const int x = std::clamp(static_cast<int>(fx * dump.Width()), 0, dump.Width() - 1);
+    const int y = std::clamp(static_cast<int>(fy * dump.Height()), 0, dump.Height() - 1);
+    colors.push_back(dump.Color(x, y));
+  }
+  return colors;
+}
+
 std::optional<std::uint32_t> DesktopSession::PixelColor(WindowId window, int x, int y) const {
   const std::string crop = "1x1+" + std::to_string(x) + "+" + std::to_string(y);
   const RunResult r = Run({"import", "-display", display_, "-window", std::to_string(window), "-crop", crop,

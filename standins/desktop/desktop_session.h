@@ -108,6 +108,11 @@ class DesktopSession {
   std::optional<double> Darkest(WindowId window, const Geometry& area) const;
   // The colour (0xRRGGBB) of one pixel of a window, x, y inside it; nullopt when it cannot be read.
   std::optional<std::uint32_t> PixelColor(WindowId window, int x, int y) const;
+  // The colours of the window's pixels at fractions of its width and height
+  // ({0, 0.5} is the middle of its left edge), read in one quick look: a
+  // window shown for a moment is read while it lasts. Nullopt when it cannot be read.
+  std::optional<std::vector<std::uint32_t>> PixelColors(WindowId window,
+                                                        const std::vector<std::pair<double, double>>& places) const;
   // The managed windows from the bottom of the stack to its top, as the window manager keeps them.
   std::vector<WindowId> StackingOrder() const;
   // Records every stacking order the window manager announces from now on, so

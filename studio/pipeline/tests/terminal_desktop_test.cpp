@@ -2,7 +2,6 @@
 // example on the board with its script, the terminal started from its pane,
 // the answers typed on the keyboard into the Terminal Window's input line.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,30 +46,6 @@ void DownloadAnImage(const std::string& folder) {
   link.Close();
 }
 
-// Holds a program still while it lives: a window it shows for a moment
-// cannot go while it is looked at, however slow the machine.
-class HeldStill {
- public:
-  explicit HeldStill(pid_t pid) : pid_(pid) {
-    ::kill(pid_, SIGSTOP);
-    stopped_ = WaitUntil([&] { return State() == 'T'; }, 20s);
-  }
-  ~HeldStill() { ::kill(pid_, SIGCONT); }
-  HeldStill(const HeldStill&) = delete;
-  HeldStill& operator=(const HeldStill&) = delete;
-  bool Stopped() const { return stopped_; }
-
- private:
-  // The state letter of /proc/<pid>/stat, after the name in parentheses.
-  char State() const {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
-  }
-  pid_t pid_;
-  bool stopped_ = false;
-};
-
 // The shipped example compiled as a Build compiles it, the board with its
 // script, and the IDE showing the example.
 class TerminalDesktop : public ::testing::Test {
@@ -89,8 +64,7 @@ class TerminalDesktop : public ::testing::Test {
         std::vector<std::string>{"--id", "1", "--script", STAGE_DIR "/Example/DebugTerminal.script", "--log", boardLog});
     ASSERT_TRUE(board->Ready()) << board->Error();
     DownloadAnImage(session.Root());
-    ide = session.Start("ide", {STAGE_DIR "/BrisStudio2", source}, session.Home());
-    ASSERT_GT(ide, 0);
+    ASSERT_GT(session.Start("ide", {STAGE_DIR "/BrisStudio2", source}, session.Home()), 0);
     frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
     ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
   }
@@ -112,7 +86,6 @@ class TerminalDesktop : public ::testing::Test {
   std::string source;
   std::string boardLog;
   std::unique_ptr<simboard::testing::SimBoardProcess> board;
-  pid_t ide = -1;
   std::optional<WindowId> frame;
 };
 
@@ -154,36 +127,28 @@ TEST_F(TerminalDesktop, TheStopNoticeStandsAboveTheWindowOnTop) {
       const std::vector<WindowId> order = session.StackingOrder();
       return std::find(order.begin(), order.end(), window) != order.end();
     };
-    // Painted, not a hole showing what lies under it: its frame's border is
-    // dark. The IDE is held still for each look, so that the notice cannot go
-    // while it is read; between looks (a notice seen before its paint) it runs on.
-    bool shot = false;
+    // Painted, not a hole showing what lies under it: its frame's border (the
+    // middle of its left and top edges) is dark. It is looked at in quick
+    // looks for as long as it is shown, so that a notice seen before its
+    // paint is looked at again; one never seen painted fails.
     for (const auto& [window, above] : came) {
       std::optional<std::uint32_t> light;
       bool painted = false;
-      for (;;) {
-        {
-          const HeldStill still(ide);
-          ASSERT_TRUE(still.Stopped());
-          if (!shown(window)) break;
-          if (!shot) shot = !session.Screenshot(shotName).empty();
-          const std::optional<Geometry> size = session.WindowGeometry(window);
-          ASSERT_TRUE(size);
-          painted = true;
-          for (const auto& [x, y] : {std::pair{0, size->height / 2}, std::pair{size->width / 2, 0}}) {
-            const std::optional<std::uint32_t> color = session.PixelColor(window, x, y);
-            ASSERT_TRUE(color);
-            if ((*color >> 16) + ((*color >> 8) & 0xFF) + (*color & 0xFF) >= 3u * 0x80) {
-              painted = false;
-              light = color;
-            }
-          }
-        }
-        if (painted || !shown(window)) break;
-      }
+      ASSERT_TRUE(WaitUntil([&] {
+        if (!shown(window)) return true;
+        const auto colors = session.PixelColors(window, {{0.0, 0.5}, {0.5, 0.0}});
+        if (!colors) return false;  // gone while it was read, or not yet readable
+        painted = std::all_of(colors->begin(), colors->end(), [&](std::uint32_t color) {
+          const bool dark = (color >> 16) + ((color >> 8) & 0xFF) + (color & 0xFF) < 3u * 0x80;
+          if (!dark) light = color;
+          return dark;
+        });
+        return painted;
+      }, 20s)) << "the notice stayed";
       EXPECT_TRUE(painted) << "the notice was not seen painted"
                            << (light ? ": " + (std::ostringstream() << std::hex << *light).str() : std::string());
     }
+    session.Screenshot(shotName);
     for (const auto& [window, above] : came) {
       ASSERT_TRUE(WaitUntil([&] {
         const std::vector<WindowId> order = session.StackingOrder();
