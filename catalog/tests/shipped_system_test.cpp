@@ -18,7 +18,7 @@ class ShippedSystem : public ::testing::Test {
  protected:
   void SetUp() override {
     CModule module;
-    ASSERT_EQ(module.ReadDefinitionFile(CATALOG_DEF_DIR "/System.txt"), 1u);
+    ASSERT_EQ(module.ReadDefinitionFile(std::string(CATALOG_DEF_DIR) + "/System.txt"), 1u);
     ASSERT_EQ(module.WriteArchive(def_.File("Def/System.arf")), 1u);
   }
   DefFolder def_;

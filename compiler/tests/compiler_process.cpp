@@ -117,7 +117,7 @@ std::string HostCompile(const Scratch& s, const std::string& options) {
 
 std::string CSyntaxErrors(const std::string& declarations, const std::string& cText) {
   Scratch s;
-  s.Write("prog.c", "#include \"" BRISBC_RUNTIME_STUB "\"\n" + declarations + "\n" + cText);
+  s.Write("prog.c", "#include \"" + std::string(BRISBC_RUNTIME_STUB) + "\"\n" + declarations + "\n" + cText);
   return HostCompile(s, std::string("-x c -fsyntax-only -Wno-main ") + hostrun::kStrictOptions);
 }
 

@@ -73,13 +73,13 @@ std::string Travel(const fs::path& program) {
 
   // The host C check's memory stays in the scratch folder.
   const std::vector<std::string> env = {"TMP=" + s.Dir(), "XDG_CACHE_HOME=" + s.Dir()};
-  const RunResult object = s.RunProgram(BRISBC_STAGE_BIN "/Crucible32", "/CHIP=VK58G21 /NOLOGO \"" + s.Path(name + ".C") +
+  const RunResult object = s.RunProgram(std::string(BRISBC_STAGE_BIN) + "/Crucible32", "/CHIP=VK58G21 /NOLOGO \"" + s.Path(name + ".C") +
                                                                     "\" \"" + s.Path(name + ".OBJ") + "\"", env);
   if (object.exitCode != 0 || !s.Exists(name + ".OBJ")) return "Crucible32:\n" + object.out + object.err;
 
   s.Write("link.bat", "\"" + s.Path(name + ".OBJ") + "\",\r\n\"" + s.Path(name + ".TSK") + "\",\r\n,\r\n,\r\n\"" +
-                          BRISBC_CORE_LIBRARY "\"+\r\n;");
-  const RunResult link = s.RunProgram(BRISBC_STAGE_BIN "/TetherW32",
+                          std::string(BRISBC_CORE_LIBRARY) + "\"+\r\n;");
+  const RunResult link = s.RunProgram(std::string(BRISBC_STAGE_BIN) + "/TetherW32",
                                       "/ADDR:Master_OS=0000 @\"" + s.Path("link.bat") + "\"", env);
   const std::string task = s.Read(name + ".TSK");
   if (link.exitCode != 0 || task.size() <= 32 || link.err.find("Error(L") != std::string::npos ||

@@ -453,7 +453,7 @@ TEST_F(ContinuousPageTest, AnIdeThatIsNotRunningIsStartedWithThePathAndThenAsked
                                                   "printf '%s' \"$$\" > \"%1.pid\"\n"
                                                   "printf '%s' \"$1\" > \"%1.command\"\n"
                                                   "exec \"%2\" --class BRIS-ST > \"%1\" 2>&1 < /dev/null\n")
-                                       .arg(sink, QStringLiteral(MSGSINK))
+                                       .arg(sink, QString::fromUtf8(MSGSINK))
                                        .toUtf8());
   QFile::setPermissions(folder_.Path("BrisStudio2"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   SaveAs(QStringLiteral("walk.brb"));

@@ -63,7 +63,7 @@ class FrameFileTest : public ::testing::Test {
 
 TEST_F(FrameFileTest, WalkTextFileHasTheExactBytes) {
   ASSERT_EQ(WriteFrameFile(Path("walk.ftxt"), Walk()), FrameFileStatus::kOk);
-  const QByteArray expected = test::ReadBytes(QStringLiteral(MOTION_FIXTURES "/walk.ftxt"));
+  const QByteArray expected = test::ReadBytes(QString::fromUtf8(MOTION_FIXTURES) + QStringLiteral("/walk.ftxt"));
   ASSERT_FALSE(expected.isEmpty());
   EXPECT_EQ(test::ReadBytes(Path("walk.ftxt")), expected);
 }
@@ -228,7 +228,7 @@ TEST_F(FrameFileTest, SavingReplacesWhateverFileWasThere) {
     EXPECT_FALSE(now.contains("Extra")) << now.constData();
     EXPECT_FALSE(now.contains("stale"));
   }
-  EXPECT_EQ(test::ReadBytes(Path("old.ini")), test::ReadBytes(QStringLiteral(MOTION_FIXTURES "/walk.ftxt")));
+  EXPECT_EQ(test::ReadBytes(Path("old.ini")), test::ReadBytes(QString::fromUtf8(MOTION_FIXTURES) + QStringLiteral("/walk.ftxt")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "no scratch file is left behind";
 }
 
@@ -238,7 +238,7 @@ TEST_F(FrameFileTest, SavingThroughALinkReplacesTheFileItNames) {
   ASSERT_TRUE(QFile::link(Path("real.ftxt"), Path("link.ftxt")));
   ASSERT_EQ(WriteFrameFile(Path("link.ftxt"), Walk()), FrameFileStatus::kOk);
   EXPECT_TRUE(QFileInfo(Path("link.ftxt")).isSymLink());
-  EXPECT_EQ(test::ReadBytes(Path("real.ftxt")), test::ReadBytes(QStringLiteral(MOTION_FIXTURES "/walk.ftxt")));
+  EXPECT_EQ(test::ReadBytes(Path("real.ftxt")), test::ReadBytes(QString::fromUtf8(MOTION_FIXTURES) + QStringLiteral("/walk.ftxt")));
   EXPECT_EQ(QFile::permissions(Path("real.ftxt")) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 

@@ -60,8 +60,8 @@ class GenerateTest : public testing::Test {
 
 TEST_F(GenerateTest, OneItemGivesTheGoldenProgramAndList) {
   ASSERT_TRUE(GenerateBasicProgram(OneItem(), Path("walk.brb"), Path("walk.frs")).Ok());
-  EXPECT_EQ(ReadBytes(Path("walk.brb")).toStdString(), ReadBytes(QStringLiteral(GOLDEN_DIR "/one_item.brb")).toStdString());
-  EXPECT_EQ(ReadBytes(Path("walk.frs")).toStdString(), ReadBytes(QStringLiteral(GOLDEN_DIR "/one_item.frs")).toStdString());
+  EXPECT_EQ(ReadBytes(Path("walk.brb")).toStdString(), ReadBytes(QString::fromUtf8(GOLDEN_DIR) + QStringLiteral("/one_item.brb")).toStdString());
+  EXPECT_EQ(ReadBytes(Path("walk.frs")).toStdString(), ReadBytes(QString::fromUtf8(GOLDEN_DIR) + QStringLiteral("/one_item.frs")).toStdString());
 }
 
 TEST_F(GenerateTest, TypeWordsFollowTheModuleKinds) {

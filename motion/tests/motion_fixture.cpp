@@ -25,21 +25,21 @@ QString ProgramFolderFixture::Path(const QString& relative) const { return dir_.
 
 void ProgramFolderFixture::AddPictures() {
   QDir().mkpath(Path("BMP"));
-  const QDir source(QStringLiteral(MOTION_DATA "/BMP"));
+  const QDir source(QString::fromUtf8(MOTION_DATA) + QStringLiteral("/BMP"));
   for (const QString& name : source.entryList({"*.bmp"}, QDir::Files))
     QFile::copy(source.filePath(name), Path("BMP/" + name));
 }
 
 void ProgramFolderFixture::AddPack() {
-  ASSERT_TRUE(QFile::copy(QStringLiteral(MOTION_PACK), Path("KinemoraIII.rcc")));
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(MOTION_PACK), Path("KinemoraIII.rcc")));
 }
 
 void ProgramFolderFixture::AddServoLib() {
 #ifdef STAGE_DIR
   QDir().mkpath(Path("Lib"));
-  const QDir source(QStringLiteral(STAGE_DIR "/Lib"));
+  const QDir source(QString::fromUtf8(STAGE_DIR) + QStringLiteral("/Lib"));
   const QStringList names = source.entryList({"ServoUI*", "ServoStop*", "debug.tmp"}, QDir::Files);
-  ASSERT_FALSE(names.isEmpty()) << "no servo manager images in " STAGE_DIR "/Lib";
+  ASSERT_FALSE(names.isEmpty()) << "no servo manager images in " << STAGE_DIR << "/Lib";
   for (const QString& name : names) QFile::copy(source.filePath(name), Path("Lib/" + name));
 #else
   FAIL() << "this test binary is built without STAGE_DIR";
@@ -90,8 +90,8 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
 }
 
 void SaveShot(QWidget* widget, const QString& name) {
-  QDir().mkpath(QStringLiteral(MOTION_SHOTS));
-  EXPECT_TRUE(widget->grab().save(QStringLiteral(MOTION_SHOTS "/") + name));
+  QDir().mkpath(QString::fromUtf8(MOTION_SHOTS));
+  EXPECT_TRUE(widget->grab().save(QString::fromUtf8(MOTION_SHOTS) + QStringLiteral("/") + name));
 }
 
 QByteArray ReadBytes(const QString& path) {

@@ -228,7 +228,7 @@ TEST(StartUp, ASecondEditorEndsAndLeavesTheFirstUntouched) {
   QEventLoop loop;
   QObject::connect(&second, &QProcess::finished, &loop, &QEventLoop::quit);
   QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-  second.start(QStringLiteral(KINEMORA_EXE), {});
+  second.start(QString::fromUtf8(KINEMORA_EXE), {});
   loop.exec();
   if (second.state() != QProcess::NotRunning) {
     second.kill();

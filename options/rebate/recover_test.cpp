@@ -164,13 +164,13 @@ TEST_F(RecoverTest, ACodeFileOfTheCodeGeneratorConvertsBack) {
   scratch_.Write("p.TSK", std::string(task.begin(), task.end()));
   mintor::MintorArguments args;
   args.taskFile = scratch_.Path("p.TSK");
-  args.optionFile = BRIS_STAGE_BIN "/vk58g21.OPT";
+  args.optionFile = std::string(BRIS_STAGE_BIN) + "/vk58g21.OPT";
   std::string line;
-  ASSERT_EQ(mintor::WriteCodFile(mintor::WriterContext{args, BRIS_STAGE_BIN "/"}, scratch_.Path("p.COD"), line), 0)
+  ASSERT_EQ(mintor::WriteCodFile(mintor::WriterContext{args, std::string(BRIS_STAGE_BIN) + "/"}, scratch_.Path("p.COD"), line), 0)
       << line;
-  ASSERT_EQ(Recover(BRIS_STAGE_BIN "/", scratch_.Path("p.COD"), scratch_.Path("out.OPT"), nullptr), 1);
+  ASSERT_EQ(Recover(std::string(BRIS_STAGE_BIN) + "/", scratch_.Path("p.COD"), scratch_.Path("out.OPT"), nullptr), 1);
   options::OptionModel original;
-  ASSERT_EQ(options::ReadOptionFile(original, "VK58G21", BRIS_STAGE_BIN "/vk58g21.OPT"), 1);
+  ASSERT_EQ(options::ReadOptionFile(original, "VK58G21", std::string(BRIS_STAGE_BIN) + "/vk58g21.OPT"), 1);
   const options::OptionModel back = ReadBack("VK58G21");
   EXPECT_EQ(back.loadedOptionBytes, original.loadedOptionBytes);
   EXPECT_EQ(back.optionText, original.optionText);

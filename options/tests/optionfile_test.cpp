@@ -322,8 +322,8 @@ TEST_F(SaveOptionFileTest, ProblemsAreShown) {
 // The build saves the shipped option file from the shipped chip file.
 TEST(ShippedOptionFileTest, IsWhatSaveOptionWritesForTheDefaults) {
   test::ScratchFolder scratch;
-  ASSERT_EQ(SaveOptionFile(BRIS_STAGE_BIN "/", "VK58G21", scratch.Path("fresh.OPT"), 0), 1);
-  std::ifstream shipped(BRIS_STAGE_BIN "/vk58g21.OPT", std::ios::binary);
+  ASSERT_EQ(SaveOptionFile(std::string(BRIS_STAGE_BIN) + "/", "VK58G21", scratch.Path("fresh.OPT"), 0), 1);
+  std::ifstream shipped(std::string(BRIS_STAGE_BIN) + "/vk58g21.OPT", std::ios::binary);
   const std::string bytes(std::istreambuf_iterator<char>(shipped), {});
   EXPECT_EQ(scratch.Read("fresh.OPT"), bytes);
   const auto records = Records(Bytes(bytes.begin(), bytes.end()));

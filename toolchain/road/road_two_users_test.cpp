@@ -231,7 +231,8 @@ class TwoUsers : public ::testing::Test {
     const auto victim = FindUser(VICTIM_USER);
     const auto planter = FindUser(PLANTER_USER);
     if (!victim || !planter)
-      GTEST_SKIP() << "no users " VICTIM_USER " and " PLANTER_USER ": run the test through ctest, whose fixture "
+      GTEST_SKIP() << "no users " << VICTIM_USER << " and " << PLANTER_USER
+                   << ": run the test through ctest, whose fixture "
                       "road_two_users_make makes them (and road_two_users_remove removes them)";
     victim_ = *victim;
     planter_ = *planter;

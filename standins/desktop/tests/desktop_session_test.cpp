@@ -51,7 +51,7 @@ TEST(DesktopSessionTest, ProgramsRunOnTheSessionsDisplayWithPrivateFoldersAndThe
 TEST(DesktopSessionTest, KeysReachTheRealProgramAndItsWindowsAreFoundByTitle) {
   DesktopSession session(Shots());
   ASSERT_TRUE(session.Ready()) << session.Error();
-  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2"});
+  const pid_t ide = session.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2"});
   ASSERT_GT(ide, 0);
   const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
   ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));

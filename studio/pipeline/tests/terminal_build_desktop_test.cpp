@@ -38,7 +38,7 @@ class TerminalBuildDesktopTest : public BoardDesktopTest {
 
   // Starts the IDE on `source` and waits for its frame.
   WindowId StartIde(const std::string& source) {
-    EXPECT_GT(session_.Start("ide", {STAGE_DIR "/BrisStudio2", source}, session_.Home()), 0);
+    EXPECT_GT(session_.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2", source}, session_.Home()), 0);
     const std::optional<WindowId> frame = session_.WaitForWindow("^BrisBASIC Studio$", kWindowLimit);
     EXPECT_TRUE(frame) << ReadFile(session_.LogOf("ide"));
     return frame.value_or(0);
@@ -78,11 +78,11 @@ class TerminalBuildDesktopTest : public BoardDesktopTest {
 // Calibration talks on one line: a new run would go on at the end of the old one.
 class CalibrationDesktopTest : public TerminalBuildDesktopTest {
  protected:
-  CalibrationDesktopTest() : TerminalBuildDesktopTest(STAGE_DIR "/Example/Calibration.script") {}
+  CalibrationDesktopTest() : TerminalBuildDesktopTest(std::string(STAGE_DIR) + "/Example/Calibration.script") {}
   void SetUp() override {
     TerminalBuildDesktopTest::SetUp();
     source_ = session_.Home() + "Calibration.brb";
-    fs::copy_file(STAGE_DIR "/Example/Calibration.brb", source_);
+    fs::copy_file(std::string(STAGE_DIR) + "/Example/Calibration.brb", source_);
   }
   std::string source_;
 };

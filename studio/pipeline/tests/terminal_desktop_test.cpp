@@ -55,16 +55,16 @@ class TerminalDesktop : public ::testing::Test {
     ::setenv("BRIS_BOARD", "sim", 1);
     // Its debug information lands in the temporary folder.
     source = session.Home() + "DebugTerminal.brb";
-    fs::copy_file(STAGE_DIR "/Example/DebugTerminal.brb", source);
-    ASSERT_TRUE(desktop::testing::Run({STAGE_DIR "/brisbc", "/BAS=" + source}, 60s).Ok());
+    fs::copy_file(std::string(STAGE_DIR) + "/Example/DebugTerminal.brb", source);
+    ASSERT_TRUE(desktop::testing::Run({std::string(STAGE_DIR) + "/brisbc", "/BAS=" + source}, 60s).Ok());
     ASSERT_TRUE(fs::exists(session.Root() + "tmp/Debug.tmp"));
     boardLog = session.Root() + "board.log";
     board = std::make_unique<simboard::testing::SimBoardProcess>(
-        STAGE_DIR "/Bin/simboard",
-        std::vector<std::string>{"--id", "1", "--script", STAGE_DIR "/Example/DebugTerminal.script", "--log", boardLog});
+        std::string(STAGE_DIR) + "/Bin/simboard",
+        std::vector<std::string>{"--id", "1", "--script", std::string(STAGE_DIR) + "/Example/DebugTerminal.script", "--log", boardLog});
     ASSERT_TRUE(board->Ready()) << board->Error();
     DownloadAnImage(session.Root());
-    ASSERT_GT(session.Start("ide", {STAGE_DIR "/BrisStudio2", source}, session.Home()), 0);
+    ASSERT_GT(session.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2", source}, session.Home()), 0);
     frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
     ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
   }

@@ -158,13 +158,13 @@ TEST_F(ToolchainRoad, EveryExampleLinksItsRunTimeCallsFromTheCoreLibrary) {
     ASSERT_EQ(generated.result, kEventOsWritten) << generated.message;
 
     const tooltesting::ToolRun object = tooltesting::RunToolWithWindow(
-        STAGE_BIN "/Crucible32", "/CHIP=VK58G21 /NOLOGO \"" + final + "\" \"" + final + ".OBJ\"");
+        std::string(STAGE_BIN) + "/Crucible32", "/CHIP=VK58G21 /NOLOGO \"" + final + "\" \"" + final + ".OBJ\"");
     ASSERT_EQ(object.exitStatus, 0) << ::testing::PrintToString(object.Described());
     const std::string q = "\"";
     Write("tmp/link.bat", q + final + ".OBJ" + q + ",\r\n" + q + final + ".TSK" + q + ",\r\n" + q + final + ".MAP" + q +
                               ",\r\n,\r\n" + q + Path("tmp/~Temp.a") + q + "+\r\n;");
     const tooltesting::ToolRun link = tooltesting::RunToolWithWindow(
-        STAGE_BIN "/TetherW32", "/NOLOGO /ADDR:Master_OS=0000,@_event_os=03e0 @\"" + Path("tmp/link.bat") + "\"");
+        std::string(STAGE_BIN) + "/TetherW32", "/NOLOGO /ADDR:Master_OS=0000,@_event_os=03e0 @\"" + Path("tmp/link.bat") + "\"");
     const std::vector<std::string> reports = link.Described();
     EXPECT_EQ(reports.back(), "4 finished 0") << ::testing::PrintToString(reports);
     for (const std::string& line : reports) {

@@ -83,7 +83,7 @@ TEST(AboutBox, ShowsVersionNoticeAndBitmap) {
 TEST(ResourceLibrary, ItsTextsReplaceTheBuiltInOnes) {
   EXPECT_FALSE(LoadResourceLibrary(QStringLiteral("/no/such/folder/")));
   EXPECT_EQ(LoadString(ids::kAppName), "BrisBASIC Studio2");
-  ASSERT_TRUE(LoadResourceLibrary(QStringLiteral(UIRES_SAMPLE_FOLDER)));
+  ASSERT_TRUE(LoadResourceLibrary(QString::fromUtf8(UIRES_SAMPLE_FOLDER)));
   EXPECT_EQ(LoadString(ids::kAppName), "BrisBASIC Studio2 (fr)");
   EXPECT_EQ(LoadString(160), "Texte");
   EXPECT_EQ(LoadString(ids::kMainTitle), "BrisBASIC Studio");  // what it lacks stays built in

@@ -40,7 +40,7 @@ class DialogsDesktopTest : public ::testing::Test {
     std::ofstream out(source_);
     for (int i = 1; i <= 30; ++i) out << "PRINT " << i << "\r\n";
     out.close();
-    ASSERT_GT(session_.Start("ide", {STAGE_DIR "/BrisStudio2", source_}), 0);
+    ASSERT_GT(session_.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2", source_}), 0);
     const std::optional<WindowId> frame = session_.WaitForWindow(kFrameTitle, kStartLimit);
     ASSERT_TRUE(frame) << ReadFile(session_.LogOf("ide"));
     frame_ = *frame;

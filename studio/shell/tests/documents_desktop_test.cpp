@@ -41,7 +41,7 @@ class DocumentsDesktopTest : public ::testing::Test {
   }
   // Starts the IDE with `files` on its command line and waits for its frame.
   WindowId StartIde(const std::vector<std::string>& files, const std::string& name = "ide") {
-    std::vector<std::string> argv{STAGE_DIR "/BrisStudio2"};
+    std::vector<std::string> argv{std::string(STAGE_DIR) + "/BrisStudio2"};
     argv.insert(argv.end(), files.begin(), files.end());
     ide_ = session_.Start(name, argv);
     EXPECT_GT(ide_, 0);
@@ -99,7 +99,7 @@ TEST_F(DocumentsDesktopTest, AFileHandedOverWhileTheIdeAsksToCloseOpensAfterNo) 
   ASSERT_TRUE(session_.Key("alt+F4"));
   const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
   ASSERT_TRUE(box) << session_.Screenshot("handover_no_box");
-  const pid_t second = session_.Start("second", {STAGE_DIR "/BrisStudio2", handed});
+  const pid_t second = session_.Start("second", {std::string(STAGE_DIR) + "/BrisStudio2", handed});
   ASSERT_GT(second, 0);
   ASSERT_TRUE(WaitForText(session_.LogOf("second"), "waits for the answer", 10s))
       << "the second start did not wait: " << ReadFile(session_.LogOf("second"));
@@ -117,7 +117,7 @@ TEST_F(DocumentsDesktopTest, AFileHandedOverWhileTheIdeAsksToCloseOpensAfterNo) 
 // opens; the missing one is named with the reason.
 TEST_F(DocumentsDesktopTest, EachFileOnTheCommandLineOpens) {
   const std::string a = Source("a.brb"), b = Source("b.brb"), missing = session_.Root() + "tmp/missing.brb";
-  ide_ = session_.Start("ide", {STAGE_DIR "/BrisStudio2", a, missing, b});
+  ide_ = session_.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2", a, missing, b});
   ASSERT_GT(ide_, 0);
   const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kStartLimit);
   ASSERT_TRUE(box) << ReadFile(session_.LogOf("ide"));

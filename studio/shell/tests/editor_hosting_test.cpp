@@ -94,8 +94,8 @@ TEST(EditorHosting, NewAndCloseAskThroughTheShellPrompts) {
 
 // Set STUDIO_SCREENSHOT=/path.png to keep a picture of the main window with an example program.
 TEST(EditorHosting, ExampleProgramShowsInTheMainWindow) {
-  CProfileStore().SetActiveFolder(QStringLiteral(EXAMPLE_FOLDER));  // the file view shows the examples
-  CBrisStudioApp app(QStringLiteral("\"" EXAMPLE_PROGRAM "\""));
+  CProfileStore().SetActiveFolder(QString::fromUtf8(EXAMPLE_FOLDER));  // the file view shows the examples
+  CBrisStudioApp app("\"" + QString::fromUtf8(EXAMPLE_PROGRAM) + "\"");
   ASSERT_TRUE(app.InitInstance());
   ASSERT_NE(app.MainFrame()->ActiveView(), nullptr);
   EXPECT_TRUE(app.MainFrame()->ActiveView()->EditControl()->text().startsWith(

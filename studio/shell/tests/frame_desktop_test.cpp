@@ -47,7 +47,7 @@ TEST(FrameDesktopTest, AStartRegistersTheFileTypeAndF6MovesTheKeys) {
   DataHome data(session.Root() + "data");
   const std::string source = session.Root() + "tmp/w.brb";
   std::ofstream(source) << "PRINT 1\r\n";
-  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2", source});
+  const pid_t ide = session.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2", source});
   ASSERT_GT(ide, 0);
   const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
   ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
@@ -82,7 +82,7 @@ TEST(FrameDesktopTest, AltChordsTypeNothingIntoTheSource) {
   ASSERT_TRUE(session.Ready()) << session.Error();
   const std::string source = session.Root() + "tmp/alt.brb";
   std::ofstream(source) << "Sub Main()\r\nEnd Sub\r\n";
-  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2", source});
+  const pid_t ide = session.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2", source});
   ASSERT_GT(ide, 0);
   const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
   ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
@@ -107,7 +107,7 @@ TEST(FrameDesktopTest, OnAFreshProfileTheFileViewListsTheHighlightedFolder) {
   ASSERT_TRUE(session.Ready()) << session.Error();
   const std::string found = session.Home() + "found.brb";
   std::ofstream(found) << "PRINT 1\r\n";
-  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2"});
+  const pid_t ide = session.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2"});
   ASSERT_GT(ide, 0);
   const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
   ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
@@ -133,7 +133,7 @@ TEST(FrameDesktopTest, OnAFreshProfileTheFileViewListsTheHighlightedFolder) {
 TEST(FrameDesktopTest, TheNumPaneFollowsTheServersNumLock) {
   DesktopSession session({DESKTOP_SHOTS});
   ASSERT_TRUE(session.Ready()) << session.Error();
-  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2"});
+  const pid_t ide = session.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2"});
   ASSERT_GT(ide, 0);
   const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
   ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));

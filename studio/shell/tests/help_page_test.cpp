@@ -17,7 +17,7 @@ const MethodHelp* Method(const ModuleHelp& m, const QString& name) {
 
 TEST(HelpPage, ModulesGiveTheirMethodsArgumentsValuesAndEvents) {
   ModuleHelp servo;
-  ASSERT_TRUE(ReadModuleHelp(DEF_FOLDER "/Servo16.txt", servo));
+  ASSERT_TRUE(ReadModuleHelp(QString(DEF_FOLDER) + "/Servo16.txt", servo));
   EXPECT_EQ(servo.name, "Servo16");
   ASSERT_NE(Method(servo, "Move"), nullptr);
   EXPECT_EQ(Method(servo, "Move")->arguments, QStringList({"channel", "position", "time"}));
@@ -28,9 +28,9 @@ TEST(HelpPage, ModulesGiveTheirMethodsArgumentsValuesAndEvents) {
   EXPECT_EQ(servo.events[0].aliases, QStringList{"Done"});
 
   ModuleHelp system;
-  ASSERT_TRUE(ReadModuleHelp(DEF_FOLDER "/System.txt", system));
+  ASSERT_TRUE(ReadModuleHelp(QString(DEF_FOLDER) + "/System.txt", system));
   ASSERT_NE(Method(system, "ABS"), nullptr);
-  EXPECT_FALSE(ReadModuleHelp(DEF_FOLDER "/Missing.txt", system));
+  EXPECT_FALSE(ReadModuleHelp(QString(DEF_FOLDER) + "/Missing.txt", system));
 }
 
 // Each call as a program writes it, with one line on what it does: never the
@@ -63,7 +63,7 @@ TEST(HelpPage, EachCallShowsTheFormAProgramWritesAndWhatItDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ModuleHelp module;
-    ASSERT_TRUE(ReadModuleHelp(QStringLiteral(DEF_FOLDER "/%1.txt").arg(c.module), module));
+    ASSERT_TRUE(ReadModuleHelp((QString::fromUtf8(DEF_FOLDER) + QStringLiteral("/%1.txt")).arg(c.module), module));
     const MethodHelp* m = Method(module, c.name);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->call.toStdString(), c.call);
@@ -87,14 +87,14 @@ TEST(HelpPage, EachCallShowsTheFormAProgramWritesAndWhatItDoes) {
 // for the primitives they become, and no method goes without a description.
 TEST(HelpPage, EveryCallAProgramMakesIsListedWithWhatItDoes) {
   ModuleHelp lcd;
-  ASSERT_TRUE(ReadModuleHelp(DEF_FOLDER "/Lcd.txt", lcd));
+  ASSERT_TRUE(ReadModuleHelp(QString(DEF_FOLDER) + "/Lcd.txt", lcd));
   for (const char* name : {"display", "displayChar", "displayhex", "displaybin", "displayleft", "displayright"})
     EXPECT_NE(Method(lcd, name), nullptr) << name;
   EXPECT_EQ(Method(lcd, "displayleft")->arguments, QStringList({"value", "width"}));
   for (const char* primitive : {"showChar", "show8B", "showByte", "showHexWord", "showLongRight", "showReal"})
     EXPECT_EQ(Method(lcd, primitive), nullptr) << primitive;
   ModuleHelp servo;
-  ASSERT_TRUE(ReadModuleHelp(DEF_FOLDER "/Servo16.txt", servo));
+  ASSERT_TRUE(ReadModuleHelp(QString(DEF_FOLDER) + "/Servo16.txt", servo));
   EXPECT_EQ(Method(servo, "display"), nullptr);  // it shows nothing
 
   for (const QString& name : QDir(DEF_FOLDER).entryList({"*.txt"})) {

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 class MotionEditorStandIn {
  public:
   MotionEditorStandIn() {
-    sink.start(QStringLiteral(MSGSINK), {"--class", kMotionEditorClass, "--title", kMotionEditorTitle});
+    sink.start(QString::fromUtf8(MSGSINK), {"--class", kMotionEditorClass, "--title", kMotionEditorTitle});
     started = sink.waitForStarted(5000) && NextLine().startsWith("handle=");
   }
   ~MotionEditorStandIn() {

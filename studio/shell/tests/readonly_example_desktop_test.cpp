@@ -83,7 +83,7 @@ TEST_P(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurD
   const std::string shot = GetParam() ? "readonly-example" : "readonly-example-no-documents";
   OtherUser user(GetParam());
   if (!user.Ok()) GTEST_SKIP() << "acting as another user needs root and the user nobody";
-  const std::string example = STAGE_DIR "/Example/BusLogger.brb";
+  const std::string example = std::string(STAGE_DIR) + "/Example/BusLogger.brb";
   ASSERT_TRUE(fs::exists(example));
   const std::string shipped = ReadFile(example);
   DesktopSession session({DESKTOP_SHOTS});
@@ -96,7 +96,7 @@ TEST_P(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurD
   ASSERT_GT(session.Start("board", user.As({SIMBOARD, "--id", "1", "--log", boardLog})), 0);
   ASSERT_TRUE(WaitForText(session.LogOf("board"), "simboard: ready", 10s)) << ReadFile(session.LogOf("board"));
 
-  const pid_t ide = session.Start("ide", user.As({STAGE_DIR "/BrisStudio2"}));
+  const pid_t ide = session.Start("ide", user.As({std::string(STAGE_DIR) + "/BrisStudio2"}));
   ASSERT_GT(ide, 0);
   const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
   ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));

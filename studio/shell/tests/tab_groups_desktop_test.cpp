@@ -25,12 +25,12 @@ TEST(TabGroupsDesktopTest, TheTabMenuMakesAGroupAndTheClickedGroupGetsTheKeys) {
   const std::string b = session.Root() + "tmp/b.brb";
   std::ofstream(a) << "PRINT 1\r\n";
   std::ofstream(b) << "PRINT 2\r\n";
-  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2", a});
+  const pid_t ide = session.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2", a});
   ASSERT_GT(ide, 0);
   const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
   ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
   // A second start hands b.brb to the running IDE and ends.
-  const pid_t second = session.Start("second", {STAGE_DIR "/BrisStudio2", b});
+  const pid_t second = session.Start("second", {std::string(STAGE_DIR) + "/BrisStudio2", b});
   ASSERT_GT(second, 0);
   ASSERT_TRUE(WaitUntil([&] { return !session.Running(second); }, kStartLimit)) << ReadFile(session.LogOf("second"));
   ASSERT_TRUE(session.Activate(*frame));

@@ -24,7 +24,7 @@ TEST(TypingDesktopTest, KeysRightAfterTheCompletionListClosesReachTheText) {
   ASSERT_TRUE(session.Ready()) << session.Error();
   const std::string source = session.Home() + "fast.brb";
   std::ofstream(source, std::ios::binary) << "Peripheral arm As Servo16 @ 3\r\nSub Main()\r\nEnd Sub\r\n";
-  const pid_t ide = session.Start("ide", {STAGE_DIR "/BrisStudio2", source});
+  const pid_t ide = session.Start("ide", {std::string(STAGE_DIR) + "/BrisStudio2", source});
   ASSERT_GT(ide, 0);
   const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
   ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));

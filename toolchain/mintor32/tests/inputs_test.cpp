@@ -129,7 +129,7 @@ TEST(InputsTest, ChipNamesMustAgreeWithoutRegardToCase) {
 
 // The option file the build ships for the default chip.
 TEST(OptionFileTest, ShippedFileOfTheDefaultChip) {
-  const std::string path = BRIS_STAGE_BIN "/vk58g21.OPT";
+  const std::string path = std::string(BRIS_STAGE_BIN) + "/vk58g21.OPT";
   const Bytes file = Get(path);
   ASSERT_GT(file.size(), 12u);
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 12), Concat({{0x48, 0x09, 0x00, 0x07}, Text("TRELLIS"), {0x89}}));

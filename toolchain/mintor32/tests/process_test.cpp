@@ -68,7 +68,7 @@ class MintorProcessTest : public ::testing::Test {
   }
   bool Exists(const char* name) const { return std::filesystem::exists(dir_ / name); }
 
-  const std::string kOption = BRIS_STAGE_BIN "/vk58g21.OPT";
+  const std::string kOption = std::string(BRIS_STAGE_BIN) + "/vk58g21.OPT";
   ScratchFolder dir_;
   std::string task_;
   Bytes image_;

@@ -104,8 +104,8 @@ TEST_F(CfgContainerTest, DescramblesIntoMemoryWithTheFileResults) {
 
 // The build packs the default chip's plain configuration with cfgpack.
 TEST_F(CfgContainerTest, ShippedConfigurationUnpacksToItsSource) {
-  EXPECT_EQ(DescrambleCfgFile(BRIS_STAGE_BIN "/VK58G21.CFG", Path("plain.txt")), kCfgOk);
-  EXPECT_EQ(ReadText(Path("plain.txt")), ReadText(BRIS_CHIP_SOURCES "/VK58G21.txt"));
+  EXPECT_EQ(DescrambleCfgFile(std::string(BRIS_STAGE_BIN) + "/VK58G21.CFG", Path("plain.txt")), kCfgOk);
+  EXPECT_EQ(ReadText(Path("plain.txt")), ReadText(std::string(BRIS_CHIP_SOURCES) + "/VK58G21.txt"));
 }
 
 TEST(CfgSectionTest, ParsesHeaderForms) {

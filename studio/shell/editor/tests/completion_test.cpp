@@ -20,7 +20,7 @@ struct DefFolder {
   ModuleListCache cache{dir.path()};
   DefFolder() {
     catalog::CModule module;
-    EXPECT_EQ(module.ReadDefinitionFile(EDITOR_FIXTURES "/Motor.txt"), catalog::kResultOk);
+    EXPECT_EQ(module.ReadDefinitionFile(std::string(EDITOR_FIXTURES) + "/Motor.txt"), catalog::kResultOk);
     EXPECT_EQ(module.WriteArchive((dir.path() + "/Motor.arf").toStdString()), catalog::kResultOk);
   }
 };

@@ -40,7 +40,7 @@ TEST(ExampleProgram, ShowsItsColoursLineNumbersAndOutline) {
   area.setViewMode(QMdiArea::TabbedView);
   area.resize(760, 480);
   SourceDocTemplate docs(fake.services, &area);
-  CbrbDoc* doc = docs.OpenDocumentFile(EDITOR_FIXTURES "/sweep.brb");
+  CbrbDoc* doc = docs.OpenDocumentFile(QString(EDITOR_FIXTURES) + "/sweep.brb");
   ASSERT_TRUE(doc);
   area.show();
   area.subWindowList().first()->showMaximized();
