@@ -4,7 +4,7 @@
 set -euo pipefail
 
 BRIS_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   clang
   libgtest-dev libgmock-dev
   qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 qt6-translations-l10n adwaita-icon-theme libx11-dev
