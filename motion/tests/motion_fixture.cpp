@@ -35,15 +35,11 @@ void ProgramFolderFixture::AddPack() {
 }
 
 void ProgramFolderFixture::AddServoLib() {
-#ifdef STAGE_DIR
   QDir().mkpath(Path("Lib"));
   const QDir source(QString::fromUtf8(STAGE_DIR) + QStringLiteral("/Lib"));
   const QStringList names = source.entryList({"ServoUI*", "ServoStop*", "debug.tmp"}, QDir::Files);
   ASSERT_FALSE(names.isEmpty()) << "no servo manager images in " << STAGE_DIR << "/Lib";
   for (const QString& name : names) QFile::copy(source.filePath(name), Path("Lib/" + name));
-#else
-  FAIL() << "this test binary is built without STAGE_DIR";
-#endif
 }
 
 void ProgramFolderFixture::WriteFile(const QString& relative, const QByteArray& bytes) {
