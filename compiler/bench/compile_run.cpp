@@ -122,9 +122,14 @@ CompileRun RunProgram(const std::vector<std::string>& args, const std::string& s
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (cores == Cores::kFirstOnly) {
+      // The first core this run may use: core 0 unless the bench was itself confined (as by `taskset`).
+      cpu_set_t allowed;
+      if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) _exit(127);
+      int core = 0;
+      while (core < CPU_SETSIZE && !CPU_ISSET(core, &allowed)) ++core;
       cpu_set_t first;
       CPU_ZERO(&first);
-      CPU_SET(0, &first);
+      CPU_SET(core, &first);
       if (sched_setaffinity(0, sizeof first, &first) != 0) _exit(127);
     }
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);

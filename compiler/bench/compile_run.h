@@ -18,7 +18,8 @@ struct CompileRun {
 };
 
 // How a run may use the machine's cores: all of them, or the first alone (as
-// `taskset -c 0`), where helper threads cannot run beside the main one.
+// `taskset -c 0`, or the first of the cores the bench was given), where
+// helper threads cannot run beside the main one.
 enum class Cores { kAll, kFirstOnly };
 
 // Runs the program args[0] (a path) with its arguments, TMP set to `scratch`
