@@ -60,8 +60,9 @@ class CScanner {
   static constexpr std::size_t kBatchTokens = 256;
   static constexpr std::size_t kBatches = 16;
   // The reading thread, once all batches are read, sleeps until this many are
-  // free again: it is woken once for two batches, not for each.
-  static constexpr std::size_t kWakeWhenFree = 2;
+  // free again: a wake costs tens of microseconds on a virtual machine, so it
+  // is woken once for six batches, while the parser still holds the others.
+  static constexpr std::size_t kWakeWhenFree = 6;
 
   const CToken& NextBatch();
   void HoldNext();  // takes the next batch read and hands out its tokens
