@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "ide_channel.h"
 #include "parser.h"
 #include "prescan.h"
+#include "platform/heap_room.h"
 #include "platform/temp_folder.h"
 #include "platform/text.h"
 #include "scanner.h"
@@ -67,6 +69,12 @@ int Compile(IdeChannel& channel, const std::string& commandText, Teardown teardo
     channel.SendText("Failed to open '" + cl.sourcePath + "'!\n");
     return Finish(channel, kFailure);
   }
+
+  // A compile holds about three bytes of tables for each byte of its source
+  // (names, declarations, the catalog's lists), room made at once.
+  constexpr std::size_t kHeapPerSourceByte = 3;
+  constexpr std::size_t kMostHeapRoom = std::size_t{64} << 20;
+  plat::MakeHeapRoom(std::min(static_cast<std::size_t>(st.st_size) * kHeapPerSourceByte, kMostHeapRoom));
 
   CErrorReporter errors(channel, cl.sourcePath);
   auto preScan = std::make_unique<PreScan>();
