@@ -16,6 +16,8 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -326,6 +328,33 @@ bool TakePlace(int folder, const std::string& temp, const std::string& name) {
   return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
 }
 
+// The file a rename replaces ends with its last reference: its pages are
+// dropped and its blocks freed, and a disk that is told of freed blocks makes
+// that wait for the device, a millisecond or more. Held across the rename, it
+// ends after it, outside the lock on the folder that the rename takes, so
+// that other saves in the folder go on meanwhile.
+detail::Fd HoldReplaced(int folder, const std::string& name) {
+  return detail::Fd(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// A large replaced file ends on a thread of its own, beside the caller's
+// further work; a small one, or one where no thread can be had, here. errno
+// stays as the rename left it.
+void LetGo(detail::Fd held) {
+  constexpr off_t kLarge = off_t{1} << 16;
+  const int saved = errno;
+  struct stat st;
+  if (held && ::fstat(held.Get(), &st) == 0 && st.st_size >= kLarge) {
+    try {
+      std::thread([fd = held.Get()] { ::close(fd); }).detach();
+      held.Release();
+    } catch (const std::system_error&) {
+    }
+  }
+  held.Reset();
+  errno = saved;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
@@ -475,7 +504,9 @@ bool AtomicFile::Finish(Flush flush) {
   }
   // Closed only once in place: the sibling stays locked against sweeps until then.
   const int fd = std::exchange(fd_, -1);
+  detail::Fd replaced = existed_ ? HoldReplaced(folder_, name_) : detail::Fd();
   bool ok = TakePlace(folder_, temp_, name_);
+  LetGo(std::move(replaced));
   if (!ok) {
     // Another user's file put at the name since the save began, in a sticky folder, is named as such.
     struct stat now;

@@ -639,6 +639,9 @@ TEST(WriteBehind, WithoutAThreadRunsAreWrittenAsTheyAreHanded) {
       return std::string("a thread started");
     } catch (const std::system_error&) {
     }
+    // A large file of this user's is there to be replaced: its end, too, comes without a thread.
+    if (!plat::WriteFileAtomic(file, std::string(std::size_t{1} << 20, 'o'), plat::Flush::kNone))
+      return std::string("no old file");
     std::string whole;
     plat::WriteBehind behind(file);
     for (int i = 0; i < 3; ++i) {
