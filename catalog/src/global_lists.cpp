@@ -126,9 +126,13 @@ int SaveGlobalList(std::int32_t listType) {
   if (listType != -1) return 0;
   // A list that cannot be written is skipped; the others are still saved.
   // A large list is megabytes of records, most of the time in the kernel's
-  // writes: each is saved on a thread of its own, beside the small ones.
+  // writes: each is saved on a thread of its own. The small ones go first:
+  // the blocks of the large files they replace are freed meanwhile, which
+  // holds up any save in the folder on a disk that is told of freed blocks.
   std::array<int, kGlobalListOrder.size()> failed{};
   {
+    for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
+      if (GlobalList(kGlobalListOrder[i])->Count() < kLargeListRecords) failed[i] = SaveOne(kGlobalListOrder[i]);
     std::vector<std::jthread> savers;
     for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
       if (GlobalList(kGlobalListOrder[i])->Count() >= kLargeListRecords) {
@@ -138,8 +142,6 @@ int SaveGlobalList(std::int32_t listType) {
           failed[i] = SaveOne(kGlobalListOrder[i]);  // no thread to be had: saved here
         }
       }
-    for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
-      if (GlobalList(kGlobalListOrder[i])->Count() < kLargeListRecords) failed[i] = SaveOne(kGlobalListOrder[i]);
   }
   for (const int status : failed)
     if (status) return status;
