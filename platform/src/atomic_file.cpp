@@ -448,6 +448,10 @@ bool AtomicFile::WriteAt(std::size_t offset, std::span<const std::uint8_t> data)
   return true;
 }
 
+void AtomicFile::StartWriteOut() {
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 std::FILE* AtomicFile::Stream() {
   if (fd_ < 0) return nullptr;
   if (stream_) return stream_;

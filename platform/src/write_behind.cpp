@@ -56,6 +56,7 @@ void WriteBehind::WriteRuns() {
     lock.unlock();
     ok = file->Write(run.pieces);
     run.owner.reset();
+    if (ok) file->StartWriteOut();
     lock.lock();
   }
   // The failure is told as this thread noted it.

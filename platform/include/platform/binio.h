@@ -119,6 +119,9 @@ class AtomicFile {
   // Overwrites bytes already written, at `offset` from the start (a field
   // whose value was known only later); the next Write still goes at the end.
   bool WriteAt(std::size_t offset, std::span<const std::uint8_t> data);
+  // Starts the bytes written so far on their way to the disk without waiting
+  // for them, so that the rename at Commit finds little left to start.
+  void StartWriteOut();
   // The sibling as a stdio stream, for a writer that writes (and seeks)
   // through a FILE*; null when the sibling could not be created. Commit
   // flushes and closes it; use either the stream or Write, not both.
