@@ -1,14 +1,12 @@
 #include "scanner.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace brisbc {
 
 CScanner::CScanner(const std::string& path) : tokenizer_(path), batches_(kBatches) {
-  for (Batch& batch : batches_) {
-    batch.tokens.resize(kBatchTokens);
-    free_.push_back(&batch);
-  }
+  for (Batch& batch : batches_) batch.tokens.resize(kBatchTokens);
   try {
     reader_ = std::thread([this] { Read(); });
   } catch (const std::system_error&) {
@@ -17,37 +15,57 @@ CScanner::CScanner(const std::string& path) : tokenizer_(path), batches_(kBatche
 }
 
 CScanner::~CScanner() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  freeReady_.notify_all();
+  stopping_.store(true);
+  readerWake_.Wake();
   if (reader_.joinable()) reader_.join();
 }
 
 void CScanner::Read() {
+  plat::PreciseTimers();
+  for (std::uint64_t n = 0;; ++n) {
+    if (n - freed_.load(std::memory_order_acquire) == kBatches) WaitForFree(n);
+    if (stopping_.load(std::memory_order_relaxed)) return;
+    Batch& batch = batches_[n % kBatches];
+    Fill(batch);
+    read_.store(n + 1);
+    if (parserWaits_.load() && parserWaits_.exchange(false)) parserWake_.Wake();
+    if (batch.last) return;
+  }
+}
+
+void CScanner::WaitForFree(std::uint64_t readSoFar) {
+  using Clock = std::chrono::steady_clock;
+  const std::uint64_t noneFree = readSoFar - kBatches;  // freed_ while every batch is read
+  const auto slept = Clock::now();
+  const auto timer = slept + pace_;
+  bool timed = true;
+  std::uint64_t free = 0;
   for (;;) {
-    Batch* batch = nullptr;
-    {
-      std::unique_lock lock(mutex_);
-      if (free_.empty() && !stopping_) {
-        readerWaits_ = true;
-        freeReady_.wait(lock, [this] { return stopping_ || free_.size() >= kWakeWhenFree; });
-        readerWaits_ = false;
-      }
-      if (stopping_) return;
-      batch = free_.front();
-      free_.pop_front();
+    const std::uint32_t seen = readerWake_.Read();
+    const std::size_t enough = timed ? kUrgentFree : kWakeWhenFree;
+    wakeReaderAt_.store(noneFree + enough);
+    free = freed_.load() - noneFree;
+    if (free >= enough || stopping_.load()) break;
+    if (!timed) {
+      readerWake_.Sleep(seen);
+      continue;
     }
-    Fill(*batch);
-    bool wake = false;
-    {
-      const std::lock_guard lock(mutex_);
-      read_.push_back(batch);
-      wake = parserWaits_;
+    const auto now = Clock::now();
+    if (now < timer) {
+      readerWake_.SleepFor(seen, std::chrono::ceil<std::chrono::microseconds>(timer - now));
+      continue;
     }
-    if (wake) readReady_.notify_one();
-    if (batch->last) return;
+    if (free > 0) break;
+    // The parser took longer than the timer: from here on it wakes the thread.
+    timed = false;
+    pace_ = std::min(pace_ * 2, kMostPace);
+  }
+  wakeReaderAt_.store(0);
+  if (timed && free > 0) {
+    // The parser's pace over this sleep sets the next one.
+    const auto perBatch =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - slept) / static_cast<long>(free);
+    pace_ = std::clamp((pace_ + perBatch * static_cast<long>(kTargetFree)) / 2, kLeastPace, kMostPace);
   }
 }
 
@@ -70,32 +88,27 @@ void CScanner::Fill(Batch& batch) {
 }
 
 CScanner::Batch* CScanner::Take() {
-  std::unique_lock lock(mutex_);
+  Batch* batch = &batches_[taken_ % kBatches];
+  ++taken_;
   if (!reader_.joinable()) {
-    Batch* batch = free_.front();
-    free_.pop_front();
-    lock.unlock();
     Fill(*batch);
     return batch;
   }
-  if (read_.empty()) {
-    parserWaits_ = true;
-    readReady_.wait(lock, [this] { return !read_.empty(); });
-    parserWaits_ = false;
+  while (read_.load(std::memory_order_acquire) < taken_) {
+    const std::uint32_t seen = parserWake_.Read();
+    parserWaits_.store(true);
+    if (read_.load() >= taken_) break;
+    parserWake_.Sleep(seen);
   }
-  Batch* batch = read_.front();
-  read_.pop_front();
+  parserWaits_.store(false, std::memory_order_relaxed);
   return batch;
 }
 
-void CScanner::Release(Batch* batch) {
-  bool wake = false;
-  {
-    const std::lock_guard lock(mutex_);
-    free_.push_back(batch);
-    wake = readerWaits_ && free_.size() >= kWakeWhenFree;
-  }
-  if (wake) freeReady_.notify_one();
+void CScanner::Release() {
+  const std::uint64_t freed = freed_.load(std::memory_order_relaxed) + 1;
+  freed_.store(freed);
+  std::uint64_t wakeAt = wakeReaderAt_.load();
+  if (wakeAt != 0 && freed >= wakeAt && wakeReaderAt_.compare_exchange_strong(wakeAt, 0)) readerWake_.Wake();
 }
 
 CToken& CScanner::EndOf(const Batch& last) {
@@ -116,7 +129,7 @@ const CToken& CScanner::NextBatch() {
       Batch* front = held_.front();
       if (front->last) return EndOf(*front);
       // The batch handed out becomes the previous one: its last token is still the parser's.
-      if (previous_) Release(previous_);
+      if (previous_) Release();
       previous_ = front;
       held_.pop_front();
     }

@@ -3,16 +3,18 @@
 // source's bytes (where no thread can be started, the parser reads them); the tokens, their order and the fatal stops are the
 // tokenizer's own, each met where the parser asks for it.
 #pragma once
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/wake_word.h"
 #include "token.h"
 #include "tokenizer.h"
 
@@ -57,12 +59,23 @@ class CScanner {
   // Small batches, many of them: the parser, which takes a batch in tens of
   // microseconds, keeps most of them in hand while a sleeping reading thread
   // takes its time to wake (hundreds of microseconds on a virtual machine).
+  // The batches go round in the order read; the reading thread and the parser
+  // pass them by two counts, without a lock.
   static constexpr std::size_t kBatchTokens = 256;
   static constexpr std::size_t kBatches = 16;
-  // The reading thread, once all batches are read, sleeps until this many are
-  // free again: a wake costs tens of microseconds on a virtual machine, so it
-  // is woken once for six batches, while the parser still holds the others.
+  // The reading thread, once all batches are read, sleeps on a timer of its
+  // own, set to when about kTargetFree batches will be free at the parser's
+  // pace: a wake sent from the parser costs it tens of microseconds on a
+  // virtual machine, one from the thread's own timer costs the parser nothing.
+  // The parser wakes it only when the timer is late and it runs short
+  // (kUrgentFree free), or when the parser was so slow that the timer found
+  // nothing free (then the thread waits for kWakeWhenFree).
+  static constexpr std::size_t kTargetFree = 6;
+  static constexpr std::size_t kUrgentFree = 12;
   static constexpr std::size_t kWakeWhenFree = 6;
+  static constexpr std::chrono::microseconds kFirstPace{150};
+  static constexpr std::chrono::microseconds kLeastPace{10};
+  static constexpr std::chrono::microseconds kMostPace{2000};
 
   const CToken& NextBatch();
   void HoldNext();  // takes the next batch read and hands out its tokens
@@ -73,26 +86,29 @@ class CScanner {
   // Past its end token a source has only that token (endToken_); past a stop, the stop again.
   CToken& EndOf(const Batch& last);
   Batch* Take();  // the next batch read, waiting for it
-  void Release(Batch* batch);
+  void Release();  // gives back the oldest batch taken
   void Read();  // the reading thread
+  // The reading thread's sleep once `readSoFar` batches are read and none is free.
+  void WaitForFree(std::uint64_t readSoFar);
   void Fill(Batch& batch);  // reads the next batch of tokens into `batch`
 
   CTokenizer tokenizer_;
   std::vector<Batch> batches_;
-  std::mutex mutex_;
-  std::condition_variable readReady_;  // a batch was read
-  std::condition_variable freeReady_;  // a batch is free, or the reading is to stop
-  std::deque<Batch*> read_;
-  std::deque<Batch*> free_;
-  bool stopping_ = false;
-  bool readerWaits_ = false;
-  bool parserWaits_ = false;
+  std::atomic<std::uint64_t> read_{0};   // batches read, by the reading thread
+  std::atomic<std::uint64_t> freed_{0};  // batches given back, by the parser
+  std::atomic<std::uint64_t> wakeReaderAt_{0};  // freed_ at which the parser wakes the reader; 0: it is awake
+  std::atomic<bool> parserWaits_{false};
+  std::atomic<bool> stopping_{false};
+  plat::WakeWord readerWake_;
+  plat::WakeWord parserWake_;
+  std::chrono::microseconds pace_ = kFirstPace;  // the reading thread's timer, kept by it alone
   std::thread reader_;  // not joinable where no thread could be started: Take reads
 
   // The parser's side: the batches it holds, the first being handed out from
   // next_ to end_, and the one before it, which holds the last token handed out.
   std::deque<Batch*> held_;
   Batch* previous_ = nullptr;
+  std::uint64_t taken_ = 0;
   const CToken* next_ = nullptr;
   const CToken* end_ = nullptr;
   std::size_t peekPos_ = 0;
