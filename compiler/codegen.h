@@ -82,7 +82,7 @@ class CCodeGenerator {
 
    private:
     // Small enough that a streamed file keeps little memory, large enough for few writes.
-    static constexpr std::size_t kBlock = 1 << 16;
+    static constexpr std::size_t kBlock = 1 << 15;
     void AppendAcross(std::string_view piece);
     // The open block is full: handed to the writer and replaced by a new one, or kept and a new one opened.
     void NextBlock();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -78,22 +79,25 @@ bool WriteAllPieces(int fd, std::span<const std::span<const std::uint8_t>> piece
     errno = ENOSPC;
     return false;
   }
-  std::vector<iovec> vectors;
-  vectors.reserve(std::min<std::size_t>(pieces.size(), IOV_MAX));
+  // On the stack: the writing threads share the process's allocator with the
+  // thread that hands them the pieces, and would take its lock for this.
+  constexpr std::size_t kVectors = 64;
+  static_assert(kVectors <= IOV_MAX);
+  std::array<iovec, kVectors> vectors;
   std::size_t next = 0;
   while (next < pieces.size()) {
-    vectors.clear();
-    for (; next < pieces.size() && vectors.size() < IOV_MAX; ++next)
+    std::size_t count = 0;
+    for (; next < pieces.size() && count < kVectors; ++next)
       if (!pieces[next].empty())
-        vectors.push_back({const_cast<std::uint8_t*>(pieces[next].data()), pieces[next].size()});
+        vectors[count++] = {const_cast<std::uint8_t*>(pieces[next].data()), pieces[next].size()};
     std::size_t first = 0;
-    while (first < vectors.size()) {
-      ssize_t put = ::writev(fd, vectors.data() + first, static_cast<int>(vectors.size() - first));
+    while (first < count) {
+      ssize_t put = ::writev(fd, vectors.data() + first, static_cast<int>(count - first));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) return false;
       // A short write: what was taken is passed over, a piece taken in part goes on from there.
       auto left = static_cast<std::size_t>(put);
-      while (first < vectors.size() && left >= vectors[first].iov_len) left -= vectors[first++].iov_len;
+      while (first < count && left >= vectors[first].iov_len) left -= vectors[first++].iov_len;
       if (left > 0) {
         vectors[first].iov_base = static_cast<std::uint8_t*>(vectors[first].iov_base) + left;
         vectors[first].iov_len -= left;

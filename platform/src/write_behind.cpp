@@ -1,5 +1,6 @@
 #include "platform/write_behind.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -26,7 +27,7 @@ WriteBehind::~WriteBehind() {
     std::lock_guard lock(mutex_);
     abandon_ = true;
   }
-  changed_.notify_all();
+  wake_.Wake();
   if (writer_.joinable()) writer_.join();
 }
 
@@ -35,33 +36,77 @@ void WriteBehind::Hand(std::shared_ptr<const void> owner, std::vector<std::span<
     if (file_ && !file_->Write(pieces)) Fail();
     return;
   }
+  std::deque<Run> written;
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     // Once a write failed, nothing more is kept for the file.
     if (failed_) return;
     runs_.push_back({std::move(owner), std::move(pieces)});
+    wake = sleep_ == Sleep::kUntilHanded || (sleep_ == Sleep::kTimed && runs_.size() >= kWakeAtRuns);
+    if (wake) sleep_ = Sleep::kAwake;
+    written.swap(written_);
   }
-  changed_.notify_all();
+  if (wake) wake_.Wake();
+}
+
+void WriteBehind::SleepUntilRuns(std::unique_lock<std::mutex>& lock) {
+  using Clock = std::chrono::steady_clock;
+  const auto slept = Clock::now();
+  const auto timer = slept + pace_;
+  bool timed = true;
+  for (;;) {
+    if (abandon_ || last_ || runs_.size() >= (timed ? kWakeAtRuns : 1)) break;
+    const auto now = Clock::now();
+    if (timed && now >= timer) {
+      if (!runs_.empty()) break;
+      // Nothing came in the time: the next run wakes the thread.
+      timed = false;
+      pace_ = std::min(pace_ * 2, kMostPace);
+      continue;
+    }
+    sleep_ = timed ? Sleep::kTimed : Sleep::kUntilHanded;
+    const std::uint32_t seen = wake_.Read();
+    lock.unlock();
+    if (timed)
+      wake_.SleepFor(seen, std::chrono::ceil<std::chrono::microseconds>(timer - now));
+    else
+      wake_.Sleep(seen);
+    lock.lock();
+    sleep_ = Sleep::kAwake;
+  }
+  if (timed && !runs_.empty()) {
+    // The pace the runs came at over this sleep sets the next one.
+    const auto perRun = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - slept) /
+                        static_cast<long>(runs_.size());
+    pace_ = std::clamp((pace_ + perRun * static_cast<long>(kTargetRuns)) / 2, kLeastPace, kMostPace);
+  }
 }
 
 void WriteBehind::WriteRuns() {
+  PreciseTimers();
   auto file = std::make_unique<AtomicFile>(path_);
   bool ok = file->Ok();
   std::unique_lock lock(mutex_);
+  std::deque<Run> taken;
   for (;;) {
-    changed_.wait(lock, [&] { return abandon_ || !runs_.empty() || last_; });
+    if (runs_.empty()) SleepUntilRuns(lock);
     if (abandon_ || !ok || runs_.empty()) break;
-    Run run = std::move(runs_.front());
-    runs_.pop_front();
+    taken.swap(runs_);
     lock.unlock();
-    ok = file->Write(run.pieces);
-    run.owner.reset();
+    for (const Run& run : taken) {
+      ok = file->Write(run.pieces);
+      if (!ok) break;
+    }
     if (ok) file->StartWriteOut();
     lock.lock();
+    for (Run& run : taken) written_.push_back(std::move(run));
+    taken.clear();
   }
   // The failure is told as this thread noted it.
   if (!ok) why_ = WriteFailureReason();
   failed_ = !ok;
+  for (Run& run : runs_) written_.push_back(std::move(run));
   runs_.clear();
   if (ok && !abandon_) file_ = std::move(file);
 }
@@ -71,8 +116,9 @@ std::unique_ptr<AtomicFile> WriteBehind::Finish(std::string& why) {
     std::lock_guard lock(mutex_);
     last_ = true;
   }
-  changed_.notify_all();
+  wake_.Wake();
   if (writer_.joinable()) writer_.join();
+  written_.clear();
   why = why_;
   return std::move(file_);
 }

@@ -3,7 +3,7 @@
 // goes on; the caller completes the file once every run is written. Where no
 // thread can be started, each run is written as it is handed over.
 #pragma once
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/binio.h"
+#include "platform/wake_word.h"
 
 namespace plat {
 
@@ -39,13 +40,35 @@ class WriteBehind {
     std::shared_ptr<const void> owner;
     std::vector<std::span<const std::uint8_t>> pieces;
   };
+  // How the writing thread sleeps, and so what wakes it.
+  enum class Sleep { kAwake, kTimed, kUntilHanded };
+  // The writing thread sleeps on a timer of its own, set to when about
+  // kTargetRuns will have come at the pace they came so far: a wake sent
+  // from the caller costs it tens of microseconds on a virtual machine, one
+  // from the thread's own timer costs the caller nothing. The caller wakes it
+  // only when kWakeAtRuns are waiting (the bytes held stay few), or when the
+  // timer found none (then at the next run).
+  static constexpr std::size_t kTargetRuns = 2;
+  static constexpr std::size_t kWakeAtRuns = 3;
+  static constexpr std::chrono::microseconds kFirstPace{500};
+  static constexpr std::chrono::microseconds kLeastPace{50};
+  static constexpr std::chrono::microseconds kMostPace{10000};
+
   void WriteRuns();
+  // Sleeps until there are runs to write or the file is finished or
+  // abandoned; with the lock held.
+  void SleepUntilRuns(std::unique_lock<std::mutex>& lock);
   void Fail();  // notes the failure just told by the writer, and drops the file
 
   const std::string path_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  WakeWord wake_;  // the writing thread sleeps on it
+  Sleep sleep_ = Sleep::kAwake;
+  std::chrono::microseconds pace_ = kFirstPace;  // the writing thread's timer, kept by it alone
   std::deque<Run> runs_;  // handed over and not yet written
+  // Written, their bytes freed by the caller's thread, which made them: a
+  // thread freeing another's memory takes the allocator's lock from under it.
+  std::deque<Run> written_;
   bool last_ = false;     // no run comes after those handed over
   bool abandon_ = false;  // the file is not wanted: the thread stops at once
   bool failed_ = false;   // the file could not be created or written
