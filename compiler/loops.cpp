@@ -18,19 +18,20 @@ constexpr int kMarkFor = 2;
 // loop cannot step (float, string, flag, persistent data, by-reference
 // parameters) is refused, saying what counts instead. Empty when it can.
 std::string LoopVariableRefusal(const std::string& name, int code) {
-  const std::string whole = ": a For counter must be a whole-number variable";
+  static constexpr std::string_view whole = ": a For counter must be a whole-number variable";
   const char* kind = code == kTypeFloat    ? "Float"
                      : code == kTypeString ? "String"
                      : code == kTypeBit    ? "Bit"
                      : code == kTypeBoolean ? "Boolean"
                      : code == kTypeLabel  ? "label"
                                            : nullptr;
-  if (kind) return "'" + name + "' is a " + kind + whole + " (Byte, Short, Integer, Word, Long or DWord)";
+  if (kind) return "'" + name + "' is a " + kind + std::string(whole) + " (Byte, Short, Integer, Word, Long or DWord)";
   if (code > 100)
-    return "'" + name + "' is a parameter passed by reference" + whole +
+    return "'" + name + "' is a parameter passed by reference" + std::string(whole) +
            " of the procedure; count in one and set the parameter from it";
   if (code >= kTypePersistentByte)
-    return "'" + name + "' is persistent" + whole + " of the program; count in one of its type and store the count";
+    return "'" + name + "' is persistent" + std::string(whole) +
+           " of the program; count in one of its type and store the count";
   return {};
 }
 

@@ -12,14 +12,18 @@ namespace brisbc {
 CSymbolTable::CSymbolTable(CParser& parser) : parser_(parser) { undefObj_.name = "undef"; }
 
 void CSymbolTable::OpenScope() {
-  scopes_.emplace_back();
+  scopes_.emplace_back().bound = std::move(spareBound_);
+  spareBound_.clear();
   ++curLevel_;
 }
 
 void CSymbolTable::CloseScope() {
   if (scopes_.empty()) return;
-  const Scope& scope = scopes_.back();
+  Scope& scope = scopes_.back();
   for (auto slot = scope.bound.rbegin(); slot != scope.bound.rend(); ++slot) **slot = (**slot)->shadowed;
+  spare_.splice(spare_.end(), scope.symbols);
+  scope.bound.clear();
+  spareBound_ = std::move(scope.bound);
   scopes_.pop_back();
   --curLevel_;
 }
@@ -28,7 +32,13 @@ CSymbol* CSymbolTable::NewObj(const std::string& name, int kind, int type, std::
   if (scopes_.empty()) OpenScope();
   Scope& scope = scopes_.back();
   // Built in its place in the scope: a symbol is large, and most are never moved.
-  CSymbol& added = scope.symbols.emplace_back();
+  if (spare_.empty()) {
+    scope.symbols.emplace_back();
+  } else {
+    scope.symbols.splice(scope.symbols.end(), spare_, spare_.begin());
+    scope.symbols.back().Renew();
+  }
+  CSymbol& added = scope.symbols.back();
   added.name = plat::ToLowerAscii(name);
   added.kind = kind;
   added.type = type;

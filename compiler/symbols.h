@@ -36,6 +36,16 @@ struct CSymbol {
     if (stringLength > 0) return stringLength;
     return dimensions.empty() ? 0 : dimensions.back();
   }
+  // As a new symbol, keeping the room its name and dimensions had.
+  void Renew() {
+    std::string keptName = std::move(name);
+    std::vector<std::int32_t> keptDimensions = std::move(dimensions);
+    *this = CSymbol{};
+    keptName.clear();
+    keptDimensions.clear();
+    name = std::move(keptName);
+    dimensions = std::move(keptDimensions);
+  }
 };
 
 class CSymbolTable {
@@ -63,6 +73,10 @@ class CSymbolTable {
     std::vector<CSymbol**> bound;  // the names whose visible symbol this scope set
   };
   std::vector<Scope> scopes_;
+  // The symbols of closed scopes, renewed for the next ones: a procedure's
+  // locals take no allocation once an earlier procedure had as many.
+  std::list<CSymbol> spare_;
+  std::vector<CSymbol**> spareBound_;
   // The visible symbol of each lower-case name (null once none is): one
   // look-up finds a name whatever the depth of scopes; each symbol keeps the
   // one it hides, which its scope's closing makes visible again.

@@ -94,6 +94,42 @@ TEST(Declarations, LocalVariablesStartAtZero) {
   EXPECT_EQ(p.Texts(2), std::vector<std::string>{"#define _C_max 7"});
 }
 
+// A procedure's names are its own: what an earlier procedure declared under
+// the same names (arrays, strings, parameters by reference) leaves nothing in
+// them.
+TEST(Declarations, NamesOfAnEarlierProcedureLeaveNothingBehind) {
+  const std::string second =
+      "Sub Later(ByVal p As Word)\n"
+      "  Dim s As String * 4\n"
+      "  Dim k As Byte\n"
+      "  Dim q As Byte\n"
+      "  s = \"xyz\"\n"
+      "  k = 1\n"
+      "  q = k + 1\n"
+      "  p = q\n"
+      "End Sub\n";
+  const std::string first =
+      "Sub Earlier(ByRef p As Word)\n"
+      "  Dim s(3) As String * 8\n"
+      "  Dim k(1, 2) As Word\n"
+      "  Dim q(2) As Long\n"
+      "  s(1) = \"ab\"\n"
+      "  q(1) = k(0, 1)\n"
+      "  p = q(1)\n"
+      "End Sub\n";
+  const auto linesOfSecond = [](const CompiledProgram& p) {
+    const std::vector<std::string> lines = p.CLines();
+    const auto from = std::find(lines.begin(), lines.end(), "void later(unsigned int p) {");
+    return std::vector<std::string>(from, lines.end());
+  };
+  CompiledProgram alone(second + kMain);
+  CompiledProgram after(first + second + kMain);
+  EXPECT_EQ(alone.c.run.err, alone.Errors({}));
+  EXPECT_EQ(after.c.run.err, after.Errors({}));
+  EXPECT_GT(linesOfSecond(alone).size(), 8u);
+  EXPECT_EQ(linesOfSecond(after), linesOfSecond(alone));
+}
+
 TEST(Declarations, IntegerConstantsKeepTheirTextAndValue) {
   // Each constant's value shows as the bound of an array declared with it.
   CompiledProgram p(
