@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "output_place.h"
+#include "replaced_files.h"
 #include "platform/binio.h"
 #include "unique_file.h"
 #include "write_failure.h"
@@ -342,17 +343,21 @@ detail::Fd HoldReplaced(int folder, const std::string& name) {
 }
 
 // A large replaced file ends on a thread of its own, beside the caller's
-// further work; a small one, or one where no thread can be had, here. errno
-// stays as the rename left it.
+// further work, or is left to the process's end; a small one, or one where no
+// thread can be had, here. errno stays as the rename left it.
 void LetGo(detail::Fd held) {
   constexpr off_t kLarge = off_t{1} << 16;
   const int saved = errno;
   struct stat st;
   if (held && ::fstat(held.Get(), &st) == 0 && st.st_size >= kLarge) {
-    try {
-      std::thread([fd = held.Get()] { ::close(fd); }).detach();
+    if (detail::LeaveToProcessEnd(held.Get())) {
       held.Release();
-    } catch (const std::system_error&) {
+    } else {
+      try {
+        std::thread([fd = held.Get()] { ::close(fd); }).detach();
+        held.Release();
+      } catch (const std::system_error&) {
+      }
     }
   }
   held.Reset();
