@@ -147,7 +147,6 @@ class AtomicFile {
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush = Flush::kToDisk);
 bool WriteFileAtomic(const std::string& path, std::string_view text, Flush flush = Flush::kToDisk);
 
-
 // For an output that is written as it goes (a log another program follows):
 // the file itself is opened, found as AtomicFile finds it (links followed only
 // where no other user could have planted them), created exclusively with the
