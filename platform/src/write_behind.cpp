@@ -88,20 +88,18 @@ void WriteBehind::WriteRuns() {
   auto file = std::make_unique<AtomicFile>(path_);
   bool ok = file->Ok();
   std::unique_lock lock(mutex_);
-  std::deque<Run> taken;
   for (;;) {
     if (runs_.empty()) SleepUntilRuns(lock);
     if (abandon_ || !ok || runs_.empty()) break;
-    taken.swap(runs_);
+    // One run at a time, each given back as soon as it is written: a writer
+    // slowed by the disk holds no more than the runs still waiting.
+    Run run = std::move(runs_.front());
+    runs_.pop_front();
     lock.unlock();
-    for (const Run& run : taken) {
-      ok = file->Write(run.pieces);
-      if (!ok) break;
-    }
+    ok = file->Write(run.pieces);
     if (ok) file->StartWriteOut();
     lock.lock();
-    for (Run& run : taken) written_.push_back(std::move(run));
-    taken.clear();
+    written_.push_back(std::move(run));
   }
   // The failure is told as this thread noted it.
   if (!ok) why_ = WriteFailureReason();
