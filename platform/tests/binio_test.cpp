@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -622,6 +624,41 @@ TEST(WriteBehind, RunsArriveInOrderAndFailuresAreTold) {
   std::string why;
   EXPECT_EQ(nullptr, nowhere.Finish(why));
   EXPECT_EQ("No such file or directory", why);
+}
+
+// The bytes of a run are freed by the thread that handed them over, never by
+// the writing thread, which would take the allocator's lock from under it.
+TEST(WriteBehind, WrittenRunsAreFreedByTheThreadThatHandedThem) {
+  ScratchFolder dir;
+  // Notes the thread that ends it.
+  struct Owner {
+    Owner(std::vector<std::thread::id>& e, std::mutex& m) : ends(&e), mutex(&m), text(1000, 'r') {}
+    Owner(const Owner&) = delete;
+    std::vector<std::thread::id>* ends;
+    std::mutex* mutex;
+    std::string text;
+    ~Owner() {
+      const std::lock_guard lock(*mutex);
+      ends->push_back(std::this_thread::get_id());
+    }
+  };
+  std::vector<std::thread::id> ends;
+  std::mutex mutex;
+  constexpr int kRuns = 200;
+  {
+    plat::WriteBehind behind(dir / "behind.bin");
+    for (int i = 0; i < kRuns; ++i) {
+      auto owner = std::make_shared<Owner>(ends, mutex);
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(owner->text.data()),
+                                                owner->text.size());
+      behind.Hand(std::move(owner), {bytes});
+    }
+    std::string why;
+    ASSERT_NE(nullptr, behind.Finish(why));
+  }
+  const std::lock_guard lock(mutex);
+  ASSERT_EQ(ends.size(), static_cast<std::size_t>(kRuns));
+  EXPECT_EQ(std::count(ends.begin(), ends.end(), std::this_thread::get_id()), kRuns);
 }
 
 // Where no thread can be started (a limit on processes), each run is written
