@@ -70,8 +70,8 @@ class CScanner {
   // The parser wakes it only when the timer is late and it runs short
   // (kUrgentFree free), or when the parser was so slow that the timer found
   // nothing free (then the thread waits for kWakeWhenFree).
-  static constexpr std::size_t kTargetFree = 6;
-  static constexpr std::size_t kUrgentFree = 12;
+  static constexpr std::size_t kTargetFree = 4;
+  static constexpr std::size_t kUrgentFree = 10;
   static constexpr std::size_t kWakeWhenFree = 6;
   static constexpr std::chrono::microseconds kFirstPace{150};
   static constexpr std::chrono::microseconds kLeastPace{10};

@@ -49,7 +49,7 @@ class WriteBehind {
   // only when kWakeAtRuns are waiting (the bytes held stay few), or when the
   // timer found none (then at the next run).
   static constexpr std::size_t kTargetRuns = 2;
-  static constexpr std::size_t kWakeAtRuns = 3;
+  static constexpr std::size_t kWakeAtRuns = 5;
   static constexpr std::chrono::microseconds kFirstPace{500};
   static constexpr std::chrono::microseconds kLeastPace{50};
   static constexpr std::chrono::microseconds kMostPace{10000};
