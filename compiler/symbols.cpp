@@ -45,7 +45,7 @@ CSymbol* CSymbolTable::NewObj(const std::string& name, int kind, int type, std::
   added.level = curLevel_;
   if (kind == kKindPeripheral) added.text = text;
   // One look-up: the first symbol of a name declared twice in a scope stays the visible one.
-  CSymbol*& visible = visible_.try_emplace(added.name, nullptr).first->second;
+  CSymbol*& visible = visible_.Slot(added.name);
   const bool first = !visible || visible->level != curLevel_;
   if (!first) parser_.ReportSemanticError("name declared twice");
   if (first) {
@@ -64,7 +64,7 @@ CSymbol* CSymbolTable::Find(const std::string& name, bool report) {
   const bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   if (!lower) lowered = plat::ToLowerAscii(name);
   const std::string& key = lower ? name : lowered;
-  if (const auto it = visible_.find(std::string_view(key)); it != visible_.end() && it->second) return it->second;
+  if (CSymbol* const* visible = visible_.Find(key); visible && *visible) return *visible;
   if (report) {
     std::string typeText;
     if (catalog::GetVariableDefine(name, typeText) == catalog::kDone) {
@@ -83,9 +83,10 @@ CSymbol* CSymbolTable::Find(const std::string& name, bool report) {
 }
 
 void CSymbolTable::Remove(const std::string& name) {
-  const auto it = visible_.find(plat::ToLowerAscii(name));
-  if (it == visible_.end() || !it->second) return;
-  CSymbol*& visible = it->second;
+  const std::string lowered = plat::ToLowerAscii(name);
+  CSymbol** const slot = visible_.Find(lowered);
+  if (!slot || !*slot) return;
+  CSymbol*& visible = *slot;
   CSymbol* const removed = visible;
   CSymbol* const hidden = removed->shadowed;
   Scope& scope = scopes_[static_cast<std::size_t>(removed->level)];
@@ -95,7 +96,7 @@ void CSymbolTable::Remove(const std::string& name) {
       s = scope.symbols.erase(s);
       continue;
     }
-    if (!next && s->name == it->first) next = &*s;  // a name declared twice stays findable
+    if (!next && s->name == lowered) next = &*s;  // a name declared twice stays findable
     ++s;
   }
   if (next) {

@@ -6,10 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "name_hash.h"
+#include "name_map.h"
 
 namespace brisbc {
 
@@ -80,7 +79,7 @@ class CSymbolTable {
   // The visible symbol of each lower-case name (null once none is): one
   // look-up finds a name whatever the depth of scopes; each symbol keeps the
   // one it hides, which its scope's closing makes visible again.
-  std::unordered_map<std::string, CSymbol*, NameHash, std::equal_to<>> visible_;
+  NameMap<CSymbol*> visible_;
 };
 
 }  // namespace brisbc
