@@ -1,6 +1,5 @@
 #include "scanner.h"
 
-#include <algorithm>
 #include <system_error>
 
 namespace brisbc {
@@ -37,7 +36,7 @@ void CScanner::WaitForFree(std::uint64_t readSoFar) {
   using Clock = std::chrono::steady_clock;
   const std::uint64_t noneFree = readSoFar - kBatches;  // freed_ while every batch is read
   const auto slept = Clock::now();
-  const auto timer = slept + pace_;
+  const auto timer = slept + pace_.Length();
   bool timed = true;
   std::uint64_t free = 0;
   for (;;) {
@@ -58,15 +57,11 @@ void CScanner::WaitForFree(std::uint64_t readSoFar) {
     if (free > 0) break;
     // The parser took longer than the timer: from here on it wakes the thread.
     timed = false;
-    pace_ = std::min(pace_ * 2, kMostPace);
+    pace_.Lengthen();
   }
   wakeReaderAt_.store(0);
-  if (timed && free > 0) {
-    // The parser's pace over this sleep sets the next one.
-    const auto perBatch =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - slept) / static_cast<long>(free);
-    pace_ = std::clamp((pace_ + perBatch * static_cast<long>(kTargetFree)) / 2, kLeastPace, kMostPace);
-  }
+  // The parser's pace over this sleep sets the next one.
+  if (timed && free > 0) pace_.Learn(Clock::now() - slept, free);
 }
 
 void CScanner::Fill(Batch& batch) {

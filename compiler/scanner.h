@@ -101,7 +101,7 @@ class CScanner {
   std::atomic<bool> stopping_{false};
   plat::WakeWord readerWake_;
   plat::WakeWord parserWake_;
-  std::chrono::microseconds pace_ = kFirstPace;  // the reading thread's timer, kept by it alone
+  plat::SleepPace pace_{kFirstPace, kLeastPace, kMostPace, kTargetFree};  // the reading thread's timer, kept by it alone
   std::thread reader_;  // not joinable where no thread could be started: Take reads
 
   // The parser's side: the batches it holds, the first being handed out from

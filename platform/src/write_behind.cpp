@@ -1,6 +1,5 @@
 #include "platform/write_behind.h"
 
-#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -53,7 +52,7 @@ void WriteBehind::Hand(std::shared_ptr<const void> owner, std::vector<std::span<
 void WriteBehind::SleepUntilRuns(std::unique_lock<std::mutex>& lock) {
   using Clock = std::chrono::steady_clock;
   const auto slept = Clock::now();
-  const auto timer = slept + pace_;
+  const auto timer = slept + pace_.Length();
   bool timed = true;
   for (;;) {
     if (abandon_ || last_ || runs_.size() >= (timed ? kWakeAtRuns : 1)) break;
@@ -62,7 +61,7 @@ void WriteBehind::SleepUntilRuns(std::unique_lock<std::mutex>& lock) {
       if (!runs_.empty()) break;
       // Nothing came in the time: the next run wakes the thread.
       timed = false;
-      pace_ = std::min(pace_ * 2, kMostPace);
+      pace_.Lengthen();
       continue;
     }
     sleep_ = timed ? Sleep::kTimed : Sleep::kUntilHanded;
@@ -75,12 +74,8 @@ void WriteBehind::SleepUntilRuns(std::unique_lock<std::mutex>& lock) {
     lock.lock();
     sleep_ = Sleep::kAwake;
   }
-  if (timed && !runs_.empty()) {
-    // The pace the runs came at over this sleep sets the next one.
-    const auto perRun = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - slept) /
-                        static_cast<long>(runs_.size());
-    pace_ = std::clamp((pace_ + perRun * static_cast<long>(kTargetRuns)) / 2, kLeastPace, kMostPace);
-  }
+  // The pace the runs came at over this sleep sets the next one.
+  if (timed && !runs_.empty()) pace_.Learn(Clock::now() - slept, runs_.size());
 }
 
 void WriteBehind::WriteRuns() {

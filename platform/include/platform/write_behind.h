@@ -64,7 +64,7 @@ class WriteBehind {
   std::mutex mutex_;
   WakeWord wake_;  // the writing thread sleeps on it
   Sleep sleep_ = Sleep::kAwake;
-  std::chrono::microseconds pace_ = kFirstPace;  // the writing thread's timer, kept by it alone
+  SleepPace pace_{kFirstPace, kLeastPace, kMostPace, kTargetRuns};  // the writing thread's timer, kept by it alone
   std::deque<Run> runs_;  // handed over and not yet written
   // Written, their bytes freed by the caller's thread, which made them: a
   // thread freeing another's memory takes the allocator's lock from under it.
