@@ -342,17 +342,19 @@ detail::Fd HoldReplaced(int folder, const std::string& name) {
   return detail::Fd(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// A large replaced file ends on a thread of its own, beside the caller's
-// further work, or is left to the process's end; a small one, or one where no
-// thread can be had, here. errno stays as the rename left it.
+// A replaced file that holds blocks is left to the process's end where the
+// program asks for it: freeing even one block waits for the device. Elsewhere
+// a large one ends on a thread of its own, beside the caller's further work;
+// a small one, or one where no thread can be had, here. errno stays as the
+// rename left it.
 void LetGo(detail::Fd held) {
   constexpr off_t kLarge = off_t{1} << 16;
   const int saved = errno;
   struct stat st;
-  if (held && ::fstat(held.Get(), &st) == 0 && st.st_size >= kLarge) {
+  if (held && ::fstat(held.Get(), &st) == 0 && st.st_blocks > 0) {
     if (detail::LeaveToProcessEnd(held.Get())) {
       held.Release();
-    } else {
+    } else if (st.st_size >= kLarge) {
       try {
         std::thread([fd = held.Get()] { ::close(fd); }).detach();
         held.Release();

@@ -36,11 +36,16 @@ TEST(ReplacedFiles, AreKeptToTheEndAndEndedByAChildProcess) {
   const std::string first(1 << 20, 'a'), second(1 << 20, 'b'), small = "c";
   ASSERT_TRUE(plat::WriteFileAtomic(path, first, plat::Flush::kNone));
   ASSERT_TRUE(plat::WriteFileAtomic(path, second, plat::Flush::kNone));
+  // A small file's blocks cost the same wait to free as a large one's first.
   const std::string smallPath = dir.Path() + "/small.lst";
   ASSERT_TRUE(plat::WriteFileAtomic(smallPath, small, plat::Flush::kNone));
   ASSERT_TRUE(plat::WriteFileAtomic(smallPath, small, plat::Flush::kNone));
-  // The large file replaced is still held here; the small one ended in its save.
-  EXPECT_EQ(HeldRemovedFiles().size(), 1u);
+  // An empty file holds no blocks: it ends in its save.
+  const std::string emptyPath = dir.Path() + "/empty.lst";
+  ASSERT_TRUE(plat::WriteFileAtomic(emptyPath, std::string(), plat::Flush::kNone));
+  ASSERT_TRUE(plat::WriteFileAtomic(emptyPath, std::string(), plat::Flush::kNone));
+  // Both files replaced that held data are still held here.
+  EXPECT_EQ(HeldRemovedFiles().size(), 2u);
 
   plat::LetReplacedFilesGo();
   EXPECT_TRUE(HeldRemovedFiles().empty());

@@ -4,8 +4,9 @@
 // beside the program's further work; a program that ends right after its
 // saves would still wait for those threads as it ends.
 //
-// A program linked with this library instead keeps every large replaced file
-// (in its own code and in the libraries it loads) until LetReplacedFilesGo,
+// A program linked with this library instead keeps every replaced file that
+// holds data, small ones too, since freeing even one block waits for such a
+// disk (in its own code and in the libraries it loads) until LetReplacedFilesGo,
 // its last step: a short-lived child process then ends them, so that the
 // program's end does not wait for their space to be freed.
 #pragma once
