@@ -126,16 +126,30 @@ int SaveGlobalList(std::int32_t listType) {
   if (listType != -1) return 0;
   // A list that cannot be written is skipped; the others are still saved.
   // A large list is megabytes of records, most of the time in the kernel's
-  // writes: each is saved on a thread of its own. The small ones go first:
-  // the blocks of the large files they replace are freed meanwhile, which
-  // holds up any save in the folder on a disk that is told of freed blocks.
+  // writes. One written ahead hands its last records to its thread first, to
+  // be written while the small lists are saved; it is then only completed,
+  // here. One not written ahead is saved on a thread of its own. The small
+  // ones go first: the blocks of the large files they replace are freed
+  // meanwhile, which holds up any save in the folder on a disk that is told
+  // of freed blocks.
   std::array<int, kGlobalListOrder.size()> failed{};
+  std::array<bool, kGlobalListOrder.size()> writtenAhead{};
+  for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i) {
+    const auto type = kGlobalListOrder[i];
+    if (const auto& preSave = PreSaves()[static_cast<std::size_t>(type)]) {
+      preSave->Close(*GlobalList(type));
+      writtenAhead[i] = true;
+    }
+  }
   {
     for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
-      if (GlobalList(kGlobalListOrder[i])->Count() < kLargeListRecords) failed[i] = SaveOne(kGlobalListOrder[i]);
+      if (!writtenAhead[i] && GlobalList(kGlobalListOrder[i])->Count() < kLargeListRecords)
+        failed[i] = SaveOne(kGlobalListOrder[i]);
+    for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
+      if (writtenAhead[i]) failed[i] = SaveOne(kGlobalListOrder[i]);
     std::vector<std::jthread> savers;
     for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
-      if (GlobalList(kGlobalListOrder[i])->Count() >= kLargeListRecords) {
+      if (!writtenAhead[i] && GlobalList(kGlobalListOrder[i])->Count() >= kLargeListRecords) {
         try {
           savers.emplace_back([&failed, i] { failed[i] = SaveOne(kGlobalListOrder[i]); });
         } catch (const std::system_error&) {

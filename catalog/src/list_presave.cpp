@@ -62,11 +62,18 @@ bool ListPreSave::Holds(const CExPtrList& list) const {
   return runs_.back()->end == list.Count();
 }
 
-bool ListPreSave::Finish(const CExPtrList& list) {
-  if (list.path != path_) return false;
+void ListPreSave::Close(const CExPtrList& list) {
+  if (closed_) return;
+  closed_ = true;
   Take(list);
   HandOver();
-  // The thread writes the last runs meanwhile.
+  file_.HandedAll();
+}
+
+bool ListPreSave::Finish(const CExPtrList& list) {
+  if (list.path != path_) return false;
+  // The thread writes the last runs while the runs are checked.
+  Close(list);
   if (!Holds(list)) return false;
   std::string why;
   const std::unique_ptr<plat::AtomicFile> file = file_.Finish(why);

@@ -25,6 +25,11 @@ class ListPreSave {
   // Lays out the records appended since the last call; each run of about a
   // quarter MiB of the file goes to the writing thread.
   void Take(const CExPtrList& list);
+  // Hands the records of `list` not yet laid out to the writing thread as
+  // the last run, to be written while the caller goes on; Finish then only
+  // checks and completes; a record appended between the two leaves nothing
+  // replaced, as any other change.
+  void Close(const CExPtrList& list);
   // Writes the rest of `list` and puts the file in place: false, with
   // nothing replaced, when the list or its path is not the one written ahead
   // or a write failed.
@@ -44,6 +49,7 @@ class ListPreSave {
   const std::string path_;
   std::uint64_t generation_ = 0;  // the list's, when its first records were laid out
   bool begun_ = false;
+  bool closed_ = false;  // the last run is handed over
   Run open_;  // the run being laid out; its end is the records laid out so far
   std::vector<std::shared_ptr<const Run>> runs_;  // handed over, in file order
   plat::WriteBehind file_;

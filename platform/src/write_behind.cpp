@@ -39,8 +39,13 @@ void WriteBehind::Hand(std::shared_ptr<const void> owner, std::vector<std::span<
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    // Once a write failed, nothing more is kept for the file.
+    // Once a write failed, nothing more is kept for the file; a run after
+    // the last cannot be in it, and the file is not given.
     if (failed_) return;
+    if (last_) {
+      lateRun_ = true;
+      return;
+    }
     runs_.push_back({std::move(owner), std::move(pieces)});
     wake = sleep_ == Sleep::kUntilHanded || (sleep_ == Sleep::kTimed && runs_.size() >= kWakeAtRuns);
     if (wake) sleep_ = Sleep::kAwake;
@@ -104,15 +109,21 @@ void WriteBehind::WriteRuns() {
   if (ok && !abandon_) file_ = std::move(file);
 }
 
-std::unique_ptr<AtomicFile> WriteBehind::Finish(std::string& why) {
+void WriteBehind::HandedAll() {
   {
     std::lock_guard lock(mutex_);
+    if (last_) return;
     last_ = true;
   }
   wake_.Wake();
+}
+
+std::unique_ptr<AtomicFile> WriteBehind::Finish(std::string& why) {
+  HandedAll();
   if (writer_.joinable()) writer_.join();
   written_.clear();
   why = why_;
+  if (lateRun_) return nullptr;
   return std::move(file_);
 }
 

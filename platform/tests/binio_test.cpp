@@ -626,6 +626,36 @@ TEST(WriteBehind, RunsArriveInOrderAndFailuresAreTold) {
   EXPECT_EQ("No such file or directory", why);
 }
 
+// The last run is told ahead of the finish, so that the thread writes it
+// meanwhile; a run handed after that cannot be in the file, and none is given.
+TEST(WriteBehind, ARunHandedAfterTheLastLeavesTheOldFile) {
+  ScratchFolder dir;
+  const std::string file = dir / "behind.bin";
+  WriteBytes(file, "old");
+  const auto hand = [](plat::WriteBehind& behind, const char* text) {
+    auto kept = std::make_shared<const std::string>(text);
+    behind.Hand(kept, {std::span(reinterpret_cast<const std::uint8_t*>(kept->data()), kept->size())});
+  };
+  std::string why;
+  {
+    plat::WriteBehind behind(file);
+    hand(behind, "first|");
+    behind.HandedAll();
+    hand(behind, "late|");
+    EXPECT_EQ(nullptr, behind.Finish(why));
+  }
+  EXPECT_EQ("old", ReadBytes(file));
+  EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+  plat::WriteBehind behind(file);
+  hand(behind, "first|");
+  hand(behind, "last|");
+  behind.HandedAll();
+  const std::unique_ptr<plat::AtomicFile> done = behind.Finish(why);
+  ASSERT_NE(nullptr, done);
+  ASSERT_TRUE(done->Commit(plat::Flush::kNone));
+  EXPECT_EQ("first|last|", ReadBytes(file));
+}
+
 // The bytes of a run are freed by the thread that handed them over, never by
 // the writing thread, which would take the allocator's lock from under it.
 TEST(WriteBehind, WrittenRunsAreFreedByTheThreadThatHandedThem) {

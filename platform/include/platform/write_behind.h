@@ -30,6 +30,9 @@ class WriteBehind {
   // A run: pieces written one after another, their bytes held by `owner`
   // until then.
   void Hand(std::shared_ptr<const void> owner, std::vector<std::span<const std::uint8_t>> pieces);
+  // No run comes after those handed over: the thread writes them now, while
+  // the caller goes on, and Finish waits only for what is still unwritten.
+  void HandedAll();
   // Waits until every run handed over is written, and gives the file for
   // the caller to complete (WriteAt, Commit); null when it could not be
   // created or a write failed, `why` then giving the reason as WriteFailureReason does.
@@ -70,6 +73,7 @@ class WriteBehind {
   // thread freeing another's memory takes the allocator's lock from under it.
   std::deque<Run> written_;
   bool last_ = false;     // no run comes after those handed over
+  bool lateRun_ = false;  // one came all the same: the file is not whole
   bool abandon_ = false;  // the file is not wanted: the thread stops at once
   bool failed_ = false;   // the file could not be created or written
   std::unique_ptr<AtomicFile> file_;  // once the thread has written every run; from the start without a thread
