@@ -5,7 +5,6 @@
 namespace brisbc {
 
 CScanner::CScanner(const std::string& path) : tokenizer_(path), batches_(kBatches) {
-  for (Batch& batch : batches_) batch.tokens.resize(kBatchTokens);
   try {
     reader_ = std::thread([this] { Read(); });
   } catch (const std::system_error&) {
@@ -65,6 +64,8 @@ void CScanner::WaitForFree(std::uint64_t readSoFar) {
 }
 
 void CScanner::Fill(Batch& batch) {
+  // Made by the thread that first fills it: the reader's, beside the pre-scan.
+  if (batch.tokens.empty()) batch.tokens.resize(kBatchTokens);
   batch.count = 0;
   try {
     while (batch.count < kBatchTokens) {
