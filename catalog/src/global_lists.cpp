@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalog/expansion_support.h"
@@ -52,12 +53,12 @@ int SaveOne(std::int32_t listType) {
   return errno ? errno : EIO;
 }
 
-std::int32_t AppendText(std::int32_t listType, std::u16string_view text) {
+std::int32_t AppendText(std::int32_t listType, std::u16string text) {
   // A text record holds 2047 units; a longer text is refused, not cut.
   if (text.size() >= kTextRecordUnits) return static_cast<std::int32_t>(kListRecordFailed);
   std::lock_guard<std::mutex> lock(GlobalListsMutex());
   CExPtrList& list = *GlobalList(listType);
-  list.Append(TextRecord{std::u16string(text)});
+  list.Append(TextRecord{std::move(text)});
   std::unique_ptr<ListPreSave>& preSave = PreSaves()[static_cast<std::size_t>(listType)];
   if (!preSave && gWritingAhead && list.Count() >= kLargeListRecords && !list.path.empty())
     preSave = std::make_unique<ListPreSave>(list.path);
@@ -85,8 +86,8 @@ void InitialGlobalLists() {
   BeginLookupPhase();
 }
 
-std::int32_t WriteGlobalDefine(std::u16string_view text) { return AppendText(kGlobalDefineList, text); }
-std::int32_t WriteFunctionName(std::u16string_view name) { return AppendText(kFunctionNameList, name); }
+std::int32_t WriteGlobalDefine(std::u16string text) { return AppendText(kGlobalDefineList, std::move(text)); }
+std::int32_t WriteFunctionName(std::u16string name) { return AppendText(kFunctionNameList, std::move(name)); }
 
 std::int32_t WritePeripheralName(std::string_view typeName, std::string_view name, std::int32_t nameLength,
                                  std::uint16_t id) {

@@ -23,9 +23,10 @@ std::mutex& GlobalListsMutex();
 // Gives every global list its type and its path in the temporary folder.
 void InitialGlobalLists();
 
-// Writers: 1, or 2020 when the text or name does not fit its record.
-std::int32_t WriteGlobalDefine(std::u16string_view text);
-std::int32_t WriteFunctionName(std::u16string_view name);
+// Writers: 1, or 2020 when the text or name does not fit its record. The
+// record takes the text itself.
+std::int32_t WriteGlobalDefine(std::u16string text);
+std::int32_t WriteFunctionName(std::u16string name);
 std::int32_t WritePeripheralName(std::string_view typeName, std::string_view name, std::int32_t nameLength,
                                  std::uint16_t id);
 std::int32_t WriteROMData(std::uint8_t address, const std::uint8_t* data, std::uint8_t length);
