@@ -128,11 +128,10 @@ int SaveGlobalList(std::int32_t listType) {
   // A list that cannot be written is skipped; the others are still saved.
   // A large list is megabytes of records, most of the time in the kernel's
   // writes. One written ahead hands its last records to its thread first, to
-  // be written while the small lists are saved; it is then only completed,
-  // here. One not written ahead is saved on a thread of its own. The small
-  // ones go first: the blocks of the large files they replace are freed
-  // meanwhile, which holds up any save in the folder on a disk that is told
-  // of freed blocks.
+  // be written while the small lists are saved, and is then only completed
+  // here; one not written ahead is saved on a thread of its own. The small
+  // ones go first: a large file replaced may free its blocks meanwhile, which
+  // holds up any save in the folder on a disk that is told of freed blocks.
   std::array<int, kGlobalListOrder.size()> failed{};
   std::array<bool, kGlobalListOrder.size()> writtenAhead{};
   for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i) {

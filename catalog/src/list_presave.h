@@ -26,9 +26,9 @@ class ListPreSave {
   // quarter MiB of the file goes to the writing thread.
   void Take(const CExPtrList& list);
   // Hands the records of `list` not yet laid out to the writing thread as
-  // the last run, to be written while the caller goes on; Finish then only
-  // checks and completes; a record appended between the two leaves nothing
-  // replaced, as any other change.
+  // the last run, to be written while the caller goes on: Finish then only
+  // checks and completes. A record appended between the two is a change like
+  // any other, and leaves nothing replaced.
   void Close(const CExPtrList& list);
   // Writes the rest of `list` and puts the file in place: false, with
   // nothing replaced, when the list or its path is not the one written ahead

@@ -32,7 +32,8 @@ WriteBehind::~WriteBehind() {
 
 void WriteBehind::Hand(std::shared_ptr<const void> owner, std::vector<std::span<const std::uint8_t>> pieces) {
   if (!writer_.joinable()) {
-    if (file_ && !file_->Write(pieces)) Fail();
+    if (last_) lateRun_ = true;
+    else if (file_ && !file_->Write(pieces)) Fail();
     return;
   }
   std::deque<Run> written;

@@ -720,6 +720,12 @@ TEST(WriteBehind, WithoutAThreadRunsAreWrittenAsTheyAreHanded) {
     const std::unique_ptr<plat::AtomicFile> done = behind.Finish(why);
     if (!done || !done->Commit(plat::Flush::kNone)) return "not saved: " + why;
     if (ReadBytes(file) != whole) return "saved " + ReadBytes(file);
+    // A run after the last is not written here either.
+    plat::WriteBehind late(dir / "late.bin");
+    auto text = std::make_shared<const std::string>("late");
+    late.HandedAll();
+    late.Hand(text, {std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size())});
+    if (late.Finish(why)) return std::string("a run after the last was written");
     plat::WriteBehind nowhere(dir / "no/such/file");
     nowhere.Hand(nullptr, {});
     return nowhere.Finish(why) ? std::string("saved nowhere") : why;

@@ -32,10 +32,12 @@ class WriteBehind {
   void Hand(std::shared_ptr<const void> owner, std::vector<std::span<const std::uint8_t>> pieces);
   // No run comes after those handed over: the thread writes them now, while
   // the caller goes on, and Finish waits only for what is still unwritten.
+  // A run handed after this is not written, and Finish then gives no file.
   void HandedAll();
   // Waits until every run handed over is written, and gives the file for
   // the caller to complete (WriteAt, Commit); null when it could not be
-  // created or a write failed, `why` then giving the reason as WriteFailureReason does.
+  // created, a write failed (`why` then giving the reason as
+  // WriteFailureReason does) or a run came after HandedAll.
   std::unique_ptr<AtomicFile> Finish(std::string& why);
 
  private:
