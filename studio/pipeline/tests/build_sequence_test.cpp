@@ -407,6 +407,38 @@ TEST_F(BuildSequenceTest, AnOptionFileForAnotherChipStopsTheBuild) {
   EXPECT_TRUE(lines.contains(QStringLiteral("Controller type mismatch !"))) << lines.join(u'\n').toStdString();
 }
 
+// A program folder or a temporary folder whose path the make file cannot hold
+// stops Build and Compile before brisbc starts: the pane names the path and
+// why, once, and no tool's line follows. (Each run hands TMP back as it found
+// it when the next starts, so a test sets TMP once, before its first run.)
+class FolderTheMakeFileCannotHold : public BuildSequenceTest {
+ protected:
+  void ExpectStoppedBeforeBrisbc(const std::string& named) {
+    const std::vector<std::string> examples = Examples();
+    CopyExample(examples.front());
+    const QString path = QStringLiteral("The path ") + QString::fromStdString(named);
+    const QString why = QStringLiteral(" holds \" : \", which the builder would read as a rule");
+    for (const int command : {commands::kBuild, commands::kCompile}) {
+      SCOPED_TRACE(command == commands::kBuild ? "Build" : "Compile");
+      const QStringList lines = Build("src/" + examples.front() + ".brb", command);
+      EXPECT_EQ(lines.filter(path).filter(why).size(), 1) << lines.join(u'\n').toStdString();
+      EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    }
+  }
+};
+
+TEST_F(FolderTheMakeFileCannotHold, AProgramFolderWithARuleMarkStopsTheRunBeforeBrisbc) {
+  fs::create_directory_symlink(Path("prog"), Path("pro : g"));
+  sequencer_->SetProgramFolder(QPath("pro : g/"));
+  ExpectStoppedBeforeBrisbc(Path("pro : g/"));
+}
+
+TEST_F(FolderTheMakeFileCannotHold, ATemporaryFolderWithARuleMarkStopsTheRunBeforeBrisbc) {
+  fs::create_directories(Path("t : mp"));
+  UseTmp("t : mp");
+  ExpectStoppedBeforeBrisbc(Path("t : mp/run-"));
+}
+
 // When the builder fails, Compile runs the C compiler by itself so that its
 // errors reach the pane, named by the BrisBASIC source and line.
 TEST_F(BuildSequenceTest, CompileRunsTheCCompilerItselfWhenTheBuilderFails) {
