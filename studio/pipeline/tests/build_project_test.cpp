@@ -340,22 +340,16 @@ TEST_F(BuildProjectTest, RefusedPathsAndNamesStopBeforeAnyFileIsWritten) {
     EXPECT_TRUE(p->GetCompilerCFile().isEmpty());
     EXPECT_EQ(plat::testing::EntryCount(Path("tmp")), 0u);
   }
-  {  // An option file path with a line feed.
+  // Option file paths the make file cannot hold: with a line feed, and one the builder would read as a rule.
+  for (const auto& [name, shown] : {std::pair{"x\n.OPT", "x\\n.OPT"}, std::pair{"x : y.OPT", "x : y.OPT"}}) {
+    SCOPED_TRACE(shown);
     auto p = NewProject();
     ASSERT_TRUE(PrepareBuild(*p));
-    p->SetOptionFileName(QPath("prog/Bin/x\n.OPT"));
+    p->SetOptionFileName(QPath(std::string("prog/Bin/") + name));
     EXPECT_FALSE(p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK"))));
-    EXPECT_TRUE(p->LastError().contains(QStringLiteral("x\\n.OPT"))) << p->LastError().toStdString();
+    EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(shown))) << p->LastError().toStdString();
     EXPECT_FALSE(Exists("tmp/~~$$frame1.MAK"));
     EXPECT_FALSE(Exists("tmp/~C1"));
-  }
-  {  // An option file path the builder would read as a rule.
-    auto p = NewProject();
-    ASSERT_TRUE(PrepareBuild(*p));
-    p->SetOptionFileName(QPath("prog/Bin/x : y.OPT"));
-    EXPECT_FALSE(p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK"))));
-    EXPECT_TRUE(p->LastError().contains(QStringLiteral("x : y.OPT"))) << p->LastError().toStdString();
-    EXPECT_FALSE(Exists("tmp/~~$$frame1.MAK"));
   }
   {  // A library whose name holds a double quote.
     auto p = NewProject();
