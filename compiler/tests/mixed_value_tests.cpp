@@ -80,7 +80,10 @@ void RunValueCases(const std::vector<ValueCase>& cases) {
       EXPECT_NE(p.c.run.err.find(message), std::string::npos) << k.what << "\n" << p.c.run.err;
       continue;
     }
-    ASSERT_EQ(p.c.run.err, p.Errors({})) << k.what;
+    if (p.c.run.err != p.Errors({})) {
+      ADD_FAILURE() << k.what << "\n" << p.c.run.err;
+      continue;
+    }
     EXPECT_EQ(HostRecordDifferences(source, p.c.cText(), p.c.scratch.Dir()), "") << k.what << "\n" << p.c.cText();
   }
 }
