@@ -1,4 +1,3 @@
-#include "integer_operations.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"

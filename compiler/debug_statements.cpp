@@ -1,5 +1,4 @@
 #include "catalog_bridge.h"
-#include "integer_operations.h"
 #include "parser.h"
 #include "types.h"
 

@@ -27,7 +27,7 @@ void CParser::TakeMixedValue(int target, const std::string& mixed, int& type, st
     case kTypePersistentLong: case kTypePersistentDword:
       return;
     default:
-      return RefuseMixed("stored there");
+      return RefuseMixed("stored in that type");
   }
 }
 

@@ -216,10 +216,6 @@ class CParser {
   // arguments are in lastExprMixed_.
   void ParseExpression(int& signedness, int& type, int inArguments,
                        MixedUse mixed = MixedUse::Refused("used"));
-
-  // mixed_values.cpp
-  void RefuseMixed(std::string_view what);
-  void TakeMixedValue(int target, const std::string& mixed, int& type, std::string& text);
   Operand ParseLevel(Level level, int inArguments);
   Operand ParseOperandOf(Level level, int inArguments);
   void ContinueLevel(Level level, Operand& result, int inArguments);
@@ -232,6 +228,10 @@ class CParser {
   void ConcatenateStrings(std::string_view op, Operand left, Operand right, bool firstOperation,
                           Operand& result);
   void CompareStrings(std::string_view op, const Operand& left, const Operand& right, Operand& result);
+
+  // mixed_values.cpp
+  void RefuseMixed(std::string_view what);
+  void TakeMixedValue(int target, const std::string& mixed, int& type, std::string& text);
 
   // primaries.cpp
   Operand ParsePrimary(int inArguments);

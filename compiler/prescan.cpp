@@ -207,6 +207,8 @@ std::string StringSizeText(std::string_view item) {
 // Word) As Float"): the code of the word after its first "As", kTypeArray for
 // an array; 0 without one.
 int ParameterTypeOf(std::string_view item) {
+  // ") As String" after an empty list is a Function's type.
+  if (!item.empty() && item.front() == ')') return kUndefined;
   std::size_t as = 0;
   while ((as = FindNoCase(item, "AS ", as)) != std::string_view::npos && (as == 0 || item[as - 1] != ' ')) ++as;
   if (as == std::string_view::npos) return kUndefined;
