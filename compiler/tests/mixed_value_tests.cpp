@@ -181,6 +181,8 @@ TEST(MixedValues, ShownSentSelectedOrIndexedIsRefused) {
       {"debugout of a group", "    debugout %dec (l + d)", 'r', 0, "shown"},
       {"a display", "    lcd.display(l + d)", 'r', 0, "passed"},
       {"displayright", "    lcd.displayright(l + d, 8)", 'r', 0, "passed"},
+      {"a number printed", "    lcd.PrintNum(l + d + 1)", 'r', 0, "passed"},
+      {"a float printed", "    lcd.PrintFloat(l + d)", 'r', 0, "passed"},
       {"ABS", "    r = ABS(l + d)", 'r', 0, "passed"},
       {"a bus item", "    SEROUT 0, BAUD9600, [l + d]", 'r', 0, "passed"},
       {"a bus item's sum", "    EEWRITE 160, [l + d + 1]", 'r', 0, "passed"},
