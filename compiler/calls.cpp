@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "catalog_bridge.h"
+#include "integer_operations.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -111,7 +112,7 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     int sign, type;
     const int group = OpenArgumentGroup();
     const int callsBefore = userFunctionCalls_;
-    ParseArgumentExpression(sign, type, 0);
+    ParseArgumentExpression(sign, type, 0, calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i));
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
         !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
       call.ok = false;
@@ -178,15 +179,18 @@ bool CParser::FitsStringParameter(const std::string& calledName, std::size_t pos
   return false;
 }
 
-// One argument's expression. A call inside it parses arguments of its own;
-// the records of this list so far are kept aside meanwhile.
-void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments) {
+// One argument's expression, for a parameter of the type `parameter`
+// (0 where the callee's parameters are not known, which refuses a Mixed
+// value). A call inside it parses arguments of its own; the records of this
+// list so far are kept aside meanwhile.
+void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter) {
   std::vector<ArgumentRecord> records = std::move(arguments_);
   std::vector<std::string> texts = std::move(argumentTexts_);
   // An argument's value goes into its parameter, not into the statement's target.
-  const bool outerWide = std::exchange(wideTarget_, false);
-  ParseExpression(sign, type, inArguments);
+  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(parameter));
+  ParseExpression(sign, type, inArguments, parameter == kUndefined ? MixedUse::Refused("passed") : MixedUse::Taken());
   wideTarget_ = outerWide;
+  if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);
   arguments_ = std::move(records);
   argumentTexts_ = std::move(texts);
 }
