@@ -343,6 +343,9 @@ class CParser {
   void DisplayWordArgument(std::string& itemText, std::string& typeText, bool first);
 
   // semantic.cpp
+  // The named constant of that name in force here: the last one defined so
+  // far, as the C preprocessor reads the lines; null when there is none.
+  const NamedConstant* NamedConstantInForce(const std::string& name) const;
   std::int64_t ConstantValueOf(const std::string& name) const;
   std::string DebugByteCount(const std::string& operand) const;
   std::string ConstantStringLength(const std::string& name, int& length) const;

@@ -343,5 +343,32 @@ TEST(Directives, SystemVariablesAreAskedOnceAndNamedConstantsFold) {
   EXPECT_EQ(log.find("GetVariableDefine i"), log.rfind("GetVariableDefine i"));
 }
 
+// A name stands for the definition in force where it is used: a later
+// definition after #undef, or a procedure's own, never an earlier one or
+// one of a procedure above.
+TEST(Directives, NamesTakeTheDefinitionInForce) {
+  struct Case {
+    std::string source;
+    std::string c;  // a line the C must hold
+  };
+  const Case cases[] = {
+      {"#define SPEED 3\n#undef SPEED\n#define SPEED 5\n" + kMain +
+           "Sub Show()\nDim s As Byte\ns = SPEED\nEnd Sub\n",
+       "s=5;"},
+      {"#define T \"ab\"\n#undef T\n#define T \"xyz\"\n" + kMain +
+           "Sub Show()\nDim s As String * 9\ns = T\nEnd Sub\n",
+       "\"xyz\""},
+      {"Sub Inner()\n#define N 4\nEnd Sub\n#define N 8\n" + kMain + "Sub Show()\nDim s As Byte\ns = N\nEnd Sub\n",
+       "s=8;"},
+      {"#define N 8\n" + kMain + "Sub Show()\n#define N 4\nDim s As Byte\ns = N\nEnd Sub\n", "s=4;"},
+  };
+  for (const Case& k : cases) {
+    Compiled c;
+    Compile(c, k.source);
+    EXPECT_EQ(c.run.err, Trace({}, 0)) << k.source;
+    EXPECT_NE(c.cText().find(k.c), std::string::npos) << k.source << c.cText();
+  }
+}
+
 }  // namespace
 }  // namespace brisbc_test
