@@ -115,13 +115,14 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
 
 TEST(HostRunScenario, RefusesLinesItCannotRead) {
   for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input debug: ", "' input serial 1: 256", "' input serial 1: \"ab",
-                           "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch", "' reset 0", "' reset 5 ms"}) {
+                           "' input adc 1: x", "' time: soon", "' time: 0", "' event 100 lcd.Touch", "' reset 0",
+                           "' reset 5 ms"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
-  // Comments of the program that only begin like scenario lines.
+  // Comments of the program that only begin with a scenario word.
   const hostrun::Scenario plain =
-      hostrun::ScenarioOf("' input the name first\n' event procedures below\n' Hosts: two\n' timer: none\n");
+      hostrun::ScenarioOf("' input the name first\n' event procedures below\n' Time (in ms) is kept\n");
   EXPECT_EQ(plain.error, "");
   EXPECT_TRUE(plain.events.empty());
 }
@@ -134,14 +135,19 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
                            "' input Serial 1: 5", "' Time: 100", "' time : 100", "' time:1000", "' time 1000",
                            "' Event 100: lcd.Touch", "'event 100: lcd.Touch", "' Reset 100", "' reset:100",
                            "' expect c: w=1;", "' Expect C: w=1;", "' expect C:w=1;", "' expect: 3 never",
-                           "' expected: 3 never", "    w = 1 ' host: debug: 1", "    w = 1 ' expect C: w=1;"}) {
+                           "' expected: 3 never", "    w = 1 ' host: debug: 1", "    w = 1 ' expect C: w=1;",
+                           // A scenario word, then a mark, a number or a head that ends in a colon.
+                           "' host serial 1: \"more\"", "' hosts:", "' Hosts: two", "' host-",
+                           "' host- serial 1: 5", "' inputs serial 1: 5", "' input keys: 5",
+                           "' Reset 100 times", "' events 100: lcd.Touch", "' time- 100"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
   // Comments that only begin with the same words, and an apostrophe in a text.
   const hostrun::Scenario plain = hostrun::ScenarioOf(
-      "' expectations are low\n' hosting: none\n' input the name first\n' event procedures below\n"
-      "' Hosts: two\n' timer: none\n    SEROUT 1, BAUD9600, [\"' host: \"]\n");
+      "' expectations are low\n' input the name first\n' event procedures below\n' Reset the count when full\n"
+      "' Hosted by the board\n' hosting: none\n' timer: none\n' Time-out of the reply\n' Time left: 5 s\n"
+      "' InputHistory: samples the inputs\n    SEROUT 1, BAUD9600, [\"' host: \"]\n");
   EXPECT_EQ(plain.error, "");
 }
 
