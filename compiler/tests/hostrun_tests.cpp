@@ -198,6 +198,16 @@ TEST(HostRunEventDispatch, ReadsTheTableEntriesAndDispatchers) {
   d = hostrun::ReadEventDispatch(wrong);
   EXPECT_NE(d.error.find("_M1E3"), std::string::npos) << d.error;
 
+  // A group bit whose event has no procedure reaches another's procedure, of
+  // another group or another event: the event would count as run.
+  for (const char* foreign : {"\tSZ [28H].0\r\n\tCALL ___M1E_2_B", "\tSZ [28H].0\r\n\tCALL ___M1E_3_A",
+                              "\tSZ [28H].0\r\n\tCALL ___M5E_2_A"}) {
+    wrong = final;
+    wrong.replace(wrong.find("\tSZ [28H].0\r\n\tNOP"), 17, foreign);
+    d = hostrun::ReadEventDispatch(wrong);
+    EXPECT_NE(d.error.find("_M1E2"), std::string::npos) << foreign << ": " << d.error;
+  }
+
   const auto events = hostrun::ReadBoardEvents("lcd Touched 1 1 1\nlcd Touch 1 1 1\nArm Done 7 0 0\n");
   ASSERT_EQ(events.count("arm.done"), 1u);
   EXPECT_EQ(events.at("arm.done").id, 7u);

@@ -11,6 +11,15 @@ std::string Lower(std::string s) {
   return s;
 }
 
+namespace {
+// The C name of the Event procedure that the dispatcher labelled
+// "<prefix><number>" calls for a group bit: "_<prefix>_<number>_<A + bit>".
+std::string GroupProcedure(const std::string& dispatcher, int group) {
+  const std::size_t digits = dispatcher.find_last_not_of("0123456789") + 1;
+  return "_" + dispatcher.substr(0, digits) + "_" + dispatcher.substr(digits) + "_" + static_cast<char>('A' + group);
+}
+}  // namespace
+
 EventDispatch ReadEventDispatch(const std::string& text) {
   EventDispatch d;
   std::istringstream lines(text);
@@ -18,6 +27,7 @@ EventDispatch ReadEventDispatch(const std::string& text) {
   std::vector<std::string> jumpLabels;
   std::map<std::string, int> labels;
   int group = -1;
+  std::string dispatcher;  // the label of the dispatcher being read
   bool dispatcherFunction = false;  // inside "void _event_<label>()", before its label
   const std::regex function(R"(void\s+_event_\w+\s*\(\s*\)\s*)");
   const std::regex dw(R"(\s*DW\s+([0-9A-Fa-f]+)H\s*)"), jmp(R"(\s*jmp\s+(\w+)\s*)", std::regex::icase),
@@ -33,7 +43,8 @@ EventDispatch ReadEventDispatch(const std::string& text) {
     else if (place == kJumps && std::regex_match(line, m, jmp)) jumpLabels.push_back(m[1].str());
     else if (dispatcherFunction && std::regex_match(line, m, label)) {
       dispatcherFunction = false;
-      labels[m[1].str()] = static_cast<int>(d.dispatchers.size());
+      dispatcher = m[1].str();
+      labels[dispatcher] = static_cast<int>(d.dispatchers.size());
       d.dispatchers.emplace_back();
       place = kDispatcher;
       group = -1;
@@ -41,7 +52,12 @@ EventDispatch ReadEventDispatch(const std::string& text) {
       group = std::stoi(m[1].str());
     } else if (place == kDispatcher && group >= 0 && std::regex_match(line, m, call)) {
       // The assembler's name of a C function has one underscore more.
-      d.dispatchers.back()[static_cast<std::size_t>(group)] = m[1].str();
+      const std::string own = GroupProcedure(dispatcher, group);
+      if (m[1].str() == own)
+        d.dispatchers.back()[static_cast<std::size_t>(group)] = own;
+      else if (d.error.empty())
+        d.error = "the dispatcher " + dispatcher + " calls " + m[1].str() + " for group bit " + std::to_string(group) +
+                  ", whose procedure is " + own + ": an event of that group would run another's procedure";
       group = -1;
     }
   }
