@@ -170,20 +170,31 @@ TEST(HostRunScenario, RefusesAnEventOrResetAfterTheTimeLimit) {
   EXPECT_NE(s.error.find("reset at 501 ms"), std::string::npos) << s.error;
 }
 
+// A dispatcher of the final C file: the group bits tested in `bits` order,
+// each followed by the call of `calls`' procedure for it or a NOP.
+std::string Dispatcher(const std::string& label, const std::map<int, std::string>& calls,
+                       const std::vector<int>& bits = {0, 1, 2, 3, 4, 5, 6, 7}) {
+  std::string text = "void _event_" + label + "()\r\n{\r\n#asm\r\n" + label + ":\r\n";
+  for (int bit : bits) {
+    const auto call = calls.find(bit);
+    text += "\tSZ [28H]." + std::to_string(bit) + "\r\n" +
+            (call == calls.end() ? "\tNOP\r\n\r\n" : "\tCALL " + call->second + "\r\n\r\n");
+  }
+  return text + "\tjmp 0007H\r\n\r\n#endasm\r\n}\r\n\r\n";
+}
+
 // The dispatch read from the final C file as the generator writes it: the
 // table, the jump entries (to a dispatcher or back to the event OS) and the
 // function each dispatcher calls per group bit; a C label of the program is
 // no dispatcher, and a jump to a label no dispatcher has is an error.
 TEST(HostRunEventDispatch, ReadsTheTableEntriesAndDispatchers) {
-  const std::string final =
+  const std::string head =
       "void _event_os()\r\n{\r\n#asm\r\n// ---\r\n\tORG 0000H\r\n\tDW 00800H\r\n\tDW 02801H\r\n// ---\r\n"
       "\tORG 0020H\r\n\tJMP __user_main\r\n// ---\r\n\tORG 0021H\r\n\tADDM A,[06H]\r\n\tjmp 0007H\r\n"
       "\tjmp _M1E2\r\n\tjmp _M5E1\r\n\r\n#endasm\r\n}\r\n"
-      "void _user_main()\r\n{\r\nquiet:\r\n    x=1;\r\n}\r\n"
-      "void _event__M1E2()\r\n{\r\n#asm\r\n_M1E2:\r\n\tSZ [28H].0\r\n\tNOP\r\n\r\n\tSZ [28H].1\r\n"
-      "\tCALL ___M1E_2_B\r\n\r\n\tjmp 0007H\r\n\r\n#endasm\r\n}\r\n"
-      "void _event__M5E1()\r\n{\r\n#asm\r\n_M5E1:\r\n\tSZ [28H].0\r\n\tCALL ___M5E_1_A\r\n\r\n\tjmp 0007H\r\n"
-      "#endasm\r\n}\r\n";
+      "void _user_main()\r\n{\r\nquiet:\r\n    x=1;\r\n}\r\n";
+  const std::string last = Dispatcher("_M5E1", {{0, "___M5E_1_A"}});
+  const std::string final = head + Dispatcher("_M1E2", {{1, "___M1E_2_B"}}) + last;
   hostrun::EventDispatch d = hostrun::ReadEventDispatch(final);
   EXPECT_EQ(d.error, "");
   EXPECT_EQ(d.table, (std::vector<unsigned>{0x0800, 0x2801}));
@@ -198,14 +209,22 @@ TEST(HostRunEventDispatch, ReadsTheTableEntriesAndDispatchers) {
   d = hostrun::ReadEventDispatch(wrong);
   EXPECT_NE(d.error.find("_M1E3"), std::string::npos) << d.error;
 
-  // A group bit whose event has no procedure reaches another's procedure, of
-  // another group or another event: the event would count as run.
-  for (const char* foreign : {"\tSZ [28H].0\r\n\tCALL ___M1E_2_B", "\tSZ [28H].0\r\n\tCALL ___M1E_3_A",
-                              "\tSZ [28H].0\r\n\tCALL ___M5E_2_A"}) {
-    wrong = final;
-    wrong.replace(wrong.find("\tSZ [28H].0\r\n\tNOP"), 17, foreign);
-    d = hostrun::ReadEventDispatch(wrong);
-    EXPECT_NE(d.error.find("_M1E2"), std::string::npos) << foreign << ": " << d.error;
+  // Dispatchers the board's event OS does not run as its groups say: a group
+  // bit whose event has no procedure reaching another's procedure (of another
+  // group or another event: the event would count as run), and the group bits
+  // tested in another order than 0 to 7, or not all of them.
+  const std::string faulty[] = {
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}, {0, "___M1E_2_B"}}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}, {0, "___M1E_3_A"}}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}, {0, "___M5E_2_A"}}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}}, {7, 6, 5, 4, 3, 2, 1, 0}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}}, {1, 0, 2, 3, 4, 5, 6, 7}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}}, {0, 1, 2, 3, 4, 5, 6}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}}, {0, 1, 2, 3, 4, 5, 6, 7, 7}),
+  };
+  for (const std::string& dispatcher : faulty) {
+    d = hostrun::ReadEventDispatch(head + dispatcher + last);
+    EXPECT_NE(d.error.find("_M1E2"), std::string::npos) << dispatcher << ": " << d.error;
   }
 
   const auto events = hostrun::ReadBoardEvents("lcd Touched 1 1 1\nlcd Touch 1 1 1\nArm Done 7 0 0\n");
