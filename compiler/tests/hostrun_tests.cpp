@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -246,8 +247,10 @@ TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {
   EXPECT_NE(hostrun::CompareRecord(r.lines, r), "");
 }
 
-// brisbc's C of `source`, run on the host with the scenario of its comment lines.
-hostrun::Record HostRecord(const std::string& source, std::string& cText) {
+// brisbc's C of `source`, run on the host with the scenario of its comment
+// lines; `alterFinal`, when given, changes the final C file before it is built.
+hostrun::Record HostRecord(const std::string& source, std::string& cText,
+                           const std::function<void(std::string&)>& alterFinal = {}) {
   Scratch s;
   s.Write("prog.brb", source);
   const RunResult compile = s.Run("/BAS=" + s.Path("prog.brb") + " /C=" + s.Path("prog.C") + " /Map=" +
@@ -259,7 +262,9 @@ hostrun::Record HostRecord(const std::string& source, std::string& cText) {
     failed.failure = "brisbc:\n" + compile.err;
     return failed;
   }
-  return hostrun::RunOnHost(source, cText, hostrun::ScenarioOf(source), s.Dir());
+  hostrun::FinalC finalC = hostrun::GenerateFinalC(cText, s.Dir());
+  if (alterFinal) alterFinal(finalC.text);
+  return hostrun::RunOnHost(source, cText, finalC, hostrun::ScenarioOf(source));
 }
 
 struct HostCase {
@@ -428,6 +433,24 @@ TEST(HostRunPrograms, TheWholeRunIsCompared) {
   r = HostRecord(eventNeverRuns, cText);
   ASSERT_EQ(r.faults.size(), 1u) << r.failure << cText;
   EXPECT_EQ(r.faults[0], "the event lcd.Touch at 100 ms never ran");
+
+  // An event OS whose dispatcher calls, for a group bit without a procedure,
+  // another group's: an event of that group would count as run.
+  const char* eventRuns =
+      "' time: 500\n' event 100: lcd.Touch\n' host: debug: 1\n' host: debug: 2\n"
+      "Peripheral lcd As Lcd @ 1\nSub Main()\n    debugout \"start\"\n    PAUSE 1000\nEnd Sub\n"
+      "Event lcd.Touch()\n    debugout \"touched\"\nEnd Event\n";
+  r = HostRecord(eventRuns, cText);
+  EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(eventRuns).expected, r), "");
+  r = HostRecord(eventRuns, cText, [](std::string& final) {
+    const std::string nop = "\tSZ [28H].0\r\n\tNOP\r\n", call = "\tSZ [28H].1\r\n\tCALL ";
+    const std::size_t zero = final.find(nop), one = final.find(call);
+    ASSERT_NE(zero, std::string::npos);
+    ASSERT_NE(one, std::string::npos);
+    const std::string procedure = final.substr(one + call.size(), final.find('\r', one + call.size()) - one - call.size());
+    final.replace(zero, nop.size(), "\tSZ [28H].0\r\n\tCALL " + procedure + "\r\n");
+  });
+  EXPECT_NE(hostrun::CompareRecord(hostrun::ScenarioOf(eventRuns).expected, r), "") << cText;
 }
 
 // The host layer checks each I2C transaction's direction against the read
