@@ -156,12 +156,21 @@ std::string CParser::ArrayArgumentText(const std::string& text) const {
 }
 
 // The characters a String parameter holds; 0 for a position without one.
+// Its size is the one its head declares; a call above the head takes the
+// definitions in force at the call, which the head checks.
 std::int64_t CParser::StringParameterChars(const std::string& calledName, std::size_t position) {
+  const std::size_t index = preScan_.SignatureIndex(calledName);
+  CalledProcedures* callee = index < callees_.size() ? &callees_[index] : nullptr;
+  if (callee && callee->compiled) return position < callee->stringChars.size() ? callee->stringChars[position] : 0;
   const std::string size = preScan_.StringParameterSize(calledName, position);
   if (size.empty()) return 0;
+  std::int64_t chars;
   if (std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
-  return ConstantValueOf(plat::ToLowerAscii(size));
+    chars = size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
+  else
+    chars = ConstantValueOf(plat::ToLowerAscii(size));
+  if (callee) callee->stringCharsAbove.emplace(position, chars);
+  return chars;
 }
 
 // A String variable or Function result given for a String parameter: the

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -364,6 +365,9 @@ class CParser {
   void DisplayWordArgument(std::string& itemText, std::string& typeText, bool first);
 
   // semantic.cpp
+  // The named constant of that name in force here: the last one defined so
+  // far, as the C preprocessor reads the lines; null when there is none.
+  const NamedConstant* NamedConstantInForce(const std::string& name) const;
   std::int64_t ConstantValueOf(const std::string& name) const;
   std::string DebugByteCount(const std::string& operand) const;
   std::string ConstantStringLength(const std::string& name, int& length) const;
@@ -392,6 +396,7 @@ class CParser {
   void ParseProcedureBody();
   void StartProcedure(const std::string& name);
   void EndProcedure();
+  void NoteStringParameterChars(std::size_t position, const std::string& name, std::int64_t chars);
   void RecordFunctionName(const std::string& header);
   // `truths`: the C statements that make each Boolean or Bit value parameter 0 or 1.
   void ParseFormalParameters(std::string& out, std::string& truths);
@@ -597,6 +602,11 @@ class CParser {
     bool compiled = false;
     bool callsUnknown = false;  // a procedure the pre-scan does not know
     std::vector<std::uint32_t> callees;
+    // Per parameter place: the characters of a String parameter as its
+    // compiled head declares it (0 for another type), and those that calls
+    // above the head took it for, by the definitions in force there.
+    std::vector<std::int64_t> stringChars;
+    std::map<std::size_t, std::int64_t> stringCharsAbove;
   };
   std::vector<CalledProcedures> callees_;
   std::size_t currentProcedureIndex_ = PreScan::kNone;
