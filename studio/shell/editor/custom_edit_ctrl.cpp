@@ -264,6 +264,7 @@ bool CCustomEditCtrl::LoadFromPath(const QString& path, bool* notOpened) {
   read = std::string();
   const bool readOnly = isReadOnly();
   setReadOnly(false);
+  loss_.clear();
   if (const std::optional<QByteArray> utf8 = Utf8SourceBytes(bytes)) {
     // Straight into the control: a long file is not turned to wide text and back.
     encoding_ = SourceEncoding::kUtf8;
@@ -271,9 +272,11 @@ bool CCustomEditCtrl::LoadFromPath(const QString& path, bool* notOpened) {
   } else {
     const DecodedSource decoded = DecodeSource(bytes);
     encoding_ = decoded.encoding;
+    loss_ = decoded.loss;
     ReplaceAllBytes(decoded.text.toUtf8());
   }
-  setReadOnly(readOnly);
+  // A text that does not hold the file whole is only shown.
+  setReadOnly(readOnly || !loss_.isEmpty());
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   setModified(false);
   SetCaretPosition(0);
