@@ -76,11 +76,15 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   // source every key would cost time in proportion to the caret's place.
   // Only the notices before a change are asked for: they carry the same place
   // and kind, and the change itself is complete before anything queued runs.
+  // The control measures a changed line whole, piece by piece; with room
+  // for the pieces of a long line, only those around a change are measured again.
+  SendScintilla(SCI_SETPOSITIONCACHE, 131072UL);
   SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE |
                                                                 SC_MOD_CHANGEFOLD | SC_MOD_CHANGEMARKER));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char*, int, int, int, int, int, int, int) {
+          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+            lexer_->NoteChange(position, length, (type & SC_MOD_BEFOREINSERT) != 0);
             OnModified(position, type);
             ScheduleOutline();
           });
