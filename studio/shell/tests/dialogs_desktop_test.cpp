@@ -48,6 +48,18 @@ class DialogsDesktopTest : public ::testing::Test {
     ASSERT_TRUE(session_.Activate(frame_));
   }
   std::string Settings() const { return ReadFile(session_.Root() + "config/Brisvane/BrisBASIC Studio2.ini"); }
+  // Tools > Preference... from the frame's keys; the dialog, active, or none (with a shot).
+  std::optional<WindowId> OpenPreferenceSetup() {
+    if (!session_.Activate(frame_) || !session_.Key("alt+t") || !session_.Key("Down") || !session_.Key("Return"))
+      return std::nullopt;
+    const std::optional<WindowId> dialog = session_.WaitForWindow("^Preference Setup$", kWindowLimit);
+    if (!dialog) {
+      session_.Screenshot("preference_none");
+      return std::nullopt;
+    }
+    if (!session_.Activate(*dialog)) return std::nullopt;
+    return dialog;
+  }
 
   DesktopSession session_{{DESKTOP_SHOTS}};
   std::string source_;
@@ -159,13 +171,8 @@ TEST_F(DialogsDesktopTest, ReturnInPreferenceSetupIsOk) {
   for (const char* place : {"opened", "tab_size_field"}) {
     SCOPED_TRACE(place);
     const std::size_t before = Settings().find("Max Line=");
-    ASSERT_TRUE(session_.Activate(frame_));
-    ASSERT_TRUE(session_.Key("alt+t"));
-    ASSERT_TRUE(session_.Key("Down"));
-    ASSERT_TRUE(session_.Key("Return"));  // "Preference..."
-    const std::optional<WindowId> dialog = session_.WaitForWindow("^Preference Setup$", kWindowLimit);
-    ASSERT_TRUE(dialog) << session_.Screenshot("preference_none");
-    ASSERT_TRUE(session_.Activate(*dialog));
+    const std::optional<WindowId> dialog = OpenPreferenceSetup();
+    ASSERT_TRUE(dialog);
     if (std::string(place) == "tab_size_field") ASSERT_TRUE(session_.Click(*dialog, kTabSizeField.x, kTabSizeField.y));
     session_.Screenshot(std::string("preference_return_") + place);
     ASSERT_TRUE(session_.Key("Return"));
@@ -191,13 +198,8 @@ TEST_F(DialogsDesktopTest, ReturnAfterANumberPastItsRangeStoresTheRangesEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(session_.Activate(frame_));
-    ASSERT_TRUE(session_.Key("alt+t"));
-    ASSERT_TRUE(session_.Key("Down"));
-    ASSERT_TRUE(session_.Key("Return"));  // "Preference..."
-    const std::optional<WindowId> dialog = session_.WaitForWindow("^Preference Setup$", kWindowLimit);
-    ASSERT_TRUE(dialog) << session_.Screenshot("preference_none");
-    ASSERT_TRUE(session_.Activate(*dialog));
+    const std::optional<WindowId> dialog = OpenPreferenceSetup();
+    ASSERT_TRUE(dialog);
     if (c.terminalPage) {
       ASSERT_TRUE(session_.Click(*dialog, kTerminalTab.x, kTerminalTab.y));
       ASSERT_TRUE(session_.Key("Tab"));
