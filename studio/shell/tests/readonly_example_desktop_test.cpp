@@ -78,7 +78,7 @@ void Answer(const DesktopSession& session, const std::string& title, const std::
 // The same with and without a Documents folder.
 class ReadOnlyExampleDesktopTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDocumentsAndBuilt) {
+TEST_P(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsBuiltAsItIs) {
   const std::string shot = GetParam() ? "readonly-example" : "readonly-example-no-documents";
   OtherUser user(GetParam());
   if (!user.Ok()) GTEST_SKIP() << "acting as another user needs root and the user nobody";
