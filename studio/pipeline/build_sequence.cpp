@@ -177,7 +177,9 @@ bool BuildSequencer::CompileDocument() {
   if (project_->GetSourceExt().compare(QStringLiteral(".brb"), Qt::CaseInsensitive) != 0) return false;
   ShowOutput(true);
   if (!project_->ToolchainIniNotice().isEmpty()) Print(project_->ToolchainIniNotice());
-  if (!doc->SaveDocument()) {
+  // Only the user's changes are written: an unchanged source is compiled from its file as it stands.
+  doc->SyncFromViews();
+  if (doc->IsModified() && !doc->SaveDocument()) {
     Print(QStringLiteral("Current file can't save. Compile abort !"));
     return false;
   }

@@ -116,6 +116,27 @@ TEST(SourceDocument, SavesNarrowTextWithCrLfWhateverWasRead) {
   }
 }
 
+// A file whose text cannot hold it whole opens read-only with the reason and
+// is never written over, also by a save of every document.
+TEST(SourceDocument, AFileTheTextCannotHoldWholeOpensReadOnly) {
+  Workspace w;
+  const QByteArray bytes("\xFF\xFE" "D\0i\0m\0 \0a\0\r\0\n\0" "\0\xD8", 18);
+  const QString path = w.Write("cut.brb", bytes);
+  CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+  EXPECT_TRUE(w.fake.prompts.messages[0].text.contains(path)) << w.fake.prompts.messages[0].text.toStdString();
+  EXPECT_TRUE(w.fake.prompts.messages[0].text.contains("read-only")) << w.fake.prompts.messages[0].text.toStdString();
+  EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+  Workspace::TypeAtEnd(doc, "z");
+  EXPECT_FALSE(doc->IsModified());
+  w.fake.prompts.saveNames = {QString()};  // a new name is asked for; cancelled
+  EXPECT_FALSE(doc->SaveDocument());
+  EXPECT_EQ(Workspace::Read(path), bytes);
+  doc->ReloadFromFile(path);
+  EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+}
+
 TEST(SourceDocument, ReadOnlyFileAsksWhetherToRemoveTheProtection) {
   for (bool yes : {false, true}) {
     Workspace w;
