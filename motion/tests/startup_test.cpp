@@ -322,9 +322,9 @@ TEST(ResourcePack, ItsTextsComeFirstAndTheLanguageWordIsItsAlone) {
   EXPECT_EQ(LoadString(105), QString::fromUtf8("退出"));
   EXPECT_EQ(LoadString(500), "Servo Strider A");
   EXPECT_EQ(LoadString(107), QString::fromUtf8("警告！\n请确认所有舵机都处在合适的位置！"));
-  // What the pack lacks falls back to English, item by item.
-  EXPECT_EQ(LoadString(111), "Failed to reset servo server");
+  EXPECT_EQ(LoadString(111), QString::fromUtf8("复位舵机服务程序失败"));
   EXPECT_EQ(DialogText(157, 1517, "Version 2"), QString::fromUtf8("版本 2"));
+  // What the pack lacks falls back to English, item by item.
   EXPECT_EQ(DialogText(157, 4242, "Other"), "Other");
 
   RemoveResourcePack();
