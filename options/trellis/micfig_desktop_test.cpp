@@ -10,17 +10,14 @@
 
 namespace {
 
+namespace dt = desktop::testing;
 using namespace std::chrono_literals;
-using desktop::testing::DesktopSession;
-using desktop::testing::ReadFile;
-
-namespace fs = std::filesystem;
 
 const std::string kBin = std::string(STAGE_DIR) + "/Bin/";
 const char kDialog[] = "^Configuration Options for VK58G21";
 
 TEST(MicFigDesktopTest, ReturnPressesOkWhereverTheFocusStands) {
-  DesktopSession session(DesktopSession::Options{DESKTOP_SHOTS});
+  dt::DesktopSession session(dt::DesktopSession::Options{DESKTOP_SHOTS});
   ASSERT_TRUE(session.Ready()) << session.Error();
   struct Case {
     const char* name;
@@ -32,7 +29,7 @@ TEST(MicFigDesktopTest, ReturnPressesOkWhereverTheFocusStands) {
     const pid_t micfig = session.Start(c.name, {kBin + "Trellis", "micfig", "VK58G21", options});
     ASSERT_GT(micfig, 0);
     const auto dialog = session.WaitForWindow(kDialog, 30s);
-    ASSERT_TRUE(dialog) << ReadFile(session.LogOf(c.name));
+    ASSERT_TRUE(dialog) << dt::ReadFile(session.LogOf(c.name));
     ASSERT_TRUE(session.Activate(*dialog));
     for (const std::string& key : c.keys) ASSERT_TRUE(session.Key(key));
     session.Screenshot(std::string("MicFigReturn-") + c.name);
@@ -40,13 +37,13 @@ TEST(MicFigDesktopTest, ReturnPressesOkWhereverTheFocusStands) {
     const std::optional<int> status = session.WaitForExit(micfig, 20s);
     if (!status) session.Stop(micfig);
     EXPECT_EQ(status, 0) << c.name << ": Return did not press OK";
-    EXPECT_NE(ReadFile(session.LogOf(c.name)).find("MicFig: 1"), std::string::npos) << c.name;
-    EXPECT_TRUE(fs::exists(options)) << c.name;
+    EXPECT_NE(dt::ReadFile(session.LogOf(c.name)).find("MicFig: 1"), std::string::npos) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(options)) << c.name;
   }
 }
 
 TEST(MicFigDesktopTest, AnOkWhoseWriteFailsEndsWithAFailure) {
-  DesktopSession session(DesktopSession::Options{DESKTOP_SHOTS});
+  dt::DesktopSession session(dt::DesktopSession::Options{DESKTOP_SHOTS});
   ASSERT_TRUE(session.Ready()) << session.Error();
   const std::string options = session.Home() + "full.OPT";
   // A disk that takes no more bytes: the write fails with "File too large".
@@ -55,19 +52,19 @@ TEST(MicFigDesktopTest, AnOkWhoseWriteFailsEndsWithAFailure) {
                "VK58G21", options});
   ASSERT_GT(micfig, 0);
   const auto dialog = session.WaitForWindow(kDialog, 30s);
-  ASSERT_TRUE(dialog) << ReadFile(session.LogOf("full"));
+  ASSERT_TRUE(dialog) << dt::ReadFile(session.LogOf("full"));
   ASSERT_TRUE(session.Activate(*dialog));
   ASSERT_TRUE(session.Key("alt+o"));
   // The write's message comes up over the dialog, under the dialog's title.
-  ASSERT_TRUE(desktop::testing::WaitUntil([&] { return session.FindWindows(kDialog).size() == 2; }, 20s))
-      << ReadFile(session.LogOf("full"));
+  ASSERT_TRUE(dt::WaitUntil([&] { return session.FindWindows(kDialog).size() == 2; }, 20s))
+      << dt::ReadFile(session.LogOf("full"));
   session.Screenshot("MicFigWriteFailed");
   ASSERT_TRUE(session.Key("Return"));
   const std::optional<int> status = session.WaitForExit(micfig, 20s);
   if (!status) session.Stop(micfig);
   // Its output cannot reach its log under the limit either: the status says it all.
   EXPECT_EQ(status, 1);
-  EXPECT_FALSE(fs::exists(options));
+  EXPECT_FALSE(std::filesystem::exists(options));
 }
 
 }  // namespace
