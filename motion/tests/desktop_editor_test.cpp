@@ -436,6 +436,8 @@ TEST_F(EditorDesktopTest, AnArrowClickThatLinksAgainIsOneStep) {
   const int start = ChannelZeroMoves().back();
 
   UnplugBoard();
+  ASSERT_TRUE(session_.WaitForWindow(kErrorBox, kWindowLimit)) << "no box in the pack's words";
+  session_.Screenshot(Name() + "_unplugged");
   Answer(kErrorBox, "Return");
   ASSERT_TRUE(session_.WaitForNoWindow(kErrorBox, kWindowLimit));
   ASSERT_TRUE(PlugBoard());
