@@ -324,6 +324,7 @@ void CMainFrame::CreatePanes() {
 
   COutputMsgDlg* list = output_->MessageList();
   list->toolErrorLines = [this] { return toolErrorLines; };
+  list->buildSources = [this] { return buildSources; };
   list->isBuildSource = [this](const QString& path) {
     const QString full = QFileInfo(path).absoluteFilePath();
     for (const QString& s : buildSources)

@@ -328,6 +328,7 @@ TEST(OutputPane, ErrorLinesGiveTheirPathAndLine) {
       {"Error /home/u/prog.brb 12 : Undefined variable", true, "/home/u/prog.brb", 12},
       {"Error /home/u/my prog.brb 7 : ';' expected but 'x' found", true, "/home/u/my prog.brb", 7},
       {"Error C:\\src\\a.brb 3 : text", true, "C:\\src\\a.brb", 3},
+      {"Error /home/u/robots 10:30/Blink.brb 12 : ':' expected", true, "/home/u/robots 10:30/Blink.brb", 12},
       {"Error /a.brb 9 without a colon", false, "", 0},
       {"Error", false, "", 0},
       {"Error /a.brb : no line number", false, "", 0},
@@ -393,6 +394,16 @@ TEST_F(FrameTest, DoubleClickOpensOnlyASourceOfTheBuildAtItsLine) {
   opened.clear();
   doubleClick(3);
   EXPECT_TRUE(opened.isEmpty());
+
+  // A folder whose name holds " <digits> : ": the build's own source is read whole.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("at 7 : 30"));
+  const QString odd = test::WriteFile(dir, "at 7 : 30/prog.brb", text);
+  frame.toolErrorLines = {"Error " + odd + " 5 : Undefined variable"};
+  frame.buildSources = {odd};
+  list->item(3)->setText(frame.toolErrorLines.first());
+  doubleClick(3);
+  EXPECT_EQ(opened, QStringList{odd});
+  EXPECT_EQ(selectedLine(), (std::vector<int>{4, 0, 4, 7}));  // "PRINT 5"
 }
 
 // Checks or clears the dialog's entry of a command.
