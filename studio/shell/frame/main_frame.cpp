@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
@@ -588,6 +589,13 @@ void CMainFrame::PlaceDocument(QMdiSubWindow* window) {
     return;
   }
   if (window->isVisible() && !window->isMaximized() && window->property("placed").toBool()) return;
+  if (!isVisible()) {
+    // The area has no size of its own before the frame shows (start-up opens
+    // the files named first): the window is placed once the frame is shown.
+    window->setProperty("placed", false);
+    window->showNormal();
+    return;
+  }
   // Two thirds of the area, each next window a step further down and right.
   const QSize area = window->mdiArea()->viewport()->size();
   const QSize size(std::min(area.width(), std::max(400, area.width() * 2 / 3)),
@@ -668,6 +676,17 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     UpdateCommandUI();
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous() || tabbedMdi_) return;
+  // The layout has given the area its size by the time the event loop is back.
+  QTimer::singleShot(0, this, [this] {
+    if (tabbedMdi_) return;
+    for (QMdiSubWindow* window : mdi_->subWindowList())
+      if (!window->isHidden() && !window->property("placed").toBool()) PlaceDocument(window);
+  });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -250,6 +250,26 @@ TEST_F(FrameTest, TabbedMdiSettingIsReadAndWrittenBack) {
   EXPECT_EQ(CProfileStore().GetInt("Font", "lfHeight", 0), -16);
 }
 
+// As at start-up: the files open before the frame is shown, so before the
+// area has its size. Each window takes two thirds of the area once it has one.
+TEST_F(FrameTest, WindowsOpenedBeforeTheFrameShowsTakeTwoThirdsOfTheArea) {
+  CProfileStore().WriteInt("Preference", "Tabbed MDI", 0);
+  QTemporaryDir dir;
+  CMainFrame frame;
+  QList<QMdiSubWindow*> windows;
+  for (const char* name : {"a.brb", "b.brb"})
+    windows << qobject_cast<QMdiSubWindow*>(frame.OpenDocument(MakeSource(dir, name)));
+  frame.show();
+  const QRect area = frame.MdiArea()->viewport()->rect();
+  const auto twoThirds = [&](QMdiSubWindow* w) {
+    return w->width() >= area.width() * 2 / 3 && w->height() >= area.height() * 2 / 3 && area.contains(w->geometry());
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return twoThirds(windows[0]); }, 5000))
+      << windows[0]->width() << "x" << windows[0]->height() << " in " << area.width() << "x" << area.height();
+  EXPECT_TRUE(twoThirds(windows[1]));
+  EXPECT_NE(windows[1]->pos(), windows[0]->pos());  // each next one a step further
+}
+
 TEST_F(FrameTest, PanesMovedBeforeClosingComeBackOnReopening) {
   {
     CMainFrame frame;
