@@ -691,6 +691,11 @@ void CMainFrame::showEvent(QShowEvent* event) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   emit CloseAsked();
+  if (const WorkOnClose work = workOnClose ? workOnClose() : WorkOnClose::kNone; work != WorkOnClose::kNone) {
+    event->ignore();
+    if (work == WorkOnClose::kKeepOpen) emit CloseRefused();
+    return;
+  }
   if (saveAllModified && !saveAllModified()) {
     event->ignore();
     emit CloseRefused();

@@ -106,6 +106,15 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // Asked before the frame closes; false keeps the program open.
   std::function<bool()> saveAllModified;
 
+  // What a Compile or Build under way answers when the frame is to close.
+  enum class WorkOnClose {
+    kNone,      // nothing runs: the close goes on
+    kKeepOpen,  // the user keeps the program open, the work goes on
+    kStopping,  // the work stops, and closes the frame again once it has ended
+  };
+  // Asked first whenever the frame is to close.
+  std::function<WorkOnClose()> workOnClose;
+
   // Stops the debug terminal's worker, when one runs, so that the USB device is free.
   std::function<void()> stopDebugWorker;
 
