@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "function_list.h"
 #include "keyword_tables.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QWindow>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
@@ -132,6 +134,14 @@ CMainFrame::CMainFrame(QWidget* parent)
   const QByteArray state = QByteArray::fromBase64(
       store.GetString(kWorkspaceSection, kFrameStateValue).toLatin1());
   if (!state.isEmpty()) restoreState(state);
+  // A floating pane shown before the frame is on the screen would be placed
+  // behind it, the frame not yet being a window it can stay in front of: it
+  // is shown once the frame is exposed.
+  for (QDockWidget* dock : panes_) {
+    if (!dock->isFloating() || dock->isHidden()) continue;
+    dock->hide();
+    floatingAtStart_ << dock;
+  }
 
   created_ = true;
   setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -670,6 +680,12 @@ void CMainFrame::WriteState() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    windowHandle()->removeEventFilter(this);
+    for (QDockWidget* dock : std::exchange(floatingAtStart_, {}))
+      if (dock) dock->show();
+    return QMainWindow::eventFilter(watched, event);
+  }
   // A window is hidden for a moment while the MDI mode changes: the menus follow it back.
   if (event->type() == QEvent::Hide || event->type() == QEvent::Show) {
     UpdateMenuBar();
@@ -680,6 +696,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void CMainFrame::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (!floatingAtStart_.isEmpty() && windowHandle()) windowHandle()->installEventFilter(this);
   if (event->spontaneous() || tabbedMdi_) return;
   // The layout has given the area its size by the time the event loop is back.
   QTimer::singleShot(0, this, [this] {

@@ -4,6 +4,7 @@
 #pragma once
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -233,6 +234,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool documentMenuShown_ = false;
   QHash<int, QToolBar*> toolBars_;
   QHash<int, QDockWidget*> panes_;
+  // Floating panes of the saved layout, shown once the frame is on the screen.
+  QList<QPointer<QDockWidget>> floatingAtStart_;
   COutputWnd* output_ = nullptr;
   QTimer* timer_ = nullptr;
   RecentFileList recentFiles_;
