@@ -25,6 +25,10 @@ namespace studio {
 
 inline constexpr char kInstanceLockName[] = "CheckStudio2Instance";
 
+// The display this program shows its windows on: the X display without its
+// screen number, else the Wayland display, else the platform's name.
+QString ThisDisplay();
+
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
@@ -50,6 +54,9 @@ class SingleInstance : public QObject {
     return CheckAndHandOver(QStringList{command}, why);
   }
 
+  // After a hand-over: the display the running instance shows its windows on (empty when it did not say).
+  const QString& FirstDisplay() const { return firstDisplay_; }
+
   // The IDE asks whether it may close: commands that come meanwhile are kept.
   void Hold();
   // It stays: the kept commands are taken (announced once control is back in the event loop).
@@ -68,6 +75,7 @@ class SingleInstance : public QObject {
   // Takes the socket's whole commands: answers and announces each.
   void Drain(QLocalSocket* socket);
   std::unique_ptr<QLocalServer> server_;
+  QString firstDisplay_;
   QHash<QLocalSocket*, QByteArray> pending_;  // bytes of a command not yet ended
   bool holding_ = false;
   QList<QPair<QPointer<QLocalSocket>, QString>> held_;  // commands kept while holding, with their starts
