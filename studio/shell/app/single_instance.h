@@ -5,7 +5,9 @@
 // becomes the first itself, so no file it was asked to open is lost. While
 // the first asks whether to close, it answers "wait" and keeps the commands
 // until the user has answered: taken when the IDE stays, left to the start
-// when it closes.
+// when it closes. The first names the display it shows its windows on as it
+// takes a connection, so that a start on another display can say where its
+// files went.
 #pragma once
 #include <QByteArray>
 #include <QHash>
