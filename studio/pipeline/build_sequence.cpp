@@ -65,15 +65,19 @@ BuildSequencer::~BuildSequencer() {
 
 CMainFrame::WorkOnClose BuildSequencer::OnFrameClose() {
   if (!buildRunning_) return CMainFrame::WorkOnClose::kNone;
-  if (stopForClose_) return CMainFrame::WorkOnClose::kStopping;
+  // A second close while the question stands, or while the command stops, changes nothing.
+  if (stopForClose_ || askingToStop_) return CMainFrame::WorkOnClose::kWaiting;
   // The command waits below this question: nothing of it goes on until the user has answered.
   const QString question = QStringLiteral("A %1 is running. Stop it and close BrisBASIC Studio2?\n"
                                           "A download to the board that has begun is finished first.")
                                .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile"));
-  if (MessageBoxKind(6, question) != Button::Yes) return CMainFrame::WorkOnClose::kKeepOpen;
+  askingToStop_ = true;
+  const bool stop = MessageBoxKind(6, question) == Button::Yes;
+  askingToStop_ = false;
+  if (!stop) return CMainFrame::WorkOnClose::kKeepOpen;
   stopForClose_ = true;
   if (wait_) wait_->quit();
-  return CMainFrame::WorkOnClose::kStopping;
+  return CMainFrame::WorkOnClose::kWaiting;
 }
 
 void BuildSequencer::PrintStopped() {

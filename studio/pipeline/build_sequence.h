@@ -110,6 +110,7 @@ class BuildSequencer : public QObject {
   bool buildRunning_ = false;
   bool building_ = false;  // the command under way is a Build (else a Compile)
   bool stopForClose_ = false;
+  bool askingToStop_ = false;  // the question whether to stop for a close stands
   bool hasDebugCommands_ = false;
   bool noDebugCommands_ = false;
   int targetId_ = -1;

@@ -111,7 +111,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   enum class WorkOnClose {
     kNone,      // nothing runs: the close goes on
     kKeepOpen,  // the user keeps the program open, the work goes on
-    kStopping,  // the work stops, and closes the frame again once it has ended
+    kWaiting,   // the close waits: for the user's answer, or for the work to stop, which then closes the frame
   };
   // Asked first whenever the frame is to close.
   std::function<WorkOnClose()> workOnClose;
