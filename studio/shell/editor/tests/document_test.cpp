@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -210,6 +212,32 @@ TEST(SourceDocument, FailedRemovalOfTheProtectionIsReported) {
   EXPECT_EQ(w.fake.prompts.messages[1].text, "The write protection of /proc/self/stat could not be removed: " + why + ".");
   EXPECT_TRUE(doc->KeepReadOnly());
   EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+}
+
+// Our saves never replace another user's file, so its protection is not ours
+// to remove: Yes is refused before the file's mode is touched, whatever it is.
+TEST(SourceDocument, AnotherUsersFileIsRefusedBeforeItsModeChanges) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  for (const mode_t mode : {0444, 0644}) {
+    SCOPED_TRACE(mode);
+    Workspace w;
+    const QString path = w.Write("theirs.brb", "x = 1\r\n");
+    const QByteArray native = path.toLocal8Bit();
+    ASSERT_EQ(::chmod(native.constData(), mode), 0);
+    ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+    w.fake.prompts.answers = {PromptAnswer::Yes};
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    ASSERT_EQ(w.fake.prompts.messages.size(), 2);
+    EXPECT_EQ(w.fake.prompts.messages[0].caption, "write protection");
+    EXPECT_EQ(w.fake.prompts.messages[1].text,
+              "The write protection of " + path + " could not be removed: it belongs to another user.");
+    EXPECT_TRUE(doc->KeepReadOnly());
+    EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+  }
 }
 
 TEST(SourceDocument, MissingFileIsReportedAndOpensNothing) {
