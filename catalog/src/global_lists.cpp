@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -133,6 +134,7 @@ int SaveGlobalList(std::int32_t listType) {
   // ones go first: a large file replaced may free its blocks meanwhile, which
   // holds up any save in the folder on a disk that is told of freed blocks.
   std::array<int, kGlobalListOrder.size()> failed{};
+  std::array<std::exception_ptr, kGlobalListOrder.size()> stopped{};  // on a saver's thread: no memory
   std::array<bool, kGlobalListOrder.size()> writtenAhead{};
   for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i) {
     const auto type = kGlobalListOrder[i];
@@ -151,12 +153,21 @@ int SaveGlobalList(std::int32_t listType) {
     for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
       if (!writtenAhead[i] && GlobalList(kGlobalListOrder[i])->Count() >= kLargeListRecords) {
         try {
-          savers.emplace_back([&failed, i] { failed[i] = SaveOne(kGlobalListOrder[i]); });
+          savers.emplace_back([&failed, &stopped, i] {
+            try {
+              failed[i] = SaveOne(kGlobalListOrder[i]);
+            } catch (...) {
+              stopped[i] = std::current_exception();
+            }
+          });
         } catch (const std::system_error&) {
           failed[i] = SaveOne(kGlobalListOrder[i]);  // no thread to be had: saved here
         }
       }
   }
+  // Each saver has ended: what stopped one stops the caller.
+  for (const std::exception_ptr& stop : stopped)
+    if (stop) std::rethrow_exception(stop);
   for (const int status : failed)
     if (status) return status;
   return 0;
