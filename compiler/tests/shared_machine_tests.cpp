@@ -2,6 +2,7 @@
 // that leaves it no thread of its own, under a limit on its memory, and
 // beside another compile of the same program into the same folders.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +137,24 @@ TEST(BrisbcSharedMachine, ACompileWithoutThreadsWritesTheSameFiles) {
     EXPECT_TRUE(s.Read("limited/" + name) == s.Read("free/" + name)) << name;
   }
   EXPECT_GE(lists, 7u);
+}
+
+// No process of a compile outlives it: its parent, which here takes the
+// orphans of its descendants as the first process of a PID namespace would,
+// finds none to reap once the compile ended, after a first compile of the
+// program and after a second that replaced every file the first wrote.
+TEST(BrisbcSharedMachine, ACompileLeavesNoProcessBehind) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  Scratch s;
+  ASSERT_TRUE(fs::create_directory(s.Path("tmp")));
+  s.Write("prog.brb", ProgramWithLargeLists());
+  for (const char* which : {"first", "second"}) {
+    EXPECT_EQ(Compile(s.Dir(), s.Path("tmp"), "", s.Path("out.txt")), 0) << which << "\n" << s.Read("out.txt");
+    // Running or ended, a process left behind is this one's child now.
+    const pid_t left = ::waitpid(-1, nullptr, WNOHANG);
+    EXPECT_TRUE(left == -1 && errno == ECHILD) << which << " compile left process " << left;
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // Two compiles of one program, again and again, into one folder and one TMP:

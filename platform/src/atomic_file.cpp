@@ -355,11 +355,11 @@ detail::Fd HoldReplaced(int folder, const std::string& name) {
   return detail::Fd(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// A replaced file that holds blocks is left to the process's end where the
-// program asks for it: freeing even one block waits for the device. Elsewhere
-// a large one ends on a thread of its own, beside the caller's further work;
-// a small one, or one where no thread can be had, here. errno stays as the
-// rename left it.
+// A replaced file that holds blocks is handed to the program where it asks
+// for it (freeing even one block waits for the device), to end on a thread
+// the program waits for at its end. Elsewhere a large one ends on a thread of
+// its own, beside the caller's further work; a small one, or one where no
+// thread can be had, here. errno stays as the rename left it.
 void LetGo(detail::Fd held) {
   constexpr off_t kLarge = off_t{1} << 16;
   const int saved = errno;
