@@ -19,14 +19,15 @@
 namespace catalog {
 namespace {
 
-std::array<CExPtrList, 7>& Lists() {
-  static std::array<CExPtrList, 7> lists = [] {
-    std::array<CExPtrList, 7> made;
-    for (std::size_t type = 0; type < made.size(); ++type) made[type].listType = static_cast<std::int32_t>(type);
-    return made;
-  }();
-  return lists;
-}
+// Made as the library loads: made at its first use, where memory had run
+// short by then, the failure would have to leave the table's guard.
+std::array<CExPtrList, 7> gLists = [] {
+  std::array<CExPtrList, 7> made;
+  for (std::size_t type = 0; type < made.size(); ++type) made[type].listType = static_cast<std::int32_t>(type);
+  return made;
+}();
+
+std::array<CExPtrList, 7>& Lists() { return gLists; }
 
 // A list of at least this many records is megabytes of records: its file is
 // written while the compile still runs, and it is saved on a thread of its own.
