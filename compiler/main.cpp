@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   // the pages of an arena per thread out of the peak memory.
   mallopt(M_ARENA_MAX, 1);
   const int exitCode = brisbc::RunCompiler(plat::CommandText(argc, argv), brisbc::Teardown::kLeaveToProcessEnd);
-  // The list, C and map files the compile replaced end after it, not in it.
+  // The list, C and map files the compile replaced end on threads of their own: they are waited for here.
   plat::LetReplacedFilesGo();
   return exitCode;
 }

@@ -64,20 +64,22 @@ void CScanner::WaitForFree(std::uint64_t readSoFar) {
 }
 
 void CScanner::Fill(Batch& batch) {
-  // Made by the thread that first fills it: the reader's, beside the pre-scan.
-  if (batch.tokens.empty()) batch.tokens.resize(kBatchTokens);
   batch.count = 0;
+  // Whatever stops the reading, the tokenizer's stop or no memory for the
+  // batch, is met by the parser where it stood, on the parser's thread.
   try {
+    // Made by the thread that first fills it: the reader's, beside the pre-scan.
+    if (batch.tokens.empty()) batch.tokens.resize(kBatchTokens);
     while (batch.count < kBatchTokens) {
-      CToken& t = batch.tokens[batch.count++];
+      CToken& t = batch.tokens[batch.count];
       tokenizer_.NextToken(t);
+      ++batch.count;
       if (t.kind == kEof) {
         batch.last = true;
         break;
       }
     }
   } catch (...) {
-    --batch.count;  // the token that was being read
     batch.stop = std::current_exception();
     batch.last = true;
   }

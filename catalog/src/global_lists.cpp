@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -18,14 +19,15 @@
 namespace catalog {
 namespace {
 
-std::array<CExPtrList, 7>& Lists() {
-  static std::array<CExPtrList, 7> lists = [] {
-    std::array<CExPtrList, 7> made;
-    for (std::size_t type = 0; type < made.size(); ++type) made[type].listType = static_cast<std::int32_t>(type);
-    return made;
-  }();
-  return lists;
-}
+// Made as the library loads: made at its first use, where memory had run
+// short by then, the failure would have to leave the table's guard.
+std::array<CExPtrList, 7> gLists = [] {
+  std::array<CExPtrList, 7> made;
+  for (std::size_t type = 0; type < made.size(); ++type) made[type].listType = static_cast<std::int32_t>(type);
+  return made;
+}();
+
+std::array<CExPtrList, 7>& Lists() { return gLists; }
 
 // A list of at least this many records is megabytes of records: its file is
 // written while the compile still runs, and it is saved on a thread of its own.
@@ -133,6 +135,7 @@ int SaveGlobalList(std::int32_t listType) {
   // ones go first: a large file replaced may free its blocks meanwhile, which
   // holds up any save in the folder on a disk that is told of freed blocks.
   std::array<int, kGlobalListOrder.size()> failed{};
+  std::array<std::exception_ptr, kGlobalListOrder.size()> stopped{};  // on a saver's thread: no memory
   std::array<bool, kGlobalListOrder.size()> writtenAhead{};
   for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i) {
     const auto type = kGlobalListOrder[i];
@@ -151,12 +154,21 @@ int SaveGlobalList(std::int32_t listType) {
     for (std::size_t i = 0; i < kGlobalListOrder.size(); ++i)
       if (!writtenAhead[i] && GlobalList(kGlobalListOrder[i])->Count() >= kLargeListRecords) {
         try {
-          savers.emplace_back([&failed, i] { failed[i] = SaveOne(kGlobalListOrder[i]); });
+          savers.emplace_back([&failed, &stopped, i] {
+            try {
+              failed[i] = SaveOne(kGlobalListOrder[i]);
+            } catch (...) {
+              stopped[i] = std::current_exception();
+            }
+          });
         } catch (const std::system_error&) {
           failed[i] = SaveOne(kGlobalListOrder[i]);  // no thread to be had: saved here
         }
       }
   }
+  // Each saver has ended: what stopped one stops the caller.
+  for (const std::exception_ptr& stop : stopped)
+    if (stop) std::rethrow_exception(stop);
   for (const int status : failed)
     if (status) return status;
   return 0;

@@ -1,16 +1,19 @@
 // brisbc as it runs on a busy shared machine: under a limit on processes
-// that leaves it no thread of its own, and beside another compile of the same
-// program into the same folders.
+// that leaves it no thread of its own, under a limit on its memory, and
+// beside another compile of the same program into the same folders.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "compiler_process.h"
 
@@ -33,6 +36,73 @@ int Compile(const std::string& folder, const std::string& tmp, const std::string
                               "' '/BAS=" + folder + "/prog.brb' > '" + out + "' 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A compile under a limit on its address space: `kib` KiB, and thread stacks of
+// 2 MiB, so that each thread's start costs little of the sweep below.
+int CompileWithin(const std::string& folder, long kib) {
+  const std::string limit = "prlimit --stack=2097152 --as=" + std::to_string(kib * 1024);
+  return Compile(folder, folder + "/tmp", limit, folder + "/out.txt");
+}
+
+// What a compile told: nothing wrong where it finished with its report, and
+// where it stopped, with the reason before it. A compile that could not even
+// load its libraries never reported its start, and is not judged here.
+std::string Misbehaviour(int status, const std::string& out) {
+  if (status > 128) return "killed by signal " + std::to_string(status - 128);
+  if (out.find("QUILL(0x0001,0x0000)\n") != 0) return "";
+  if (status == 0 && out.ends_with("\nQUILL(0x8000,0x0000)\n")) return "";
+  const bool told = out.find("\nCompile stopped: ") != std::string::npos || out.find("\nFailed to ") != std::string::npos;
+  if (status == 1 && told && out.ends_with("\nQUILL(0x8000,0x0001)\n")) return "";
+  return "exit " + std::to_string(status);
+}
+
+// Whatever memory runs out and on whichever of its threads, a compile of a
+// program with lists written ahead ends by itself: it compiles, or it stops
+// saying why and sends its finished report. The sweep goes from the least
+// address space in which brisbc starts, in small steps, past the start of
+// every thread (the reading of the tokens, the lists' writers, the savers).
+TEST(BrisbcSharedMachine, ACompileShortOfMemoryStopsWithItsReportAtEveryLimit) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit a limit on the address space";
+#endif
+  constexpr int kWorkers = 4;
+  Scratch s;
+  for (int w = 0; w < kWorkers; ++w) {
+    const std::string folder = s.Path("w" + std::to_string(w));
+    ASSERT_TRUE(fs::create_directories(folder + "/tmp"));
+    std::ofstream(folder + "/prog.brb") << ProgramWithLargeLists();
+  }
+  const std::string first = s.Path("w0");
+  const auto started = [&](long kib) {
+    CompileWithin(first, kib);
+    return s.Read("w0/out.txt").starts_with("QUILL(0x0001,0x0000)\n");
+  };
+  long low = 1024, high = 256 * 1024;
+  ASSERT_TRUE(started(high)) << s.Read("w0/out.txt");
+  while (high - low > 64) {
+    const long middle = (low + high) / 2;
+    (started(middle) ? high : low) = middle;
+  }
+  constexpr long kStepKiB = 32, kSpanKiB = 8 * 1024;
+  const auto sweep = [&](int w) {
+    const std::string name = "w" + std::to_string(w);
+    std::string faults;
+    for (long kib = high + w * kStepKiB; kib <= high + kSpanKiB; kib += kWorkers * kStepKiB) {
+      const int status = CompileWithin(s.Path(name), kib);
+      const std::string out = s.Read(name + "/out.txt");
+      const std::string said = Misbehaviour(status, out);
+      if (!said.empty()) faults += std::to_string(kib) + " KiB: " + said + "\n" + out;
+    }
+    return faults;
+  };
+  std::vector<std::future<std::string>> workers;
+  for (int w = 1; w < kWorkers; ++w) workers.push_back(std::async(std::launch::async, sweep, w));
+  std::string faults = sweep(0);
+  for (auto& worker : workers) faults += worker.get();
+  EXPECT_EQ(faults, "");
+  // Past the sweep the compile has all it needs.
+  EXPECT_EQ(CompileWithin(first, high + kSpanKiB + 16 * 1024), 0) << s.Read("w0/out.txt");
 }
 
 // A user whose processes may number one, the compile's own: none of its
@@ -67,6 +137,24 @@ TEST(BrisbcSharedMachine, ACompileWithoutThreadsWritesTheSameFiles) {
     EXPECT_TRUE(s.Read("limited/" + name) == s.Read("free/" + name)) << name;
   }
   EXPECT_GE(lists, 7u);
+}
+
+// No process of a compile outlives it: its parent, which here takes the
+// orphans of its descendants as the first process of a PID namespace would,
+// finds none to reap once the compile ended, after a first compile of the
+// program and after a second that replaced every file the first wrote.
+TEST(BrisbcSharedMachine, ACompileLeavesNoProcessBehind) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  Scratch s;
+  ASSERT_TRUE(fs::create_directory(s.Path("tmp")));
+  s.Write("prog.brb", ProgramWithLargeLists());
+  for (const char* which : {"first", "second"}) {
+    EXPECT_EQ(Compile(s.Dir(), s.Path("tmp"), "", s.Path("out.txt")), 0) << which << "\n" << s.Read("out.txt");
+    // Running or ended, a process left behind is this one's child now.
+    const pid_t left = ::waitpid(-1, nullptr, WNOHANG);
+    EXPECT_TRUE(left == -1 && errno == ECHILD) << which << " compile left process " << left;
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // Two compiles of one program, again and again, into one folder and one TMP:

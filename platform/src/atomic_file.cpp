@@ -34,6 +34,19 @@ namespace {
 // Bytes AtomicFile may still write before the test seam makes it fail; -1 for no limit.
 std::atomic<long long> writeBudget{-1};
 std::atomic<bool> unnamedSiblings{true};
+// The error the test seam makes every close of a written sibling report; 0 for none.
+std::atomic<int> closeFault{0};
+
+// Closes the sibling's written descriptor: false, with errno, where the file
+// system reports a write it could not complete.
+bool CloseWritten(int fd) {
+  const bool closed = ::close(fd) == 0;
+  if (const int fault = closeFault.load()) {
+    errno = fault;
+    return false;
+  }
+  return closed;
+}
 
 // Takes up to n bytes of the seam's budget; fewer when the budget runs out.
 std::size_t Budgeted(std::size_t n) {
@@ -342,11 +355,11 @@ detail::Fd HoldReplaced(int folder, const std::string& name) {
   return detail::Fd(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// A replaced file that holds blocks is left to the process's end where the
-// program asks for it: freeing even one block waits for the device. Elsewhere
-// a large one ends on a thread of its own, beside the caller's further work;
-// a small one, or one where no thread can be had, here. errno stays as the
-// rename left it.
+// A replaced file that holds blocks is handed to the program where it asks
+// for it (freeing even one block waits for the device), to end on a thread
+// the program waits for at its end. Elsewhere a large one ends on a thread of
+// its own, beside the caller's further work; a small one, or one where no
+// thread can be had, here. errno stays as the rename left it.
 void LetGo(detail::Fd held) {
   constexpr off_t kLarge = off_t{1} << 16;
   const int saved = errno;
@@ -517,7 +530,15 @@ bool AtomicFile::Finish(Flush flush) {
       return false;
     }
   }
-  // Closed only once in place: the sibling stays locked against sweeps until then.
+  // Closed before it takes the file's place, so that a write the file system
+  // reports only at the close (a network file system may) fails the save
+  // while the old file is still there. A copy of the descriptor keeps the
+  // sibling locked against sweeps until it is in place.
+  const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0 || !CloseWritten(std::exchange(fd_, copy))) {
+    Discard();
+    return false;
+  }
   const int fd = std::exchange(fd_, -1);
   detail::Fd replaced = existed_ ? HoldReplaced(folder_, name_) : detail::Fd();
   bool ok = TakePlace(folder_, temp_, name_);
@@ -531,7 +552,8 @@ bool AtomicFile::Finish(Flush flush) {
     ::unlinkat(folder_, temp_.c_str(), 0);
     errno = saved;
   }
-  ok = ::close(fd) == 0 && ok;
+  // Nothing was written through the copy: its close has nothing to tell.
+  ::close(fd);
   temp_.clear();
   return ok;
 }
@@ -541,6 +563,8 @@ void FailAtomicWritesAfter(std::optional<std::size_t> bytes) {
 }
 
 void UseUnnamedSiblings(bool use) { unnamedSiblings = use; }
+
+void FailSiblingClosesWith(int error) { closeFault = error; }
 
 std::size_t SiblingFolderListings() {
   Sweeps& sweeps = TheSweeps();

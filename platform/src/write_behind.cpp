@@ -85,6 +85,17 @@ void WriteBehind::SleepUntilRuns(std::unique_lock<std::mutex>& lock) {
 }
 
 void WriteBehind::WriteRuns() {
+  try {
+    WriteHandedRuns();
+  } catch (...) {
+    // No memory, above all: the caller meets it at Finish.
+    std::lock_guard lock(mutex_);
+    stop_ = std::current_exception();
+    failed_ = true;
+  }
+}
+
+void WriteBehind::WriteHandedRuns() {
   PreciseTimers();
   auto file = std::make_unique<AtomicFile>(path_);
   bool ok = file->Ok();
@@ -123,6 +134,8 @@ std::unique_ptr<AtomicFile> WriteBehind::Finish(std::string& why) {
   HandedAll();
   if (writer_.joinable()) writer_.join();
   written_.clear();
+  runs_.clear();
+  if (stop_) std::rethrow_exception(stop_);
   why = why_;
   if (lateRun_) return nullptr;
   return std::move(file_);

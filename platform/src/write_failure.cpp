@@ -1,22 +1,36 @@
 #include "write_failure.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/binio.h"
 
 namespace plat {
 namespace {
 
+// Kept in fixed room: a record with a destructor would be registered with the
+// thread's end at its first use, and where memory runs short that
+// registration ends the whole program. A longer text is cut.
 struct Failure {
-  std::string path;    // the file the write was for
-  std::string reason;  // why, without that path
-  bool fresh = false;  // noted by the write that runs now
+  char path[PATH_MAX];         // the file the write was for
+  char reason[PATH_MAX + 96];  // why, without that path
+  bool fresh;                  // noted by the write that runs now
 };
 thread_local Failure last;
 
+template <std::size_t N>
+void Put(char (&to)[N], std::string_view text) {
+  const std::size_t n = std::min(text.size(), N - 1);
+  std::memcpy(to, text.data(), n);
+  to[n] = '\0';
+}
+
 // The reasons a user can act on, in words; the system's own text for the rest.
-std::string Reason(int error) {
+const char* Reason(int error) {
   switch (error) {
     case ENAMETOOLONG: return "the name is too long";
     case ENOSPC: return "the disk is full";
@@ -30,8 +44,11 @@ std::string Reason(int error) {
 namespace detail {
 
 void RefuseWrite(const std::string& path, const char* reason, int error, const std::string& refused) {
-  last.path = path;
-  last.reason = (refused.empty() || refused == path ? std::string("it") : "'" + refused + "'") + " " + reason;
+  Put(last.path, path);
+  if (refused.empty() || refused == path)
+    std::snprintf(last.reason, sizeof last.reason, "it %s", reason);
+  else
+    std::snprintf(last.reason, sizeof last.reason, "'%s' %s", refused.c_str(), reason);
   last.fresh = true;
   errno = error;
 }
@@ -39,8 +56,8 @@ void RefuseWrite(const std::string& path, const char* reason, int error, const s
 void NoteWriteFailure(const std::string& path) {
   if (last.fresh) return;
   const int error = errno;
-  last.path = path;
-  last.reason = Reason(error);
+  Put(last.path, path);
+  Put(last.reason, Reason(error));
   last.fresh = true;
   errno = error;
 }
@@ -51,6 +68,8 @@ void BeginWrite() { last.fresh = false; }
 
 std::string WriteFailureReason() { return last.reason; }
 
-std::string WriteFailureText() { return last.reason.empty() ? std::string() : "'" + last.path + "': " + last.reason; }
+std::string WriteFailureText() {
+  return last.reason[0] == '\0' ? std::string() : "'" + std::string(last.path) + "': " + last.reason;
+}
 
 }  // namespace plat

@@ -544,6 +544,32 @@ TEST(WriteFileAtomic, ASweepNeverTakesTheSiblingOfARunningSave) {
   plat::UseUnnamedSiblings(true);
 }
 
+// A file system that reports a failed write only at the sibling's close
+// fails the save, and the old file (or none) stays at the name, whatever the
+// sibling and the flush.
+TEST(WriteFileAtomic, AWriteFailureToldAtTheCloseLeavesTheOldFile) {
+  for (const bool unnamed : {true, false})
+    for (const bool existed : {true, false})
+      for (const plat::Flush flush : {plat::Flush::kNone, plat::Flush::kToDisk}) {
+        SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + " sibling, " + (existed ? "old file" : "no file") +
+                     (flush == plat::Flush::kNone ? "" : ", flushed"));
+        plat::UseUnnamedSiblings(unnamed);
+        ScratchFolder dir;
+        const std::string file = dir / "prog.C";
+        if (existed) WriteBytes(file, "old");
+        plat::FailSiblingClosesWith(EIO);
+        const bool saved = plat::WriteFileAtomic(file, std::string_view("new"), flush);
+        const int error = errno;
+        plat::FailSiblingClosesWith(0);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(EIO, error);
+        EXPECT_EQ(std::strerror(EIO), plat::WriteFailureReason());
+        EXPECT_EQ(existed ? "old" : "", ReadBytes(file));
+        EXPECT_EQ(existed ? 1u : 0u, plat::testing::EntryCount(dir.Path())) << "no sibling may stay";
+      }
+  plat::UseUnnamedSiblings(true);
+}
+
 // A file handed over in pieces (more of them than one system call takes, some
 // empty) holds them one after another; a disk that fills in the middle of
 // them leaves the old file whole.

@@ -179,6 +179,10 @@ void FailAtomicWritesAfter(std::optional<std::size_t> bytes);
 // Test seam: false makes every sibling a named one from the start, as on a
 // file system that cannot make files without a name; true restores the default.
 void UseUnnamedSiblings(bool use);
+// Test seam for a file system that reports a write it could not complete
+// only when the file is closed (as a network file system may): every close
+// of a sibling a save wrote reports `error`; 0 lets closes through again.
+void FailSiblingClosesWith(int error);
 // How many folders this process has listed for stale siblings: each at most
 // once, however often files are saved in it (for tests and benchmarks).
 std::size_t SiblingFolderListings();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -37,7 +38,8 @@ class WriteBehind {
   // Waits until every run handed over is written, and gives the file for
   // the caller to complete (WriteAt, Commit); null when it could not be
   // created, a write failed (`why` then giving the reason as
-  // WriteFailureReason does) or a run came after HandedAll.
+  // WriteFailureReason does) or a run came after HandedAll. What stopped
+  // the thread itself (no memory) is thrown here, on the caller's thread.
   std::unique_ptr<AtomicFile> Finish(std::string& why);
 
  private:
@@ -59,7 +61,8 @@ class WriteBehind {
   static constexpr std::chrono::microseconds kLeastPace{50};
   static constexpr std::chrono::microseconds kMostPace{10000};
 
-  void WriteRuns();
+  void WriteRuns();  // the writing thread
+  void WriteHandedRuns();  // its work, which may throw
   // Sleeps until there are runs to write or the file is finished or
   // abandoned; with the lock held.
   void SleepUntilRuns(std::unique_lock<std::mutex>& lock);
@@ -80,6 +83,7 @@ class WriteBehind {
   bool failed_ = false;   // the file could not be created or written
   std::unique_ptr<AtomicFile> file_;  // once the thread has written every run; from the start without a thread
   std::string why_;
+  std::exception_ptr stop_;  // what ended the writing thread, for Finish to throw
   std::thread writer_;  // not joinable where no thread could be started
 };
 
