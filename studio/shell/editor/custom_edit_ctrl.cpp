@@ -79,6 +79,10 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   // The control measures a changed line whole, piece by piece; with room
   // for the pieces of a long line, only those around a change are measured again.
   SendScintilla(SCI_SETPOSITIONCACHE, 131072UL);
+  // The caret's line keeps its layout while the other visible lines are
+  // drawn; by default they share one slot, and each paint would lay out a
+  // long caret line again although it did not change.
+  SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
   SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE |
                                                                 SC_MOD_CHANGEFOLD | SC_MOD_CHANGEMARKER));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
