@@ -160,6 +160,7 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
       ParseParenthesisedArguments("", call, false, peripheral ? MethodDefinition(object->text, method) : "");
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);
+  CodeWideConstants(types);
   if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
   kept.Copy();

@@ -93,6 +93,8 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     return;
   }
   if (!InTokenSet(kSetExpressionStart)) return;
+  // A peripheral method (no name) or a System function: not a procedure of the program.
+  const bool routine = calledName.empty() || preScan_.SignatureIndex(calledName) == PreScan::kNone;
   for (std::size_t i = 0;; ++i) {
     // A peripheral method's definition may make a position a choice of
     // words; a declared name there is still a value.
@@ -112,7 +114,8 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     int sign, type;
     const int group = OpenArgumentGroup();
     const int callsBefore = userFunctionCalls_;
-    ParseArgumentExpression(sign, type, 0, calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i));
+    ParseArgumentExpression(sign, type, 0, calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i),
+                            routine);
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
         !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
       call.ok = false;
@@ -190,13 +193,16 @@ bool CParser::FitsStringParameter(const std::string& calledName, std::size_t pos
 
 // One argument's expression, for a parameter of the type `parameter`
 // (0 where the callee's parameters are not known, which refuses a Mixed
-// value). A call inside it parses arguments of its own; the records of this
-// list so far are kept aside meanwhile.
-void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter) {
+// value). A run-time routine (a peripheral method's or a System function's)
+// takes a whole number in a type of its own, up to a long: a sum or product
+// goes to it whole, and one that needs a long is passed as a Long. A call
+// inside it parses arguments of its own; the records of this list so far
+// are kept aside meanwhile.
+void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter, bool routineArgument) {
   std::vector<ArgumentRecord> records = std::move(arguments_);
   std::vector<std::string> texts = std::move(argumentTexts_);
   // An argument's value goes into its parameter, not into the statement's target.
-  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(parameter));
+  const bool outerWide = std::exchange(wideTarget_, routineArgument || IsWideTarget(parameter));
   ParseExpression(sign, type, inArguments, parameter == kUndefined ? MixedUse::Refused("passed") : MixedUse::Taken());
   wideTarget_ = outerWide;
   if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);

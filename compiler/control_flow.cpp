@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 
 #include "integer_operations.h"
 #include "number_text.h"
@@ -119,7 +120,10 @@ void CParser::ParseSelect() {
   ++selectDepth_;
   constructMarks_.push_back(kMarkSelect);
   int sign, type;
+  // The Case values are matched against the whole number a sum or product makes.
+  const bool outerWide = std::exchange(wideTarget_, true);
   ParseExpression(sign, type, 0, MixedUse::Refused("selected on"));
+  wideTarget_ = outerWide;
   RefuseSelectValue(type);
   Operand selector;
   selector.type = type, selector.kind = lastExprKind_, selector.text = std::move(lastExprText_);

@@ -263,7 +263,8 @@ class CParser {
   std::string ArrayArgumentText(const std::string& text) const;
   bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text, int held);
   void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
-  void ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter = kUndefined);
+  void ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter = kUndefined,
+                               bool routineArgument = false);
   void CheckBusItems(const std::string& name, std::size_t position, std::size_t firstItem, CallArguments& call);
   void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
   void ParseBracketedArgument(CallArguments& call, const std::string& statement);
@@ -379,6 +380,7 @@ class CParser {
   bool CheckInitializerCounts(const std::vector<InitializerGroup>& groups, const CSymbol& symbol,
                               std::size_t depth);
   void BuildArgumentTypeList(std::int32_t (&out)[kArgumentListSize]);
+  void CodeWideConstants(std::int32_t (&codes)[kArgumentListSize]) const;
   void BuildArgumentKindList(std::int32_t (&out)[kArgumentListSize]) const;
   int SizeOfLastVariable(int code) const;
   int BitIndexOf(const std::string& name) const;

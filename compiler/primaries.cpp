@@ -134,6 +134,7 @@ Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& ob
   if (object.text.empty()) return r;
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);
+  CodeWideConstants(types);
   std::string cText;
   r.type = TranslateMethodCall(object.text, methodCall, types, object.type, cText);
   MarkPeripheralUsed(objectName);

@@ -142,6 +142,19 @@ void CParser::BuildArgumentTypeList(std::int32_t (&out)[kArgumentListSize]) {
   }
 }
 
+// A peripheral method's routine reads a whole number by its type code: a
+// constant past an Integer's range is coded as the Long or DWord that holds
+// its value.
+void CParser::CodeWideConstants(std::int32_t (&codes)[kArgumentListSize]) const {
+  for (std::size_t i = 0; i < arguments_.size() && i < kArgumentListSize && i < argumentTexts_.size(); ++i) {
+    const ArgumentRecord& a = arguments_[i];
+    if (a.kind != kExprConstant || NormaliseType(a.type) != kTypeInteger) continue;
+    const std::int64_t value = ConstantTextValue(argumentTexts_[i]);
+    if (value > 2147483647) codes[i] = ArgumentCode({kTypeDword, a.kind, a.size}, -1);
+    else if (value > 32767 || value < -32768) codes[i] = ArgumentCode({kTypeLong, a.kind, a.size}, -1);
+  }
+}
+
 void CParser::BuildArgumentKindList(std::int32_t (&out)[kArgumentListSize]) const {
   for (std::int32_t& code : out) code = 255;
   for (std::size_t i = 0; i < arguments_.size() && i < kArgumentListSize; ++i) {

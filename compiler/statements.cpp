@@ -114,7 +114,10 @@ const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces
 // Condition = Expression   (of if, elseif and the do loops)
 void CParser::ParseCondition(std::string& text, bool checkModuleCall, bool checkType) {
   int sign, type;
+  // A sum or product is compared as the whole number it makes.
+  const bool outerWide = std::exchange(wideTarget_, true);
   ParseExpression(sign, type, 0, MixedUse::Refused("taken as a truth value"));
+  wideTarget_ = outerWide;
   text = std::move(lastExprText_);
   if (checkModuleCall && text.find(';') != std::string::npos)
     ReportSemanticError("Elements of expression cannot be a module function");

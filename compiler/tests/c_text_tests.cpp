@@ -156,7 +156,7 @@ TEST(ConstantValues, NegativeOperandsNeverRunIntoTwoSigns) {
       {"x = NEG", "x=15;"},
       {"x = y * -CAL", "x=y*- -15;"},
       {"f = - -1.5", "f=1.5;"},
-      {"lcd.Locate(y - CAL, -CAL)", "_M1_Locate((y- -15),(- -15));"},
+      {"lcd.Locate(y - CAL, -CAL)", "_M1_Locate(((long)(y)- -15),(- -15));"},
   };
   std::vector<std::string> source = {"Peripheral lcd As Lcd @ 1", "Const CAL As Integer = -15",
                                      "Const NEG As Integer = -CAL", "Dim x As Integer, y As Integer",
