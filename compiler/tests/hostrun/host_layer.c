@@ -777,6 +777,8 @@ int main(void)
 {
     unsigned int i;
     UCSR0B = (1 << TXEN0);
+    /* The board's timer: timer 1 at an eighth of the clock. */
+    TCCR1B = (1 << CS11);
     if (kept.started != STARTED) {
         /* The first start: the IDE has written the persistent variables'
            initial values with the program. */

@@ -1,5 +1,6 @@
 #include "host_run.h"
 
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -26,6 +27,18 @@ std::string ChipFlags() {
          " -std=gnu99 -O1 -Werror=overflow -Werror=int-conversion -Werror=implicit-function-declaration"
          " -ffunction-sections -fdata-sections -I " +
          Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
+}
+
+// The board's registers at the chip's addresses (its data space starts at
+// 800000H in the linker's view).
+std::string RegisterPlaces() {
+  std::string flags;
+  char place[32];
+  for (const ChipRegister& r : ChipRegisters()) {
+    std::snprintf(place, sizeof place, "=0x%X", 0x800000u + r.address);
+    flags += " -Wl,--defsym=" + r.name + place;
+  }
+  return flags;
 }
 
 std::string WithoutEscapes(const std::string& text) {
@@ -62,6 +75,15 @@ std::string BuildChipRuntime(const fs::path& archive) {
         std::string text = WithoutAssembly(FileText(entry.path()));
         std::string made;
         if (entry.path().extension() == ".c") {
+          for (const ChipRegister& r : ChipRegisters()) {
+            if (r.file != name) continue;
+            const std::size_t at = text.find(r.definition);
+            if (at == std::string::npos) {
+              runtime.failure += name + " no longer defines the register " + r.name + "\n";
+              continue;
+            }
+            text.insert(at, "extern ");
+          }
           const auto routines = HostLayerRoutines().find(name);
           made = name;
           if (routines != HostLayerRoutines().end()) {
@@ -141,7 +163,7 @@ Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const s
     return r;
   }
   WriteFile(dir / "scenario.c", scenarioC);
-  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -Wl,--gc-sections -o program.elf " +
+  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -Wl,--gc-sections" + RegisterPlaces() + " -o program.elf " +
                             programFiles + " scenario.c -Wl,--whole-archive " + Quote(HOSTRUN_CHIP_RUNTIME) +
                             " -Wl,--no-whole-archive";
   const ChipRun run = BuildAndRunImage(dir, build, "program.elf", "the program");
@@ -219,19 +241,30 @@ Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
 ChipOutput RunRuntimeFileOnChip(const std::string& file,
                                 const std::vector<std::pair<std::string, std::string>>& replacements,
                                 const std::string& prelude, const std::string& harness) {
+  return RunRuntimeFilesOnChip({file}, replacements, prelude, harness);
+}
+
+ChipOutput RunRuntimeFilesOnChip(const std::vector<std::string>& files,
+                                 const std::vector<std::pair<std::string, std::string>>& replacements,
+                                 const std::string& prelude, const std::string& harness) {
   ChipOutput r;
-  std::string text = FileText(fs::path(HOSTRUN_RUNTIME_DIR) / file);
+  std::vector<std::string> texts;
+  for (const std::string& file : files) texts.push_back(WithoutAssembly(FileText(fs::path(HOSTRUN_RUNTIME_DIR) / file)));
   for (const auto& [from, to] : replacements) {
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos) {
-      r.failure = file + " no longer holds \"" + from + "\"";
+    std::size_t i = 0, at = std::string::npos;
+    for (; i < texts.size() && (at = texts[i].find(from)) == std::string::npos; ++i) {
+    }
+    if (i == texts.size()) {
+      r.failure = "the run-time files no longer hold \"" + from + "\"";
       return r;
     }
-    text.replace(at, from.size(), to);
+    texts[i].replace(at, from.size(), to);
   }
+  std::string text;
+  for (std::size_t i = 0; i < files.size(); ++i) text += "\n#line 1 \"" + files[i] + "\"\n" + texts[i];
   Folder folder;
   const fs::path dir = folder.path();
-  WriteFile(dir / "chip.cpp", prelude + "\n#line 1 \"" + file + "\"\n" + text + "\n#line 1 \"harness\"\n" + harness);
+  WriteFile(dir / "chip.cpp", prelude + text + "\n#line 1 \"harness\"\n" + harness);
   const std::string build = Quote(HOSTRUN_AVR_GCC) + " -x c++ -mmcu=" + kChip + " -O1 -I " + Quote(HOSTRUN_INCLUDE) +
                             " -include _Header16.H -o chip.elf chip.cpp";
   const ChipRun run = BuildAndRunImage(dir, build, "chip.elf", "the run-time file");

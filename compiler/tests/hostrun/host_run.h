@@ -62,6 +62,11 @@ struct ChipOutput {
 ChipOutput RunRuntimeFileOnChip(const std::string& file,
                                 const std::vector<std::pair<std::string, std::string>>& replacements,
                                 const std::string& prelude, const std::string& harness);
+// The same with several files of the run-time one after the other (without
+// their assembly); each replacement is made in the first file that holds it.
+ChipOutput RunRuntimeFilesOnChip(const std::vector<std::string>& files,
+                                 const std::vector<std::pair<std::string, std::string>>& replacements,
+                                 const std::string& prelude, const std::string& harness);
 
 // What differs between the expected lines and the record; empty when they are equal.
 std::string CompareRecord(const std::vector<std::string>& expected, const Record& record);

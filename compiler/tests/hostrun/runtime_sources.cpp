@@ -108,6 +108,15 @@ const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
   return routines;
 }
 
+const std::vector<ChipRegister>& ChipRegisters() {
+  // The board's timer is the chip's 16-bit timer 1 (TCNT1), counting at a
+  // eighth of the 16 MHz clock: 2,000,000 ticks a second, as on the board.
+  static const std::vector<ChipRegister> registers = {
+      {"timer.c", "volatile unsigned int _timer_ticks;", "_timer_ticks", 0x84},
+  };
+  return registers;
+}
+
 namespace {
 
 // `c` with each assembly block ("#asm" to "#endasm") replaced by what

@@ -1,0 +1,554 @@
+// The run-time's routines that reach the board, run on the simulated chip
+// against models of the devices at the board's registers: the levels they put
+// on the pins, when, and what they make of the devices' answers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostrun/host_run.h"
+
+namespace brisbc_test {
+namespace {
+
+// A register of the board as the run-time file sees it: each value written
+// to it goes to the UART as a line "w <value> <time>", and what the device
+// behind it does comes from its hooks: `out` sees each value written, `in`
+// gives what a read returns. The time is the board's timer, in ticks of
+// 1/2,000,000 s: each read of the timer or of a register finds it a tick
+// further on, as the chip's time passes while a routine looks.
+// The harness marks its steps with lines "> <step>", reports values with
+// "= <value>", and a device that sees a fault says "! <fault>".
+const char* const kTracedRegister = R"(#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+static void uart_put(char c) { while (!(UCSR0A & (1 << UDRE0))) ; UDR0 = c; }
+static void uart_text(const char *s) { while (*s) uart_put(*s++); }
+static void uart_number(unsigned long v) {
+  char d[11]; unsigned char n = 0;
+  do { d[n++] = (char)('0' + v % 10); v /= 10; } while (v);
+  while (n) uart_put(d[--n]);
+}
+static unsigned long now;
+struct TickTimer {
+  operator unsigned int() { return (unsigned int)++now; }
+};
+struct TracedRegister {
+  unsigned char value;
+  void (*out)(unsigned char);
+  unsigned char (*in)(unsigned char);
+  TracedRegister &operator=(unsigned char v) {
+    value = v; uart_text("w "); uart_number(v); uart_put(' '); uart_number(now); uart_put('\n');
+    if (out) out(v);
+    return *this;
+  }
+  TracedRegister &operator|=(unsigned char v) { return *this = (unsigned char)(value | v); }
+  TracedRegister &operator&=(unsigned char v) { return *this = (unsigned char)(value & v); }
+  unsigned char operator++(int) { unsigned char v = value; *this = (unsigned char)(v + 1); return v; }
+  unsigned char operator--(int) { unsigned char v = value; *this = (unsigned char)(v - 1); return v; }
+  operator unsigned char() { ++now; return in ? in(value) : value; }
+};
+static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
+static void report(unsigned long v) { uart_text("= "); uart_number(v); uart_put('\n'); }
+static void fault(const char *what) { uart_text("! "); uart_text(what); uart_put('\n'); }
+static void begin_run(void) { UCSR0B = (1 << TXEN0); }
+static void end_run(void) { cli(); for (;;) sleep_mode(); }
+)";
+
+// The statement window, for a file run without master_os.c.
+const char* const kStatementWindow = "void _EIDI(void) {}\n";
+
+// The board's timer of timer.c as the harness keeps it.
+const std::pair<std::string, std::string> kTimer = {"volatile unsigned int _timer_ticks;", "TickTimer _timer_ticks;"};
+const std::pair<std::string, std::string> kSerialPort = {"volatile unsigned char _serial_port;",
+                                                         "TracedRegister _serial_port;"};
+
+constexpr double kTicksPerSecond = 2000000.0;
+const unsigned kRates[] = {2400, 4800, 9600, 19200};
+
+struct Write {
+  unsigned value = 0, time = 0;
+};
+
+// What the harness saw, step by step.
+struct Trace {
+  std::map<std::string, std::vector<Write>> writes;
+  std::map<std::string, std::vector<unsigned>> reports;
+  std::vector<std::string> faults;
+  std::map<std::string, std::string> logs;  // lines "l <text>": what a device saw
+};
+
+std::vector<unsigned> Values(const std::vector<Write>& writes) {
+  std::vector<unsigned> values;
+  for (const Write& w : writes) values.push_back(w.value);
+  return values;
+}
+
+Trace TraceOf(const std::string& text) {
+  Trace t;
+  std::istringstream lines(text);
+  std::string current;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("> ", 0) == 0) {
+      current = line.substr(2);
+    } else if (line.rfind("w ", 0) == 0) {
+      std::istringstream words(line.substr(2));
+      Write w;
+      words >> w.value >> w.time;
+      t.writes[current].push_back(w);
+    } else if (line.rfind("= ", 0) == 0) {
+      t.reports[current].push_back(static_cast<unsigned>(std::stoul(line.substr(2))));
+    } else if (line.rfind("l ", 0) == 0) {
+      t.logs[current] += line.substr(2);
+    } else if (line.rfind("! ", 0) == 0) {
+      t.faults.push_back(current + ": " + line.substr(2));
+    }
+  }
+  return t;
+}
+
+
+// A byte sent at each rate: the pin (2) idles high and sends a low start bit,
+// the data bits from the lowest and a high stop bit, and stays high for the
+// stop bit's time after it; each edge lies within 2% of its place at the
+// rate, counted from the start bit's edge.
+TEST(HostRunRuntime, SerialOutputKeepsEachRatesBitTime) {
+  std::string harness = "int main(void) {\n  begin_run();\n";
+  for (unsigned code = 0; code < 4; ++code)
+    harness += "  step(\"" + std::to_string(kRates[code]) + "\");\n  _SER_OUT_BEGIN(2, " + std::to_string(code) +
+               ");\n  _SER_OUT_BYTE(0x35);\n  _SER_OUT_END(2);\n";
+  harness += "  end_run();\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip({"serial.c", "timer.c"}, {kSerialPort, kTimer},
+                                                                 std::string(kTracedRegister) + kStatementWindow, harness);
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  for (const unsigned rate : kRates) {
+    const std::vector<Write>& writes = t.writes.at(std::to_string(rate));
+    const double bit = kTicksPerSecond / rate;
+    std::vector<unsigned> levels;
+    ASSERT_EQ(writes.size(), 11u) << rate << "\n" << out.text;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      EXPECT_EQ(writes[i].value & ~4u, 0u) << rate << ": a pin other than 2 moved";
+      levels.push_back((writes[i].value >> 2) & 1);
+      const double at = writes[i].time - writes[0].time;
+      if (i > 0) EXPECT_NEAR(at, bit * i, 0.02 * bit * i) << rate << " baud, edge " << i;
+    }
+    // 35H: 1 0 1 0 1 1 0 0 from the lowest bit, the pin left high by the end.
+    EXPECT_EQ(levels, (std::vector<unsigned>{0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 1})) << rate << "\n" << out.text;
+  }
+}
+
+// Bytes received at each rate, sent back to back by a device that puts each
+// bit on the line (pin 2) for its time at the rate; a data bit read outside
+// the middle half of its time reads the opposite level, as a line does that
+// is read on its edges. The other pins show the opposite of the line.
+TEST(HostRunRuntime, SerialInputReadsEachBitInItsMiddle) {
+  const char* device = R"(
+static const unsigned char *line_bytes;
+static unsigned char line_count, started;
+static unsigned long edge, rate;
+static unsigned char serial_line(unsigned char) {
+  unsigned long bits, part;
+  unsigned char level = 1, frame, bit;
+  if (!started) { started = 1; edge = now + 40; }
+  if (now >= edge) {
+    bits = (now - edge) * rate / 2000000UL;
+    part = (now - edge) * rate % 2000000UL;
+    frame = (unsigned char)(bits / 10);
+    bit = (unsigned char)(bits % 10);
+    if (frame < line_count && bit < 9) {
+      level = bit == 0 ? 0 : (unsigned char)((line_bytes[frame] >> (bit - 1)) & 1);
+      if (bit > 0 && (part < 500000UL || part > 1500000UL)) level = !level;
+    }
+  }
+  return level ? (unsigned char)(1 << 2) : (unsigned char)~(1 << 2);
+}
+static const unsigned char sent[] = {0x41, 0x80, 0xC1, 0x35, 0x00, 0xFF};
+static void receive(unsigned int code, unsigned long baud) {
+  unsigned char got[sizeof sent], i;
+  line_bytes = sent; line_count = sizeof sent; started = 0; rate = baud;
+  _SER_IN_BEGIN(2, code);
+  _SER_IN_ARRAY(got, sizeof sent);
+  for (i = 0; i < sizeof sent; i++) report(got[i]);
+}
+)";
+  std::string harness = "int main(void) {\n  begin_run();\n  _serial_port.in = serial_line;\n";
+  for (unsigned code = 0; code < 4; ++code)
+    harness += "  step(\"" + std::to_string(kRates[code]) + "\");\n  receive(" + std::to_string(code) + ", " +
+               std::to_string(kRates[code]) + "UL);\n";
+  harness += "  end_run();\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip(
+      {"serial.c", "timer.c"}, {kSerialPort, kTimer}, std::string(kTracedRegister) + kStatementWindow + device,
+      harness);
+  ASSERT_EQ(out.failure, "");
+  Trace t = TraceOf(out.text);
+  for (const unsigned rate : kRates)
+    EXPECT_EQ(t.reports[std::to_string(rate)], (std::vector<unsigned>{0x41, 0x80, 0xC1, 0x35, 0x00, 0xFF}))
+        << rate << " baud\n" << out.text;
+}
+
+// The serial read's time-out and the millisecond waits, by the board's timer:
+// a line that stays idle times out after the milliseconds asked, as long as
+// DELAY waits them; a start bit ends the wait at once, whenever it comes.
+TEST(HostRunRuntime, SerialTimeOutAndDelayLastTheirMilliseconds) {
+  const char* line = R"(
+static unsigned long falls_at;
+static unsigned char serial_line(unsigned char) {
+  return now >= falls_at ? (unsigned char)~(1 << 2) : (unsigned char)0xFF;
+}
+static void timed(unsigned int ms, unsigned long falls) {
+  unsigned long from = now;
+  falls_at = now + falls;
+  report(_SER_IN_TIMED_OUT(ms));
+  report(now - from);
+}
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip(
+      {"serial.c", "timer.c", "master_os.c"}, {kSerialPort, kTimer}, std::string(kTracedRegister) + line,
+      "int main(void) {\n  unsigned long from;\n  begin_run();\n  _serial_port.in = serial_line;\n"
+      "  _SER_IN_BEGIN(2, 2);\n  step(\"idle\");\n  timed(5, 100000UL);\n  timed(0, 100000UL);\n"
+      "  step(\"falls\");\n  timed(5, 0);\n  timed(5, 3000);\n"
+      "  step(\"delay\");\n  from = now;\n  _DELAY(5);\n  report(now - from);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  const std::vector<unsigned>& idle = t.reports.at("idle");
+  ASSERT_EQ(idle.size(), 4u) << out.text;
+  EXPECT_EQ(idle[0], 1u);
+  EXPECT_NEAR(idle[1], 5 * 2000.0, 0.02 * 5 * 2000) << "a 5 ms time-out";
+  EXPECT_EQ(idle[2], 1u);
+  EXPECT_LT(idle[3], 20u) << "a time-out of 0 looks once";
+  const std::vector<unsigned>& falls = t.reports.at("falls");
+  ASSERT_EQ(falls.size(), 4u) << out.text;
+  EXPECT_EQ(falls[0], 0u);
+  EXPECT_LT(falls[1], 20u);
+  EXPECT_EQ(falls[2], 0u);
+  EXPECT_NEAR(falls[3], 3000, 20) << "the start bit 1.5 ms on ends the wait there";
+  ASSERT_EQ(t.reports.at("delay").size(), 1u);
+  EXPECT_NEAR(t.reports.at("delay")[0], 5 * 2000.0, 0.02 * 5 * 2000) << "DELAY 5";
+}
+
+// Two I2C buses of open-drain lines, each line's level the wired AND of the
+// master's latch and the devices' hold: the port's, with a sensor at address
+// 80 on pins 2 (data) and 3 (clock), and the board's own, with a 256-byte
+// EEPROM at 160 on bits 0 and 1. A device finds a start and a stop by the data
+// line falling and rising while the clock is high, takes a bit when the clock
+// rises, answers an address of its own and each byte written to it with an
+// acknowledge (holding the data line low over the ninth clock), and sends a
+// byte's bits from the highest, each put on the line while the clock is low,
+// going on while the master acknowledges. An address no device has is not
+// answered. Each bus writes what it saw to a log: "S" start, "P" stop, "@a+"
+// an address byte acknowledged ("-" none), "wb+" a byte written, "rb+" a byte
+// read and the master's acknowledge ("-" none).
+const char* const kI2CBuses = R"(
+static char bus_log[160];
+static unsigned char log_at;
+static void log_text(const char *s) { while (*s && log_at < sizeof bus_log - 1) bus_log[log_at++] = *s++; }
+static void log_number(char mark, unsigned char v, char end) {
+  char t[6]; unsigned char n = 0; char d[4]; unsigned char k = 0;
+  t[n++] = mark;
+  do { d[k++] = (char)('0' + v % 10); v /= 10; } while (v);
+  while (k) t[n++] = d[--k];
+  if (end) t[n++] = end;
+  t[n++] = ' '; t[n] = 0;
+  log_text(t);
+}
+static void show_log(void) {
+  bus_log[log_at] = 0; uart_text("l "); uart_text(bus_log); uart_put('\n'); log_at = 0;
+}
+static const unsigned char sensor_bytes[] = {200, 201, 202, 203};
+static unsigned char eeprom[256];
+enum { IDLE, ADDRESS, TAKE, ACK, GIVE, MASTER_ACK };
+struct Bus {
+  unsigned char data, clock, device;  // the lines' bits; the device's address
+  unsigned char master, held, sda, scl;
+  unsigned char state, bits, shift, reading, byte, given, pointer, first;
+};
+static Bus port_bus = {1 << 2, 1 << 3, 80, 0xFF, 0, 1, 1, IDLE};
+static Bus board_bus = {1 << 0, 1 << 1, 160, 0xFF, 0, 1, 1, IDLE};
+static unsigned char next_byte(Bus *b) {
+  if (b->device == 160) return eeprom[b->pointer++];
+  return sensor_bytes[b->given++ % sizeof sensor_bytes];
+}
+static void give_bit(Bus *b) { b->held = !((b->byte >> (7 - b->bits)) & 1); }
+static void bus_moved(Bus *b) {
+  unsigned char scl = (b->master & b->clock) != 0;
+  unsigned char sda = (b->master & b->data) != 0 && !b->held;
+  if (scl && b->scl && b->sda && !sda) {
+    log_text("S "); b->state = ADDRESS; b->bits = 0; b->shift = 0; b->held = 0; b->given = 0;
+  } else if (scl && b->scl && !b->sda && sda) {
+    log_text("P "); b->state = IDLE; b->held = 0;
+  } else if (scl && !b->scl) {
+    if (b->state == ADDRESS || b->state == TAKE) { b->shift = (unsigned char)(b->shift << 1 | sda); b->bits++; }
+    else if (b->state == GIVE) b->bits++;
+    else if (b->state == MASTER_ACK) b->reading = !sda;
+  } else if (!scl && b->scl) {
+    if (b->state == ADDRESS && b->bits == 8) {
+      unsigned char mine = (b->shift & 0xFE) == b->device;
+      log_number('@', b->shift, mine ? '+' : '-');
+      b->state = mine ? ACK : IDLE; b->held = mine; b->reading = b->shift & 1; b->first = 1;
+    } else if (b->state == TAKE && b->bits == 8) {
+      log_number('w', b->shift, '+');
+      if (b->device == 160 && b->first) b->pointer = b->shift;
+      else if (b->device == 160) eeprom[b->pointer++] = b->shift;
+      b->first = 0; b->state = ACK; b->held = 1;
+    } else if (b->state == ACK) {
+      b->held = 0; b->bits = 0; b->shift = 0;
+      if (b->reading) { b->state = GIVE; b->byte = next_byte(b); give_bit(b); }
+      else b->state = TAKE;
+    } else if (b->state == GIVE) {
+      if (b->bits == 8) { b->held = 0; b->state = MASTER_ACK; }
+      else give_bit(b);
+    } else if (b->state == MASTER_ACK) {
+      log_number('r', b->byte, b->reading ? '+' : '-');
+      b->bits = 0;
+      if (b->reading) { b->state = GIVE; b->byte = next_byte(b); give_bit(b); }
+      else b->state = IDLE;
+    }
+  }
+  b->scl = scl;
+  b->sda = (b->master & b->data) != 0 && !b->held;
+}
+static void bus_written(Bus *b, unsigned char v) {
+  if ((unsigned char)(v | b->data | b->clock) != 0xFF) fault("a pin off the bus was pulled low");
+  b->master = v;
+  bus_moved(b);
+}
+static unsigned char bus_read(Bus *b, unsigned char v) {
+  return b->sda ? v : (unsigned char)(v & ~b->data);
+}
+static void port_written(unsigned char v) { bus_written(&port_bus, v); }
+static unsigned char port_read(unsigned char v) { return bus_read(&port_bus, v); }
+static void board_written(unsigned char v) { bus_written(&board_bus, v); }
+static unsigned char board_read(unsigned char v) { return bus_read(&board_bus, v); }
+)";
+
+// The I2C routines as the bus statements expand to them (I2CIN, I2COUT,
+// EEREAD, EEWRITE), against the devices of kI2CBuses: what each device saw
+// and what the program read.
+TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
+  struct Case {
+    const char* name;
+    const char* statements;  // C of the harness, the reports among them
+    const char* log;
+    std::vector<unsigned> reports;
+  };
+  const Case cases[] = {
+      {"I2CIN 2, 80 | 1, [a, b]",
+       "_I2C_START(2);_I2C_SEND_ADDR(80,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_ACK();b=_I2C_IN_VALUE();"
+       "_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2); report(a); report(b);",
+       "S @81+ r200+ r201- P ", {200, 201}},
+      {"I2CIN 2, 80 | 1, [%SKIP 1, t\\2]",
+       "_I2C_START(2);_I2C_SEND_ADDR(80,1);_I2C_SKIP(1);_I2C_READ_ARRAY(t,2,0,0);_I2C_INTERN_SEND_NO_ACK();"
+       "_I2C_STOP(2); report(t[0]); report(t[1]);",
+       "S @81+ r200+ r201+ r202- P ", {201, 202}},
+      {"I2COUT 2, 80, [5, \"ab\"]",
+       "_I2C_START(2);_I2C_SEND_ADDR(80,0);_I2C_WRITE_BYTE(5);_I2C_WRITE_STRING((const unsigned char*)\"ab\",2);"
+       "_I2C_STOP(2); report(_i2c_ack);",
+       "S @80+ w5+ w97+ w98+ P ", {0}},
+      {"EEWRITE 160, [7, w]",
+       "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(7, 1);_I2C_WRITE_VALUE(w, sizeof(w));"
+       "_I2C_STOP(160); report(eeprom[7]); report(eeprom[8]);",
+       "S @160+ w7+ w52+ w18+ P ", {52, 18}},
+      {"EEWRITE 160, [7] then EEREAD 160, [w]",
+       "eeprom[7] = 52; eeprom[8] = 18; w = 0;"
+       "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(7, 1);_I2C_STOP(160);"
+       "_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&w, sizeof(w));_I2C_SEND_NO_ACK();_I2C_STOP(160);"
+       "report(w);",
+       "S @160+ w7+ P S @161+ r52+ r18- P ", {0x1234}},
+      {"I2COUT 2, 112, [5] and I2CIN 2, 112 | 1, [a] with no device at 112",
+       "_I2C_START(2);_I2C_SEND_ADDR(112,0);report(_i2c_ack);_I2C_WRITE_BYTE(5);_I2C_STOP(2);"
+       "_I2C_START(2);_I2C_SEND_ADDR(112,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2);report(a);",
+       "S @112- P S @113- P ", {1, 255}},
+  };
+  std::string harness =
+      "int main(void) {\n  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n  begin_run();\n"
+      "  _i2c_port.out = port_written;\n  _i2c_port.in = port_read;\n"
+      "  _i2c_board_port.out = board_written;\n  _i2c_board_port.in = board_read;\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    harness += "  step(\"" + std::to_string(i) + "\");\n  " + cases[i].statements + "\n  show_log();\n";
+  harness += "  end_run();\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip(
+      {"i2c.c", "timer.c"},
+      {{"volatile unsigned char _i2c_port;", "TracedRegister _i2c_port;"},
+       {"volatile unsigned char _i2c_board_port;", "TracedRegister _i2c_board_port;"},
+       kTimer},
+      std::string(kTracedRegister) + kI2CBuses, harness);
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  EXPECT_EQ(t.faults, std::vector<std::string>{});
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string step = std::to_string(i);
+    EXPECT_EQ(t.logs.count(step) ? t.logs.at(step) : "", cases[i].log) << cases[i].name;
+    EXPECT_EQ(t.reports.count(step) ? t.reports.at(step) : std::vector<unsigned>{}, cases[i].reports)
+        << cases[i].name;
+  }
+}
+
+// The buzzer's frequency register as sound.c sets it, each value written
+// traced with its time.
+const char* const kTracedWord = R"(
+struct TracedWord {
+  unsigned int value;
+  TracedWord &operator=(unsigned int v) {
+    value = v; uart_text("w "); uart_number(v); uart_put(' '); uart_number(now); uart_put('\n');
+    return *this;
+  }
+  operator unsigned int() const { return value; }
+};
+)";
+
+// BEEP with a time and FREQOUT sound for their milliseconds and leave the
+// buzzer off; BEEP alone leaves it on. DELAY waits without opening the
+// statement window, PAUSE opens it once a millisecond.
+TEST(HostRunRuntime, BuzzerAndWaitsLastTheirMilliseconds) {
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip(
+      {"sound.c", "master_os.c", "timer.c"},
+      {{"unsigned int _beep_frequency;", "TracedWord _beep_frequency;"},
+       {"unsigned char _interrupt_depth;", "TracedRegister _interrupt_depth;"},
+       kTimer},
+      std::string(kTracedRegister) + kTracedWord,
+      "int main(void) {\n  unsigned long from;\n  begin_run();\n  step(\"freqout\");\n  _SOUND(440, 3);\n"
+      "  step(\"beep\");\n  _BEEP(880);\n  step(\"beep time\");\n  _BEEP_TIME(2);\n"
+      "  step(\"pause\");\n  from = now;\n  _PAUSE(2);\n  report(now - from);\n"
+      "  step(\"delay\");\n  from = now;\n  _DELAY(2);\n  report(now - from);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  Trace t = TraceOf(out.text);
+  const auto sounded = [&](const std::string& step, unsigned frequency, unsigned ms) {
+    const std::vector<Write>& w = t.writes[step];
+    ASSERT_EQ(Values(w), (std::vector<unsigned>{frequency, 0})) << step << "\n" << out.text;
+    EXPECT_NEAR(w[1].time - w[0].time, ms * 2000.0, ms * 2000.0 * 0.02) << step;
+  };
+  sounded("freqout", 440, 3);
+  EXPECT_EQ(Values(t.writes["beep"]), std::vector<unsigned>{880}) << "BEEP alone sounds on";
+  sounded("beep time", 880, 2);
+  EXPECT_EQ(Values(t.writes["pause"]), (std::vector<unsigned>{1, 0, 1, 0}));
+  ASSERT_EQ(t.reports["pause"].size(), 1u);
+  EXPECT_NEAR(t.reports["pause"][0], 4000, 80);
+  EXPECT_EQ(Values(t.writes["delay"]), std::vector<unsigned>{});
+  ASSERT_EQ(t.reports["delay"].size(), 1u);
+  EXPECT_NEAR(t.reports["delay"][0], 4000, 80);
+}
+
+// PEEK and POKE reach data memory by address, a Word and a DWord low byte
+// first, and each touches its own bytes only.
+TEST(HostRunRuntime, PeekAndPokeReachDataMemoryLowByteFirst) {
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "memory.c", {}, kTracedRegister,
+      "static unsigned char cells[10];\n"
+      "int main(void) {\n  int a = (int)(unsigned int)cells;\n  unsigned char i;\n  begin_run();\n"
+      "  step(\"poke\");\n  _POKEWORD(a, 0x1234);\n  _POKEDWORD(a + 2, 0x89ABCDEFUL);\n  _POKE(a + 6, 0x5678, 1);\n"
+      "  _POKEFLOAT(a + 7, 1.5f);\n  for (i = 0; i < 10; i++) report(cells[i]);\n"
+      "  step(\"peek\");\n  report(_PEEKWORD(a));\n  report(_PEEKDWORD(a + 2));\n  report(_PEEK(a + 1, 2));\n"
+      "  report(_PEEK(a + 1, 1));\n  report(_PEEKFLOAT(a + 7) == 1.5f);\n  report(_PEEKBYTE(a + 6));\n"
+      "  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  Trace t = TraceOf(out.text);
+  // 1.5f is 3FC00000H; the tenth cell lies past the float.
+  EXPECT_EQ(t.reports["poke"], (std::vector<unsigned>{0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0x78, 0, 0, 0xC0}))
+      << out.text;
+  EXPECT_EQ(t.reports["peek"], (std::vector<unsigned>{0x1234, 0x89ABCDEFu, 0xEF12, 0x12, 1, 0x78})) << out.text;
+}
+
+// The module bus: a command frame goes out whole, the module's id first, a
+// Word argument low byte first; an answer's Word comes low byte first.
+TEST(HostRunRuntime, ModuleBusSendsTheWholeFrameAndReadsAnswersLowByteFirst) {
+  const char* module = R"(
+static const unsigned char answers[] = {0x34, 0x12, 0x56};
+static unsigned char answered;
+static unsigned char bus_answer(unsigned char) { return answers[answered++ % 3]; }
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "modules/module_bus.c", {{"volatile unsigned char _bus_port;", "TracedRegister _bus_port;"}},
+      std::string(kTracedRegister) + module,
+      "int main(void) {\n  begin_run();\n  step(\"send\");\n  _bus_begin(5, 3);\n  _bus_put_word(0x1234);\n"
+      "  _bus_put(7);\n  _bus_send();\n  step(\"answer\");\n  _bus_port.in = bus_answer;\n  report(_bus_get_word());\n"
+      "  report(_bus_get());\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  const std::vector<unsigned> sent = Values(t.writes.at("send"));
+  EXPECT_EQ(sent, (std::vector<unsigned>{5, 3, 0x34, 0x12, 7})) << out.text;
+  EXPECT_EQ(t.reports.at("answer"), (std::vector<unsigned>{0x1234, 0x56})) << out.text;
+}
+
+// The debug channel: the terminal is ready for a byte only now and then
+// (every third look at the ready register), and each byte to or from it waits
+// for that; a statement's id goes first, then its operand's bytes, the lowest
+// first; an input is its byte count, then its bytes.
+TEST(HostRunRuntime, DebugChannelWaitsForTheTerminalEachByte) {
+  const char* terminal = R"(
+static unsigned char ready, looks;
+static const unsigned char typed[] = {3, 'a', 'b', 'c'};
+static unsigned char typed_at;
+static unsigned char ready_line(unsigned char) {
+  if (++looks % 3 == 0) ready = 1;
+  return ready;
+}
+static void terminal_takes(unsigned char) {
+  if (!ready) fault("a byte sent while the terminal was busy");
+  ready = 0;
+}
+static unsigned char terminal_gives(unsigned char) {
+  if (!ready) fault("a byte read before the terminal sent one");
+  ready = 0;
+  return typed[typed_at++ % 4];
+}
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "debug_channel.c",
+      {{"volatile unsigned char _debug_port;", "TracedRegister _debug_port;"},
+       {"volatile unsigned char _debug_ready;", "TracedRegister _debug_ready;"}},
+      std::string(kTracedRegister) + kStatementWindow + terminal,
+      "int main(void) {\n  unsigned int w = 0x0102;\n  unsigned char buffer[4] = {9, 9, 9, 9};\n  begin_run();\n"
+      "  _debug_ready.in = ready_line;\n  _debug_port.out = terminal_takes;\n  _debug_port.in = terminal_gives;\n"
+      "  step(\"send\");\n  _DEBUG_ID(7);\n  _DEBUG_OUT(&w, 2);\n  step(\"receive\");\n  _DEBUG_IN(buffer);\n"
+      "  report(buffer[0]);\n  report(buffer[1]);\n  report(buffer[2]);\n  report(buffer[3]);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  EXPECT_EQ(t.faults, std::vector<std::string>{}) << out.text;
+  const std::vector<unsigned> sent = Values(t.writes.at("send"));
+  EXPECT_EQ(sent, (std::vector<unsigned>{7, 2, 1})) << out.text;
+  EXPECT_EQ(t.reports.at("receive"), (std::vector<unsigned>{'a', 'b', 'c', 9})) << out.text;
+}
+
+// The analog converter's registers from 18H: a conversion of the input in
+// the low bits starts with bit 7 of the first and ends when it clears; the
+// result's high byte is in the second, its low byte in the third.
+TEST(HostRunRuntime, AnalogReadTakesTheHighByteFirst) {
+  const char* converter = R"(
+static unsigned int converter_result;
+static unsigned char converter_input;
+struct AnalogRegisters {
+  unsigned char r[3];
+  struct Ref {
+    unsigned char *r;
+    int i;
+    Ref &operator=(unsigned char v) {
+      r[i] = v;
+      if (i == 0 && (v & 0x80)) {
+        converter_input = v & 3;
+        r[1] = (unsigned char)(converter_result >> 8);
+        r[2] = (unsigned char)converter_result;
+        r[0] = (unsigned char)(v & 0x7F);
+      }
+      return *this;
+    }
+    operator unsigned char() const { return r[i]; }
+  };
+  Ref operator[](int i) { return Ref{r, i}; }
+};
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "system.c", {{"volatile unsigned char *adc = (volatile unsigned char *)0x18;", "AnalogRegisters adc = {};"}},
+      std::string(kTracedRegister) + converter,
+      "int main(void) {\n  begin_run();\n  converter_result = 0x1234;\n  unsigned int v = _ADC_READ(2);\n"
+      "  step(\"read\");\n  uart_number(v);\n  uart_put(' ');\n  uart_number(converter_input);\n  uart_put('\\n');\n"
+      "  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  EXPECT_NE(out.text.find("> read\n4660 2\n"), std::string::npos) << out.text;
+}
+
+}  // namespace
+}  // namespace brisbc_test
