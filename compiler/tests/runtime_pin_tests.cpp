@@ -102,7 +102,7 @@ Trace TraceOf(const std::string& text) {
     } else if (line.rfind("= ", 0) == 0) {
       t.reports[current].push_back(static_cast<unsigned>(std::stoul(line.substr(2))));
     } else if (line.rfind("l ", 0) == 0) {
-      t.logs[current] += line.substr(2);
+      t.logs[current] += (t.logs[current].empty() ? "" : " ") + line.substr(2);
     } else if (line.rfind("! ", 0) == 0) {
       t.faults.push_back(current + ": " + line.substr(2));
     }
@@ -230,104 +230,30 @@ static void timed(unsigned int ms, unsigned long falls) {
   EXPECT_NEAR(t.reports.at("delay")[0], 5 * 2000.0, 0.02 * 5 * 2000) << "DELAY 5";
 }
 
-// Two I2C buses of open-drain lines, each line's level the wired AND of the
-// master's latch and the devices' hold: the port's, with a sensor at address
-// 80 on pins 2 (data) and 3 (clock), and the board's own, with a 256-byte
-// EEPROM at 160 on bits 0 and 1. A device finds a start and a stop by the data
-// line falling and rising while the clock is high, takes a bit when the clock
-// rises, answers an address of its own and each byte written to it with an
-// acknowledge (holding the data line low over the ninth clock), and sends a
-// byte's bits from the highest, each put on the line while the clock is low,
-// going on while the master acknowledges. An address no device has is not
-// answered. Each bus writes what it saw to a log: "S" start, "P" stop, "@a+"
-// an address byte acknowledged ("-" none), "wb+" a byte written, "rb+" a byte
-// read and the master's acknowledge ("-" none).
-const char* const kI2CBuses = R"(
-static char bus_log[160];
-static unsigned char log_at;
-static void log_text(const char *s) { while (*s && log_at < sizeof bus_log - 1) bus_log[log_at++] = *s++; }
-static void log_number(char mark, unsigned char v, char end) {
-  char t[6]; unsigned char n = 0; char d[4]; unsigned char k = 0;
-  t[n++] = mark;
-  do { d[k++] = (char)('0' + v % 10); v /= 10; } while (v);
-  while (k) t[n++] = d[--k];
-  if (end) t[n++] = end;
-  t[n++] = ' '; t[n] = 0;
-  log_text(t);
+// The board for a harness run by the pin board: the UART for the harness's
+// steps and reports, the board's timer started, the statement window empty.
+const char* const kBoardHarness = R"(#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+static void uart_put(char c) { while (!(UCSR0A & (1 << UDRE0))) ; UDR0 = c; }
+static void uart_text(const char *s) { while (*s) uart_put(*s++); }
+static void uart_number(unsigned long v) {
+  char d[11]; unsigned char n = 0;
+  do { d[n++] = (char)('0' + v % 10); v /= 10; } while (v);
+  while (n) uart_put(d[--n]);
 }
-static void show_log(void) {
-  bus_log[log_at] = 0; uart_text("l "); uart_text(bus_log); uart_put('\n'); log_at = 0;
-}
-static const unsigned char sensor_bytes[] = {200, 201, 202, 203};
-static unsigned char eeprom[256];
-enum { IDLE, ADDRESS, TAKE, ACK, GIVE, MASTER_ACK };
-struct Bus {
-  unsigned char data, clock, device;  // the lines' bits; the device's address
-  unsigned char master, held, sda, scl;
-  unsigned char state, bits, shift, reading, byte, given, pointer, first;
-};
-static Bus port_bus = {1 << 2, 1 << 3, 80, 0xFF, 0, 1, 1, IDLE};
-static Bus board_bus = {1 << 0, 1 << 1, 160, 0xFF, 0, 1, 1, IDLE};
-static unsigned char next_byte(Bus *b) {
-  if (b->device == 160) return eeprom[b->pointer++];
-  return sensor_bytes[b->given++ % sizeof sensor_bytes];
-}
-static void give_bit(Bus *b) { b->held = !((b->byte >> (7 - b->bits)) & 1); }
-static void bus_moved(Bus *b) {
-  unsigned char scl = (b->master & b->clock) != 0;
-  unsigned char sda = (b->master & b->data) != 0 && !b->held;
-  if (scl && b->scl && b->sda && !sda) {
-    log_text("S "); b->state = ADDRESS; b->bits = 0; b->shift = 0; b->held = 0; b->given = 0;
-  } else if (scl && b->scl && !b->sda && sda) {
-    log_text("P "); b->state = IDLE; b->held = 0;
-  } else if (scl && !b->scl) {
-    if (b->state == ADDRESS || b->state == TAKE) { b->shift = (unsigned char)(b->shift << 1 | sda); b->bits++; }
-    else if (b->state == GIVE) b->bits++;
-    else if (b->state == MASTER_ACK) b->reading = !sda;
-  } else if (!scl && b->scl) {
-    if (b->state == ADDRESS && b->bits == 8) {
-      unsigned char mine = (b->shift & 0xFE) == b->device;
-      log_number('@', b->shift, mine ? '+' : '-');
-      b->state = mine ? ACK : IDLE; b->held = mine; b->reading = b->shift & 1; b->first = 1;
-    } else if (b->state == TAKE && b->bits == 8) {
-      log_number('w', b->shift, '+');
-      if (b->device == 160 && b->first) b->pointer = b->shift;
-      else if (b->device == 160) eeprom[b->pointer++] = b->shift;
-      b->first = 0; b->state = ACK; b->held = 1;
-    } else if (b->state == ACK) {
-      b->held = 0; b->bits = 0; b->shift = 0;
-      if (b->reading) { b->state = GIVE; b->byte = next_byte(b); give_bit(b); }
-      else b->state = TAKE;
-    } else if (b->state == GIVE) {
-      if (b->bits == 8) { b->held = 0; b->state = MASTER_ACK; }
-      else give_bit(b);
-    } else if (b->state == MASTER_ACK) {
-      log_number('r', b->byte, b->reading ? '+' : '-');
-      b->bits = 0;
-      if (b->reading) { b->state = GIVE; b->byte = next_byte(b); give_bit(b); }
-      else b->state = IDLE;
-    }
-  }
-  b->scl = scl;
-  b->sda = (b->master & b->data) != 0 && !b->held;
-}
-static void bus_written(Bus *b, unsigned char v) {
-  if ((unsigned char)(v | b->data | b->clock) != 0xFF) fault("a pin off the bus was pulled low");
-  b->master = v;
-  bus_moved(b);
-}
-static unsigned char bus_read(Bus *b, unsigned char v) {
-  return b->sda ? v : (unsigned char)(v & ~b->data);
-}
-static void port_written(unsigned char v) { bus_written(&port_bus, v); }
-static unsigned char port_read(unsigned char v) { return bus_read(&port_bus, v); }
-static void board_written(unsigned char v) { bus_written(&board_bus, v); }
-static unsigned char board_read(unsigned char v) { return bus_read(&board_bus, v); }
+static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
+static void report(unsigned long v) { uart_text("= "); uart_number(v); uart_put('\n'); }
+static void begin_run(void) { UCSR0B = (1 << TXEN0); TCCR1B = (1 << CS11); }
+static void end_run(void) { cli(); for (;;) sleep_mode(); }
+void _EIDI(void) {}
 )";
 
 // The I2C routines as the bus statements expand to them (I2CIN, I2COUT,
-// EEREAD, EEWRITE), against the devices of kI2CBuses: what each device saw
-// and what the program read.
+// EEREAD, EEWRITE), on the simulated chip against the pin board's devices: a
+// sensor at address 80 on the port's pins 2 (data) and 3 (clock) and an
+// EEPROM at 160 on the board's own bus. What each bus saw (standins/pinboard/
+// i2c_bus.h gives its words) and what the program read.
 TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
   struct Case {
     const char* name;
@@ -339,51 +265,75 @@ TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
       {"I2CIN 2, 80 | 1, [a, b]",
        "_I2C_START(2);_I2C_SEND_ADDR(80,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_ACK();b=_I2C_IN_VALUE();"
        "_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2); report(a); report(b);",
-       "S @81+ r200+ r201- P ", {200, 201}},
+       "S @81+ r200+ r201- P", {200, 201}},
       {"I2CIN 2, 80 | 1, [%SKIP 1, t\\2]",
        "_I2C_START(2);_I2C_SEND_ADDR(80,1);_I2C_SKIP(1);_I2C_READ_ARRAY(t,2,0,0);_I2C_INTERN_SEND_NO_ACK();"
        "_I2C_STOP(2); report(t[0]); report(t[1]);",
-       "S @81+ r200+ r201+ r202- P ", {201, 202}},
+       "S @81+ r202+ r203+ r204- P", {203, 204}},
       {"I2COUT 2, 80, [5, \"ab\"]",
        "_I2C_START(2);_I2C_SEND_ADDR(80,0);_I2C_WRITE_BYTE(5);_I2C_WRITE_STRING((const unsigned char*)\"ab\",2);"
        "_I2C_STOP(2); report(_i2c_ack);",
-       "S @80+ w5+ w97+ w98+ P ", {0}},
+       "S @80+ w5+ w97+ w98+ P", {0}},
       {"EEWRITE 160, [7, w]",
        "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(7, 1);_I2C_WRITE_VALUE(w, sizeof(w));"
-       "_I2C_STOP(160); report(eeprom[7]); report(eeprom[8]);",
-       "S @160+ w7+ w52+ w18+ P ", {52, 18}},
+       "_I2C_STOP(160);",
+       "S @160+ w7+ w52+ w18+ P", {}},
       {"EEWRITE 160, [7] then EEREAD 160, [w]",
-       "eeprom[7] = 52; eeprom[8] = 18; w = 0;"
-       "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(7, 1);_I2C_STOP(160);"
+       "w = 0; _I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(7, 1);_I2C_STOP(160);"
        "_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&w, sizeof(w));_I2C_SEND_NO_ACK();_I2C_STOP(160);"
        "report(w);",
-       "S @160+ w7+ P S @161+ r52+ r18- P ", {0x1234}},
+       "S @160+ w7+ P S @161+ r52+ r18- P", {0x1234}},
       {"I2COUT 2, 112, [5] and I2CIN 2, 112 | 1, [a] with no device at 112",
        "_I2C_START(2);_I2C_SEND_ADDR(112,0);report(_i2c_ack);_I2C_WRITE_BYTE(5);_I2C_STOP(2);"
        "_I2C_START(2);_I2C_SEND_ADDR(112,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2);report(a);",
-       "S @112- P S @113- P ", {1, 255}},
+       "S @112- P S @113- P", {1, 255}},
   };
   std::string harness =
-      "int main(void) {\n  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n  begin_run();\n"
-      "  _i2c_port.out = port_written;\n  _i2c_port.in = port_read;\n"
-      "  _i2c_board_port.out = board_written;\n  _i2c_board_port.in = board_read;\n";
+      std::string(kBoardHarness) +
+      "int main(void) {\n  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n  begin_run();\n";
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    harness += "  step(\"" + std::to_string(i) + "\");\n  " + cases[i].statements + "\n  show_log();\n";
-  harness += "  end_run();\n}\n";
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip(
-      {"i2c.c", "timer.c"},
-      {{"volatile unsigned char _i2c_port;", "TracedRegister _i2c_port;"},
-       {"volatile unsigned char _i2c_board_port;", "TracedRegister _i2c_board_port;"},
-       kTimer},
-      std::string(kTracedRegister) + kI2CBuses, harness);
+    harness += "  step(\"" + std::to_string(i) + "\");\n  " + cases[i].statements + "\n";
+  harness += "  end_run();\n  return 0;\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(
+      {"i2c.c", "timer.c"}, harness,
+      "port i2c 4A\nport board 4B\ni2c i2c 2 80: 200 201 202 203 204 205\neeprom board 0 160\n");
   ASSERT_EQ(out.failure, "");
   const Trace t = TraceOf(out.text);
-  EXPECT_EQ(t.faults, std::vector<std::string>{});
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string step = std::to_string(i);
-    EXPECT_EQ(t.logs.count(step) ? t.logs.at(step) : "", cases[i].log) << cases[i].name;
+    EXPECT_EQ(t.logs.count(step) ? t.logs.at(step) : "", cases[i].log) << cases[i].name << "\n" << out.text;
     EXPECT_EQ(t.reports.count(step) ? t.reports.at(step) : std::vector<unsigned>{}, cases[i].reports)
         << cases[i].name;
+  }
+}
+
+// A serial line at each rate between the simulated chip and the pin board's
+// peers at that rate, by the chip's clock: what the peer on pin 1 read of the
+// chip's bytes, sampling each bit in its middle, and what the chip read of
+// the bytes the peer on pin 2 sent. (A peer sends when the chip listens,
+// which it cannot tell from another pin's listening: one peer sends a run.)
+TEST(HostRunRuntime, SerialBytesBetweenTheChipAndAPeerAtEachRate) {
+  for (unsigned code = 0; code < 4; ++code) {
+    const std::string rate = std::to_string(kRates[code]);
+    const std::string harness =
+        std::string(kBoardHarness) +
+        "static const unsigned char sent[] = {0x41, 0x80, 0xC1, 0x35, 0x00, 0xFF};\n"
+        "int main(void) {\n  unsigned char got[sizeof sent], i;\n  begin_run();\n"
+        "  _SER_OUT_BEGIN(1, " + std::to_string(code) + ");\n  _SER_OUT_ARRAY(sent, sizeof sent);\n"
+        "  _SER_OUT_END(1);\n  _SER_IN_BEGIN(2, " + std::to_string(code) + ");\n"
+        "  _SER_IN_ARRAY(got, sizeof sent);\n  for (i = 0; i < sizeof sent; i++) report(got[i]);\n"
+        "  end_run();\n  return 0;\n}\n";
+    const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(
+        {"serial.c", "timer.c"}, harness,
+        "port serial 3E\nserial serial 1 " + rate + "\nserial serial 2 " + rate + ": 65 128 193 53 0 255\n");
+    ASSERT_EQ(out.failure, "") << rate;
+    const Trace t = TraceOf(out.text);
+    EXPECT_EQ(t.logs.count("") ? t.logs.at("") : "",
+              "serial 1: 65 serial 1: 128 serial 1: 193 serial 1: 53 serial 1: 0 serial 1: 255")
+        << rate << " baud\n" << out.text;
+    EXPECT_EQ(t.reports.count("") ? t.reports.at("") : std::vector<unsigned>{},
+              (std::vector<unsigned>{65, 128, 193, 53, 0, 255}))
+        << rate << " baud\n" << out.text;
   }
 }
 

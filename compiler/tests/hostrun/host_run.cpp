@@ -244,10 +244,12 @@ ChipOutput RunRuntimeFileOnChip(const std::string& file,
   return RunRuntimeFilesOnChip({file}, replacements, prelude, harness);
 }
 
-ChipOutput RunRuntimeFilesOnChip(const std::vector<std::string>& files,
-                                 const std::vector<std::pair<std::string, std::string>>& replacements,
-                                 const std::string& prelude, const std::string& harness) {
-  ChipOutput r;
+namespace {
+
+// The run-time files' texts, without their assembly, with each replacement
+// made in the first file that holds it; `failure` names one none holds.
+std::string RuntimeText(const std::vector<std::string>& files,
+                        const std::vector<std::pair<std::string, std::string>>& replacements, std::string& failure) {
   std::vector<std::string> texts;
   for (const std::string& file : files) texts.push_back(WithoutAssembly(FileText(fs::path(HOSTRUN_RUNTIME_DIR) / file)));
   for (const auto& [from, to] : replacements) {
@@ -255,13 +257,37 @@ ChipOutput RunRuntimeFilesOnChip(const std::vector<std::string>& files,
     for (; i < texts.size() && (at = texts[i].find(from)) == std::string::npos; ++i) {
     }
     if (i == texts.size()) {
-      r.failure = "the run-time files no longer hold \"" + from + "\"";
-      return r;
+      failure = "the run-time files no longer hold \"" + from + "\"";
+      return "";
     }
     texts[i].replace(at, from.size(), to);
   }
   std::string text;
   for (std::size_t i = 0; i < files.size(); ++i) text += "\n#line 1 \"" + files[i] + "\"\n" + texts[i];
+  return text;
+}
+
+// The simulator's or the pin board's output without its own lines, each
+// line end of the UART's as the simulator shows it (a dot) dropped.
+std::string UartText(const std::string& output) {
+  std::string text;
+  std::istringstream lines(WithoutEscapes(output));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Loaded ", 0) == 0 || line.find("simavr") != std::string::npos) continue;
+    if (!line.empty() && line.back() == '.') line.pop_back();
+    text += line + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+ChipOutput RunRuntimeFilesOnChip(const std::vector<std::string>& files,
+                                 const std::vector<std::pair<std::string, std::string>>& replacements,
+                                 const std::string& prelude, const std::string& harness) {
+  ChipOutput r;
+  const std::string text = RuntimeText(files, replacements, r.failure);
+  if (!r.failure.empty()) return r;
   Folder folder;
   const fs::path dir = folder.path();
   WriteFile(dir / "chip.cpp", prelude + text + "\n#line 1 \"harness\"\n" + harness);
@@ -272,13 +298,37 @@ ChipOutput RunRuntimeFilesOnChip(const std::vector<std::string>& files,
     r.failure = run.failure;
     return r;
   }
-  // The simulator shows the UART's output line by line, each line end as a dot.
-  std::istringstream lines(WithoutEscapes(run.output));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Loaded ", 0) == 0 || line.find("simavr") != std::string::npos) continue;
-    if (!line.empty() && line.back() == '.') line.pop_back();
-    r.text += line + "\n";
+  r.text = UartText(run.output);
+  return r;
+}
+
+ChipOutput RunRuntimeFilesOnBoard(const std::vector<std::string>& files, const std::string& harness,
+                                  const std::string& devices) {
+  ChipOutput r;
+  std::vector<std::pair<std::string, std::string>> placed;
+  for (const ChipRegister& reg : ChipRegisters())
+    for (const std::string& file : files)
+      if (reg.file == file) placed.emplace_back(reg.definition, "extern " + reg.definition);
+  const std::string text = RuntimeText(files, placed, r.failure);
+  if (!r.failure.empty()) return r;
+  Folder folder;
+  const fs::path dir = folder.path();
+  WriteFile(dir / "chip.c", text + "\n#line 1 \"harness\"\n" + harness);
+  WriteFile(dir / "devices", devices);
+  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -include _Header16.H" + RegisterPlaces() +
+                            " -o chip.elf chip.c";
+  std::string out;
+  if (Shell(dir, build, out) != 0) {
+    r.failure = "the run-time files do not build for the simulated chip:\n" + out;
+    return r;
   }
+  const std::string run =
+      "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_PINBOARD) + " devices chip.elf";
+  if (Shell(dir, run, out) != 0) {
+    r.failure = "the pin board's run failed:\n" + out;
+    return r;
+  }
+  r.text = UartText(out);
   return r;
 }
 

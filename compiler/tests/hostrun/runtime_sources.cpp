@@ -109,10 +109,15 @@ const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
 }
 
 const std::vector<ChipRegister>& ChipRegisters() {
-  // The board's timer is the chip's 16-bit timer 1 (TCNT1), counting at a
+  // The board's timer is the chip's 16-bit timer 1 (TCNT1), counting at an
   // eighth of the 16 MHz clock: 2,000,000 ticks a second, as on the board.
+  // The board's ports are the chip's general purpose registers, where the
+  // pin board (standins/pinboard) puts its lines and devices.
   static const std::vector<ChipRegister> registers = {
       {"timer.c", "volatile unsigned int _timer_ticks;", "_timer_ticks", 0x84},
+      {"serial.c", "volatile unsigned char _serial_port;", "_serial_port", kSerialPortAddress},
+      {"i2c.c", "volatile unsigned char _i2c_port;", "_i2c_port", kI2CPortAddress},
+      {"i2c.c", "volatile unsigned char _i2c_board_port;", "_i2c_board_port", kBoardBusAddress},
   };
   return registers;
 }

@@ -29,6 +29,10 @@ struct ChipRegister {
   unsigned address;  // in the simulated chip's data space
 };
 const std::vector<ChipRegister>& ChipRegisters();
+// Where the board's ports lie on the simulated chip (GPIOR0 to GPIOR2).
+constexpr unsigned kSerialPortAddress = 0x3E;
+constexpr unsigned kI2CPortAddress = 0x4A;
+constexpr unsigned kBoardBusAddress = 0x4B;
 
 // `cText` without its blocks of the board's assembly ("#asm" to "#endasm"):
 // the reset entry's jump to the event OS, whose place the host layer's start takes.

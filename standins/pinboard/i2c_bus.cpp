@@ -1,0 +1,119 @@
+#include "i2c_bus.h"
+
+namespace pinboard {
+
+uint8_t I2CDevice::Give() {
+  if (eeprom) return memory[pointer++];
+  return answered < answers.size() ? answers[answered++] : 0xFF;
+}
+
+void I2CDevice::Take(uint8_t byte, bool first) {
+  if (!eeprom) return;
+  if (first)
+    pointer = byte;
+  else
+    memory[pointer++] = byte;
+}
+
+I2CBus::I2CBus(BoardPort& port, int holder, int dataPin, std::function<void(const std::string&)> log)
+    : port_(port),
+      holder_(holder),
+      data_(static_cast<uint8_t>(1u << dataPin)),
+      clock_(static_cast<uint8_t>(2u << dataPin)),
+      log_(std::move(log)) {
+  port_.OnWrite([this](uint8_t before) { Written(before); });
+}
+
+void I2CBus::Hold(bool low) {
+  for (int pin = 0; pin < 8; ++pin)
+    if (data_ == (1u << pin)) port_.Hold(holder_, pin, low);
+}
+
+void I2CBus::GiveBit() { Hold(!((byte_ >> (7 - bits_)) & 1)); }
+
+void I2CBus::Token(const std::string& t) { transaction_ += (transaction_.empty() ? "" : " ") + t; }
+
+void I2CBus::Flush() {
+  if (!transaction_.empty()) log_(transaction_);
+  transaction_.clear();
+}
+
+void I2CBus::Written(uint8_t before) {
+  const uint8_t now = port_.levels();
+  const bool sclWas = before & clock_, sdaWas = before & data_;
+  const bool scl = now & clock_, sda = now & data_;
+  if (scl && sclWas && sdaWas && !sda) {
+    Token("S");
+    state_ = kAddress;
+    bits_ = 0;
+    shift_ = 0;
+    Hold(false);
+    return;
+  }
+  if (scl && sclWas && !sdaWas && sda) {
+    Token("P");
+    Flush();
+    state_ = kIdle;
+    Hold(false);
+    return;
+  }
+  if (scl && !sclWas) {
+    if (state_ == kAddress || state_ == kTake) {
+      shift_ = static_cast<uint8_t>(shift_ << 1 | sda);
+      ++bits_;
+    } else if (state_ == kGive) {
+      ++bits_;
+    } else if (state_ == kMasterAck) {
+      masterAck_ = !sda;
+    }
+    return;
+  }
+  if (scl || !sclWas) return;
+  // The clock fell: the device moves on.
+  if (state_ == kAddress && bits_ == 8) {
+    addressed_ = nullptr;
+    for (I2CDevice& d : devices_)
+      if (d.address == (shift_ & 0xFE)) addressed_ = &d;
+    Token("@" + std::to_string(shift_) + (addressed_ ? "+" : "-"));
+    state_ = addressed_ ? kAck : kIdle;
+    reading_ = shift_ & 1;
+    first_ = true;
+    Hold(addressed_ != nullptr);
+  } else if (state_ == kTake && bits_ == 8) {
+    Token("w" + std::to_string(shift_) + "+");
+    addressed_->Take(shift_, first_);
+    first_ = false;
+    state_ = kAck;
+    Hold(true);
+  } else if (state_ == kAck) {
+    Hold(false);
+    bits_ = 0;
+    shift_ = 0;
+    if (reading_) {
+      state_ = kGive;
+      byte_ = addressed_->Give();
+      GiveBit();
+    } else {
+      state_ = kTake;
+    }
+  } else if (state_ == kGive) {
+    if (bits_ == 8) {
+      Hold(false);
+      state_ = kMasterAck;
+    } else {
+      GiveBit();
+    }
+  } else if (state_ == kMasterAck) {
+    Token("r" + std::to_string(byte_) + (masterAck_ ? "+" : "-"));
+    bits_ = 0;
+    if (masterAck_) {
+      state_ = kGive;
+      byte_ = addressed_->Give();
+      GiveBit();
+    } else {
+      state_ = kIdle;
+    }
+  }
+}
+
+}  // namespace pinboard
