@@ -199,12 +199,12 @@ TEST(HostRunEventDispatch, ReadsTheTableEntriesAndDispatchers) {
   EXPECT_EQ(events.at("lcd.touch").group, 1u);
 }
 
-TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {
+TEST(HostRunRecord, JoinsPiecesAndDropsTheBoardsOwnLines) {
   const hostrun::Record r = hostrun::ReadRecord(
-      "\x1b[32m+serial 1: \"ab.\n\x1b[0m\x1b[32m=cd\" 13.\n\x1b[0m"
-      "\x1b[32m!i2c 2: a fault.\n\x1b[0m"
-      "\x1b[32m=portb = 4.\n\x1b[0m\x1b[32m#time.\n\x1b[0m");
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"abcd\" 13", "portb = 4"}));
+      "Loaded 1492 .text at address 0x0\n+serial 1: \"ab.\n=cd\" 13.\n"
+      "!i2c 2: a fault\n\nl serial 1: 5\n"
+      "=portb = 4\n#time\n");
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"ab.cd\" 13.", "portb = 4"}));
   EXPECT_EQ(r.faults, (std::vector<std::string>{"i2c 2: a fault"}));
   EXPECT_EQ(r.stop, "time");
   // A fault fails the run even where the lines are as stated.
@@ -400,12 +400,14 @@ TEST(HostRunPrograms, TheWholeRunIsCompared) {
 TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
   struct Case {
     const char* statement;
-    const char* fault;  // empty: the run is right
+    const char* fault;  // empty: none
+    std::vector<std::string> lines;
   };
-  for (const Case& c : {Case{"I2CIN 2, 80 | 1, [b]", ""}, Case{"I2COUT 2, 80, [b]", ""},
-                        Case{"I2CIN 2, 80, [b]", "i2c 2: a byte read after the address byte without the read flag 80"},
-                        Case{"I2COUT 2, 80 | 1, [b]",
-                             "i2c 2: a byte written after the address byte with the read flag 81"}}) {
+  for (const Case& c :
+       {Case{"I2CIN 2, 80 | 1, [b]", "", {}}, Case{"I2COUT 2, 80, [b]", "", {"i2c 2: \"P\" 0"}},
+        // The device takes what the clocks carry while the program reads: a 255.
+        Case{"I2CIN 2, 80, [b]", "", {"i2c 2: \"P\" 255"}},
+        Case{"I2COUT 2, 80 | 1, [b]", "i2c 2: the data line was held low while the device at 81 sent a 1", {}}}) {
     const std::string source = std::string("' input i2c 2: 9\nDim b As Byte\nSub Main()\n    ") + c.statement +
                                "\nEnd Sub\n";
     std::string cText;
@@ -415,6 +417,7 @@ TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
       EXPECT_EQ(r.faults, std::vector<std::string>{c.fault}) << c.statement << "\n" << cText;
     else
       EXPECT_TRUE(r.faults.empty()) << c.statement << ": " << ::testing::PrintToString(r.faults);
+    EXPECT_EQ(r.lines, c.lines) << c.statement;
   }
 }
 

@@ -286,7 +286,7 @@ TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
       {"I2COUT 2, 112, [5] and I2CIN 2, 112 | 1, [a] with no device at 112",
        "_I2C_START(2);_I2C_SEND_ADDR(112,0);report(_i2c_ack);_I2C_WRITE_BYTE(5);_I2C_STOP(2);"
        "_I2C_START(2);_I2C_SEND_ADDR(112,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2);report(a);",
-       "S @112- P S @113- P", {1, 255}},
+       "S @112- w5- P S @113- P", {1, 255}},
   };
   std::string harness =
       std::string(kBoardHarness) +
@@ -296,7 +296,7 @@ TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
   harness += "  end_run();\n  return 0;\n}\n";
   const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(
       {"i2c.c", "timer.c"}, harness,
-      "port i2c 4A\nport board 4B\ni2c i2c 2 80: 200 201 202 203 204 205\neeprom board 0 160\n");
+      "log\nport i2c 4A\nport board 4B\ni2c i2c 2 80: 200 201 202 203 204 205\neeprom board 0 160\n");
   ASSERT_EQ(out.failure, "");
   const Trace t = TraceOf(out.text);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -325,7 +325,7 @@ TEST(HostRunRuntime, SerialBytesBetweenTheChipAndAPeerAtEachRate) {
         "  end_run();\n  return 0;\n}\n";
     const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(
         {"serial.c", "timer.c"}, harness,
-        "port serial 3E\nserial serial 1 " + rate + "\nserial serial 2 " + rate + ": 65 128 193 53 0 255\n");
+        "log\nport serial 3E\nserial serial 1 " + rate + "\nserial serial 2 " + rate + ": 65 128 193 53 0 255\n");
     ASSERT_EQ(out.failure, "") << rate;
     const Trace t = TraceOf(out.text);
     EXPECT_EQ(t.logs.count("") ? t.logs.at("") : "",

@@ -21,6 +21,7 @@ namespace pinboard {
 // A device's side of the transfers it is addressed in.
 struct I2CDevice {
   uint8_t address = 0;  // its address byte with the read flag clear
+  bool anyAddress = false;  // answers every address (a stand-in for what a program reads)
   // An EEPROM of 256 bytes: the first byte written sets its address, the
   // bytes after it are stored from there, a read gives the bytes from there.
   bool eeprom = false;
@@ -36,28 +37,38 @@ struct I2CDevice {
 
 class I2CBus {
  public:
-  I2CBus(BoardPort& port, int holder, int dataPin, std::function<void(const std::string&)> log);
+  // `log` gets each transaction's words at its stop; `write` each write
+  // transaction's bytes (the address byte first), `conflict` the address of a
+  // device that saw the data line low where it sent a 1.
+  I2CBus(BoardPort& port, int holder, int dataPin, std::function<void(const std::string&)> log,
+         std::function<void(const std::vector<uint8_t>&)> write, std::function<void(uint8_t)> conflict);
   void Add(I2CDevice device) { devices_.push_back(std::move(device)); }
   // The transaction not yet stopped, logged as it stands.
   void Flush();
 
  private:
-  enum State { kIdle, kAddress, kTake, kAck, kGive, kMasterAck };
+  // kListen: a write no device answered, whose bytes the bus still carries.
+  enum State { kIdle, kAddress, kTake, kAck, kGive, kMasterAck, kListen };
   void Written(uint8_t before);
   void Hold(bool low);
   void GiveBit();
   void Token(const std::string& t);
+  void End();
 
   BoardPort& port_;
   int holder_;
   uint8_t data_, clock_;
   std::function<void(const std::string&)> log_;
+  std::function<void(const std::vector<uint8_t>&)> write_;
+  std::function<void(uint8_t)> conflict_;
+  std::vector<uint8_t> written_;  // the open write transaction's bytes
   std::vector<I2CDevice> devices_;
   I2CDevice* addressed_ = nullptr;
   State state_ = kIdle;
-  int bits_ = 0;
+  int bits_ = 0;  // bits clocked of the byte (-1: the acknowledge's clock is next)
   uint8_t shift_ = 0, byte_ = 0;
-  bool reading_ = false, masterAck_ = false, first_ = false;
+  bool reading_ = false, masterAck_ = false, first_ = false, sentOne_ = false, conflicted_ = false;
+  uint8_t address_ = 0;  // the transaction's address byte
   std::string transaction_;
 };
 

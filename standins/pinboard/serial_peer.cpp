@@ -9,15 +9,15 @@ constexpr int kQuietReads = 3;
 constexpr int kFrameBits = 10;
 }  // namespace
 
-SerialPeer::SerialPeer(avr_t* avr, BoardPort& port, int holder, int pin, unsigned rate, std::vector<uint8_t> toSend,
-                       std::function<void(const std::string&)> log)
+SerialPeer::SerialPeer(avr_t* avr, BoardPort& port, int holder, int pin, std::function<unsigned()> rate,
+                       std::vector<uint8_t> toSend, std::function<void(int, int)> report)
     : avr_(avr),
       port_(port),
       holder_(holder),
       pin_(pin),
-      cyclesPerBit_(static_cast<double>(avr->frequency) / rate),
+      rate_(std::move(rate)),
       toSend_(std::move(toSend)),
-      log_(std::move(log)) {
+      report_(std::move(report)) {
   port_.OnWrite([this](uint8_t before) { Written(before); });
   port_.OnRead([this] { Reading(); });
 }
@@ -29,6 +29,9 @@ avr_cycle_count_t SerialPeer::SampleAt(int bit) const {
 void SerialPeer::Written(uint8_t before) {
   quietReads_ = 0;
   if (receiving_ || sending_ || !((before >> pin_) & 1) || Level()) return;
+  const unsigned rate = rate_();
+  if (rate == 0) return;
+  cyclesPerBit_ = static_cast<double>(avr_->frequency) / rate;
   receiving_ = true;
   start_ = avr_->cycle;
   bit_ = 0;
@@ -39,15 +42,13 @@ void SerialPeer::Written(uint8_t before) {
 avr_cycle_count_t SerialPeer::Sample(avr_t*, avr_cycle_count_t, void* self) {
   auto* peer = static_cast<SerialPeer*>(self);
   const bool level = peer->Level();
-  const std::string head = "serial " + std::to_string(peer->pin_) + ": ";
-  if (peer->bit_ == 0 && level) {
-    peer->log_(head + "a start bit shorter than half a bit");
+  if (peer->bit_ == 0 && level) {  // a glitch, not a start bit
     peer->receiving_ = false;
     return 0;
   }
   if (peer->bit_ >= 1 && peer->bit_ <= 8) peer->byte_ |= static_cast<unsigned>(level) << (peer->bit_ - 1);
   if (peer->bit_ == kFrameBits - 1) {
-    peer->log_(head + (level ? std::to_string(peer->byte_) : "a frame without its stop bit"));
+    peer->report_(peer->pin_, level ? static_cast<int>(peer->byte_) : -1);
     peer->receiving_ = false;
     return 0;
   }
@@ -57,6 +58,9 @@ avr_cycle_count_t SerialPeer::Sample(avr_t*, avr_cycle_count_t, void* self) {
 void SerialPeer::Reading() {
   if (!sending_) {
     if (receiving_ || sent_ >= toSend_.size() || ++quietReads_ < kQuietReads) return;
+    const unsigned rate = rate_();
+    if (rate == 0) return;
+    cyclesPerBit_ = static_cast<double>(avr_->frequency) / rate;
     sending_ = true;
     sendStart_ = avr_->cycle;
   }

@@ -1,7 +1,9 @@
-// A device on a serial line of a board port, at its own baud rate (8 data
-// bits from the lowest, no parity, one stop bit). It reads each frame the
-// chip sends by sampling every bit in its middle, counted from the start
-// bit's falling edge, and logs the byte (or a frame whose stop bit is low).
+// A device on a serial line of a board port, at its baud rate (8 data bits
+// from the lowest, no parity, one stop bit): a rate of its own, or the rate
+// the program's statement names, taken when a frame starts. It reads each
+// frame the chip sends by sampling every bit in its middle, counted from the
+// start bit's falling edge, and reports the byte (or a frame whose stop bit
+// is low).
 // It sends its bytes one frame at a time, each once the chip is listening:
 // when the chip has read the port three times without writing it.
 #pragma once
@@ -18,8 +20,10 @@ namespace pinboard {
 
 class SerialPeer {
  public:
-  SerialPeer(avr_t* avr, BoardPort& port, int holder, int pin, unsigned rate, std::vector<uint8_t> toSend,
-             std::function<void(const std::string&)> log);
+  // `rate` gives the rate when a frame starts (0: none, the frame is not read);
+  // `report` gets each byte read, or -1 for a frame without its stop bit.
+  SerialPeer(avr_t* avr, BoardPort& port, int holder, int pin, std::function<unsigned()> rate,
+             std::vector<uint8_t> toSend, std::function<void(int pin, int byte)> report);
 
  private:
   bool Level() const { return (port_.levels() >> pin_) & 1; }
@@ -31,10 +35,11 @@ class SerialPeer {
   avr_t* avr_;
   BoardPort& port_;
   int holder_, pin_;
-  double cyclesPerBit_;
+  std::function<unsigned()> rate_;
+  double cyclesPerBit_ = 0;
   std::vector<uint8_t> toSend_;
   std::size_t sent_ = 0;
-  std::function<void(const std::string&)> log_;
+  std::function<void(int, int)> report_;
   // receiving
   bool receiving_ = false;
   avr_cycle_count_t start_ = 0;

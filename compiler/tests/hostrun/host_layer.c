@@ -20,13 +20,15 @@
 #define STALL_STEPS 100000UL
 #define MEMORY_BYTES 1024
 #define UART_PIECE 100
-#define I2C_READ_FLAG 1
+/* The devices' reports (standins/pinboard/mailbox.h): the number of bytes
+   waiting, and the next of them. */
+#define DEVICE_REPORTS (*(volatile unsigned char *)0x2C)
+#define DEVICE_REPORT_BYTE (*(volatile unsigned char *)0x2D)
 
 /* module_bus.c's frame and i2c.c's acknowledge, which the routines here take
    and give as the run-time's own routines do. */
 extern unsigned char _bus_frame[12];
 extern unsigned char _bus_length;
-extern unsigned char _i2c_ack;
 extern unsigned char _serial_pin;
 extern unsigned char _serial_baud;
 extern unsigned int _serial_timeout;
@@ -51,7 +53,6 @@ static struct {
 static unsigned long stall;
 static unsigned char in_event, in_reset;
 static unsigned char answer[4], answer_count, answer_at;
-static unsigned char i2c_pin, i2c_bytes, i2c_address;
 static unsigned char first_port[3];
 
 /* ---- the record ---- */
@@ -187,7 +188,7 @@ static void add_module(unsigned char id)
 
 /* The serial line's baud rate, after its pin unless it is the usual 9600:
    a statement at another rate than the program states fails its record. */
-static unsigned int serial_rate; /* the rate SEROUT gave, as it gave it */
+static unsigned int serial_rate; /* the rate code of the statement */
 
 static void add_serial_rate(void)
 {
@@ -284,9 +285,12 @@ static void fault_line(void)
     piece_length = 0;
 }
 
+static void take_device_reports(void);
+
 static void finish(const char *why)
 {
     unsigned char i;
+    take_device_reports();
     close_open();
     for (i = 0; i < 3; i++) {
         if (*ports[i] == first_port[i])
@@ -311,6 +315,58 @@ static void finish(const char *why)
     cli();
     for (;;)
         sleep_mode();
+}
+
+/* ---- the devices at the board's ports ---- */
+
+/* What the devices saw since the statement before: a serial peer's bytes of
+   one pin are one line, an I2C write transaction another. */
+static void take_device_reports(void)
+{
+    unsigned char kind, a, b, n;
+    while (DEVICE_REPORTS) {
+        kind = DEVICE_REPORT_BYTE;
+        a = DEVICE_REPORT_BYTE;
+        switch (kind) {
+        case 'S':
+            b = DEVICE_REPORT_BYTE;
+            if (open.kind != OPEN_SERIAL || open.id != a) {
+                begin(OPEN_SERIAL, a);
+                serial_rate = _serial_baud;
+            }
+            append(b);
+            break;
+        case 'E':
+            close_open();
+            add_text("serial ");
+            add_number(a);
+            add_text(": a frame without its stop bit");
+            fault_line();
+            break;
+        case 'I':
+            n = DEVICE_REPORT_BYTE;
+            begin(OPEN_I2C, a);
+            while (n--)
+                append(DEVICE_REPORT_BYTE);
+            close_open();
+            break;
+        case 'F':
+            b = DEVICE_REPORT_BYTE;
+            close_open();
+            add_text("i2c ");
+            add_number(a);
+            add_text(": the data line was held low while the device at ");
+            add_number(b);
+            add_text(" sent a 1");
+            fault_line();
+            break;
+        default:
+            add_text("a device report of an unknown kind ");
+            add_number(kind);
+            fault_line();
+            finish("fault");
+        }
+    }
 }
 
 /* ---- time, statements and events ---- */
@@ -402,6 +458,7 @@ static void wait_for_ever(void)
    moves on, and due events run. */
 void _EIDI(void)
 {
+    take_device_reports();
     if (open.kind == OPEN_DEBUG || open.kind == OPEN_BEEP)
         close_open();
     random = (unsigned int)(random * 25173U + 13849U);
@@ -431,29 +488,31 @@ static int next_serial_byte(unsigned char pin, unsigned char take)
 
 /* ---- serial ---- */
 
-void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
-{
-    _serial_pin = pin;
-    _serial_baud = (unsigned char)baud;
-    serial_rate = baud;
-    begin(OPEN_SERIAL, pin);
-}
+/* A SEROUT statement's record line holds what the peer on its pin read
+   between its start and its end: the host layer sees both calls, and the
+   run-time's routines run. */
+void __real__SER_OUT_BEGIN(unsigned char pin, unsigned int baud);
+void __real__SER_OUT_END(unsigned char pin);
 
-void _SER_OUT_BYTE(unsigned char value)
+void __wrap__SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
 {
-    if (open.kind != OPEN_SERIAL)
-        begin(OPEN_SERIAL, _serial_pin);
-    append(value);
+    take_device_reports();
+    begin(OPEN_SERIAL, pin);
+    serial_rate = baud;
+    __real__SER_OUT_BEGIN(pin, baud);
 }
 
 /* The end leaves the statement's pin idle: another pin would leave it low. */
-void _SER_OUT_END(unsigned char pin)
+void __wrap__SER_OUT_END(unsigned char pin)
 {
+    unsigned char statement_pin = _serial_pin;
+    __real__SER_OUT_END(pin);
+    take_device_reports();
     if (open.kind == OPEN_SERIAL)
         close_open();
-    if (pin != _serial_pin) {
+    if (pin != statement_pin) {
         add_text("serial ");
-        add_number(_serial_pin);
+        add_number(statement_pin);
         add_text(": the statement ends on pin ");
         add_number(pin);
         fault_line();
@@ -477,64 +536,6 @@ void _SER_IN_BYTE(void *item)
     if (b < 0)
         wait_for_ever();
     *(unsigned char *)item = (unsigned char)b;
-}
-
-/* ---- I2C ---- */
-
-/* A transaction's direction is the read flag of its first byte, the device's
-   address; a byte that goes the other way is a fault of the program's C. */
-static void i2c_fault(const char *what)
-{
-    close_open();
-    add_text("i2c ");
-    add_number(i2c_pin);
-    add_text(": ");
-    add_text(what);
-    add_number(i2c_address);
-    fault_line();
-    finish("fault");
-}
-
-void _I2C_START(unsigned char pin)
-{
-    i2c_pin = pin;
-    i2c_bytes = 0;
-    begin(OPEN_I2C, pin);
-}
-
-void _I2C_STOP(unsigned char pin)
-{
-    if (open.kind == OPEN_I2C)
-        close_open();
-    i2c_bytes = 0;
-}
-
-void _I2C_WRITE_BYTE(unsigned char value)
-{
-    if (open.kind != OPEN_I2C)
-        begin(OPEN_I2C, i2c_pin);
-    if (i2c_bytes == 0) {
-        i2c_address = value;
-    } else if (i2c_address & I2C_READ_FLAG) {
-        i2c_fault("a byte written after the address byte with the read flag ");
-    }
-    if (i2c_bytes < 255)
-        i2c_bytes++;
-    /* A read transaction leaves no line. */
-    if (!(i2c_address & I2C_READ_FLAG))
-        append(value);
-    _i2c_ack = 0;
-}
-
-/* A device that has nothing more to say leaves the bus high. */
-void _I2C_READ_BYTE(void *item)
-{
-    int b = next_input_byte(host_i2c_inputs, host_i2c_input_count, kept.i2c_at, i2c_pin, 1);
-    if (i2c_bytes == 0)
-        i2c_fault("a byte read before an address byte was sent; last address ");
-    else if (!(i2c_address & I2C_READ_FLAG))
-        i2c_fault("a byte read after the address byte without the read flag ");
-    *(unsigned char *)item = b < 0 ? 0xFF : (unsigned char)b;
 }
 
 /* ---- the terminal ---- */

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "board_devices.h"
 #include "runtime_sources.h"
 #include "tool_folder.h"
 
@@ -125,8 +126,6 @@ Record ReadRecord(const std::string& output) {
   std::istringstream lines(WithoutEscapes(output));
   std::string growing;
   for (std::string line; std::getline(lines, line);) {
-    // The simulator shows the UART's line end as a dot.
-    if (!line.empty() && line.back() == '.') line.pop_back();
     if (line.empty()) continue;
     const std::string rest = line.substr(1);
     if (line[0] == '+') {
@@ -153,9 +152,25 @@ ChipRun BuildAndRunImage(const fs::path& dir, const std::string& build, const st
   return RunImage(dir / elf);
 }
 
+// The chip's data address of a variable of the image `elf`; 0 when it has none.
+unsigned DataAddress(const fs::path& dir, const std::string& elf, const std::string& name) {
+  std::string nm = HOSTRUN_AVR_GCC;
+  if (nm.size() >= 3 && nm.compare(nm.size() - 3, 3, "gcc") == 0) nm.replace(nm.size() - 3, 3, "nm");
+  std::string out;
+  if (Shell(dir, Quote(nm) + " " + Quote(elf), out) != 0) return 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string address, kind, symbol;
+    if (words >> address >> kind >> symbol && symbol == name) return std::stoul(address, nullptr, 16) & 0xFFFF;
+  }
+  return 0;
+}
+
 // Builds the program's C files in `dir` with the scenario and the chip's
-// run-time, and runs the image on the simulated chip.
-Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const std::string& scenarioC) {
+// run-time, and runs the image on the simulated chip with the board's devices.
+Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const std::string& scenarioC,
+                   const Scenario& scenario, const std::string& cText) {
   Record r;
   if (!fs::exists(HOSTRUN_CHIP_RUNTIME)) {
     r.failure = std::string("no run-time for the simulated chip: build the target chip_runtime (") +
@@ -163,17 +178,32 @@ Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const s
     return r;
   }
   WriteFile(dir / "scenario.c", scenarioC);
-  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -Wl,--gc-sections" + RegisterPlaces() + " -o program.elf " +
-                            programFiles + " scenario.c -Wl,--whole-archive " + Quote(HOSTRUN_CHIP_RUNTIME) +
-                            " -Wl,--no-whole-archive";
-  const ChipRun run = BuildAndRunImage(dir, build, "program.elf", "the program");
-  if (!run.failure.empty()) {
-    r.failure = run.failure;
+  std::string watches;
+  for (const std::string& routine : HostLayerWatches()) watches += " -Wl,--wrap=" + routine;
+  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -Wl,--gc-sections" + RegisterPlaces() + watches +
+                            " -o program.elf " + programFiles + " scenario.c -Wl,--whole-archive " +
+                            Quote(HOSTRUN_CHIP_RUNTIME) + " -Wl,--no-whole-archive";
+  std::string out;
+  if (Shell(dir, build, out) != 0) {
+    r.failure = "the program does not build for the simulated chip:\n" + out;
     return r;
   }
-  r = ReadRecord(run.output);
+  const unsigned rateAt = DataAddress(dir, "program.elf", "_serial_baud");
+  if (rateAt == 0) {
+    r.failure = "the program's image has no _serial_baud";
+    return r;
+  }
+  WriteFile(dir / "devices", BoardDevices(scenario, cText, rateAt));
+  const std::string run =
+      "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_PINBOARD) + " devices program.elf";
+  out.clear();
+  if (Shell(dir, run, out) != 0) {
+    r.failure = "the pin board's run failed:\n" + out;
+    return r;
+  }
+  r = ReadRecord(out);
   if (r.stop.empty())
-    r.failure = "the run did not end by itself within " + std::to_string(kWallClockSeconds) + " s:\n" + run.output;
+    r.failure = "the run did not end by itself within " + std::to_string(kWallClockSeconds) + " s:\n" + out;
   return r;
 }
 
@@ -219,7 +249,7 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Scen
     return r;
   }
   return BuildAndRun(dir, "-I " + Quote(fs::path(HOSTRUN_MODULES_HEADER).parent_path().string()) + " final_chip.c",
-                     scenarioC);
+                     scenarioC, scenario, finalText);
 }
 
 Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
@@ -235,7 +265,7 @@ Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
   }
   return BuildAndRun(dir,
                      "-include _Header16.H -include " + Quote(HOSTRUN_MODULES_HEADER) + " -Dmain=_user_main program.c",
-                     scenarioC);
+                     scenarioC, scenario, cText);
 }
 
 ChipOutput RunRuntimeFileOnChip(const std::string& file,

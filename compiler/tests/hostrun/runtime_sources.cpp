@@ -97,8 +97,7 @@ std::string WithoutDefinitions(const std::string& c, const std::set<std::string>
 const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
   static const std::map<std::string, std::set<std::string>> routines = {
       {"master_os.c", {"_EIDI", "_wait_1ms"}},
-      {"serial.c", {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_OUT_BYTE", "_SER_IN_TIMED_OUT", "_SER_IN_BYTE"}},
-      {"i2c.c", {"_I2C_START", "_I2C_STOP", "_I2C_WRITE_BYTE", "_I2C_READ_BYTE"}},
+      {"serial.c", {"_SER_IN_TIMED_OUT", "_SER_IN_BYTE"}},
       {"debug_channel.c", {"_debug_send", "_debug_receive"}},
       {"module_bus.c", {"_bus_send", "_bus_get"}},
       {"memory.c", {"_PEEKBYTE", "_POKEBYTE"}},
@@ -120,6 +119,11 @@ const std::vector<ChipRegister>& ChipRegisters() {
       {"i2c.c", "volatile unsigned char _i2c_board_port;", "_i2c_board_port", kBoardBusAddress},
   };
   return registers;
+}
+
+const std::set<std::string>& HostLayerWatches() {
+  static const std::set<std::string> watched = {"_SER_OUT_BEGIN", "_SER_OUT_END"};
+  return watched;
 }
 
 namespace {

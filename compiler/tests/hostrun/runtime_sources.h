@@ -34,6 +34,11 @@ constexpr unsigned kSerialPortAddress = 0x3E;
 constexpr unsigned kI2CPortAddress = 0x4A;
 constexpr unsigned kBoardBusAddress = 0x4B;
 
+// The run-time's routines whose calls by the program the host layer sees
+// (a program's image links them wrapped: __wrap_<name> in the host layer
+// calls __real_<name>, the run-time's routine).
+const std::set<std::string>& HostLayerWatches();
+
 // `cText` without its blocks of the board's assembly ("#asm" to "#endasm"):
 // the reset entry's jump to the event OS, whose place the host layer's start takes.
 std::string WithoutAssembly(const std::string& cText);
