@@ -423,26 +423,28 @@ static unsigned char bus_answer(unsigned char) { return answers[answered++ % 3];
   EXPECT_EQ(t.reports.at("answer"), (std::vector<unsigned>{0x1234, 0x56})) << out.text;
 }
 
-// The debug channel: the terminal is ready for a byte only now and then
-// (every third look at the ready register), and each byte to or from it waits
-// for that; a statement's id goes first, then its operand's bytes, the lowest
-// first; an input is its byte count, then its bytes.
+// The debug channel: the terminal takes a byte only now and then (every third
+// look at the state register, bit 0) and has one to give still more rarely
+// (every sixth, bit 1), and each byte to or from it waits for its own bit; a
+// statement's id goes first, then its operand's bytes, the lowest first; an
+// input is its byte count, then its bytes.
 TEST(HostRunRuntime, DebugChannelWaitsForTheTerminalEachByte) {
   const char* terminal = R"(
-static unsigned char ready, looks;
+static unsigned char state, looks;
 static const unsigned char typed[] = {3, 'a', 'b', 'c'};
 static unsigned char typed_at;
 static unsigned char ready_line(unsigned char) {
-  if (++looks % 3 == 0) ready = 1;
-  return ready;
+  ++looks;
+  state = (unsigned char)((looks % 3 == 0 ? 1 : 0) | (looks % 6 == 0 ? 2 : 0));
+  return state;
 }
 static void terminal_takes(unsigned char) {
-  if (!ready) fault("a byte sent while the terminal was busy");
-  ready = 0;
+  if (!(state & 1)) fault("a byte sent while the terminal was busy");
+  state = 0;
 }
 static unsigned char terminal_gives(unsigned char) {
-  if (!ready) fault("a byte read before the terminal sent one");
-  ready = 0;
+  if (!(state & 2)) fault("a byte read before the terminal sent one");
+  state = 0;
   return typed[typed_at++ % 4];
 }
 )";

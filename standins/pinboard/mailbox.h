@@ -6,6 +6,7 @@
 //   'E' pin                    a frame a serial peer read without its stop bit
 //   'I' tag n address bytes..  an I2C write transaction, stop to stop, n bytes
 //   'F' tag address            an I2C device saw the data line low where it sent a 1
+//   'D' byte                   a byte the terminal took from the debug channel
 #pragma once
 #include <cstdint>
 #include <deque>

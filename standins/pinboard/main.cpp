@@ -17,6 +17,9 @@
 //   i2c <port> <data pin> <address>|any[: <bytes>]
 //                                              an I2C device, and what it answers
 //   eeprom <port> <data pin> <address>         an I2C EEPROM of 256 bytes
+//   terminal <byte address> <state address>[: <bytes>]
+//                                              the debug channel's terminal, and
+//                                              what it sends (terminal.h)
 //   log                                        each thing a device saw as a line
 // <bytes> are decimal numbers apart by spaces.
 #include <cstdio>
@@ -38,6 +41,7 @@
 #include "i2c_bus.h"
 #include "mailbox.h"
 #include "serial_peer.h"
+#include "terminal.h"
 
 namespace {
 
@@ -61,6 +65,7 @@ struct Board {
   std::unique_ptr<Mailbox> mailbox;
   std::map<std::string, std::unique_ptr<BoardPort>> ports;
   std::vector<std::unique_ptr<SerialPeer>> peers;
+  std::unique_ptr<Terminal> terminal;
   std::map<std::pair<std::string, int>, std::unique_ptr<I2CBus>> buses;
   int holders = 0;
 
@@ -139,6 +144,18 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       unsigned count = 0, data = 0;
       if (addresses >> std::hex >> count >> data && count >= 0x20 && count < 0x100 && data >= 0x20 && data < 0x100) {
         board.mailbox = std::make_unique<Mailbox>(avr, static_cast<uint16_t>(count), static_cast<uint16_t>(data));
+        continue;
+      }
+    } else if (kind == "terminal") {
+      std::istringstream addresses(line.substr(kind.size(), colon == std::string::npos ? std::string::npos : colon - kind.size()));
+      unsigned byte = 0, state = 0;
+      if (addresses >> std::hex >> byte >> state && byte >= 0x20 && byte < 0x100 && state >= 0x20 && state < 0x100) {
+        Board* b = &board;
+        board.terminal = std::make_unique<Terminal>(avr, static_cast<uint16_t>(byte), static_cast<uint16_t>(state),
+                                                    Bytes(rest), [b](uint8_t v) {
+                                                      Log("debug: " + std::to_string(v));
+                                                      b->Post({'D', v});
+                                                    });
         continue;
       }
     } else if (found != board.ports.end() && kind == "serial") {

@@ -32,6 +32,7 @@ std::string BoardDevices(const Scenario& scenario, const std::string& cText, uns
   std::string d = "mailbox " + Hex(kReportCount) + " " + Hex(kReportByte) + "\n";
   d += "port serial " + Hex(kSerialPortAddress) + "\nport i2c " + Hex(kI2CPortAddress) + "\nport board " +
        Hex(kBoardBusAddress) + "\n";
+  d += "terminal " + Hex(kTerminalByteAddress) + " " + Hex(kTerminalStateAddress) + ":" + Numbers(scenario.debug) + "\n";
   for (int pin = 0; pin < kPortPins; ++pin) d += "serial serial " + std::to_string(pin) + " at " + Hex(serialRateAt) + "\n";
   // The buses the program starts: a bus on every pin would take the clock
   // of one for the data line of the next.

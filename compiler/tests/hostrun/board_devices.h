@@ -3,7 +3,8 @@
 // lie, a serial peer on every pin of the serial port at the rate the running
 // statement names, the I2C buses the program starts (their write transactions
 // reported for the record, a port bus by its data pin, the board's own by the
-// address byte), and, for the scenario's I2C inputs, a device that answers
+// address byte), the terminal on the debug channel with the scenario's
+// inputs, and, for the scenario's I2C inputs, a device that answers
 // every address with them (on the port bus of their pin, or at the address on
 // the board's own bus).
 #pragma once

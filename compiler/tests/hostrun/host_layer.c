@@ -336,6 +336,11 @@ static void take_device_reports(void)
             }
             append(b);
             break;
+        case 'D':
+            if (open.kind != OPEN_DEBUG)
+                begin(OPEN_DEBUG, 0);
+            append(a);
+            break;
         case 'E':
             close_open();
             add_text("serial ");
@@ -536,25 +541,6 @@ void _SER_IN_BYTE(void *item)
     if (b < 0)
         wait_for_ever();
     *(unsigned char *)item = (unsigned char)b;
-}
-
-/* ---- the terminal ---- */
-
-void _debug_send(unsigned char b)
-{
-    if (open.kind != OPEN_DEBUG)
-        begin(OPEN_DEBUG, 0);
-    append(b);
-}
-
-/* The terminal's inputs as the board receives them: each one's byte count,
- * then its bytes. */
-unsigned char _debug_receive(void)
-{
-    close_open();
-    if (kept.debug_at >= host_debug_input.count)
-        wait_for_ever();
-    return host_debug_input.bytes[kept.debug_at++];
 }
 
 /* ---- the buzzer ---- */

@@ -33,6 +33,9 @@ const std::vector<ChipRegister>& ChipRegisters();
 constexpr unsigned kSerialPortAddress = 0x3E;
 constexpr unsigned kI2CPortAddress = 0x4A;
 constexpr unsigned kBoardBusAddress = 0x4B;
+// The debug channel's byte and state registers.
+constexpr unsigned kTerminalByteAddress = 0x2E;
+constexpr unsigned kTerminalStateAddress = 0x2F;
 
 // The run-time's routines whose calls by the program the host layer sees
 // (a program's image links them wrapped: __wrap_<name> in the host layer
