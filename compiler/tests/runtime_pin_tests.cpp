@@ -14,15 +14,10 @@
 namespace brisbc_test {
 namespace {
 
-// A register of the board as the run-time file sees it: each value written
-// to it goes to the UART as a line "w <value> <time>", and what the device
-// behind it does comes from its hooks: `out` sees each value written, `in`
-// gives what a read returns. The time is the board's timer, in ticks of
-// 1/2,000,000 s: each read of the timer or of a register finds it a tick
-// further on, as the chip's time passes while a routine looks.
-// The harness marks its steps with lines "> <step>", reports values with
-// "= <value>", and a device that sees a fault says "! <fault>".
-const char* const kTracedRegister = R"(#include <avr/interrupt.h>
+// The harness's side of the chip: the UART that carries its steps
+// ("> <step>") and reports ("= <value>"), and its end, asleep with
+// interrupts off.
+const char* const kHarnessUart = R"(#include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/sleep.h>
 static void uart_put(char c) { while (!(UCSR0A & (1 << UDRE0))) ; UDR0 = c; }
@@ -32,7 +27,20 @@ static void uart_number(unsigned long v) {
   do { d[n++] = (char)('0' + v % 10); v /= 10; } while (v);
   while (n) uart_put(d[--n]);
 }
-static unsigned long now;
+static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
+static void report(unsigned long v) { uart_text("= "); uart_number(v); uart_put('\n'); }
+static void end_run(void) { cli(); for (;;) sleep_mode(); }
+)";
+
+// A register of the board as the run-time file sees it: each value written
+// to it goes to the UART as a line "w <value> <time>", and what the device
+// behind it does comes from its hooks: `out` sees each value written, `in`
+// gives what a read returns. The time is the board's timer, in ticks of
+// 1/2,000,000 s: each read of the timer or of a register finds it a tick
+// further on, as the chip's time passes while a routine looks.
+// The harness marks its steps with lines "> <step>", reports values with
+// "= <value>", and a device that sees a fault says "! <fault>".
+const std::string kTracedRegister = std::string(kHarnessUart) + R"(static unsigned long now;
 struct TickTimer {
   operator unsigned int() { return (unsigned int)++now; }
 };
@@ -51,11 +59,8 @@ struct TracedRegister {
   unsigned char operator--(int) { unsigned char v = value; *this = (unsigned char)(v - 1); return v; }
   operator unsigned char() { ++now; return in ? in(value) : value; }
 };
-static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
-static void report(unsigned long v) { uart_text("= "); uart_number(v); uart_put('\n'); }
 static void fault(const char *what) { uart_text("! "); uart_text(what); uart_put('\n'); }
 static void begin_run(void) { UCSR0B = (1 << TXEN0); }
-static void end_run(void) { cli(); for (;;) sleep_mode(); }
 )";
 
 // The statement window, for a file run without master_os.c.
@@ -232,20 +237,8 @@ static void timed(unsigned int ms, unsigned long falls) {
 
 // The board for a harness run by the pin board: the UART for the harness's
 // steps and reports, the board's timer started, the statement window empty.
-const char* const kBoardHarness = R"(#include <avr/interrupt.h>
-#include <avr/io.h>
-#include <avr/sleep.h>
-static void uart_put(char c) { while (!(UCSR0A & (1 << UDRE0))) ; UDR0 = c; }
-static void uart_text(const char *s) { while (*s) uart_put(*s++); }
-static void uart_number(unsigned long v) {
-  char d[11]; unsigned char n = 0;
-  do { d[n++] = (char)('0' + v % 10); v /= 10; } while (v);
-  while (n) uart_put(d[--n]);
-}
-static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
-static void report(unsigned long v) { uart_text("= "); uart_number(v); uart_put('\n'); }
+const std::string kBoardHarness = std::string(kHarnessUart) + R"(
 static void begin_run(void) { UCSR0B = (1 << TXEN0); TCCR1B = (1 << CS11); }
-static void end_run(void) { cli(); for (;;) sleep_mode(); }
 void _EIDI(void) {}
 )";
 

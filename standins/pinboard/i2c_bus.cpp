@@ -37,6 +37,12 @@ void I2CBus::GiveBit() {
   Hold(!sentOne_);
 }
 
+void I2CBus::GiveNext() {
+  state_ = kGive;
+  byte_ = addressed_->Give();
+  GiveBit();
+}
+
 // A write transaction ends at a stop or at the next start.
 void I2CBus::End() {
   if (!written_.empty() && !(written_[0] & 1)) write_(written_);
@@ -120,13 +126,10 @@ void I2CBus::Written(uint8_t before) {
     Hold(false);
     bits_ = 0;
     shift_ = 0;
-    if (reading_) {
-      state_ = kGive;
-      byte_ = addressed_->Give();
-      GiveBit();
-    } else {
+    if (reading_)
+      GiveNext();
+    else
       state_ = kTake;
-    }
   } else if (state_ == kGive) {
     if (bits_ == 8) {
       Hold(false);
@@ -137,13 +140,10 @@ void I2CBus::Written(uint8_t before) {
   } else if (state_ == kMasterAck) {
     Token("r" + std::to_string(byte_) + (masterAck_ ? "+" : "-"));
     bits_ = 0;
-    if (masterAck_) {
-      state_ = kGive;
-      byte_ = addressed_->Give();
-      GiveBit();
-    } else {
+    if (masterAck_)
+      GiveNext();
+    else
       state_ = kIdle;
-    }
   }
 }
 

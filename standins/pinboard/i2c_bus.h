@@ -52,6 +52,7 @@ class I2CBus {
   void Written(uint8_t before);
   void Hold(bool low);
   void GiveBit();
+  void GiveNext();  // the addressed device's next byte, its highest bit on the line
   void Token(const std::string& t);
   void End();
 
