@@ -1,7 +1,9 @@
 /* The host run's board. The program and the run-time run on a simulated chip
-   whose int is 16 bits and long 32, as on the target; where the run-time would
-   reach the board's registers it calls the routines here instead, which keep
-   the simulated clock, feed the scenario's inputs, run its events and write the
+   whose int is 16 bits and long 32, as on the target. The serial output, I2C
+   and debug routines drive the board's ports, where the pin board's devices
+   report what they saw (take_device_reports); where the rest of the run-time
+   would reach the board it calls the routines here instead. They keep the
+   simulated clock, feed the scenario's inputs, run its events and write the
    record: one line per I/O statement, sent over the simulated chip's UART as
    "+<piece>" lines that continue a record line and one "=<rest>" line that ends
    it, "!<fault>" lines for what the board would not take (the run fails), and
