@@ -6,11 +6,18 @@
 # clone in another folder then compiles every other source to the same object,
 # so the compiler cache serves its build. A value may be a generator expression
 # ($<TARGET_FILE:...>). Calls for one target add to its table.
+#
+# Each value is carried as written, '"', '\' and ';' included: it stands in
+# a raw string literal, whose text the compiler takes as it is. A carriage
+# return (which the compiler reads as a line end) and the literal's own end
+# cannot stand there, in a value or in the build folder a generator expression
+# names files in, and are refused while the build is configured.
+cmake_path(SET _bris_test_paths_header NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../platform/testing/test_paths.h")
+set(_bris_test_paths_end [=[)bris_path"]=])
 function(bris_test_paths target)
-  set(args "${ARGN}")  # quoted: a value may be empty
-  list(LENGTH args count)
-  math(EXPR odd "${count} % 2")
-  if(count EQUAL 0 OR odd)
+  # The arguments one by one: a value with a ';' is one argument, but more items of ARGN.
+  math(EXPR odd "${ARGC} % 2")
+  if(ARGC LESS 3 OR NOT odd)
     message(FATAL_ERROR "bris_test_paths(${target}): give pairs of a name and a value")
   endif()
   string(MAKE_C_IDENTIFIER "bris_paths_${target}" table)
@@ -20,15 +27,30 @@ function(bris_test_paths target)
     target_sources(${target} PRIVATE ${source})
     target_link_libraries(${target} PRIVATE bris_testpaths)
     target_compile_definitions(${target} PRIVATE BRIS_TEST_PATHS_TABLE=${table})
-    target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/platform/testing/test_paths.h")
+    target_compile_options(${target} PRIVATE "SHELL:-include ${_bris_test_paths_header}")
     # Written once the folder's calls are all made.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _bris_write_test_paths [[${target}]] [[${table}]] [[${source}]])")
   endif()
-  while(args)
-    list(POP_FRONT args name value)
-    set_property(TARGET ${target} APPEND_STRING PROPERTY BRIS_TEST_PATHS_ENTRIES "    {\"${name}\", \"${value}\"},\n")
+  math(EXPR last "${ARGC} - 1")
+  foreach(at RANGE 1 ${last} 2)
+    math(EXPR next "${at} + 1")
+    set(name "${ARGV${at}}")
+    set(value "${ARGV${next}}")
+    if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+      message(FATAL_ERROR "bris_test_paths(${target}): '${name}' is no name of a macro")
+    endif()
+    foreach(text IN ITEMS "${value}" "${CMAKE_BINARY_DIR}")
+      string(FIND "${text}" "${_bris_test_paths_end}" end)
+      if(text MATCHES "\r" OR NOT end EQUAL -1)
+        message(FATAL_ERROR "bris_test_paths(${target}): ${name}'s value '${value}', or the build folder "
+                            "'${CMAKE_BINARY_DIR}' where its generator expressions name files, holds a carriage "
+                            "return or '${_bris_test_paths_end}', which the table cannot carry")
+      endif()
+    endforeach()
+    set_property(TARGET ${target} APPEND_STRING PROPERTY BRIS_TEST_PATHS_ENTRIES
+                 "    {\"${name}\", R\"bris_path(${value}${_bris_test_paths_end}},\n")
     target_compile_definitions(${target} PRIVATE "${name}=bris_test_path(${table}, \"${name}\")")
-  endwhile()
+  endforeach()
 endfunction()
 
 function(_bris_write_test_paths target table source)

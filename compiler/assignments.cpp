@@ -78,11 +78,15 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   assignedValueStart_ = lookahead_->pos;
   KeptResultsScope kept(*this);
   const bool outerWide = std::exchange(wideTarget_, IsWideTarget(target));
-  ParseExpression(sign, type, 0);
+  ParseExpression(sign, type, 0, MixedUse::Taken());
   wideTarget_ = outerWide;
   kept.Copy();
   assignedValueStart_ = -1;
   openGroups_.pop_back();
+  // "x \= v" divides by the whole value, which no routine gives; "+=", "-="
+  // and "*=" store 32 bits, as "=" does.
+  if (type == kTypeMixed && op == "/=") return RefuseMixed("divided");
+  if (type == kTypeMixed) TakeMixedValue(target, lastExprMixed_, type, lastExprText_);
   const int e = std::abs(type);
   // The value's text, changed in place where the target takes it otherwise:
   // every reader of the expression's text reads it right after its own expression.
@@ -199,7 +203,6 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
       return code_->EmitLine("_EIDI(); " + targetText + "=" + sum.text + ";", true, line);
     }
   }
-  if (target == kTypeFloat && IsIntegerType(e)) MakeMixedFloat(text);
   code_->EmitLine(CLine({"_EIDI(); ", targetText, op, text, ";"}), true, line);
 }
 

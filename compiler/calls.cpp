@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "catalog_bridge.h"
+#include "integer_operations.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -111,7 +112,7 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     int sign, type;
     const int group = OpenArgumentGroup();
     const int callsBefore = userFunctionCalls_;
-    ParseArgumentExpression(sign, type, 0);
+    ParseArgumentExpression(sign, type, 0, calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i));
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
         !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
       call.ok = false;
@@ -155,12 +156,21 @@ std::string CParser::ArrayArgumentText(const std::string& text) const {
 }
 
 // The characters a String parameter holds; 0 for a position without one.
+// Its size is the one its head declares; a call above the head takes the
+// definitions in force at the call, which the head checks.
 std::int64_t CParser::StringParameterChars(const std::string& calledName, std::size_t position) {
+  const std::size_t index = preScan_.SignatureIndex(calledName);
+  CalledProcedures* callee = index < callees_.size() ? &callees_[index] : nullptr;
+  if (callee && callee->compiled) return position < callee->stringChars.size() ? callee->stringChars[position] : 0;
   const std::string size = preScan_.StringParameterSize(calledName, position);
   if (size.empty()) return 0;
+  std::int64_t chars;
   if (std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
-  return ConstantValueOf(plat::ToLowerAscii(size));
+    chars = size.size() < 4 ? std::stoi(size) : kMaxStringLength + 1;
+  else
+    chars = ConstantValueOf(plat::ToLowerAscii(size));
+  if (callee) callee->stringCharsAbove.emplace(position, chars);
+  return chars;
 }
 
 // A String variable or Function result given for a String parameter: the
@@ -178,15 +188,18 @@ bool CParser::FitsStringParameter(const std::string& calledName, std::size_t pos
   return false;
 }
 
-// One argument's expression. A call inside it parses arguments of its own;
-// the records of this list so far are kept aside meanwhile.
-void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments) {
+// One argument's expression, for a parameter of the type `parameter`
+// (0 where the callee's parameters are not known, which refuses a Mixed
+// value). A call inside it parses arguments of its own; the records of this
+// list so far are kept aside meanwhile.
+void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter) {
   std::vector<ArgumentRecord> records = std::move(arguments_);
   std::vector<std::string> texts = std::move(argumentTexts_);
   // An argument's value goes into its parameter, not into the statement's target.
-  const bool outerWide = std::exchange(wideTarget_, false);
-  ParseExpression(sign, type, inArguments);
+  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(parameter));
+  ParseExpression(sign, type, inArguments, parameter == kUndefined ? MixedUse::Refused("passed") : MixedUse::Taken());
   wideTarget_ = outerWide;
+  if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);
   arguments_ = std::move(records);
   argumentTexts_ = std::move(texts);
 }

@@ -119,13 +119,11 @@ void CParser::ParseSelect() {
   ++selectDepth_;
   constructMarks_.push_back(kMarkSelect);
   int sign, type;
-  ParseExpression(sign, type, 0);
+  ParseExpression(sign, type, 0, MixedUse::Refused("selected on"));
   RefuseSelectValue(type);
   Operand selector;
   selector.type = type, selector.kind = lastExprKind_, selector.text = std::move(lastExprText_);
   const int selectorClass = IntegerClass(selector);
-  if (selectorClass == kTypeDword && !MixedArguments(selector.text).empty())
-    ReportSemanticError(MixedRefusal("selected on"));
   // C would take a negative Case value beside a Word as a large one.
   if (selectorClass == kTypeWord) selector.text = "(long)(" + selector.text + ")";
   code_->EmitLine(CLine({selector.text, ") {"}), false, lastToken_->line);

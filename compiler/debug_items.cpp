@@ -1,4 +1,3 @@
-#include "integer_operations.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -87,7 +86,8 @@ void CParser::DisplayWordItem(std::string& itemText, std::string& typeText) {
 // One argument of a display word: its value is sent with _DEBUG_OUT unless it is a constant.
 void CParser::DisplayWordArgument(std::string& itemText, std::string& typeText, bool first) {
   int sign, type;
-  ParseExpression(sign, type, 0);
+  // Its 32 bits would be shown as a DWord's, unsigned, whatever its sign.
+  ParseExpression(sign, type, 0, MixedUse::Refused("shown"));
   const int kind = lastExprKind_;
   const std::string e = lastExprText_;
   if (!IsIntegerType(type)) {
@@ -120,8 +120,6 @@ void CParser::DisplayWordArgument(std::string& itemText, std::string& typeText, 
     int length;
     itemText += ConstantStringLength(e, length);
   } else {
-    // Its 32 bits would be shown as a DWord's, unsigned, whatever its sign.
-    if (type == kTypeDword && !MixedArguments(e).empty()) return ReportSemanticError(MixedRefusal("shown"));
     typeText += BasicTypeName(type);
     code_->EmitLine("{", true, line);
     code_->EmitLine(std::string(CTypeName(type)) + " _s;", true, line);

@@ -1,5 +1,4 @@
 #include "catalog_bridge.h"
-#include "integer_operations.h"
 #include "parser.h"
 #include "types.h"
 
@@ -85,7 +84,13 @@ void CParser::ParseDebugItem(DebugStatement& s) {
   }
   lastVarName_.clear();
   int sign, type;
-  ParseExpression(sign, type, 0);
+  ParseExpression(sign, type, 0, MixedUse::Taken());
+  if (type == kTypeMixed) {
+    // Its 32 bits would be shown as a DWord's, unsigned, whatever its sign.
+    RefuseMixed("shown");
+    s.itemError = true;
+    type = kTypeDword;
+  }
   const int kind = lastExprKind_;
   const std::string text = lastExprText_;
   const int t = NormaliseType(type);
@@ -136,11 +141,6 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     operand = ConstantStringLength(text, length);
     symbol = nullptr;
   } else {
-    // Its 32 bits would be shown as a DWord's, unsigned, whatever its sign.
-    if (t == kTypeDword && !MixedArguments(text).empty()) {
-      ReportSemanticError(MixedRefusal("shown"));
-      s.itemError = true;
-    }
     code_->EmitLine("{", true, line);
     code_->EmitLine(std::string(CTypeName(t)) + " _s;", true, line);
     code_->EmitLine("_s=" + text + ";", true, line);

@@ -31,7 +31,7 @@ bool TakesLogicalForm(const Operand& l, const Operand& r) {
   return l.type == kTypeBoolean || l.type == kTypeBit || r.type == kTypeBoolean || r.type == kTypeBit;
 }
 
-std::string AsFloatText(const Operand& o) { return IsIntegerConstant(o) ? o.text + ".0" : MixedAsFloat(o.text); }
+std::string AsFloatText(const Operand& o) { return IsIntegerConstant(o) ? o.text + ".0" : o.text; }
 
 float ConstantAsFloat(const Operand& o) {
   return o.type == kTypeFloatConstant ? ParseFloatText(o.text)
@@ -105,13 +105,20 @@ const LevelRules& RulesOf(int level) {
 }  // namespace
 
 // Expression = ["not"] Equality {("and" | "or" | "xor") Equality}
-void CParser::ParseExpression(int& signedness, int& type, int inArguments) {
+void CParser::ParseExpression(int& signedness, int& type, int inArguments, MixedUse mixed) {
   const NestingLevel level(*this);
   lastExprText_.clear();
   lastExprKind_ = kExprCompound;
   const bool negate = LookaheadIs(kNot);
   if (negate) Get();
   Operand r = ParseLevel(Level::kLogic, inArguments);
+  if (r.type == kTypeMixed && (negate || !mixed.refusedAs.empty())) {
+    RefuseMixed(negate ? "taken as a truth value" : mixed.refusedAs);
+    // What C holds of it, for the rest of the refused line.
+    r.type = kTypeDword;
+    r.mixed.clear();
+  }
+  lastExprMixed_ = std::move(r.mixed);
   if (negate) {
     if (r.kind == kExprConstant) {
       lastConstValue_ = lastConstValue_ == 0 ? 1 : 0;
@@ -196,6 +203,15 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
       if (left.type < 0) left.type = -left.type;
       if (right.type < 0) right.type = -right.type;
     }
+    if (left.type == kTypeMixed || right.type == kTypeMixed) {
+      const Operand& other = left.type == kTypeMixed ? right : left;
+      if (!IsPersistent(other.type) && other.type != kTypeArray && other.type != kTypeString) {
+        ApplyMixedRules(level, op, left, right, result);
+        return false;
+      }
+      // The other operand's own rules refuse the operation.
+      (left.type == kTypeMixed ? left : right).type = kTypeDword;
+    }
     if (left.type >= kTypePersistentByte || right.type >= kTypePersistentByte) {
       ReportSemanticError(rules.persistent);
       if (level == Level::kTerm || level == Level::kSum) result.type = kTypePersistentByte;
@@ -238,8 +254,10 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
     }
     // The left operand takes the text so far; an operation that writes no
     // text (a refused one) hands it back to the result.
-    Operand left{result.type, result.sign, result.kind, std::move(result.text), result.stringLength, result.group};
+    Operand left{result.type,  result.sign,  result.kind, std::move(result.text),
+                 result.stringLength, result.group, std::move(result.mixed)};
     result.text.clear();
+    result.mixed.clear();
     result.kind = kExprCompound;
     const bool stop = apply(left);
     if (result.text.empty()) result.text.swap(left.text);
@@ -347,9 +365,36 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
   // By the operands' values, in the type that holds them (C would take a
   // signed operand beside a Word or DWord as unsigned).
   IntegerOperation operation = IntegerOperationText(left, cOp, right, {wideTarget_, directiveValue_});
-  if (!operation.refusal.empty()) return ReportSemanticError(MixedRefusal(operation.refusal));
+  if (!operation.refusal.empty()) return RefuseMixed(operation.refusal);
   result.text = std::move(operation.text);
   result.type = operation.type;
+  result.mixed = std::move(operation.mixed);
+}
+
+// An operation with a Mixed operand: beside a float its whole value as a
+// float where the routines reach it, else the integer operation of its 32
+// bits or a refusal (IntegerOperationText).
+void CParser::ApplyMixedRules(Level level, std::string_view op, const Operand& left, const Operand& right,
+                              Operand& result) {
+  const bool onLeft = left.type == kTypeMixed;
+  if (IsFloatType(onLeft ? right.type : left.type)) {
+    const Operand& mixed = onLeft ? left : right;
+    if (mixed.mixed.empty()) return RefuseMixed("made a Float");
+    Operand whole;
+    whole.type = kTypeFloat;
+    whole.kind = kExprCall;
+    whole.text = "_MX_FLOAT(" + mixed.mixed + ")";
+    ApplyFloatRules(level, op, onLeft ? whole : left, onLeft ? right : whole, result);
+    return;
+  }
+  if (level == Level::kLogic && TakesLogicalForm(left, right)) return RefuseMixed("taken as a truth value");
+  // The float division of two whole numbers is a division as well.
+  const std::string_view cOp = level == Level::kTerm && op == "\\" ? "/" : op;
+  IntegerOperation operation = IntegerOperationText(left, cOp, right);
+  if (!operation.refusal.empty()) return RefuseMixed(operation.refusal);
+  result.text = std::move(operation.text);
+  result.type = operation.type;
+  result.mixed = std::move(operation.mixed);
 }
 
 // Returns true when the operation became a run-time call instead of a fold.
@@ -395,7 +440,6 @@ bool CParser::ApplyFloatRules(Level level, std::string_view op, const Operand& l
       const bool relation = level == Level::kRelation;
       int leftType = left.type;
       std::string text = left.text;
-      MakeMixedFloat(text);
       bool leftFloat = left.type == kTypeFloat;
       if (left.type == kTypeFloatConstant || IsIntegerConstant(left)) {
         if (relation) text = AsFloatText(left);
@@ -416,7 +460,7 @@ bool CParser::ApplyFloatRules(Level level, std::string_view op, const Operand& l
         result.type = kUndefined;
         ReportSemanticError("Operand type of expression are mismatched!");
       }
-      result.text = text + (relation ? AsFloatText(right) : MixedAsFloat(right.text)) + ")";
+      result.text = text + (relation ? AsFloatText(right) : right.text) + ")";
       return false;
     }
   }
@@ -483,6 +527,14 @@ Operand CParser::ParseUnary(int inArguments) {
   }
   if (p.type == kTypeString || p.type == kTypeArray) {
     ReportSemanticError("string/array doesn't support '" + std::string(op) + "'");
+    return p;
+  }
+  if (p.type == kTypeMixed && op != "+") {
+    // Negated or inverted, its 32 bits are C's; its truth needs the whole value.
+    if (op == "!") RefuseMixed("taken as a truth value");
+    else p.text = Joined("", op, p.text);
+    p.mixed.clear();
+    p.kind = kExprCompound;
     return p;
   }
   if (IsFloatType(p.type) && p.type > 0) {

@@ -42,16 +42,6 @@ bool MayBeNegative(const Operand& o) {
 
 std::string AsLong(std::string_view text) { return "(long)(" + std::string(text) + ")"; }
 
-// The place of the parenthesis that closes the one at `open`; npos when none does.
-std::size_t ClosingOf(std::string_view text, std::size_t open) {
-  int depth = 0;
-  for (std::size_t i = open; i < text.size(); ++i) {
-    if (text[i] == '(') ++depth;
-    else if (text[i] == ')' && --depth == 0) return i;
-  }
-  return std::string_view::npos;
-}
-
 // The values an operand of C's int may hold: a constant's own, else its type's.
 void IntRange(const Operand& o, std::int64_t& low, std::int64_t& high) {
   if (o.kind == kExprConstant && IsIntegerType(o.type)) {
@@ -116,7 +106,7 @@ int IntegerClass(const Operand& o) {
   switch (NormaliseType(o.type)) {
     case kTypeWord: return kTypeWord;
     case kTypeLong: return kTypeLong;
-    case kTypeDword: return kTypeDword;
+    case kTypeDword: case kTypeMixed: return kTypeDword;
     default: return kTypeInteger;
   }
 }
@@ -126,38 +116,50 @@ bool PromotedMayPassInt(const Operand& left, std::string_view op, const Operand&
 }
 
 namespace {
-// An operation with a mixed operation's value as an operand, by its whole
-// value: a comparison goes to the routines that take it so, a division is
-// refused. False for any other operation.
-[[gnu::noinline]] bool MixedOperandText(const Operand& left, int a, std::string_view op, const Operand& right, int b,
-                                        IntegerOperation& r) {
-  const std::string_view mixedLeft = a == kTypeDword ? MixedArguments(left.text) : std::string_view();
-  const std::string_view mixedRight = b == kTypeDword ? MixedArguments(right.text) : std::string_view();
-  if (mixedLeft.empty() && mixedRight.empty()) return false;
+// An operation with a Mixed operand. A comparison of one whose whole value
+// the routines reach goes to them; a sum, difference, product, left shift or
+// bitwise operation is Mixed, its 32 bits C's unsigned long arithmetic, but an
+// And with a value of 0 to 4294967295, whose bits are the whole result; a
+// division, a right shift and a comparison without the whole value are refused.
+IntegerOperation MixedOperationText(const Operand& left, std::string_view op, const Operand& right) {
+  IntegerOperation r;
+  const bool onLeft = left.type == kTypeMixed;
+  const Operand& mixed = onLeft ? left : right;
+  const Operand& other = onLeft ? right : left;
+  const bool both = other.type == kTypeMixed;
   if (IsComparison(op)) {
-    if (!mixedLeft.empty() && !mixedRight.empty()) {
+    if (both) {
       r.refusal = "compared with another such value";
-      return true;
+      return r;
     }
-    const bool onLeft = !mixedLeft.empty();
-    const Operand& other = onLeft ? right : left;
+    if (mixed.mixed.empty()) {
+      r.refusal = "compared";
+      return r;
+    }
     const bool unsignedOther = IntegerClass(other) == kTypeDword && !MayBeNegative(other);
     r.text = std::string(unsignedOther ? "(_MX_CMPU(" : "(_MX_CMPS(")
-                 .append(onLeft ? mixedLeft : mixedRight)
+                 .append(mixed.mixed)
                  .append(",")
                  .append(unsignedOther ? other.text : AsLong(other.text))
                  .append(")")
                  .append(onLeft ? op : Mirrored(op))
                  .append("0)");
     r.type = kTypeBoolean;
-    return true;
+    return r;
   }
   if (op == "/" || op == "%") {
     r.refusal = op == "/" ? "divided" : "taken Mod";
-    return true;
+    return r;
   }
-  return false;
+  if (op == ">>" || (op == "<<" && right.type == kTypeMixed)) {
+    r.refusal = op == ">>" ? "shifted right" : "a shift count";
+    return r;
+  }
+  r.text = Joined(left.text, op, right.text);
+  r.type = op == "&" && !both && !MayBeNegative(other) ? kTypeDword : kTypeMixed;
+  return r;
 }
+
 // Two C ints: a sum, difference or product that may pass an int's range
 // goes into a wide target whole; of values C promotes to int (an Integer's
 // own overflow is the Integer's), it wraps as 16 bits do. False for one
@@ -179,10 +181,10 @@ namespace {
 
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
                                       OperationPlace place) {
+  if (left.type == kTypeMixed || right.type == kTypeMixed) return MixedOperationText(left, op, right);
   const int a = IntegerClass(left), b = IntegerClass(right);
   const bool comparison = IsComparison(op);
   IntegerOperation r;
-  if ((a == kTypeDword || b == kTypeDword) && MixedOperandText(left, a, op, right, b, r)) return r;
   // A Word beside a value that may be negative: long holds both.
   if ((a == kTypeWord && MayBeNegativeNarrow(right)) || (b == kTypeWord && MayBeNegativeNarrow(left))) {
     r.text = AsLong(left.text).append(op) + AsLong(right.text);
@@ -210,8 +212,9 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
     // The 32 bits are C's; the whole value stays reachable for the routines.
     if ((op == "+" || op == "-" || op == "*") && !place.preprocessor) {
       const char* code = op == "+" ? "0," : op == "*" ? "3," : signedLeft ? "1," : "2,";
-      r.text = "_MX(" + (code + pair) + ")";
-      r.type = kTypeDword;
+      r.mixed = code + pair;
+      r.text = "_MX(" + r.mixed + ")";
+      r.type = kTypeMixed;
       return r;
     }
   }
@@ -225,26 +228,6 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
   else if (a == kTypeWord || b == kTypeWord) r.type = kTypeWord;
   else r.type = kTypeInteger;
   return r;
-}
-
-std::string_view MixedArguments(std::string_view text) {
-  // Parentheses around the whole text: a group.
-  while (text.size() >= 2 && text.front() == '(' && ClosingOf(text, 0) == text.size() - 1)
-    text = text.substr(1, text.size() - 2);
-  constexpr std::string_view kMixed = "_MX(";
-  if (text.size() <= kMixed.size() || text.compare(0, kMixed.size(), kMixed) != 0) return {};
-  if (ClosingOf(text, kMixed.size() - 1) != text.size() - 1) return {};
-  return text.substr(kMixed.size(), text.size() - kMixed.size() - 1);
-}
-
-std::string MixedAsFloat(const std::string& text) {
-  const std::string_view arguments = MixedArguments(text);
-  if (arguments.empty()) return text;
-  return std::string("_MX_FLOAT(").append(arguments).append(")");
-}
-
-void MakeMixedFloat(std::string& text) {
-  if (!MixedArguments(text).empty()) text = MixedAsFloat(text);
 }
 
 std::string MixedRefusal(std::string_view what) {

@@ -13,7 +13,8 @@ namespace brisbc {
 
 struct IntegerOperation {
   std::string text;
-  int type = kTypeInteger;  // the type of the result in C: Integer, Word, Long, DWord or Boolean
+  int type = kTypeInteger;  // the result's: Integer, Word, Long, DWord, Boolean or Mixed
+  std::string mixed;        // of a Mixed result whose whole value is reachable: Operand::mixed
   // Not empty: no C gives the value of an operation with a mixed operand
   // (below); what cannot be done with it, for MixedRefusal.
   std::string_view refusal;
@@ -60,15 +61,13 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
                                       OperationPlace place = {});
 
 // A sum, difference or product of a signed value and a DWord is written as
-// the run-time's _MX(code,signed,dword), which gives its 32 bits; where its
-// whole value counts (a comparison, a float) the same operands go to the
-// routines that take it by value. The arguments of such a text (parentheses
-// around it allowed), or empty for any other text.
-std::string_view MixedArguments(std::string_view text);
-// The text's value as a float: _MX_FLOAT for a mixed operation, else the text.
-std::string MixedAsFloat(const std::string& text);
-// The same in place, copying nothing for any other text.
-void MakeMixedFloat(std::string& text);
+// the run-time's _MX(code,signed,dword), which gives its 32 bits, and is of
+// the type Mixed (kTypeMixed); its arguments stay with it, so that where its
+// whole value counts (a comparison, a float) they go to the routines that
+// take it by value. An operation with a Mixed operand keeps its 32 bits where
+// they are all the result needs (a sum, a product, a bitwise operation), and
+// is Mixed without a whole value; a comparison or a division that needs the
+// whole value it cannot reach is refused.
 // The message for a form that takes a mixed operation's value whole where no
 // routine gives it.
 std::string MixedRefusal(std::string_view what);

@@ -127,23 +127,33 @@ CSymbol* CParser::ParseLoopVariable(std::string& cText, std::string& sourceText)
 }
 
 // ForValue = Expression   (start, end or step of a for loop)
+// A Mixed bound of a whole-number counter stays Mixed: the counter is
+// compared with its whole value; a Float counter takes it as a float.
 Operand CParser::ParseForValue(const CSymbol& variable, const std::string& variableSource,
-                               int variableType, bool typeCheck, bool namedConstantGetsPoint) {
+                               int variableType, bool typeCheck, bool namedConstantGetsPoint, bool bound) {
   int sign, type;
   // A bound is compared with the counter, so it is read as a value that goes into it.
   const bool outerWide = std::exchange(wideTarget_, IsWideTarget(variableType));
-  ParseExpression(sign, type, 0);
+  ParseExpression(sign, type, 0, bound ? MixedUse::Taken() : MixedUse::Refused("the step of a For loop"));
   wideTarget_ = outerWide;
   std::string text = lastExprText_;
   const int kind = lastExprKind_;
+  Operand value;
+  if (type == kTypeMixed && IsFloatType(variableType)) {
+    TakeMixedValue(variableType, lastExprMixed_, type, text);
+  } else if (type == kTypeMixed && lastExprMixed_.empty()) {
+    RefuseMixed("compared");
+    type = kTypeDword;
+  } else if (type == kTypeMixed) {
+    value.mixed = lastExprMixed_;
+  }
   const bool integerConstant =
       IsIntegerType(type) && (kind == kExprConstant || kind == kExprNamedConstant);
-  if (typeCheck && !TypesCompatible(type, variableType) && !integerConstant)
+  if (typeCheck && !TypesCompatible(type == kTypeMixed ? kTypeDword : type, variableType) && !integerConstant)
     ReportSemanticError("type mismatched");
   if (kind == kExprConstant) ReportIfOutOfRange(variableSource, variable, text);
   const bool pointRuleApplies = kind == kExprConstant || (namedConstantGetsPoint && kind == kExprNamedConstant);
   if (IsFloatType(variableType) && IsIntegerType(type) && pointRuleApplies) text += ".0";
-  Operand value;
   value.type = type;
   value.sign = sign;
   value.kind = kind;
@@ -172,16 +182,18 @@ void CParser::ParseFor() {
   forVariables_.push_back({v, source, false});
   const std::size_t depth = forVariables_.size();
   Expect(kEqual);
-  const Operand startValue = ParseForValue(*symbol, source, type, true, true);
+  const Operand startValue = ParseForValue(*symbol, source, type, true, true, true);
   const std::string& start = startValue.text;
   Expect(kTo);
-  const Operand endValue = ParseForValue(*symbol, source, type, false, true);
+  const Operand endValue = ParseForValue(*symbol, source, type, false, true, true);
   const std::string& end = endValue.text;
   Operand stepValue;
   const bool stepped = LookaheadIs(kStep);
   if (stepped) {
     Get();
-    stepValue = ParseForValue(*symbol, source, type, true, false);
+    stepValue = ParseForValue(*symbol, source, type, true, false, false);
+    // A stepped loop's last round is found from the bounds' 32 bits.
+    if (startValue.type == kTypeMixed || endValue.type == kTypeMixed) RefuseMixed("a bound of a loop with a Step");
   }
   std::string step = stepValue.text;
   const bool guarded = IsIntegerType(type) &&

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "prescan.h"
 #include "scanner.h"
 #include "symbols.h"
+#include "types.h"
 
 namespace brisbc {
 
@@ -35,6 +37,18 @@ struct Operand {
   std::string text;
   int stringLength = 0;  // characters of a string literal, as just read
   int group = 0;         // a group's number: its concatenation is built in _tmpS<group>
+  // Of a kTypeMixed value whose whole value the run-time's routines reach:
+  // the arguments of its _MX(...). Empty for one of which only the 32 bits
+  // in `text` are known.
+  std::string mixed;
+};
+
+// What the consumer of an expression does with a kTypeMixed value: refuses
+// it, saying what it would do with it, or takes it and handles the kind.
+struct MixedUse {
+  std::string_view refusedAs;  // empty: taken
+  static constexpr MixedUse Refused(std::string_view what) { return {what}; }
+  static constexpr MixedUse Taken() { return {}; }
 };
 
 // The kinds of block blockKinds_ holds: the procedure's first, then the loops inside it.
@@ -199,18 +213,26 @@ class CParser {
 
   // expressions.cpp
   enum class Level { kLogic, kEquality, kRelation, kShift, kSum, kTerm };
-  void ParseExpression(int& signedness, int& type, int inArguments);
+  // A kTypeMixed value is refused unless `mixed` takes it; taken, its
+  // arguments are in lastExprMixed_.
+  void ParseExpression(int& signedness, int& type, int inArguments,
+                       MixedUse mixed = MixedUse::Refused("used"));
   Operand ParseLevel(Level level, int inArguments);
   Operand ParseOperandOf(Level level, int inArguments);
   void ContinueLevel(Level level, Operand& result, int inArguments);
   Operand ParseUnary(int inArguments);
   void ApplyIntegerRules(Level level, std::string_view op, std::string_view logicalOp, const Operand& left,
                          const Operand& right, Operand& result, int inArguments);
+  void ApplyMixedRules(Level level, std::string_view op, const Operand& left, const Operand& right, Operand& result);
   bool ApplyFloatRules(Level level, std::string_view op, const Operand& left, const Operand& right,
                        Operand& result);
   void ConcatenateStrings(std::string_view op, Operand left, Operand right, bool firstOperation,
                           Operand& result);
   void CompareStrings(std::string_view op, const Operand& left, const Operand& right, Operand& result);
+
+  // mixed_values.cpp
+  void RefuseMixed(std::string_view what);
+  void TakeMixedValue(int target, const std::string& mixed, int& type, std::string& text);
 
   // primaries.cpp
   Operand ParsePrimary(int inArguments);
@@ -241,7 +263,7 @@ class CParser {
   std::string ArrayArgumentText(const std::string& text) const;
   bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text, int held);
   void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
-  void ParseArgumentExpression(int& sign, int& type, int inArguments);
+  void ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter = kUndefined);
   void CheckBusItems(const std::string& name, std::size_t position, std::size_t firstItem, CallArguments& call);
   void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
   void ParseBracketedArgument(CallArguments& call, const std::string& statement);
@@ -343,6 +365,9 @@ class CParser {
   void DisplayWordArgument(std::string& itemText, std::string& typeText, bool first);
 
   // semantic.cpp
+  // The named constant of that name in force here: the last one defined so
+  // far, as the C preprocessor reads the lines; null when there is none.
+  const NamedConstant* NamedConstantInForce(const std::string& name) const;
   std::int64_t ConstantValueOf(const std::string& name) const;
   std::string DebugByteCount(const std::string& operand) const;
   std::string ConstantStringLength(const std::string& name, int& length) const;
@@ -371,6 +396,7 @@ class CParser {
   void ParseProcedureBody();
   void StartProcedure(const std::string& name);
   void EndProcedure();
+  void NoteStringParameterChars(std::size_t position, const std::string& name, std::int64_t chars);
   void RecordFunctionName(const std::string& header);
   // `truths`: the C statements that make each Boolean or Bit value parameter 0 or 1.
   void ParseFormalParameters(std::string& out, std::string& truths);
@@ -421,7 +447,7 @@ class CParser {
   CSymbol* ParseLoopVariable(std::string& cText, std::string& sourceText);
   void CloseForLoop(const std::string& nextName, const std::string& nextSource, bool bodyEmpty);
   Operand ParseForValue(const CSymbol& variable, const std::string& variableSource, int variableType,
-                        bool typeCheck, bool namedConstantGetsPoint);
+                        bool typeCheck, bool namedConstantGetsPoint, bool bound);
 
   // assignments.cpp
   void ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
@@ -576,6 +602,11 @@ class CParser {
     bool compiled = false;
     bool callsUnknown = false;  // a procedure the pre-scan does not know
     std::vector<std::uint32_t> callees;
+    // Per parameter place: the characters of a String parameter as its
+    // compiled head declares it (0 for another type), and those that calls
+    // above the head took it for, by the definitions in force there.
+    std::vector<std::int64_t> stringChars;
+    std::map<std::size_t, std::int64_t> stringCharsAbove;
   };
   std::vector<CalledProcedures> callees_;
   std::size_t currentProcedureIndex_ = PreScan::kNone;
@@ -591,6 +622,7 @@ class CParser {
 
   // The expression compiler's state.
   std::string lastExprText_;
+  std::string lastExprMixed_;  // Operand::mixed of a kTypeMixed value taken
   int lastExprKind_ = 0;
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
   // The value being read goes into a Long, DWord or Float: C ints are summed in long.

@@ -203,6 +203,23 @@ std::string StringSizeText(std::string_view item) {
   return size;
 }
 
+// The type of a parameter item ("ByVal x As Long", "t() As Byte)", "n As
+// Word) As Float"): the code of the word after its first "As", kTypeArray for
+// an array; 0 without one.
+int ParameterTypeOf(std::string_view item) {
+  // ") As String" after an empty list is a Function's type.
+  if (!item.empty() && item.front() == ')') return kUndefined;
+  std::size_t as = 0;
+  while ((as = FindNoCase(item, "AS ", as)) != std::string_view::npos && (as == 0 || item[as - 1] != ' ')) ++as;
+  if (as == std::string_view::npos) return kUndefined;
+  if (item.substr(0, as).find('(') != std::string_view::npos) return kTypeArray;
+  std::size_t begin = as + 3;
+  while (begin < item.size() && item[begin] == ' ') ++begin;
+  std::size_t end = begin;
+  while (end < item.size() && item[end] != ' ' && item[end] != ')' && item[end] != '*') ++end;
+  return TypeCodeOfName(item.substr(begin, end - begin));
+}
+
 bool IsWhiteOrTab(char c) { return IsWhite(c) || c == '\t'; }
 
 // Whether the first word of a line may be Sub or Function: its first letter tells for most lines.
@@ -292,6 +309,7 @@ bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
   constexpr std::size_t kFewParameters = 4;
   head.byRef.reserve(head.byRef.size() + kFewParameters);
   head.stringSizes.reserve(head.stringSizes.size() + kFewParameters);
+  head.types.reserve(head.types.size() + kFewParameters);
   while (!rest.empty()) {
     std::string_view item;
     SplitFirstView(item, rest, ',');
@@ -299,6 +317,7 @@ bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
     if (item == ")") break;
     head.byRef.push_back(FindNoCase(item, "BYREF") != std::string_view::npos ? 1 : 0);
     head.stringSizes.push_back(StringSizeText(item));
+    head.types.push_back(ParameterTypeOf(item));
     // The head ends at the ")" of its list, not at the "()" of an array parameter.
     if (item.find(')') == std::string_view::npos) continue;
     std::ptrdiff_t depth = 0;
@@ -363,6 +382,11 @@ std::string PreScan::StringParameterSize(const std::string& name, std::size_t in
 int PreScan::IsByRefParameter(const std::string& name, std::size_t index) const {
   const CFunctionSignature* s = First(name);
   return s && index < s->byRef.size() ? s->byRef[index] : 0;
+}
+
+int PreScan::ParameterType(const std::string& name, std::size_t index) const {
+  const CFunctionSignature* s = First(name);
+  return s && index < s->types.size() ? s->types[index] : kUndefined;
 }
 
 bool PreScan::IsLabelName(const std::string& name) const {

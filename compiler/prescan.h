@@ -15,6 +15,7 @@ struct CFunctionSignature {
   std::string name;
   std::vector<int> byRef;  // one flag per parameter
   std::vector<std::string> stringSizes;  // per parameter: the size of a String, as written
+  std::vector<int> types;  // per parameter: its type code, kTypeArray for an array, 0 when not written
 };
 
 // Removes white space at both ends of `rest`; when it holds `separator`,
@@ -32,6 +33,8 @@ class PreScan {
   bool IsFunctionName(const std::string& name) const;
   int GetFunctionReturnType(const std::string& name) const;
   int IsByRefParameter(const std::string& name, std::size_t index) const;
+  // The type code of a parameter as its head writes it; 0 when not known.
+  int ParameterType(const std::string& name, std::size_t index) const;
   // The size text of a String parameter (a number or a Const's name); empty for other types.
   std::string StringParameterSize(const std::string& name, std::size_t index) const;
   bool IsLabelName(const std::string& name) const;

@@ -238,7 +238,9 @@ Operand CParser::ParseGroup(int inArguments) {
   Get();
   r.group = ++groupCounter_;
   openGroups_.push_back(r.group);
-  ParseExpression(r.sign, r.type, inArguments);
+  // A group is a value of the expression around it, which handles a Mixed one.
+  ParseExpression(r.sign, r.type, inArguments, MixedUse::Taken());
+  r.mixed = std::move(lastExprMixed_);
   Expect(kRParen);
   if (!openGroups_.empty()) openGroups_.pop_back();
   const bool bare = r.type == kTypeFloatConstant || r.type == kTypeFloat || r.type == kTypeString ||
@@ -265,7 +267,7 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
       const std::string factor = persistent ? PersistentSizeSuffix(static_cast<std::size_t>(count), symbol) : "";
       int sign, type;
       const bool outerWide = std::exchange(wideTarget_, false);
-      ParseExpression(sign, type, 0);
+      ParseExpression(sign, type, 0, MixedUse::Refused("used as an index"));
       wideTarget_ = outerWide;
       if (!IsIntegerType(type)) ReportSemanticError("Integer expected!");
       out += persistent ? "(" + lastExprText_ + ")" + factor : "[" + lastExprText_ + "]";

@@ -271,6 +271,7 @@ void CParser::ParseFormalParameters(std::string& out, std::string& truths) {
       checkByValue();
       checkSize();
     }
+    NoteStringParameterChars(position, name, string ? length : 0);
 
     if (type >= kTypePersistentByte) {
       ReportSemanticError("Type of parameters cannot be Persistent.");
@@ -283,6 +284,19 @@ void CParser::ParseFormalParameters(std::string& out, std::string& truths) {
     if (!LookaheadIs(kComma)) break;
     Get();
   }
+}
+
+// The compiled head's size of a String parameter (0 for another type), for
+// the calls below it; a call above that took another size for it is refused.
+void CParser::NoteStringParameterChars(std::size_t position, const std::string& name, std::int64_t chars) {
+  if (currentProcedureIndex_ >= callees_.size()) return;
+  CalledProcedures& procedure = callees_[currentProcedureIndex_];
+  if (procedure.stringChars.size() <= position) procedure.stringChars.resize(position + 1);
+  procedure.stringChars[position] = chars;
+  const auto above = procedure.stringCharsAbove.find(position);
+  if (above != procedure.stringCharsAbove.end() && above->second != chars)
+    ReportSemanticError("the size of " + name + " is " + std::to_string(chars) + " here and " +
+                        std::to_string(above->second) + " where " + currentProcedure_ + " is called above");
 }
 
 void CParser::RecordFunctionName(const std::string& header) {

@@ -8,19 +8,20 @@
 
 namespace brisbc {
 
+const NamedConstant* CParser::NamedConstantInForce(const std::string& name) const {
+  for (auto c = namedConstants_.rbegin(); c != namedConstants_.rend(); ++c)
+    if (plat::EqualsNoCase(c->name, name)) return &*c;
+  return nullptr;
+}
+
 std::int64_t CParser::ConstantValueOf(const std::string& name) const {
-  for (const NamedConstant& c : namedConstants_)
-    if (plat::EqualsNoCase(c.name, name)) return c.value;
-  return 0;
+  const NamedConstant* c = NamedConstantInForce(name);
+  return c ? c->value : 0;
 }
 
 std::string CParser::ConstantStringLength(const std::string& name, int& length) const {
-  std::string text = name;
-  for (const NamedConstant& c : namedConstants_)
-    if (plat::EqualsNoCase(c.name, name)) {
-      text = c.sourceText;
-      break;
-    }
+  const NamedConstant* c = NamedConstantInForce(name);
+  const std::string text = c ? c->sourceText : name;
   // Between the first and the last character (the quotes).
   length = text.size() >= 2 ? EscapedLength(std::string_view(text).substr(1, text.size() - 2)) : 0;
   return text;

@@ -114,7 +114,7 @@ const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces
 // Condition = Expression   (of if, elseif and the do loops)
 void CParser::ParseCondition(std::string& text, bool checkModuleCall, bool checkType) {
   int sign, type;
-  ParseExpression(sign, type, 0);
+  ParseExpression(sign, type, 0, MixedUse::Refused("taken as a truth value"));
   text = std::move(lastExprText_);
   if (checkModuleCall && text.find(';') != std::string::npos)
     ReportSemanticError("Elements of expression cannot be a module function");
@@ -236,8 +236,9 @@ void CParser::ParseReturn() {
       group = OpenArgumentGroup();
     }
     const bool outerWide = std::exchange(wideTarget_, IsWideTarget(currentReturnType_));
-    ParseExpression(sign, type, 0);
+    ParseExpression(sign, type, 0, MixedUse::Taken());
     wideTarget_ = outerWide;
+    if (type == kTypeMixed) TakeMixedValue(stored ? kUndefined : currentReturnType_, lastExprMixed_, type, lastExprText_);
     kind = lastExprKind_;
     text = stored ? TakeStringArgument(built, group, type, lastExprText_) : std::move(lastExprText_);
     if (!built.built.empty()) kind = kExprVariable;

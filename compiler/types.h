@@ -16,6 +16,11 @@ enum TypeCode : int {
   kTypePersistentByte = 15, kTypePersistentWord = 16, kTypePersistentLong = 17,
   kTypePersistentFloat = 18, kTypePersistentInteger = 19, kTypePersistentShort = 20,
   kTypePersistentDword = 21,
+  // A sum, difference or product of a signed value and a DWord, and what is
+  // made of one: C holds its low 32 bits, its whole value may lie below 0 or
+  // past 4294967295. Only an expression's value has it: every consumer of a
+  // value takes it by name or refuses it (CParser::MixedUse).
+  kTypeMixed = 22,
 };
 
 // Symbol kinds the symbol table stores.

@@ -116,7 +116,7 @@ TEST(Assignments, WideTargetsAndMixedSigns) {
        ""},
       {"f = l + d\nl = l - d\nd = d - n\nd = d * -3\nf += d - l\n",
        {"_EIDI(); f=_MX_FLOAT(0,(long)(l),d);", "_EIDI(); l=_MX(1,(long)(l),d);", "_EIDI(); d=_MX(2,(long)(n),d);",
-        "_EIDI(); d=_MX(3,(long)(-3),d);", "_EIDI(); f+=_MX_FLOAT(2,(long)(l),d);"},
+        "_EIDI(); d=_MX(3,(long)(-3),d);", "_EIDI(); f=_ADD(f,_MX_FLOAT(2,(long)(l),d));"},
        ""},
       {"g = l + d < 0\nh = 3000000000 <= (d - n)\ng = d * l = d\n",
        {"_EIDI(); g=(_MX_CMPS(0,(long)(l),d,(long)(0))<0);", "_EIDI(); h=(_MX_CMPU(2,(long)(n),d,3000000000)>=0);",

@@ -1,11 +1,12 @@
 // The acceptance corpus: programs as hobbyists write them, each built the way
-// a Build does: brisbc, the C compiler (whose host C check must take the C)
-// and the linker with the core run-time library, to a task image. A program
+// a Build does: brisbc, the event-OS generator's final C file, the C compiler
+// (whose host C check must take the final C) and the linker with the core
+// run-time library, to a task image. A program
 // whose first line reads "' expect: <line> <text>" is a mistake that brisbc
 // must refuse: its first error is at that line and its message holds the text.
 // A line "' expect C: <text>" names a piece that brisbc's C must hold, where a
-// wrong value would still build. The C of every program that builds passes the
-// strict host compile, and its final C runs on the simulated chip and leaves
+// wrong value would still build. The final C of every program that builds
+// passes the strict host compile and runs on the simulated chip and leaves
 // exactly the record its "' host: " lines state (corpus/README.md).
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 
 #include "compiler_process.h"
 #include "hostrun/host_run.h"
+#include "hostrun/runtime_sources.h"
 #include "hostrun/scenario.h"
 #include "hostrun/strict_compile.h"
 #include "hostrun/tool_folder.h"
@@ -71,9 +73,15 @@ std::string Travel(const fs::path& program) {
   for (const std::string& piece : expected.cPieces)
     if (c.find(piece) == std::string::npos) return "brisbc's C lacks \"" + piece + "\":\n" + c;
 
+  // What the board's C compiler takes: the final C file of the IDE's event-OS
+  // generator, which declares the program's functions ahead of Main.
+  const hostrun::FinalC finalC = hostrun::GenerateFinalC(c, s.Dir());
+  if (!finalC.failure.empty()) return finalC.failure;
+  const std::string finalName = name + "_final.C";
+  s.Write(finalName, finalC.text);
   // The host C check's memory stays in the scratch folder.
   const std::vector<std::string> env = {"TMP=" + s.Dir(), "XDG_CACHE_HOME=" + s.Dir()};
-  const RunResult object = s.RunProgram(std::string(BRISBC_STAGE_BIN) + "/Crucible32", "/CHIP=VK58G21 /NOLOGO \"" + s.Path(name + ".C") +
+  const RunResult object = s.RunProgram(std::string(BRISBC_STAGE_BIN) + "/Crucible32", "/CHIP=VK58G21 /NOLOGO \"" + s.Path(finalName) +
                                                                     "\" \"" + s.Path(name + ".OBJ") + "\"", env);
   if (object.exitCode != 0 || !s.Exists(name + ".OBJ")) return "Crucible32:\n" + object.out + object.err;
 
@@ -86,11 +94,11 @@ std::string Travel(const fs::path& program) {
       link.err.find("Warning(L") != std::string::npos)
     return "TetherW32:\n" + link.out + link.err;
 
-  const std::string strict = hostrun::StrictCompileErrors(c);
+  const std::string strict = hostrun::StrictCompileErrors(hostrun::WithoutAssembly(finalC.text));
   if (!strict.empty()) return "the strict host compile:\n" + strict;
   if (!expected.Runs()) return "the program builds and states no record (\"' host: \" lines)";
   const std::string differences =
-      hostrun::CompareRecord(expected.expected, hostrun::RunOnHost(source, c, expected, s.Dir()));
+      hostrun::CompareRecord(expected.expected, hostrun::RunOnHost(source, c, finalC, expected));
   return differences.empty() ? "" : "the host run: " + differences;
 }
 

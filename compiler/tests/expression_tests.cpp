@@ -343,5 +343,41 @@ TEST(Directives, SystemVariablesAreAskedOnceAndNamedConstantsFold) {
   EXPECT_EQ(log.find("GetVariableDefine i"), log.rfind("GetVariableDefine i"));
 }
 
+// A name stands for the definition in force where it is used: a later
+// definition after #undef, or a procedure's own, never an earlier one or
+// one of a procedure above. The size of a String parameter is the one in
+// force at the procedure's head, wherever it is called; a call above the head
+// that took another size for it is refused at the head.
+TEST(Directives, NamesTakeTheDefinitionInForce) {
+  struct Case {
+    std::string source;
+    std::string c;  // a line the C must hold
+    std::vector<std::pair<int, std::string>> errors = {};
+  };
+  const std::string fill = "Sub Fill(ByRef t As String * N)\nt = \"1\"\nEnd Sub\n";
+  const std::string callFill = "Sub Main()\nFill(\"ab\")\nEnd Sub\n";
+  const Case cases[] = {
+      {"#define SPEED 3\n#undef SPEED\n#define SPEED 5\n" + kMain +
+           "Sub Show()\nDim s As Byte\ns = SPEED\nEnd Sub\n",
+       "s=5;"},
+      {"#define T \"ab\"\n#undef T\n#define T \"xyz\"\n" + kMain +
+           "Sub Show()\nDim s As String * 9\ns = T\nEnd Sub\n",
+       "\"xyz\""},
+      {"Sub Inner()\n#define N 4\nEnd Sub\n#define N 8\n" + kMain + "Sub Show()\nDim s As Byte\ns = N\nEnd Sub\n",
+       "s=8;"},
+      {"#define N 8\n" + kMain + "Sub Show()\n#define N 4\nDim s As Byte\ns = N\nEnd Sub\n", "s=4;"},
+      {"#define N 8\n" + fill + "#undef N\n#define N 4\n" + callFill, "_kept1[9]"},
+      {"#define N 8\n" + callFill + fill, "_kept1[9]"},
+      {"#define N 8\n" + callFill + "#undef N\n#define N 4\n" + fill, "",
+       {{7, "the size of t is 4 here and 8 where fill is called above"}}},
+  };
+  for (const Case& k : cases) {
+    Compiled c;
+    Compile(c, k.source);
+    EXPECT_EQ(c.run.err, ErrorTrace(c, k.errors)) << k.source;
+    EXPECT_NE(c.cText().find(k.c), std::string::npos) << k.source << c.cText();
+  }
+}
+
 }  // namespace
 }  // namespace brisbc_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -115,13 +116,14 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
 
 TEST(HostRunScenario, RefusesLinesItCannotRead) {
   for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input debug: ", "' input serial 1: 256", "' input serial 1: \"ab",
-                           "' input adc 1: x", "' time: soon", "' event 100 lcd.Touch", "' reset 0", "' reset 5 ms"}) {
+                           "' input adc 1: x", "' time: soon", "' time: 0", "' event 100 lcd.Touch", "' reset 0",
+                           "' reset 5 ms"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
-  // Comments of the program that only begin like scenario lines.
+  // Comments of the program that only begin with a scenario word.
   const hostrun::Scenario plain =
-      hostrun::ScenarioOf("' input the name first\n' event procedures below\n' Hosts: two\n' timer: none\n");
+      hostrun::ScenarioOf("' input the name first\n' event procedures below\n' Time (in ms) is kept\n");
   EXPECT_EQ(plain.error, "");
   EXPECT_TRUE(plain.events.empty());
 }
@@ -134,14 +136,19 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
                            "' input Serial 1: 5", "' Time: 100", "' time : 100", "' time:1000", "' time 1000",
                            "' Event 100: lcd.Touch", "'event 100: lcd.Touch", "' Reset 100", "' reset:100",
                            "' expect c: w=1;", "' Expect C: w=1;", "' expect C:w=1;", "' expect: 3 never",
-                           "' expected: 3 never", "    w = 1 ' host: debug: 1", "    w = 1 ' expect C: w=1;"}) {
+                           "' expected: 3 never", "    w = 1 ' host: debug: 1", "    w = 1 ' expect C: w=1;",
+                           // A scenario word, then a mark, a number or a head that ends in a colon.
+                           "' host serial 1: \"more\"", "' hosts:", "' Hosts: two", "' host-",
+                           "' host- serial 1: 5", "' inputs serial 1: 5", "' input keys: 5",
+                           "' Reset 100 times", "' events 100: lcd.Touch", "' time- 100"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
   // Comments that only begin with the same words, and an apostrophe in a text.
   const hostrun::Scenario plain = hostrun::ScenarioOf(
-      "' expectations are low\n' hosting: none\n' input the name first\n' event procedures below\n"
-      "' Hosts: two\n' timer: none\n    SEROUT 1, BAUD9600, [\"' host: \"]\n");
+      "' expectations are low\n' input the name first\n' event procedures below\n' Reset the count when full\n"
+      "' Hosted by the board\n' hosting: none\n' timer: none\n' Time-out of the reply\n' Time left: 5 s\n"
+      "' InputHistory: samples the inputs\n    SEROUT 1, BAUD9600, [\"' host: \"]\n");
   EXPECT_EQ(plain.error, "");
 }
 
@@ -164,20 +171,31 @@ TEST(HostRunScenario, RefusesAnEventOrResetAfterTheTimeLimit) {
   EXPECT_NE(s.error.find("reset at 501 ms"), std::string::npos) << s.error;
 }
 
+// A dispatcher of the final C file: the group bits tested in `bits` order,
+// each followed by the call of `calls`' procedure for it or a NOP.
+std::string Dispatcher(const std::string& label, const std::map<int, std::string>& calls,
+                       const std::vector<int>& bits = {0, 1, 2, 3, 4, 5, 6, 7}) {
+  std::string text = "void _event_" + label + "()\r\n{\r\n#asm\r\n" + label + ":\r\n";
+  for (int bit : bits) {
+    const auto call = calls.find(bit);
+    text += "\tSZ [28H]." + std::to_string(bit) + "\r\n" +
+            (call == calls.end() ? "\tNOP\r\n\r\n" : "\tCALL " + call->second + "\r\n\r\n");
+  }
+  return text + "\tjmp 0007H\r\n\r\n#endasm\r\n}\r\n\r\n";
+}
+
 // The dispatch read from the final C file as the generator writes it: the
 // table, the jump entries (to a dispatcher or back to the event OS) and the
 // function each dispatcher calls per group bit; a C label of the program is
 // no dispatcher, and a jump to a label no dispatcher has is an error.
 TEST(HostRunEventDispatch, ReadsTheTableEntriesAndDispatchers) {
-  const std::string final =
+  const std::string head =
       "void _event_os()\r\n{\r\n#asm\r\n// ---\r\n\tORG 0000H\r\n\tDW 00800H\r\n\tDW 02801H\r\n// ---\r\n"
       "\tORG 0020H\r\n\tJMP __user_main\r\n// ---\r\n\tORG 0021H\r\n\tADDM A,[06H]\r\n\tjmp 0007H\r\n"
       "\tjmp _M1E2\r\n\tjmp _M5E1\r\n\r\n#endasm\r\n}\r\n"
-      "void _user_main()\r\n{\r\nquiet:\r\n    x=1;\r\n}\r\n"
-      "void _event__M1E2()\r\n{\r\n#asm\r\n_M1E2:\r\n\tSZ [28H].0\r\n\tNOP\r\n\r\n\tSZ [28H].1\r\n"
-      "\tCALL ___M1E_2_B\r\n\r\n\tjmp 0007H\r\n\r\n#endasm\r\n}\r\n"
-      "void _event__M5E1()\r\n{\r\n#asm\r\n_M5E1:\r\n\tSZ [28H].0\r\n\tCALL ___M5E_1_A\r\n\r\n\tjmp 0007H\r\n"
-      "#endasm\r\n}\r\n";
+      "void _user_main()\r\n{\r\nquiet:\r\n    x=1;\r\n}\r\n";
+  const std::string last = Dispatcher("_M5E1", {{0, "___M5E_1_A"}});
+  const std::string final = head + Dispatcher("_M1E2", {{1, "___M1E_2_B"}}) + last;
   hostrun::EventDispatch d = hostrun::ReadEventDispatch(final);
   EXPECT_EQ(d.error, "");
   EXPECT_EQ(d.table, (std::vector<unsigned>{0x0800, 0x2801}));
@@ -191,6 +209,24 @@ TEST(HostRunEventDispatch, ReadsTheTableEntriesAndDispatchers) {
   wrong.replace(wrong.find("\tjmp _M1E2"), 10, "\tjmp _M1E3");
   d = hostrun::ReadEventDispatch(wrong);
   EXPECT_NE(d.error.find("_M1E3"), std::string::npos) << d.error;
+
+  // Dispatchers the board's event OS does not run as its groups say: a group
+  // bit whose event has no procedure reaching another's procedure (of another
+  // group or another event: the event would count as run), and the group bits
+  // tested in another order than 0 to 7, or not all of them.
+  const std::string faulty[] = {
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}, {0, "___M1E_2_B"}}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}, {0, "___M1E_3_A"}}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}, {0, "___M5E_2_A"}}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}}, {7, 6, 5, 4, 3, 2, 1, 0}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}}, {1, 0, 2, 3, 4, 5, 6, 7}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}}, {0, 1, 2, 3, 4, 5, 6}),
+      Dispatcher("_M1E2", {{1, "___M1E_2_B"}}, {0, 1, 2, 3, 4, 5, 6, 7, 7}),
+  };
+  for (const std::string& dispatcher : faulty) {
+    d = hostrun::ReadEventDispatch(head + dispatcher + last);
+    EXPECT_NE(d.error.find("_M1E2"), std::string::npos) << dispatcher << ": " << d.error;
+  }
 
   const auto events = hostrun::ReadBoardEvents("lcd Touched 1 1 1\nlcd Touch 1 1 1\nArm Done 7 0 0\n");
   ASSERT_EQ(events.count("arm.done"), 1u);
@@ -211,8 +247,10 @@ TEST(HostRunRecord, JoinsPiecesAndDropsTheBoardsOwnLines) {
   EXPECT_NE(hostrun::CompareRecord(r.lines, r), "");
 }
 
-// brisbc's C of `source`, run on the host with the scenario of its comment lines.
-hostrun::Record HostRecord(const std::string& source, std::string& cText) {
+// brisbc's C of `source`, run on the host with the scenario of its comment
+// lines; `alterFinal`, when given, changes the final C file before it is built.
+hostrun::Record HostRecord(const std::string& source, std::string& cText,
+                           const std::function<void(std::string&)>& alterFinal = {}) {
   Scratch s;
   s.Write("prog.brb", source);
   const RunResult compile = s.Run("/BAS=" + s.Path("prog.brb") + " /C=" + s.Path("prog.C") + " /Map=" +
@@ -224,7 +262,9 @@ hostrun::Record HostRecord(const std::string& source, std::string& cText) {
     failed.failure = "brisbc:\n" + compile.err;
     return failed;
   }
-  return hostrun::RunOnHost(source, cText, hostrun::ScenarioOf(source), s.Dir());
+  hostrun::FinalC finalC = hostrun::GenerateFinalC(cText, s.Dir());
+  if (alterFinal) alterFinal(finalC.text);
+  return hostrun::RunOnHost(source, cText, finalC, hostrun::ScenarioOf(source));
 }
 
 struct HostCase {
@@ -393,6 +433,24 @@ TEST(HostRunPrograms, TheWholeRunIsCompared) {
   r = HostRecord(eventNeverRuns, cText);
   ASSERT_EQ(r.faults.size(), 1u) << r.failure << cText;
   EXPECT_EQ(r.faults[0], "the event lcd.Touch at 100 ms never ran");
+
+  // An event OS whose dispatcher calls, for a group bit without a procedure,
+  // another group's: an event of that group would count as run.
+  const char* eventRuns =
+      "' time: 500\n' event 100: lcd.Touch\n' host: debug: 1\n' host: debug: 2\n"
+      "Peripheral lcd As Lcd @ 1\nSub Main()\n    debugout \"start\"\n    PAUSE 1000\nEnd Sub\n"
+      "Event lcd.Touch()\n    debugout \"touched\"\nEnd Event\n";
+  r = HostRecord(eventRuns, cText);
+  EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(eventRuns).expected, r), "");
+  r = HostRecord(eventRuns, cText, [](std::string& final) {
+    const std::string nop = "\tSZ [28H].0\r\n\tNOP\r\n", call = "\tSZ [28H].1\r\n\tCALL ";
+    const std::size_t zero = final.find(nop), one = final.find(call);
+    ASSERT_NE(zero, std::string::npos);
+    ASSERT_NE(one, std::string::npos);
+    const std::string procedure = final.substr(one + call.size(), final.find('\r', one + call.size()) - one - call.size());
+    final.replace(zero, nop.size(), "\tSZ [28H].0\r\n\tCALL " + procedure + "\r\n");
+  });
+  EXPECT_NE(hostrun::CompareRecord(hostrun::ScenarioOf(eventRuns).expected, r), "") << cText;
 }
 
 // The host layer checks each I2C transaction's direction against the read

@@ -21,6 +21,7 @@ struct HeadCase {
   const char* name;
   int returnType;
   std::vector<int> byRef;
+  std::vector<int> types;  // the parameters' type codes
 };
 
 class Heads : public ::testing::TestWithParam<HeadCase> {};
@@ -32,23 +33,26 @@ TEST_P(Heads, Signature) {
   EXPECT_EQ(s.name, GetParam().name);
   EXPECT_EQ(s.returnType, GetParam().returnType);
   EXPECT_EQ(s.byRef, GetParam().byRef);
+  EXPECT_EQ(s.types, GetParam().types);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PreScan, Heads,
     ::testing::Values(
-        HeadCase{"function Sum(a as integer, byref b as long) as long", "Sum", 9, {0, 1}},
-        HeadCase{"sub Show()", "Show", 0, {}},
-        HeadCase{"sub Show", "Show", 0, {}},
-        HeadCase{"function Pick(v as integer)", "Pick", 0, {0}},
-        HeadCase{"  FUNCTION\tTable(n as byte) as integer(4)", "Table", 12, {0}},
+        HeadCase{"function Sum(a as integer, byref b as long) as long", "Sum", 9, {0, 1}, {1, 9}},
+        HeadCase{"sub Show()", "Show", 0, {}, {}},
+        HeadCase{"sub Show", "Show", 0, {}, {}},
+        HeadCase{"function Pick(v as integer)", "Pick", 0, {0}, {1}},
+        HeadCase{"  FUNCTION\tTable(n as byte) as integer(4)", "Table", 12, {0}, {6}},
         // The text after "(" is one item holding ")", which still gives a flag.
-        HeadCase{"Function Name() As String", "Name", 13, {0}},
-        HeadCase{"sub Many(a as byte, _\r\n\r\n   byref b as word, c as long)\r\n", "Many", 0, {0, 1, 0}},
-        HeadCase{"sub Cut(a as byte, _", "Cut", 0, {0}},
+        HeadCase{"Function Name() As String", "Name", 13, {0}, {0}},
+        HeadCase{"sub Many(a as byte, _\r\n\r\n   byref b as word, c as long)\r\n", "Many", 0, {0, 1, 0}, {6, 7, 9}},
+        HeadCase{"sub Cut(a as byte, _", "Cut", 0, {0}, {6}},
         // The "()" of an array parameter does not end the head.
-        HeadCase{"sub Stats(byref v() as word, byref low as word)", "Stats", 0, {1, 1}},
-        HeadCase{"function Mean(byref v() as word, n as byte, byref t() as long) as word", "Mean", 7, {1, 0, 1}}));
+        HeadCase{"sub Stats(byref v() as word, byref low as word)", "Stats", 0, {1, 1}, {12, 7}},
+        HeadCase{"function Mean(byref v() as word, n as byte, byref t() as long) as word", "Mean", 7, {1, 0, 1},
+                 {12, 6, 12}},
+        HeadCase{"Sub Keep(ByVal f As Float, s As String * 8, Alias As DWord)", "Keep", 0, {0, 0, 0}, {11, 13, 8}}));
 
 // Lines are passed over by their first letters: only a first word Sub or
 // Function makes a head, whatever blanks, tabs or returns come before it.

@@ -30,8 +30,10 @@ bool CKinemoraApp::InitInstance() {
     plat::qt::CurrentPrompts().ShowMessageBox(box);
     return false;
   }
-  // Another editor runs: end without showing anything or disturbing it.
-  if (plat::msg::FindWindow({}, kEditorTitle) != 0) return false;
+  // Another editor runs, whatever it shows (its sheet's window comes only
+  // after the kit is chosen): end without showing anything or disturbing it.
+  instance_ = plat::msg::UserLock::TryTake(kInstanceLock);
+  if (!instance_ || plat::msg::FindWindow({}, kEditorTitle) != 0) return false;
 
   packInstalled_ = InstallResourcePack(ProgramFolder());
 
@@ -66,6 +68,7 @@ int CKinemoraApp::ExitInstance(int code) {
   // The link's worker is joined and the board, with libusb, closed before the program ends.
   RobotLink::Instance().ReleaseDeviceForIde();
   RemoveResourcePack();
+  instance_.reset();
   return code;
 }
 

@@ -5,12 +5,15 @@
 #include <memory>
 
 #include "kits/kit_table.h"
+#include "platform/message.h"
 
 namespace motion {
 
 class CServoSheet;
 
 inline constexpr char kWorkFolder[] = "ServoFrame";
+// The per-user lock an editor holds from its start to its end.
+inline constexpr char kInstanceLock[] = "KinemoraIII";
 
 class CKinemoraApp {
  public:
@@ -20,7 +23,7 @@ class CKinemoraApp {
   // The whole run; false in every case (the program then ends), as the
   // framework's start-up does for a dialog program.
   bool InitInstance();
-  // Releases the resource pack; returns `code`.
+  // Releases the board, the resource pack and the editor's lock; returns `code`.
   int ExitInstance(int code);
 
   // The kit start-up settled, after the robot version question.
@@ -35,6 +38,7 @@ class CKinemoraApp {
   KitSelection selection_;
   bool sheetShown_ = false;
   bool packInstalled_ = false;
+  std::unique_ptr<plat::msg::UserLock> instance_;  // held while this editor runs
 };
 
 }  // namespace motion

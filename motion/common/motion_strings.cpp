@@ -21,6 +21,7 @@ const std::map<unsigned, const char*>& BuiltInStrings() {
       {113, "USB Ccommunication Fail"},
       {114, "Untitled"},
       {115, "Update offset from Servo..."},
+      {116, "The frame number must be between 0 and %d."},
       {117, "Send Frame %d to module..."},
       {118, "File has existed, overwrite it?"},
       {119, "Invalid File Format"},
@@ -57,6 +58,22 @@ const std::map<unsigned, const char*>& BuiltInStrings() {
       {2103, "Frame %d could not be stored in the module."},
       {2104, "The file is too large."},
       {2105, "Loading item %1 of %2..."},
+      {2106, "Error"},
+      {2107, "Failed to communicate with servo server"},
+      {2108, "Failed to communicate with usb device (in)"},
+      {2109, "Target Reset"},
+      {2110, "communication time out"},
+      {2111, "Communication fail"},
+      {2112, "Unknown fail"},
+      {2113, "Target reset"},
+      {2114, "Communication time out"},
+      {2115, "Invalid debug info"},
+      {2116, "Module Timeout!"},
+      {2117, "Module Error!"},
+      {2118, "Module Reset!"},
+      {2119, "Failed to load offset value"},
+      {2120, "Write Debug In Error\n"},
+      {2121, "Read Debug Out Error\n"},
       {36867, "Target pattern failed!"},
       {36868, "Verify failed!"},
       {36869, "Acknowledge time out!"},
@@ -87,6 +104,12 @@ std::optional<QString> FindString(unsigned id) {
   auto it = table.find(id);
   if (it == table.end()) return std::nullopt;
   return QString::fromUtf8(it->second);
+}
+
+std::vector<unsigned> BuiltInStringIds() {
+  std::vector<unsigned> numbers;
+  for (const auto& entry : BuiltInStrings()) numbers.push_back(entry.first);
+  return numbers;
 }
 
 QString LoadString(unsigned id) { return FindString(id).value_or(QString()); }

@@ -5,6 +5,7 @@
 #pragma once
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace motion {
 
@@ -12,6 +13,7 @@ namespace ids {
 constexpr unsigned kExit = 105;
 constexpr unsigned kFramePageCaption = 106;
 constexpr unsigned kContinuousPageCaption = 120;
+constexpr unsigned kFrameIdRange = 116;
 constexpr unsigned kLanguageWord = 152;
 constexpr unsigned kNonStandardModule = 999;
 constexpr unsigned kSameModuleId = 1001;
@@ -22,7 +24,28 @@ constexpr unsigned kEnterIntegerBetween = 2102;
 constexpr unsigned kFrameNotStored = 2103;
 constexpr unsigned kFileTooLarge = 2104;
 constexpr unsigned kLoadingItem = 2105;
+// The robot link's failures, told in boxes captioned kLinkErrorCaption.
+constexpr unsigned kLinkErrorCaption = 2106;
+constexpr unsigned kServoServerInRead = 2107;
+constexpr unsigned kFeedFailed = 2108;
+constexpr unsigned kTargetResetWhileWaiting = 2109;
+constexpr unsigned kOutputTimeOut = 2110;
+constexpr unsigned kRecordCommunicationFail = 2111;
+constexpr unsigned kRecordUnknownFail = 2112;
+constexpr unsigned kRecordTargetReset = 2113;
+constexpr unsigned kRecordTimeOut = 2114;
+constexpr unsigned kInvalidDebugInfo = 2115;
+constexpr unsigned kModuleTimeout = 2116;
+constexpr unsigned kModuleError = 2117;
+constexpr unsigned kModuleReset = 2118;
+// The offsets dialog's failures.
+constexpr unsigned kOffsetsNotLoaded = 2119;
+constexpr unsigned kDebugInWriteError = 2120;
+constexpr unsigned kDebugOutReadError = 2121;
 }  // namespace ids
+
+// The numbers of every string the editor has a text of, built in.
+std::vector<unsigned> BuiltInStringIds();
 
 // The text of string `id`; nullopt when neither the pack nor the built-in table has it.
 std::optional<QString> FindString(unsigned id);

@@ -10,6 +10,7 @@
 
 #include "common/motion_box.h"
 #include "common/motion_strings.h"
+#include "link/qt_robot_link_ui.h"
 #include "link/robot_link.h"
 
 namespace motion {
@@ -48,7 +49,7 @@ void CFrameID::accept() {
   if (!ok || number < 0 || number > largest_) {
     plat::qt::MessageBoxRequest r;
     r.caption = QString::fromLatin1(kAppTitle);
-    r.text = QStringLiteral("The frame number must be between 0 and %1.").arg(largest_);
+    r.text = StringWithNumber(ids::kFrameIdRange, largest_);
     r.icon = plat::qt::BoxIcon::Warning;
     r.beep = plat::qt::Beep::Warning;
     plat::qt::CurrentPrompts().ShowMessageBox(r);

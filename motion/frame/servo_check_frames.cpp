@@ -64,8 +64,9 @@ void CServoCheck::StoreFrameInModule() {
   linkUi_->ShowWait(str::kSendFrameToModule, model_.frameId);
   const int stored = Post(items);
   linkUi_->CloseWait();
-  // A store that did not reach the modules must not look like one that did.
-  if (!stored) ShowBoxText(StringWithNumber(ids::kFrameNotStored, model_.frameId));
+  // A store that did not reach the modules must not look like one that did;
+  // the link's own box, when it failed with one, has said so already.
+  if (!stored && !link_.LastPostFailureTold()) ShowBoxText(StringWithNumber(ids::kFrameNotStored, model_.frameId));
 }
 
 void CServoCheck::FetchFrameFromModule() {

@@ -43,6 +43,7 @@ struct LinkRequestBlock {
   bool requestSignalled = false;  // the auto-reset events
   bool replySignalled = false;
   bool released = false;          // the link let go of this block
+  bool failureTold = false;       // the worker's failure was shown to the user
   std::atomic<bool> stop{false};
 
   // One unproductive step: true when it used up the countdown. An exhausted

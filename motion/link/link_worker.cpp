@@ -13,6 +13,7 @@
 namespace motion {
 
 extern thread_local bool tOnLinkWorker;
+extern thread_local bool tTransportToldFailure;
 
 namespace {
 
@@ -38,13 +39,16 @@ void RobotLink::Signal(LinkRequestBlock& block, bool request, bool reply) {
 }
 
 void RobotLink::FailLinkRequest(LinkRequestBlock& block, const QString& message) {
-  if (!message.isEmpty() && ui_) ui_->ShowWorkerError(message);
+  // One failure, one box: the transport's, when it has told the user already.
+  const bool transportTold = tOnLinkWorker && tTransportToldFailure;
+  if (!message.isEmpty() && !transportTold && ui_) ui_->ShowWorkerError(message);
   // Closed before the waiter wakes, so that a failed request always finds the link Closed.
   device_.Close();
   {
     std::lock_guard lock(block.mutex);
     // Only a standing request fails; one already answered keeps its result for its waiter.
     if (block.mode != LinkMode::Idle) block.result = 0;
+    if (!message.isEmpty() || transportTold) block.failureTold = true;
     block.mode = LinkMode::Idle;
     block.stop.store(true);
     Signal(block, true, true);
@@ -76,7 +80,7 @@ bool RobotLink::FeedInputItem(LinkRequestBlock& block) {
     std::unique_lock lock(block.mutex);
     if (block.mode == LinkMode::Read) {
       lock.unlock();
-      FailLinkRequest(block, QStringLiteral("Failed to communicate with servo server"));
+      FailLinkRequest(block, LoadString(ids::kServoServerInRead));
       return false;
     }
     if (block.mode == LinkMode::Post && block.done >= block.expected) {
@@ -89,7 +93,7 @@ bool RobotLink::FeedInputItem(LinkRequestBlock& block) {
       lock.unlock();
       const usb::UsbStatusWord fed = device_.WriteDebugIn(item.data.data(), std::clamp(item.count, 0, kLinkItemBytes));
       if (fed != usb::status::kSuccess) {
-        FailLinkRequest(block, QStringLiteral("Failed to communicate with usb device (in)"));
+        FailLinkRequest(block, LoadString(ids::kFeedFailed));
         return false;
       }
       lock.lock();
@@ -106,7 +110,7 @@ bool RobotLink::FeedInputItem(LinkRequestBlock& block) {
       return false;
     }
     if (state == usb::status::kTargetReset) {
-      FailLinkRequest(block, QStringLiteral("Target Reset"));
+      FailLinkRequest(block, LoadString(ids::kTargetResetWhileWaiting));
       return false;
     }
     if (state == usb::status::kCommunicationFailed || state == usb::status::kProtocolError) {
@@ -164,7 +168,7 @@ bool RobotLink::HandleOutputItem(LinkRequestBlock& block, bool quoted, bool type
     }
   }
   if (exhausted) {
-    FailLinkRequest(block, QStringLiteral("communication time out"));
+    FailLinkRequest(block, LoadString(ids::kOutputTimeOut));
     return false;
   }
   return true;
@@ -172,6 +176,7 @@ bool RobotLink::HandleOutputItem(LinkRequestBlock& block, bool quoted, bool type
 
 void RobotLink::DebugOutWorker(std::shared_ptr<LinkRequestBlock> blockRef) {
   tOnLinkWorker = true;
+  tTransportToldFailure = false;
   LinkRequestBlock& block = *blockRef;
   catalog::CStringParser statementParser, typeParser;
   catalog::ParserOptions options;
@@ -188,12 +193,13 @@ void RobotLink::DebugOutWorker(std::shared_ptr<LinkRequestBlock> blockRef) {
       device_.ClearPendingDebugId();
     } else {
       const usb::UsbStatusWord state = device_.ReadDebugId(id);
+      if (state == usb::status::kDebugIdRead) tTransportToldFailure = false;  // the board answers again
       if (state != usb::status::kDebugIdRead) {
-        if (state == usb::status::kCommunicationFailed) FailLinkRequest(block, QStringLiteral("Communication fail"));
+        if (state == usb::status::kCommunicationFailed) FailLinkRequest(block, LoadString(ids::kRecordCommunicationFail));
         else if (state == usb::status::kProtocolError) {
-          if (ui_) ui_->ShowWorkerError(QStringLiteral("Unknown fail"));
+          if (ui_) ui_->ShowWorkerError(LoadString(ids::kRecordUnknownFail));
           AbortRobotLink();
-        } else if (state == usb::status::kTargetReset) FailLinkRequest(block, QStringLiteral("Target reset"));
+        } else if (state == usb::status::kTargetReset) FailLinkRequest(block, LoadString(ids::kRecordTargetReset));
         else {
           bool exhausted, idle;
           {
@@ -201,7 +207,7 @@ void RobotLink::DebugOutWorker(std::shared_ptr<LinkRequestBlock> blockRef) {
             exhausted = block.CountDown();
             idle = block.mode == LinkMode::Idle;
           }
-          if (exhausted) FailLinkRequest(block, QStringLiteral("Communication time out"));
+          if (exhausted) FailLinkRequest(block, LoadString(ids::kRecordTimeOut));
           // A closed device answers at once: with no request standing, poll it at the read pace.
           else if (idle && state == usb::status::kNotReady) std::this_thread::sleep_for(timings_.transport.readPause);
         }
@@ -215,7 +221,7 @@ void RobotLink::DebugOutWorker(std::shared_ptr<LinkRequestBlock> blockRef) {
     const int itemCount = statementParser.Parse(command, &options);
     const bool typed = typeParser.Parse(types, &options) > 0;
     if (itemCount == 0) {
-      FailLinkRequest(block, QStringLiteral("Invalid debug info"));
+      FailLinkRequest(block, LoadString(ids::kInvalidDebugInfo));
       continue;
     }
 
@@ -232,9 +238,9 @@ void RobotLink::DebugOutWorker(std::shared_ptr<LinkRequestBlock> blockRef) {
       if (IsAlarm(item, 'T') || IsAlarm(item, 'E')) {
         if (ui_) ui_->DebuggerOutput(item + QLatin1Char('\n'));
         if (IsAlarm(item, 'T')) {
-          FailLinkRequest(block, QStringLiteral("Module Timeout!"));
+          FailLinkRequest(block, LoadString(ids::kModuleTimeout));
         } else {
-          if (ui_) ui_->ShowWorkerError(QStringLiteral("Module Error!"));
+          if (ui_) ui_->ShowWorkerError(LoadString(ids::kModuleError));
           AbortRobotLink();
         }
         failed = true;
@@ -243,7 +249,7 @@ void RobotLink::DebugOutWorker(std::shared_ptr<LinkRequestBlock> blockRef) {
       if (IsAlarm(item, 'R')) {
         if (ui_) {
           ui_->DebuggerOutput(item);
-          ui_->ShowWorkerError(QStringLiteral("Module Reset!"));
+          ui_->ShowWorkerError(LoadString(ids::kModuleReset));
         }
         ResetBoard();
         break;  // the link and the standing request stay

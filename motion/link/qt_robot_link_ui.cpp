@@ -60,7 +60,7 @@ void QtRobotLinkUi::ShowStringBox(unsigned id, int number) {
 
 void QtRobotLinkUi::ShowWorkerError(const QString& text) {
   // Queued to the GUI thread; the worker goes on (or ends) without waiting.
-  QMetaObject::invokeMethod(this, [text] { ShowBox(QStringLiteral("Error"), text); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [text] { ShowBox(LoadString(ids::kLinkErrorCaption), text); }, Qt::QueuedConnection);
 }
 
 void QtRobotLinkUi::ShowWait(unsigned id, int number) {

@@ -27,6 +27,8 @@ constexpr unsigned kUnknownError = 37120;
 }  // namespace
 
 thread_local bool tOnLinkWorker = false;
+// On the worker: the transport has shown a box about the board since it last answered.
+thread_local bool tTransportToldFailure = false;
 
 RobotLink::RobotLink(RobotLinkUi* ui, RobotLinkTimings timings) : ui_(ui), timings_(timings), device_(this) {
   device_.SetTimings(timings_.transport);
@@ -69,8 +71,12 @@ void RobotLink::ShowLinkMessage(usb::LinkMessage message, usb::UsbStatusWord sta
       break;
   }
   // The worker reaches the transport too: its boxes must not wait for the GUI thread.
-  if (tOnLinkWorker) ui_->ShowWorkerError(LoadString(id));
-  else ui_->ShowStringBox(id, 0);
+  if (tOnLinkWorker) {
+    ui_->ShowWorkerError(LoadString(id));
+    tTransportToldFailure = true;
+  } else {
+    ui_->ShowStringBox(id, 0);
+  }
 }
 
 void RobotLink::SendUsbReleaseRequest() {
@@ -182,6 +188,7 @@ bool RobotLink::EnsureServoManager() {
 }
 
 int RobotLink::PostLinkRequest(const LinkItem* items, int count, std::chrono::milliseconds timeout) {
+  lastPostFailureTold_ = false;
   const auto block = CurrentBlock();
   if (!block || !device_.IsOpen() || !items || count <= 0 || InsideRequest()) return 0;
   // A module the robot lacks is never addressed: its requests would reach another one.
@@ -201,6 +208,7 @@ int RobotLink::PostLinkRequest(const LinkItem* items, int count, std::chrono::mi
   // A request taken whole keeps its result even when the link fails before this thread wakes.
   const bool taken = block->requestSignalled;
   block->requestSignalled = false;
+  lastPostFailureTold_ = block->failureTold;
   if (!taken) {
     // A request the servo manager did not take in time has failed.
     if (!block->released) block->mode = LinkMode::Idle;

@@ -58,6 +58,9 @@ class RobotLink : public usb::LinkHost {
   // 1 when the worker fed every item; 0 on a failure, a closed link, or when
   // `timeout` passed before the servo manager took them.
   int PostLinkRequest(const LinkItem* items, int count, std::chrono::milliseconds timeout);
+  // Whether the last PostLinkRequest failed with a box that already told the
+  // user why: its caller then says nothing more.
+  bool LastPostFailureTold() const { return lastPostFailureTold_; }
   // 1 when `count` reply records arrived into `items`; 0 on a failure, a
   // closed link, or when the reply wait ran out (items that came stay filled).
   int WaitLinkReply(LinkItem* items, int count);
@@ -123,6 +126,7 @@ class RobotLink : public usb::LinkHost {
   int maxFrameId_ = kStartMaxFrameId;
   std::atomic<bool> frameTransferActive_{false};
   int boardId_ = -1;
+  bool lastPostFailureTold_ = false;
 };
 
 // One wait box for a whole run of requests: the requests' own boxes update

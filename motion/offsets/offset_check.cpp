@@ -153,7 +153,7 @@ void COffsetCheck::Initialise() {
     const bool read0 = !inUse_[0] || ReadModuleOffsets(0);
     const bool read1 = !inUse_[1] || ReadModuleOffsets(1);
     wait.Close();
-    if (!read0 || !read1) TextBox(QStringLiteral("Failed to load offset value"));
+    if (!read0 || !read1) TextBox(LoadString(ids::kOffsetsNotLoaded));
   }
 
   for (int m = 0; m < kModules; ++m) {
@@ -212,12 +212,12 @@ bool COffsetCheck::ReadModuleOffsets(int module) {
   if (!link_.EnsureServoManager()) return false;
   const LinkItem request[] = {RequestHeader(0, static_cast<std::uint8_t>(module), kReadOffsets), ZeroItem(4)};
   if (link_.PostLinkRequest(request, 2, RequestTimeout(link_.Timings(), kReadOffsets)) != 1) {
-    TextBox(QStringLiteral("Write Debug In Error\n"));
+    TextBox(LoadString(ids::kDebugInWriteError));
     return false;
   }
   LinkItem reply[kReplyItems];
   if (link_.WaitLinkReply(reply, kReplyItems) != 1) {
-    TextBox(QStringLiteral("Read Debug Out Error\n"));
+    TextBox(LoadString(ids::kDebugOutReadError));
     return false;
   }
   for (int k = 0; k < kReplyItems; ++k)

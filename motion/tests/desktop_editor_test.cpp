@@ -40,7 +40,8 @@ constexpr char kReloadQuestion[] = "^Reload Confirm Dialog$";
 constexpr char kIdeOpenDialog[] = "^Open$";
 constexpr char kOffsetsDialog[] = "^设置偏移量$";
 constexpr char kOpenDialog[] = "^打开$";
-constexpr char kErrorBox[] = "^Error$";
+// The link's failures, under the pack's caption.
+constexpr char kErrorBox[] = "^错误$";
 // Places inside the windows, from their top left corners.
 constexpr int kContinuousTabX = 161, kContinuousTabY = 27;
 constexpr int kMatchX = 569, kMatchY = 81;           // the frame page's Match
@@ -372,7 +373,7 @@ TEST_F(EditorDesktopTest, TheOffsetsCommandsRunUnderABoxAboveTheDialog) {
     const std::vector<std::pair<WindowId, bool>> came = session_.CameAbove(*dialog, from);
     ASSERT_FALSE(came.empty()) << "no box came";
     for (const auto& [window, above] : came) EXPECT_TRUE(above) << window << " came under the dialog";
-    EXPECT_TRUE(session_.FindWindows("^Error$").empty()) << "the link failed";
+    EXPECT_TRUE(session_.FindWindows(kErrorBox).empty()) << "the link failed";
   }
   session_.Screenshot(Name() + "_done");
 }
@@ -420,7 +421,7 @@ TEST_F(EditorDesktopTest, AfterPlayAndStopPosesMoveTheServosAndModuleSaveStores)
   for (const auto& [window, above] : came) EXPECT_TRUE(above) << window << " came under the sheet";
   session_.Screenshot(Name() + "_stored");
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a box said the frame was not stored";
-  EXPECT_TRUE(session_.FindWindows("^Error$").empty()) << "the link failed";
+  EXPECT_TRUE(session_.FindWindows(kErrorBox).empty()) << "the link failed";
 }
 
 // The user replugs the board and, after the link's message, clicks a channel's
@@ -435,6 +436,8 @@ TEST_F(EditorDesktopTest, AnArrowClickThatLinksAgainIsOneStep) {
   const int start = ChannelZeroMoves().back();
 
   UnplugBoard();
+  ASSERT_TRUE(session_.WaitForWindow(kErrorBox, kWindowLimit)) << "no box in the pack's words";
+  session_.Screenshot(Name() + "_unplugged");
   Answer(kErrorBox, "Return");
   ASSERT_TRUE(session_.WaitForNoWindow(kErrorBox, kWindowLimit));
   ASSERT_TRUE(PlugBoard());

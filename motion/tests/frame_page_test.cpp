@@ -522,6 +522,28 @@ TEST_P(StoreFailureTest, AStoreThatDoesNotReachTheModulesIsReported) {
 }
 INSTANTIATE_TEST_SUITE_P(EnglishAndPack, StoreFailureTest, ::testing::Bool());
 
+// The board pulled out while a Module Save feeds it: the link's one box says
+// so, in the pack's words, caption included; the page adds no second box.
+TEST_F(FramePageTest, ABoardPulledOutDuringAModuleSaveIsToldOnceInThePacksWords) {
+  folder_.AddPack();
+  ASSERT_TRUE(InstallResourcePack(folder_.Path()));
+  StartBoard({"--alarm", "U:5"});
+  Open();
+  Shown().clear();
+  page_->findChild<QPushButton*>("998")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!Shown().empty(), 10000);
+  // The worker's box is queued to this thread: whatever else comes, comes by now.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QStringList boxes;
+  for (const auto& shown : Shown()) boxes << shown.caption + " | " + shown.text;
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_EQ(Shown()[0].caption, QString::fromUtf8("错误"));
+  // No English word left (the pack keeps "USB" as it is).
+  EXPECT_FALSE(Shown()[0].text.contains(QRegularExpression(QStringLiteral("[a-z]{2,}")))) << boxes[0].toStdString();
+  EXPECT_NE(Log().find("unplugged"), std::string::npos);
+}
+
 TEST_F(FramePageTest, TheFrameIdFieldTakesWhatTheModulesHold) {
   struct Case {
     const char* version;

@@ -12,6 +12,7 @@
 #include "frame/frame_id_dialog.h"
 #include "frame/frame_requests.h"
 #include "frame/my_scroll_bar.h"
+#include "common/resource_pack.h"
 #include "motion_fixture.h"
 
 namespace motion {
@@ -42,6 +43,26 @@ TEST(FrameIdDialog, AcceptsOnlyNumbersTheModulesHold) {
     EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
     EXPECT_EQ(folder.prompts.prompts->shown.size(), c.accepted ? 0u : 1u);
     EXPECT_EQ(dlg.Number(), c.accepted ? QString::fromLatin1(c.typed).toInt() : 7);
+  }
+}
+
+// The refusal names the bound the dialog checks, in the pack's words when it is there.
+TEST(FrameIdDialog, TheRefusalNamesTheBoundItChecks) {
+  for (const bool pack : {false, true}) {
+    for (const int largest : {119, 249}) {
+      test::ProgramFolderFixture folder;
+      if (pack) {
+        folder.AddPack();
+        ASSERT_TRUE(InstallResourcePack(folder.Path()));
+      }
+      CFrameID dlg(0, nullptr, largest);
+      dlg.NumberEdit()->setText(QString::number(largest + 1));
+      dlg.findChild<QPushButton*>("1")->click();
+      ASSERT_EQ(folder.prompts.prompts->shown.size(), 1u);
+      EXPECT_EQ(folder.prompts.prompts->shown[0].text,
+                pack ? QString::fromUtf8("帧编号的范围是 0 到 %1").arg(largest)
+                     : QStringLiteral("The frame number must be between 0 and %1.").arg(largest));
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "common/motion_paths.h"
+#include "common/motion_strings.h"
+#include "common/resource_pack.h"
 #include "motion_fixture.h"
 
 namespace motion {
@@ -60,6 +62,21 @@ TEST(ProgramFolderPath, FindsFixedNamesWithoutRegardToCase) {
   EXPECT_FALSE(IsDirectory(folder.Path("bmp/rob.BMP")));
   EXPECT_FALSE(IsDirectory(folder.Path("ServoFrame")));
   EXPECT_FALSE(IsDirectory(""));
+}
+
+// Every text the editor has a number for is in the pack too, so that with
+// the pack nothing English is left; only the language word is the editor's
+// alone (its absence tells the editor it is not English).
+TEST(ResourcePack, HoldsEveryStringTheEditorShows) {
+  test::ProgramFolderFixture folder;
+  folder.AddPack();
+  ASSERT_TRUE(InstallResourcePack(folder.Path()));
+  std::vector<unsigned> missing;
+  for (const unsigned id : BuiltInStringIds())
+    if (id != ids::kLanguageWord && !PackString(id)) missing.push_back(id);
+  EXPECT_EQ(missing, std::vector<unsigned>{});
+  EXPECT_FALSE(PackString(ids::kLanguageWord));
+  EXPECT_FALSE(LanguageIsEnglish());
 }
 
 }  // namespace

@@ -216,14 +216,9 @@ TEST(StartUp, CancelInThePresetDialogEndsWithoutTheSheet) {
   EXPECT_TRUE(folder.prompts.prompts->shown.empty());
 }
 
-TEST(StartUp, ASecondEditorEndsAndLeavesTheFirstUntouched) {
-  test::ProgramFolderFixture folder;
-  folder.AddServoLib();
-  int releases = 0;
-  CServoSheet first(KitSelection{}, [&] { ++releases; });
-  first.show();
-  ASSERT_NE(first.MessageHandle(), 0u);
-
+// Starts the built editor as a second one; true when it ended by itself with
+// 0 within the limit (an editor that runs on is ended).
+bool SecondEditorEnds() {
   QProcess second;
   QEventLoop loop;
   QObject::connect(&second, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -233,13 +228,58 @@ TEST(StartUp, ASecondEditorEndsAndLeavesTheFirstUntouched) {
   if (second.state() != QProcess::NotRunning) {
     second.kill();
     second.waitForFinished(5000);
-    FAIL() << "the second editor did not end";
+    ADD_FAILURE() << "the second editor did not end";
+    return false;
   }
-  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.exitCode(), 0);
+  return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+}
+
+TEST(StartUp, ASecondEditorEndsAndLeavesTheFirstUntouched) {
+  test::ProgramFolderFixture folder;
+  folder.AddServoLib();
+  int releases = 0;
+  CServoSheet first(KitSelection{}, [&] { ++releases; });
+  first.show();
+  ASSERT_NE(first.MessageHandle(), 0u);
+
+  EXPECT_TRUE(SecondEditorEnds());
   EXPECT_TRUE(first.isVisible());
   EXPECT_EQ(releases, 0);
   EXPECT_EQ(plat::msg::FindWindow("#32770", "Brisvane Motion Editor"), first.MessageHandle());
+}
+
+// Whatever the first editor shows, from its first dialog to its sheet, a
+// second start ends at once and the first goes on as before.
+TEST(StartUp, ASecondEditorEndsWhateverTheFirstShows) {
+  test::ProgramFolderFixture folder;
+  folder.AddServoLib();
+  folder.AddPack();  // the robot kit then asks its version
+  std::vector<QString> checked;
+  const auto secondStart = [&](QWidget* w) {
+    EXPECT_TRUE(SecondEditorEnds()) << w->objectName().toStdString();
+    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), w);
+    checked.push_back(w->objectName());
+  };
+  StartUpDriver driver({{"156",
+                         [&](QWidget* w) {
+                           secondStart(w);
+                           ChooseKit(1506)(w);
+                         }},
+                        {"157",
+                         [&](QWidget* w) {
+                           secondStart(w);
+                           Click(w, 1517);
+                         }},
+                        {"ServoSheet", [&](QWidget* w) {
+                           secondStart(w);
+                           LeaveSheet(w);
+                         }}});
+  CKinemoraApp app;
+  EXPECT_FALSE(app.InitInstance());
+  app.ExitInstance(0);
+  EXPECT_EQ(checked, (std::vector<QString>{"156", "157", "ServoSheet"}));
+  EXPECT_EQ(app.KitIndex(), 6);
 }
 
 TEST(StartUp, EveryCopyDataReleasesTheDeviceBeforeItIsAnswered) {
@@ -282,9 +322,9 @@ TEST(ResourcePack, ItsTextsComeFirstAndTheLanguageWordIsItsAlone) {
   EXPECT_EQ(LoadString(105), QString::fromUtf8("退出"));
   EXPECT_EQ(LoadString(500), "Servo Strider A");
   EXPECT_EQ(LoadString(107), QString::fromUtf8("警告！\n请确认所有舵机都处在合适的位置！"));
-  // What the pack lacks falls back to English, item by item.
-  EXPECT_EQ(LoadString(111), "Failed to reset servo server");
+  EXPECT_EQ(LoadString(111), QString::fromUtf8("复位舵机服务程序失败"));
   EXPECT_EQ(DialogText(157, 1517, "Version 2"), QString::fromUtf8("版本 2"));
+  // What the pack lacks falls back to English, item by item.
   EXPECT_EQ(DialogText(157, 4242, "Other"), "Other");
 
   RemoveResourcePack();

@@ -5,23 +5,37 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QApplication;
 class QDialog;
 
 namespace optionsqt {
 
+// Whether Qt can show windows here: the platform Qt would take
+// (QT_QPA_PLATFORM, else X) can be reached. When not, `why` says so; a host
+// that made a QApplication then would be ended by Qt.
+bool DisplayReachable(std::string* why = nullptr);
+
 class QtHost {
  public:
   // `caption` titles the library's message boxes (the calling dialog's title).
+  // Without a reachable display nothing of Qt is made: messages go to
+  // standard error and Usable() is false, with Why() saying so.
   explicit QtHost(const QString& caption = {});
   ~QtHost();
   QtHost(const QtHost&) = delete;
   QtHost& operator=(const QtHost&) = delete;
 
+  bool Usable() const { return usable_; }
+  const std::string& Why() const { return why_; }
+
  private:
   std::unique_ptr<QApplication> own_;
   bool ownSink_ = false;
+  bool usable_ = true;
+  std::string why_;
 };
 
 // The converter's warning list (dialog 1004), built and shown.

@@ -249,7 +249,9 @@ int Recover(const std::string& folder, const std::string& codPath, const std::st
     return 0;
   }
   TransferEvCodes(model);
-  if (askExternal && askExternal()) {
+  const std::optional<bool> external = askExternal ? askExternal() : std::optional<bool>(false);
+  if (!external) return 0;
+  if (*external) {
     for (options::EvChip& chip : model.evChips)
       if (chip.id == 0x80 && chip.optionBytes.size() > 13)
         chip.optionBytes[13] = static_cast<std::uint8_t>((chip.optionBytes[13] & ~0x02) | 0x04);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "arguments.h"
+#include "code_file_fixture.h"
 #include "optionfile.h"
 #include "support.h"
 #include "toolshared/cfgcontainer.h"
@@ -11,36 +12,7 @@
 namespace rebate {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using options::test::Messages;
-
-struct Block {
-  std::uint16_t type;
-  Bytes data;
-};
-
-// A code file laid out as the code generator writes one: header, directory, blocks.
-std::string CodeFile(const std::string& chip, const std::vector<Block>& blocks, const char* mark = "CD") {
-  Bytes file(256, 0);
-  file[0] = static_cast<std::uint8_t>(mark[0]);
-  file[1] = static_cast<std::uint8_t>(mark[1]);
-  const std::size_t end = 32 + 10 * blocks.size();
-  file[2] = static_cast<std::uint8_t>(end);
-  std::copy(chip.begin(), chip.end(), file.begin() + 6);
-  file[20] = 32;
-  std::size_t at = 32;
-  for (const Block& b : blocks) {
-    const std::size_t offset = file.size();
-    file.insert(file.end(), b.data.begin(), b.data.end());
-    const std::uint32_t length = static_cast<std::uint32_t>(b.data.size());
-    const Bytes entry{static_cast<std::uint8_t>(b.type), 0, static_cast<std::uint8_t>(length),
-                      static_cast<std::uint8_t>(length >> 8), 0, 0, static_cast<std::uint8_t>(offset),
-                      static_cast<std::uint8_t>(offset >> 8), 0, 0};
-    std::copy(entry.begin(), entry.end(), file.begin() + at);
-    at += 10;
-  }
-  return std::string(file.begin(), file.end());
-}
 
 Bytes Lines(std::initializer_list<std::string> lines) {
   Bytes out;
@@ -96,6 +68,20 @@ TEST_F(RecoverTest, MapsTheCodeFileOntoTheConfiguration) {
   const std::string opt = scratch_.Read("out.OPT");
   EXPECT_NE(opt.find("VK-VERIFY   1.00"), std::string::npos);
   EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+}
+
+// With nobody to ask the clock source of, the option file is not written.
+TEST_F(RecoverTest, AClockQuestionThatCannotBePutWritesNothing) {
+  scratch_.Write("in.COD", CodeFile("TR01", {{0xB0, Bytes(16, 0)}, {0xB2, {0x05, 0x00}}}));
+  int asked = 0;
+  EXPECT_EQ(Recover(scratch_.Folder(), scratch_.Path("in.COD"), scratch_.Path("out.OPT"),
+                    [&]() -> std::optional<bool> {
+                      ++asked;
+                      return std::nullopt;
+                    }),
+            0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("out.OPT")));
 }
 
 TEST_F(RecoverTest, EvChipBlocksAreWrittenAsTheyCame) {

@@ -22,18 +22,18 @@ std::string Folder() {
 
 std::string Text(const char* text) { return text ? text : ""; }
 
-#ifdef TRANSOM_WITH_DIALOG
-void ShowReport(const std::vector<std::string>& lines) {
-  QStringList list;
-  for (const std::string& line : lines) list << QString::fromStdString(line);
-  optionsqt::ShowReportDialog(list);
-}
-#else
-// Without the Qt programs: one message headed by the dialog's caption.
-void ShowReport(const std::vector<std::string>& lines) {
+// Without a window to show it in: one message headed by the dialog's caption.
+void ShowReportAsMessage(const std::vector<std::string>& lines) {
   std::string text = "Warning!\n";
   for (const std::string& line : lines) text += line + "\n";
   options::ShowMessage(text);
+}
+
+#ifdef TRANSOM_WITH_DIALOG
+void ShowReportDialog(const std::vector<std::string>& lines) {
+  QStringList list;
+  for (const std::string& line : lines) list << QString::fromStdString(line);
+  optionsqt::ShowReportDialog(list);
 }
 #endif
 
@@ -44,8 +44,11 @@ TRANSOM_EXPORT int Transom(const char* optionPath, const char* source, const cha
   if (!guard.Held()) return transom::kNotLoaded;
 #ifdef TRANSOM_WITH_DIALOG
   const optionsqt::QtHost host;
+  const auto report = host.Usable() ? ShowReportDialog : ShowReportAsMessage;
+#else
+  const auto report = ShowReportAsMessage;
 #endif
-  return transom::Convert(Folder(), Text(optionPath), Text(optionPath), Text(source), Text(target), ShowReport);
+  return transom::Convert(Folder(), Text(optionPath), Text(optionPath), Text(source), Text(target), report);
 }
 
 TRANSOM_EXPORT int TransomSaveAs(const char* sourceOption, const char* targetOption, const char* source,

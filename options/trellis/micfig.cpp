@@ -16,6 +16,10 @@ int RunMicFig(const std::string& folder, const std::string& body, const std::str
   if (!guard.Held()) return options::kErrInternal;
   // Its boxes, also those about the configuration before the dialog opens, carry the dialog's title.
   const optionsqt::QtHost host(MicFigCaption(body, optionPath));
+  if (!host.Usable()) {
+    options::ShowMessage(host.Why() + ": the option dialog cannot be shown.");
+    return kMicFigNoDisplay;
+  }
   int result;
   {
     options::OptionModel model;
@@ -26,10 +30,10 @@ int RunMicFig(const std::string& folder, const std::string& body, const std::str
       dialog.ShowWarning();
       if (driver) {
         driver(dialog);
-        result = dialog.result() == QDialog::Accepted ? 1 : 2;
       } else {
-        result = dialog.exec() == QDialog::Accepted ? 1 : 2;
+        dialog.exec();
       }
+      result = dialog.result() != QDialog::Accepted ? 2 : dialog.Written() ? 1 : options::kErrWriteOpt;
     }
   }
   return result;

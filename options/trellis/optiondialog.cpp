@@ -526,10 +526,8 @@ void OptionDialog::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    setFocus();
-    return;
-  }
+  // Return and Enter, wherever the focus stands short of a button, press the
+  // default OK; Escape cancels.
   QDialog::keyPressEvent(event);
 }
 
@@ -538,7 +536,8 @@ void OptionDialog::accept() {
   if (pages_->currentIndex() == kFrequencyPage && !ApplyFrequency()) return;
   if (pages_->currentIndex() == kVoltagePage && !ApplyVoltage()) return;
   options::StoreSelections(model_);
-  if (!options::WriteOptionFile(model_, optionPath_)) options::ReportResult(model_.errorCode, model_.writeFailure);
+  written_ = options::WriteOptionFile(model_, optionPath_) != 0;
+  if (!written_) options::ReportResult(model_.errorCode, model_.writeFailure);
   QDialog::accept();
 }
 

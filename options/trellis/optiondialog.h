@@ -25,6 +25,8 @@ class OptionDialog : public QDialog {
 
   // Shows the configuration's warning, when it has one (the dialog's opening step).
   void ShowWarning();
+  // Whether OK wrote the option file.
+  bool Written() const { return written_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -77,6 +79,7 @@ class OptionDialog : public QDialog {
   QCheckBox* frequencyInternal_;
   QLineEdit* voltage_;
   bool filling_ = false;
+  bool written_ = false;
 };
 
 // Text of a thousandths value with three decimals ("4000.000").

@@ -128,7 +128,8 @@ bool FileExists(const std::string& path) {
 bool IsReadOnlyForUser(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
-  return (st.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+  return (st.st_mode & S_IWUSR) == 0 || st.st_uid != ::geteuid() ||
+         ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 bool DirectoryExists(const std::string& path) {

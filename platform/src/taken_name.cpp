@@ -16,7 +16,8 @@ namespace {
 
 // The user's own cache folder, closed to others: the one place where programs of
 // this user can leave each other a note that nobody else can write or swap.
-std::optional<std::string> RecordFolder() {
+// Made when missing only for a program that leaves a note (`make`).
+std::optional<std::string> RecordFolder(bool make) {
   std::string cache;
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
     cache = xdg;
@@ -29,10 +30,15 @@ std::optional<std::string> RecordFolder() {
     if (!home || home[0] != '/') return std::nullopt;
     cache = std::string(home) + "/.cache";
   }
-  ::mkdir(cache.c_str(), 0700);
+  if (make) ::mkdir(cache.c_str(), 0700);
   const auto safe = SafeRealPath(cache);
   if (!safe) return std::nullopt;
-  return EnsurePrivateFolder(*safe + "/Brisvane");
+  const std::string folder = *safe + "/Brisvane";
+  if (make) return EnsurePrivateFolder(folder);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    return std::nullopt;
+  return folder;
 }
 
 // One record per name and machine: a home shared between machines meets a /tmp of each.
@@ -63,9 +69,18 @@ std::optional<std::string> ReadRecord(const std::string& record) {
   return std::string(target, static_cast<std::size_t>(got));
 }
 
+// The folder the record names when it is still ours: where this user's programs meet.
+std::optional<std::string> RecordedStandIn(const std::string& foreseeable) {
+  const auto folder = RecordFolder(false);
+  if (!folder) return std::nullopt;
+  auto found = ReadRecord(*folder + "/" + RecordName(foreseeable));
+  if (!found || !IsOurStandIn(foreseeable, *found)) return std::nullopt;
+  return found;
+}
+
 // Under the record's lock: the folder it names when that is still ours, else a new one it then names.
 std::optional<std::string> FindOrMakeStandIn(const std::string& foreseeable) {
-  const auto folder = RecordFolder();
+  const auto folder = RecordFolder(true);
   if (!folder) return std::nullopt;
   const std::string record = *folder + "/" + RecordName(foreseeable);
   const int lock = ::open((record + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -95,13 +110,18 @@ bool TakenByAnotherUser(const std::string& path) {
 }
 
 std::string UntakenPlace(const std::string& foreseeable) {
-  if (!TakenByAnotherUser(foreseeable)) return foreseeable;
   // Each program asks once; the answer holds while the folder is still ours.
   static std::mutex mutex;
   static std::string known, knownFor;
   std::lock_guard hold(mutex);
   if (knownFor == foreseeable && IsOurStandIn(foreseeable, known)) return known;
-  const auto found = FindOrMakeStandIn(foreseeable);
+  // Where this user's programs met before holds, whatever became of the
+  // foreseeable name since: a program that took that name now would part from them.
+  auto found = RecordedStandIn(foreseeable);
+  if (!found) {
+    if (!TakenByAnotherUser(foreseeable)) return foreseeable;
+    found = FindOrMakeStandIn(foreseeable);
+  }
   if (!found) return foreseeable;
   known = *found;
   knownFor = foreseeable;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace plat::report {
 namespace {
@@ -76,6 +77,70 @@ std::string FormatHideSwitch(msg::Handle h) {
   char text[32];
   std::snprintf(text, sizeof text, "/HIDE=%08x ", static_cast<unsigned>(h));
   return text;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// At `at`: blanks, the line number's digits, blanks and the colon (at least
+// one blank before the digits). The colon's position and the number; nullopt
+// when the text there is not that.
+std::optional<std::pair<std::size_t, int>> NumberAndColon(std::string_view s, std::size_t at) {
+  std::size_t i = at;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  if (i == at) return std::nullopt;
+  const std::size_t digits = i;
+  long value = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (value < 100000000) value = value * 10 + (s[i] - '0');
+    ++i;
+  }
+  if (i == digits || i == s.size() || !IsBlank(s[i])) return std::nullopt;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  if (i == s.size() || s[i] != ':') return std::nullopt;
+  return std::make_pair(i, static_cast<int>(value));
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::optional<ErrorLine> SplitErrorLine(std::string_view line, const std::vector<std::string>& known) {
+  const std::size_t w = line.find(' ');
+  if (w == std::string_view::npos) return std::nullopt;
+  std::size_t from = w;
+  while (from < line.size() && IsBlank(line[from])) ++from;
+  std::optional<std::pair<std::size_t, int>> found;
+  std::size_t pathEnd = 0;
+  for (const std::string& path : known) {
+    if (path.empty() || line.substr(from, path.size()) != path) continue;
+    if (auto at = NumberAndColon(line, from + path.size())) {
+      found = at;
+      pathEnd = from + path.size();
+      break;
+    }
+  }
+  for (std::size_t at = from; !found && at < line.size(); ++at) {
+    if (!IsBlank(line[at]) || (at > 0 && IsBlank(line[at - 1]))) continue;
+    if (auto number = NumberAndColon(line, at)) {
+      found = number;
+      pathEnd = at;
+    }
+  }
+  if (!found) return std::nullopt;
+  const std::string_view path = Trimmed(line.substr(w, pathEnd - w));
+  if (path.empty()) return std::nullopt;
+  ErrorLine parts;
+  parts.word = std::string(line.substr(0, w));
+  parts.path = std::string(path);
+  parts.line = found->second;
+  parts.text = std::string(line.substr(found->first + 1));
+  return parts;
 }
 
 }  // namespace plat::report

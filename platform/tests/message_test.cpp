@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
@@ -217,6 +218,37 @@ TEST_F(MessageTest, MissingWindowFailsAtOnce) {
   EXPECT_FALSE(msg::PostMessage(missing, 0x400, 0, 0));
   EXPECT_FALSE(msg::IsWindow(missing));
   EXPECT_FALSE(msg::IsWindow(0));
+}
+
+// One holder at a time per name; a lock of a process that ended (here: a
+// child that took it and was killed) is free again.
+TEST_F(MessageTest, AUserLockHasOneHolderUntilItGoes) {
+  auto first = msg::UserLock::TryTake("editor");
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(msg::UserLock::TryTake("editor"));
+  EXPECT_TRUE(msg::UserLock::TryTake("other"));
+  EXPECT_FALSE(msg::UserLock::TryTake("../editor"));
+  first.reset();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    auto held = msg::UserLock::TryTake("editor");
+    const char c = held ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  pollfd p{ready[0], POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, static_cast<int>(kWait.count())), 1);
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(c, 'y');
+  EXPECT_FALSE(msg::UserLock::TryTake("editor"));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(msg::UserLock::TryTake("editor"));
 }
 
 TEST_F(MessageTest, StaleFilesOfADeadOwnerAreIgnoredAndCleared) {

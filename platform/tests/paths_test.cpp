@@ -60,8 +60,14 @@ TEST(Paths, ReadOnlyMeansThisUserMayNotWrite) {
   EXPECT_FALSE(plat::IsReadOnlyForUser(dir / "missing"));
   ::chmod((dir / "mine").c_str(), 0444);
   EXPECT_TRUE(plat::IsReadOnlyForUser(dir / "mine"));  // root included
-  // Writable by its owner alone: another user's file.
+  // Another user's file, whatever its mode says.
   if (!plat::testing::RunningAsRoot()) EXPECT_TRUE(plat::IsReadOnlyForUser("/etc/passwd"));
+  if (plat::testing::RunningAsRoot()) {
+    WriteBytes(dir / "theirs", "x");
+    ::chmod((dir / "theirs").c_str(), 0666);
+    ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(plat::IsReadOnlyForUser(dir / "theirs"));
+  }
   // A read-only mount binds every user, root included, whatever the mode says.
   plat::testing::SmallFileSystem disk(16 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -237,6 +238,63 @@ TEST(TempFolder, WithoutARuntimeFolderTheFallbackUnderTmpMustBeOurs) {
   const auto folder = plat::TempFolder();
   ASSERT_TRUE(folder);
   EXPECT_EQ(*folder, endpoints + "/tmp/");
+}
+
+// Once this user's programs met in a stand-in because another user took the
+// foreseeable name, a later program meets them there whatever becomes of that
+// name, until the stand-in is gone or no longer ours alone. The first program
+// runs in a child of its own, so that only the record can tell the later one.
+TEST(UntakenPlace, ALaterProgramFindsTheStandInAfterTheNameIsFreed) {
+  const auto other = OtherUser();
+  if (!other) GTEST_SKIP() << "only root can make a folder of another user's";
+  ScratchFolder dir;
+  Variable cache("XDG_CACHE_HOME");
+  cache.Set((dir / "cache").c_str());
+  std::filesystem::create_directory(dir / "shared");
+  ::chmod((dir / "shared").c_str(), 01777);
+  const std::string foreseeable = dir / "shared/brisvane-0";
+  std::filesystem::create_directory(foreseeable);
+  ASSERT_EQ(::chown(foreseeable.c_str(), *other, *other), 0);
+
+  int answer[2];
+  ASSERT_EQ(::pipe(answer), 0);
+  const pid_t first = ::fork();
+  if (first == 0) {
+    const std::string place = plat::UntakenPlace(foreseeable);
+    ::_exit(::write(answer[1], place.data(), place.size()) == static_cast<ssize_t>(place.size()) ? 0 : 1);
+  }
+  ::close(answer[1]);
+  int status = -1;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  ASSERT_EQ(status, 0);
+  std::string standIn;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(answer[0], chunk, sizeof chunk)) > 0;) standIn.append(chunk, static_cast<std::size_t>(got));
+  ::close(answer[0]);
+  ASSERT_EQ(standIn.rfind(foreseeable + ".", 0), 0u) << standIn;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool standInFound;
+  };
+  const Step steps[] = {
+      {"the other user's folder removed", [&] { std::filesystem::remove(foreseeable); }, true},
+      {"a file of the other user's in its place",
+       [&] {
+         WriteBytes(foreseeable, "");
+         ASSERT_EQ(::chown(foreseeable.c_str(), *other, *other), 0);
+       },
+       true},
+      {"the name free again", [&] { std::filesystem::remove(foreseeable); }, true},
+      {"the stand-in opened to others", [&] { ::chmod(standIn.c_str(), 0755); }, false},
+      {"the stand-in removed", [&] { std::filesystem::remove(standIn); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(plat::UntakenPlace(foreseeable), step.standInFound ? standIn : foreseeable);
+  }
 }
 
 TEST(ScopedTempFolder, EachRunHasItsOwnFolderAndTmpComesBack) {

@@ -110,3 +110,42 @@ TEST(ToolReport, HideSwitchNeedsExactlyEightHexDigitsAtTheStart) {
   EXPECT_EQ(report::FormatHideSwitch(0x2a), "/HIDE=0000002a ");
   EXPECT_EQ(report::FormatHideSwitch(0xFFFF), "/HIDE=0000ffff ");
 }
+
+// "<word> <path> <line> : <text>": a path may hold blanks, digits and colons.
+TEST(ToolReport, ErrorLinesGiveTheirPathLineAndText) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> known;
+    std::optional<std::string> path;
+    int number;
+    const char* text;
+  } cases[] = {
+      {"Error /home/u/prog.brb 12 : Undefined variable", {}, "/home/u/prog.brb", 12, " Undefined variable"},
+      {"Error /home/u/my prog.brb 7 : ';' expected", {}, "/home/u/my prog.brb", 7, " ';' expected"},
+      {"Error C:\\src\\a.brb 3 : text", {}, "C:\\src\\a.brb", 3, " text"},
+      {"Error /home/u/robots 10:30/Blink.brb 12 : x", {}, "/home/u/robots 10:30/Blink.brb", 12, " x"},
+      {"Error /home/u/robots 10:30/Blink.brb 4 : ':' expected but 'a : 3' found", {},
+       "/home/u/robots 10:30/Blink.brb", 4, " ':' expected but 'a : 3' found"},
+      // A path that holds " <digits> : " itself is read whole when the build knows it.
+      {"Error /home/u/at 7 : 30/Blink.brb 5 : x", {"/home/u/other.brb", "/home/u/at 7 : 30/Blink.brb"},
+       "/home/u/at 7 : 30/Blink.brb", 5, " x"},
+      {"Error /home/u/robots 10:30/Blink.brb 9 :", {"/home/u/robots 10:30/Blink.brb"},
+       "/home/u/robots 10:30/Blink.brb", 9, ""},
+      {"Error /a.brb 9 without a colon", {}, std::nullopt, 0, ""},
+      {"Error /a.brb 9: no blank before the colon", {}, std::nullopt, 0, ""},
+      {"Error /a.brb : no line number", {}, std::nullopt, 0, ""},
+      {"Error  12 : no path", {}, std::nullopt, 0, ""},
+      {"Error", {}, std::nullopt, 0, ""},
+      {"", {}, std::nullopt, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto parts = report::SplitErrorLine(c.line, c.known);
+    ASSERT_EQ(parts.has_value(), c.path.has_value());
+    if (!parts) continue;
+    EXPECT_EQ(parts->word, "Error");
+    EXPECT_EQ(parts->path, *c.path);
+    EXPECT_EQ(parts->line, c.number);
+    EXPECT_EQ(parts->text, c.text);
+  }
+}

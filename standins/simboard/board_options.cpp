@@ -84,12 +84,12 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         }
     } else if (name == "--alarm") {
       BoardOptions::Alarm alarm{value.empty() ? '?' : value[0], -1};
-      const bool letterOk = alarm.letter == 'T' || alarm.letter == 'E' || alarm.letter == 'R';
+      const bool letterOk = alarm.letter == 'T' || alarm.letter == 'E' || alarm.letter == 'R' || alarm.letter == 'U';
       const bool restOk = value.size() == 1 ||
                           (value.size() > 2 && value[1] == ':' && ParseInt(value.substr(2), 10, alarm.command) &&
                            alarm.command >= 0 && alarm.command <= 255);
       if (!letterOk || !restOk) {
-        error = "--alarm takes T, E or R and an optional command, as T:0: " + value;
+        error = "--alarm takes T, E, R or U and an optional command, as T:0: " + value;
         return std::nullopt;
       }
       o.servoAlarms.push_back(alarm);

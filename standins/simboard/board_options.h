@@ -21,6 +21,7 @@ struct BoardOptions {
   // the Lib folder beside the board's own Bin folder), the bus ids of the
   // robot's modules, the version text each reports (one text: all of them),
   // and the alarms to raise: letter T, E or R on the next request of a
+  // command (U: the board is pulled out as that request begins to arrive),
   // command (-1: any command), each once.
   std::string servoLibPath;
   std::vector<std::uint8_t> servoModuleIds{0, 1};
@@ -54,6 +55,7 @@ inline constexpr char kUsage[] =
     "                  no module gets no answer but the module timeout alarm T\n"
     "  --servo-version TEXT[,TEXT]  each module's version text (default 0045; one text: all)\n"
     "  --alarm L[:CMD] the servo manager raises alarm T, E or R at the next request\n"
-    "                  (of command CMD, decimal), once\n";
+    "                  (of command CMD, decimal), once; U: the board is pulled out as\n"
+    "                  that request begins\n";
 
 }  // namespace simboard

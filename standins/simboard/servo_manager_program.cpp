@@ -1,5 +1,7 @@
 #include "servo_manager_program.h"
 
+#include <cstdlib>
+
 namespace simboard {
 namespace {
 
@@ -99,6 +101,12 @@ void ServoManagerProgram::Request(const std::vector<std::uint8_t>& header) {
   offset_ = header[3];
   Note("request: command " + std::to_string(command_) + " for " + ModuleName(module_) + ", argument " +
        std::to_string(argument_));
+  for (const BoardOptions::Alarm& alarm : *alarms_) {
+    if (alarm.letter != 'U' || (alarm.command != -1 && alarm.command != command_)) continue;
+    // Pulled out: the host's next packet finds nobody.
+    Note("unplugged");
+    std::_Exit(0);
+  }
   if (!Addressed(module_)) {
     // Nobody answers on the bus: the manager reports the module timeout.
     Note("no module answers at id " + std::to_string(imageIds_[module_]));
@@ -241,7 +249,7 @@ void ServoManagerProgram::FrameChannel(int channel) {
 // The alarm statements after every request: an alarm that was asked for.
 void ServoManagerProgram::EndRequest() {
   for (auto it = alarms_->begin(); it != alarms_->end(); ++it) {
-    if (it->command != -1 && it->command != command_) continue;
+    if (it->letter == 'U' || (it->command != -1 && it->command != command_)) continue;
     const char letter = it->letter;
     alarms_->erase(it);
     Note(std::string("alarm ") + letter);

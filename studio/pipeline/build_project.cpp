@@ -53,6 +53,11 @@ Deleted DeleteFileAt(const QString& path) {
   return ::unlink(existing->c_str()) == 0 ? Deleted::kGone : Deleted::kFailed;
 }
 
+// A path as a message shows it: a line break in it stays visible.
+QString Shown(QString path) {
+  return path.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+}
+
 }  // namespace
 
 CBuildProject::CBuildProject(BuildSettings settings, const CMCUConfig& chip)
@@ -160,6 +165,8 @@ bool CBuildProject::MakeCompilerTempNames(const QString& sourcePath, QString& co
     lastError_ = QStringLiteral("The path %1 holds %2; it cannot be handed to brisbc.").arg(path, fault);
     return false;
   }
+  // brisbc's outputs and the builder's files are named later in the make file: it must take them.
+  if (!CheckMakeFilePaths()) return false;
   struct Name {
     const char* prefix;
     QString* member;
@@ -255,6 +262,19 @@ QStringList CBuildProject::ListLibraries() const {
   return names;
 }
 
+bool CBuildProject::CheckMakeFilePaths(const QStringList& more) {
+  // The run's files lie in the temporary folder, the option file below the program folder.
+  QStringList paths{BuildTempFolder(currentFolder_), settings_.programFolder, optionFile_};
+  paths += more;
+  for (const QString& path : paths) {
+    const QString fault = MakeFilePathFault(path);
+    if (fault.isEmpty()) continue;
+    lastError_ = QStringLiteral("The path %1 holds %2; it cannot be named in the make file.").arg(Shown(path), fault);
+    return false;
+  }
+  return true;
+}
+
 bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
   QStringList paths{currentFolder_, currentFileName_, optionFile_,
                     BuildTempFolder(currentFolder_)};
@@ -269,10 +289,8 @@ bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
     }
   for (const QString& path : paths) {
     if (IsToolFileText(path)) continue;
-    QString shown = path;
-    shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
     lastError_ =
-        QStringLiteral("The path %1 holds a double quote, CR or LF and cannot be handed to the toolchain.").arg(shown);
+        QStringLiteral("The path %1 holds a double quote, CR or LF and cannot be handed to the toolchain.").arg(Shown(path));
     return false;
   }
   return true;

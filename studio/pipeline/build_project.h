@@ -86,6 +86,9 @@ class CBuildProject {
   // Every path a toolchain file of this run would hold; false (with
   // LastError) when one cannot be written into such a file.
   bool CheckToolFilePaths(const QStringList& more = {});
+  // The folders the make file will name files in, and `more`: false (with
+  // LastError naming the path and why) when one cannot stand in it.
+  bool CheckMakeFilePaths(const QStringList& more = {});
   QString SourcePath() const { return currentFolder_ + currentFileName_; }
   QString FormatCCompilerCommand(bool windowSwitch, const QString& argumentFile);
   QString CArgumentsText();

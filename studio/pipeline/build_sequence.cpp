@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <utility>
 
 #include "app/motion_editor_link.h"
 #include "brb_doc.h"
@@ -54,9 +55,44 @@ BuildSequencer::BuildSequencer(CMainFrame& frame, IdeLinkHost* host)
   });
   frame_.SetCommandHandler(kCompile, [this] { OnCompile(); }, [this] { return Enabled(); });
   frame_.SetCommandHandler(kBuild, [this] { OnBuild(); }, [this] { return Enabled(); });
+  frame_.workOnClose = [this] { return OnFrameClose(); };
 }
 
-BuildSequencer::~BuildSequencer() { frame_.SetMessageHandler([](const plat::msg::Message&) { return 0u; }); }
+BuildSequencer::~BuildSequencer() {
+  frame_.SetMessageHandler([](const plat::msg::Message&) { return 0u; });
+  frame_.workOnClose = nullptr;
+}
+
+CMainFrame::WorkOnClose BuildSequencer::OnFrameClose() {
+  if (!buildRunning_) return CMainFrame::WorkOnClose::kNone;
+  // A second close while the question stands, or while the command stops, changes nothing.
+  if (stopForClose_ || askingToStop_) return CMainFrame::WorkOnClose::kWaiting;
+  // The command waits below this question: nothing of it goes on until the user has answered.
+  const QString question = QStringLiteral("A %1 is running. Stop it and close BrisBASIC Studio2?\n"
+                                          "A download to the board that has begun is finished first.")
+                               .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile"));
+  askingToStop_ = true;
+  const bool stop = MessageBoxKind(6, question) == Button::Yes;
+  askingToStop_ = false;
+  if (!stop) return CMainFrame::WorkOnClose::kKeepOpen;
+  stopForClose_ = true;
+  if (wait_) wait_->quit();
+  return CMainFrame::WorkOnClose::kWaiting;
+}
+
+void BuildSequencer::PrintStopped() {
+  Print(QStringLiteral("%1 stopped: BrisBASIC Studio2 is closing.")
+            .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile")));
+}
+
+void BuildSequencer::EndCommand() {
+  if (Stopped()) PrintStopped();
+  PublishErrors();
+  state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
+  buildRunning_ = false;
+  if (std::exchange(stopForClose_, false))
+    QMetaObject::invokeMethod(&frame_, [frame = &frame_] { frame->close(); }, Qt::QueuedConnection);
+}
 
 bool BuildSequencer::Enabled() const { return frame_.ActiveDocument() != nullptr; }
 
@@ -154,9 +190,14 @@ BuildSequencer::WaitEnd BuildSequencer::WaitWhile(const bool& running, plat::Chi
   tick.start();
   wait_ = &loop;
   waitFlag_ = &running;
-  loop.exec();
+  if (!stopForClose_) loop.exec();
   wait_ = nullptr;
   waitFlag_ = nullptr;
+  if (stopForClose_) {
+    // Its results are not wanted any more.
+    child.Kill();
+    return WaitEnd::kStopped;
+  }
   return end;
 }
 
@@ -177,7 +218,9 @@ bool BuildSequencer::CompileDocument() {
   if (project_->GetSourceExt().compare(QStringLiteral(".brb"), Qt::CaseInsensitive) != 0) return false;
   ShowOutput(true);
   if (!project_->ToolchainIniNotice().isEmpty()) Print(project_->ToolchainIniNotice());
-  if (!doc->SaveDocument()) {
+  // Only the user's changes are written: an unchanged source is compiled from its file as it stands.
+  doc->SyncFromViews();
+  if (doc->IsModified() && !doc->SaveDocument()) {
     Print(QStringLiteral("Current file can't save. Compile abort !"));
     return false;
   }
@@ -203,6 +246,7 @@ bool BuildSequencer::CompileDocument() {
   }
   const WaitEnd end = WaitWhile(state_.compilerRunning, *child);
   state_.compilerRunning = false;
+  if (end == WaitEnd::kStopped) return false;
   // A compile that did not report its end has no complete result to build on.
   if (end == WaitEnd::kTimedOut) {
     child->Kill();
@@ -215,6 +259,7 @@ bool BuildSequencer::CompileDocument() {
     return false;
   }
   Pause(timings_.pauseAfterCompiler);
+  if (Stopped()) return false;
   for (const QString& line : state_.toolErrorLines)
     if (!line.isEmpty()) Print(line);
   if (!state_.toolErrorLines.isEmpty()) {
@@ -276,6 +321,7 @@ bool BuildSequencer::WriteMakeFile(QString& builderArgs) {
 }
 
 bool BuildSequencer::BuildProject() {
+  if (Stopped()) return false;
   if (!ReadTargetId(targetId_)) {
     Print(QStringLiteral("Incorrect TPX ID !"));
     return false;
@@ -329,6 +375,10 @@ bool BuildSequencer::BuildProject() {
   } else {
     const WaitEnd end = WaitWhile(state_.builderRunning, *child);
     state_.builderRunning = false;
+    if (end == WaitEnd::kStopped) {
+      for (const QString& file : coreFiles) QFile::remove(file);
+      return false;
+    }
     if (end != WaitEnd::kFinished) {
       Print(end == WaitEnd::kTimedOut ? QStringLiteral("Build process time out ! ")
                                       : Fmt("'%1' ended without reporting its end.", QStringLiteral("FERRULE32.EXE")));
@@ -361,7 +411,7 @@ void BuildSequencer::BuildSequence() {
   noDebugCommands_ = false;
   if (!frame_.ActiveDocument()) return;
   state_.compileToolchainRunning = false;
-  if (!CompileDocument()) return;
+  if (!CompileDocument() || Stopped()) return;
   const QString finalC = project_->GetFinalCFile();
   if (finalC.isEmpty()) return;
   project_->SetMainFile(finalC, false, true);
@@ -369,7 +419,7 @@ void BuildSequencer::BuildSequence() {
   project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
   project_->PrefixBinFolder();
   NotifyMotionEditor();
-  if (BuildProject()) {
+  if (BuildProject() && !Stopped()) {
     catalog::LoadDebugInfoFromTemp(false);
     const std::size_t records = catalog::GlobalList(4) ? catalog::GlobalList(4)->Count() : 0;
     if (records == 0) noDebugCommands_ = true;
@@ -403,7 +453,7 @@ void BuildSequencer::BuildSequence() {
     project_->DeleteDownloadFile();
   }
   // Without a board the build still reports the size; the pane ends on what was not sent.
-  if (targetId_ == -1) Print(QStringLiteral("USB not ready !"));
+  if (targetId_ == -1 && !Stopped()) Print(QStringLiteral("USB not ready !"));
 }
 
 void BuildSequencer::CompileSequence() {
@@ -422,7 +472,12 @@ void BuildSequencer::CompileSequence() {
   project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
   project_->PrefixBinFolder();
   ReadLineMap();
-  if (BuildProject()) {
+  const bool built = BuildProject();
+  if (Stopped()) {
+    state_.compileToolchainRunning = false;
+    return;
+  }
+  if (built) {
     project_->DeleteTempFiles();
     project_->DeleteCompilerLists();
     RefreshTerminal();
@@ -483,11 +538,10 @@ void BuildSequencer::OnCompile() {
   editor::CbrbDoc* doc = frame_.ActiveDocument();
   if (!doc) return;
   buildRunning_ = true;
+  building_ = false;
   if (doc->IsCompilable()) CompileSequence();
   else MessageBoxKind(3, QStringLiteral("Incorrect file type! Compile aborted."));
-  PublishErrors();
-  state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
-  buildRunning_ = false;
+  EndCommand();
 }
 
 void BuildSequencer::OnBuild() {
@@ -495,12 +549,11 @@ void BuildSequencer::OnBuild() {
   editor::CbrbDoc* doc = frame_.ActiveDocument();
   if (!doc) return;
   buildRunning_ = true;
+  building_ = true;
   StopTerminal();
   if (doc->IsCompilable()) BuildSequence();
   else MessageBoxKind(3, QStringLiteral("Incorrect file type! Build aborted."));
-  PublishErrors();
-  state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
-  buildRunning_ = false;
+  EndCommand();
 }
 
 }  // namespace studio::build

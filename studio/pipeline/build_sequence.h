@@ -12,16 +12,13 @@
 #include <optional>
 
 #include "build_project.h"
+#include "frame/main_frame.h"
 #include "mcu_config.h"
 #include "platform/temp_folder.h"
 #include "tool_message_receiver.h"
 
 namespace plat {
 class ChildProcess;
-}
-
-namespace studio {
-class CMainFrame;
 }
 
 namespace studio::build {
@@ -65,7 +62,15 @@ class BuildSequencer : public QObject {
   std::uint32_t OnCopyData(const ReceivedToolMessage& message);
 
  private:
-  enum class WaitEnd { kFinished, kTimedOut, kDied };
+  enum class WaitEnd { kFinished, kTimedOut, kDied, kStopped };
+
+  // The frame is to close: a command under way asks whether to stop it.
+  CMainFrame::WorkOnClose OnFrameClose();
+  // The user stopped the command by closing the IDE: nothing more is done, the board is left alone.
+  bool Stopped() const { return stopForClose_; }
+  void PrintStopped();
+  // Ends a command; a close that stopped it is carried out now.
+  void EndCommand();
 
   void CompileSequence();
   void BuildSequence();
@@ -103,6 +108,9 @@ class BuildSequencer : public QObject {
   QEventLoop* wait_ = nullptr;
   const bool* waitFlag_ = nullptr;
   bool buildRunning_ = false;
+  bool building_ = false;  // the command under way is a Build (else a Compile)
+  bool stopForClose_ = false;
+  bool askingToStop_ = false;  // the question whether to stop for a close stands
   bool hasDebugCommands_ = false;
   bool noDebugCommands_ = false;
   int targetId_ = -1;

@@ -102,6 +102,11 @@ bool TextPath(ToolBuildState& state, std::uint16_t kind, const ReceivedToolMessa
 }  // namespace
 
 QString TranslateCompilerLine(const QString& line, const QString& mainPath) {
+  // The path brisbc was given is the source's own; it may hold blanks, digits and colons.
+  if (const auto parts = rp::SplitErrorLine(line.toStdString(), {mainPath.toStdString()}))
+    return QStringLiteral("%1 %2 %3 :%4")
+        .arg(QString::fromStdString(parts->word), mainPath, QString::number(parts->line),
+             QString::fromStdString(parts->text));
   const qsizetype blank = line.indexOf(u' ');
   const QString head = blank < 0 ? QString() : line.left(blank);
   QString rest = blank < 0 ? line : line.mid(blank);

@@ -24,7 +24,11 @@ QString BrisbcValueFault(const QString& path) {
   return {};
 }
 
-bool IsRuleTargetText(const QString& path) { return !path.contains(QStringLiteral(" : ")); }
+QString MakeFilePathFault(const QString& path) {
+  if (!IsToolFileText(path)) return QStringLiteral("a double quote, CR or LF, which would end its name or its line");
+  if (path.contains(QStringLiteral(" : "))) return QStringLiteral("\" : \", which the builder would read as a rule");
+  return {};
+}
 
 bool IsFolderListText(const QString& folder) { return !folder.contains(u';'); }
 

@@ -19,8 +19,10 @@ bool IsToolFileText(const QString& path);
 // what keeps it from brisbc.
 QString BrisbcValueFault(const QString& path);
 
-// The make file's rule target is not unquoted and ends at the first " : ".
-bool IsRuleTargetText(const QString& path);
+// What keeps a path out of the make file, empty when nothing does: the
+// builder reads any line holding " : " as a rule, and a double quote, CR or
+// LF would end the name or the line it stands on.
+QString MakeFilePathFault(const QString& path);
 
 // The toolchain's folders reach it in VKBIN, VKINCLUDE and VKLIB, lists split at ';'.
 bool IsFolderListText(const QString& folder);

@@ -47,14 +47,10 @@ bool ContainsLinkedObject(const QString& upper) {
 
 bool CBuildProject::WriteBuildScript(const QString& makePath) {
   lastError_.clear();
-  if (!CheckToolFilePaths({makePath})) return false;
   const QString obj = MakeProjectPath(QStringLiteral(".OBJ"));
-  if (!IsRuleTargetText(obj)) {
-    lastError_ = QStringLiteral("The path %1 holds \" : \" and cannot be a target of the make file.").arg(obj);
-    return false;
-  }
   const QString src = SourcePath();
   const QString tsk = MakeProjectPath(QStringLiteral(".TSK"));
+  if (!CheckToolFilePaths({makePath}) || !CheckMakeFilePaths({currentFolder_, obj, src, tsk})) return false;
 
   std::remove(makePath.toStdString().c_str());
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(makePath.toStdString().c_str(), "wb"));

@@ -56,8 +56,16 @@ struct Outcome {
   std::string output;
 };
 
-// Runs `body` in a child process as `user`, in `folder`, with `env` set
-// ("NAME=value", or "NAME" to unset it); the child's standard output and error are collected.
+// In a child process: becomes `user`, in `folder`, with `env` set ("NAME=value",
+// or "NAME" to unset it) and the umask 022; ends the child when it cannot.
+void BecomeUser(const User& user, const std::string& folder, const std::vector<std::string>& env) {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(120);
+  if (::chdir(folder.c_str()) != 0) ::_exit(121);
+  for (const std::string& setting : env) ::putenv(::strdup(setting.c_str()));
+  ::umask(022);
+}
+
+// Runs `body` in a child process as `user` (BecomeUser); the child's standard output and error are collected.
 // With `stopAt`, the child is ended (SIGTERM) once its output shows that text.
 Outcome RunAs(const User& user, const std::string& folder, const std::vector<std::string>& env,
               const std::function<int()>& body, std::chrono::seconds limit = std::chrono::seconds(60),
@@ -69,10 +77,7 @@ Outcome RunAs(const User& user, const std::string& folder, const std::vector<std
   if (pid == 0) {
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(120);
-    if (::chdir(folder.c_str()) != 0) ::_exit(121);
-    for (const std::string& setting : env) ::putenv(::strdup(setting.c_str()));
-    ::umask(022);
+    BecomeUser(user, folder, env);
     const int code = body();
     std::fflush(nullptr);
     ::_exit(code);
@@ -410,6 +415,29 @@ class TwoUsers : public ::testing::Test {
             "VKBIN=" + stage_ + "Bin;",
             "PATH=" + std::string(path ? path : "/usr/bin:/bin")};
   }
+  // The victim's environment without a runtime folder, with the shared TMP:
+  // the programs meet in /tmp/brisvane-<uid> or the folder standing in for it.
+  std::vector<std::string> WithoutRuntimeFolder() const {
+    std::vector<std::string> env;
+    for (const std::string& setting : Environment(shared_))
+      if (setting.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(setting);
+    env.push_back("XDG_RUNTIME_DIR");  // unset
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    return env;
+  }
+  // The endpoint folders of the victim's under /tmp, taken and stand-ins alike,
+  // gone before a case and after it.
+  struct EndpointFolders {
+    explicit EndpointFolders(std::string name) : prefix(std::move(name)) { Remove(); }
+    ~EndpointFolders() { Remove(); }
+    void Remove() const {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator("/tmp", ec))
+        if (entry.path().string().rfind(prefix, 0) == 0) fs::remove_all(entry.path(), ec);
+    }
+    std::string prefix;
+  };
+
   // A program run by the victim in `folder`.
   Outcome RunVictim(const std::string& folder, const std::vector<std::string>& argv, std::vector<std::string> env = {},
                     const std::string& stopAt = {}) const {
@@ -467,45 +495,47 @@ class TwoUsers : public ::testing::Test {
   // The simulated board started by the victim in `folder` with `--image image`,
   // a download to it through the USB link, and the board ended: what both said,
   // and 0 when the download went through and the board complained of nothing.
-  // A setting of `env` without '=' unsets the variable.
-  Outcome BoardDownload(const std::string& folder, const std::string& image, const std::vector<std::string>& env) const {
+  // A setting of `env` without '=' unsets the variable. `meanwhile` runs once
+  // the board is ready, before the download is started.
+  Outcome BoardDownload(const std::string& folder, const std::string& image, const std::vector<std::string>& env,
+                        const std::function<void()>& meanwhile = {}) const {
     const std::string board = Tool("simboard");
     const std::string probe = Tool("usblink-probe");
     const std::string mtp = stage_ + "Lib/ServoUI0.MTP";
-    return RunAs(victim_, folder, env, [&] {
-      int said[2];
-      if (::pipe2(said, O_CLOEXEC) != 0) return 3;
-      const pid_t boardPid = ::fork();
-      if (boardPid == 0) {
-        ::dup2(said[1], 1);
-        ::dup2(said[1], 2);
-        ::_exit(Exec({board, "--image", image}));
-      }
-      ::close(said[1]);
-      std::string text;
-      char buffer[4096];
-      pollfd waiting{said[0], POLLIN, 0};
-      while (text.find("simboard: ready") == std::string::npos && ::poll(&waiting, 1, 20000) == 1) {
-        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-      }
-      std::fflush(nullptr);
-      const pid_t probePid = ::fork();
-      if (probePid == 0) ::_exit(Exec({probe, "init", "download", mtp, "close"}));
-      int probeStatus = -1;
-      ::waitpid(probePid, &probeStatus, 0);
-      ::kill(boardPid, SIGTERM);
-      while (::poll(&waiting, 1, 20000) == 1) {
-        const ssize_t got = ::read(said[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-      }
-      ::waitpid(boardPid, nullptr, 0);
-      std::fputs(text.c_str(), stdout);
-      return WIFEXITED(probeStatus) && WEXITSTATUS(probeStatus) == 0 && text.find("simboard: cannot") == std::string::npos
-                 ? 0 : 1;
-    });
+    Outcome run;
+    int said[2];
+    if (::pipe2(said, O_CLOEXEC) != 0) return run;
+    std::fflush(nullptr);
+    const pid_t boardPid = ::fork();
+    if (boardPid == 0) {
+      ::dup2(said[1], 1);
+      ::dup2(said[1], 2);
+      BecomeUser(victim_, folder, env);
+      ::_exit(Exec({board, "--image", image}));
+    }
+    ::close(said[1]);
+    std::string text;
+    char buffer[4096];
+    pollfd waiting{said[0], POLLIN, 0};
+    while (text.find("simboard: ready") == std::string::npos && ::poll(&waiting, 1, 20000) == 1) {
+      const ssize_t got = ::read(said[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (meanwhile) meanwhile();
+    const Outcome download = RunAs(victim_, folder, env, [&] { return Exec({probe, "init", "download", mtp, "close"}); });
+    ::kill(boardPid, SIGTERM);
+    while (::poll(&waiting, 1, 20000) == 1) {
+      const ssize_t got = ::read(said[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(said[0]);
+    ::waitpid(boardPid, nullptr, 0);
+    run.output = text + download.output;
+    const bool sent = download.output.find("USB_DownloadMTP -> 0x9000") != std::string::npos;
+    run.status = download.status == 0 && sent && text.find("simboard: cannot") == std::string::npos ? 0 : 1;
+    return run;
   }
   // An object module for the library writers.
   std::string Object(const std::string& path, const std::string& name) const {
@@ -754,7 +784,7 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
        "saved.brb", {"Cannot save the file {}."}, false, true},
       {"the motion editor's PC Save",
        [&](const std::string& f) { return std::vector<std::string>{saves_, "frame", f + "walk.ftxt"}; },
-       "walk.ftxt", {"Failed to create '{}'."}, false, true},
+       "walk.ftxt", {"Failed to create '{}'.\nit "}, false, true},
   };
   int n = 0;
   for (const ToolRound& tool : rounds) {
@@ -775,8 +805,9 @@ TEST_P(ToolRounds, NoOtherToolWritesThroughAPlantedName) {
       if (replaced) continue;
       EXPECT_NE(run.status, 0) << run.output;
       ExpectSaid(run, Said(tool.said, round + tool.output));
-      // A tool whose message carries the reason names the planter's file as such.
-      if (plant == Plant::kPlantersFile && !tool.log && tool.said[0].find(": it ") != std::string::npos)
+      // A tool whose message carries the reason (its text ends where the reason
+      // begins) names the planter's file as such.
+      if (plant == Plant::kPlantersFile && !tool.log && tool.said[0].ends_with("it "))
         ExpectSaid(run, {kAnotherUsersFile});
     }
     // Without a planted name the tool writes its output, a new file of the
@@ -833,29 +864,17 @@ TEST_P(TwoUsersIn, ABuildNeverCompilesTheFileBesideAFolderEndingInABlank) {
 // (the endpoint folder without XDG_RUNTIME_DIR) and <TMP>/brisvane-<uid> in a
 // shared TMP. Neither stops a start or a Build: the victim's programs meet in
 // a folder of the victim's under a name nobody foresees, and the planter's
-// folders stay as they were.
+// folders stay as they were. Nor does the planter part them by freeing the name.
 TEST_F(TwoUsers, NamesAnotherUserTookFirstStopNoStartAndNoBuild) {
   const std::string uid = std::to_string(victim_.uid);
   const std::string endpoints = "/tmp/brisvane-" + uid;
   const std::string tmpName = shared_ + "brisvane-" + uid;
-  struct Cleanup {
-    std::string prefix;
-    ~Cleanup() {
-      std::error_code ec;
-      for (const auto& entry : fs::directory_iterator("/tmp", ec))
-        if (entry.path().string().rfind(prefix, 0) == 0) fs::remove_all(entry.path(), ec);
-    }
-  } cleanup{endpoints};
+  const EndpointFolders cleanup{endpoints};
   for (const std::string& taken : {endpoints, tmpName}) {
     const Outcome made = RunAs(planter_, "/", {}, [&] { return ::mkdir(taken.c_str(), 0700) == 0 ? 0 : 1; });
     ASSERT_EQ(made.status, 0) << "the planter cannot make " << taken << ": " << made.output;
   }
-  // The victim's environment without a runtime folder, with the shared TMP.
-  std::vector<std::string> env;
-  for (const std::string& setting : Environment(shared_))
-    if (setting.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(setting);
-  env.push_back("XDG_RUNTIME_DIR");  // unset
-  env.push_back("QT_QPA_PLATFORM=offscreen");
+  const std::vector<std::string> env = WithoutRuntimeFolder();
   const auto runVictim = [&](const std::vector<std::string>& argv) {
     return RunAs(victim_, home_, env, [&] { return Exec(argv); });
   };
@@ -887,6 +906,55 @@ TEST_F(TwoUsers, NamesAnotherUserTookFirstStopNoStartAndNoBuild) {
     EXPECT_EQ(st.st_uid, planter_.uid) << taken;
     EXPECT_EQ(plat::testing::EntryCount(taken), 0u) << taken;
   }
+
+  // The planter removes its folder while a program of the victim's runs: a
+  // program the victim starts after that still meets the running one (the
+  // download reaches the board started before), and the freed name stays unused.
+  const Outcome freed = BoardDownload(home_, home_ + "board-freed.img", env, [&] {
+    const Outcome removed = RunAs(planter_, "/", {}, [&] { return ::rmdir(endpoints.c_str()) == 0 ? 0 : 1; });
+    EXPECT_EQ(removed.status, 0) << "the planter cannot remove " << endpoints << ": " << removed.output;
+  });
+  EXPECT_EQ(freed.status, 0) << freed.output;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(endpoints))) << "a later program took " << endpoints;
+}
+
+// A program folder or a temporary folder whose name the make file's builder
+// would misread (" : " makes any line a rule) or that would end a quoted name:
+// the first step of the Build stops before brisbc starts and says which path
+// and why. The same program folder under a plain name compiles.
+TEST_F(TwoUsers, FolderNamesTheMakeFileCannotHoldStopTheBuildBeforeBrisbc) {
+  if (saves_.empty()) GTEST_SKIP() << "a build without the Qt programs";
+  const std::string source = Victims("blink.brb", "Sub Main()\r\nEnd Sub\r\n");
+  for (const char* name : {"bris : x", "bris\"x", "bris;x", "bris-plain"})
+    fs::create_directory_symlink(stage_, shared_ + name);
+  const std::string oddTmp = MakeSharedFolder(shared_ + "t : mp");
+  const std::string rule = "holds \" : \", which the builder would read as a rule";
+  struct Case {
+    const char* what;
+    std::string programFolder;
+    std::string tmp;
+    std::vector<std::string> said;  // the path and what is wrong with it
+  };
+  const Case cases[] = {
+      {"a program folder with \" : \"", shared_ + "bris : x/", shared_, {"The path " + shared_ + "bris : x/", rule}},
+      {"a program folder with a double quote", shared_ + "bris\"x/", shared_,
+       {"The path " + shared_ + "bris\"x/", "holds a double quote"}},
+      {"a program folder with a ';'", shared_ + "bris;x/", shared_, {"The folder " + shared_ + "bris;x/", "holds a ';'"}},
+      {"a temporary folder with \" : \"", shared_ + "bris-plain/", oddTmp,
+       {"The path " + oddTmp + "brisvane-" + std::to_string(victim_.uid) + "/run-", rule}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = RunVictim(home_, {saves_, "compile", c.programFolder, source},
+                                  {"TMP=" + c.tmp, "QT_QPA_PLATFORM=offscreen"});
+    EXPECT_NE(run.status, 0) << run.output;
+    ExpectSaid(run, c.said);
+    EXPECT_EQ(run.output.find("brisbc ended"), std::string::npos) << run.output;
+  }
+  const Outcome control = RunVictim(home_, {saves_, "compile", shared_ + "bris-plain/", source},
+                                    {"QT_QPA_PLATFORM=offscreen"});
+  EXPECT_EQ(control.status, 0) << control.output;
+  EXPECT_NE(control.output.find("brisbc ended with 0"), std::string::npos) << control.output;
 }
 
 // objlib makes a library anew: it removes the old one (which another user's

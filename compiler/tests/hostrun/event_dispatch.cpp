@@ -11,6 +11,15 @@ std::string Lower(std::string s) {
   return s;
 }
 
+namespace {
+// The C name of the Event procedure that the dispatcher labelled
+// "<prefix><number>" calls for a group bit: "_<prefix>_<number>_<A + bit>".
+std::string GroupProcedure(const std::string& dispatcher, int group) {
+  const std::size_t digits = dispatcher.find_last_not_of("0123456789") + 1;
+  return "_" + dispatcher.substr(0, digits) + "_" + dispatcher.substr(digits) + "_" + static_cast<char>('A' + group);
+}
+}  // namespace
+
 EventDispatch ReadEventDispatch(const std::string& text) {
   EventDispatch d;
   std::istringstream lines(text);
@@ -18,6 +27,8 @@ EventDispatch ReadEventDispatch(const std::string& text) {
   std::vector<std::string> jumpLabels;
   std::map<std::string, int> labels;
   int group = -1;
+  std::string dispatcher;  // the label of the dispatcher being read
+  int nextBit = 0;         // the group bit it tests next
   bool dispatcherFunction = false;  // inside "void _event_<label>()", before its label
   const std::regex function(R"(void\s+_event_\w+\s*\(\s*\)\s*)");
   const std::regex dw(R"(\s*DW\s+([0-9A-Fa-f]+)H\s*)"), jmp(R"(\s*jmp\s+(\w+)\s*)", std::regex::icase),
@@ -28,20 +39,37 @@ EventDispatch ReadEventDispatch(const std::string& text) {
     if (std::regex_match(line, function)) dispatcherFunction = true;
     else if (line.find("ORG 0000H") != std::string::npos) place = kTable, dispatcherFunction = false;
     else if (line.find("ORG 0021H") != std::string::npos) place = kJumps;
-    else if (line.find("ORG ") != std::string::npos || line == "#endasm") place = kNone;
+    else if (line.find("ORG ") != std::string::npos || line == "#endasm") {
+      if (place == kDispatcher && nextBit != kEventGroups && d.error.empty())
+        d.error = "the dispatcher " + dispatcher + " tests " + std::to_string(nextBit) + " group bits, not " +
+                  std::to_string(kEventGroups);
+      place = kNone;
+    }
     else if (place == kTable && std::regex_match(line, m, dw)) d.table.push_back(std::stoul(m[1].str(), nullptr, 16));
     else if (place == kJumps && std::regex_match(line, m, jmp)) jumpLabels.push_back(m[1].str());
     else if (dispatcherFunction && std::regex_match(line, m, label)) {
       dispatcherFunction = false;
-      labels[m[1].str()] = static_cast<int>(d.dispatchers.size());
+      dispatcher = m[1].str();
+      labels[dispatcher] = static_cast<int>(d.dispatchers.size());
       d.dispatchers.emplace_back();
       place = kDispatcher;
       group = -1;
+      nextBit = 0;
     } else if (place == kDispatcher && std::regex_match(line, m, test)) {
+      // The board's event OS tests the group bits from 0 to 7, each once.
       group = std::stoi(m[1].str());
+      if (group != nextBit && d.error.empty())
+        d.error = "the dispatcher " + dispatcher + " tests group bit " + std::to_string(group) + " where bit " +
+                  std::to_string(nextBit) + " comes next";
+      nextBit = group + 1;
     } else if (place == kDispatcher && group >= 0 && std::regex_match(line, m, call)) {
       // The assembler's name of a C function has one underscore more.
-      d.dispatchers.back()[static_cast<std::size_t>(group)] = m[1].str();
+      const std::string own = GroupProcedure(dispatcher, group);
+      if (m[1].str() == own)
+        d.dispatchers.back()[static_cast<std::size_t>(group)] = own;
+      else if (d.error.empty())
+        d.error = "the dispatcher " + dispatcher + " calls " + m[1].str() + " for group bit " + std::to_string(group) +
+                  ", whose procedure is " + own + ": an event of that group would run another's procedure";
       group = -1;
     }
   }

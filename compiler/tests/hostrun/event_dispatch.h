@@ -18,7 +18,9 @@ struct EventDispatch {
   std::vector<unsigned> table;  // "DW" words: the peripheral id * 8 in the high byte, its first jump entry low
   std::vector<int> jumps;       // per jump entry: the dispatcher it reaches; -1: back to the event OS
   std::vector<std::array<std::string, kEventGroups>> dispatchers;  // per group bit: the C function it calls
-  std::string error;            // a jump to no dispatcher, or a table that cannot be read
+  std::string error;            // a jump to no dispatcher, a dispatcher that does not test the group bits
+                                // from 0 to 7 or calls for one another procedure than its group's own, or
+                                // a table that cannot be read
 };
 
 // The dispatch of a final C file.

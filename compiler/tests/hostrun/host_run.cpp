@@ -222,27 +222,41 @@ ChipRun RunImage(const fs::path& elf, const std::string& simulator) {
 
 ChipRun RunImage(const fs::path& elf) { return RunImage(elf, HOSTRUN_SIMAVR); }
 
-Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
-                 const std::string& listFolder) {
-  Record r;
+FinalC GenerateFinalC(const std::string& cText, const std::string& listFolder) {
+  FinalC r;
   Folder folder;
   const fs::path dir = folder.path();
   WriteFile(dir / "program.c", cText);
-  // The final C file as the IDE generates it, in a process of its own: the
-  // generator keeps the compile's lists process-wide.
+  // In a process of its own: the generator keeps the compile's lists process-wide.
   const std::string generate = "TMP=" + Quote(listFolder) + " " + Quote(HOSTRUN_EVENT_OS) + " " +
                                Quote(HOSTRUN_STAGE) + " final.c program.c " + Quote(HOSTRUN_DEFINITIONS);
-  std::string out;
-  if (listFolder.empty() || Shell(dir, generate, out) != 0) {
-    r.failure = "the event OS around brisbc's C (list files in \"" + listFolder + "\"):\n" + out;
+  if (listFolder.empty() || Shell(dir, generate, r.boardEvents) != 0) {
+    r.failure = "the event OS around brisbc's C (list files in \"" + listFolder + "\"):\n" + r.boardEvents;
     return r;
   }
-  const std::string finalText = FileText(dir / "final.c");
+  r.text = FileText(dir / "final.c");
+  return r;
+}
+
+Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
+                 const std::string& listFolder) {
+  return RunOnHost(source, cText, GenerateFinalC(cText, listFolder), scenario);
+}
+
+Record RunOnHost(const std::string& source, const std::string& cText, const FinalC& finalC,
+                 const Scenario& scenario) {
+  Record r;
+  if (!finalC.failure.empty()) {
+    r.failure = finalC.failure;
+    return r;
+  }
+  Folder folder;
+  const fs::path dir = folder.path();
   EventOs eventOs;
-  eventOs.events = ReadBoardEvents(out);
-  eventOs.dispatch = ReadEventDispatch(finalText);
+  eventOs.events = ReadBoardEvents(finalC.boardEvents);
+  eventOs.dispatch = ReadEventDispatch(finalC.text);
   std::string error;
-  WriteFile(dir / "final_chip.c", ChipFinalC(finalText, error));
+  WriteFile(dir / "final_chip.c", ChipFinalC(finalC.text, error));
   const std::string scenarioC = ScenarioC(scenario, source, cText, eventOs, error);
   if (!error.empty()) {
     r.failure = "the scenario: " + error;

@@ -24,12 +24,22 @@ struct Record {
 // whole (a build step: chip_runtime_main.cpp); what went wrong, else empty.
 std::string BuildChipRuntime(const std::filesystem::path& archive);
 
-// Builds and runs one program with that archive as the board runs it: the
-// final C file that the IDE's event-OS generator makes of brisbc's C `cText`
-// of `source` and of the list files brisbc left in `listFolder` (the globals,
-// the heads of the functions, the events).
+// The final C file that the IDE's event-OS generator makes of brisbc's C
+// `cText` and of the list files brisbc left in `listFolder` (the globals, the
+// heads of the functions, the events): what the board's C compiler takes.
+struct FinalC {
+  std::string text;
+  std::string boardEvents;  // the generator's "<peripheral> <event> <id> <number> <group>" lines
+  std::string failure;
+};
+FinalC GenerateFinalC(const std::string& cText, const std::string& listFolder);
+
+// Builds and runs one program with that archive as the board runs it: its
+// final C file, made of brisbc's C `cText` of `source`.
 Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
                  const std::string& listFolder);
+Record RunOnHost(const std::string& source, const std::string& cText, const FinalC& finalC,
+                 const Scenario& scenario);
 
 // A C program written for the test (its `main` is the program's Main), built
 // and run with that archive; it raises no events.

@@ -79,13 +79,18 @@ bool StartsWithInputKind(const std::string& text) {
   return false;
 }
 
-// A comment that begins like a scenario, record or expect line however it is
-// written ("' Host:", "'host :", "' host:x", "'' host: ", "' expect c: ",
-// "' time:100", "' Input Serial 1:"): one not read would leave the program
-// unchecked without a word. `comment` is the text after the apostrophes.
-bool LooksLikeScenarioLine(const std::string& comment) {
-  static const std::regex like(R"(\s*(host\s*:|time\s*[:\d]|expect\w*\s*(c\s*)?:|(event|reset)\s*[:\d]|)"
-                               R"(input\s+(serial|i2c|debug|key|adc)\b))",
+// Whether a comment is written as a scenario line, which the grammar must
+// then read: a scenario word (host, input, time, event, reset, expect) in any
+// letter case, alone or with "s" or "ed", and then a mark (":", "=", a "-"
+// that ends the word, a number) or a head of one or two of the line's own
+// words (an input kind, a number, "c", "<peripheral>.<event>") that ends in
+// a colon: "' Hosts:", "' host-", "' time:100", "' Reset 100", "' inputs serial
+// 1: 5", "' host serial 1: ", "' expect c: ". Prose that only begins with such a
+// word ("' input the name first", "' Timer: ...", "' Time-out") is a comment.
+// `comment` is the text after the apostrophes.
+bool IsScenarioComment(const std::string& comment) {
+  static const std::regex like(R"(\s*(host|input|time|event|reset|expect)(s|ed)?)"
+                               R"((\s*([:=\d]|-(?![a-z]))|(\s+(serial|i2c|debug|keys?|adc|c|\d+|[a-z]\w*\.\w+)){1,2}\s*:))",
                                std::regex::icase);
   return std::regex_search(comment, like, std::regex_constants::match_continuous);
 }
@@ -105,9 +110,10 @@ std::string ReadExpectation(Scenario& s, const std::string& rest, int number) {
   return "";
 }
 
-// A comment line of the scenario, read into `s`; other comments are left
-// alone. `line` starts with its apostrophe; `number` counts from 1.
+// A comment line, read into `s` when it is written as a scenario line; other
+// comments are left alone. `line` starts with its apostrophe; `number` counts from 1.
 std::string ReadLine(Scenario& s, const std::string& line, int number) {
+  if (!IsScenarioComment(AfterApostrophes(line, 0))) return "";
   const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ", reset = "' reset ",
                     expect = "' expect: ", piece = "' expect C: ";
   if (line.rfind(host, 0) == 0 && line.size() > host.size()) {
@@ -119,7 +125,8 @@ std::string ReadLine(Scenario& s, const std::string& line, int number) {
   } else if (line.rfind(input, 0) == 0 && StartsWithInputKind(line.substr(input.size()))) {
     return ReadInput(s, line.substr(input.size()));
   } else if (line.rfind(time, 0) == 0) {
-    if (!ParseNumber(line.substr(time.size()), s.timeLimitMs)) return "the time is a number of milliseconds";
+    if (!ParseNumber(line.substr(time.size()), s.timeLimitMs) || s.timeLimitMs == 0)
+      return "the time is a number of milliseconds above 0";
   } else if (line.rfind(event, 0) == 0 && line.size() > event.size() &&
              std::isdigit(static_cast<unsigned char>(line[event.size()]))) {
     const std::string rest = line.substr(event.size());
@@ -133,7 +140,7 @@ std::string ReadLine(Scenario& s, const std::string& line, int number) {
     long ms = 0;
     if (!ParseNumber(line.substr(reset.size()), ms) || ms == 0) return "a reset is a number of milliseconds above 0";
     s.resets.push_back(ms);
-  } else if (LooksLikeScenarioLine(AfterApostrophes(line, 0))) {
+  } else {
     return "a scenario line is written in lower case with one space: \"' host: \", \"' input <kind> \", \"' time: \", "
            "\"' event <ms>: \", \"' reset <ms>\", \"' expect: \", \"' expect C: \"";
   }
@@ -201,7 +208,7 @@ Scenario ScenarioOf(const std::string& source) {
     if (comment == std::string::npos) continue;
     std::string why;
     if (comment == start) why = ReadLine(s, line.substr(start), number);
-    else if (LooksLikeScenarioLine(AfterApostrophes(line, comment)))
+    else if (IsScenarioComment(AfterApostrophes(line, comment)))
       why = "a scenario line stands on a line of its own";
     if (!why.empty() && s.error.empty()) s.error = "line " + std::to_string(number) + ": " + why;
   }

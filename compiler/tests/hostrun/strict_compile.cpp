@@ -1,8 +1,12 @@
 #include "strict_compile.h"
 
+#include <filesystem>
+
 #include "tool_folder.h"
 
 namespace hostrun {
+
+namespace fs = std::filesystem;
 
 const char* const kStrictOptions =
     "-std=gnu99 -Werror=incompatible-pointer-types -Werror=int-conversion "
@@ -14,7 +18,8 @@ std::string StrictCompileErrors(const std::string& cText) {
   std::string out;
   const std::string command =
       Quote(HOSTRUN_HOST_CC) + " -x c -fsyntax-only -Wno-main " + kStrictOptions + " -I " +
-      Quote(HOSTRUN_INCLUDE) + " -include _Header16.H -include " + Quote(HOSTRUN_MODULES_HEADER) + " program.c";
+      Quote(HOSTRUN_INCLUDE) + " -I " + Quote(fs::path(HOSTRUN_MODULES_HEADER).parent_path().string()) +
+      " -include _Header16.H -include " + Quote(HOSTRUN_MODULES_HEADER) + " program.c";
   if (Shell(folder.path(), command, out) == 0) return "";
   return out.empty() ? "the strict compile failed without a message" : out;
 }

@@ -1,5 +1,6 @@
-// The host C compiler's strict check of brisbc's C, with the target header and
-// the module routines' header of the Include folder in front: incompatible
+// The host C compiler's strict check of brisbc's C or of a final C file
+// without its assembly blocks, with the target header and the module
+// routines' header of the Include folder in front (and on the include path): incompatible
 // pointers, integer-pointer conversions, undeclared functions and a returned
 // local's address are errors.
 #pragma once

@@ -84,4 +84,21 @@ std::string EndpointFolder();
 // with `why` saying so. Nobody connects to or listens in such a folder.
 std::optional<std::string> UsableEndpointFolder(std::string* why = nullptr);
 
+// A lock of this user's, named by the program that takes it, in the endpoint
+// folder: one process holds it at a time, from TryTake until the object goes
+// or the process ends, however it ends. A program that must run once per user
+// takes it before it shows anything.
+class UserLock {
+ public:
+  // nullptr when another process holds it or the folder is unusable.
+  static std::unique_ptr<UserLock> TryTake(const std::string& name);
+  ~UserLock();
+  UserLock(const UserLock&) = delete;
+  UserLock& operator=(const UserLock&) = delete;
+
+ private:
+  explicit UserLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
 }  // namespace plat::msg

@@ -21,7 +21,8 @@ bool DirectoryExists(const std::string& path);  // a folder
 // An existing file that this user may not write: its mode, its owner, access
 // lists and a read-only mount all count. A file without its owner's write bit
 // is write-protected for every user, root too, as a read-only file is for the
-// IDE. False for a missing file.
+// IDE; so is another user's file, which our saves never replace (root's
+// neither). False for a missing file.
 bool IsReadOnlyForUser(const std::string& path);
 
 // Looks up a fixed relative name ("Def", "Lib\\debug.tmp", "KSM1.cor") under

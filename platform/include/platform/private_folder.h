@@ -28,8 +28,11 @@ bool TakenByAnotherUser(const std::string& path);
 // named `foreseeable` with an ending nobody can guess: made by the first
 // program that needs it and found by every other program of this user on the
 // same machine through a record in the user's own cache folder
-// ($XDG_CACHE_HOME/Brisvane, else ~/.cache/Brisvane). `foreseeable` itself
-// when no such record can be kept, for the caller to refuse as before.
+// ($XDG_CACHE_HOME/Brisvane, else ~/.cache/Brisvane). Once recorded, that
+// folder is the answer while it exists and is this user's alone, whatever
+// becomes of `foreseeable` meanwhile, so that programs started later meet
+// those started before. `foreseeable` itself when no such record can be
+// kept, for the caller to refuse as before.
 std::string UntakenPlace(const std::string& foreseeable);
 
 // True when the process at the other end of the connected Unix socket `fd`

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "platform/message.h"
 
 namespace plat::report {
@@ -62,5 +63,18 @@ std::optional<msg::Handle> ParseHideSwitch(std::string_view text, std::string_vi
                                            bool anyCase = false);
 // "/HIDE=%08x " for a child's command text.
 std::string FormatHideSwitch(msg::Handle h);
+
+// An error line as brisbc writes it: "<word> <path> <line> : <text>".
+struct ErrorLine {
+  std::string word;  // before the first blank ("Error")
+  std::string path;
+  int line = 0;
+  std::string text;  // after the colon, as it stands
+};
+// A path may hold blanks, digits and colons: one of `known` (the build's
+// sources) that follows the word is taken whole; otherwise the path ends at
+// the first " <digits> :" after the word. Nullopt when neither is there or
+// the path is empty.
+std::optional<ErrorLine> SplitErrorLine(std::string_view line, const std::vector<std::string>& known = {});
 
 }  // namespace plat::report

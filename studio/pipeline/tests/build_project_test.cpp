@@ -340,12 +340,14 @@ TEST_F(BuildProjectTest, RefusedPathsAndNamesStopBeforeAnyFileIsWritten) {
     EXPECT_TRUE(p->GetCompilerCFile().isEmpty());
     EXPECT_EQ(plat::testing::EntryCount(Path("tmp")), 0u);
   }
-  {  // An option file path with a line feed.
+  // Option file paths the make file cannot hold: with a line feed, and one the builder would read as a rule.
+  for (const auto& [name, shown] : {std::pair{"x\n.OPT", "x\\n.OPT"}, std::pair{"x : y.OPT", "x : y.OPT"}}) {
+    SCOPED_TRACE(shown);
     auto p = NewProject();
     ASSERT_TRUE(PrepareBuild(*p));
-    p->SetOptionFileName(QPath("prog/Bin/x\n.OPT"));
+    p->SetOptionFileName(QPath(std::string("prog/Bin/") + name));
     EXPECT_FALSE(p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK"))));
-    EXPECT_TRUE(p->LastError().contains(QStringLiteral("x\\n.OPT"))) << p->LastError().toStdString();
+    EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(shown))) << p->LastError().toStdString();
     EXPECT_FALSE(Exists("tmp/~~$$frame1.MAK"));
     EXPECT_FALSE(Exists("tmp/~C1"));
   }
@@ -377,26 +379,31 @@ TEST_F(BuildProjectTest, RefusedPathsAndNamesStopBeforeAnyFileIsWritten) {
   }
 }
 
-// brisbc takes its values as written and the make file's targets are not
-// unquoted: a path they would cut or take for another file stops the run
-// before brisbc starts, with the path named (the folder "dir " beside a file "dir").
+// brisbc takes its values as written and the make file's builder takes any
+// line holding " : " for a rule: a path they would cut or misread stops the
+// run before brisbc starts, with the path named and why (the folder "dir "
+// beside a file "dir"; a program folder whose option file the make file names).
 TEST_F(BuildProjectTest, PathsTheToolsWouldCutStopTheRunBeforeBrisbc) {
   struct Case {
     const char* what;
     std::string source;  // beside src/
     std::string tmp;     // the temporary folder
-    std::string programFolder = "prog/";
+    std::string programFolder;
     const char* named;   // in the refusal
-    bool atMakeFile = false;
+    const char* why;     // in the refusal
   };
-  fs::create_symlink(Path("prog"), Path("pro;g"));
+  for (const char* name : {"pro;g", "pro : g", "pro\"g"}) fs::create_symlink(Path("prog"), Path(name));
+  constexpr char kBlankSlash[] = "a blank before a '/'";
+  constexpr char kRuleMark[] = "\" : \", which the builder would read as a rule";
   const Case cases[] = {
-      {"a folder ending in a blank", "dir /ServoSweep.brb", "tmp", "prog/", "dir /ServoSweep.brb"},
-      {"a file ending in a blank", "x.brb ", "tmp", "prog/", "x.brb "},
-      {"a blank and a slash inside a name", "a\t/b.brb", "tmp", "prog/", "a\t/b.brb"},
-      {"a temporary folder with a blank before a slash", "blink.brb", "t /mp", "prog/", "t /mp"},
-      {"a program folder with a ';'", "blink.brb", "tmp", "pro;g/", "pro;g"},
-      {"a temporary folder with \" : \"", "blink.brb", "x : y", "prog/", "x : y", true},
+      {"a folder ending in a blank", "dir /ServoSweep.brb", "tmp", "prog/", "dir /ServoSweep.brb", kBlankSlash},
+      {"a file ending in a blank", "x.brb ", "tmp", "prog/", "x.brb ", "a blank at its end"},
+      {"a blank and a slash inside a name", "a\t/b.brb", "tmp", "prog/", "a\t/b.brb", kBlankSlash},
+      {"a temporary folder with a blank before a slash", "blink.brb", "t /mp", "prog/", "t /mp", kBlankSlash},
+      {"a program folder with a ';'", "blink.brb", "tmp", "pro;g/", "pro;g", "a ';'"},
+      {"a temporary folder with \" : \"", "blink.brb", "x : y", "prog/", "x : y", kRuleMark},
+      {"a program folder with \" : \"", "blink.brb", "tmp", "pro : g/", "pro : g", kRuleMark},
+      {"a program folder with a double quote", "blink.brb", "tmp", "pro\"g/", "pro\"g", "a double quote"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -410,20 +417,10 @@ TEST_F(BuildProjectTest, PathsTheToolsWouldCutStopTheRunBeforeBrisbc) {
     auto p = NewProject(s);
     p->SetMainFile(QPath("src/" + source), true, false);
     QString args;
-    const bool named = p->MakeCompilerTempNames(QPath("src/" + source), args);
-    if (!c.atMakeFile) {
-      EXPECT_FALSE(named) << args.toStdString();
-      EXPECT_EQ(plat::testing::EntryCount(Path(c.tmp)), 0u);
-    } else {
-      ASSERT_TRUE(named) << p->LastError().toStdString();
-      plat::testing::WriteBytes(p->GetFinalCFile().toStdString(), "void main() {\r\n}\r\n");
-      p->SetMainFile(p->GetFinalCFile(), false, true);
-      p->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
-      p->PrefixBinFolder();
-      EXPECT_FALSE(p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK"))));
-      EXPECT_FALSE(Exists(c.tmp + "/~~$$frame1.MAK"));
-    }
+    EXPECT_FALSE(p->MakeCompilerTempNames(QPath("src/" + source), args)) << args.toStdString();
+    EXPECT_EQ(plat::testing::EntryCount(Path(c.tmp)), 0u);
     EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(c.named))) << p->LastError().toStdString();
+    EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(c.why))) << p->LastError().toStdString();
   }
 }
 

@@ -306,6 +306,43 @@ TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
   EXPECT_EQ(SelectedLine(), 3);
 }
 
+// Compile and Build write only what the user changed: a source opened and
+// built as it is keeps its bytes (a zero byte, line feeds alone); an edit is
+// saved before the run.
+TEST_F(BuildSequenceTest, CompileAndBuildLeaveAnUneditedSourceAsItWas) {
+  const std::string program = "Dim a As Byte\r\nSub Main()\r\n    a = 1\r\nEnd Sub\r\n";
+  std::string withZero = program;
+  withZero[7] = '\0';
+  std::string lineFeeds = program;
+  for (std::size_t at; (at = lineFeeds.find('\r')) != std::string::npos;) lineFeeds.erase(at, 1);
+  const struct Case {
+    const char* name;
+    std::string bytes;
+    int command;
+  } cases[] = {
+      {"Zero", withZero, commands::kCompile},
+      {"LineFeeds", lineFeeds, commands::kCompile},
+      {"CrLf", program, commands::kCompile},
+      {"BuiltZero", withZero, commands::kBuild},
+      {"BuiltLineFeeds", lineFeeds, commands::kBuild},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = std::string("src/") + c.name + ".brb";
+    Write(source, c.bytes);
+    Build(source, c.command);
+    EXPECT_EQ(Read(source), c.bytes);
+  }
+  // Edited, the source is saved as the editor writes it.
+  Write("src/Edited.brb", lineFeeds);
+  ASSERT_TRUE(frame_->OpenDocument(QPath("src/Edited.brb")));
+  frame_->ActiveView()->EditControl()->SetCaretPosition(0);
+  QTest::keyClicks(frame_->ActiveView()->EditControl(), "' x");
+  QTest::keyClick(frame_->ActiveView()->EditControl(), Qt::Key_Return);
+  frame_->Command(commands::kCompile)->trigger();
+  EXPECT_EQ(Read("src/Edited.brb"), "' x\r\n" + program);
+}
+
 // A tool that ends without its finished report fails the command at once,
 // not after the tool wait; a tool that stays silent fails it at the wait's end;
 // a builder that reports a failure without an error line fails it with a line.
@@ -405,6 +442,38 @@ TEST_F(BuildSequenceTest, AnOptionFileForAnotherChipStopsTheBuild) {
   const QStringList lines = Build("src/" + examples.front() + ".brb");
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(lines.contains(QStringLiteral("Controller type mismatch !"))) << lines.join(u'\n').toStdString();
+}
+
+// A program folder or a temporary folder whose path the make file cannot hold
+// stops Build and Compile before brisbc starts: the pane names the path and
+// why, once, and no tool's line follows. (Each run hands TMP back as it found
+// it when the next starts, so a test sets TMP once, before its first run.)
+class FolderTheMakeFileCannotHold : public BuildSequenceTest {
+ protected:
+  void ExpectStoppedBeforeBrisbc(const std::string& named) {
+    const std::vector<std::string> examples = Examples();
+    CopyExample(examples.front());
+    const QString path = QStringLiteral("The path ") + QString::fromStdString(named);
+    const QString why = QStringLiteral(" holds \" : \", which the builder would read as a rule");
+    for (const int command : {commands::kBuild, commands::kCompile}) {
+      SCOPED_TRACE(command == commands::kBuild ? "Build" : "Compile");
+      const QStringList lines = Build("src/" + examples.front() + ".brb", command);
+      EXPECT_EQ(lines.filter(path).filter(why).size(), 1) << lines.join(u'\n').toStdString();
+      EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    }
+  }
+};
+
+TEST_F(FolderTheMakeFileCannotHold, AProgramFolderWithARuleMarkStopsTheRunBeforeBrisbc) {
+  fs::create_directory_symlink(Path("prog"), Path("pro : g"));
+  sequencer_->SetProgramFolder(QPath("pro : g/"));
+  ExpectStoppedBeforeBrisbc(Path("pro : g/"));
+}
+
+TEST_F(FolderTheMakeFileCannotHold, ATemporaryFolderWithARuleMarkStopsTheRunBeforeBrisbc) {
+  fs::create_directories(Path("t : mp"));
+  UseTmp("t : mp");
+  ExpectStoppedBeforeBrisbc(Path("t : mp/run-"));
 }
 
 // When the builder fails, Compile runs the C compiler by itself so that its

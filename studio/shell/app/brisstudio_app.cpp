@@ -46,6 +46,7 @@ bool CBrisStudioApp::CheckSingleInstance() {
   QString why;
   switch (instance_->CheckAndHandOver(commands, &why)) {
     case SingleInstance::Outcome::kHandedOver:
+      TellWhereTheFilesWent(instance_->FirstDisplay());
       return true;
     case SingleInstance::Outcome::kRefused:
       MessageBoxKind(3, QStringLiteral("BrisBASIC Studio2 cannot start: %1.").arg(why));
@@ -58,6 +59,19 @@ bool CBrisStudioApp::CheckSingleInstance() {
     if (!handed.isEmpty()) OnDDECommand(handed);
   });
   return false;
+}
+
+// A start on another display than the running IDE's would end without a
+// trace on its own: the user learns where the files went, in a box here and
+// on standard error.
+void CBrisStudioApp::TellWhereTheFilesWent(const QString& firstDisplay) const {
+  if (firstDisplay.isEmpty() || firstDisplay == ThisDisplay()) return;
+  QString text = QStringLiteral("BrisBASIC Studio2 already runs on display %1.").arg(firstDisplay);
+  for (const QString& path : paths_)
+    text += QStringLiteral("\n%1 was opened there.").arg(QFileInfo(path).absoluteFilePath());
+  if (paths_.isEmpty()) text += QStringLiteral("\nIt was brought forward there.");
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  MessageBoxKind(0, text);
 }
 
 bool CBrisStudioApp::InitInstance() {

@@ -48,6 +48,7 @@ class CBrisStudioApp : public QObject {
 
  private:
   void BringForward();
+  void TellWhereTheFilesWent(const QString& firstDisplay) const;
 
   QString commandText_;
   QStringList paths_;  // the files the command line names

@@ -1,9 +1,11 @@
 #include "app/single_instance.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "platform/message.h"
@@ -15,16 +17,29 @@ namespace {
 constexpr char kTaken = '\1';
 // The byte it answers a command with that it keeps until the user has said whether the IDE closes.
 constexpr char kHeld = '\2';
+// The byte before the name of the display the first shows its windows on (ended by a zero byte),
+// which it sends as it takes a connection.
+constexpr char kDisplayNamed = '\3';
 
 // Reads the first's answers to `count` commands: true when it took them all.
 // After a "wait" the start waits as long as the first lives: the user decides.
-bool AllTaken(QLocalSocket& socket, qsizetype count, int limit) {
+bool AllTaken(QLocalSocket& socket, qsizetype count, int limit, QString* display) {
   qsizetype taken = 0;
   bool held = false;
+  std::optional<QByteArray> name;  // while the display's name is read
   while (taken < count) {
     if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(held ? -1 : limit)) return false;
     for (const char answer : socket.readAll()) {
-      if (answer == kTaken) ++taken;
+      if (name) {
+        if (answer != '\0') {
+          name->append(answer);
+          continue;
+        }
+        if (display) *display = QString::fromUtf8(*name);
+        name.reset();
+      } else if (answer == kDisplayNamed) {
+        name.emplace();
+      } else if (answer == kTaken) ++taken;
       else if (answer == kHeld && !held) {
         held = true;
         // Said where the start was made: it may wait a while.
@@ -35,6 +50,19 @@ bool AllTaken(QLocalSocket& socket, qsizetype count, int limit) {
   return true;
 }
 }  // namespace
+
+QString ThisDisplay() {
+  QString x = qEnvironmentVariable("DISPLAY");
+  if (!x.isEmpty()) {
+    // ":1", ":1.0" and "unix:1" are one display.
+    if (x.startsWith(QStringLiteral("unix:"))) x.remove(0, 4);
+    const qsizetype colon = x.lastIndexOf(u':');
+    if (const qsizetype dot = x.indexOf(u'.', colon); colon >= 0 && dot > colon) x.truncate(dot);
+    return x;
+  }
+  const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+  return wayland.isEmpty() ? QGuiApplication::platformName() : wayland;
+}
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 SingleInstance::~SingleInstance() = default;
@@ -68,7 +96,7 @@ SingleInstance::Outcome SingleInstance::CheckAndHandOver(const QStringList& comm
       socket.write(sent);
       socket.waitForBytesWritten(limit);
       // An instance that is ending closes the connection, or never answers.
-      const bool taken = AllTaken(socket, commands.size(), limit);
+      const bool taken = AllTaken(socket, commands.size(), limit, &firstDisplay_);
       socket.disconnectFromServer();
       if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(limit);
       if (taken) return Outcome::kHandedOver;
@@ -93,6 +121,7 @@ void SingleInstance::OnNewConnection() {
       socket->deleteLater();
       continue;
     }
+    socket->write(kDisplayNamed + ThisDisplay().toUtf8() + '\0');
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, this, [this, socket] { pending_.remove(socket); });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Drain(socket); });

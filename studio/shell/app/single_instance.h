@@ -5,7 +5,9 @@
 // becomes the first itself, so no file it was asked to open is lost. While
 // the first asks whether to close, it answers "wait" and keeps the commands
 // until the user has answered: taken when the IDE stays, left to the start
-// when it closes.
+// when it closes. The first names the display it shows its windows on as it
+// takes a connection, so that a start on another display can say where its
+// files went.
 #pragma once
 #include <QByteArray>
 #include <QHash>
@@ -24,6 +26,10 @@ class QLocalSocket;
 namespace studio {
 
 inline constexpr char kInstanceLockName[] = "CheckStudio2Instance";
+
+// The display this program shows its windows on: the X display without its
+// screen number, else the Wayland display, else the platform's name.
+QString ThisDisplay();
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -50,6 +56,9 @@ class SingleInstance : public QObject {
     return CheckAndHandOver(QStringList{command}, why);
   }
 
+  // After a hand-over: the display the running instance shows its windows on (empty when it did not say).
+  const QString& FirstDisplay() const { return firstDisplay_; }
+
   // The IDE asks whether it may close: commands that come meanwhile are kept.
   void Hold();
   // It stays: the kept commands are taken (announced once control is back in the event loop).
@@ -68,6 +77,7 @@ class SingleInstance : public QObject {
   // Takes the socket's whole commands: answers and announces each.
   void Drain(QLocalSocket* socket);
   std::unique_ptr<QLocalServer> server_;
+  QString firstDisplay_;
   QHash<QLocalSocket*, QByteArray> pending_;  // bytes of a command not yet ended
   bool holding_ = false;
   QList<QPair<QPointer<QLocalSocket>, QString>> held_;  // commands kept while holding, with their starts

@@ -1,6 +1,9 @@
 // Times the editor on a long source: opening it until the visible lines are
 // drawn in colour, and each typed key until the window has been repainted.
-// Run offscreen: QT_QPA_PLATFORM=offscreen editor_bench [lines] [keys] [line typed on]
+// Run offscreen: QT_QPA_PLATFORM=offscreen editor_bench [lines] [keys] [line typed on] [its length]
+// With a length the line typed on is made that long (statements joined by
+// ":"), and the keys go to its middle. EDITOR_BENCH_NAME names the file
+// (default long.brb; a ".txt" name times the editor without BrisBASIC colours).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,6 +52,20 @@ QByteArray GenerateSource(int lines) {
   return out;
 }
 
+// The source with its 1-based line `line` replaced by statements of `bytes` bytes in all.
+QByteArray WithLongLine(const QByteArray& source, int line, qsizetype bytes) {
+  qsizetype start = 0;
+  for (int n = 1; n < line && start >= 0; ++n) start = source.indexOf('\n', start) + 1;
+  const qsizetype end = source.indexOf('\r', start);
+  if (start <= 0 || end < 0) return source;
+  QByteArray longLine;
+  longLine.reserve(bytes);
+  for (int k = 0; longLine.size() < bytes; ++k)
+    longLine += "count = count + &H1F * Abs(x" + QByteArray::number(k) + ") - 1.5 : Debug \"s\", count : ";
+  longLine.truncate(bytes);
+  return source.left(start) + longLine + source.mid(end);
+}
+
 void Settle(QWidget* view) {
   QCoreApplication::sendPostedEvents();
   QApplication::processEvents();
@@ -74,9 +91,13 @@ int main(int argc, char** argv) {
   const int lineCount = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int keyCount = argc > 2 ? std::atoi(argv[2]) : 200;
 
-  const QString path = home.filePath(QStringLiteral("long.brb"));
+  const QString path = home.filePath(QString::fromLocal8Bit(qgetenv("EDITOR_BENCH_NAME").isEmpty() ? "long.brb" : qgetenv("EDITOR_BENCH_NAME")));
+  const int typedLine = argc > 3 ? std::atoi(argv[3]) : lineCount / 2;
+  const qsizetype longLine = argc > 4 ? std::atoll(argv[4]) : 0;
+  QByteArray source = GenerateSource(lineCount);
+  if (longLine > 0) source = WithLongLine(source, typedLine, longLine);
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(GenerateSource(lineCount)) < 0) return 1;
+  if (!file.open(QIODevice::WriteOnly) || file.write(source) < 0) return 1;
   file.close();
 
   // The colours the program loads at start-up.
@@ -102,10 +123,10 @@ int main(int argc, char** argv) {
   }
 
   // Typing in the middle of the text, one key at a time.
-  const int line = argc > 3 ? std::atoi(argv[3]) : control->lines() / 2;
+  const int line = typedLine;
   control->setFocus();
   control->GoToLine(line);
-  control->SetCaretPosition(control->LineStartPosition(line - 1));
+  control->SetCaretPosition(control->LineStartPosition(line - 1) + static_cast<int>(longLine / 2));
   Settle(control->viewport());
   const QString keys = QStringLiteral("x = abs(count) + \"text ' %dec5 &hff\n");
   std::vector<qint64> times, cpuTimes;

@@ -161,4 +161,8 @@ void CCustomEdit::ClampToRange() {
 
 long CCustomEdit::GetValue() const { return ValueOfText(mode_, text()); }
 
+void ClampNumberFields(const QWidget& dialog) {
+  for (CCustomEdit* field : dialog.findChildren<CCustomEdit*>()) field->ClampToRange();
+}
+
 }  // namespace studio

@@ -53,4 +53,9 @@ class CCustomEdit : public QLineEdit {
   bool locked_ = false;
 };
 
+// Clamps every number field below `dialog` into its range. A dialog calls it
+// first thing when it accepts, whichever key or button accepts it: Return
+// presses the default button before the field sees the key's release.
+void ClampNumberFields(const QWidget& dialog);
+
 }  // namespace studio

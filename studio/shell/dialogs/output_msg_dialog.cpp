@@ -5,23 +5,16 @@
 
 #include "common/file_helpers.h"
 #include "common/string_table.h"
+#include "platform/toolreport.h"
 
 namespace studio {
 
-std::optional<SourceLine> ParseToolErrorLine(const QString& text) {
-  const qsizetype w = text.indexOf(u' ');
-  if (w < 0) return std::nullopt;
-  // The search starts past the first word so that a drive letter's colon is skipped.
-  const qsizetype colon = text.indexOf(u':', w + 3);
-  if (colon < 0) return std::nullopt;
-  const QString head = text.left(colon).trimmed();
-  const qsizetype lastSpace = head.lastIndexOf(u' ');
-  if (lastSpace <= w) return std::nullopt;
-  SourceLine s;
-  s.line = QStringView(head).mid(lastSpace + 1).toInt();
-  s.path = head.mid(w, lastSpace - w).trimmed();
-  if (s.path.isEmpty()) return std::nullopt;
-  return s;
+std::optional<SourceLine> ParseToolErrorLine(const QString& text, const QStringList& knownSources) {
+  std::vector<std::string> known;
+  for (const QString& source : knownSources) known.push_back(source.toStdString());
+  const auto parts = plat::report::SplitErrorLine(text.toStdString(), known);
+  if (!parts) return std::nullopt;
+  return SourceLine{QString::fromStdString(parts->path), parts->line};
 }
 
 COutputMsgDlg::COutputMsgDlg(QWidget* parent) : QWidget(parent), list_(new QListWidget(this)) {
@@ -41,9 +34,10 @@ void COutputMsgDlg::OnDblClkMessage() {
   // The tools' banner rows never reach the list: the collected error lines alone decide.
   if (!clicked) return;
   std::optional<SourceLine> found;
+  const QStringList sources = buildSources ? buildSources() : QStringList();
   for (const QString& line : toolErrorLines ? toolErrorLines() : QStringList())
     if (line.compare(clicked->text(), Qt::CaseInsensitive) == 0)
-      if (auto parsed = ParseToolErrorLine(line)) found = parsed;
+      if (auto parsed = ParseToolErrorLine(line, sources)) found = parsed;
   // Only a file of the current build is opened, never a path a tool made up.
   if (!found || !FileExists(found->path) || !isBuildSource || !isBuildSource(found->path)) return;
   emit OpenSourceLine(found->path, found->line);

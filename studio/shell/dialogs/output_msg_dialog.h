@@ -16,8 +16,9 @@ struct SourceLine {
   int line = 0;
 };
 
-// The path and line of a compiler error line ("Error <path> <line> : text").
-std::optional<SourceLine> ParseToolErrorLine(const QString& text);
+// The path and line of a compiler error line ("Error <path> <line> : text");
+// a path of `knownSources` that the line names is read whole.
+std::optional<SourceLine> ParseToolErrorLine(const QString& text, const QStringList& knownSources = {});
 
 class COutputMsgDlg : public QWidget {
   Q_OBJECT
@@ -25,9 +26,10 @@ class COutputMsgDlg : public QWidget {
   explicit COutputMsgDlg(QWidget* parent = nullptr);
   QListWidget* List() const { return list_; }
 
-  // The error lines of the last tool run, and whether a path is a source of
-  // the current build; both supplied by the main frame.
+  // The error lines of the last tool run, the sources of that build, and
+  // whether a path is one of them; supplied by the main frame.
   std::function<QStringList()> toolErrorLines;
+  std::function<QStringList()> buildSources;
   std::function<bool(const QString&)> isBuildSource;
 
   void OnDblClkMessage();

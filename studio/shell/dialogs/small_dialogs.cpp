@@ -108,8 +108,7 @@ CGoToDlg::CGoToDlg(int lineCount, QWidget* parent) : QDialog(parent), lineCount_
 }
 
 void CGoToDlg::accept() {
-  // Enter ends the dialog before the edit loses the focus: clamp here too.
-  edit_->ClampToRange();
+  ClampNumberFields(*this);
   line_ = static_cast<int>(edit_->GetValue());
   QDialog::accept();
 }

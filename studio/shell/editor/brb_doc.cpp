@@ -130,7 +130,21 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
   }
   modified_ = false;
   RecordOwnFileStatus(path);
+  ReportLoss(path);
   return true;
+}
+
+bool CbrbDoc::TextHoldsFileWhole() const {
+  return views_.isEmpty() || views_.first()->EditControl()->Loss().isEmpty();
+}
+
+void CbrbDoc::ReportLoss(const QString& path) {
+  if (TextHoldsFileWhole()) return;
+  services_.prompts.ShowMessage(
+      QString(),
+      QStringLiteral("The file %1 cannot be read as text without loss: %2. It is opened read-only and is not saved over.")
+          .arg(path, views_.first()->EditControl()->Loss()),
+      PromptButtons::Ok, PromptIcon::Warning);
 }
 
 bool CbrbDoc::OnSaveDocument(const QString& path) {
@@ -164,6 +178,10 @@ bool CbrbDoc::DoSave(const QString& path, const QString& proposal) {
     newName = services_.prompts.AskSaveFileName(proposal);
     if (newName.isEmpty()) return false;
   }
+  if (!TextHoldsFileWhole() && !path_.isEmpty() && QFileInfo(newName) == QFileInfo(path_)) {
+    ReportLoss(path_);
+    return false;
+  }
   if (!OnSaveDocument(newName)) return false;
   // The path changes only once the file has been written.
   SetPathName(newName);
@@ -187,7 +205,7 @@ QString OwnWritableFolder() {
 // folder is not theirs either (an installed example) the dialog starts in
 // a folder of their own.
 bool CbrbDoc::DoFileSave(const QString& proposal) {
-  if (!path_.isEmpty() && !IsReadOnlyFile(path_)) return DoSave(path_, QString());
+  if (!path_.isEmpty() && !IsReadOnlyFile(path_) && TextHoldsFileWhole()) return DoSave(path_, QString());
   QString name = proposal.isEmpty() ? (path_.isEmpty() ? ProposedName(title_) : path_) : proposal;
   const QFileInfo proposed(name);
   if (!path_.isEmpty() && !QFileInfo(proposed.absolutePath()).isWritable())
@@ -293,6 +311,7 @@ void CbrbDoc::ReloadFromFile(const QString& path) {
   // The views share one text: loading it through the first fills them all.
   if (!views_.isEmpty()) views_.first()->EditControl()->LoadFromPath(path);
   RecordOwnFileStatus();
+  ReportLoss(path);
 }
 
 }  // namespace editor

@@ -48,8 +48,13 @@ class CbrbDoc : public QObject {
   // `path` is empty) into the outputs; false when the file does not open.
   bool RecordFileStatus(std::uint8_t& attribute, std::int64_t& time, const QString& path = {}) const;
   bool RecordOwnFileStatus(const QString& path = {});
+  // False when the text could not be read from the file without loss: the
+  // file is then never written over.
+  bool TextHoldsFileWhole() const;
 
   bool SaveDocument();
+  // Takes the modified state from the views' text.
+  void SyncFromViews();
   void OnFileSave();
   void OnFileSaveAs();
   void OnFileClose();
@@ -76,13 +81,14 @@ class CbrbDoc : public QObject {
   void viewsChanged();
 
  private:
+  // Tells the user why the text does not hold the file whole, when it does not.
+  void ReportLoss(const QString& path);
   void SetTitleText(const QString& title);
   bool DoSave(const QString& path, const QString& proposal);
   // The framework's save of the document's path; `proposal` is the name the
   // Save As dialog offers when one is needed (empty: the path or the title).
   bool DoFileSave(const QString& proposal = QString());
   QString ProposedName(const QString& title) const;
-  void SyncFromViews();
 
   EditorServices services_;
   SourceDocTemplate* template_;

@@ -76,11 +76,15 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
   // source every key would cost time in proportion to the caret's place.
   // Only the notices before a change are asked for: they carry the same place
   // and kind, and the change itself is complete before anything queued runs.
+  // The control measures a changed line whole, piece by piece; with room
+  // for the pieces of a long line, only those around a change are measured again.
+  SendScintilla(SCI_SETPOSITIONCACHE, 131072UL);
   SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE |
                                                                 SC_MOD_CHANGEFOLD | SC_MOD_CHANGEMARKER));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char*, int, int, int, int, int, int, int) {
+          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+            lexer_->NoteChange(position, length, (type & SC_MOD_BEFOREINSERT) != 0);
             OnModified(position, type);
             ScheduleOutline();
           });
@@ -264,6 +268,7 @@ bool CCustomEditCtrl::LoadFromPath(const QString& path, bool* notOpened) {
   read = std::string();
   const bool readOnly = isReadOnly();
   setReadOnly(false);
+  loss_.clear();
   if (const std::optional<QByteArray> utf8 = Utf8SourceBytes(bytes)) {
     // Straight into the control: a long file is not turned to wide text and back.
     encoding_ = SourceEncoding::kUtf8;
@@ -271,9 +276,11 @@ bool CCustomEditCtrl::LoadFromPath(const QString& path, bool* notOpened) {
   } else {
     const DecodedSource decoded = DecodeSource(bytes);
     encoding_ = decoded.encoding;
+    loss_ = decoded.loss;
     ReplaceAllBytes(decoded.text.toUtf8());
   }
-  setReadOnly(readOnly);
+  // A text that does not hold the file whole is only shown.
+  setReadOnly(readOnly || !loss_.isEmpty());
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   setModified(false);
   SetCaretPosition(0);

@@ -74,6 +74,9 @@ class CCustomEditCtrl : public QsciScintilla {
 
   // The encoding the text was read in and is saved in.
   SourceEncoding Encoding() const { return encoding_; }
+  // Why the text last loaded does not hold its file whole (the control is
+  // then read-only); empty when it does.
+  const QString& Loss() const { return loss_; }
 
   // Shows the text of another control (a further window on one document).
   void ShareTextOf(CCustomEditCtrl& other);
@@ -182,6 +185,7 @@ class CCustomEditCtrl : public QsciScintilla {
   void ReplaceAllBytes(const QByteArray& utf8);
   QString WholeText() const;
   SourceEncoding encoding_ = SourceEncoding::kUtf8;
+  QString loss_;
   void ApplyColours();
   void ApplySelectionColours(bool focused);
   void OnCaretMoved();

@@ -10,23 +10,29 @@
 namespace editor {
 namespace {
 
-// Byte text of one line; Latin-1 keeps one character per byte, so word
-// bounds found in it are byte positions of the control.
-struct LineBytes {
-  int start = 0;
-  QByteArray bytes;
+// The bytes of a line around a place, read where the control keeps
+// them: at most kMostWordBytes each side, so that a word is found in the same
+// time on a line of any length. A longer word is cut, which no keyword is.
+constexpr int kMostWordBytes = 256;
+
+struct LineWindow {
+  int lineStart = 0;
+  int start = 0;  // of the window
+  QByteArrayView bytes;
 };
 
-LineBytes ReadLine(const QsciScintilla& control, int position) {
+LineWindow WindowAround(const QsciScintilla& control, int position, int before, int after) {
   auto& c = const_cast<QsciScintilla&>(control);
   const int line = static_cast<int>(c.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
-  LineBytes out;
-  out.start = static_cast<int>(c.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
-  const int end = static_cast<int>(c.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
-  out.bytes.resize(end - out.start + 1);
-  c.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, out.start, end, out.bytes.data());
-  out.bytes.resize(end - out.start);
-  return out;
+  LineWindow w;
+  w.lineStart = static_cast<int>(c.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+  const int lineEnd = static_cast<int>(c.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
+  w.start = std::max(w.lineStart, position - before);
+  const int end = std::min(lineEnd, std::max(position, w.start) + after);
+  const auto* bytes = reinterpret_cast<const char*>(
+      c.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(w.start), static_cast<long>(end - w.start)));
+  w.bytes = QByteArrayView(bytes, std::max(0, end - w.start));
+  return w;
 }
 
 // A lower-case letter by the low byte of a character, as the tables see it.
@@ -53,24 +59,21 @@ int CCustomEditCtrl::WordStyle(const QString& word) const {
 }
 
 bool CCustomEditCtrl::GetWordAt(int offset, int* start, QString* word) const {
-  const LineBytes line = ReadLine(*this, offset);
-  const QString latin = QString::fromLatin1(line.bytes);
-  const WordBounds b = FindWordBoundsIn(latin, offset - line.start, settings_.wordDelimiters);
+  const LineWindow w = WindowAround(*this, offset, kMostWordBytes, kMostWordBytes);
+  const QString latin = QString::fromLatin1(w.bytes);
+  const WordBounds b = FindWordBoundsIn(latin, offset - w.start, settings_.wordDelimiters);
   if (b.start < 0 || b.start >= b.end) return false;
-  if (start) *start = line.start + b.start;
-  if (word) *word = QString::fromUtf8(line.bytes.mid(b.start, b.end - b.start));
+  if (start) *start = w.start + b.start;
+  if (word) *word = QString::fromUtf8(w.bytes.sliced(b.start, b.end - b.start));
   return true;
 }
 
 bool CCustomEditCtrl::IsInsideString(int offset) const {
   int wordStart = -1;
   if (!GetWordAt(offset, &wordStart, nullptr)) return false;
-  const LineBytes line = ReadLine(*this, offset);
-  int quotes = 0;
-  for (int i = 0; i < line.bytes.size() && line.start + i < wordStart; ++i) {
-    if (line.bytes[i] == '"') ++quotes;
-  }
-  return quotes % 2 == 1;
+  // The quotes before the word, counted where the control keeps the line.
+  const LineWindow before = WindowAround(*this, wordStart, wordStart, 0);
+  return std::count(before.bytes.begin(), before.bytes.end(), '"') % 2 == 1;
 }
 
 void CCustomEditCtrl::OnModified(int position, int type) {
@@ -112,9 +115,8 @@ void CCustomEditCtrl::OnTextChanged(int offset) {
   const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
   if (offset > length) return;
   if (IsInsideString(offset)) return;
-  const LineBytes line = ReadLine(*this, offset);
-  const int apostrophe = static_cast<int>(line.bytes.indexOf('\''));
-  if (apostrophe >= 0 && line.start + apostrophe < offset) return;  // inside a comment
+  const LineWindow before = WindowAround(*this, offset, offset, 0);
+  if (before.bytes.contains('\'')) return;  // inside a comment
   int start = 0;
   QString word;
   if (!GetWordAt(offset, &start, &word)) return;
@@ -169,8 +171,8 @@ const CompletionMaps& CCustomEditCtrl::CompletionLists() {
 bool CCustomEditCtrl::IsCompletionWord(const QString& word) {
   completionMode_ = CompletionMode::kNone;
   const CompletionMaps& maps = CompletionLists();
-  const LineBytes line = ReadLine(*this, CaretPosition());
-  const QString text = QString::fromUtf8(line.bytes.left(1024));
+  const int lineStart = WindowAround(*this, CaretPosition(), 0, 0).lineStart;
+  const QString text = QString::fromUtf8(WindowAround(*this, lineStart, 0, 1024).bytes);
   const int blank = static_cast<int>(text.indexOf(QRegularExpression(QStringLiteral("[ \t]"))));
   const QString first = blank < 0 ? QString() : text.left(blank).trimmed();
   const QString key = word.toLower();

@@ -39,12 +39,15 @@ QString WriteFailedText(const QString& path, const QString& why) {
 
 bool RemoveReadOnly(const QString& path, QString* why) {
   struct stat st {};
-  if (Stat(path, st) && ::chmod(path.toLocal8Bit().constData(), (st.st_mode & 07777) | S_IWUSR) == 0) return true;
-  if (why) {
-    // Only the owner may change a file's mode; say so rather than the bare refusal.
-    *why = errno == EPERM && st.st_uid != ::geteuid() ? QStringLiteral("it belongs to another user")
-                                                      : QString::fromLocal8Bit(std::strerror(errno));
+  const bool found = Stat(path, st);
+  // Another user's file stays theirs: our saves never replace it, so its mode
+  // is left alone (root could change it, and the save would still be refused).
+  if (found && st.st_uid != ::geteuid()) {
+    if (why) *why = QStringLiteral("it belongs to another user");
+    return false;
   }
+  if (found && ::chmod(path.toLocal8Bit().constData(), (st.st_mode & 07777) | S_IWUSR) == 0) return true;
+  if (why) *why = QString::fromLocal8Bit(std::strerror(errno));
   return false;
 }
 

@@ -17,6 +17,7 @@ struct FileStatus {
 bool ReadFileStatus(const QString& path, FileStatus& status);
 bool IsReadOnlyFile(const QString& path);
 // Gives the owner write permission; false when that fails, `why` then saying why.
+// Another user's file is refused before anything is changed.
 bool RemoveReadOnly(const QString& path, QString* why = nullptr);
 // The message of a save that failed while writing; the file was replaced
 // whole or not at all. `why` is the file writer's reason (plat::WriteFailureReason).

@@ -48,19 +48,39 @@ std::optional<QString> DecodeUtf8(std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+bool HasWideMark(const QByteArray& bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+         static_cast<unsigned char>(bytes[1]) == 0xFE;
+}
+
+// A character of a program's text that has a unit of its own in wide text:
+// a blank, a line end or a printable ASCII character.
+bool IsTextUnit(char16_t unit) { return unit == u'\t' || unit == u'\n' || unit == u'\r' || (unit >= 0x20 && unit < 0x7F); }
+
+}  // namespace
+
 bool LooksLikeUtf16Le(const QByteArray& bytes) {
-  const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return true;
+  if (HasWideMark(bytes)) return true;
   if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
   if (!std::memchr(bytes.constData(), 0, static_cast<size_t>(bytes.size()))) return false;  // most files
-  qsizetype zeroLow = 0, zeroHigh = 0;
-  for (qsizetype i = 0; i < bytes.size(); i += 2) {
-    if (byte(i) == 0) ++zeroLow;
-    if (byte(i + 1) == 0) ++zeroHigh;
+  // Without the mark only text that cannot be anything else is wide: at least
+  // half its units are ASCII text (which narrow text would show as a zero in
+  // every other byte), no unit is zero and every surrogate has its pair.
+  qsizetype text = 0;
+  const qsizetype units = bytes.size() / 2;
+  bool highSurrogate = false;
+  for (qsizetype i = 0; i < units; ++i) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                            (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    if (unit == 0) return false;
+    const bool high = unit >= 0xD800 && unit < 0xDC00, low = unit >= 0xDC00 && unit < 0xE000;
+    if (low != highSurrogate) return false;
+    highSurrogate = high;
+    if (IsTextUnit(unit)) ++text;
   }
-  // Latin text in UTF-16 LE has its zeros in the high bytes; anything else
-  // (narrow text, big-endian text) does not.
-  return zeroHigh > 0 && zeroLow * 4 <= zeroHigh;
+  return !highSurrogate && text * 2 >= units;
 }
 
 static QString NormaliseLineEnds(QString text) {
@@ -72,22 +92,28 @@ static QString NormaliseLineEnds(QString text) {
 DecodedSource DecodeSource(const QByteArray& bytes) {
   if (bytes.isEmpty()) return {};
   if (LooksLikeUtf16Le(bytes)) {
-    qsizetype skip = (static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                      static_cast<unsigned char>(bytes[1]) == 0xFE) ? 2 : 0;
+    const qsizetype skip = HasWideMark(bytes) ? 2 : 0;
     std::u16string wide;
     wide.reserve(static_cast<size_t>((bytes.size() - skip) / 2));
     for (qsizetype i = skip; i + 1 < bytes.size(); i += 2) {
       wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
+    // The editor keeps its text in UTF-8: a surrogate without its pair has no
+    // character there, and an odd last byte is no unit at all.
+    QString loss;
+    if ((bytes.size() - skip) % 2 != 0)
+      loss = QStringLiteral("its wide text ends in the middle of a character");
+    else if (!QString::fromStdU16String(wide).isValidUtf16())
+      loss = QStringLiteral("its wide text holds a half of a character pair without the other half");
     // Written back in the 8-bit code page without the mark, as every source.
-    return {NormaliseLineEnds(QString::fromStdU16String(wide)), SourceEncoding::kWindows1252};
+    return {NormaliseLineEnds(QString::fromStdU16String(wide)), SourceEncoding::kWindows1252, loss};
   }
   std::string_view narrow(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (narrow.starts_with("\xEF\xBB\xBF")) narrow.remove_prefix(3);
   std::optional<QString> text = DecodeUtf8(narrow);
-  if (!text) return {NormaliseLineEnds(FromWindows1252(narrow)), SourceEncoding::kWindows1252};
-  return {NormaliseLineEnds(std::move(*text)), SourceEncoding::kUtf8};
+  if (!text) return {NormaliseLineEnds(FromWindows1252(narrow)), SourceEncoding::kWindows1252, {}};
+  return {NormaliseLineEnds(std::move(*text)), SourceEncoding::kUtf8, {}};
 }
 
 std::optional<QByteArray> Utf8SourceBytes(const QByteArray& bytes) {

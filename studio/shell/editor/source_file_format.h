@@ -16,12 +16,15 @@ enum class SourceEncoding {
 struct DecodedSource {
   QString text;
   SourceEncoding encoding = SourceEncoding::kUtf8;
+  // Why the text does not hold the file whole; empty when it does. Such a
+  // file is shown, never written over.
+  QString loss;
 };
 
-// True when the bytes read as UTF-16 little-endian text: a byte-order mark,
-// or an even length whose zero bytes sit in the high bytes of the units.
-// Text without zero bytes is never taken for UTF-16, so narrow text of any
-// kind is never misread as wide.
+// True when the bytes are UTF-16 little-endian text: they begin with its
+// byte-order mark, or they can be nothing else (at least half the units are
+// ASCII text, none is zero, every surrogate is paired). A zero byte here and
+// there leaves a narrow file narrow.
 bool LooksLikeUtf16Le(const QByteArray& bytes);
 
 // Far beyond any program for these chips: a larger file is no source and is

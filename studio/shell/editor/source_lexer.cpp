@@ -88,6 +88,31 @@ int FindIn(const QByteArray& bytes, const QByteArray& piece, int from, int limit
 // whose styles a change made stale. Only those lines are styled: the line
 // state of each line tells which whole-text block, if any, runs on into the
 // next, so styling can start at any line.
+void SourceLexer::NoteChange(int position, int length, bool inserted) {
+  if (inserted) {
+    changedEnd_ = changedEnd_ < 0 ? position + length
+                                  : std::max(position <= changedEnd_ ? changedEnd_ + length : changedEnd_, position + length);
+  } else {
+    changedEnd_ = changedEnd_ < 0 ? position
+                                  : std::max(position, position < changedEnd_ ? std::max(position, changedEnd_ - length)
+                                                                              : changedEnd_);
+  }
+}
+
+// A place on a long line where styling may begin again: just after a blank
+// that is plain text, so no word, block or link runs over it. Looked for at
+// most kMostRestyled bytes before `position`; -1 when there is none.
+int SourceLexer::ResumePoint(int position, int lineStart) const {
+  QsciScintilla* ed = editor();
+  for (int p = position; p > lineStart && position - p < kMostRestyled; --p) {
+    const auto c = static_cast<char>(ed->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(p - 1)));
+    if ((c == ' ' || c == '\t') &&
+        ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p - 1)) == kPlainStyle)
+      return p;
+  }
+  return -1;
+}
+
 void SourceLexer::styleText(int start, int end) {
   QsciScintilla* ed = editor();
   if (!ed) return;
@@ -101,10 +126,36 @@ void SourceLexer::styleText(int start, int end) {
   const int lastLine = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
   const int lineCount = send(QsciScintillaBase::SCI_GETLINECOUNT);
   // Whole lines: a word or a link is never cut at the end of the range.
-  start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+  const int firstLineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
   end = lastLine + 1 < lineCount ? send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1))
                                  : length;
-  const int size = end - start;
+  // On a long line only the stretch around the change is styled again: it
+  // begins after a plain blank before it, and it ends at a plain blank after
+  // the change that was plain before too, from where the old styles hold.
+  // Styling asked for without a change (new colour blocks) does the whole range.
+  const int changed = std::max(start, changedEnd_);
+  const bool bounded = changedEnd_ >= 0 && end - changed > 2 * kMostRestyled;
+  changedEnd_ = -1;
+  // The control asks from the start of the line; what precedes its first
+  // unstyled place is styled already.
+  const int from = std::max(start, send(QsciScintillaBase::SCI_GETENDSTYLED));
+  const int resume = from - firstLineStart > kMostRestyled ? ResumePoint(from, firstLineStart) : -1;
+  StyleRange(resume >= 0 ? resume : firstLineStart, resume >= 0 ? -1 : firstLine, firstLine, lastLine, end,
+             bounded ? changed : -1);
+}
+
+// Styles [start, end); `carryLine` is the line whose state opens the range
+// (-1 when the range begins inside a line). With `keepFrom` the styles are
+// computed only up to kMostRestyled bytes past it and end at the first place
+// past it where old and new styles meet; the rest keeps its styles.
+void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLine, int end, int keepFrom) {
+  QsciScintilla* ed = editor();
+  const auto send = [ed](unsigned int message, unsigned long w = 0, long l = 0) {
+    return static_cast<int>(ed->SendScintilla(message, w, l));
+  };
+  const int fullEnd = end;
+  if (keepFrom >= 0) end = std::min(end, keepFrom + kMostRestyled);
+  int size = end - start;
   if (size <= 0) return;
   QByteArray bytes(size + 1, '\0');
   ed->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, start, end, bytes.data());
@@ -113,8 +164,8 @@ void SourceLexer::styleText(int start, int end) {
   QByteArray styles(size, static_cast<char>(kPlainStyle));
   // Line states are kept only while some block may run over a line end.
   const bool carried = std::any_of(blocks_.begin(), blocks_.end(), [](const ColourBlock& b) { return b.wholeText; });
-  int open = carried && firstLine > 0
-                 ? send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(firstLine - 1)) - 1
+  int open = carried && carryLine > 0
+                 ? send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(carryLine - 1)) - 1
                  : -1;
   if (open >= blocks_.size()) open = -1;
   const auto mark = [&styles](int from, int to, int style) {
@@ -160,7 +211,8 @@ void SourceLexer::styleText(int start, int end) {
       i = std::max(to, i + 1);
     }
     const int state = open + 1;
-    if (carried && send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(line)) != state) {
+    // A line cut short by the bounded stretch keeps its state.
+    if (carried && lineFeed < size && send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(line)) != state) {
       send(QsciScintillaBase::SCI_SETLINESTATE, static_cast<unsigned long>(line), state);
     }
     lineStart = next;
@@ -203,6 +255,20 @@ void SourceLexer::styleText(int start, int end) {
     }
   }
 
+  if (keepFrom >= 0) {
+    int meet = -1;
+    for (int i = std::max(1, keepFrom - start + 1); i < size && meet < 0; ++i) {
+      if ((bytes[i - 1] == ' ' || bytes[i - 1] == '\t') && styles[i - 1] == kPlainStyle &&
+          send(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(start + i - 1)) == kPlainStyle)
+        meet = i;
+    }
+    if (meet < 0) {
+      StyleRange(start, carryLine, firstLine, lastLine, fullEnd, -1);  // the change reaches further
+      return;
+    }
+    size = meet;
+  }
+  lastStyled_ = size;
   startStyling(start);
   int runStart = 0;
   for (int i = 1; i <= size; ++i) {
@@ -211,6 +277,8 @@ void SourceLexer::styleText(int start, int end) {
       runStart = i;
     }
   }
+  // The old styles past the stretch are the text's styles still.
+  if (keepFrom >= 0) startStyling(fullEnd);
   if (linesStyled_) linesStyled_(firstLine, lastLine);
 }
 

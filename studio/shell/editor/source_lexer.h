@@ -39,8 +39,20 @@ class SourceLexer : public QsciLexerCustom {
   const char* language() const override;
   QString description(int style) const override;
   void styleText(int start, int end) override;
+  // Told of each insertion and deletion before it happens, so that styling
+  // again knows where the changed text ends.
+  void NoteChange(int position, int length, bool inserted);
+  // How far a long line is styled again around a change, at most.
+  static constexpr int kMostRestyled = 4096;
+  // How many bytes the last styling wrote styles for.
+  int LastStyledBytes() const { return lastStyled_; }
 
  private:
+  int ResumePoint(int position, int lineStart) const;
+  void StyleRange(int start, int carryLine, int firstLine, int lastLine, int end, int keepFrom);
+
+  int changedEnd_ = -1;
+  int lastStyled_ = 0;  // where the text changed since the last styling ends; -1 when unchanged
   QList<ColourBlock> blocks_;
   QList<QByteArray> starts_;
   QList<QByteArray> ends_;

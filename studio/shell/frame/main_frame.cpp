@@ -1,12 +1,15 @@
 #include "frame/main_frame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "function_list.h"
 #include "keyword_tables.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QShowEvent>
+#include <QWindow>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
@@ -131,6 +134,14 @@ CMainFrame::CMainFrame(QWidget* parent)
   const QByteArray state = QByteArray::fromBase64(
       store.GetString(kWorkspaceSection, kFrameStateValue).toLatin1());
   if (!state.isEmpty()) restoreState(state);
+  // A floating pane shown before the frame is on the screen would be placed
+  // behind it, the frame not yet being a window it can stay in front of: it
+  // is shown once the frame is exposed.
+  for (QDockWidget* dock : panes_) {
+    if (!dock->isFloating() || dock->isHidden()) continue;
+    dock->hide();
+    floatingAtStart_ << dock;
+  }
 
   created_ = true;
   setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -324,6 +335,7 @@ void CMainFrame::CreatePanes() {
 
   COutputMsgDlg* list = output_->MessageList();
   list->toolErrorLines = [this] { return toolErrorLines; };
+  list->buildSources = [this] { return buildSources; };
   list->isBuildSource = [this](const QString& path) {
     const QString full = QFileInfo(path).absoluteFilePath();
     for (const QString& s : buildSources)
@@ -587,6 +599,13 @@ void CMainFrame::PlaceDocument(QMdiSubWindow* window) {
     return;
   }
   if (window->isVisible() && !window->isMaximized() && window->property("placed").toBool()) return;
+  if (!isVisible()) {
+    // The area has no size of its own before the frame shows (start-up opens
+    // the files named first): the window is placed once the frame is shown.
+    window->setProperty("placed", false);
+    window->showNormal();
+    return;
+  }
   // Two thirds of the area, each next window a step further down and right.
   const QSize area = window->mdiArea()->viewport()->size();
   const QSize size(std::min(area.width(), std::max(400, area.width() * 2 / 3)),
@@ -661,6 +680,12 @@ void CMainFrame::WriteState() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    windowHandle()->removeEventFilter(this);
+    for (QDockWidget* dock : std::exchange(floatingAtStart_, {}))
+      if (dock) dock->show();
+    return QMainWindow::eventFilter(watched, event);
+  }
   // A window is hidden for a moment while the MDI mode changes: the menus follow it back.
   if (event->type() == QEvent::Hide || event->type() == QEvent::Show) {
     UpdateMenuBar();
@@ -669,8 +694,25 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!floatingAtStart_.isEmpty() && windowHandle()) windowHandle()->installEventFilter(this);
+  if (event->spontaneous() || tabbedMdi_) return;
+  // The layout has given the area its size by the time the event loop is back.
+  QTimer::singleShot(0, this, [this] {
+    if (tabbedMdi_) return;
+    for (QMdiSubWindow* window : mdi_->subWindowList())
+      if (!window->isHidden() && !window->property("placed").toBool()) PlaceDocument(window);
+  });
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
   emit CloseAsked();
+  if (const WorkOnClose work = workOnClose ? workOnClose() : WorkOnClose::kNone; work != WorkOnClose::kNone) {
+    event->ignore();
+    if (work == WorkOnClose::kKeepOpen) emit CloseRefused();
+    return;
+  }
   if (saveAllModified && !saveAllModified()) {
     event->ignore();
     emit CloseRefused();

@@ -4,6 +4,7 @@
 #pragma once
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -106,6 +107,15 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // Asked before the frame closes; false keeps the program open.
   std::function<bool()> saveAllModified;
 
+  // What a Compile or Build under way answers when the frame is to close.
+  enum class WorkOnClose {
+    kNone,      // nothing runs: the close goes on
+    kKeepOpen,  // the user keeps the program open, the work goes on
+    kWaiting,   // the close waits: for the user's answer, or for the work to stop, which then closes the frame
+  };
+  // Asked first whenever the frame is to close.
+  std::function<WorkOnClose()> workOnClose;
+
   // Stops the debug terminal's worker, when one runs, so that the USB device is free.
   std::function<void()> stopDebugWorker;
 
@@ -159,6 +169,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   void Closed();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -223,6 +234,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool documentMenuShown_ = false;
   QHash<int, QToolBar*> toolBars_;
   QHash<int, QDockWidget*> panes_;
+  // Floating panes of the saved layout, shown once the frame is on the screen.
+  QList<QPointer<QDockWidget>> floatingAtStart_;
   COutputWnd* output_ = nullptr;
   QTimer* timer_ = nullptr;
   RecentFileList recentFiles_;

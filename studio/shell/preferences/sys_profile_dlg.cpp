@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/file_helpers.h"
+#include "controls/custom_edit.h"
 #include "common/message_box.h"
 #include "common/prompts.h"
 #include "common/string_table.h"
@@ -84,6 +85,7 @@ QString CSysProfileDlg::SettingsFilePath(const QString& chosen) {
 }
 
 void CSysProfileDlg::OnClickOk() {
+  ClampNumberFields(*this);
   editor_->SaveSettings();
   font_->SaveSettings();
   colour_->SaveSettings();
@@ -120,6 +122,7 @@ void CSysProfileDlg::OnSave() {
   const QString chosen = CurrentPrompts().AskFileName(request);
   if (chosen.isEmpty()) return;
   const QString path = SettingsFilePath(chosen);
+  ClampNumberFields(*this);
   // The user agreed to replace the file: what is saved is the new file alone.
   // It is put together aside and then replaces the old one whole, so that a
   // failed write leaves the old file as it was (with its mode and links).

@@ -28,6 +28,7 @@ constexpr Point kFindNextRow{295, 54};  // the second entry's text
 constexpr Point kReset{357, 368};
 constexpr Point kHelpStatementsLink{106, 66};  // "Statements" in the help page's contents
 constexpr Point kTabSizeField{245, 297};       // Preference Setup's Tab Size field, from the dialog's corner
+constexpr Point kTerminalTab{252, 24};         // and its Terminal Window tab
 constexpr char kEditDefault[] =
     "57636,57640,57641,32782,32784,0,32799,32798,32915,32919,0,32770,0,32775,32949,32802,32838,32832,32835,0,32829,"
     "57651,57652,57650";
@@ -47,6 +48,18 @@ class DialogsDesktopTest : public ::testing::Test {
     ASSERT_TRUE(session_.Activate(frame_));
   }
   std::string Settings() const { return ReadFile(session_.Root() + "config/Brisvane/BrisBASIC Studio2.ini"); }
+  // Tools > Preference... from the frame's keys; the dialog, active, or none (with a shot).
+  std::optional<WindowId> OpenPreferenceSetup() {
+    if (!session_.Activate(frame_) || !session_.Key("alt+t") || !session_.Key("Down") || !session_.Key("Return"))
+      return std::nullopt;
+    const std::optional<WindowId> dialog = session_.WaitForWindow("^Preference Setup$", kWindowLimit);
+    if (!dialog) {
+      session_.Screenshot("preference_none");
+      return std::nullopt;
+    }
+    if (!session_.Activate(*dialog)) return std::nullopt;
+    return dialog;
+  }
 
   DesktopSession session_{{DESKTOP_SHOTS}};
   std::string source_;
@@ -158,13 +171,8 @@ TEST_F(DialogsDesktopTest, ReturnInPreferenceSetupIsOk) {
   for (const char* place : {"opened", "tab_size_field"}) {
     SCOPED_TRACE(place);
     const std::size_t before = Settings().find("Max Line=");
-    ASSERT_TRUE(session_.Activate(frame_));
-    ASSERT_TRUE(session_.Key("alt+t"));
-    ASSERT_TRUE(session_.Key("Down"));
-    ASSERT_TRUE(session_.Key("Return"));  // "Preference..."
-    const std::optional<WindowId> dialog = session_.WaitForWindow("^Preference Setup$", kWindowLimit);
-    ASSERT_TRUE(dialog) << session_.Screenshot("preference_none");
-    ASSERT_TRUE(session_.Activate(*dialog));
+    const std::optional<WindowId> dialog = OpenPreferenceSetup();
+    ASSERT_TRUE(dialog);
     if (std::string(place) == "tab_size_field") ASSERT_TRUE(session_.Click(*dialog, kTabSizeField.x, kTabSizeField.y));
     session_.Screenshot(std::string("preference_return_") + place);
     ASSERT_TRUE(session_.Key("Return"));
@@ -172,6 +180,44 @@ TEST_F(DialogsDesktopTest, ReturnInPreferenceSetupIsOk) {
         << session_.Screenshot(std::string("preference_stays_") + place);
     if (before == std::string::npos) EXPECT_TRUE(WaitUntil([&] { return Settings().find("Max Line=10000") != std::string::npos; }, 10s)) << Settings();
     session_.Key("Escape");  // a dialog that stayed
+  }
+}
+
+// A number typed past its field's range and ended with Return is kept at the
+// range's end: Return presses OK on its way down, before the field sees it come up.
+TEST_F(DialogsDesktopTest, ReturnAfterANumberPastItsRangeStoresTheRangesEnd) {
+  const struct Case {
+    const char* name;
+    bool terminalPage;  // the field is the first of the Terminal Window page, else Tab Size
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"max_line_50", true, "50", "Max Line=100\n"},
+      {"tab_size_99", false, "99", "Tab Size=10\n"},
+      {"tab_size_0", false, "0", "Tab Size=1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<WindowId> dialog = OpenPreferenceSetup();
+    ASSERT_TRUE(dialog);
+    if (c.terminalPage) {
+      ASSERT_TRUE(session_.Click(*dialog, kTerminalTab.x, kTerminalTab.y));
+      ASSERT_TRUE(session_.Key("Tab"));
+    } else {
+      ASSERT_TRUE(session_.Click(*dialog, kTabSizeField.x, kTabSizeField.y));
+    }
+    ASSERT_TRUE(session_.Key("ctrl+a"));
+    ASSERT_TRUE(session_.Type(c.typed));
+    session_.Screenshot(std::string("preference_typed_") + c.name);
+    ASSERT_TRUE(session_.Key("Return"));
+    EXPECT_TRUE(session_.WaitForNoWindow("^Preference Setup$", kWindowLimit))
+        << session_.Screenshot(std::string("preference_stays_") + c.name);
+    const auto stored = [&] {
+      std::string settings = Settings();
+      std::erase(settings, '\r');
+      return settings.find(c.stored) != std::string::npos;
+    };
+    EXPECT_TRUE(WaitUntil(stored, 10s)) << Settings();
   }
 }
 

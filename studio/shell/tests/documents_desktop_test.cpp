@@ -3,7 +3,10 @@
 // several files on the command line, and files dropped on the IDE's windows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "desktop_session.h"
@@ -149,6 +152,42 @@ TEST_F(DocumentsDesktopTest, ADroppedFileOpensWhereverItIsDropped) {
     session_.Screenshot(std::string("dropped_on_") + place.name);
     TypeAndSave(frame, dropped, std::string("' dropped on ") + place.name);
   }
+}
+
+// The user's IDE already runs on another display: a start here hands it the
+// file, says where the file went (in a box here and on standard error), and ends.
+TEST_F(DocumentsDesktopTest, AStartOnAnotherDisplayTellsWhereTheFileWent) {
+  // The other display: an X server of its own on a number it picks and writes out.
+  ASSERT_GT(session_.Start("other-display", {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"}),
+            0);
+  std::string display;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::istringstream lines(ReadFile(session_.LogOf("other-display")));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
+    return !display.empty();
+  }, kWindowLimit)) << ReadFile(session_.LogOf("other-display"));
+  const pid_t first =
+      session_.Start("first", {"env", "DISPLAY=" + display, std::string(STAGE_DIR) + "/BrisStudio2"});
+  ASSERT_GT(first, 0);
+  // The first serves later starts once its instance lock is there.
+  const std::string lock = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/brisvane/CheckStudio2Instance";
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(lock); }, kStartLimit)) << ReadFile(session_.LogOf("first"));
+
+  const std::string path = Source("elsewhere.brb");
+  const pid_t second = session_.Start("second", {std::string(STAGE_DIR) + "/BrisStudio2", path});
+  ASSERT_GT(second, 0);
+  const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+  ASSERT_TRUE(box) << "the start said nothing here: " << ReadFile(session_.LogOf("second"));
+  session_.Screenshot("second-start-other-display");
+  EXPECT_TRUE(session_.FindWindows(kFrameTitle).empty());  // no second IDE here
+  ASSERT_TRUE(session_.Activate(*box));
+  ASSERT_TRUE(session_.Key("Return"));
+  EXPECT_EQ(session_.WaitForExit(second, kWindowLimit), 0);
+  const std::string said = ReadFile(session_.LogOf("second"));
+  EXPECT_NE(said.find("already runs on display " + display + "."), std::string::npos) << said;
+  EXPECT_NE(said.find(path + " was opened there."), std::string::npos) << said;
+  EXPECT_TRUE(session_.Running(first));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // registers in the user's data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,10 @@ constexpr struct {
   int x, y;
 } kHomeFolder{60, 152};
 constexpr Geometry kFirstFileRow{10, 381, 150, 12};
+// The float button in the Output pane's title bar, docked at the bottom of a fresh start's frame.
+constexpr struct {
+  int x, y;
+} kOutputFloatButton{1001, 589};
 
 // The session's data folder for the programs it starts; the run's own comes back afterwards.
 class DataHome {
@@ -151,6 +156,46 @@ TEST(FrameDesktopTest, TheNumPaneFollowsTheServersNumLock) {
   session.Screenshot("num_lock_on");
   ASSERT_TRUE(session.Key("Num_Lock"));
   EXPECT_TRUE(WaitUntil([&] { return !shown(); }, 10s)) << session.Screenshot("num_lock_stays");
+  EXPECT_TRUE(session.Running(ide));
+}
+
+// The Output pane that the user floated comes back floating after a restart,
+// in front of the frame (with its title and Clear button) before any output,
+// and stays in front when the frame is clicked.
+TEST(FrameDesktopTest, AFloatedOutputPaneComesBackInFrontOfTheFrame) {
+  DesktopSession session({DESKTOP_SHOTS});
+  ASSERT_TRUE(session.Ready()) << session.Error();
+  const auto start = [&](const std::string& name) -> std::pair<pid_t, WindowId> {
+    const pid_t ide = session.Start(name, {std::string(STAGE_DIR) + "/BrisStudio2"});
+    EXPECT_GT(ide, 0);
+    const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
+    EXPECT_TRUE(frame) << ReadFile(session.LogOf(name));
+    return {ide, frame.value_or(0)};
+  };
+  const auto above = [&](WindowId upper, WindowId lower) {
+    const std::vector<WindowId> order = session.StackingOrder();
+    const auto u = std::find(order.begin(), order.end(), upper), l = std::find(order.begin(), order.end(), lower);
+    return u != order.end() && l != order.end() && u > l;
+  };
+  {
+    const auto [ide, frame] = start("first");
+    ASSERT_NE(frame, 0u);
+    ASSERT_TRUE(session.Activate(frame));
+    ASSERT_TRUE(session.Click(frame, kOutputFloatButton.x, kOutputFloatButton.y));
+    ASSERT_TRUE(session.WaitForWindow("^Output Window$", 10s)) << session.Screenshot("output-not-floated");
+    ASSERT_TRUE(session.Activate(frame));
+    ASSERT_TRUE(session.Key("alt+F4"));
+    ASSERT_EQ(session.WaitForExit(ide, 20s), 0);
+  }
+  const auto [ide, frame] = start("second");
+  ASSERT_NE(frame, 0u);
+  const std::optional<WindowId> pane = session.WaitForWindow("^Output Window$", 10s);
+  ASSERT_TRUE(pane) << session.Screenshot("output-not-restored");
+  EXPECT_TRUE(WaitUntil([&] { return above(*pane, frame); }, 10s)) << session.Screenshot("output-behind-frame");
+  session.Screenshot("output-floated-restored");
+  ASSERT_TRUE(session.Click(frame, 500, 300));
+  EXPECT_TRUE(WaitUntil([&] { return session.ActiveWindow() == frame; }, 10s));
+  EXPECT_TRUE(above(*pane, frame)) << session.Screenshot("output-behind-clicked-frame");
   EXPECT_TRUE(session.Running(ide));
 }
 

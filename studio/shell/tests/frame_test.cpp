@@ -250,6 +250,26 @@ TEST_F(FrameTest, TabbedMdiSettingIsReadAndWrittenBack) {
   EXPECT_EQ(CProfileStore().GetInt("Font", "lfHeight", 0), -16);
 }
 
+// As at start-up: the files open before the frame is shown, so before the
+// area has its size. Each window takes two thirds of the area once it has one.
+TEST_F(FrameTest, WindowsOpenedBeforeTheFrameShowsTakeTwoThirdsOfTheArea) {
+  CProfileStore().WriteInt("Preference", "Tabbed MDI", 0);
+  QTemporaryDir dir;
+  CMainFrame frame;
+  QList<QMdiSubWindow*> windows;
+  for (const char* name : {"a.brb", "b.brb"})
+    windows << qobject_cast<QMdiSubWindow*>(frame.OpenDocument(MakeSource(dir, name)));
+  frame.show();
+  const QRect area = frame.MdiArea()->viewport()->rect();
+  const auto twoThirds = [&](QMdiSubWindow* w) {
+    return w->width() >= area.width() * 2 / 3 && w->height() >= area.height() * 2 / 3 && area.contains(w->geometry());
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return twoThirds(windows[0]); }, 5000))
+      << windows[0]->width() << "x" << windows[0]->height() << " in " << area.width() << "x" << area.height();
+  EXPECT_TRUE(twoThirds(windows[1]));
+  EXPECT_NE(windows[1]->pos(), windows[0]->pos());  // each next one a step further
+}
+
 TEST_F(FrameTest, PanesMovedBeforeClosingComeBackOnReopening) {
   {
     CMainFrame frame;
@@ -328,6 +348,7 @@ TEST(OutputPane, ErrorLinesGiveTheirPathAndLine) {
       {"Error /home/u/prog.brb 12 : Undefined variable", true, "/home/u/prog.brb", 12},
       {"Error /home/u/my prog.brb 7 : ';' expected but 'x' found", true, "/home/u/my prog.brb", 7},
       {"Error C:\\src\\a.brb 3 : text", true, "C:\\src\\a.brb", 3},
+      {"Error /home/u/robots 10:30/Blink.brb 12 : ':' expected", true, "/home/u/robots 10:30/Blink.brb", 12},
       {"Error /a.brb 9 without a colon", false, "", 0},
       {"Error", false, "", 0},
       {"Error /a.brb : no line number", false, "", 0},
@@ -393,6 +414,16 @@ TEST_F(FrameTest, DoubleClickOpensOnlyASourceOfTheBuildAtItsLine) {
   opened.clear();
   doubleClick(3);
   EXPECT_TRUE(opened.isEmpty());
+
+  // A folder whose name holds " <digits> : ": the build's own source is read whole.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("at 7 : 30"));
+  const QString odd = test::WriteFile(dir, "at 7 : 30/prog.brb", text);
+  frame.toolErrorLines = {"Error " + odd + " 5 : Undefined variable"};
+  frame.buildSources = {odd};
+  list->item(3)->setText(frame.toolErrorLines.first());
+  doubleClick(3);
+  EXPECT_EQ(opened, QStringList{odd});
+  EXPECT_EQ(selectedLine(), (std::vector<int>{4, 0, 4, 7}));  // "PRINT 5"
 }
 
 // Checks or clears the dialog's entry of a command.

@@ -14,9 +14,14 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 #include "app/brisstudio_app.h"
+#include "controls/custom_edit.h"
+#include "dialogs/small_dialogs.h"
 #include "editor/brb_doc.h"
 #include "editor/brb_view.h"
 #include "editor/custom_edit_ctrl.h"
@@ -300,6 +305,82 @@ TEST_F(PreferencesTest, SaveKeepsTheModeAndTheLink) {
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Whatever accepts a dialog (Return in a number field, which presses the
+// default button, or a click on OK; Save for the fields a settings file
+// holds), what it keeps of a number is inside the field's range. Every
+// number field of every dialog is a row: a field the table misses fails.
+TEST_F(PreferencesTest, EveryNumberFieldIsClampedBeforeItsDialogAccepts) {
+  QTemporaryDir dir;
+  enum class Accept { kReturn, kOk, kSaveFile };
+  struct Field {
+    int id;
+    const char* key;  // the setting the dialog stores it as
+    int min, max;
+  };
+  struct Dialog {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> open;
+    std::vector<Field> fields;
+    std::function<int(QDialog&, const Field&, Accept)> kept;
+  };
+  const auto preference = [&](QDialog&, const Field& f, Accept how) {
+    const QString section = QString::fromUtf8(f.key).section(u'/', 0, 0);
+    const QString name = QString::fromUtf8(f.key).section(u'/', 1);
+    if (how != Accept::kSaveFile) return store.GetInt(section, name, -1);
+    return store.GetInt(section, name, -1, dir.filePath(QStringLiteral("kept.set")));
+  };
+  const Dialog dialogs[] = {
+      {"Preference Setup", [&]() -> std::unique_ptr<QDialog> { return Open(); },
+       {{1002, "Preference/Tab Size", 1, 10}, {1003, "Preference/Indent Size", 1, 10},
+        {1016, "Terminal Window/Max Line", 100, 10000}, {1017, "Terminal Window/Max Char", 128, 255}},
+       preference},
+      {"Go To Line", [] { return std::make_unique<CGoToDlg>(40); }, {{1002, "line", 1, 40}},
+       [](QDialog& d, const Field&, Accept) { return static_cast<CGoToDlg&>(d).Line(); }},
+  };
+  for (const Dialog& dialog : dialogs) {
+    QStringList listed, found;
+    for (const Field& f : dialog.fields) listed << QString::number(f.id);
+    const std::unique_ptr<QDialog> opened = dialog.open();
+    for (const CCustomEdit* e : opened->findChildren<CCustomEdit*>())
+      if (e->Mode() != CustomEditMode::Text) found << e->objectName();
+    listed.sort();
+    found.sort();
+    EXPECT_EQ(listed, found) << dialog.name;
+    for (const Field& f : dialog.fields) {
+      const bool inFile = QByteArray(f.key).startsWith("Preference/");
+      for (const int typed : {f.min - 1, f.max + 1})
+        for (const Accept how : {Accept::kReturn, Accept::kOk, Accept::kSaveFile}) {
+          if (how == Accept::kSaveFile && !inFile) continue;
+          SCOPED_TRACE(testing::Message() << dialog.name << " " << f.key << " " << typed << " by " << int(how));
+          QFile::remove(CProfileStore::UserSettingsFile());
+          QFile::remove(dir.filePath(QStringLiteral("kept.set")));
+          std::unique_ptr<QDialog> d = dialog.open();
+          d->show();
+          d->activateWindow();
+          auto* field = d->findChild<CCustomEdit*>(QString::number(f.id));
+          ASSERT_TRUE(field);
+          if (auto* tabs = d->findChild<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+              if (tabs->widget(i)->isAncestorOf(field)) tabs->setCurrentIndex(i);
+          field->setFocus();
+          field->clear();
+          QTest::keyClicks(field, QString::number(typed));
+          switch (how) {
+            case Accept::kReturn: QTest::keyClick(field, Qt::Key_Return); break;
+            case Accept::kOk: d->findChild<QPushButton*>(QStringLiteral("1"))->click(); break;
+            case Accept::kSaveFile:
+              prompts.prompts->fileAnswers = {dir.filePath(QStringLiteral("kept.set"))};
+              static_cast<CSysProfileDlg&>(*d).OnSave();
+              break;
+          }
+          if (how != Accept::kSaveFile) EXPECT_EQ(d->result(), QDialog::Accepted);
+          EXPECT_EQ(dialog.kept(*d, f, how), std::clamp(typed, f.min, f.max));
+          EXPECT_EQ(field->text(), QString::number(std::clamp(typed, f.min, f.max)));
+        }
+    }
+  }
 }
 
 TEST_F(PreferencesTest, LoadTakesRangesAndDefaults) {

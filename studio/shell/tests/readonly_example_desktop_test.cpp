@@ -1,7 +1,7 @@
 // A user who may not write the installation opens one of its examples from
 // File > Example: the file of another user is seen as write-protected and the
-// user is asked about it, so that the Save a Build starts goes to a name of
-// their own, and that copy is what reaches the board.
+// user is asked about it. Kept read-only, the example is never changed, so a
+// Build saves nothing and builds the installed file as it is.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -75,11 +75,10 @@ void Answer(const DesktopSession& session, const std::string& title, const std::
   ASSERT_TRUE(session.Key(keys));
 }
 
-// Without a Documents folder one is made for the copy: the dialog never
-// starts in the IDE's working folder, which is not the user's.
+// The same with and without a Documents folder.
 class ReadOnlyExampleDesktopTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurDocumentsAndBuilt) {
+TEST_P(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsBuiltAsItIs) {
   const std::string shot = GetParam() ? "readonly-example" : "readonly-example-no-documents";
   OtherUser user(GetParam());
   if (!user.Ok()) GTEST_SKIP() << "acting as another user needs root and the user nobody";
@@ -113,25 +112,17 @@ TEST_P(ReadOnlyExampleDesktopTest, AnExampleOfAnInstallationNotOursIsSavedToOurD
   ASSERT_TRUE(session.WaitForWindow("^BrisBASIC Studio$", 10s));
   session.Screenshot(shot + "-opened");
 
-  // Build saves first: the protected file goes to Save As, which proposes the user's documents.
+  // The example is not changed, so Build writes nothing: no name is asked for
+  // and the installed file itself is built.
   ASSERT_TRUE(session.Activate(*frame));
   ASSERT_TRUE(session.Key("ctrl+F7"));
-  Answer(session, "^Save As$", "Return", shot + "-save-as");
-  if (::testing::Test::HasFatalFailure()) return;
-  const std::string copy = user.Documents() + "BusLogger.brb";
-  // The editor writes its own line ends: the text is compared line by line.
-  const auto lines = [](std::string text) {
-    std::erase(text, '\r');
-    return text;
-  };
-  EXPECT_TRUE(WaitUntil([&] { return lines(ReadFile(copy)) == lines(shipped); }, 20s))
-      << session.Screenshot(shot + "-not-saved") << ReadFile(copy);
-
-  // The saved copy is built and downloaded; the installation is left as it was.
+  // It is built and downloaded; the installation is left as it was and nothing was copied.
   EXPECT_TRUE(WaitUntil([&] { return simboard::testing::CompletedDownloads(ReadFile(boardLog)) >= 1; }, 90s))
       << session.Screenshot(shot + "-not-built") << ReadFile(boardLog) << ReadFile(session.LogOf("ide"));
   session.Screenshot(shot + "-built");
+  EXPECT_FALSE(session.WaitForWindow("^Save As$", 0s)) << session.Screenshot(shot + "-save-as");
   EXPECT_EQ(ReadFile(example), shipped);
+  EXPECT_FALSE(fs::exists(user.Documents() + "BusLogger.brb"));
   session.Stop(ide);
 }
 

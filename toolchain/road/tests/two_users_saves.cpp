@@ -14,6 +14,7 @@
 #include "brb_doc.h"
 #include "build_project.h"
 #include "mcu_config.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/temp_folder.h"
@@ -43,7 +44,9 @@ int SaveFrame(const QString& target) {
   model.rows[0][0] = {1, 1700, motion::kModeTime, 0, 250};
   const motion::FrameFileStatus status = motion::WriteFrameFile(target, model);
   if (status == motion::FrameFileStatus::kOk) return 0;
-  std::printf("%s\n", qPrintable(motion::FrameFileMessage(status, target)));
+  // The reason, as the motion editor's own save shows it.
+  const QString why = QString::fromStdString(plat::WriteFailureReason());
+  std::printf("%s\n", qPrintable(motion::FrameFileMessage(status, target, why)));
   return 1;
 }
 

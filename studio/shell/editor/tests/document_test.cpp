@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -116,6 +118,27 @@ TEST(SourceDocument, SavesNarrowTextWithCrLfWhateverWasRead) {
   }
 }
 
+// A file whose text cannot hold it whole opens read-only with the reason and
+// is never written over, also by a save of every document.
+TEST(SourceDocument, AFileTheTextCannotHoldWholeOpensReadOnly) {
+  Workspace w;
+  const QByteArray bytes("\xFF\xFE" "D\0i\0m\0 \0a\0\r\0\n\0" "\0\xD8", 18);
+  const QString path = w.Write("cut.brb", bytes);
+  CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+  EXPECT_TRUE(w.fake.prompts.messages[0].text.contains(path)) << w.fake.prompts.messages[0].text.toStdString();
+  EXPECT_TRUE(w.fake.prompts.messages[0].text.contains("read-only")) << w.fake.prompts.messages[0].text.toStdString();
+  EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+  Workspace::TypeAtEnd(doc, "z");
+  EXPECT_FALSE(doc->IsModified());
+  w.fake.prompts.saveNames = {QString()};  // a new name is asked for; cancelled
+  EXPECT_FALSE(doc->SaveDocument());
+  EXPECT_EQ(Workspace::Read(path), bytes);
+  doc->ReloadFromFile(path);
+  EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+}
+
 TEST(SourceDocument, ReadOnlyFileAsksWhetherToRemoveTheProtection) {
   for (bool yes : {false, true}) {
     Workspace w;
@@ -189,6 +212,32 @@ TEST(SourceDocument, FailedRemovalOfTheProtectionIsReported) {
   EXPECT_EQ(w.fake.prompts.messages[1].text, "The write protection of /proc/self/stat could not be removed: " + why + ".");
   EXPECT_TRUE(doc->KeepReadOnly());
   EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+}
+
+// Our saves never replace another user's file, so its protection is not ours
+// to remove: Yes is refused before the file's mode is touched, whatever it is.
+TEST(SourceDocument, AnotherUsersFileIsRefusedBeforeItsModeChanges) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  for (const mode_t mode : {0444, 0644}) {
+    SCOPED_TRACE(mode);
+    Workspace w;
+    const QString path = w.Write("theirs.brb", "x = 1\r\n");
+    const QByteArray native = path.toLocal8Bit();
+    ASSERT_EQ(::chmod(native.constData(), mode), 0);
+    ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+    w.fake.prompts.answers = {PromptAnswer::Yes};
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    ASSERT_EQ(w.fake.prompts.messages.size(), 2);
+    EXPECT_EQ(w.fake.prompts.messages[0].caption, "write protection");
+    EXPECT_EQ(w.fake.prompts.messages[1].text,
+              "The write protection of " + path + " could not be removed: it belongs to another user.");
+    EXPECT_TRUE(doc->KeepReadOnly());
+    EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+  }
 }
 
 TEST(SourceDocument, MissingFileIsReportedAndOpensNothing) {

@@ -13,6 +13,7 @@
 #include "platform/binio.h"
 #include "small_filesystem.h"
 #include "source_file_format.h"
+#include "source_lexer.h"
 #include "view_fixture.h"
 
 namespace editor {
@@ -232,6 +233,47 @@ TEST(EditControlColours, StringsAndCommentsOnPaperAreDarkGreenOnWhite) {
   EXPECT_EQ(styleAt(0), 0);
   EXPECT_EQ(styleAt(5), 1);
   EXPECT_EQ(styleAt(9), 2);
+}
+
+// An edit on a long line styles again only a stretch around it, and the line
+// then has the styles a whole new styling gives it: also where the edit opens
+// a string or a comment that runs to the line's end.
+TEST(EditControlColours, AnEditOnALongLineRestylesAStretchWithTheWholeLinesResult) {
+  QString line;
+  for (int k = 0; line.size() < 200000; ++k)
+    line += QStringLiteral("count = count + &H1F * Abs(x%1) - 1.5 : Debug \"s\", count : ").arg(k);
+  const QString text = QStringLiteral("Dim count As Integer\n") + line + QStringLiteral("\nEnd Sub\n");
+  const int middle = 21 + static_cast<int>(line.size() / 2);
+  const struct Case {
+    const char* what;
+    QByteArray typed;
+    bool wholeRest;  // the edit changes the styles up to the line's end
+  } cases[] = {{"a letter", "y", false}, {"a keyword", " Abs ", false}, {"a quote", "\"", true}, {"an apostrophe", "'", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoneView edited(text);
+    edited.control->SetBrisBasic(true);
+    edited.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    const int at = middle + (c.typed == "y" ? 0 : 3);
+    edited.control->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at), c.typed.constData());
+    // As a repaint asks: from where the change left the styles to the end.
+    edited.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(at), -1L);
+    const auto* lexer = static_cast<const SourceLexer*>(edited.control->lexer());
+    if (!c.wholeRest) {
+      EXPECT_LE(lexer->LastStyledBytes(), 3 * SourceLexer::kMostRestyled);
+    }
+
+    LoneView fresh(edited.control->text());
+    fresh.control->SetBrisBasic(true);
+    fresh.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    const int length = static_cast<int>(fresh.control->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    int differing = -1;
+    for (int p = 0; p < length && differing < 0; ++p)
+      if (edited.control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p)) !=
+          fresh.control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p)))
+        differing = p;
+    EXPECT_EQ(differing, -1);
+  }
 }
 
 TEST(EditControlLinks, PrefixedLinksAreStyledAndFollowedWithCtrl) {

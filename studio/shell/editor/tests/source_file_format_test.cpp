@@ -95,6 +95,54 @@ TEST(SourceFileFormat, BytesThatAreNotUtf8ComeBackByteForByte) {
   EXPECT_FALSE(representable);
 }
 
+// Which reading a file gets, and whether its text holds every byte: a zero
+// byte in a narrow program never makes it wide, and a file whose text cannot
+// hold it whole says why.
+TEST(SourceFileFormat, ReadingOfBytePatterns) {
+  const QByteArray program = "Dim a As Byte\r\nSub Main()\r\n a = 1\r\nEnd Sub\r\n";
+  const auto withZeroAt = [&](qsizetype at) { return program.left(at) + '\0' + program.mid(at + 1); };
+  const QByteArray wideWithMark = Bytes({0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 0x2D, 0x4E});
+  const QByteArray wideWithoutMark = Bytes({'a', 0, ' ', 0, '=', 0, ' ', 0, '1', 0, '\r', 0, '\n', 0});
+  enum Reading { kNarrow, kEightBit, kWide };
+  const struct Case {
+    const char* what;
+    QByteArray bytes;
+    Reading reading;
+    bool whole;  // the text holds every byte
+  } cases[] = {
+      {"zero byte at an odd offset", withZeroAt(7), kNarrow, true},
+      {"zero byte at an even offset", withZeroAt(8), kNarrow, true},
+      {"zero bytes at several odd offsets", withZeroAt(7).left(21) + '\0' + withZeroAt(7).mid(22), kNarrow, true},
+      {"zero byte and bytes that are not UTF-8", withZeroAt(7) + "\xE9\xFF", kEightBit, true},
+      {"bytes that are not UTF-8", "caf\xE9\r\n\x81", kEightBit, true},
+      {"line feeds only", "a = 1\nb = 2\n", kNarrow, true},
+      {"carriage returns and line feeds", program, kNarrow, true},
+      {"wide with its mark", wideWithMark, kWide, true},
+      {"wide without a mark", wideWithoutMark, kWide, true},
+      {"wide with its mark and half a character", wideWithMark + 'x', kWide, false},
+      {"wide with its mark and a lone surrogate", wideWithMark + Bytes({0x00, 0xD8, 'b', 0}), kWide, false},
+      {"zero bytes of half the units but for a zero unit",
+       Bytes({'a', 0, 'b', 0, 0, 0, 'c', 0}), kNarrow, true},
+  };
+  for (const Case& c : cases) {
+    const DecodedSource decoded = DecodeSource(c.bytes);
+    EXPECT_EQ(LooksLikeUtf16Le(c.bytes), c.reading == kWide) << c.what;
+    if (c.reading != kWide) {
+      EXPECT_EQ(decoded.encoding, c.reading == kNarrow ? SourceEncoding::kUtf8 : SourceEncoding::kWindows1252)
+          << c.what;
+      // Bytes in, the same bytes out, but for line feeds written with a carriage return.
+      QByteArray crlf = c.bytes;
+      crlf.replace("\r\n", "\n").replace("\n", "\r\n");
+      EXPECT_EQ(EncodeSourceText(decoded.text, decoded.encoding), crlf) << c.what;
+    }
+    EXPECT_EQ(decoded.loss.isEmpty(), c.whole) << c.what << ": " << decoded.loss.toStdString();
+    if (c.whole) EXPECT_EQ(Utf8SourceBytes(c.bytes).has_value(), c.reading == kNarrow) << c.what;
+  }
+  EXPECT_EQ(DecodeSourceText(wideWithMark), QString::fromUtf8("a\n\xE4\xB8\xAD"));
+  EXPECT_EQ(DecodeSourceText(wideWithoutMark), QStringLiteral("a = 1\n"));
+  EXPECT_EQ(DecodeSourceText(withZeroAt(7)).size(), DecodeSourceText(program).size());
+}
+
 TEST(SourceFileFormat, WideTextIsRecognisedOnlyInLittleEndianOrder) {
   EXPECT_TRUE(LooksLikeUtf16Le(Bytes({0xFF, 0xFE})));
   EXPECT_TRUE(LooksLikeUtf16Le(Bytes({'a', 0, 'b', 0})));
