@@ -9,9 +9,11 @@
 //   mailbox <count address> <data address>     where the chip reads the devices'
 //                                              reports (mailbox.h)
 //   serial <port> <pin> <rate>[: <bytes>]      a serial peer, and what it sends
-//   serial <port> <pin> at <data address>[: <bytes>]
+//   serial <port> <pin> at <data address> [on <data address>][: <bytes>]
 //                                              a serial peer at the rate whose code
-//                                              (0 to 3: 2400 to 19200) lies there
+//                                              (0 to 3: 2400 to 19200) lies there;
+//                                              it sends only while the pin number
+//                                              lies at the second address
 //   bus <port> <data pin> [<tag> | address]    an I2C bus, its writes reported
 //                                              with the tag (or their address byte)
 //   i2c <port> <data pin> <address>|any[: <bytes>]
@@ -172,11 +174,16 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
         } else if (const unsigned fixed = static_cast<unsigned>(std::strtoul(rateWord.c_str(), nullptr, 10))) {
           rate = [fixed] { return fixed; };
         }
-        if (rate) {
+        std::function<bool()> listening;
+        std::string on;
+        unsigned pinAt = 0;
+        if (words >> on && on == "on" && words >> std::hex >> pinAt && pinAt < 0x4000)
+          listening = [avr, pinAt, pin] { return avr->data[pinAt] == pin; };
+        if (rate && (on.empty() || listening)) {
           Board* b = &board;
-          board.peers.push_back(std::make_unique<SerialPeer>(avr, *found->second, board.holders++, pin, rate,
-                                                             Bytes(rest),
-                                                             [b](int p, int byte) { SerialReport(*b, p, byte); }));
+          board.peers.push_back(std::make_unique<SerialPeer>(
+              avr, *found->second, board.holders++, pin, rate, Bytes(rest),
+              [b](int p, int byte) { SerialReport(*b, p, byte); }, listening));
           continue;
         }
       }

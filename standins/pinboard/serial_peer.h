@@ -5,7 +5,8 @@
 // start bit's falling edge, and reports the byte (or a frame whose stop bit
 // is low).
 // It sends its bytes one frame at a time, each once the chip is listening:
-// when the chip has read the port three times without writing it.
+// when the chip has read the port three times without writing it, and, with
+// a `listening` test, while that test holds (the chip listens on its pin).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -23,11 +24,13 @@ class SerialPeer {
   // `rate` gives the rate when a frame starts (0: none, the frame is not read);
   // `report` gets each byte read, or -1 for a frame without its stop bit.
   SerialPeer(avr_t* avr, BoardPort& port, int holder, int pin, std::function<unsigned()> rate,
-             std::vector<uint8_t> toSend, std::function<void(int pin, int byte)> report);
+             std::vector<uint8_t> toSend, std::function<void(int pin, int byte)> report,
+             std::function<bool()> listening = {});
 
  private:
   bool Level() const { return (port_.levels() >> pin_) & 1; }
   avr_cycle_count_t SampleAt(int bit) const;
+  int SendingBit(int last);
   void Written(uint8_t before);
   void Reading();
   static avr_cycle_count_t Sample(avr_t* avr, avr_cycle_count_t when, void* self);
@@ -40,6 +43,7 @@ class SerialPeer {
   std::vector<uint8_t> toSend_;
   std::size_t sent_ = 0;
   std::function<void(int, int)> report_;
+  std::function<bool()> listening_;
   // receiving
   bool receiving_ = false;
   avr_cycle_count_t start_ = 0;

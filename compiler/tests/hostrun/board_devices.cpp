@@ -28,12 +28,19 @@ std::string Numbers(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::string BoardDevices(const Scenario& scenario, const std::string& cText, unsigned serialRateAt) {
+std::string BoardDevices(const Scenario& scenario, const std::string& cText, unsigned serialRateAt,
+                         unsigned serialPinAt) {
   std::string d = "mailbox " + Hex(kReportCount) + " " + Hex(kReportByte) + "\n";
   d += "port serial " + Hex(kSerialPortAddress) + "\nport i2c " + Hex(kI2CPortAddress) + "\nport board " +
        Hex(kBoardBusAddress) + "\n";
   d += "terminal " + Hex(kTerminalByteAddress) + " " + Hex(kTerminalStateAddress) + ":" + Numbers(scenario.debug) + "\n";
-  for (int pin = 0; pin < kPortPins; ++pin) d += "serial serial " + std::to_string(pin) + " at " + Hex(serialRateAt) + "\n";
+  for (int pin = 0; pin < kPortPins; ++pin) {
+    std::vector<unsigned char> input;
+    for (const PinBytes& in : scenario.serial)
+      if (in.pin == pin) input.insert(input.end(), in.bytes.begin(), in.bytes.end());
+    d += "serial serial " + std::to_string(pin) + " at " + Hex(serialRateAt) + " on " + Hex(serialPinAt) + ":" +
+         Numbers(input) + "\n";
+  }
   // The buses the program starts: a bus on every pin would take the clock
   // of one for the data line of the next.
   std::set<int> buses;

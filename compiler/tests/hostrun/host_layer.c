@@ -31,6 +31,7 @@
    and give as the run-time's own routines do. */
 extern unsigned char _bus_frame[12];
 extern unsigned char _bus_length;
+extern volatile unsigned char _serial_port;
 extern unsigned char _serial_pin;
 extern unsigned char _serial_baud;
 extern unsigned int _serial_timeout;
@@ -48,7 +49,7 @@ static struct {
     unsigned char next_event, next_reset;
     unsigned char event_ran[32]; /* a bit per event of the scenario */
     unsigned char memory[MEMORY_BYTES];
-    unsigned int serial_at[16], i2c_at[16], adc_at[16], debug_at, key_at;
+    unsigned int i2c_at[16], adc_at[16], debug_at, key_at;
     unsigned int servo_position[32][16];
 } kept __attribute__((section(".noinit")));
 
@@ -453,14 +454,6 @@ void _wait_1ms(void)
     reset_if_due();
 }
 
-/* Waits for input that never comes: the rest of the time passes. */
-static void wait_for_ever(void)
-{
-    close_open();
-    for (;;)
-        _wait_1ms();
-}
-
 /* Between two statements: what a statement wrote is one record line, RANDOM
    moves on, and due events run. */
 void _EIDI(void)
@@ -472,25 +465,6 @@ void _EIDI(void)
     if (++stall > STALL_STEPS)
         finish("steps");
     run_due_events();
-}
-
-/* ---- inputs ---- */
-
-/* The next byte of the pin's input, taken when `take`; -1 when none is left. */
-static int next_input_byte(const struct host_input *inputs, unsigned char count, unsigned int *positions,
-                           unsigned char pin, unsigned char take)
-{
-    unsigned char i;
-    for (i = 0; i < count && inputs[i].pin != pin; i++)
-        ;
-    if (i == count || positions[i] >= inputs[i].count)
-        return -1;
-    return take ? inputs[i].bytes[positions[i]++] : inputs[i].bytes[positions[i]];
-}
-
-static int next_serial_byte(unsigned char pin, unsigned char take)
-{
-    return next_input_byte(host_serial_inputs, host_serial_input_count, kept.serial_at, pin, take);
 }
 
 /* ---- serial ---- */
@@ -526,23 +500,40 @@ void __wrap__SER_OUT_END(unsigned char pin)
     }
 }
 
+/* The peer on the pin sends once the chip has watched the line for a few
+   reads (standins/pinboard/serial_peer.h). True when its start bit came
+   within `ms` milliseconds of the board's clock; `forever`: it may take the
+   rest of the run. */
+static unsigned char start_bit_within(unsigned int ms, unsigned char forever)
+{
+    unsigned char look;
+    for (;;) {
+        for (look = 0; look < 4; look++)
+            if (!((_serial_port >> _serial_pin) & 1))
+                return 1;
+        if (!ms && !forever)
+            return 0;
+        close_open();
+        _wait_1ms();
+        if (ms)
+            ms--;
+    }
+}
+
 int _SER_IN_TIMED_OUT(unsigned int ms)
 {
     _serial_timeout = ms;
-    if (next_serial_byte(_serial_pin, 0) >= 0)
-        return 0;
-    close_open();
-    while (ms--)
-        _wait_1ms();
-    return 1;
+    return !start_bit_within(ms, 0);
 }
 
-void _SER_IN_BYTE(void *item)
+/* SERIN's bytes are read by the run-time's routine from the start bit on,
+   which the host layer waits for on the board's clock. */
+void __real__SER_IN_BYTE(void *item);
+
+void __wrap__SER_IN_BYTE(void *item)
 {
-    int b = next_serial_byte(_serial_pin, 1);
-    if (b < 0)
-        wait_for_ever();
-    *(unsigned char *)item = (unsigned char)b;
+    start_bit_within(0, 1);
+    __real__SER_IN_BYTE(item);
 }
 
 /* ---- the buzzer ---- */

@@ -189,11 +189,12 @@ Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const s
     return r;
   }
   const unsigned rateAt = DataAddress(dir, "program.elf", "_serial_baud");
-  if (rateAt == 0) {
-    r.failure = "the program's image has no _serial_baud";
+  const unsigned pinAt = DataAddress(dir, "program.elf", "_serial_pin");
+  if (rateAt == 0 || pinAt == 0) {
+    r.failure = "the program's image has no _serial_baud or _serial_pin";
     return r;
   }
-  WriteFile(dir / "devices", BoardDevices(scenario, cText, rateAt));
+  WriteFile(dir / "devices", BoardDevices(scenario, cText, rateAt, pinAt));
   const std::string run =
       "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_PINBOARD) + " devices program.elf";
   out.clear();
@@ -263,7 +264,7 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Fina
     return r;
   }
   return BuildAndRun(dir, "-I " + Quote(fs::path(HOSTRUN_MODULES_HEADER).parent_path().string()) + " final_chip.c",
-                     scenarioC, scenario, finalText);
+                     scenarioC, scenario, finalC.text);
 }
 
 Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
