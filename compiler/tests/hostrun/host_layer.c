@@ -1,6 +1,6 @@
 /* The host run's board. The program and the run-time run on a simulated chip
-   whose int is 16 bits and long 32, as on the target. The serial output, I2C
-   and debug routines drive the board's ports, where the pin board's devices
+   whose int is 16 bits and long 32, as on the target. The serial output and
+   input, I2C and debug routines drive the board's ports, where the pin board's devices
    report what they saw (take_device_reports); where the rest of the run-time
    would reach the board it calls the routines here instead. They keep the
    simulated clock, feed the scenario's inputs, run its events and write the
