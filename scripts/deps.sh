@@ -16,7 +16,7 @@ BRIS_PACKAGES=(
   stress-ng
   fonts-wqy-microhei
   cc65 tcc
-  gcc-avr avr-libc simavr
+  gcc-avr avr-libc simavr libsimavr-dev
 )
 
 bris_install_deps() {

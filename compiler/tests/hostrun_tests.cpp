@@ -235,12 +235,12 @@ TEST(HostRunEventDispatch, ReadsTheTableEntriesAndDispatchers) {
   EXPECT_EQ(events.at("lcd.touch").group, 1u);
 }
 
-TEST(HostRunRecord, JoinsPiecesAndDropsTheSimulatorsMarks) {
+TEST(HostRunRecord, JoinsPiecesAndDropsTheBoardsOwnLines) {
   const hostrun::Record r = hostrun::ReadRecord(
-      "\x1b[32m+serial 1: \"ab.\n\x1b[0m\x1b[32m=cd\" 13.\n\x1b[0m"
-      "\x1b[32m!i2c 2: a fault.\n\x1b[0m"
-      "\x1b[32m=portb = 4.\n\x1b[0m\x1b[32m#time.\n\x1b[0m");
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"abcd\" 13", "portb = 4"}));
+      "Loaded 1492 .text at address 0x0\n+serial 1: \"ab.\n=cd\" 13.\n"
+      "!i2c 2: a fault\n\nl serial 1: 5\n"
+      "=portb = 4\n#time\n");
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"ab.cd\" 13.", "portb = 4"}));
   EXPECT_EQ(r.faults, (std::vector<std::string>{"i2c 2: a fault"}));
   EXPECT_EQ(r.stop, "time");
   // A fault fails the run even where the lines are as stated.
@@ -458,12 +458,14 @@ TEST(HostRunPrograms, TheWholeRunIsCompared) {
 TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
   struct Case {
     const char* statement;
-    const char* fault;  // empty: the run is right
+    const char* fault;  // empty: none
+    std::vector<std::string> lines;
   };
-  for (const Case& c : {Case{"I2CIN 2, 80 | 1, [b]", ""}, Case{"I2COUT 2, 80, [b]", ""},
-                        Case{"I2CIN 2, 80, [b]", "i2c 2: a byte read after the address byte without the read flag 80"},
-                        Case{"I2COUT 2, 80 | 1, [b]",
-                             "i2c 2: a byte written after the address byte with the read flag 81"}}) {
+  for (const Case& c :
+       {Case{"I2CIN 2, 80 | 1, [b]", "", {}}, Case{"I2COUT 2, 80, [b]", "", {"i2c 2: \"P\" 0"}},
+        // The device takes what the clocks carry while the program reads: a 255.
+        Case{"I2CIN 2, 80, [b]", "", {"i2c 2: \"P\" 255"}},
+        Case{"I2COUT 2, 80 | 1, [b]", "i2c 2: the data line was held low while the device at 81 sent a 1", {}}}) {
     const std::string source = std::string("' input i2c 2: 9\nDim b As Byte\nSub Main()\n    ") + c.statement +
                                "\nEnd Sub\n";
     std::string cText;
@@ -473,6 +475,7 @@ TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
       EXPECT_EQ(r.faults, std::vector<std::string>{c.fault}) << c.statement << "\n" << cText;
     else
       EXPECT_TRUE(r.faults.empty()) << c.statement << ": " << ::testing::PrintToString(r.faults);
+    EXPECT_EQ(r.lines, c.lines) << c.statement;
   }
 }
 
@@ -622,315 +625,6 @@ TEST(HostRunRuntime, MixedSignRoutinesTakeTheWholeValue) {
   const std::vector<std::string> expected = {
       "serial 1: 0 2 1 0 2 1 2 0 1 0 0 0 223 0 0 0 192 0 0 192 \"O\" 251 255 255 255"};
   EXPECT_EQ(hostrun::CompareRecord(expected, hostrun::RunCOnHost(c, hostrun::ScenarioOf(""))), "");
-}
-
-// A register of the board as the run-time file sees it: each value written
-// to it goes to the UART as a line "w <value> <time>", and what the device
-// behind it does comes from its hooks: `out` sees each value written, `in`
-// gives what a read returns. The time is the number of passes of the
-// board's wait loops (spin()), which the tests put in their empty bodies.
-// The harness marks its steps with lines "> <step>", reports values with
-// "= <value>", and a device that sees a fault says "! <fault>".
-const char* const kTracedRegister = R"(#include <avr/interrupt.h>
-#include <avr/io.h>
-#include <avr/sleep.h>
-static void uart_put(char c) { while (!(UCSR0A & (1 << UDRE0))) ; UDR0 = c; }
-static void uart_text(const char *s) { while (*s) uart_put(*s++); }
-static void uart_number(unsigned int v) {
-  char d[6]; unsigned char n = 0;
-  do { d[n++] = (char)('0' + v % 10); v /= 10; } while (v);
-  while (n) uart_put(d[--n]);
-}
-static unsigned int now;
-static void spin(void) { now++; }
-struct TracedRegister {
-  unsigned char value;
-  void (*out)(unsigned char);
-  unsigned char (*in)(unsigned char);
-  TracedRegister &operator=(unsigned char v) {
-    value = v; uart_text("w "); uart_number(v); uart_put(' '); uart_number(now); uart_put('\n');
-    if (out) out(v);
-    return *this;
-  }
-  TracedRegister &operator|=(unsigned char v) { return *this = (unsigned char)(value | v); }
-  TracedRegister &operator&=(unsigned char v) { return *this = (unsigned char)(value & v); }
-  operator unsigned char() { return in ? in(value) : value; }
-};
-static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
-static void report(unsigned int v) { uart_text("= "); uart_number(v); uart_put('\n'); }
-static void fault(const char *what) { uart_text("! "); uart_text(what); uart_put('\n'); }
-static void begin_run(void) { UCSR0B = (1 << TXEN0); }
-static void end_run(void) { cli(); for (;;) sleep_mode(); }
-void _EIDI(void) {}
-)";
-
-// The board's busy wait ("while (n--) ;", which the chip's compiler would
-// drop) made a counted pass of the board's time.
-const std::pair<std::string, std::string> kCountedWait = {"while (n--)\n        ;", "while (n--)\n        spin();"};
-
-struct Write {
-  unsigned value = 0, time = 0;
-};
-
-// What the harness saw, step by step.
-struct Trace {
-  std::map<std::string, std::vector<Write>> writes;
-  std::map<std::string, std::vector<unsigned>> reports;
-  std::vector<std::string> faults;
-};
-
-std::vector<unsigned> Values(const std::vector<Write>& writes) {
-  std::vector<unsigned> values;
-  for (const Write& w : writes) values.push_back(w.value);
-  return values;
-}
-
-Trace TraceOf(const std::string& text) {
-  Trace t;
-  std::istringstream lines(text);
-  std::string current;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("> ", 0) == 0) {
-      current = line.substr(2);
-    } else if (line.rfind("w ", 0) == 0) {
-      std::istringstream words(line.substr(2));
-      Write w;
-      words >> w.value >> w.time;
-      t.writes[current].push_back(w);
-    } else if (line.rfind("= ", 0) == 0) {
-      t.reports[current].push_back(static_cast<unsigned>(std::stoul(line.substr(2))));
-    } else if (line.rfind("! ", 0) == 0) {
-      t.faults.push_back(current + ": " + line.substr(2));
-    }
-  }
-  return t;
-}
-
-// The routines that the host layer replaces, checked by the levels they put
-// on the board's pins: the serial pin idles high and sends a low start bit,
-// the data bits from the lowest, and a high stop bit, each bit as long as the
-// rate asks (52 passes of the wait at 2400 baud, a quarter of it at 9600),
-// the pin left high for one bit after the stop bit.
-TEST(HostRunRuntime, SerialPinLevelsAndBitTimeOfOneByte) {
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "serial.c", {{"volatile unsigned char _serial_port;", "TracedRegister _serial_port;"}, kCountedWait},
-      kTracedRegister,
-      "int main(void) {\n  begin_run();\n  step(\"9600\");\n  _SER_OUT_BEGIN(2, baud9600);\n  _SER_OUT_BYTE(0x35);\n"
-      "  step(\"end\");\n  _SER_OUT_END(2);\n  step(\"2400\");\n  _SER_OUT_BEGIN(2, baud2400);\n"
-      "  _SER_OUT_BYTE(0x35);\n  step(\"after\");\n  _SER_OUT_END(2);\n  end_run();\n}\n"
-      "const unsigned int baud2400 = 0, baud9600 = 2;\n");
-  ASSERT_EQ(out.failure, "");
-  const Trace t = TraceOf(out.text);
-  for (const auto& [rate, next, bit] : {std::tuple{"9600", "end", 13u}, std::tuple{"2400", "after", 52u}}) {
-    std::vector<unsigned> levels;
-    const std::vector<Write>& writes = t.writes.at(rate);
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-      EXPECT_EQ(writes[i].value & ~4u, 0u) << rate << ": a pin other than 2 moved";
-      levels.push_back((writes[i].value >> 2) & 1);
-      EXPECT_EQ(writes[i].time - writes[0].time, bit * i) << rate << ": bit " << i << "\n" << out.text;
-    }
-    // 35H: 1 0 1 0 1 1 0 0 from the lowest bit.
-    EXPECT_EQ(levels, (std::vector<unsigned>{0, 1, 0, 1, 0, 1, 1, 0, 0, 1})) << rate << "\n" << out.text;
-    ASSERT_EQ(t.writes.at(next).size(), 1u) << out.text;
-    EXPECT_EQ(t.writes.at(next)[0].value, 4u);
-    EXPECT_EQ(t.writes.at(next)[0].time - writes[0].time, bit * 10) << rate << ": the stop bit's length";
-  }
-}
-
-// A serial byte received: the line (pin 2) idles high, its start bit falls
-// after a few reads, and then it carries each bit for one bit time, the data
-// from the lowest; the routine must read each bit within it. The other pins
-// show the opposite level.
-TEST(HostRunRuntime, SerialInputReadsEachBitInItsTime) {
-  const char* device = R"(
-static unsigned char line_byte, idle_reads;
-static unsigned int edge, bit_passes;
-static unsigned char serial_line(unsigned char) {
-  unsigned int bit;
-  unsigned char level;
-  if (idle_reads < 3 && ++idle_reads < 3) return (unsigned char)~0;
-  if (idle_reads == 3) { idle_reads = 4; edge = now; }
-  bit = (unsigned int)(now - edge) / bit_passes;
-  level = bit == 0 ? 0 : bit <= 8 ? (unsigned char)((line_byte >> (bit - 1)) & 1) : 1;
-  return level ? (unsigned char)(1 << 2) : (unsigned char)~(1 << 2);
-}
-static void receive(unsigned char byte, unsigned int baud, unsigned int passes) {
-  unsigned char b = 0;
-  line_byte = byte; idle_reads = 0; bit_passes = passes;
-  _SER_IN_BEGIN(2, baud);
-  _SER_IN_BYTE(&b);
-  report(b);
-}
-)";
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "serial.c", {{"volatile unsigned char _serial_port;", "TracedRegister _serial_port;"}, kCountedWait},
-      std::string(kTracedRegister) + device,
-      "int main(void) {\n  begin_run();\n  _serial_port.in = serial_line;\n  step(\"read\");\n"
-      "  receive(0x35, baud9600, 13);\n  receive(0xC1, baud2400, 52);\n  receive(0x80, baud19200, 6);\n  end_run();\n}\n"
-      "const unsigned int baud2400 = 0, baud9600 = 2, baud19200 = 3;\n");
-  ASSERT_EQ(out.failure, "");
-  EXPECT_EQ(TraceOf(out.text).reports["read"], (std::vector<unsigned>{0x35, 0xC1, 0x80})) << out.text;
-}
-
-// The I2C bus on pin 3 (data) and 4 (clock): each bit is the data level set
-// with the clock low and held over one clock pulse; the start sends 1 then 0,
-// the stop 0 then 1, a byte its bits from the highest, then the clock pulse of
-// the device's acknowledge.
-TEST(HostRunRuntime, I2CPinLevelsOfStartByteAndStop) {
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "i2c.c", {{"volatile unsigned char _i2c_port;", "TracedRegister _i2c_port;"}}, kTracedRegister,
-      "int main(void) {\n  begin_run();\n  step(\"start\");\n  _I2C_START(3);\n  step(\"byte\");\n"
-      "  _I2C_WRITE_BYTE(0xA5);\n  step(\"stop\");\n  _I2C_STOP(3);\n  end_run();\n}\n");
-  ASSERT_EQ(out.failure, "");
-  using Levels = std::vector<std::pair<unsigned, unsigned>>;  // (data, clock) after each write
-  std::map<std::string, Levels> levels;
-  for (const auto& [step, writes] : TraceOf(out.text).writes)
-    for (const Write& w : writes) {
-      EXPECT_EQ(w.value & ~0x18u, 0u) << step << ": a pin other than 3 and 4 moved: " << w.value;
-      levels[step].emplace_back((w.value >> 3) & 1, (w.value >> 4) & 1);
-    }
-  const auto clocked = [](std::initializer_list<unsigned> bits) {
-    Levels l;
-    for (unsigned b : bits) l.insert(l.end(), {{b, 0}, {b, 1}, {b, 0}});
-    return l;
-  };
-  EXPECT_EQ(levels["start"], clocked({1, 0})) << out.text;
-  Levels byte = clocked({1, 0, 1, 0, 0, 1, 0, 1});
-  byte.insert(byte.end(), {{1, 1}, {1, 0}});  // the acknowledge's clock pulse, the data line left as it was
-  EXPECT_EQ(levels["byte"], byte) << out.text;
-  EXPECT_EQ(levels["stop"], clocked({0, 1})) << out.text;
-}
-
-// A byte read from an I2C device: the device puts its bits on the data line
-// (pin 3) from the highest, each valid while the clock (pin 4) is high, and
-// moves on after each clock pulse; while the clock is low the line is not
-// to be read (it shows the opposite level).
-TEST(HostRunRuntime, I2CReadTakesEightClockedBitsHighestFirst) {
-  const char* device = R"(
-static unsigned char device_byte, device_bit;
-static unsigned char i2c_line(unsigned char v) {
-  unsigned char level;
-  if (!((v >> 4) & 1)) return (unsigned char)(v ^ (1 << 3));
-  level = (unsigned char)((device_byte >> (7 - device_bit % 8)) & 1);
-  device_bit++;
-  return (unsigned char)((v & ~(1 << 3)) | (level << 3));
-}
-)";
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "i2c.c", {{"volatile unsigned char _i2c_port;", "TracedRegister _i2c_port;"}},
-      std::string(kTracedRegister) + device,
-      "int main(void) {\n  unsigned char b = 0;\n  begin_run();\n  _I2C_START(3);\n  _i2c_port.in = i2c_line;\n"
-      "  device_byte = 0x35;\n  step(\"read\");\n  _I2C_READ_BYTE(&b);\n  report(b);\n  report(device_bit);\n"
-      "  end_run();\n}\n");
-  ASSERT_EQ(out.failure, "");
-  const Trace t = TraceOf(out.text);
-  EXPECT_EQ(t.reports.at("read"), (std::vector<unsigned>{0x35, 8})) << out.text;
-  unsigned pulses = 0, clock = 0;
-  for (const Write& w : t.writes.at("read")) {
-    EXPECT_EQ(w.value & ~0x18u, 0u) << "a pin other than 3 and 4 moved: " << w.value;
-    pulses += !clock && ((w.value >> 4) & 1);
-    clock = (w.value >> 4) & 1;
-  }
-  EXPECT_EQ(pulses, 8u) << out.text;
-  EXPECT_EQ(clock, 0u) << "the clock is left low";
-}
-
-// The module bus: a command frame goes out whole, the module's id first, a
-// Word argument low byte first; an answer's Word comes low byte first.
-TEST(HostRunRuntime, ModuleBusSendsTheWholeFrameAndReadsAnswersLowByteFirst) {
-  const char* module = R"(
-static const unsigned char answers[] = {0x34, 0x12, 0x56};
-static unsigned char answered;
-static unsigned char bus_answer(unsigned char) { return answers[answered++ % 3]; }
-)";
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "modules/module_bus.c", {{"volatile unsigned char _bus_port;", "TracedRegister _bus_port;"}},
-      std::string(kTracedRegister) + module,
-      "int main(void) {\n  begin_run();\n  step(\"send\");\n  _bus_begin(5, 3);\n  _bus_put_word(0x1234);\n"
-      "  _bus_put(7);\n  _bus_send();\n  step(\"answer\");\n  _bus_port.in = bus_answer;\n  report(_bus_get_word());\n"
-      "  report(_bus_get());\n  end_run();\n}\n");
-  ASSERT_EQ(out.failure, "");
-  const Trace t = TraceOf(out.text);
-  const std::vector<unsigned> sent = Values(t.writes.at("send"));
-  EXPECT_EQ(sent, (std::vector<unsigned>{5, 3, 0x34, 0x12, 7})) << out.text;
-  EXPECT_EQ(t.reports.at("answer"), (std::vector<unsigned>{0x1234, 0x56})) << out.text;
-}
-
-// The debug channel: the terminal is ready for a byte only now and then
-// (every third look at the ready register), and each byte to or from it waits
-// for that; a statement's id goes first, then its operand's bytes, the lowest
-// first; an input is its byte count, then its bytes.
-TEST(HostRunRuntime, DebugChannelWaitsForTheTerminalEachByte) {
-  const char* terminal = R"(
-static unsigned char ready, looks;
-static const unsigned char typed[] = {3, 'a', 'b', 'c'};
-static unsigned char typed_at;
-static unsigned char ready_line(unsigned char) {
-  if (++looks % 3 == 0) ready = 1;
-  return ready;
-}
-static void terminal_takes(unsigned char) {
-  if (!ready) fault("a byte sent while the terminal was busy");
-  ready = 0;
-}
-static unsigned char terminal_gives(unsigned char) {
-  if (!ready) fault("a byte read before the terminal sent one");
-  ready = 0;
-  return typed[typed_at++ % 4];
-}
-)";
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "debug_channel.c",
-      {{"volatile unsigned char _debug_port;", "TracedRegister _debug_port;"},
-       {"volatile unsigned char _debug_ready;", "TracedRegister _debug_ready;"}},
-      std::string(kTracedRegister) + terminal,
-      "int main(void) {\n  unsigned int w = 0x0102;\n  unsigned char buffer[4] = {9, 9, 9, 9};\n  begin_run();\n"
-      "  _debug_ready.in = ready_line;\n  _debug_port.out = terminal_takes;\n  _debug_port.in = terminal_gives;\n"
-      "  step(\"send\");\n  _DEBUG_ID(7);\n  _DEBUG_OUT(&w, 2);\n  step(\"receive\");\n  _DEBUG_IN(buffer);\n"
-      "  report(buffer[0]);\n  report(buffer[1]);\n  report(buffer[2]);\n  report(buffer[3]);\n  end_run();\n}\n");
-  ASSERT_EQ(out.failure, "");
-  const Trace t = TraceOf(out.text);
-  EXPECT_EQ(t.faults, std::vector<std::string>{}) << out.text;
-  const std::vector<unsigned> sent = Values(t.writes.at("send"));
-  EXPECT_EQ(sent, (std::vector<unsigned>{7, 2, 1})) << out.text;
-  EXPECT_EQ(t.reports.at("receive"), (std::vector<unsigned>{'a', 'b', 'c', 9})) << out.text;
-}
-
-// The analog converter's registers from 18H: a conversion of the input in
-// the low bits starts with bit 7 of the first and ends when it clears; the
-// result's high byte is in the second, its low byte in the third.
-TEST(HostRunRuntime, AnalogReadTakesTheHighByteFirst) {
-  const char* converter = R"(
-static unsigned int converter_result;
-static unsigned char converter_input;
-struct AnalogRegisters {
-  unsigned char r[3];
-  struct Ref {
-    unsigned char *r;
-    int i;
-    Ref &operator=(unsigned char v) {
-      r[i] = v;
-      if (i == 0 && (v & 0x80)) {
-        converter_input = v & 3;
-        r[1] = (unsigned char)(converter_result >> 8);
-        r[2] = (unsigned char)converter_result;
-        r[0] = (unsigned char)(v & 0x7F);
-      }
-      return *this;
-    }
-    operator unsigned char() const { return r[i]; }
-  };
-  Ref operator[](int i) { return Ref{r, i}; }
-};
-)";
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "system.c", {{"volatile unsigned char *adc = (volatile unsigned char *)0x18;", "AnalogRegisters adc = {};"}},
-      std::string(kTracedRegister) + converter,
-      "int main(void) {\n  begin_run();\n  converter_result = 0x1234;\n  unsigned int v = _ADC_READ(2);\n"
-      "  step(\"read\");\n  uart_number(v);\n  uart_put(' ');\n  uart_number(converter_input);\n  uart_put('\\n');\n"
-      "  end_run();\n}\n");
-  ASSERT_EQ(out.failure, "");
-  EXPECT_NE(out.text.find("> read\n4660 2\n"), std::string::npos) << out.text;
 }
 
 // The strict compile refuses the C faults that the C compiler stand-in's own

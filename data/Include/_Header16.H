@@ -7,6 +7,11 @@
 /* Interrupts off and on around a statement. */
 void _EIDI(void);
 
+/* The board's timer (timer.c): 2,000,000 ticks a second, wrapping at 65536. */
+#define _TICKS_PER_MS 2000
+unsigned int _ticks_now(void);
+unsigned int _wait_until(unsigned int from, unsigned int ticks);
+
 float _ADD(float a, float b);
 float _SUB(float a, float b);
 float _MUL(float a, float b);

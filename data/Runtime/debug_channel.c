@@ -4,19 +4,24 @@
  * takes (one for a key, two for a Word, a string's size less one, ...). */
 #include <_Header16.H>
 
+/* The channel's byte, and its state: bit 0 set when the terminal takes a
+ * byte, bit 1 when a byte it sent waits to be read. */
 volatile unsigned char _debug_port;
 volatile unsigned char _debug_ready;
 
+#define DEBUG_TAKES 1
+#define DEBUG_GIVES 2
+
 static void _debug_send(unsigned char b)
 {
-    while (!_debug_ready)
+    while (!(_debug_ready & DEBUG_TAKES))
         _EIDI();
     _debug_port = b;
 }
 
 static unsigned char _debug_receive(void)
 {
-    while (!_debug_ready)
+    while (!(_debug_ready & DEBUG_GIVES))
         _EIDI();
     return _debug_port;
 }

@@ -1,38 +1,101 @@
-/* The I2C bus on a chosen pin (the clock is the pin after it). */
+/* The I2C bus, as its master, with the clock at 100 kHz. A bus is two
+ * open-drain lines: a 0 in a port's latch pulls its line low, a 1 lets it go
+ * high unless a device holds it low, and a read of the port gives the lines'
+ * levels. I2CIN and I2COUT name the data pin of the port _i2c_port, 0 to 6,
+ * whose clock is the pin after it; EEREAD and EEWRITE name the device (its
+ * address, 8 or above), which sits on the board's own bus _i2c_board_port,
+ * data on bit 0 and clock on bit 1. */
 #include <_Header16.H>
 
 volatile unsigned char _i2c_port;
-unsigned char _i2c_pin;
+volatile unsigned char _i2c_board_port;
+/* 0 when the device acknowledged the last byte written, 1 when none did. */
 unsigned char _i2c_ack;
 
-static void _i2c_bit(unsigned char b)
+#define I2C_PORT_PINS 7
+
+static unsigned char _i2c_board;          /* the bus is the board's own */
+static unsigned char _i2c_data, _i2c_clock; /* the lines' bits */
+static unsigned char _i2c_latch[2] = {0xFF, 0xFF};
+
+/* Half a clock period in ticks of the board's timer. */
+#define I2C_HALF_BIT 10
+
+static void _i2c_half(void)
 {
-    _i2c_port = (unsigned char)(b ? (1 << _i2c_pin) : 0);
-    _i2c_port |= (unsigned char)(2 << _i2c_pin);
-    _i2c_port &= (unsigned char)~(2 << _i2c_pin);
+    _wait_until(_ticks_now(), I2C_HALF_BIT);
 }
 
+static void _i2c_line(unsigned char line, unsigned char level)
+{
+    unsigned char latch = _i2c_latch[_i2c_board];
+    latch = level ? (unsigned char)(latch | line) : (unsigned char)(latch & ~line);
+    _i2c_latch[_i2c_board] = latch;
+    if (_i2c_board)
+        _i2c_board_port = latch;
+    else
+        _i2c_port = latch;
+}
+
+static unsigned char _i2c_data_level(void)
+{
+    return (unsigned char)(((_i2c_board ? _i2c_board_port : _i2c_port) & _i2c_data) != 0);
+}
+
+/* One clock pulse with the data line as `b` puts it, from the clock low to
+ * the clock low again. */
+static void _i2c_bit(unsigned char b)
+{
+    _i2c_line(_i2c_data, b);
+    _i2c_half();
+    _i2c_line(_i2c_clock, 1);
+    _i2c_half();
+    _i2c_line(_i2c_clock, 0);
+}
+
+/* The data line let go, then read while the clock is high. */
 static unsigned char _i2c_read_bit(void)
 {
     unsigned char b;
-    _i2c_port |= (unsigned char)(2 << _i2c_pin);
-    b = (unsigned char)((_i2c_port >> _i2c_pin) & 1);
-    _i2c_port &= (unsigned char)~(2 << _i2c_pin);
+    _i2c_line(_i2c_data, 1);
+    _i2c_half();
+    _i2c_line(_i2c_clock, 1);
+    _i2c_half();
+    b = _i2c_data_level();
+    _i2c_line(_i2c_clock, 0);
     return b;
 }
 
-void _I2C_START(unsigned char pin)
+static void _i2c_select(unsigned char bus)
 {
-    _i2c_pin = pin;
-    _i2c_bit(1);
-    _i2c_bit(0);
+    _i2c_board = bus >= I2C_PORT_PINS;
+    _i2c_data = (unsigned char)(_i2c_board ? 1 : 1 << bus);
+    _i2c_clock = (unsigned char)(_i2c_data << 1);
 }
 
-void _I2C_STOP(unsigned char pin)
+/* The data line falls while the clock is high; a start within a transfer
+ * (the clock low) first lets both lines go high. */
+void _I2C_START(unsigned char bus)
 {
-    _i2c_pin = pin;
-    _i2c_bit(0);
-    _i2c_bit(1);
+    _i2c_select(bus);
+    _i2c_line(_i2c_data, 1);
+    _i2c_line(_i2c_clock, 1);
+    _i2c_half();
+    _i2c_line(_i2c_data, 0);
+    _i2c_half();
+    _i2c_line(_i2c_clock, 0);
+}
+
+/* The data line rises while the clock is high. */
+void _I2C_STOP(unsigned char bus)
+{
+    _i2c_select(bus);
+    _i2c_line(_i2c_data, 0);
+    _i2c_half();
+    _i2c_line(_i2c_clock, 1);
+    _i2c_half();
+    _i2c_line(_i2c_data, 1);
+    _i2c_half();
 }
 
 void _I2C_WRITE_BYTE(unsigned char value)
@@ -101,6 +164,18 @@ void _I2C_READ_BYTE(void *item)
     *(unsigned char *)item = b;
 }
 
+/* Bytes read into `p`, `step` apart, each but the last acknowledged: the
+ * statement acknowledges the last or not, by what follows it. */
+static void _i2c_read_bytes(unsigned char *p, unsigned int count, unsigned int step)
+{
+    while (count--) {
+        _I2C_READ_BYTE(p);
+        p += step;
+        if (count)
+            _I2C_SEND_ACK();
+    }
+}
+
 /* One byte read, which becomes a whole variable's value. */
 unsigned char _I2C_IN_VALUE(void)
 {
@@ -111,9 +186,7 @@ unsigned char _I2C_IN_VALUE(void)
 
 void _I2C_READ_VALUE(void *item, unsigned int size)
 {
-    unsigned char *p = (unsigned char *)item;
-    while (size--)
-        _I2C_READ_BYTE(p++);
+    _i2c_read_bytes((unsigned char *)item, size, 1);
 }
 
 /* The text ends after the last byte read, as a serial string read ends it. */
@@ -129,20 +202,19 @@ void _I2C_READ_STRING(unsigned char *text, unsigned int length, unsigned int sta
 
 void _I2C_READ_ARRAY(void *data, unsigned int length, unsigned int start, unsigned int step)
 {
-    unsigned char *p = (unsigned char *)data + start;
     if (step == 0)
         step = 1;
     if (length == 0)
         length = 1;
-    while (length--) {
-        _I2C_READ_BYTE(p);
-        p += step;
-    }
+    _i2c_read_bytes((unsigned char *)data + start, length, step);
 }
 
+/* Skipped bytes are each acknowledged: the statement's items follow them. */
 void _I2C_SKIP(unsigned int count)
 {
     unsigned char dummy;
-    while (count--)
+    while (count--) {
         _I2C_READ_BYTE(&dummy);
+        _I2C_SEND_ACK();
+    }
 }

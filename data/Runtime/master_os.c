@@ -27,12 +27,9 @@ void _EIDI(void)
     _interrupt_depth--;
 }
 
-/* One pass takes a millisecond at the board's clock. */
 static void _wait_1ms(void)
 {
-    unsigned int n;
-    for (n = 0; n < 250; n++)
-        _interrupt_depth = _interrupt_depth;
+    _wait_until(_ticks_now(), _TICKS_PER_MS);
 }
 
 void _DELAY(unsigned int ms)

@@ -7,17 +7,18 @@ unsigned char _serial_pin;
 unsigned char _serial_baud;
 unsigned int _serial_timeout;
 
-/* 52 passes of the wait are a bit at 2400 baud, half as many at each faster
- * rate. */
-static void _serial_wait(unsigned int n)
+/* A bit's time in ticks of the board's timer at each rate code (2,000,000
+ * ticks a second divided by 2400, 4800, 9600 and 19200); 0 for a code that
+ * names no rate, at which nothing is sent or read. */
+static unsigned int _serial_bit_ticks(void)
 {
-    while (n--)
-        ;
+    static const unsigned int ticks[4] = {833, 417, 208, 104};
+    return _serial_baud < 4 ? ticks[_serial_baud] : 0;
 }
 
-static void _serial_bit_time(void)
+static unsigned char _serial_level(void)
 {
-    _serial_wait((unsigned int)(52 >> _serial_baud));
+    return (unsigned char)((_serial_port >> _serial_pin) & 1);
 }
 
 void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
@@ -31,20 +32,24 @@ void _SER_OUT_END(unsigned char pin)
     _serial_port |= (unsigned char)(1 << pin);
 }
 
+/* The start bit, the data bits from the lowest, the stop bit: each edge at
+ * its place counted from the start bit's, so the bits keep their rate. */
 void _SER_OUT_BYTE(unsigned char value)
 {
-    unsigned char i;
-    _serial_port &= (unsigned char)~(1 << _serial_pin);
-    _serial_bit_time();
-    for (i = 0; i < 8; i++) {
-        if ((value >> i) & 1)
-            _serial_port |= (unsigned char)(1 << _serial_pin);
+    unsigned int bit = _serial_bit_ticks(), at;
+    unsigned int frame = (unsigned int)(0x200 | (value << 1));
+    unsigned char mask = (unsigned char)(1 << _serial_pin), i;
+    if (!bit)
+        return;
+    at = _ticks_now();
+    for (i = 0; i < 10; i++) {
+        if (frame & 1)
+            _serial_port |= mask;
         else
-            _serial_port &= (unsigned char)~(1 << _serial_pin);
-        _serial_bit_time();
+            _serial_port &= (unsigned char)~mask;
+        frame >>= 1;
+        at = _wait_until(at, bit);
     }
-    _serial_port |= (unsigned char)(1 << _serial_pin);
-    _serial_bit_time();
 }
 
 void _SER_OUT_STRING(const unsigned char *text, unsigned int length)
@@ -81,16 +86,23 @@ void _SER_IN_END(unsigned char pin)
     _serial_pin = pin;
 }
 
-/* True when nothing arrived within ms; the header's _SER_IN_TIMEOUT then goes
- * to its label. */
+/* True when nothing arrived within ms milliseconds of the board's timer; the
+ * header's _SER_IN_TIMEOUT then goes to its label. The line is watched all
+ * the while, so that a start bit is seen at its edge. */
 int _SER_IN_TIMED_OUT(unsigned int ms)
 {
-    unsigned int n;
+    unsigned int from = _ticks_now();
     _serial_timeout = ms;
-    for (n = 0; n < ms; n++)
-        if (!((_serial_port >> _serial_pin) & 1))
+    for (;;) {
+        if (!_serial_level())
             return 0;
-    return 1;
+        if (!ms)
+            return 1;
+        if ((unsigned int)(_ticks_now() - from) >= _TICKS_PER_MS) {
+            from += _TICKS_PER_MS;
+            ms--;
+        }
+    }
 }
 
 /* C compiled without the header's macro calls the time-out by name: it sets
@@ -101,17 +113,22 @@ void _SER_IN_TIMEOUT(unsigned int ms)
     _serial_timeout = ms;
 }
 
+/* Each bit is read in its middle, counted from the start bit's edge; the
+ * read ends in the middle of the stop bit, so that a low last data bit is not
+ * taken for the next start bit. */
 void _SER_IN_BYTE(void *item)
 {
+    unsigned int bit = _serial_bit_ticks(), at;
     unsigned char i, b = 0;
-    while ((_serial_port >> _serial_pin) & 1)
-        _EIDI();
-    /* From the start bit's edge to the middle of the first data bit; each bit
-     * is read in its middle. */
-    _serial_wait((unsigned int)(26 >> _serial_baud));
-    for (i = 0; i < 8; i++) {
-        _serial_bit_time();
-        b |= (unsigned char)(((_serial_port >> _serial_pin) & 1) << i);
+    if (bit) {
+        while (_serial_level())
+            _EIDI();
+        at = _wait_until(_ticks_now(), bit / 2);
+        for (i = 0; i < 8; i++) {
+            at = _wait_until(at, bit);
+            b |= (unsigned char)(_serial_level() << i);
+        }
+        _wait_until(at, bit);
     }
     *(unsigned char *)item = b;
 }

@@ -1,7 +1,9 @@
 /* The host run's board. The program and the run-time run on a simulated chip
-   whose int is 16 bits and long 32, as on the target; where the run-time would
-   reach the board's registers it calls the routines here instead, which keep
-   the simulated clock, feed the scenario's inputs, run its events and write the
+   whose int is 16 bits and long 32, as on the target. The serial output and
+   input, I2C and debug routines drive the board's ports, where the pin board's devices
+   report what they saw (take_device_reports); where the rest of the run-time
+   would reach the board it calls the routines here instead. They keep the
+   simulated clock, feed the scenario's inputs, run its events and write the
    record: one line per I/O statement, sent over the simulated chip's UART as
    "+<piece>" lines that continue a record line and one "=<rest>" line that ends
    it, "!<fault>" lines for what the board would not take (the run fails), and
@@ -20,13 +22,16 @@
 #define STALL_STEPS 100000UL
 #define MEMORY_BYTES 1024
 #define UART_PIECE 100
-#define I2C_READ_FLAG 1
+/* The devices' reports (standins/pinboard/mailbox.h): the number of bytes
+   waiting, and the next of them. */
+#define DEVICE_REPORTS (*(volatile unsigned char *)0x2C)
+#define DEVICE_REPORT_BYTE (*(volatile unsigned char *)0x2D)
 
 /* module_bus.c's frame and i2c.c's acknowledge, which the routines here take
    and give as the run-time's own routines do. */
 extern unsigned char _bus_frame[12];
 extern unsigned char _bus_length;
-extern unsigned char _i2c_ack;
+extern volatile unsigned char _serial_port;
 extern unsigned char _serial_pin;
 extern unsigned char _serial_baud;
 extern unsigned int _serial_timeout;
@@ -44,14 +49,13 @@ static struct {
     unsigned char next_event, next_reset;
     unsigned char event_ran[32]; /* a bit per event of the scenario */
     unsigned char memory[MEMORY_BYTES];
-    unsigned int serial_at[16], i2c_at[16], adc_at[16], debug_at, key_at;
+    unsigned int i2c_at[16], adc_at[16], debug_at, key_at;
     unsigned int servo_position[32][16];
 } kept __attribute__((section(".noinit")));
 
 static unsigned long stall;
 static unsigned char in_event, in_reset;
 static unsigned char answer[4], answer_count, answer_at;
-static unsigned char i2c_pin, i2c_bytes, i2c_address;
 static unsigned char first_port[3];
 
 /* ---- the record ---- */
@@ -187,7 +191,7 @@ static void add_module(unsigned char id)
 
 /* The serial line's baud rate, after its pin unless it is the usual 9600:
    a statement at another rate than the program states fails its record. */
-static unsigned int serial_rate; /* the rate SEROUT gave, as it gave it */
+static unsigned int serial_rate; /* the rate code of the statement */
 
 static void add_serial_rate(void)
 {
@@ -284,9 +288,12 @@ static void fault_line(void)
     piece_length = 0;
 }
 
+static void take_device_reports(void);
+
 static void finish(const char *why)
 {
     unsigned char i;
+    take_device_reports();
     close_open();
     for (i = 0; i < 3; i++) {
         if (*ports[i] == first_port[i])
@@ -311,6 +318,63 @@ static void finish(const char *why)
     cli();
     for (;;)
         sleep_mode();
+}
+
+/* ---- the devices at the board's ports ---- */
+
+/* What the devices saw since the statement before: a serial peer's bytes of
+   one pin are one line, an I2C write transaction another. */
+static void take_device_reports(void)
+{
+    unsigned char kind, a, b, n;
+    while (DEVICE_REPORTS) {
+        kind = DEVICE_REPORT_BYTE;
+        a = DEVICE_REPORT_BYTE;
+        switch (kind) {
+        case 'S':
+            b = DEVICE_REPORT_BYTE;
+            if (open.kind != OPEN_SERIAL || open.id != a) {
+                begin(OPEN_SERIAL, a);
+                serial_rate = _serial_baud;
+            }
+            append(b);
+            break;
+        case 'D':
+            if (open.kind != OPEN_DEBUG)
+                begin(OPEN_DEBUG, 0);
+            append(a);
+            break;
+        case 'E':
+            close_open();
+            add_text("serial ");
+            add_number(a);
+            add_text(": a frame without its stop bit");
+            fault_line();
+            break;
+        case 'I':
+            n = DEVICE_REPORT_BYTE;
+            begin(OPEN_I2C, a);
+            while (n--)
+                append(DEVICE_REPORT_BYTE);
+            close_open();
+            break;
+        case 'F':
+            b = DEVICE_REPORT_BYTE;
+            close_open();
+            add_text("i2c ");
+            add_number(a);
+            add_text(": the data line was held low while the device at ");
+            add_number(b);
+            add_text(" sent a 1");
+            fault_line();
+            break;
+        default:
+            add_text("a device report of an unknown kind ");
+            add_number(kind);
+            fault_line();
+            finish("fault");
+        }
+    }
 }
 
 /* ---- time, statements and events ---- */
@@ -390,18 +454,11 @@ void _wait_1ms(void)
     reset_if_due();
 }
 
-/* Waits for input that never comes: the rest of the time passes. */
-static void wait_for_ever(void)
-{
-    close_open();
-    for (;;)
-        _wait_1ms();
-}
-
 /* Between two statements: what a statement wrote is one record line, RANDOM
    moves on, and due events run. */
 void _EIDI(void)
 {
+    take_device_reports();
     if (open.kind == OPEN_DEBUG || open.kind == OPEN_BEEP)
         close_open();
     random = (unsigned int)(random * 25173U + 13849U);
@@ -410,150 +467,73 @@ void _EIDI(void)
     run_due_events();
 }
 
-/* ---- inputs ---- */
-
-/* The next byte of the pin's input, taken when `take`; -1 when none is left. */
-static int next_input_byte(const struct host_input *inputs, unsigned char count, unsigned int *positions,
-                           unsigned char pin, unsigned char take)
-{
-    unsigned char i;
-    for (i = 0; i < count && inputs[i].pin != pin; i++)
-        ;
-    if (i == count || positions[i] >= inputs[i].count)
-        return -1;
-    return take ? inputs[i].bytes[positions[i]++] : inputs[i].bytes[positions[i]];
-}
-
-static int next_serial_byte(unsigned char pin, unsigned char take)
-{
-    return next_input_byte(host_serial_inputs, host_serial_input_count, kept.serial_at, pin, take);
-}
-
 /* ---- serial ---- */
 
-void _SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
-{
-    _serial_pin = pin;
-    _serial_baud = (unsigned char)baud;
-    serial_rate = baud;
-    begin(OPEN_SERIAL, pin);
-}
+/* A SEROUT statement's record line holds what the peer on its pin read
+   between its start and its end: the host layer sees both calls, and the
+   run-time's routines run. */
+void __real__SER_OUT_BEGIN(unsigned char pin, unsigned int baud);
+void __real__SER_OUT_END(unsigned char pin);
 
-void _SER_OUT_BYTE(unsigned char value)
+void __wrap__SER_OUT_BEGIN(unsigned char pin, unsigned int baud)
 {
-    if (open.kind != OPEN_SERIAL)
-        begin(OPEN_SERIAL, _serial_pin);
-    append(value);
+    take_device_reports();
+    begin(OPEN_SERIAL, pin);
+    serial_rate = baud;
+    __real__SER_OUT_BEGIN(pin, baud);
 }
 
 /* The end leaves the statement's pin idle: another pin would leave it low. */
-void _SER_OUT_END(unsigned char pin)
+void __wrap__SER_OUT_END(unsigned char pin)
 {
+    unsigned char statement_pin = _serial_pin;
+    __real__SER_OUT_END(pin);
+    take_device_reports();
     if (open.kind == OPEN_SERIAL)
         close_open();
-    if (pin != _serial_pin) {
+    if (pin != statement_pin) {
         add_text("serial ");
-        add_number(_serial_pin);
+        add_number(statement_pin);
         add_text(": the statement ends on pin ");
         add_number(pin);
         fault_line();
     }
 }
 
+/* The peer on the pin sends once the chip has watched the line for a few
+   reads (standins/pinboard/serial_peer.h). True when its start bit came
+   within `ms` milliseconds of the board's clock; `forever`: it may take the
+   rest of the run. */
+static unsigned char start_bit_within(unsigned int ms, unsigned char forever)
+{
+    unsigned char look;
+    for (;;) {
+        for (look = 0; look < 4; look++)
+            if (!((_serial_port >> _serial_pin) & 1))
+                return 1;
+        if (!ms && !forever)
+            return 0;
+        close_open();
+        _wait_1ms();
+        if (ms)
+            ms--;
+    }
+}
+
 int _SER_IN_TIMED_OUT(unsigned int ms)
 {
     _serial_timeout = ms;
-    if (next_serial_byte(_serial_pin, 0) >= 0)
-        return 0;
-    close_open();
-    while (ms--)
-        _wait_1ms();
-    return 1;
+    return !start_bit_within(ms, 0);
 }
 
-void _SER_IN_BYTE(void *item)
+/* SERIN's bytes are read by the run-time's routine from the start bit on,
+   which the host layer waits for on the board's clock. */
+void __real__SER_IN_BYTE(void *item);
+
+void __wrap__SER_IN_BYTE(void *item)
 {
-    int b = next_serial_byte(_serial_pin, 1);
-    if (b < 0)
-        wait_for_ever();
-    *(unsigned char *)item = (unsigned char)b;
-}
-
-/* ---- I2C ---- */
-
-/* A transaction's direction is the read flag of its first byte, the device's
-   address; a byte that goes the other way is a fault of the program's C. */
-static void i2c_fault(const char *what)
-{
-    close_open();
-    add_text("i2c ");
-    add_number(i2c_pin);
-    add_text(": ");
-    add_text(what);
-    add_number(i2c_address);
-    fault_line();
-    finish("fault");
-}
-
-void _I2C_START(unsigned char pin)
-{
-    i2c_pin = pin;
-    i2c_bytes = 0;
-    begin(OPEN_I2C, pin);
-}
-
-void _I2C_STOP(unsigned char pin)
-{
-    if (open.kind == OPEN_I2C)
-        close_open();
-    i2c_bytes = 0;
-}
-
-void _I2C_WRITE_BYTE(unsigned char value)
-{
-    if (open.kind != OPEN_I2C)
-        begin(OPEN_I2C, i2c_pin);
-    if (i2c_bytes == 0) {
-        i2c_address = value;
-    } else if (i2c_address & I2C_READ_FLAG) {
-        i2c_fault("a byte written after the address byte with the read flag ");
-    }
-    if (i2c_bytes < 255)
-        i2c_bytes++;
-    /* A read transaction leaves no line. */
-    if (!(i2c_address & I2C_READ_FLAG))
-        append(value);
-    _i2c_ack = 0;
-}
-
-/* A device that has nothing more to say leaves the bus high. */
-void _I2C_READ_BYTE(void *item)
-{
-    int b = next_input_byte(host_i2c_inputs, host_i2c_input_count, kept.i2c_at, i2c_pin, 1);
-    if (i2c_bytes == 0)
-        i2c_fault("a byte read before an address byte was sent; last address ");
-    else if (!(i2c_address & I2C_READ_FLAG))
-        i2c_fault("a byte read after the address byte without the read flag ");
-    *(unsigned char *)item = b < 0 ? 0xFF : (unsigned char)b;
-}
-
-/* ---- the terminal ---- */
-
-void _debug_send(unsigned char b)
-{
-    if (open.kind != OPEN_DEBUG)
-        begin(OPEN_DEBUG, 0);
-    append(b);
-}
-
-/* The terminal's inputs as the board receives them: each one's byte count,
- * then its bytes. */
-unsigned char _debug_receive(void)
-{
-    close_open();
-    if (kept.debug_at >= host_debug_input.count)
-        wait_for_ever();
-    return host_debug_input.bytes[kept.debug_at++];
+    start_bit_within(0, 1);
+    __real__SER_IN_BYTE(item);
 }
 
 /* ---- the buzzer ---- */
@@ -777,6 +757,8 @@ int main(void)
 {
     unsigned int i;
     UCSR0B = (1 << TXEN0);
+    /* The board's timer: timer 1 at an eighth of the clock. */
+    TCCR1B = (1 << CS11);
     if (kept.started != STARTED) {
         /* The first start: the IDE has written the persistent variables'
            initial values with the program. */

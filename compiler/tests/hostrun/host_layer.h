@@ -10,10 +10,6 @@
 /* master_os.c: the statement window and the millisecond wait. */
 void _wait_1ms(void);
 
-/* debug_channel.c: one byte to and from the IDE's terminal. */
-void _debug_send(unsigned char b);
-unsigned char _debug_receive(void);
-
 /* module_bus.c: a command frame out, an answer byte in. */
 void _bus_send(void);
 unsigned char _bus_get(void);

@@ -1,8 +1,10 @@
 #include "host_run.h"
 
+#include <cstdio>
 #include <set>
 #include <sstream>
 
+#include "board_devices.h"
 #include "runtime_sources.h"
 #include "tool_folder.h"
 
@@ -26,6 +28,18 @@ std::string ChipFlags() {
          " -std=gnu99 -O1 -Werror=overflow -Werror=int-conversion -Werror=implicit-function-declaration"
          " -ffunction-sections -fdata-sections -I " +
          Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
+}
+
+// The board's registers at the chip's addresses (its data space starts at
+// 800000H in the linker's view).
+std::string RegisterPlaces() {
+  std::string flags;
+  char place[32];
+  for (const ChipRegister& r : ChipRegisters()) {
+    std::snprintf(place, sizeof place, "=0x%X", 0x800000u + r.address);
+    flags += " -Wl,--defsym=" + r.name + place;
+  }
+  return flags;
 }
 
 std::string WithoutEscapes(const std::string& text) {
@@ -62,6 +76,15 @@ std::string BuildChipRuntime(const fs::path& archive) {
         std::string text = WithoutAssembly(FileText(entry.path()));
         std::string made;
         if (entry.path().extension() == ".c") {
+          for (const ChipRegister& r : ChipRegisters()) {
+            if (r.file != name) continue;
+            const std::size_t at = text.find(r.definition);
+            if (at == std::string::npos) {
+              runtime.failure += name + " no longer defines the register " + r.name + "\n";
+              continue;
+            }
+            text.insert(at, "extern ");
+          }
           const auto routines = HostLayerRoutines().find(name);
           made = name;
           if (routines != HostLayerRoutines().end()) {
@@ -103,8 +126,6 @@ Record ReadRecord(const std::string& output) {
   std::istringstream lines(WithoutEscapes(output));
   std::string growing;
   for (std::string line; std::getline(lines, line);) {
-    // The simulator shows the UART's line end as a dot.
-    if (!line.empty() && line.back() == '.') line.pop_back();
     if (line.empty()) continue;
     const std::string rest = line.substr(1);
     if (line[0] == '+') {
@@ -131,9 +152,25 @@ ChipRun BuildAndRunImage(const fs::path& dir, const std::string& build, const st
   return RunImage(dir / elf);
 }
 
+// The chip's data address of a variable of the image `elf`; 0 when it has none.
+unsigned DataAddress(const fs::path& dir, const std::string& elf, const std::string& name) {
+  std::string nm = HOSTRUN_AVR_GCC;
+  if (nm.size() >= 3 && nm.compare(nm.size() - 3, 3, "gcc") == 0) nm.replace(nm.size() - 3, 3, "nm");
+  std::string out;
+  if (Shell(dir, Quote(nm) + " " + Quote(elf), out) != 0) return 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string address, kind, symbol;
+    if (words >> address >> kind >> symbol && symbol == name) return std::stoul(address, nullptr, 16) & 0xFFFF;
+  }
+  return 0;
+}
+
 // Builds the program's C files in `dir` with the scenario and the chip's
-// run-time, and runs the image on the simulated chip.
-Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const std::string& scenarioC) {
+// run-time, and runs the image on the simulated chip with the board's devices.
+Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const std::string& scenarioC,
+                   const Scenario& scenario, const std::string& cText) {
   Record r;
   if (!fs::exists(HOSTRUN_CHIP_RUNTIME)) {
     r.failure = std::string("no run-time for the simulated chip: build the target chip_runtime (") +
@@ -141,17 +178,33 @@ Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const s
     return r;
   }
   WriteFile(dir / "scenario.c", scenarioC);
-  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -Wl,--gc-sections -o program.elf " +
-                            programFiles + " scenario.c -Wl,--whole-archive " + Quote(HOSTRUN_CHIP_RUNTIME) +
-                            " -Wl,--no-whole-archive";
-  const ChipRun run = BuildAndRunImage(dir, build, "program.elf", "the program");
-  if (!run.failure.empty()) {
-    r.failure = run.failure;
+  std::string watches;
+  for (const std::string& routine : HostLayerWatches()) watches += " -Wl,--wrap=" + routine;
+  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -Wl,--gc-sections" + RegisterPlaces() + watches +
+                            " -o program.elf " + programFiles + " scenario.c -Wl,--whole-archive " +
+                            Quote(HOSTRUN_CHIP_RUNTIME) + " -Wl,--no-whole-archive";
+  std::string out;
+  if (Shell(dir, build, out) != 0) {
+    r.failure = "the program does not build for the simulated chip:\n" + out;
     return r;
   }
-  r = ReadRecord(run.output);
+  const unsigned rateAt = DataAddress(dir, "program.elf", "_serial_baud");
+  const unsigned pinAt = DataAddress(dir, "program.elf", "_serial_pin");
+  if (rateAt == 0 || pinAt == 0) {
+    r.failure = "the program's image has no _serial_baud or _serial_pin";
+    return r;
+  }
+  WriteFile(dir / "devices", BoardDevices(scenario, cText, rateAt, pinAt));
+  const std::string run =
+      "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_PINBOARD) + " devices program.elf";
+  out.clear();
+  if (Shell(dir, run, out) != 0) {
+    r.failure = "the pin board's run failed:\n" + out;
+    return r;
+  }
+  r = ReadRecord(out);
   if (r.stop.empty())
-    r.failure = "the run did not end by itself within " + std::to_string(kWallClockSeconds) + " s:\n" + run.output;
+    r.failure = "the run did not end by itself within " + std::to_string(kWallClockSeconds) + " s:\n" + out;
   return r;
 }
 
@@ -211,7 +264,7 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Fina
     return r;
   }
   return BuildAndRun(dir, "-I " + Quote(fs::path(HOSTRUN_MODULES_HEADER).parent_path().string()) + " final_chip.c",
-                     scenarioC);
+                     scenarioC, scenario, finalC.text);
 }
 
 Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
@@ -227,25 +280,62 @@ Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
   }
   return BuildAndRun(dir,
                      "-include _Header16.H -include " + Quote(HOSTRUN_MODULES_HEADER) + " -Dmain=_user_main program.c",
-                     scenarioC);
+                     scenarioC, scenario, cText);
 }
 
 ChipOutput RunRuntimeFileOnChip(const std::string& file,
                                 const std::vector<std::pair<std::string, std::string>>& replacements,
                                 const std::string& prelude, const std::string& harness) {
-  ChipOutput r;
-  std::string text = FileText(fs::path(HOSTRUN_RUNTIME_DIR) / file);
+  return RunRuntimeFilesOnChip({file}, replacements, prelude, harness);
+}
+
+namespace {
+
+// The run-time files' texts, without their assembly, with each replacement
+// made in the first file that holds it; `failure` names one none holds.
+std::string RuntimeText(const std::vector<std::string>& files,
+                        const std::vector<std::pair<std::string, std::string>>& replacements, std::string& failure) {
+  std::vector<std::string> texts;
+  for (const std::string& file : files) texts.push_back(WithoutAssembly(FileText(fs::path(HOSTRUN_RUNTIME_DIR) / file)));
   for (const auto& [from, to] : replacements) {
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos) {
-      r.failure = file + " no longer holds \"" + from + "\"";
-      return r;
+    std::size_t i = 0, at = std::string::npos;
+    for (; i < texts.size() && (at = texts[i].find(from)) == std::string::npos; ++i) {
     }
-    text.replace(at, from.size(), to);
+    if (i == texts.size()) {
+      failure = "the run-time files no longer hold \"" + from + "\"";
+      return "";
+    }
+    texts[i].replace(at, from.size(), to);
   }
+  std::string text;
+  for (std::size_t i = 0; i < files.size(); ++i) text += "\n#line 1 \"" + files[i] + "\"\n" + texts[i];
+  return text;
+}
+
+// The simulator's or the pin board's output without its own lines, each
+// line end of the UART's as the simulator shows it (a dot) dropped.
+std::string UartText(const std::string& output) {
+  std::string text;
+  std::istringstream lines(WithoutEscapes(output));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Loaded ", 0) == 0 || line.find("simavr") != std::string::npos) continue;
+    if (!line.empty() && line.back() == '.') line.pop_back();
+    text += line + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+ChipOutput RunRuntimeFilesOnChip(const std::vector<std::string>& files,
+                                 const std::vector<std::pair<std::string, std::string>>& replacements,
+                                 const std::string& prelude, const std::string& harness) {
+  ChipOutput r;
+  const std::string text = RuntimeText(files, replacements, r.failure);
+  if (!r.failure.empty()) return r;
   Folder folder;
   const fs::path dir = folder.path();
-  WriteFile(dir / "chip.cpp", prelude + "\n#line 1 \"" + file + "\"\n" + text + "\n#line 1 \"harness\"\n" + harness);
+  WriteFile(dir / "chip.cpp", prelude + text + "\n#line 1 \"harness\"\n" + harness);
   const std::string build = Quote(HOSTRUN_AVR_GCC) + " -x c++ -mmcu=" + kChip + " -O1 -I " + Quote(HOSTRUN_INCLUDE) +
                             " -include _Header16.H -o chip.elf chip.cpp";
   const ChipRun run = BuildAndRunImage(dir, build, "chip.elf", "the run-time file");
@@ -253,13 +343,37 @@ ChipOutput RunRuntimeFileOnChip(const std::string& file,
     r.failure = run.failure;
     return r;
   }
-  // The simulator shows the UART's output line by line, each line end as a dot.
-  std::istringstream lines(WithoutEscapes(run.output));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Loaded ", 0) == 0 || line.find("simavr") != std::string::npos) continue;
-    if (!line.empty() && line.back() == '.') line.pop_back();
-    r.text += line + "\n";
+  r.text = UartText(run.output);
+  return r;
+}
+
+ChipOutput RunRuntimeFilesOnBoard(const std::vector<std::string>& files, const std::string& harness,
+                                  const std::string& devices) {
+  ChipOutput r;
+  std::vector<std::pair<std::string, std::string>> placed;
+  for (const ChipRegister& reg : ChipRegisters())
+    for (const std::string& file : files)
+      if (reg.file == file) placed.emplace_back(reg.definition, "extern " + reg.definition);
+  const std::string text = RuntimeText(files, placed, r.failure);
+  if (!r.failure.empty()) return r;
+  Folder folder;
+  const fs::path dir = folder.path();
+  WriteFile(dir / "chip.c", text + "\n#line 1 \"harness\"\n" + harness);
+  WriteFile(dir / "devices", devices);
+  const std::string build = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -include _Header16.H" + RegisterPlaces() +
+                            " -o chip.elf chip.c";
+  std::string out;
+  if (Shell(dir, build, out) != 0) {
+    r.failure = "the run-time files do not build for the simulated chip:\n" + out;
+    return r;
   }
+  const std::string run =
+      "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_PINBOARD) + " devices chip.elf";
+  if (Shell(dir, run, out) != 0) {
+    r.failure = "the pin board's run failed:\n" + out;
+    return r;
+  }
+  r.text = UartText(out);
   return r;
 }
 

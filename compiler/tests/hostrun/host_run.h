@@ -72,6 +72,19 @@ struct ChipOutput {
 ChipOutput RunRuntimeFileOnChip(const std::string& file,
                                 const std::vector<std::pair<std::string, std::string>>& replacements,
                                 const std::string& prelude, const std::string& harness);
+// The same with several files of the run-time one after the other (without
+// their assembly); each replacement is made in the first file that holds it.
+ChipOutput RunRuntimeFilesOnChip(const std::vector<std::string>& files,
+                                 const std::vector<std::pair<std::string, std::string>>& replacements,
+                                 const std::string& prelude, const std::string& harness);
+
+// Files of the run-time with a C harness (with `main`) on the simulated chip
+// with the board's devices at its ports: the files' registers at their places
+// on the chip (ChipRegisters), run by the pin board with the `devices` file's
+// lines (standins/pinboard/main.cpp gives them). What the UART received and
+// the devices saw, as the pin board writes it.
+ChipOutput RunRuntimeFilesOnBoard(const std::vector<std::string>& files, const std::string& harness,
+                                  const std::string& devices);
 
 // What differs between the expected lines and the record; empty when they are equal.
 std::string CompareRecord(const std::vector<std::string>& expected, const Record& record);

@@ -97,15 +97,35 @@ std::string WithoutDefinitions(const std::string& c, const std::set<std::string>
 const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
   static const std::map<std::string, std::set<std::string>> routines = {
       {"master_os.c", {"_EIDI", "_wait_1ms"}},
-      {"serial.c", {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_OUT_BYTE", "_SER_IN_TIMED_OUT", "_SER_IN_BYTE"}},
-      {"i2c.c", {"_I2C_START", "_I2C_STOP", "_I2C_WRITE_BYTE", "_I2C_READ_BYTE"}},
-      {"debug_channel.c", {"_debug_send", "_debug_receive"}},
+      {"serial.c", {"_SER_IN_TIMED_OUT"}},
       {"module_bus.c", {"_bus_send", "_bus_get"}},
       {"memory.c", {"_PEEKBYTE", "_POKEBYTE"}},
       {"system.c", {"_ADC_READ"}},
       {"sound.c", {"_BEEP", "_SOUND"}},
   };
   return routines;
+}
+
+const std::vector<ChipRegister>& ChipRegisters() {
+  // The board's timer is the chip's 16-bit timer 1 (TCNT1), counting at an
+  // eighth of the 16 MHz clock: 2,000,000 ticks a second, as on the board.
+  // The board's ports are the chip's general purpose registers, where the
+  // pin board (standins/pinboard) puts its lines and devices; the debug
+  // channel's two registers lie where the chip has none.
+  static const std::vector<ChipRegister> registers = {
+      {"timer.c", "volatile unsigned int _timer_ticks;", "_timer_ticks", 0x84},
+      {"serial.c", "volatile unsigned char _serial_port;", "_serial_port", kSerialPortAddress},
+      {"i2c.c", "volatile unsigned char _i2c_port;", "_i2c_port", kI2CPortAddress},
+      {"i2c.c", "volatile unsigned char _i2c_board_port;", "_i2c_board_port", kBoardBusAddress},
+      {"debug_channel.c", "volatile unsigned char _debug_port;", "_debug_port", kTerminalByteAddress},
+      {"debug_channel.c", "volatile unsigned char _debug_ready;", "_debug_ready", kTerminalStateAddress},
+  };
+  return registers;
+}
+
+const std::set<std::string>& HostLayerWatches() {
+  static const std::set<std::string> watched = {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_IN_BYTE"};
+  return watched;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace hostrun {
 
@@ -17,6 +18,29 @@ std::string WithoutDefinitions(const std::string& cText, const std::set<std::str
 // The run-time's routines that the host layer defines in their place, by the
 // run-time file's name.
 const std::map<std::string, std::set<std::string>>& HostLayerRoutines();
+
+// A register of the board that the run-time defines as a variable and the
+// simulated chip has at a data address of its own: the host run makes the
+// file's definition a declaration and places the name at that address.
+struct ChipRegister {
+  std::string file;
+  std::string definition;  // its text in the file
+  std::string name;
+  unsigned address;  // in the simulated chip's data space
+};
+const std::vector<ChipRegister>& ChipRegisters();
+// Where the board's ports lie on the simulated chip (GPIOR0 to GPIOR2).
+constexpr unsigned kSerialPortAddress = 0x3E;
+constexpr unsigned kI2CPortAddress = 0x4A;
+constexpr unsigned kBoardBusAddress = 0x4B;
+// The debug channel's byte and state registers.
+constexpr unsigned kTerminalByteAddress = 0x2E;
+constexpr unsigned kTerminalStateAddress = 0x2F;
+
+// The run-time's routines whose calls by the program the host layer sees
+// (a program's image links them wrapped: __wrap_<name> in the host layer
+// calls __real_<name>, the run-time's routine).
+const std::set<std::string>& HostLayerWatches();
 
 // `cText` without its blocks of the board's assembly ("#asm" to "#endasm"):
 // the reset entry's jump to the event OS, whose place the host layer's start takes.

@@ -1,0 +1,67 @@
+#include "board_devices.h"
+
+#include <cstdio>
+#include <regex>
+#include <set>
+
+#include "runtime_sources.h"
+
+namespace hostrun {
+namespace {
+
+constexpr int kPortPins = 8;
+// The highest data pin of a port bus: its clock is the pin after it.
+constexpr int kLastBusPin = 6;
+constexpr unsigned kReportCount = 0x2C, kReportByte = 0x2D;
+
+std::string Hex(unsigned v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", v);
+  return text;
+}
+
+std::string Numbers(const std::vector<unsigned char>& bytes) {
+  std::string text;
+  for (unsigned char b : bytes) text += " " + std::to_string(b);
+  return text;
+}
+
+}  // namespace
+
+std::string BoardDevices(const Scenario& scenario, const std::string& cText, unsigned serialRateAt,
+                         unsigned serialPinAt) {
+  std::string d = "mailbox " + Hex(kReportCount) + " " + Hex(kReportByte) + "\n";
+  d += "port serial " + Hex(kSerialPortAddress) + "\nport i2c " + Hex(kI2CPortAddress) + "\nport board " +
+       Hex(kBoardBusAddress) + "\n";
+  d += "terminal " + Hex(kTerminalByteAddress) + " " + Hex(kTerminalStateAddress) + ":" + Numbers(scenario.debug) + "\n";
+  for (int pin = 0; pin < kPortPins; ++pin) {
+    std::vector<unsigned char> input;
+    for (const PinBytes& in : scenario.serial)
+      if (in.pin == pin) input.insert(input.end(), in.bytes.begin(), in.bytes.end());
+    d += "serial serial " + std::to_string(pin) + " at " + Hex(serialRateAt) + " on " + Hex(serialPinAt) + ":" +
+         Numbers(input) + "\n";
+  }
+  // The buses the program starts: a bus on every pin would take the clock
+  // of one for the data line of the next.
+  std::set<int> buses;
+  static const std::regex start(R"(_I2C_START\(\s*(\d+)\s*\))");
+  for (auto it = std::sregex_iterator(cText.begin(), cText.end(), start); it != std::sregex_iterator(); ++it)
+    buses.insert(std::stoi((*it)[1]));
+  bool board = false;
+  for (int bus : buses) {
+    if (bus <= kLastBusPin)
+      d += "bus i2c " + std::to_string(bus) + " " + std::to_string(bus) + "\n";
+    else
+      board = true;
+  }
+  if (board) d += "bus board 0 address\n";
+  for (const PinBytes& in : scenario.i2c) {
+    if (in.pin <= kLastBusPin)
+      d += "i2c i2c " + std::to_string(in.pin) + " any:" + Numbers(in.bytes) + "\n";
+    else if (in.pin < 256)
+      d += "i2c board 0 " + std::to_string(in.pin) + ":" + Numbers(in.bytes) + "\n";
+  }
+  return d;
+}
+
+}  // namespace hostrun

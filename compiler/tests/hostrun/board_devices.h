@@ -1,0 +1,23 @@
+// The devices of the board around a program's host run, as the pin board
+// (standins/pinboard) reads them: the ports where the run-time's registers
+// lie, a serial peer on every pin of the serial port at the rate the running
+// statement names, sending the scenario's serial inputs of its pin while the
+// program listens there, the I2C buses the program starts (their write transactions
+// reported for the record, a port bus by its data pin, the board's own by the
+// address byte), the terminal on the debug channel with the scenario's
+// inputs, and, for the scenario's I2C inputs, a device that answers
+// every address with them (on the port bus of their pin, or at the address on
+// the board's own bus).
+#pragma once
+#include <string>
+
+#include "scenario.h"
+
+namespace hostrun {
+
+// `serialRateAt`, `serialPinAt`: the chip's data addresses of the serial
+// routines' rate code and pin.
+std::string BoardDevices(const Scenario& scenario, const std::string& cText, unsigned serialRateAt,
+                         unsigned serialPinAt);
+
+}  // namespace hostrun

@@ -1,0 +1,499 @@
+// The run-time's routines that reach the board, run on the simulated chip
+// against models of the devices at the board's registers: the levels they put
+// on the pins, when, and what they make of the devices' answers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostrun/host_run.h"
+
+namespace brisbc_test {
+namespace {
+
+// The harness's side of the chip: the UART that carries its steps
+// ("> <step>") and reports ("= <value>"), and its end, asleep with
+// interrupts off.
+const char* const kHarnessUart = R"(#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+static void uart_put(char c) { while (!(UCSR0A & (1 << UDRE0))) ; UDR0 = c; }
+static void uart_text(const char *s) { while (*s) uart_put(*s++); }
+static void uart_number(unsigned long v) {
+  char d[11]; unsigned char n = 0;
+  do { d[n++] = (char)('0' + v % 10); v /= 10; } while (v);
+  while (n) uart_put(d[--n]);
+}
+static void step(const char *name) { uart_text("> "); uart_text(name); uart_put('\n'); }
+static void report(unsigned long v) { uart_text("= "); uart_number(v); uart_put('\n'); }
+static void end_run(void) { cli(); for (;;) sleep_mode(); }
+)";
+
+// A register of the board as the run-time file sees it: each value written
+// to it goes to the UART as a line "w <value> <time>", and what the device
+// behind it does comes from its hooks: `out` sees each value written, `in`
+// gives what a read returns. The time is the board's timer, in ticks of
+// 1/2,000,000 s: each read of the timer or of a register finds it a tick
+// further on, as the chip's time passes while a routine looks.
+// The harness marks its steps with lines "> <step>", reports values with
+// "= <value>", and a device that sees a fault says "! <fault>".
+const std::string kTracedRegister = std::string(kHarnessUart) + R"(static unsigned long now;
+struct TickTimer {
+  operator unsigned int() { return (unsigned int)++now; }
+};
+struct TracedRegister {
+  unsigned char value;
+  void (*out)(unsigned char);
+  unsigned char (*in)(unsigned char);
+  TracedRegister &operator=(unsigned char v) {
+    value = v; uart_text("w "); uart_number(v); uart_put(' '); uart_number(now); uart_put('\n');
+    if (out) out(v);
+    return *this;
+  }
+  TracedRegister &operator|=(unsigned char v) { return *this = (unsigned char)(value | v); }
+  TracedRegister &operator&=(unsigned char v) { return *this = (unsigned char)(value & v); }
+  unsigned char operator++(int) { unsigned char v = value; *this = (unsigned char)(v + 1); return v; }
+  unsigned char operator--(int) { unsigned char v = value; *this = (unsigned char)(v - 1); return v; }
+  operator unsigned char() { ++now; return in ? in(value) : value; }
+};
+static void fault(const char *what) { uart_text("! "); uart_text(what); uart_put('\n'); }
+static void begin_run(void) { UCSR0B = (1 << TXEN0); }
+)";
+
+// The statement window, for a file run without master_os.c.
+const char* const kStatementWindow = "void _EIDI(void) {}\n";
+
+// The board's timer of timer.c as the harness keeps it.
+const std::pair<std::string, std::string> kTimer = {"volatile unsigned int _timer_ticks;", "TickTimer _timer_ticks;"};
+const std::pair<std::string, std::string> kSerialPort = {"volatile unsigned char _serial_port;",
+                                                         "TracedRegister _serial_port;"};
+
+constexpr double kTicksPerSecond = 2000000.0;
+const unsigned kRates[] = {2400, 4800, 9600, 19200};
+
+struct Write {
+  unsigned value = 0, time = 0;
+};
+
+// What the harness saw, step by step.
+struct Trace {
+  std::map<std::string, std::vector<Write>> writes;
+  std::map<std::string, std::vector<unsigned>> reports;
+  std::vector<std::string> faults;
+  std::map<std::string, std::string> logs;  // lines "l <text>": what a device saw
+};
+
+std::vector<unsigned> Values(const std::vector<Write>& writes) {
+  std::vector<unsigned> values;
+  for (const Write& w : writes) values.push_back(w.value);
+  return values;
+}
+
+Trace TraceOf(const std::string& text) {
+  Trace t;
+  std::istringstream lines(text);
+  std::string current;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("> ", 0) == 0) {
+      current = line.substr(2);
+    } else if (line.rfind("w ", 0) == 0) {
+      std::istringstream words(line.substr(2));
+      Write w;
+      words >> w.value >> w.time;
+      t.writes[current].push_back(w);
+    } else if (line.rfind("= ", 0) == 0) {
+      t.reports[current].push_back(static_cast<unsigned>(std::stoul(line.substr(2))));
+    } else if (line.rfind("l ", 0) == 0) {
+      t.logs[current] += (t.logs[current].empty() ? "" : " ") + line.substr(2);
+    } else if (line.rfind("! ", 0) == 0) {
+      t.faults.push_back(current + ": " + line.substr(2));
+    }
+  }
+  return t;
+}
+
+
+// A byte sent at each rate: the pin (2) idles high and sends a low start bit,
+// the data bits from the lowest and a high stop bit, and stays high for the
+// stop bit's time after it; each edge lies within 2% of its place at the
+// rate, counted from the start bit's edge.
+TEST(HostRunRuntime, SerialOutputKeepsEachRatesBitTime) {
+  std::string harness = "int main(void) {\n  begin_run();\n";
+  for (unsigned code = 0; code < 4; ++code)
+    harness += "  step(\"" + std::to_string(kRates[code]) + "\");\n  _SER_OUT_BEGIN(2, " + std::to_string(code) +
+               ");\n  _SER_OUT_BYTE(0x35);\n  _SER_OUT_END(2);\n";
+  harness += "  end_run();\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip({"serial.c", "timer.c"}, {kSerialPort, kTimer},
+                                                                 std::string(kTracedRegister) + kStatementWindow, harness);
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  for (const unsigned rate : kRates) {
+    const std::vector<Write>& writes = t.writes.at(std::to_string(rate));
+    const double bit = kTicksPerSecond / rate;
+    std::vector<unsigned> levels;
+    ASSERT_EQ(writes.size(), 11u) << rate << "\n" << out.text;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      EXPECT_EQ(writes[i].value & ~4u, 0u) << rate << ": a pin other than 2 moved";
+      levels.push_back((writes[i].value >> 2) & 1);
+      const double at = writes[i].time - writes[0].time;
+      if (i > 0) EXPECT_NEAR(at, bit * i, 0.02 * bit * i) << rate << " baud, edge " << i;
+    }
+    // 35H: 1 0 1 0 1 1 0 0 from the lowest bit, the pin left high by the end.
+    EXPECT_EQ(levels, (std::vector<unsigned>{0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 1})) << rate << "\n" << out.text;
+  }
+}
+
+// Bytes received at each rate, sent back to back by a device that puts each
+// bit on the line (pin 2) for its time at the rate; a data bit read outside
+// the middle half of its time reads the opposite level, as a line does that
+// is read on its edges. The other pins show the opposite of the line.
+TEST(HostRunRuntime, SerialInputReadsEachBitInItsMiddle) {
+  const char* device = R"(
+static const unsigned char *line_bytes;
+static unsigned char line_count, started;
+static unsigned long edge, rate;
+static unsigned char serial_line(unsigned char) {
+  unsigned long bits, part;
+  unsigned char level = 1, frame, bit;
+  if (!started) { started = 1; edge = now + 40; }
+  if (now >= edge) {
+    bits = (now - edge) * rate / 2000000UL;
+    part = (now - edge) * rate % 2000000UL;
+    frame = (unsigned char)(bits / 10);
+    bit = (unsigned char)(bits % 10);
+    if (frame < line_count && bit < 9) {
+      level = bit == 0 ? 0 : (unsigned char)((line_bytes[frame] >> (bit - 1)) & 1);
+      if (bit > 0 && (part < 500000UL || part > 1500000UL)) level = !level;
+    }
+  }
+  return level ? (unsigned char)(1 << 2) : (unsigned char)~(1 << 2);
+}
+static const unsigned char sent[] = {0x41, 0x80, 0xC1, 0x35, 0x00, 0xFF};
+static void receive(unsigned int code, unsigned long baud) {
+  unsigned char got[sizeof sent], i;
+  line_bytes = sent; line_count = sizeof sent; started = 0; rate = baud;
+  _SER_IN_BEGIN(2, code);
+  _SER_IN_ARRAY(got, sizeof sent);
+  for (i = 0; i < sizeof sent; i++) report(got[i]);
+}
+)";
+  std::string harness = "int main(void) {\n  begin_run();\n  _serial_port.in = serial_line;\n";
+  for (unsigned code = 0; code < 4; ++code)
+    harness += "  step(\"" + std::to_string(kRates[code]) + "\");\n  receive(" + std::to_string(code) + ", " +
+               std::to_string(kRates[code]) + "UL);\n";
+  harness += "  end_run();\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip(
+      {"serial.c", "timer.c"}, {kSerialPort, kTimer}, std::string(kTracedRegister) + kStatementWindow + device,
+      harness);
+  ASSERT_EQ(out.failure, "");
+  Trace t = TraceOf(out.text);
+  for (const unsigned rate : kRates)
+    EXPECT_EQ(t.reports[std::to_string(rate)], (std::vector<unsigned>{0x41, 0x80, 0xC1, 0x35, 0x00, 0xFF}))
+        << rate << " baud\n" << out.text;
+}
+
+// The serial read's time-out and the millisecond waits, by the board's timer:
+// a line that stays idle times out after the milliseconds asked, as long as
+// DELAY waits them; a start bit ends the wait at once, whenever it comes.
+TEST(HostRunRuntime, SerialTimeOutAndDelayLastTheirMilliseconds) {
+  const char* line = R"(
+static unsigned long falls_at;
+static unsigned char serial_line(unsigned char) {
+  return now >= falls_at ? (unsigned char)~(1 << 2) : (unsigned char)0xFF;
+}
+static void timed(unsigned int ms, unsigned long falls) {
+  unsigned long from = now;
+  falls_at = now + falls;
+  report(_SER_IN_TIMED_OUT(ms));
+  report(now - from);
+}
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip(
+      {"serial.c", "timer.c", "master_os.c"}, {kSerialPort, kTimer}, std::string(kTracedRegister) + line,
+      "int main(void) {\n  unsigned long from;\n  begin_run();\n  _serial_port.in = serial_line;\n"
+      "  _SER_IN_BEGIN(2, 2);\n  step(\"idle\");\n  timed(5, 100000UL);\n  timed(0, 100000UL);\n"
+      "  step(\"falls\");\n  timed(5, 0);\n  timed(5, 3000);\n"
+      "  step(\"delay\");\n  from = now;\n  _DELAY(5);\n  report(now - from);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  const std::vector<unsigned>& idle = t.reports.at("idle");
+  ASSERT_EQ(idle.size(), 4u) << out.text;
+  EXPECT_EQ(idle[0], 1u);
+  EXPECT_NEAR(idle[1], 5 * 2000.0, 0.02 * 5 * 2000) << "a 5 ms time-out";
+  EXPECT_EQ(idle[2], 1u);
+  EXPECT_LT(idle[3], 20u) << "a time-out of 0 looks once";
+  const std::vector<unsigned>& falls = t.reports.at("falls");
+  ASSERT_EQ(falls.size(), 4u) << out.text;
+  EXPECT_EQ(falls[0], 0u);
+  EXPECT_LT(falls[1], 20u);
+  EXPECT_EQ(falls[2], 0u);
+  EXPECT_NEAR(falls[3], 3000, 20) << "the start bit 1.5 ms on ends the wait there";
+  ASSERT_EQ(t.reports.at("delay").size(), 1u);
+  EXPECT_NEAR(t.reports.at("delay")[0], 5 * 2000.0, 0.02 * 5 * 2000) << "DELAY 5";
+}
+
+// The board for a harness run by the pin board: the UART for the harness's
+// steps and reports, the board's timer started, the statement window empty.
+const std::string kBoardHarness = std::string(kHarnessUart) + R"(
+static void begin_run(void) { UCSR0B = (1 << TXEN0); TCCR1B = (1 << CS11); }
+void _EIDI(void) {}
+)";
+
+// The I2C routines as the bus statements expand to them (I2CIN, I2COUT,
+// EEREAD, EEWRITE), on the simulated chip against the pin board's devices: a
+// sensor at address 80 on the port's pins 2 (data) and 3 (clock) and an
+// EEPROM at 160 on the board's own bus. What each bus saw (standins/pinboard/
+// i2c_bus.h gives its words) and what the program read.
+TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
+  struct Case {
+    const char* name;
+    const char* statements;  // C of the harness, the reports among them
+    const char* log;
+    std::vector<unsigned> reports;
+  };
+  const Case cases[] = {
+      {"I2CIN 2, 80 | 1, [a, b]",
+       "_I2C_START(2);_I2C_SEND_ADDR(80,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_ACK();b=_I2C_IN_VALUE();"
+       "_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2); report(a); report(b);",
+       "S @81+ r200+ r201- P", {200, 201}},
+      {"I2CIN 2, 80 | 1, [%SKIP 1, t\\2]",
+       "_I2C_START(2);_I2C_SEND_ADDR(80,1);_I2C_SKIP(1);_I2C_READ_ARRAY(t,2,0,0);_I2C_INTERN_SEND_NO_ACK();"
+       "_I2C_STOP(2); report(t[0]); report(t[1]);",
+       "S @81+ r202+ r203+ r204- P", {203, 204}},
+      {"I2COUT 2, 80, [5, \"ab\"]",
+       "_I2C_START(2);_I2C_SEND_ADDR(80,0);_I2C_WRITE_BYTE(5);_I2C_WRITE_STRING((const unsigned char*)\"ab\",2);"
+       "_I2C_STOP(2); report(_i2c_ack);",
+       "S @80+ w5+ w97+ w98+ P", {0}},
+      {"EEWRITE 160, [7, w]",
+       "_I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(7, 1);_I2C_WRITE_VALUE(w, sizeof(w));"
+       "_I2C_STOP(160);",
+       "S @160+ w7+ w52+ w18+ P", {}},
+      {"EEWRITE 160, [7] then EEREAD 160, [w]",
+       "w = 0; _I2C_START(160);_I2C_SEND_ADDR(160,0);_I2C_WRITE_VALUE(7, 1);_I2C_STOP(160);"
+       "_I2C_START(160);_I2C_SEND_ADDR(160,1);_I2C_READ_VALUE(&w, sizeof(w));_I2C_SEND_NO_ACK();_I2C_STOP(160);"
+       "report(w);",
+       "S @160+ w7+ P S @161+ r52+ r18- P", {0x1234}},
+      {"I2COUT 2, 112, [5] and I2CIN 2, 112 | 1, [a] with no device at 112",
+       "_I2C_START(2);_I2C_SEND_ADDR(112,0);report(_i2c_ack);_I2C_WRITE_BYTE(5);_I2C_STOP(2);"
+       "_I2C_START(2);_I2C_SEND_ADDR(112,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2);report(a);",
+       "S @112- w5- P S @113- P", {1, 255}},
+  };
+  std::string harness =
+      std::string(kBoardHarness) +
+      "int main(void) {\n  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n  begin_run();\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    harness += "  step(\"" + std::to_string(i) + "\");\n  " + cases[i].statements + "\n";
+  harness += "  end_run();\n  return 0;\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(
+      {"i2c.c", "timer.c"}, harness,
+      "log\nport i2c 4A\nport board 4B\ni2c i2c 2 80: 200 201 202 203 204 205\neeprom board 0 160\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string step = std::to_string(i);
+    EXPECT_EQ(t.logs.count(step) ? t.logs.at(step) : "", cases[i].log) << cases[i].name << "\n" << out.text;
+    EXPECT_EQ(t.reports.count(step) ? t.reports.at(step) : std::vector<unsigned>{}, cases[i].reports)
+        << cases[i].name;
+  }
+}
+
+// A serial line at each rate between the simulated chip and the pin board's
+// peers at that rate, by the chip's clock: what the peer on pin 1 read of the
+// chip's bytes, sampling each bit in its middle, and what the chip read of
+// the bytes the peer on pin 2 sent. (A peer sends when the chip listens,
+// which it cannot tell from another pin's listening: one peer sends a run.)
+TEST(HostRunRuntime, SerialBytesBetweenTheChipAndAPeerAtEachRate) {
+  for (unsigned code = 0; code < 4; ++code) {
+    const std::string rate = std::to_string(kRates[code]);
+    const std::string harness =
+        std::string(kBoardHarness) +
+        "static const unsigned char sent[] = {0x41, 0x80, 0xC1, 0x35, 0x00, 0xFF};\n"
+        "int main(void) {\n  unsigned char got[sizeof sent], i;\n  begin_run();\n"
+        "  _SER_OUT_BEGIN(1, " + std::to_string(code) + ");\n  _SER_OUT_ARRAY(sent, sizeof sent);\n"
+        "  _SER_OUT_END(1);\n  _SER_IN_BEGIN(2, " + std::to_string(code) + ");\n"
+        "  _SER_IN_ARRAY(got, sizeof sent);\n  for (i = 0; i < sizeof sent; i++) report(got[i]);\n"
+        "  end_run();\n  return 0;\n}\n";
+    const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(
+        {"serial.c", "timer.c"}, harness,
+        "log\nport serial 3E\nserial serial 1 " + rate + "\nserial serial 2 " + rate + ": 65 128 193 53 0 255\n");
+    ASSERT_EQ(out.failure, "") << rate;
+    const Trace t = TraceOf(out.text);
+    EXPECT_EQ(t.logs.count("") ? t.logs.at("") : "",
+              "serial 1: 65 serial 1: 128 serial 1: 193 serial 1: 53 serial 1: 0 serial 1: 255")
+        << rate << " baud\n" << out.text;
+    EXPECT_EQ(t.reports.count("") ? t.reports.at("") : std::vector<unsigned>{},
+              (std::vector<unsigned>{65, 128, 193, 53, 0, 255}))
+        << rate << " baud\n" << out.text;
+  }
+}
+
+// The buzzer's frequency register as sound.c sets it, each value written
+// traced with its time.
+const char* const kTracedWord = R"(
+struct TracedWord {
+  unsigned int value;
+  TracedWord &operator=(unsigned int v) {
+    value = v; uart_text("w "); uart_number(v); uart_put(' '); uart_number(now); uart_put('\n');
+    return *this;
+  }
+  operator unsigned int() const { return value; }
+};
+)";
+
+// BEEP with a time and FREQOUT sound for their milliseconds and leave the
+// buzzer off; BEEP alone leaves it on. DELAY waits without opening the
+// statement window, PAUSE opens it once a millisecond.
+TEST(HostRunRuntime, BuzzerAndWaitsLastTheirMilliseconds) {
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip(
+      {"sound.c", "master_os.c", "timer.c"},
+      {{"unsigned int _beep_frequency;", "TracedWord _beep_frequency;"},
+       {"unsigned char _interrupt_depth;", "TracedRegister _interrupt_depth;"},
+       kTimer},
+      std::string(kTracedRegister) + kTracedWord,
+      "int main(void) {\n  unsigned long from;\n  begin_run();\n  step(\"freqout\");\n  _SOUND(440, 3);\n"
+      "  step(\"beep\");\n  _BEEP(880);\n  step(\"beep time\");\n  _BEEP_TIME(2);\n"
+      "  step(\"pause\");\n  from = now;\n  _PAUSE(2);\n  report(now - from);\n"
+      "  step(\"delay\");\n  from = now;\n  _DELAY(2);\n  report(now - from);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  Trace t = TraceOf(out.text);
+  const auto sounded = [&](const std::string& step, unsigned frequency, unsigned ms) {
+    const std::vector<Write>& w = t.writes[step];
+    ASSERT_EQ(Values(w), (std::vector<unsigned>{frequency, 0})) << step << "\n" << out.text;
+    EXPECT_NEAR(w[1].time - w[0].time, ms * 2000.0, ms * 2000.0 * 0.02) << step;
+  };
+  sounded("freqout", 440, 3);
+  EXPECT_EQ(Values(t.writes["beep"]), std::vector<unsigned>{880}) << "BEEP alone sounds on";
+  sounded("beep time", 880, 2);
+  EXPECT_EQ(Values(t.writes["pause"]), (std::vector<unsigned>{1, 0, 1, 0}));
+  ASSERT_EQ(t.reports["pause"].size(), 1u);
+  EXPECT_NEAR(t.reports["pause"][0], 4000, 80);
+  EXPECT_EQ(Values(t.writes["delay"]), std::vector<unsigned>{});
+  ASSERT_EQ(t.reports["delay"].size(), 1u);
+  EXPECT_NEAR(t.reports["delay"][0], 4000, 80);
+}
+
+// PEEK and POKE reach data memory by address, a Word and a DWord low byte
+// first, and each touches its own bytes only.
+TEST(HostRunRuntime, PeekAndPokeReachDataMemoryLowByteFirst) {
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "memory.c", {}, kTracedRegister,
+      "static unsigned char cells[10];\n"
+      "int main(void) {\n  int a = (int)(unsigned int)cells;\n  unsigned char i;\n  begin_run();\n"
+      "  step(\"poke\");\n  _POKEWORD(a, 0x1234);\n  _POKEDWORD(a + 2, 0x89ABCDEFUL);\n  _POKE(a + 6, 0x5678, 1);\n"
+      "  _POKEFLOAT(a + 7, 1.5f);\n  for (i = 0; i < 10; i++) report(cells[i]);\n"
+      "  step(\"peek\");\n  report(_PEEKWORD(a));\n  report(_PEEKDWORD(a + 2));\n  report(_PEEK(a + 1, 2));\n"
+      "  report(_PEEK(a + 1, 1));\n  report(_PEEKFLOAT(a + 7) == 1.5f);\n  report(_PEEKBYTE(a + 6));\n"
+      "  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  Trace t = TraceOf(out.text);
+  // 1.5f is 3FC00000H; the tenth cell lies past the float.
+  EXPECT_EQ(t.reports["poke"], (std::vector<unsigned>{0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0x78, 0, 0, 0xC0}))
+      << out.text;
+  EXPECT_EQ(t.reports["peek"], (std::vector<unsigned>{0x1234, 0x89ABCDEFu, 0xEF12, 0x12, 1, 0x78})) << out.text;
+}
+
+// The module bus: a command frame goes out whole, the module's id first, a
+// Word argument low byte first; an answer's Word comes low byte first.
+TEST(HostRunRuntime, ModuleBusSendsTheWholeFrameAndReadsAnswersLowByteFirst) {
+  const char* module = R"(
+static const unsigned char answers[] = {0x34, 0x12, 0x56};
+static unsigned char answered;
+static unsigned char bus_answer(unsigned char) { return answers[answered++ % 3]; }
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "modules/module_bus.c", {{"volatile unsigned char _bus_port;", "TracedRegister _bus_port;"}},
+      std::string(kTracedRegister) + module,
+      "int main(void) {\n  begin_run();\n  step(\"send\");\n  _bus_begin(5, 3);\n  _bus_put_word(0x1234);\n"
+      "  _bus_put(7);\n  _bus_send();\n  step(\"answer\");\n  _bus_port.in = bus_answer;\n  report(_bus_get_word());\n"
+      "  report(_bus_get());\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  const std::vector<unsigned> sent = Values(t.writes.at("send"));
+  EXPECT_EQ(sent, (std::vector<unsigned>{5, 3, 0x34, 0x12, 7})) << out.text;
+  EXPECT_EQ(t.reports.at("answer"), (std::vector<unsigned>{0x1234, 0x56})) << out.text;
+}
+
+// The debug channel: the terminal takes a byte only now and then (every third
+// look at the state register, bit 0) and has one to give still more rarely
+// (every sixth, bit 1), and each byte to or from it waits for its own bit; a
+// statement's id goes first, then its operand's bytes, the lowest first; an
+// input is its byte count, then its bytes.
+TEST(HostRunRuntime, DebugChannelWaitsForTheTerminalEachByte) {
+  const char* terminal = R"(
+static unsigned char state, looks;
+static const unsigned char typed[] = {3, 'a', 'b', 'c'};
+static unsigned char typed_at;
+static unsigned char ready_line(unsigned char) {
+  ++looks;
+  state = (unsigned char)((looks % 3 == 0 ? 1 : 0) | (looks % 6 == 0 ? 2 : 0));
+  return state;
+}
+static void terminal_takes(unsigned char) {
+  if (!(state & 1)) fault("a byte sent while the terminal was busy");
+  state = 0;
+}
+static unsigned char terminal_gives(unsigned char) {
+  if (!(state & 2)) fault("a byte read before the terminal sent one");
+  state = 0;
+  return typed[typed_at++ % 4];
+}
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "debug_channel.c",
+      {{"volatile unsigned char _debug_port;", "TracedRegister _debug_port;"},
+       {"volatile unsigned char _debug_ready;", "TracedRegister _debug_ready;"}},
+      std::string(kTracedRegister) + kStatementWindow + terminal,
+      "int main(void) {\n  unsigned int w = 0x0102;\n  unsigned char buffer[4] = {9, 9, 9, 9};\n  begin_run();\n"
+      "  _debug_ready.in = ready_line;\n  _debug_port.out = terminal_takes;\n  _debug_port.in = terminal_gives;\n"
+      "  step(\"send\");\n  _DEBUG_ID(7);\n  _DEBUG_OUT(&w, 2);\n  step(\"receive\");\n  _DEBUG_IN(buffer);\n"
+      "  report(buffer[0]);\n  report(buffer[1]);\n  report(buffer[2]);\n  report(buffer[3]);\n  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  EXPECT_EQ(t.faults, std::vector<std::string>{}) << out.text;
+  const std::vector<unsigned> sent = Values(t.writes.at("send"));
+  EXPECT_EQ(sent, (std::vector<unsigned>{7, 2, 1})) << out.text;
+  EXPECT_EQ(t.reports.at("receive"), (std::vector<unsigned>{'a', 'b', 'c', 9})) << out.text;
+}
+
+// The analog converter's registers from 18H: a conversion of the input in
+// the low bits starts with bit 7 of the first and ends when it clears; the
+// result's high byte is in the second, its low byte in the third.
+TEST(HostRunRuntime, AnalogReadTakesTheHighByteFirst) {
+  const char* converter = R"(
+static unsigned int converter_result;
+static unsigned char converter_input;
+struct AnalogRegisters {
+  unsigned char r[3];
+  struct Ref {
+    unsigned char *r;
+    int i;
+    Ref &operator=(unsigned char v) {
+      r[i] = v;
+      if (i == 0 && (v & 0x80)) {
+        converter_input = v & 3;
+        r[1] = (unsigned char)(converter_result >> 8);
+        r[2] = (unsigned char)converter_result;
+        r[0] = (unsigned char)(v & 0x7F);
+      }
+      return *this;
+    }
+    operator unsigned char() const { return r[i]; }
+  };
+  Ref operator[](int i) { return Ref{r, i}; }
+};
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "system.c", {{"volatile unsigned char *adc = (volatile unsigned char *)0x18;", "AnalogRegisters adc = {};"}},
+      std::string(kTracedRegister) + converter,
+      "int main(void) {\n  begin_run();\n  converter_result = 0x1234;\n  unsigned int v = _ADC_READ(2);\n"
+      "  step(\"read\");\n  uart_number(v);\n  uart_put(' ');\n  uart_number(converter_input);\n  uart_put('\\n');\n"
+      "  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  EXPECT_NE(out.text.find("> read\n4660 2\n"), std::string::npos) << out.text;
+}
+
+}  // namespace
+}  // namespace brisbc_test

@@ -1,0 +1,30 @@
+// What the devices saw, handed to the program's test rig on the chip (the
+// host layer) through two registers: a read of the count register gives the
+// number of bytes waiting (at most 255), a read of the data register the next
+// one (0 when none waits). Each report is a kind letter and its bytes:
+//   'S' pin byte               a byte a serial peer read
+//   'E' pin                    a frame a serial peer read without its stop bit
+//   'I' tag n address bytes..  an I2C write transaction, stop to stop, n bytes
+//   'F' tag address            an I2C device saw the data line low where it sent a 1
+//   'D' byte                   a byte the terminal took from the debug channel
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+struct avr_t;
+
+namespace pinboard {
+
+class Mailbox {
+ public:
+  Mailbox(avr_t* avr, uint16_t countAddress, uint16_t dataAddress);
+  void Post(const std::vector<uint8_t>& report) { waiting_.insert(waiting_.end(), report.begin(), report.end()); }
+
+ private:
+  static uint8_t Count(avr_t*, uint16_t, void* self);
+  static uint8_t Data(avr_t*, uint16_t, void* self);
+  std::deque<uint8_t> waiting_;
+};
+
+}  // namespace pinboard

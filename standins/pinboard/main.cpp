@@ -1,0 +1,261 @@
+// pinboard <devices> <program.elf>: runs a program on the simulated chip
+// (16 MHz) with devices at its board ports, until the chip sleeps with its
+// interrupts off. What the chip sends on its UART goes to standard output
+// as it comes; with `log`, each thing a device saw goes there as a line
+// "l <what>".
+//
+// The devices file, one line each (addresses on the chip in hexadecimal):
+//   port <name> <data address>                 a board port of eight lines
+//   mailbox <count address> <data address>     where the chip reads the devices'
+//                                              reports (mailbox.h)
+//   serial <port> <pin> <rate>[: <bytes>]      a serial peer, and what it sends
+//   serial <port> <pin> at <data address> [on <data address>][: <bytes>]
+//                                              a serial peer at the rate whose code
+//                                              (0 to 3: 2400 to 19200) lies there;
+//                                              it sends only while the pin number
+//                                              lies at the second address
+//   bus <port> <data pin> [<tag> | address]    an I2C bus, its writes reported
+//                                              with the tag (or their address byte)
+//   i2c <port> <data pin> <address>|any[: <bytes>]
+//                                              an I2C device, and what it answers
+//   eeprom <port> <data pin> <address>         an I2C EEPROM of 256 bytes
+//   terminal <byte address> <state address>[: <bytes>]
+//                                              the debug channel's terminal, and
+//                                              what it sends (terminal.h)
+//   log                                        each thing a device saw as a line
+// <bytes> are decimal numbers apart by spaces.
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <simavr/avr_uart.h>
+#include <simavr/sim_avr.h>
+#include <simavr/sim_elf.h>
+#include <simavr/sim_irq.h>
+
+#include "board_port.h"
+#include "i2c_bus.h"
+#include "mailbox.h"
+#include "serial_peer.h"
+#include "terminal.h"
+
+namespace {
+
+using namespace pinboard;
+
+constexpr const char* kChip = "atmega1284";
+constexpr uint32_t kFrequency = 16000000;
+
+bool logging = false;
+
+void Log(const std::string& what) {
+  if (!logging) return;
+  std::fflush(stdout);
+  std::printf("\nl %s\n", what.c_str());
+  std::fflush(stdout);
+}
+
+void UartByte(avr_irq_t*, uint32_t value, void*) { std::putchar(static_cast<int>(value & 0xFF)); }
+
+struct Board {
+  std::unique_ptr<Mailbox> mailbox;
+  std::map<std::string, std::unique_ptr<BoardPort>> ports;
+  std::vector<std::unique_ptr<SerialPeer>> peers;
+  std::unique_ptr<Terminal> terminal;
+  std::map<std::pair<std::string, int>, std::unique_ptr<I2CBus>> buses;
+  int holders = 0;
+
+  void Post(const std::vector<uint8_t>& report) {
+    if (mailbox) mailbox->Post(report);
+  }
+};
+
+constexpr unsigned kRates[] = {2400, 4800, 9600, 19200};
+
+void SerialReport(Board& board, int pin, int byte) {
+  Log("serial " + std::to_string(pin) + ": " + (byte < 0 ? "a frame without its stop bit" : std::to_string(byte)));
+  if (byte < 0)
+    board.Post({'E', static_cast<uint8_t>(pin)});
+  else
+    board.Post({'S', static_cast<uint8_t>(pin), static_cast<uint8_t>(byte)});
+}
+
+// The bus on `pin` of `port`, made on first use; `tag` -1: not reported,
+// 256: reported by the address byte.
+I2CBus& Bus(avr_t*, Board& board, const std::string& port, BoardPort& lines, int pin, int tag) {
+  auto& bus = board.buses[{port, pin}];
+  if (!bus) {
+    Board* b = &board;
+    bus = std::make_unique<I2CBus>(
+        lines, board.holders++, pin, Log,
+        [b, tag](const std::vector<uint8_t>& bytes) {
+          if (tag < 0) return;
+          std::vector<uint8_t> report = {'I', static_cast<uint8_t>(tag == 256 ? bytes[0] : tag),
+                                         static_cast<uint8_t>(bytes.size() > 255 ? 255 : bytes.size())};
+          report.insert(report.end(), bytes.begin(), bytes.begin() + report[2]);
+          b->Post(report);
+        },
+        [b, tag](uint8_t address) {
+          if (tag >= 0) b->Post({'F', static_cast<uint8_t>(tag == 256 ? address : tag), address});
+        });
+  }
+  return *bus;
+}
+
+std::vector<uint8_t> Bytes(std::istream& in) {
+  std::vector<uint8_t> bytes;
+  for (unsigned b; in >> b;) bytes.push_back(static_cast<uint8_t>(b));
+  return bytes;
+}
+
+// The line's words before its colon and the bytes after it.
+bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error) {
+  std::ifstream file(path);
+  if (!file) {
+    error = std::string("cannot read ") + path;
+    return false;
+  }
+  int number = 0;
+  for (std::string line; std::getline(file, line);) {
+    ++number;
+    if (line.empty()) continue;
+    const std::size_t colon = line.find(':');
+    std::istringstream words(line.substr(0, colon));
+    std::istringstream rest(colon == std::string::npos ? "" : line.substr(colon + 1));
+    std::string kind, port;
+    words >> kind >> port;
+    const auto found = board.ports.find(port);
+    if (kind == "log" && port.empty()) {
+      logging = true;
+      continue;
+    }
+    if (kind == "port") {
+      unsigned address = 0;
+      if (words >> std::hex >> address && address >= 0x20 && address < 0x100) {
+        board.ports[port] = std::make_unique<BoardPort>(avr, static_cast<uint16_t>(address));
+        continue;
+      }
+    } else if (kind == "mailbox") {
+      std::istringstream addresses(line.substr(kind.size()));
+      unsigned count = 0, data = 0;
+      if (addresses >> std::hex >> count >> data && count >= 0x20 && count < 0x100 && data >= 0x20 && data < 0x100) {
+        board.mailbox = std::make_unique<Mailbox>(avr, static_cast<uint16_t>(count), static_cast<uint16_t>(data));
+        continue;
+      }
+    } else if (kind == "terminal") {
+      std::istringstream addresses(line.substr(kind.size(), colon == std::string::npos ? std::string::npos : colon - kind.size()));
+      unsigned byte = 0, state = 0;
+      if (addresses >> std::hex >> byte >> state && byte >= 0x20 && byte < 0x100 && state >= 0x20 && state < 0x100) {
+        Board* b = &board;
+        board.terminal = std::make_unique<Terminal>(avr, static_cast<uint16_t>(byte), static_cast<uint16_t>(state),
+                                                    Bytes(rest), [b](uint8_t v) {
+                                                      Log("debug: " + std::to_string(v));
+                                                      b->Post({'D', v});
+                                                    });
+        continue;
+      }
+    } else if (found != board.ports.end() && kind == "serial") {
+      int pin = -1;
+      std::string rateWord;
+      if (words >> pin >> rateWord && pin >= 0 && pin < 8) {
+        std::function<unsigned()> rate;
+        unsigned at = 0;
+        if (rateWord == "at" && words >> std::hex >> at && at < 0x4000) {
+          rate = [avr, at] {
+            const uint8_t code = avr->data[at];
+            return code < 4 ? kRates[code] : 0u;
+          };
+        } else if (const unsigned fixed = static_cast<unsigned>(std::strtoul(rateWord.c_str(), nullptr, 10))) {
+          rate = [fixed] { return fixed; };
+        }
+        std::function<bool()> listening;
+        std::string on;
+        unsigned pinAt = 0;
+        if (words >> on && on == "on" && words >> std::hex >> pinAt && pinAt < 0x4000)
+          listening = [avr, pinAt, pin] { return avr->data[pinAt] == pin; };
+        if (rate && (on.empty() || listening)) {
+          Board* b = &board;
+          board.peers.push_back(std::make_unique<SerialPeer>(
+              avr, *found->second, board.holders++, pin, rate, Bytes(rest),
+              [b](int p, int byte) { SerialReport(*b, p, byte); }, listening));
+          continue;
+        }
+      }
+    } else if (found != board.ports.end() && kind == "bus") {
+      int pin = -1;
+      std::string tag;
+      if (words >> pin && pin >= 0 && pin < 7) {
+        words >> tag;
+        const int t = tag.empty() ? -1 : tag == "address" ? 256 : std::atoi(tag.c_str());
+        if (t >= -1 && t <= 256) {
+          Bus(avr, board, port, *found->second, pin, t);
+          continue;
+        }
+      }
+    } else if (found != board.ports.end() && (kind == "i2c" || kind == "eeprom")) {
+      int pin = -1;
+      std::string address;
+      if (words >> pin >> address && pin >= 0 && pin < 7) {
+        I2CDevice device;
+        device.anyAddress = kind == "i2c" && address == "any";
+        const unsigned a = static_cast<unsigned>(std::strtoul(address.c_str(), nullptr, 10));
+        if (device.anyAddress || (a > 0 && a < 256)) {
+          device.address = static_cast<uint8_t>(a & 0xFE);
+          device.eeprom = kind == "eeprom";
+          device.answers = Bytes(rest);
+          Bus(avr, board, port, *found->second, pin, -1).Add(std::move(device));
+          continue;
+        }
+      }
+    }
+    error = std::string(path) + ":" + std::to_string(number) + ": cannot read \"" + line + "\"";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: pinboard <devices> <program.elf>\n");
+    return 2;
+  }
+  elf_firmware_t firmware{};
+  if (elf_read_firmware(argv[2], &firmware) != 0) {
+    std::fprintf(stderr, "pinboard: cannot load %s\n", argv[2]);
+    return 1;
+  }
+  avr_t* avr = avr_make_mcu_by_name(kChip);
+  if (!avr || avr_init(avr) != 0) {
+    std::fprintf(stderr, "pinboard: no simulated %s\n", kChip);
+    return 1;
+  }
+  avr->frequency = kFrequency;
+  avr_load_firmware(avr, &firmware);
+  avr->frequency = kFrequency;
+  uint32_t flags = 0;
+  avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
+  flags &= ~AVR_UART_FLAG_STDIO;
+  avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
+  avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), UartByte, nullptr);
+  Board board;
+  std::string error;
+  if (!ReadDevices(argv[1], avr, board, error)) {
+    std::fprintf(stderr, "pinboard: %s\n", error.c_str());
+    return 2;
+  }
+  int state;
+  do {
+    state = avr_run(avr);
+  } while (state != cpu_Done && state != cpu_Crashed);
+  for (auto& [where, bus] : board.buses) bus->Flush();
+  std::fflush(stdout);
+  return state == cpu_Crashed ? 1 : 0;
+}
