@@ -222,6 +222,11 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
 
 }  // namespace
 
+// The simulator library keeps the chip and the image it read, with its
+// symbol names, for the life of the process and gives no call that frees them
+// all: a sanitizer build does not count what it holds as ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsimavr.so\n"; }
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: pinboard <devices> <program.elf>\n");
