@@ -22,6 +22,8 @@
 //   terminal <byte address> <state address>[: <bytes>]
 //                                              the debug channel's terminal, and
 //                                              what it sends (terminal.h)
+//   clock <data address>                       where the world's clock lies, in
+//                                              milliseconds (32 bits, low byte first)
 //   log                                        each thing a device saw as a line
 // <bytes> are decimal numbers apart by spaces.
 #include <cstdio>
@@ -70,9 +72,19 @@ struct Board {
   std::unique_ptr<Terminal> terminal;
   std::map<std::pair<std::string, int>, std::unique_ptr<I2CBus>> buses;
   int holders = 0;
+  avr_t* avr = nullptr;
+  int clockAt = -1;  // the data address of the world's clock, if it has one
 
   void Post(const std::vector<uint8_t>& report) {
     if (mailbox) mailbox->Post(report);
+  }
+  // The world's clock in milliseconds (32 bits, low byte first); without
+  // one, the chip's own time.
+  uint32_t NowMs() const {
+    if (clockAt < 0) return static_cast<uint32_t>(avr->cycle / (kFrequency / 1000));
+    uint32_t ms = 0;
+    for (int i = 3; i >= 0; --i) ms = ms << 8 | avr->data[clockAt + i];
+    return ms;
   }
 };
 
@@ -135,7 +147,14 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       logging = true;
       continue;
     }
-    if (kind == "port") {
+    if (kind == "clock") {
+      std::istringstream address(line.substr(kind.size()));
+      unsigned at = 0;
+      if (address >> std::hex >> at && at >= 0x100 && at + 4 <= 0x4100) {
+        board.clockAt = static_cast<int>(at);
+        continue;
+      }
+    } else if (kind == "port") {
       unsigned address = 0;
       if (words >> std::hex >> address && address >= 0x20 && address < 0x100) {
         board.ports[port] = std::make_unique<BoardPort>(avr, static_cast<uint16_t>(address));
@@ -251,6 +270,7 @@ int main(int argc, char** argv) {
   avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
   avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), UartByte, nullptr);
   Board board;
+  board.avr = avr;
   std::string error;
   if (!ReadDevices(argv[1], avr, board, error)) {
     std::fprintf(stderr, "pinboard: %s\n", error.c_str());

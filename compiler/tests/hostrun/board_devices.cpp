@@ -28,9 +28,9 @@ std::string Numbers(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::string BoardDevices(const Scenario& scenario, const std::string& cText, unsigned serialRateAt,
-                         unsigned serialPinAt) {
+std::string BoardDevices(const Scenario& scenario, const std::string& cText, const ImageAddresses& at) {
   std::string d = "mailbox " + Hex(kReportCount) + " " + Hex(kReportByte) + "\n";
+  d += "clock " + Hex(at.clock) + "\n";
   d += "port serial " + Hex(kSerialPortAddress) + "\nport i2c " + Hex(kI2CPortAddress) + "\nport board " +
        Hex(kBoardBusAddress) + "\n";
   d += "terminal " + Hex(kTerminalByteAddress) + " " + Hex(kTerminalStateAddress) + ":" + Numbers(scenario.debug) + "\n";
@@ -38,7 +38,7 @@ std::string BoardDevices(const Scenario& scenario, const std::string& cText, uns
     std::vector<unsigned char> input;
     for (const PinBytes& in : scenario.serial)
       if (in.pin == pin) input.insert(input.end(), in.bytes.begin(), in.bytes.end());
-    d += "serial serial " + std::to_string(pin) + " at " + Hex(serialRateAt) + " on " + Hex(serialPinAt) + ":" +
+    d += "serial serial " + std::to_string(pin) + " at " + Hex(at.serialRate) + " on " + Hex(at.serialPin) + ":" +
          Numbers(input) + "\n";
   }
   // The buses the program starts: a bus on every pin would take the clock

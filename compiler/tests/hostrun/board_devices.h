@@ -15,9 +15,12 @@
 
 namespace hostrun {
 
-// `serialRateAt`, `serialPinAt`: the chip's data addresses of the serial
-// routines' rate code and pin.
-std::string BoardDevices(const Scenario& scenario, const std::string& cText, unsigned serialRateAt,
-                         unsigned serialPinAt);
+// The chip's data addresses of the image's variables that devices read.
+struct ImageAddresses {
+  unsigned serialRate = 0, serialPin = 0;  // the serial routines' rate code and pin
+  unsigned clock = 0;                      // the host layer's clock in milliseconds
+};
+
+std::string BoardDevices(const Scenario& scenario, const std::string& cText, const ImageAddresses& at);
 
 }  // namespace hostrun

@@ -45,13 +45,16 @@ extern unsigned char _event_offset;
 #define STARTED 0x5A3C
 static struct {
     unsigned int started;
-    unsigned long now_ms;
     unsigned char next_event, next_reset;
     unsigned char event_ran[32]; /* a bit per event of the scenario */
     unsigned char memory[MEMORY_BYTES];
     unsigned int i2c_at[16], adc_at[16], debug_at, key_at;
     unsigned int servo_position[32][16];
 } kept __attribute__((section(".noinit")));
+
+/* The world's clock in milliseconds: the board's waits move it on, and the
+   pin board's devices read it here to time what they do. */
+unsigned long host_clock_ms __attribute__((section(".noinit")));
 
 static unsigned long stall;
 static unsigned char in_event, in_reset;
@@ -412,7 +415,7 @@ static void run_due_events(void)
 {
     if (in_event)
         return;
-    while (kept.next_event < host_event_count && host_events[kept.next_event].ms <= kept.now_ms) {
+    while (kept.next_event < host_event_count && host_events[kept.next_event].ms <= host_clock_ms) {
         in_event = 1;
         raise_event(kept.next_event++);
         in_event = 0;
@@ -422,7 +425,7 @@ static void run_due_events(void)
 /* A reset of the board: the chip starts again from its reset vector. */
 static void reset_if_due(void)
 {
-    if (kept.next_reset >= host_reset_count || kept.now_ms < host_resets[kept.next_reset])
+    if (kept.next_reset >= host_reset_count || host_clock_ms < host_resets[kept.next_reset])
         return;
     kept.next_reset++;
     close_open();
@@ -435,7 +438,7 @@ static void reset_if_due(void)
 void _wait_1ms(void)
 {
     static unsigned int ms_of_second;
-    kept.now_ms++;
+    host_clock_ms++;
     stall = 0;
     timer++;
     if (++ms_of_second == 1000) {
@@ -449,7 +452,7 @@ void _wait_1ms(void)
             }
         }
     }
-    if (kept.now_ms > host_time_limit_ms)
+    if (host_clock_ms > host_time_limit_ms)
         finish("time");
     reset_if_due();
 }
@@ -742,7 +745,7 @@ void _host_main_ended(void)
         due = event ? host_events[kept.next_event].ms : host_resets[kept.next_reset];
         if (reset && host_resets[kept.next_reset] < due)
             due = host_resets[kept.next_reset];
-        while (kept.now_ms < due)
+        while (host_clock_ms < due)
             _wait_1ms();
         reset_if_due();
         run_due_events();
@@ -765,6 +768,7 @@ int main(void)
         unsigned char *k = (unsigned char *)&kept;
         for (i = 0; i < sizeof kept; i++)
             k[i] = 0;
+        host_clock_ms = 0;
         kept.started = STARTED;
         for (i = 0; i < host_rom_count; i++)
             kept.memory[host_rom[i].address % MEMORY_BYTES] = host_rom[i].value;

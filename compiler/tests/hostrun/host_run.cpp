@@ -188,13 +188,15 @@ Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const s
     r.failure = "the program does not build for the simulated chip:\n" + out;
     return r;
   }
-  const unsigned rateAt = DataAddress(dir, "program.elf", "_serial_baud");
-  const unsigned pinAt = DataAddress(dir, "program.elf", "_serial_pin");
-  if (rateAt == 0 || pinAt == 0) {
-    r.failure = "the program's image has no _serial_baud or _serial_pin";
+  ImageAddresses at;
+  at.serialRate = DataAddress(dir, "program.elf", "_serial_baud");
+  at.serialPin = DataAddress(dir, "program.elf", "_serial_pin");
+  at.clock = DataAddress(dir, "program.elf", "host_clock_ms");
+  if (at.serialRate == 0 || at.serialPin == 0 || at.clock == 0) {
+    r.failure = "the program's image has no _serial_baud, _serial_pin or host_clock_ms";
     return r;
   }
-  WriteFile(dir / "devices", BoardDevices(scenario, cText, rateAt, pinAt));
+  WriteFile(dir / "devices", BoardDevices(scenario, cText, at));
   const std::string run =
       "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_PINBOARD) + " devices program.elf";
   out.clear();
