@@ -7,6 +7,11 @@ namespace pinboard {
 namespace {
 constexpr int kQuietReads = 3;
 constexpr int kFrameBits = 10;
+// A peer's clock is never the chip's: its frames come 2% slow and 2% fast in
+// turn, so a receiver that reads a bit near either of its edges reads the
+// neighbouring bit, as it would on a board; one that reads each bit in its
+// middle keeps every frame.
+constexpr double kSlowAndFast[2] = {1.02, 0.98};
 }  // namespace
 
 SerialPeer::SerialPeer(avr_t* avr, BoardPort& port, int holder, int pin, std::function<unsigned()> rate,
@@ -78,7 +83,7 @@ void SerialPeer::Reading() {
       return;
     const unsigned rate = rate_();
     if (rate == 0) return;
-    cyclesPerBit_ = static_cast<double>(avr_->frequency) / rate;
+    cyclesPerBit_ = static_cast<double>(avr_->frequency) / rate * kSlowAndFast[sent_ % 2];
     sending_ = true;
     sendStart_ = avr_->cycle;
   }

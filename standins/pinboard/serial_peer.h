@@ -4,7 +4,8 @@
 // frame the chip sends by sampling every bit in its middle, counted from the
 // start bit's falling edge, and reports the byte (or a frame whose stop bit
 // is low).
-// It sends its bytes one frame at a time, each once the chip is listening:
+// It sends its bytes one frame at a time, each once the chip is listening,
+// by a clock of its own 2% slow and 2% fast in turn:
 // when the chip has read the port three times without writing it, and, with
 // a `listening` test, while that test holds (the chip listens on its pin).
 #pragma once
