@@ -65,12 +65,9 @@ bool Promoted(const Operand& o) {
   }
 }
 
-// Whether a sum, difference or product of two C ints may pass an int's range.
-bool MayPassInt(const Operand& left, std::string_view op, const Operand& right) {
-  std::int64_t a0, a1, b0, b1;
-  IntRange(left, a0, a1);
-  IntRange(right, b0, b1);
-  std::int64_t low, high;
+// The values a sum, difference or product of operands in a0..a1 and b0..b1 may take.
+void OperationRange(std::int64_t a0, std::int64_t a1, std::string_view op, std::int64_t b0, std::int64_t b1,
+                    std::int64_t& low, std::int64_t& high) {
   if (op == "+") {
     low = a0 + b0, high = a1 + b1;
   } else if (op == "-") {
@@ -80,6 +77,14 @@ bool MayPassInt(const Operand& left, std::string_view op, const Operand& right) 
     low = std::min({p[0], p[1], p[2], p[3]});
     high = std::max({p[0], p[1], p[2], p[3]});
   }
+}
+
+// Whether a sum, difference or product of two C ints may pass an int's range.
+bool MayPassInt(const Operand& left, std::string_view op, const Operand& right) {
+  std::int64_t a0, a1, b0, b1, low, high;
+  IntRange(left, a0, a1);
+  IntRange(right, b0, b1);
+  OperationRange(a0, a1, op, b0, b1, low, high);
   return low < -32768 || high > 32767;
 }
 
@@ -177,6 +182,26 @@ IntegerOperation MixedOperationText(const Operand& left, std::string_view op, co
   }
   return true;
 }
+
+// A sum, difference or product of 16-bit values with a Word among them,
+// which C computes in 16 unsigned bits: into a wide target, one that may
+// leave 0 to 65535 is taken in long, whole, as an Integer's is.
+bool WordSumText(const Operand& left, std::string_view op, const Operand& right, bool wideTarget,
+                 IntegerOperation& r) {
+  if (!wideTarget || left.text.empty() || right.text.empty() || (op != "+" && op != "-" && op != "*")) return false;
+  const auto range = [](const Operand& o, std::int64_t& low, std::int64_t& high) {
+    if (IntegerClass(o) == kTypeWord && o.kind != kExprConstant) low = 0, high = 65535;
+    else IntRange(o, low, high);
+  };
+  std::int64_t a0, a1, b0, b1, low, high;
+  range(left, a0, a1);
+  range(right, b0, b1);
+  OperationRange(a0, a1, op, b0, b1, low, high);
+  if (low >= 0 && high <= 65535) return false;
+  r.text = Joined(AsLong(left.text), op, right.text);
+  r.type = kTypeLong;
+  return true;
+}
 }  // namespace
 
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
@@ -220,6 +245,9 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
   }
   if (a == kTypeInteger && b == kTypeInteger && (op == "+" || op == "-" || op == "*") &&
       !place.preprocessor && IntSumText(left, op, right, place.wideTarget, r))
+    return r;
+  if ((a == kTypeWord || b == kTypeWord) && (a == kTypeWord || a == kTypeInteger) &&
+      (b == kTypeWord || b == kTypeInteger) && !place.preprocessor && WordSumText(left, op, right, place.wideTarget, r))
     return r;
   r.text = Joined(left.text, op, right.text);
   if (comparison) r.type = kTypeBoolean;

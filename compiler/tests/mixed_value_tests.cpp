@@ -63,7 +63,7 @@ const char* const kProcedures =
 std::string ProgramOf(const ValueCase& k, const std::string& record) {
   return "' host: debug: 1 " + record + "\n" +
          "Dim l As Long, d As DWord, e As DWord, r As Long, f As Float, i As Integer\n"
-         "Dim a As Byte, b As Byte, g As Boolean\nDim t(9) As Long\nPeripheral lcd As Lcd @ 2\n"
+         "Dim a As Byte, b As Byte, g As Boolean, w As Word\nDim t(9) As Long\nPeripheral lcd As Lcd @ 2\n"
          "Sub Main()\n    l = -10\n    d = 5\n    e = 3000000000\n    a = 200\n    b = 200\n" +
          k.body + "\n    debugout " + k.shown + "\nEnd Sub\n" + kProcedures + k.tail;
 }
@@ -200,6 +200,29 @@ TEST(WideParameters, TakeTheValueInTheParametersWidth) {
       {"a Float parameter", "    KeepF(a * b)", 'f', 40000, nullptr},
       {"a Long Function's parameter", "    r = Twice(a * b)", 'r', 80000, nullptr},
       {"a Long parameter, a sum", "    KeepL(a * b + a)", 'r', 40200, nullptr},
+  });
+}
+
+// A Word's sum, difference or product (16 unsigned bits in C) is taken whole
+// where it goes into a Long, DWord or Float, a parameter or a Return of one,
+// or a comparison; into a Word it keeps its 16 bits.
+TEST(WideParameters, WordSumsTakeTheWholeValueWhereItFits) {
+  RunValueCases({
+      {"a difference below 0", "    w = 5\n    r = w - 10", 'r', -5, nullptr},
+      {"a product", "    w = 300\n    r = w * w", 'r', 90000, nullptr},
+      {"a sum", "    w = 40000\n    r = w + w", 'r', 80000, nullptr},
+      {"a product with a constant", "    w = 300\n    r = w * 1000", 'r', 300000, nullptr},
+      {"an element of a Long array", "    w = 300\n    t(2) = w * w\n    r = t(2)", 'r', 90000, nullptr},
+      {"added to a Long", "    w = 300\n    r = 1\n    r += w * w", 'r', 90001, nullptr},
+      {"a Float", "    w = 300\n    f = w * a", 'f', 60000, nullptr},
+      {"a Long parameter", "    w = 300\n    KeepL(w * w)", 'r', 90000, nullptr},
+      {"a Float parameter", "    w = 300\n    KeepF(w * w)", 'f', 90000, nullptr},
+      {"a Long Function's value", "    w = 300\n    r = SqW(w)", 'r', 90000, nullptr,
+       "Function SqW(ByVal v As Word) As Long\n    Return v * v\nEnd Function\n"},
+      {"a product compared", "    w = 300\n    If w * w > 60000 Then r = 1", 'r', 1, nullptr},
+      {"a difference compared", "    w = 5\n    If w - 10 < 0 Then r = 1", 'r', 1, nullptr},
+      {"a sum compared", "    w = 40000\n    If w + w > 70000 Then r = 1", 'r', 1, nullptr},
+      {"kept in a Word", "    w = 300\n    w = w * w\n    r = w", 'r', 24464, nullptr},
   });
 }
 
