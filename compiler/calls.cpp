@@ -205,6 +205,12 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
   const bool outerWide = std::exchange(wideTarget_, routineArgument || IsWideTarget(parameter));
   ParseExpression(sign, type, inArguments, parameter == kUndefined ? MixedUse::Refused("passed") : MixedUse::Taken());
   wideTarget_ = outerWide;
+  // A constant goes into its parameter as into a variable of its type.
+  if (parameter != kUndefined && !routineArgument && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
+    CSymbol received;
+    received.type = parameter;
+    ReportIfOutOfRange("the argument", received, lastExprText_);
+  }
   if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);
   arguments_ = std::move(records);
   argumentTexts_ = std::move(texts);

@@ -375,6 +375,7 @@ class CParser {
   std::string PersistentSizeSuffix(std::size_t firstDimension, const CSymbol& symbol) const;
   void ConvertFloatLiteral(const std::string& literal, std::uint8_t* out);
   void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
+  void RefuseIndexPastBounds(const CSymbol& symbol, int count, const std::string& literal);
   std::string StringInitializer(const std::string& literal, int size);
   std::string ArgumentTypeTag(int code);
   bool CheckInitializerCounts(const std::vector<InitializerGroup>& groups, const CSymbol& symbol,

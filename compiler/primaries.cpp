@@ -271,6 +271,7 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
       ParseExpression(sign, type, 0, MixedUse::Refused("used as an index"));
       wideTarget_ = outerWide;
       if (!IsIntegerType(type)) ReportSemanticError("Integer expected!");
+      else if (lastExprKind_ == kExprConstant) RefuseIndexPastBounds(symbol, count, lastExprText_);
       out += persistent ? "(" + lastExprText_ + ")" + factor : "[" + lastExprText_ + "]";
       if (indexTexts) indexTexts->push_back(lastExprText_);
       if (!LookaheadIs(kComma)) break;
@@ -294,6 +295,17 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
   // type, so that a stored -12 reads as -12 and not as 244.
   if (b == kTypePersistentShort || b == kTypePersistentInteger || b == kTypePersistentLong)
     out = "((" + std::string(CTypeName(b)) + ")" + out + ")";
+}
+
+// A constant index outside its dimension would reach another variable's
+// bytes: refused where the array's own dimensions are known.
+void CParser::RefuseIndexPastBounds(const CSymbol& symbol, int count, const std::string& literal) {
+  if (symbol.byReference || count > static_cast<int>(symbol.dimensions.size())) return;
+  const std::int64_t v = ConstantTextValue(literal);
+  const std::int32_t size = symbol.dimensions[static_cast<std::size_t>(count - 1)];
+  if (v < 0 || v >= size)
+    ReportSemanticError("the index of " + symbol.name + " is out of range (" + literal + "): it takes 0 to " +
+                        std::to_string(size - 1));
 }
 
 // An array parameter is the caller's array from its first byte on, with no

@@ -138,6 +138,47 @@ TEST(Procedures, Messages) {
   }
 }
 
+// A constant past what its place holds never lands elsewhere: one given to
+// a parameter is refused as one assigned to a variable of its type, and a
+// constant index outside its array's dimension is refused, persistent arrays
+// and each dimension of a table included.
+TEST(Procedures, ConstantsPastTheirPlaceAreRefused) {
+  const std::string declarations =
+      "Dim t(3) As Byte\nDim g(2, 4) As Word\nDim s(3) As String * 8\nDim p(3) As PersistentByte\n"
+      "Sub KB(ByVal v As Byte)\nEnd Sub\nSub KI(ByVal v As Integer)\nEnd Sub\nSub KW(ByVal v As Word)\nEnd Sub\n"
+      "Function FL(ByVal v As Long) As Long\n    Return v\nEnd Function\n";
+  struct Case {
+    const char* body;  // Main's one statement, on line 15
+    const char* error;  // null: accepted
+  };
+  const Case cases[] = {
+      {"KB(255)", nullptr},
+      {"KB(256)", "the argument is out of range (256)"},
+      {"KB(-1)", "the argument is out of range (-1)"},
+      {"KI(-32768)", nullptr},
+      {"KI(40000)", "the argument is out of range (40000)"},
+      {"KW(65536)", "the argument is out of range (65536)"},
+      {"t(0) = FL(2147483648)", "the argument is out of range (2147483648)"},
+      {"t(3) = 1", nullptr},
+      {"t(4) = 1", "the index of t is out of range (4): it takes 0 to 3"},
+      {"t(-1) = 1", "the index of t is out of range (-1): it takes 0 to 3"},
+      {"t(0) = t(4)", "the index of t is out of range (4): it takes 0 to 3"},
+      {"g(2, 4) = 1", nullptr},
+      {"g(3, 0) = 1", "the index of g is out of range (3): it takes 0 to 2"},
+      {"g(0, 5) = 1", "the index of g is out of range (5): it takes 0 to 4"},
+      {"s(3) = \"ab\"", nullptr},
+      {"s(4) = \"ab\"", "the index of s is out of range (4): it takes 0 to 3"},
+      {"p(4) = 1", "the index of p is out of range (4): it takes 0 to 3"},
+      {"t(p(4)) = 1", "the index of p is out of range (4): it takes 0 to 3"},
+  };
+  for (const Case& k : cases) {
+    CompiledProgram p(declarations + "Sub Main()\n    " + k.body + "\nEnd Sub\n");
+    Errors expected;
+    if (k.error) expected.push_back({15, k.error});
+    EXPECT_EQ(p.c.run.err, p.Errors(expected)) << k.body;
+  }
+}
+
 TEST(Procedures, APersistentParameterIsLeftOutOfTheList) {
   CompiledProgram p("Sub F(ByVal a As Byte, ByVal p As PersistentByte, ByRef b As Long)\nEnd Sub\n" + kMain);
   EXPECT_EQ(p.CLines().front(), "void f(unsigned char a,long *b) {");
