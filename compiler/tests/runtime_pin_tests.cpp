@@ -395,8 +395,9 @@ TEST(HostRunRuntime, PeekAndPokeReachDataMemoryLowByteFirst) {
   EXPECT_EQ(t.reports["peek"], (std::vector<unsigned>{0x1234, 0x89ABCDEFu, 0xEF12, 0x12, 1, 0x78})) << out.text;
 }
 
-// The module bus: a command frame goes out whole, the module's id first, a
-// Word argument low byte first; an answer's Word comes low byte first.
+// The module bus: a command frame goes out whole after its length, the
+// module's id first, a Word argument low byte first; an answer's Word comes
+// low byte first.
 TEST(HostRunRuntime, ModuleBusSendsTheWholeFrameAndReadsAnswersLowByteFirst) {
   const char* module = R"(
 static const unsigned char answers[] = {0x34, 0x12, 0x56};
@@ -412,7 +413,7 @@ static unsigned char bus_answer(unsigned char) { return answers[answered++ % 3];
   ASSERT_EQ(out.failure, "");
   const Trace t = TraceOf(out.text);
   const std::vector<unsigned> sent = Values(t.writes.at("send"));
-  EXPECT_EQ(sent, (std::vector<unsigned>{5, 3, 0x34, 0x12, 7})) << out.text;
+  EXPECT_EQ(sent, (std::vector<unsigned>{5, 5, 3, 0x34, 0x12, 7})) << out.text;
   EXPECT_EQ(t.reports.at("answer"), (std::vector<unsigned>{0x1234, 0x56})) << out.text;
 }
 
