@@ -300,6 +300,47 @@ TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
   }
 }
 
+// The module bus's routines against the pin board's module bus: a servo
+// module at 5, a display at 6 with the key 7, no module at 7. What the bus saw
+// of each frame and what the chip read: an answer, then 255 once it is read
+// out, anything an id without a module is asked, and after a new frame.
+TEST(HostRunRuntime, ModuleBusFramesReachTheModuleOfTheirId) {
+  struct Case {
+    const char* name;
+    const char* statements;
+    const char* log;
+    std::vector<unsigned> reports;
+  };
+  const Case cases[] = {
+      {"a servo set to 1500 stands there",
+       "_bus_begin(5, 1); _bus_put(3); _bus_put_word(1500); _bus_send();"
+       "_bus_begin(5, 2); _bus_put(3); _bus_send(); report(_bus_get_word()); report(_bus_get());",
+       "module bus: 5 1 3 220 5 module bus: 5 2 3", {1500, 255}},
+      {"the display answers its key, then nothing",
+       "_bus_begin(6, 11); _bus_send(); report(_bus_get()); report(_bus_get());", "module bus: 6 11", {7, 255}},
+      {"no module answers at 7", "_bus_begin(7, 5); _bus_put(0); _bus_send(); report(_bus_get_word());",
+       "module bus: 7 5 0", {0xFFFF}},
+      {"a new frame drops the answer left unread",
+       "_bus_begin(5, 2); _bus_put(3); _bus_send(); report(_bus_get()); _bus_begin(5, 8); _bus_send();"
+       "report(_bus_get());",
+       "module bus: 5 2 3 module bus: 5 8", {220, 255}},
+  };
+  std::string harness = std::string(kBoardHarness) + "int main(void) {\n  begin_run();\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    harness += "  step(\"" + std::to_string(i) + "\");\n  " + cases[i].statements + "\n";
+  harness += "  end_run();\n  return 0;\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(
+      {"modules/module_bus.c"}, harness, "log\nmodules 30\nmodule 5 servo16\nmodule 6 lcd: 7\n");
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string step = std::to_string(i);
+    EXPECT_EQ(t.logs.count(step) ? t.logs.at(step) : "", cases[i].log) << cases[i].name << "\n" << out.text;
+    EXPECT_EQ(t.reports.count(step) ? t.reports.at(step) : std::vector<unsigned>{}, cases[i].reports)
+        << cases[i].name;
+  }
+}
+
 // A serial line at each rate between the simulated chip and the pin board's
 // peers at that rate, by the chip's clock: what the peer on pin 1 read of the
 // chip's bytes, sampling each bit in its middle, and what the chip read of
