@@ -97,12 +97,13 @@ bool StartsWithInputKind(const std::string& text) {
 }
 
 // Whether a comment is written as a scenario line, which the grammar must
-// then read: a scenario word (host, input, time, event, reset, absent, expect) in any
-// letter case, alone or with "s" or "ed", and then a mark (":", "=", a "-"
-// that ends the word, a number) or a head of one or two of the line's own
-// words (an input kind, a number, "c", "<peripheral>.<event>") that ends in
-// a colon: "' Hosts:", "' host-", "' time:100", "' Reset 100", "' Absent 3", "' inputs serial
-// 1: 5", "' host serial 1: ", "' expect c: ". Prose that only begins with such a
+// then read: a scenario word (host, input, time, event, reset, absent,
+// expect) in any letter case, alone or with "s" or "ed", and then a mark (":",
+// "=", a "-" that ends the word, a number) or a head of one to three of the
+// line's own words (an input kind, a number, "c", "<peripheral>.<event>") that
+// ends in a colon: "' Hosts:", "' host-", "' time:100", "' Reset 100",
+// "' Absent 3", "' inputs serial 1: 5", "' inputs load 4 0: 5", "' host serial
+// 1: ", "' expect c: ". Prose that only begins with such a
 // word ("' input the name first", "' Timer: ...", "' Time-out") is a comment.
 // `comment` is the text after the apostrophes.
 bool IsScenarioComment(const std::string& comment) {
