@@ -93,6 +93,8 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
       "' input debug: \"7\"\n"
       "' input key: 1 2 3\n"
       "' input adc 2: 100 65535\n"
+      "' input load 4 15: 120 -5\n"
+      "' absent 31\n"
       "' time: 5000\n"
       "' event 250: lcd.Touch\n"
       "' reset 300\n"
@@ -107,6 +109,11 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
   EXPECT_EQ(s.keys, (std::vector<unsigned char>{1, 2, 3}));
   ASSERT_EQ(s.adc.size(), 1u);
   EXPECT_EQ(s.adc[0].values, (std::vector<unsigned>{100, 65535}));
+  ASSERT_EQ(s.loads.size(), 1u);
+  EXPECT_EQ(s.loads[0].id, 4);
+  EXPECT_EQ(s.loads[0].channel, 15);
+  EXPECT_EQ(s.loads[0].values, (std::vector<int>{120, -5}));
+  EXPECT_EQ(s.absent, std::set<int>{31});
   EXPECT_EQ(s.timeLimitMs, 5000);
   ASSERT_EQ(s.events.size(), 1u);
   EXPECT_EQ(s.events[0].ms, 250);
@@ -117,7 +124,9 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
 TEST(HostRunScenario, RefusesLinesItCannotRead) {
   for (const char* line : {"' input serial: 1", "' input debug 3: 1", "' input debug: ", "' input serial 1: 256", "' input serial 1: \"ab",
                            "' input adc 1: x", "' time: soon", "' time: 0", "' event 100 lcd.Touch", "' reset 0",
-                           "' reset 5 ms"}) {
+                           "' reset 5 ms", "' input serial 1 2: 5", "' input load 4: 1", "' input load 4 16: 1",
+                           "' input load 32 0: 1", "' input load 4 0: 32768", "' input load 4 0: -32769",
+                           "' input load 4 0: ", "' input load 4 0: 1-", "' absent 32", "' absent 3 4"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
@@ -140,7 +149,9 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
                            // A scenario word, then a mark, a number or a head that ends in a colon.
                            "' host serial 1: \"more\"", "' hosts:", "' Hosts: two", "' host-",
                            "' host- serial 1: 5", "' inputs serial 1: 5", "' input keys: 5",
-                           "' Reset 100 times", "' events 100: lcd.Touch", "' time- 100"}) {
+                           "' Reset 100 times", "' events 100: lcd.Touch", "' time- 100", "' Absent 3",
+                           "' absent: 3", "' absents 3", "' absent-3", "' inputs load 4 0: 5", "' input Load 4 0: 5",
+                           "' input loads 4 0: 5"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
@@ -148,7 +159,8 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
   const hostrun::Scenario plain = hostrun::ScenarioOf(
       "' expectations are low\n' input the name first\n' event procedures below\n' Reset the count when full\n"
       "' Hosted by the board\n' hosting: none\n' timer: none\n' Time-out of the reply\n' Time left: 5 s\n"
-      "' InputHistory: samples the inputs\n    SEROUT 1, BAUD9600, [\"' host: \"]\n");
+      "' InputHistory: samples the inputs\n' absent friends are missed\n' Loads of time\n"
+      "    SEROUT 1, BAUD9600, [\"' host: \"]\n");
   EXPECT_EQ(plain.error, "");
 }
 
@@ -169,6 +181,27 @@ TEST(HostRunScenario, RefusesAnEventOrResetAfterTheTimeLimit) {
   EXPECT_NE(s.error.find("lcd.Touch at 600 ms"), std::string::npos) << s.error;
   s = hostrun::ScenarioOf("' time: 500\n' reset 501\n' host: debug: 1\n");
   EXPECT_NE(s.error.find("reset at 501 ms"), std::string::npos) << s.error;
+}
+
+// A module stated absent or a load stated for a channel must be one the
+// program declares, or the line would state nothing.
+TEST(HostRunScenario, RefusesModulesThatTheProgramDoesNotDeclare) {
+  const struct {
+    const char* lines;
+    const char* error;  // "" when the scenario is taken
+  } cases[] = {
+      {"' absent 2\n' input load 5 0: 7\n", ""},
+      {"' absent 3\n", "the module stated absent at id 3 is not declared"},
+      {"' input load 4 0: 7\n", "the load at id 4 is not a declared Servo16's"},
+      {"' input load 2 0: 7\n", "the load at id 2 is not a declared Servo16's"},
+  };
+  const std::string program = "Peripheral panel As Lcd @ 2\nPeripheral arm As servo16 @ 5\nSub Main()\nEnd Sub\n";
+  for (const auto& c : cases) {
+    const std::string source = c.lines + program;
+    std::string error;
+    hostrun::ScenarioC(hostrun::ScenarioOf(source), hostrun::DeclaredModulesOf(source), "", {}, error);
+    EXPECT_EQ(error, c.error) << c.lines;
+  }
 }
 
 // A dispatcher of the final C file: the group bits tested in `bits` order,

@@ -242,19 +242,43 @@ static void begin_run(void) { UCSR0B = (1 << TXEN0); TCCR1B = (1 << CS11); }
 void _EIDI(void) {}
 )";
 
+// A step of a harness run on the pin board: its C, what the devices logged
+// meanwhile and what it reported.
+struct BoardStep {
+  const char* name;
+  const char* statements;  // C of the harness, the reports among them
+  const char* log;
+  std::vector<unsigned> reports;
+};
+
+// The steps run one after the other, after `locals`, by the run-time files on
+// the pin board with `devices` (its log on), each checked.
+void ExpectBoardSteps(const std::vector<std::string>& files, const std::string& locals, const std::string& devices,
+                      const std::vector<BoardStep>& steps) {
+  std::string harness = std::string(kBoardHarness) + "int main(void) {\n" + locals + "  begin_run();\n";
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    harness += "  step(\"" + std::to_string(i) + "\");\n  " + steps[i].statements + "\n";
+  harness += "  end_run();\n  return 0;\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(files, harness, "log\n" + devices);
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::string step = std::to_string(i);
+    EXPECT_EQ(t.logs.count(step) ? t.logs.at(step) : "", steps[i].log) << steps[i].name << "\n" << out.text;
+    EXPECT_EQ(t.reports.count(step) ? t.reports.at(step) : std::vector<unsigned>{}, steps[i].reports)
+        << steps[i].name;
+  }
+}
+
 // The I2C routines as the bus statements expand to them (I2CIN, I2COUT,
 // EEREAD, EEWRITE), on the simulated chip against the pin board's devices: a
 // sensor at address 80 on the port's pins 2 (data) and 3 (clock) and an
 // EEPROM at 160 on the board's own bus. What each bus saw (standins/pinboard/
 // i2c_bus.h gives its words) and what the program read.
 TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
-  struct Case {
-    const char* name;
-    const char* statements;  // C of the harness, the reports among them
-    const char* log;
-    std::vector<unsigned> reports;
-  };
-  const Case cases[] = {
+  ExpectBoardSteps(
+      {"i2c.c", "timer.c"}, "  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n",
+      "port i2c 4A\nport board 4B\ni2c i2c 2 80: 200 201 202 203 204 205\neeprom board 0 160\n", {
       {"I2CIN 2, 80 | 1, [a, b]",
        "_I2C_START(2);_I2C_SEND_ADDR(80,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_ACK();b=_I2C_IN_VALUE();"
        "_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2); report(a); report(b);",
@@ -280,24 +304,28 @@ TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
        "_I2C_START(2);_I2C_SEND_ADDR(112,0);report(_i2c_ack);_I2C_WRITE_BYTE(5);_I2C_STOP(2);"
        "_I2C_START(2);_I2C_SEND_ADDR(112,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2);report(a);",
        "S @112- w5- P S @113- P", {1, 255}},
-  };
-  std::string harness =
-      std::string(kBoardHarness) +
-      "int main(void) {\n  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n  begin_run();\n";
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    harness += "  step(\"" + std::to_string(i) + "\");\n  " + cases[i].statements + "\n";
-  harness += "  end_run();\n  return 0;\n}\n";
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(
-      {"i2c.c", "timer.c"}, harness,
-      "log\nport i2c 4A\nport board 4B\ni2c i2c 2 80: 200 201 202 203 204 205\neeprom board 0 160\n");
-  ASSERT_EQ(out.failure, "");
-  const Trace t = TraceOf(out.text);
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const std::string step = std::to_string(i);
-    EXPECT_EQ(t.logs.count(step) ? t.logs.at(step) : "", cases[i].log) << cases[i].name << "\n" << out.text;
-    EXPECT_EQ(t.reports.count(step) ? t.reports.at(step) : std::vector<unsigned>{}, cases[i].reports)
-        << cases[i].name;
-  }
+      });
+}
+
+// The module bus's routines against the pin board's module bus: a servo
+// module at 5, a display at 6 with the key 7, no module at 7. What the bus saw
+// of each frame and what the chip read: an answer, then 255 once it is read
+// out, anything an id without a module is asked, and after a new frame.
+TEST(HostRunRuntime, ModuleBusFramesReachTheModuleOfTheirId) {
+  ExpectBoardSteps({"modules/module_bus.c"}, "", "modules 30\nmodule 5 servo16\nmodule 6 lcd: 7\n", {
+      {"a servo set to 1500 stands there",
+       "_bus_begin(5, 1); _bus_put(3); _bus_put_word(1500); _bus_send();"
+       "_bus_begin(5, 2); _bus_put(3); _bus_send(); report(_bus_get_word()); report(_bus_get());",
+       "module bus: 5 1 3 220 5 module bus: 5 2 3", {1500, 255}},
+      {"the display answers its key, then nothing",
+       "_bus_begin(6, 11); _bus_send(); report(_bus_get()); report(_bus_get());", "module bus: 6 11", {7, 255}},
+      {"no module answers at 7", "_bus_begin(7, 5); _bus_put(0); _bus_send(); report(_bus_get_word());",
+       "module bus: 7 5 0", {0xFFFF}},
+      {"a new frame drops the answer left unread",
+       "_bus_begin(5, 2); _bus_put(3); _bus_send(); report(_bus_get()); _bus_begin(5, 8); _bus_send();"
+       "report(_bus_get());",
+       "module bus: 5 2 3 module bus: 5 8", {220, 255}},
+      });
 }
 
 // A serial line at each rate between the simulated chip and the pin board's
@@ -395,8 +423,9 @@ TEST(HostRunRuntime, PeekAndPokeReachDataMemoryLowByteFirst) {
   EXPECT_EQ(t.reports["peek"], (std::vector<unsigned>{0x1234, 0x89ABCDEFu, 0xEF12, 0x12, 1, 0x78})) << out.text;
 }
 
-// The module bus: a command frame goes out whole, the module's id first, a
-// Word argument low byte first; an answer's Word comes low byte first.
+// The module bus: a command frame goes out whole after its length, the
+// module's id first, a Word argument low byte first; an answer's Word comes
+// low byte first.
 TEST(HostRunRuntime, ModuleBusSendsTheWholeFrameAndReadsAnswersLowByteFirst) {
   const char* module = R"(
 static const unsigned char answers[] = {0x34, 0x12, 0x56};
@@ -412,7 +441,7 @@ static unsigned char bus_answer(unsigned char) { return answers[answered++ % 3];
   ASSERT_EQ(out.failure, "");
   const Trace t = TraceOf(out.text);
   const std::vector<unsigned> sent = Values(t.writes.at("send"));
-  EXPECT_EQ(sent, (std::vector<unsigned>{5, 3, 0x34, 0x12, 7})) << out.text;
+  EXPECT_EQ(sent, (std::vector<unsigned>{5, 5, 3, 0x34, 0x12, 7})) << out.text;
   EXPECT_EQ(t.reports.at("answer"), (std::vector<unsigned>{0x1234, 0x56})) << out.text;
 }
 

@@ -7,6 +7,12 @@
 //   'I' tag n address bytes..  an I2C write transaction, stop to stop, n bytes
 //   'F' tag address            an I2C device saw the data line low where it sent a 1
 //   'D' byte                   a byte the terminal took from the debug channel
+//   'M' id n words m bytes     a module's command: n bytes of its words as the
+//                              record gives them, then m bytes it carried
+//   'P' id byte                a character a display received
+//   'B' id x y                 a display's bitmap begins at x, y
+//   'R' id byte                a row of a display's bitmap
+//   'U' n bytes                a module bus frame its module could not take
 #pragma once
 #include <cstdint>
 #include <deque>

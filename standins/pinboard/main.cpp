@@ -24,6 +24,8 @@
 //                                              what it sends (terminal.h)
 //   clock <data address>                       where the world's clock lies, in
 //                                              milliseconds (32 bits, low byte first)
+//   modules <data address>                     the module bus (module_bus.h)
+//   module <id> ...                            a module on it (module_bus.h)
 //   log                                        each thing a device saw as a line
 // <bytes> are decimal numbers apart by spaces.
 #include <cstdio>
@@ -44,6 +46,7 @@
 #include "board_port.h"
 #include "i2c_bus.h"
 #include "mailbox.h"
+#include "module_bus.h"
 #include "serial_peer.h"
 #include "terminal.h"
 
@@ -71,6 +74,7 @@ struct Board {
   std::vector<std::unique_ptr<SerialPeer>> peers;
   std::unique_ptr<Terminal> terminal;
   std::map<std::pair<std::string, int>, std::unique_ptr<I2CBus>> buses;
+  std::unique_ptr<ModuleBus> modules;
   int holders = 0;
   avr_t* avr = nullptr;
   int clockAt = -1;  // the data address of the world's clock, if it has one
@@ -154,6 +158,18 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
         board.clockAt = static_cast<int>(at);
         continue;
       }
+    } else if (kind == "modules") {
+      std::istringstream address(line.substr(kind.size()));
+      unsigned at = 0;
+      if (address >> std::hex >> at && at >= 0x20 && at < 0x100) {
+        Board* b = &board;
+        board.modules = std::make_unique<ModuleBus>(
+            avr, static_cast<uint16_t>(at), [b] { return b->NowMs(); },
+            [b](const std::vector<uint8_t>& report) { b->Post(report); }, Log);
+        continue;
+      }
+    } else if (kind == "module" && board.modules) {
+      if (board.modules->Read(line.substr(kind.size()))) continue;
     } else if (kind == "port") {
       unsigned address = 0;
       if (words >> std::hex >> address && address >= 0x20 && address < 0x100) {

@@ -26,9 +26,36 @@ std::string Numbers(const std::vector<unsigned char>& bytes) {
   return text;
 }
 
+// The module bus and the declared modules that are plugged in: the keys go
+// to the display of the lowest id, the loads to their servo modules.
+std::string ModuleDevices(const Scenario& scenario, const DeclaredModules& modules) {
+  std::string d = "modules " + Hex(kModuleBusAddress) + "\n";
+  bool keys = true;
+  for (const auto& [id, type] : modules) {
+    if (scenario.absent.count(id)) continue;
+    const std::string module = "module " + std::to_string(id) + " ";
+    if (type == "lcd") {
+      d += module + "lcd:" + Numbers(keys ? scenario.keys : std::vector<unsigned char>{}) + "\n";
+      keys = false;
+    } else if (type == "servo16") {
+      d += module + "servo16\n";
+      for (const ServoLoads& l : scenario.loads) {
+        if (l.id != id) continue;
+        d += module + "load " + std::to_string(l.channel) + ":";
+        for (int v : l.values) d += " " + std::to_string(v);
+        d += "\n";
+      }
+    } else if (type.rfind("servostrider", 0) == 0) {
+      d += module + "strider\n";
+    }
+  }
+  return d;
+}
+
 }  // namespace
 
-std::string BoardDevices(const Scenario& scenario, const std::string& cText, const ImageAddresses& at) {
+std::string BoardDevices(const Scenario& scenario, const DeclaredModules& modules, const std::string& cText,
+                         const ImageAddresses& at) {
   std::string d = "mailbox " + Hex(kReportCount) + " " + Hex(kReportByte) + "\n";
   d += "clock " + Hex(at.clock) + "\n";
   d += "port serial " + Hex(kSerialPortAddress) + "\nport i2c " + Hex(kI2CPortAddress) + "\nport board " +
@@ -55,6 +82,7 @@ std::string BoardDevices(const Scenario& scenario, const std::string& cText, con
       board = true;
   }
   if (board) d += "bus board 0 address\n";
+  d += ModuleDevices(scenario, modules);
   for (const PinBytes& in : scenario.i2c) {
     if (in.pin <= kLastBusPin)
       d += "i2c i2c " + std::to_string(in.pin) + " any:" + Numbers(in.bytes) + "\n";

@@ -7,7 +7,8 @@
 // address byte), the terminal on the debug channel with the scenario's
 // inputs, and, for the scenario's I2C inputs, a device that answers
 // every address with them (on the port bus of their pin, or at the address on
-// the board's own bus).
+// the board's own bus), and the module bus with the program's declared modules
+// but those the scenario states absent.
 #pragma once
 #include <string>
 
@@ -21,6 +22,7 @@ struct ImageAddresses {
   unsigned clock = 0;                      // the host layer's clock in milliseconds
 };
 
-std::string BoardDevices(const Scenario& scenario, const std::string& cText, const ImageAddresses& at);
+std::string BoardDevices(const Scenario& scenario, const DeclaredModules& modules, const std::string& cText,
+                         const ImageAddresses& at);
 
 }  // namespace hostrun

@@ -1,6 +1,6 @@
 /* The host run's board. The program and the run-time run on a simulated chip
    whose int is 16 bits and long 32, as on the target. The serial output and
-   input, I2C and debug routines drive the board's ports, where the pin board's devices
+   input, I2C, debug and module bus routines drive the board's ports, where the pin board's devices
    report what they saw (take_device_reports); where the rest of the run-time
    would reach the board it calls the routines here instead. They keep the
    simulated clock, feed the scenario's inputs, run its events and write the
@@ -27,10 +27,6 @@
 #define DEVICE_REPORTS (*(volatile unsigned char *)0x2C)
 #define DEVICE_REPORT_BYTE (*(volatile unsigned char *)0x2D)
 
-/* module_bus.c's frame and i2c.c's acknowledge, which the routines here take
-   and give as the run-time's own routines do. */
-extern unsigned char _bus_frame[12];
-extern unsigned char _bus_length;
 extern volatile unsigned char _serial_port;
 extern unsigned char _serial_pin;
 extern unsigned char _serial_baud;
@@ -40,7 +36,7 @@ extern unsigned char _event_flags;
 extern unsigned char _event_offset;
 
 /* What a reset of the board leaves as it is: the data memory, the clock and
-   the inputs and events of the world around the board, the modules' state.
+   the inputs and events of the world around the board.
    The chip's start-up does not clear it; the first start does. */
 #define STARTED 0x5A3C
 static struct {
@@ -48,8 +44,7 @@ static struct {
     unsigned char next_event, next_reset;
     unsigned char event_ran[32]; /* a bit per event of the scenario */
     unsigned char memory[MEMORY_BYTES];
-    unsigned int i2c_at[16], adc_at[16], debug_at, key_at;
-    unsigned int servo_position[32][16];
+    unsigned int i2c_at[16], adc_at[16], debug_at;
 } kept __attribute__((section(".noinit")));
 
 /* The world's clock in milliseconds: the board's waits move it on, and the
@@ -58,7 +53,6 @@ unsigned long host_clock_ms __attribute__((section(".noinit")));
 
 static unsigned long stall;
 static unsigned char in_event, in_reset;
-static unsigned char answer[4], answer_count, answer_at;
 static unsigned char first_port[3];
 
 /* ---- the record ---- */
@@ -162,14 +156,6 @@ static void end_bytes(struct bytes_text *t)
     t->quoted = 0;
 }
 
-static void add_bytes(const unsigned char *b, unsigned int n)
-{
-    struct bytes_text t = {0, 0, 0};
-    while (n--)
-        add_byte(&t, *b++);
-    end_bytes(&t);
-}
-
 /* A record line still growing: the bytes of a statement, or the text or the
    bitmap rows a display receives until it gets another command. Its head goes
    out with its first byte (a beep's at its end): an I2C transaction that reads
@@ -186,7 +172,7 @@ static struct {
 
 static void add_module(unsigned char id)
 {
-    add_text(host_module_name[id]);
+    add_text(host_module_name[id & 31]);
     add_char(' ');
     add_number(id);
     add_text(": ");
@@ -360,6 +346,54 @@ static void take_device_reports(void)
             while (n--)
                 append(DEVICE_REPORT_BYTE);
             close_open();
+            break;
+        case 'M':
+            /* A module's command: its words, then the bytes it carried. */
+            close_open();
+            add_module(a);
+            for (n = DEVICE_REPORT_BYTE; n; n--)
+                add_char((char)DEVICE_REPORT_BYTE);
+            n = DEVICE_REPORT_BYTE;
+            if (n) {
+                struct bytes_text t = {0, 0, 0};
+                add_char(' ');
+                while (n--)
+                    add_byte(&t, DEVICE_REPORT_BYTE);
+                end_bytes(&t);
+            }
+            send_line();
+            break;
+        case 'P':
+            b = DEVICE_REPORT_BYTE;
+            if (open.kind != OPEN_PRINT || open.id != a)
+                begin(OPEN_PRINT, a);
+            append(b);
+            break;
+        case 'B':
+            begin(OPEN_BITMAP, a);
+            open.x = DEVICE_REPORT_BYTE;
+            open.y = DEVICE_REPORT_BYTE;
+            break;
+        case 'R':
+            b = DEVICE_REPORT_BYTE;
+            if (open.kind == OPEN_BITMAP && open.id == a) {
+                append(b);
+            } else {
+                close_open();
+                add_module(a);
+                add_text("row ");
+                add_number(b);
+                send_line();
+            }
+            break;
+        case 'U':
+            close_open();
+            add_text("the module bus: a frame its module cannot take:");
+            while (a--) {
+                add_char(' ');
+                add_number(DEVICE_REPORT_BYTE);
+            }
+            fault_line();
             break;
         case 'F':
             b = DEVICE_REPORT_BYTE;
@@ -595,139 +629,6 @@ unsigned int _ADC_READ(unsigned char input)
         return in->values[in->count - 1];
     }
     return 0;
-}
-
-/* ---- the module bus ---- */
-
-static unsigned int frame_word(unsigned char at)
-{
-    return (unsigned int)(_bus_frame[at] | (_bus_frame[at + 1] << 8));
-}
-
-static void answer_with(unsigned int value, unsigned char bytes)
-{
-    answer[0] = (unsigned char)value;
-    answer[1] = (unsigned char)(value >> 8);
-    answer_count = bytes;
-    answer_at = 0;
-}
-
-static void command_line(unsigned char id, const char *command, const unsigned int *values, unsigned char n)
-{
-    unsigned char i;
-    close_open();
-    add_module(id);
-    add_text(command);
-    for (i = 0; i < n; i++) {
-        add_char(' ');
-        add_number(values[i]);
-    }
-    send_line();
-}
-
-static void lcd_frame(unsigned char id, unsigned char command)
-{
-    unsigned int v[2] = {_bus_frame[2], _bus_frame[3]};
-    switch (command) {
-    case 0x01: command_line(id, "clear", v, 0); break;
-    case 0x02: command_line(id, "locate", v, 2); break;
-    case 0x03: command_line(id, "backlight", v, 1); break;
-    case 0x04: command_line(id, "font", v, 1); break;
-    case 0x05:
-        if (open.kind != OPEN_PRINT || open.id != id)
-            begin(OPEN_PRINT, id);
-        append(_bus_frame[2]);
-        break;
-    case 0x06: command_line(id, "left", v, 1); break;
-    case 0x07: command_line(id, "right", v, 1); break;
-    case 0x08:
-        begin(OPEN_BITMAP, id);
-        open.x = _bus_frame[2];
-        open.y = _bus_frame[3];
-        break;
-    case 0x09:
-        if (open.kind == OPEN_BITMAP && open.id == id)
-            append(_bus_frame[2]);
-        else
-            command_line(id, "row", v, 1);
-        break;
-    case 0x0A:
-        close_open();
-        add_module(id);
-        add_text("chars ");
-        add_bytes(_bus_frame + 2, 8);
-        send_line();
-        break;
-    case 0x0B:
-        answer_with(kept.key_at < host_key_input.count ? host_key_input.bytes[kept.key_at++] : 0, 1);
-        break;
-    default: {
-        unsigned int all[10];
-        unsigned char i;
-        all[0] = command;
-        for (i = 2; i < _bus_length && i < 11; i++)
-            all[i - 1] = _bus_frame[i];
-        command_line(id, "command", all, (unsigned char)(i - 1));
-    }
-    }
-}
-
-static void servo16_frame(unsigned char id, unsigned char command)
-{
-    unsigned char channel = _bus_frame[2] & 15;
-    unsigned int v[3] = {_bus_frame[2], 0, 0};
-    switch (command) {
-    case 0x01:
-        v[1] = kept.servo_position[id][channel] = frame_word(3);
-        command_line(id, "setposition", v, 2);
-        break;
-    case 0x02: answer_with(kept.servo_position[id][channel], 2); break;
-    case 0x03:
-        v[1] = kept.servo_position[id][channel] = frame_word(3);
-        v[2] = frame_word(6);
-        command_line(id, "move", v, 3);
-        break;
-    case 0x04:
-        v[1] = _bus_frame[4];
-        command_line(id, "setspeed", v, 2);
-        break;
-    case 0x05: answer_with(0, 1); break;
-    case 0x06: answer_with(0, 2); break;
-    case 0x07: command_line(id, "release", v, 1); break;
-    case 0x08: command_line(id, "stop", v, 0); break;
-    default: command_line(id, "command", v, 1); break;
-    }
-}
-
-static void strider_frame(unsigned char id, unsigned char command)
-{
-    unsigned int v[2] = {_bus_frame[2], _bus_frame[3]};
-    switch (command) {
-    case 0x10: command_line(id, "loadframe", v, 1); break;
-    case 0x11: command_line(id, "runallservo", v, 0); break;
-    case 0x12: command_line(id, "setposoffset", v, 2); break;
-    default: command_line(id, "command", v, 0); break;
-    }
-}
-
-void _bus_send(void)
-{
-    unsigned char id = _bus_frame[0] & 31;
-    answer_count = 0;
-    switch (host_module_kind[id]) {
-    case HOST_LCD: lcd_frame(id, _bus_frame[1]); break;
-    case HOST_SERVO16: servo16_frame(id, _bus_frame[1]); break;
-    case HOST_STRIDER: strider_frame(id, _bus_frame[1]); break;
-    default: {
-        unsigned int v = _bus_frame[1];
-        command_line(id, "command", &v, 1);
-    }
-    }
-}
-
-unsigned char _bus_get(void)
-{
-    return answer_at < answer_count ? answer[answer_at++] : 0;
 }
 
 /* ---- the start ---- */

@@ -10,10 +10,6 @@
 /* master_os.c: the statement window and the millisecond wait. */
 void _wait_1ms(void);
 
-/* module_bus.c: a command frame out, an answer byte in. */
-void _bus_send(void);
-unsigned char _bus_get(void);
-
 /* The board's wait for events once Main has ended; never returns. */
 void _host_main_ended(void);
 

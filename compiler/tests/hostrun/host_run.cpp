@@ -170,7 +170,7 @@ unsigned DataAddress(const fs::path& dir, const std::string& elf, const std::str
 // Builds the program's C files in `dir` with the scenario and the chip's
 // run-time, and runs the image on the simulated chip with the board's devices.
 Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const std::string& scenarioC,
-                   const Scenario& scenario, const std::string& cText) {
+                   const Scenario& scenario, const DeclaredModules& modules, const std::string& cText) {
   Record r;
   if (!fs::exists(HOSTRUN_CHIP_RUNTIME)) {
     r.failure = std::string("no run-time for the simulated chip: build the target chip_runtime (") +
@@ -196,7 +196,7 @@ Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const s
     r.failure = "the program's image has no _serial_baud, _serial_pin or host_clock_ms";
     return r;
   }
-  WriteFile(dir / "devices", BoardDevices(scenario, cText, at));
+  WriteFile(dir / "devices", BoardDevices(scenario, modules, cText, at));
   const std::string run =
       "timeout -s KILL " + std::to_string(kWallClockSeconds) + " " + Quote(HOSTRUN_PINBOARD) + " devices program.elf";
   out.clear();
@@ -260,13 +260,14 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Fina
   eventOs.dispatch = ReadEventDispatch(finalC.text);
   std::string error;
   WriteFile(dir / "final_chip.c", ChipFinalC(finalC.text, error));
-  const std::string scenarioC = ScenarioC(scenario, source, cText, eventOs, error);
+  const DeclaredModules modules = DeclaredModulesOf(source);
+  const std::string scenarioC = ScenarioC(scenario, modules, cText, eventOs, error);
   if (!error.empty()) {
     r.failure = "the scenario: " + error;
     return r;
   }
   return BuildAndRun(dir, "-I " + Quote(fs::path(HOSTRUN_MODULES_HEADER).parent_path().string()) + " final_chip.c",
-                     scenarioC, scenario, finalC.text);
+                     scenarioC, scenario, modules, finalC.text);
 }
 
 Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
@@ -274,7 +275,7 @@ Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
   const fs::path dir = folder.path();
   WriteFile(dir / "program.c", cText);
   std::string error;
-  const std::string scenarioC = ScenarioC(scenario, "", cText, EventOs{}, error);
+  const std::string scenarioC = ScenarioC(scenario, {}, cText, EventOs{}, error);
   if (!error.empty()) {
     Record r;
     r.failure = "the scenario: " + error;
@@ -282,7 +283,7 @@ Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
   }
   return BuildAndRun(dir,
                      "-include _Header16.H -include " + Quote(HOSTRUN_MODULES_HEADER) + " -Dmain=_user_main program.c",
-                     scenarioC, scenario, cText);
+                     scenarioC, scenario, {}, cText);
 }
 
 ChipOutput RunRuntimeFileOnChip(const std::string& file,
@@ -355,7 +356,7 @@ ChipOutput RunRuntimeFilesOnBoard(const std::vector<std::string>& files, const s
   std::vector<std::pair<std::string, std::string>> placed;
   for (const ChipRegister& reg : ChipRegisters())
     for (const std::string& file : files)
-      if (reg.file == file) placed.emplace_back(reg.definition, "extern " + reg.definition);
+      if (reg.file == fs::path(file).filename().string()) placed.emplace_back(reg.definition, "extern " + reg.definition);
   const std::string text = RuntimeText(files, placed, r.failure);
   if (!r.failure.empty()) return r;
   Folder folder;

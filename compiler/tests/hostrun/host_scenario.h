@@ -3,7 +3,7 @@
 #ifndef BRIS_HOST_SCENARIO_H
 #define BRIS_HOST_SCENARIO_H
 
-/* Bytes that arrive on one serial pin, one I2C pin, the terminal or the keys. */
+/* Bytes that arrive on one serial pin, one I2C pin or the terminal. */
 struct host_input {
     unsigned char pin;
     const unsigned char *bytes;
@@ -44,22 +44,17 @@ struct host_rom_byte {
     unsigned char value;
 };
 
-/* Module kinds of the peripheral ids. */
-enum { HOST_NO_MODULE, HOST_LCD, HOST_SERVO16, HOST_STRIDER };
-
 extern const struct host_input host_serial_inputs[];
 extern const unsigned char host_serial_input_count;
 extern const struct host_input host_i2c_inputs[];
 extern const unsigned char host_i2c_input_count;
 extern const struct host_input host_debug_input;
-extern const struct host_input host_key_input;
 extern const struct host_adc host_adc_inputs[];
 extern const unsigned char host_adc_input_count;
 extern const struct host_event host_events[];
 extern const unsigned char host_event_count;
 extern const struct host_rom_byte host_rom[];
 extern const unsigned int host_rom_count;
-extern const unsigned char host_module_kind[32];
 extern const char *const host_module_name[32];
 extern const unsigned long host_time_limit_ms;
 /* When the board is reset, in order. */

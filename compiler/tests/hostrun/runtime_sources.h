@@ -36,6 +36,8 @@ constexpr unsigned kBoardBusAddress = 0x4B;
 // The debug channel's byte and state registers.
 constexpr unsigned kTerminalByteAddress = 0x2E;
 constexpr unsigned kTerminalStateAddress = 0x2F;
+// The module bus's register.
+constexpr unsigned kModuleBusAddress = 0x30;
 
 // The run-time's routines whose calls by the program the host layer sees
 // (a program's image links them wrapped: __wrap_<name> in the host layer

@@ -16,17 +16,32 @@ bool ParseNumber(const std::string& text, long& value) {
   return true;
 }
 
-// "<kind> [<number>]: <rest>" of an input line.
-bool SplitInput(const std::string& text, std::string& kind, long& number, bool& hasNumber, std::string& rest) {
+// "<kind> [<number>...]: <rest>" of an input line.
+bool SplitInput(const std::string& text, std::string& kind, std::vector<long>& numbers, std::string& rest) {
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) return false;
   std::istringstream head(text.substr(0, colon));
-  std::string numberText;
-  head >> kind >> numberText;
-  hasNumber = !numberText.empty();
-  if (hasNumber && !ParseNumber(numberText, number)) return false;
+  head >> kind;
+  for (std::string numberText; head >> numberText;) {
+    numbers.push_back(0);
+    if (!ParseNumber(numberText, numbers.back())) return false;
+  }
   rest = text.substr(colon + 1);
   if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  return true;
+}
+
+// "<values>": whole numbers from `low` to `high` apart by spaces.
+bool ParseValues(const std::string& text, long low, long high, std::vector<long>& values) {
+  std::istringstream words(text);
+  for (std::string w; words >> w;) {
+    long v = 0;
+    const bool negative = w[0] == '-';
+    if (!ParseNumber(negative ? w.substr(1) : w, v)) return false;
+    v = negative ? -v : v;
+    if (v < low || v > high) return false;
+    values.push_back(v);
+  }
   return true;
 }
 
@@ -39,25 +54,27 @@ std::vector<unsigned char>& BytesOfPin(std::vector<PinBytes>& inputs, int pin) {
 
 std::string ReadInput(Scenario& s, const std::string& text) {
   std::string kind, rest;
-  long number = 0;
-  bool hasNumber = false;
-  if (!SplitInput(text, kind, number, hasNumber, rest)) return "cannot read the input line";
+  std::vector<long> numbers;
+  if (!SplitInput(text, kind, numbers, rest)) return "cannot read the input line";
+  const long number = numbers.empty() ? 0 : numbers[0];
+  std::vector<long> values;
   if (kind == "adc") {
-    if (!hasNumber) return "an analog input needs its number";
-    AdcValues values{static_cast<int>(number), {}};
-    std::istringstream words(rest);
-    for (std::string w; words >> w;) {
-      long v = 0;
-      if (!ParseNumber(w, v) || v > 65535) return "an analog value is a number 0 to 65535";
-      values.values.push_back(static_cast<unsigned>(v));
-    }
-    s.adc.push_back(values);
+    if (numbers.size() != 1) return "an analog input needs its number";
+    if (!ParseValues(rest, 0, 65535, values)) return "an analog value is a number 0 to 65535";
+    s.adc.push_back({static_cast<int>(number), {values.begin(), values.end()}});
+    return "";
+  }
+  if (kind == "load") {
+    if (numbers.size() != 2 || numbers[0] >= kModuleIds || numbers[1] >= kServoChannels)
+      return "a load is given for a module id (0 to 31) and a channel (0 to 15)";
+    if (!ParseValues(rest, -32768, 32767, values) || values.empty()) return "a load is a number -32768 to 32767";
+    s.loads.push_back({static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), {values.begin(), values.end()}});
     return "";
   }
   std::vector<unsigned char> bytes;
   if (!ParseBytes(rest, bytes)) return "cannot read the bytes";
   const bool pinned = kind == "serial" || kind == "i2c";
-  if (pinned != hasNumber) return pinned ? "the input needs its pin" : "the input takes no number";
+  if (numbers.size() != (pinned ? 1u : 0u)) return pinned ? "the input needs its pin" : "the input takes no number";
   std::vector<unsigned char>* to = nullptr;
   if (kind == "serial") to = &BytesOfPin(s.serial, static_cast<int>(number));
   else if (kind == "i2c") to = &BytesOfPin(s.i2c, static_cast<int>(number));
@@ -74,23 +91,24 @@ std::string ReadInput(Scenario& s, const std::string& text) {
 
 bool StartsWithInputKind(const std::string& text) {
   const std::string word = text.substr(0, text.find_first_of(" :"));
-  for (const char* kind : {"serial", "i2c", "debug", "key", "adc"})
+  for (const char* kind : {"serial", "i2c", "debug", "key", "adc", "load"})
     if (word == kind) return true;
   return false;
 }
 
 // Whether a comment is written as a scenario line, which the grammar must
-// then read: a scenario word (host, input, time, event, reset, expect) in any
-// letter case, alone or with "s" or "ed", and then a mark (":", "=", a "-"
-// that ends the word, a number) or a head of one or two of the line's own
-// words (an input kind, a number, "c", "<peripheral>.<event>") that ends in
-// a colon: "' Hosts:", "' host-", "' time:100", "' Reset 100", "' inputs serial
-// 1: 5", "' host serial 1: ", "' expect c: ". Prose that only begins with such a
+// then read: a scenario word (host, input, time, event, reset, absent,
+// expect) in any letter case, alone or with "s" or "ed", and then a mark (":",
+// "=", a "-" that ends the word, a number) or a head of one to three of the
+// line's own words (an input kind, a number, "c", "<peripheral>.<event>") that
+// ends in a colon: "' Hosts:", "' host-", "' time:100", "' Reset 100",
+// "' Absent 3", "' inputs serial 1: 5", "' inputs load 4 0: 5", "' host serial
+// 1: ", "' expect c: ". Prose that only begins with such a
 // word ("' input the name first", "' Timer: ...", "' Time-out") is a comment.
 // `comment` is the text after the apostrophes.
 bool IsScenarioComment(const std::string& comment) {
-  static const std::regex like(R"(\s*(host|input|time|event|reset|expect)(s|ed)?)"
-                               R"((\s*([:=\d]|-(?![a-z]))|(\s+(serial|i2c|debug|keys?|adc|c|\d+|[a-z]\w*\.\w+)){1,2}\s*:))",
+  static const std::regex like(R"(\s*(host|input|time|event|reset|absent|expect)(s|ed)?)"
+                               R"((\s*([:=\d]|-(?![a-z]))|(\s+(serial|i2c|debug|keys?|adc|loads?|c|\d+|[a-z]\w*\.\w+)){1,3}\s*:))",
                                std::regex::icase);
   return std::regex_search(comment, like, std::regex_constants::match_continuous);
 }
@@ -115,7 +133,7 @@ std::string ReadExpectation(Scenario& s, const std::string& rest, int number) {
 std::string ReadLine(Scenario& s, const std::string& line, int number) {
   if (!IsScenarioComment(AfterApostrophes(line, 0))) return "";
   const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ", reset = "' reset ",
-                    expect = "' expect: ", piece = "' expect C: ";
+                    absent = "' absent ", expect = "' expect: ", piece = "' expect C: ";
   if (line.rfind(host, 0) == 0 && line.size() > host.size()) {
     s.expected.push_back(line.substr(host.size()));
   } else if (line.rfind(expect, 0) == 0) {
@@ -140,9 +158,13 @@ std::string ReadLine(Scenario& s, const std::string& line, int number) {
     long ms = 0;
     if (!ParseNumber(line.substr(reset.size()), ms) || ms == 0) return "a reset is a number of milliseconds above 0";
     s.resets.push_back(ms);
+  } else if (line.rfind(absent, 0) == 0 && line.size() > absent.size()) {
+    long id = 0;
+    if (!ParseNumber(line.substr(absent.size()), id) || id >= kModuleIds) return "an absent module is its id, 0 to 31";
+    s.absent.insert(static_cast<int>(id));
   } else {
     return "a scenario line is written in lower case with one space: \"' host: \", \"' input <kind> \", \"' time: \", "
-           "\"' event <ms>: \", \"' reset <ms>\", \"' expect: \", \"' expect C: \"";
+           "\"' event <ms>: \", \"' reset <ms>\", \"' absent <id>\", \"' expect: \", \"' expect C: \"";
   }
   return "";
 }
@@ -223,16 +245,25 @@ Scenario ScenarioOf(const std::string& source) {
   return s;
 }
 
-std::string ScenarioC(const Scenario& s, const std::string& source, const std::string& cText, const EventOs& eventOs,
-                      std::string& error) {
+DeclaredModules DeclaredModulesOf(const std::string& source) {
+  DeclaredModules modules;
+  const std::regex peripheral(R"(^[ \t]*peripheral[ \t]+\w+[ \t]+as[ \t]+(\w+)[ \t]*@[ \t]*(\d+))",
+                              std::regex::icase | std::regex::multiline);
+  for (std::sregex_iterator it(source.begin(), source.end(), peripheral), end; it != end; ++it) {
+    const unsigned long id = std::stoul((*it)[2].str());
+    if (id < kModuleIds) modules[static_cast<int>(id)] = Lower((*it)[1].str());
+  }
+  return modules;
+}
+
+std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const std::string& cText,
+                      const EventOs& eventOs, std::string& error) {
   std::ostringstream c;
   c << "#include \"host_scenario.h\"\n";
   WriteInputs(c, "serial", s.serial);
   WriteInputs(c, "i2c", s.i2c);
   WriteBytes(c, "debug_bytes", s.debug);
   c << "const struct host_input host_debug_input = {0, debug_bytes, " << s.debug.size() << "};\n";
-  WriteBytes(c, "key_bytes", s.keys);
-  c << "const struct host_input host_key_input = {0, key_bytes, " << s.keys.size() << "};\n";
 
   for (std::size_t i = 0; i < s.adc.size(); ++i) {
     c << "static const unsigned int adc" << i << "[] = {";
@@ -274,22 +305,19 @@ std::string ScenarioC(const Scenario& s, const std::string& source, const std::s
   for (auto [address, value] : rom) c << "{" << address << "," << value << "},";
   c << (rom.empty() ? "{0}" : "") << "};\nconst unsigned int host_rom_count = " << rom.size() << ";\n";
 
-  std::vector<std::string> kinds(32, "HOST_NO_MODULE"), names(32, "module");
-  const std::regex peripheral(R"(^[ \t]*peripheral[ \t]+\w+[ \t]+as[ \t]+(\w+)[ \t]*@[ \t]*(\d+))",
-                              std::regex::icase | std::regex::multiline);
-  for (std::sregex_iterator it(source.begin(), source.end(), peripheral), end; it != end; ++it) {
-    const unsigned id = static_cast<unsigned>(std::stoul((*it)[2].str()));
-    if (id >= 32) continue;
-    names[id] = Lower((*it)[1].str());
-    kinds[id] = names[id] == "lcd"                           ? "HOST_LCD"
-                : names[id] == "servo16"                     ? "HOST_SERVO16"
-                : names[id].rfind("servostrider", 0) == 0    ? "HOST_STRIDER"
-                                                             : "HOST_NO_MODULE";
+  for (int id : s.absent)
+    if (!modules.count(id) && error.empty())
+      error = "the module stated absent at id " + std::to_string(id) + " is not declared";
+  for (const ServoLoads& l : s.loads) {
+    const auto module = modules.find(l.id);
+    if ((module == modules.end() || module->second != "servo16") && error.empty())
+      error = "the load at id " + std::to_string(l.id) + " is not a declared Servo16's";
   }
-  c << "const unsigned char host_module_kind[32] = {";
-  for (const std::string& k : kinds) c << k << ",";
-  c << "};\nconst char *const host_module_name[32] = {";
-  for (const std::string& n : names) c << "\"" << n << "\",";
+  c << "const char *const host_module_name[32] = {";
+  for (int id = 0; id < kModuleIds; ++id) {
+    const auto module = modules.find(id);
+    c << "\"" << (module == modules.end() ? "module" : module->second) << "\",";
+  }
   c << "};\n";
 
   c << "const unsigned long host_time_limit_ms = " << s.timeLimitMs << "UL;\n";

@@ -3,6 +3,8 @@
 // ("' host: "), its inputs, its events and its time limit; and the C file of
 // that scenario for the host layer.
 #pragma once
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,14 @@ struct AdcValues {
   std::vector<unsigned> values;
 };
 
+constexpr int kModuleIds = 32, kServoChannels = 16;
+
+// What a servo module's channel reports as its load, read after read.
+struct ServoLoads {
+  int id = 0, channel = 0;
+  std::vector<int> values;
+};
+
 struct TimedEvent {
   long ms = 0;
   std::string name;  // "<peripheral>.<event>" as the program's Event procedure names it
@@ -32,6 +42,8 @@ struct Scenario {
   std::vector<AdcValues> adc;
   std::vector<TimedEvent> events;
   std::vector<long> resets;  // when the board is reset
+  std::vector<ServoLoads> loads;
+  std::set<int> absent;  // the ids of declared modules that are not plugged in
   long timeLimitMs = 60000;
   int refusalLine = 0;  // "' expect: <line> <text>": brisbc refuses the program at that line
   std::string refusalText;
@@ -45,11 +57,18 @@ Scenario ScenarioOf(const std::string& source);
 // "<bytes>": quoted runs of characters and decimal byte values apart by spaces.
 bool ParseBytes(const std::string& text, std::vector<unsigned char>& bytes);
 
-// The C file of the scenario for the program of `source` whose C is `cText`:
-// inputs, events with their peripheral ids, numbers and groups and the event
-// OS's dispatch, the modules of the peripheral ids and the data memory's
-// initial bytes. An event the program's peripherals do not have sets `error`.
-std::string ScenarioC(const Scenario& scenario, const std::string& source, const std::string& cText,
+// The modules a program's source declares: the module type of each
+// peripheral id, in lower case.
+using DeclaredModules = std::map<int, std::string>;
+DeclaredModules DeclaredModulesOf(const std::string& source);
+
+// The C file of the scenario for a program whose C is `cText` and which
+// declares `modules`: inputs, events with their peripheral ids, numbers and
+// groups and the event OS's dispatch, the module names of the peripheral ids
+// and the data memory's initial bytes. An event the program's peripherals do
+// not have, a module stated absent that the program does not declare and a
+// load of anything but a declared Servo16 set `error`.
+std::string ScenarioC(const Scenario& scenario, const DeclaredModules& modules, const std::string& cText,
                       const EventOs& eventOs, std::string& error);
 
 }  // namespace hostrun

@@ -1,5 +1,8 @@
 /* The module bus: every module routine sends a command frame (module id,
- * command, arguments) and, for a query, reads the answer. */
+ * command, arguments) and, for a query, reads the answer. On the bus a frame
+ * goes out as its length and then its bytes, so that every module finds where
+ * each frame begins; a read of the bus gives the next byte of the addressed
+ * module's answer (255 where no module answers). */
 #include <_Header16.H>
 
 volatile unsigned char _bus_port;
@@ -34,6 +37,7 @@ void _bus_put_long(unsigned long v)
 void _bus_send(void)
 {
     unsigned char i;
+    _bus_port = _bus_length;
     for (i = 0; i < _bus_length; i++)
         _bus_port = _bus_frame[i];
 }
