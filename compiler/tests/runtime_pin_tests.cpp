@@ -325,6 +325,10 @@ TEST(HostRunRuntime, ModuleBusFramesReachTheModuleOfTheirId) {
        "_bus_begin(5, 2); _bus_put(3); _bus_send(); report(_bus_get()); _bus_begin(5, 8); _bus_send();"
        "report(_bus_get());",
        "module bus: 5 2 3 module bus: 5 8", {220, 255}},
+      {"a channel past the sixteen is none of the servo's",
+       "_bus_begin(5, 1); _bus_put(16); _bus_put_word(900); _bus_send();"
+       "_bus_begin(5, 2); _bus_put(0); _bus_send(); report(_bus_get_word());",
+       "module bus: 5 1 16 132 3 module bus: 5 2 0", {0}},
       });
 }
 

@@ -25,9 +25,11 @@ bool Servo16Module::Take(uint8_t command, const std::vector<uint8_t>& a, ModuleS
                                                             {kRelease, 1},     {kStop, 0}};
   const auto wanted = kArguments.find(command);
   if (wanted == kArguments.end() || a.size() != wanted->second) return false;
+  // Sixteen channels: a channel past them is no channel of this module.
+  if (!a.empty() && a[0] >= channels_.size()) return false;
   const uint32_t now = bus.NowMs();
   const std::string channel = a.empty() ? "" : std::to_string(a[0]);
-  Channel* c = a.empty() ? nullptr : &channels_[a[0] & 15];
+  Channel* c = a.empty() ? nullptr : &channels_[a[0]];
   switch (command) {
     case kSetPosition:
       c->Stand(WordAt(a, 1));

@@ -15,7 +15,7 @@ class Servo16Module : public Module {
  public:
   using Module::Module;
   // The loads channel `channel` reports, in turn.
-  void SetLoads(int channel, std::vector<int> loads) { channels_[channel & 15].loads = std::move(loads); }
+  void SetLoads(int channel, std::vector<int> loads) { if (channel >= 0 && channel < static_cast<int>(channels_.size())) channels_[channel].loads = std::move(loads); }
   bool Take(uint8_t command, const std::vector<uint8_t>& arguments, ModuleSide& bus) override;
 
  private:
