@@ -45,11 +45,10 @@ Scenario ScenarioOf(const std::string& source);
 // "<bytes>": quoted runs of characters and decimal byte values apart by spaces.
 bool ParseBytes(const std::string& text, std::vector<unsigned char>& bytes);
 
-// The C file of the scenario for the program of `source` whose C is `cText`:
-// inputs, events with their peripheral ids, numbers and groups and the event
-// OS's dispatch, the modules of the peripheral ids and the data memory's
-// initial bytes. An event the program's peripherals do not have sets `error`.
-std::string ScenarioC(const Scenario& scenario, const std::string& source, const std::string& cText,
-                      const EventOs& eventOs, std::string& error);
+// The C file of the scenario for the program of `source`: the inputs the host layer still feeds, events with their peripheral ids,
+// numbers and groups and the event OS's dispatch, and the modules of the
+// peripheral ids. An event the program's peripherals do not have sets `error`.
+std::string ScenarioC(const Scenario& scenario, const std::string& source, const EventOs& eventOs,
+                      std::string& error);
 
 }  // namespace hostrun
