@@ -413,8 +413,10 @@ TEST(HostRunRuntime, PeekAndPokeReachThePersistentMemoryLowByteFirst) {
         "memory: a write at 256 refused memory: a read at 256 refused", {0, 9}},
        {"a Word over the end", "_POKEWORD(255, 0x0504); report(_PEEKWORD(254));",
         "poke 255: 4 memory: a write at 256 refused", {0x0400}},
-       {"far past it", "_POKEBYTE(0x1000, 5); _POKEBYTE(0x100A, 6); report(_PEEKBYTE(0)); report(_PEEKBYTE(10));",
-        "memory: a write at 4096 refused memory: a write at 4106 refused", {9, 0x34}},
+       {"far past it",
+        "_POKEBYTE(0x1000, 5); _POKEBYTE(0x100A, 6); report(_PEEKBYTE(0x100A)); report(_PEEKBYTE(0));"
+        "report(_PEEKBYTE(10));",
+        "memory: a write at 4096 refused memory: a write at 4106 refused memory: a read at 4106 refused", {0, 9, 0x34}},
        {"a negative address", "_POKEBYTE(-1, 3); report(_PEEKBYTE(255));", "memory: a write at 65535 refused", {4}}});
 }
 
