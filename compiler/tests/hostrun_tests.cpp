@@ -199,7 +199,7 @@ TEST(HostRunScenario, RefusesModulesThatTheProgramDoesNotDeclare) {
   for (const auto& c : cases) {
     const std::string source = c.lines + program;
     std::string error;
-    hostrun::ScenarioC(hostrun::ScenarioOf(source), hostrun::DeclaredModulesOf(source), "", {}, error);
+    hostrun::ScenarioC(hostrun::ScenarioOf(source), hostrun::DeclaredModulesOf(source), {}, error);
     EXPECT_EQ(error, c.error) << c.lines;
   }
 }
@@ -391,6 +391,9 @@ const HostCase kHostCases[] = {
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},
+    {"a BEEP without a time sounds until the next tone, the last one until the run ends",
+     "' host: beep: 440 30\n' host: serial 1: 1\n' host: beep: 660 20\n"
+     "Sub Main()\n    BEEP 440\n    DELAY 30\n    BEEP 660\n    SEROUT 1, BAUD9600, [1]\n    DELAY 20\nEnd Sub\n"},
 };
 
 // A test per program, so that each runs beside the others.
@@ -509,6 +512,22 @@ TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
     else
       EXPECT_TRUE(r.faults.empty()) << c.statement << ": " << ::testing::PrintToString(r.faults);
     EXPECT_EQ(r.lines, c.lines) << c.statement;
+  }
+}
+
+// An address past the persistent memory's 256 bytes fails the run; what
+// the program stored lands nowhere else.
+TEST(HostRunPrograms, AnAddressPastThePersistentMemoryFailsTheRun) {
+  for (const auto& [statement, fault] :
+       {std::pair{"POKE 256, 1", "poke 256: past the 256 bytes of the persistent memory"},
+        std::pair{"b = PEEK(300)", "peek 300: past the 256 bytes of the persistent memory"}}) {
+    const std::string source = std::string("Dim b As Byte\nSub Main()\n    ") + statement +
+                               "\n    SEROUT 1, BAUD9600, [PEEK(0)]\nEnd Sub\n";
+    std::string cText;
+    const hostrun::Record r = HostRecord(source, cText);
+    EXPECT_EQ(r.failure, "") << statement;
+    EXPECT_EQ(r.faults, std::vector<std::string>{fault}) << statement << "\n" << cText;
+    EXPECT_EQ(r.lines, std::vector<std::string>{"serial 1: 0"}) << statement;
   }
 }
 

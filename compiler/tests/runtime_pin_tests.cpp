@@ -236,11 +236,38 @@ static void timed(unsigned int ms, unsigned long falls) {
 }
 
 // The board for a harness run by the pin board: the UART for the harness's
-// steps and reports, the board's timer started, the statement window empty.
-const std::string kBoardHarness = std::string(kHarnessUart) + R"(
+// steps and reports, the board's timer started; with the statement window
+// empty, for files without master_os.c.
+const std::string kBoardStart = std::string(kHarnessUart) + R"(
 static void begin_run(void) { UCSR0B = (1 << TXEN0); TCCR1B = (1 << CS11); }
-void _EIDI(void) {}
 )";
+const std::string kBoardHarness = kBoardStart + kStatementWindow;
+
+// What the pin board's devices saw (their log) and what the harness reported,
+// step by step: the steps of a table of cases, each a piece of the harness.
+struct BoardCase {
+  const char* name;
+  const char* statements;  // C of the harness, the reports among them
+  const char* log;
+  std::vector<unsigned> reports;
+};
+
+void ExpectBoardCases(const std::vector<std::string>& files, const std::string& prelude, const std::string& devices,
+                      const std::vector<BoardCase>& cases) {
+  std::string harness = prelude + "int main(void) {\n  begin_run();\n";
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    harness += "  step(\"" + std::to_string(i) + "\");\n  " + cases[i].statements + "\n";
+  harness += "  end_run();\n  return 0;\n}\n";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(files, harness, devices);
+  ASSERT_EQ(out.failure, "");
+  const Trace t = TraceOf(out.text);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string step = std::to_string(i);
+    EXPECT_EQ(t.logs.count(step) ? t.logs.at(step) : "", cases[i].log) << cases[i].name << "\n" << out.text;
+    EXPECT_EQ(t.reports.count(step) ? t.reports.at(step) : std::vector<unsigned>{}, cases[i].reports)
+        << cases[i].name;
+  }
+}
 
 // A step of a harness run on the pin board: its C, what the devices logged
 // meanwhile and what it reported.
@@ -362,43 +389,17 @@ TEST(HostRunRuntime, SerialBytesBetweenTheChipAndAPeerAtEachRate) {
   }
 }
 
-// The buzzer's frequency register as sound.c sets it, each value written
-// traced with its time.
-const char* const kTracedWord = R"(
-struct TracedWord {
-  unsigned int value;
-  TracedWord &operator=(unsigned int v) {
-    value = v; uart_text("w "); uart_number(v); uart_put(' '); uart_number(now); uart_put('\n');
-    return *this;
-  }
-  operator unsigned int() const { return value; }
-};
-)";
-
-// BEEP with a time and FREQOUT sound for their milliseconds and leave the
-// buzzer off; BEEP alone leaves it on. DELAY waits without opening the
-// statement window, PAUSE opens it once a millisecond.
-TEST(HostRunRuntime, BuzzerAndWaitsLastTheirMilliseconds) {
+// DELAY waits without opening the statement window, PAUSE opens it once a
+// millisecond; each lasts its milliseconds by the board's timer.
+TEST(HostRunRuntime, WaitsLastTheirMilliseconds) {
   const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnChip(
-      {"sound.c", "master_os.c", "timer.c"},
-      {{"unsigned int _beep_frequency;", "TracedWord _beep_frequency;"},
-       {"unsigned char _interrupt_depth;", "TracedRegister _interrupt_depth;"},
-       kTimer},
-      std::string(kTracedRegister) + kTracedWord,
-      "int main(void) {\n  unsigned long from;\n  begin_run();\n  step(\"freqout\");\n  _SOUND(440, 3);\n"
-      "  step(\"beep\");\n  _BEEP(880);\n  step(\"beep time\");\n  _BEEP_TIME(2);\n"
+      {"master_os.c", "timer.c"}, {{"unsigned char _interrupt_depth;", "TracedRegister _interrupt_depth;"}, kTimer},
+      kTracedRegister,
+      "int main(void) {\n  unsigned long from;\n  begin_run();\n"
       "  step(\"pause\");\n  from = now;\n  _PAUSE(2);\n  report(now - from);\n"
       "  step(\"delay\");\n  from = now;\n  _DELAY(2);\n  report(now - from);\n  end_run();\n}\n");
   ASSERT_EQ(out.failure, "");
   Trace t = TraceOf(out.text);
-  const auto sounded = [&](const std::string& step, unsigned frequency, unsigned ms) {
-    const std::vector<Write>& w = t.writes[step];
-    ASSERT_EQ(Values(w), (std::vector<unsigned>{frequency, 0})) << step << "\n" << out.text;
-    EXPECT_NEAR(w[1].time - w[0].time, ms * 2000.0, ms * 2000.0 * 0.02) << step;
-  };
-  sounded("freqout", 440, 3);
-  EXPECT_EQ(Values(t.writes["beep"]), std::vector<unsigned>{880}) << "BEEP alone sounds on";
-  sounded("beep time", 880, 2);
   EXPECT_EQ(Values(t.writes["pause"]), (std::vector<unsigned>{1, 0, 1, 0}));
   ASSERT_EQ(t.reports["pause"].size(), 1u);
   EXPECT_NEAR(t.reports["pause"][0], 4000, 80);
@@ -407,24 +408,48 @@ TEST(HostRunRuntime, BuzzerAndWaitsLastTheirMilliseconds) {
   EXPECT_NEAR(t.reports["delay"][0], 4000, 80);
 }
 
-// PEEK and POKE reach data memory by address, a Word and a DWord low byte
-// first, and each touches its own bytes only.
-TEST(HostRunRuntime, PeekAndPokeReachDataMemoryLowByteFirst) {
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "memory.c", {}, kTracedRegister,
-      "static unsigned char cells[10];\n"
-      "int main(void) {\n  int a = (int)(unsigned int)cells;\n  unsigned char i;\n  begin_run();\n"
-      "  step(\"poke\");\n  _POKEWORD(a, 0x1234);\n  _POKEDWORD(a + 2, 0x89ABCDEFUL);\n  _POKE(a + 6, 0x5678, 1);\n"
-      "  _POKEFLOAT(a + 7, 1.5f);\n  for (i = 0; i < 10; i++) report(cells[i]);\n"
-      "  step(\"peek\");\n  report(_PEEKWORD(a));\n  report(_PEEKDWORD(a + 2));\n  report(_PEEK(a + 1, 2));\n"
-      "  report(_PEEK(a + 1, 1));\n  report(_PEEKFLOAT(a + 7) == 1.5f);\n  report(_PEEKBYTE(a + 6));\n"
-      "  end_run();\n}\n");
-  ASSERT_EQ(out.failure, "");
-  Trace t = TraceOf(out.text);
-  // 1.5f is 3FC00000H; the tenth cell lies past the float.
-  EXPECT_EQ(t.reports["poke"], (std::vector<unsigned>{0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0x78, 0, 0, 0xC0}))
-      << out.text;
-  EXPECT_EQ(t.reports["peek"], (std::vector<unsigned>{0x1234, 0x89ABCDEFu, 0xEF12, 0x12, 1, 0x78})) << out.text;
+// BEEP, BEEP with a time and FREQOUT against the pin board's buzzer, timed by
+// the chip's clock: each tone lasts until a new frequency or off, a BEEP
+// alone until the next tone or the run's end (the last case).
+TEST(HostRunRuntime, BuzzerSoundsEachToneForItsMilliseconds) {
+  ExpectBoardCases({"sound.c", "master_os.c", "timer.c"}, kBoardStart, "log\nbuzzer 31\n",
+                   {{"FREQOUT 440, 3", "_SOUND(440, 3);", "beep: 440 3", {}},
+                    {"BEEP 880, 2", "_BEEP(880); _BEEP_TIME(2);", "beep: 880 2", {}},
+                    {"BEEP 660 goes on through BEEP 660, 2", "_BEEP(660); _DELAY(4); _BEEP(660); _BEEP_TIME(2);",
+                     "beep: 660 6", {}},
+                    {"BEEP 300 ends at FREQOUT 500, 3", "_BEEP(300); _DELAY(2); _SOUND(500, 3);",
+                     "beep: 300 2 beep: 500 3", {}},
+                    {"FREQOUT 0 sounds nothing", "_SOUND(0, 2);", "", {}},
+                    {"BEEP 700 sounds until the run ends", "_BEEP(700); _DELAY(5);", "beep: 700 5", {}}});
+}
+
+// PEEK and POKE against the pin board's persistent memory of 256 bytes, its
+// first bytes 9 8 7: a Word and a DWord low byte first, each value touching
+// its own bytes only, every byte written seen; an address past 255 (a
+// negative one among them) refused, and nothing lands anywhere else.
+TEST(HostRunRuntime, PeekAndPokeReachThePersistentMemoryLowByteFirst) {
+  ExpectBoardCases(
+      {"memory.c"}, kBoardHarness, "log\nmemory 33 4F: 9 8 7\n",
+      {{"POKE a Word, a DWord, a Byte and a Float",
+        "_POKEWORD(10, 0x1234); _POKEDWORD(12, 0x89ABCDEFUL); _POKE(16, 0x5678, 1); _POKEFLOAT(17, 1.5f);",
+        "poke 10: 52 poke 11: 18 poke 12: 239 poke 13: 205 poke 14: 171 poke 15: 137 poke 16: 120 poke 17: 0 "
+        "poke 18: 0 poke 19: 192 poke 20: 63",
+        {}},
+       {"PEEK them back, and the first bytes",
+        "report(_PEEKWORD(10)); report(_PEEKDWORD(12)); report(_PEEK(11, 2)); report(_PEEK(11, 1));"
+        "report(_PEEKFLOAT(17) == 1.5f); report(_PEEKBYTE(16)); report(_PEEKWORD(0)); report(_PEEKBYTE(3));",
+        "",
+        {0x1234, 0x89ABCDEFu, 0xEF12, 0x12, 1, 0x78, 0x0809, 0}},
+       {"the last byte", "_POKEBYTE(255, 1); report(_PEEKBYTE(255));", "poke 255: 1", {1}},
+       {"one past it", "_POKEBYTE(256, 2); report(_PEEKBYTE(256)); report(_PEEKBYTE(0));",
+        "memory: a write at 256 refused memory: a read at 256 refused", {0, 9}},
+       {"a Word over the end", "_POKEWORD(255, 0x0504); report(_PEEKWORD(254));",
+        "poke 255: 4 memory: a write at 256 refused", {0x0400}},
+       {"far past it",
+        "_POKEBYTE(0x1000, 5); _POKEBYTE(0x100A, 6); report(_PEEKBYTE(0x100A)); report(_PEEKBYTE(0));"
+        "report(_PEEKBYTE(10));",
+        "memory: a write at 4096 refused memory: a write at 4106 refused memory: a read at 4106 refused", {0, 9, 0x34}},
+       {"a negative address", "_POKEBYTE(-1, 3); report(_PEEKBYTE(255));", "memory: a write at 65535 refused", {4}}});
 }
 
 // The module bus: a command frame goes out whole after its length, the
@@ -491,41 +516,16 @@ static unsigned char terminal_gives(unsigned char) {
   EXPECT_EQ(t.reports.at("receive"), (std::vector<unsigned>{'a', 'b', 'c', 9})) << out.text;
 }
 
-// The analog converter's registers from 18H: a conversion of the input in
-// the low bits starts with bit 7 of the first and ends when it clears; the
-// result's high byte is in the second, its low byte in the third.
-TEST(HostRunRuntime, AnalogReadTakesTheHighByteFirst) {
-  const char* converter = R"(
-static unsigned int converter_result;
-static unsigned char converter_input;
-struct AnalogRegisters {
-  unsigned char r[3];
-  struct Ref {
-    unsigned char *r;
-    int i;
-    Ref &operator=(unsigned char v) {
-      r[i] = v;
-      if (i == 0 && (v & 0x80)) {
-        converter_input = v & 3;
-        r[1] = (unsigned char)(converter_result >> 8);
-        r[2] = (unsigned char)converter_result;
-        r[0] = (unsigned char)(v & 0x7F);
-      }
-      return *this;
-    }
-    operator unsigned char() const { return r[i]; }
-  };
-  Ref operator[](int i) { return Ref{r, i}; }
-};
-)";
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
-      "system.c", {{"volatile unsigned char *adc = (volatile unsigned char *)0x18;", "AnalogRegisters adc = {};"}},
-      std::string(kTracedRegister) + converter,
-      "int main(void) {\n  begin_run();\n  converter_result = 0x1234;\n  unsigned int v = _ADC_READ(2);\n"
-      "  step(\"read\");\n  uart_number(v);\n  uart_put(' ');\n  uart_number(converter_input);\n  uart_put('\\n');\n"
-      "  end_run();\n}\n");
-  ASSERT_EQ(out.failure, "");
-  EXPECT_NE(out.text.find("> read\n4660 2\n"), std::string::npos) << out.text;
+// ADCREAD against the pin board's converter: each conversion gives the
+// input's next value once it is done, the last one repeating, the result's
+// high byte above its low; an input without values reads 0.
+TEST(HostRunRuntime, AnalogReadTakesEachInputsValuesHighByteFirst) {
+  ExpectBoardCases({"system.c"}, kBoardHarness, "log\nconverter 38 39 3A\nanalog 2: 4660 513\nanalog 0: 65535\n",
+                   {{"input 2, three times", "report(_ADC_READ(2)); report(_ADC_READ(2)); report(_ADC_READ(2));",
+                     "adc 2: 4660 adc 2: 513 adc 2: 513", {0x1234, 513, 513}},
+                    {"input 0", "report(_ADC_READ(0));", "adc 0: 65535", {65535}},
+                    {"inputs 1 and 3, without values", "report(_ADC_READ(1)); report(_ADC_READ(3));",
+                     "adc 1: 0 adc 3: 0", {0, 0}}});
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
-/* PEEK and POKE, and the persistent variables that live in data memory by
- * address. Multi-byte values are little-endian. */
+/* PEEK and POKE, and the persistent variables, in the board's persistent
+ * memory of 256 bytes by address. Multi-byte values are little-endian. */
 #include <_Header16.H>
+
+/* The memory's registers: the address of the byte the data register reads
+ * and writes. The board refuses an address past 255. */
+volatile unsigned int _memory_address;
+volatile unsigned char _memory_data;
 
 unsigned char _PEEKBYTE(int address)
 {
-    return *(volatile unsigned char *)address;
+    _memory_address = (unsigned int)address;
+    return _memory_data;
 }
 
 unsigned short _PEEKWORD(int address)
@@ -29,7 +35,8 @@ float _PEEKFLOAT(int address)
 
 void _POKEBYTE(int address, unsigned char value)
 {
-    *(volatile unsigned char *)address = value;
+    _memory_address = (unsigned int)address;
+    _memory_data = value;
 }
 
 void _POKEWORD(int address, unsigned short value)

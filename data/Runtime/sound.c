@@ -1,7 +1,8 @@
 /* The buzzer: BEEP, BEEP with a time, and FREQOUT. */
 #include <_Header16.H>
 
-unsigned int _beep_frequency;
+/* The board's tone generator: the frequency it sounds, in Hz (0: off). */
+volatile unsigned int _beep_frequency;
 
 /* FREQOUT: the event OS defines _FREQOUT as _SOUND. */
 

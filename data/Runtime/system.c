@@ -132,11 +132,17 @@ void _RANDOMIZE(unsigned int seed)
     random = seed ? seed : 1;
 }
 
+/* The board's analog converter: a write of the control with bit 7 set starts
+ * a conversion of the input in its low bits, and bit 7 clears when the
+ * result's two bytes are there. */
+volatile unsigned char _adc_control;
+volatile unsigned char _adc_high;
+volatile unsigned char _adc_low;
+
 unsigned int _ADC_READ(unsigned char input)
 {
-    volatile unsigned char *adc = (volatile unsigned char *)0x18;
-    adc[0] = (unsigned char)(0x80 | (input & 3));
-    while (adc[0] & 0x80)
+    _adc_control = (unsigned char)(0x80 | (input & 3));
+    while (_adc_control & 0x80)
         ;
-    return (unsigned int)((adc[1] << 8) | adc[2]);
+    return (unsigned int)((_adc_high << 8) | _adc_low);
 }

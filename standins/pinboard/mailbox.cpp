@@ -8,6 +8,12 @@ namespace pinboard {
 Mailbox::Mailbox(avr_t* avr, uint16_t countAddress, uint16_t dataAddress) {
   avr_register_io_read(avr, countAddress, &Mailbox::Count, this);
   avr_register_io_read(avr, dataAddress, &Mailbox::Data, this);
+  avr_register_io_write(avr, countAddress, &Mailbox::Ends, this);
+}
+
+void Mailbox::Ends(avr_t*, uint16_t, uint8_t, void* self) {
+  auto* m = static_cast<Mailbox*>(self);
+  if (m->end_) m->end_();
 }
 
 uint8_t Mailbox::Count(avr_t*, uint16_t, void* self) {

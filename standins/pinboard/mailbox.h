@@ -1,7 +1,9 @@
 // What the devices saw, handed to the program's test rig on the chip (the
 // host layer) through two registers: a read of the count register gives the
 // number of bytes waiting (at most 255), a read of the data register the next
-// one (0 when none waits). Each report is a kind letter and its bytes:
+// one (0 when none waits). A write of the count register says the run ends:
+// the devices report what they still hold. Each report is a kind letter and
+// its bytes (a 16-bit or 32-bit number low byte first):
 //   'S' pin byte               a byte a serial peer read
 //   'E' pin                    a frame a serial peer read without its stop bit
 //   'I' tag n address bytes..  an I2C write transaction, stop to stop, n bytes
@@ -13,9 +15,14 @@
 //   'B' id x y                 a display's bitmap begins at x, y
 //   'R' id byte                a row of a display's bitmap
 //   'U' n bytes                a module bus frame its module could not take
+//   'T' frequency(2) ms(4)     a tone the buzzer played, and how long
+//   'W' address value          a byte written to the persistent memory
+//   'X' write address(2)       an access past the persistent memory, refused
+//                              (write 1, a read 0)
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 struct avr_t;
@@ -26,11 +33,15 @@ class Mailbox {
  public:
   Mailbox(avr_t* avr, uint16_t countAddress, uint16_t dataAddress);
   void Post(const std::vector<uint8_t>& report) { waiting_.insert(waiting_.end(), report.begin(), report.end()); }
+  // Called when the chip says the run ends.
+  void OnEnd(std::function<void()> listener) { end_ = std::move(listener); }
 
  private:
   static uint8_t Count(avr_t*, uint16_t, void* self);
   static uint8_t Data(avr_t*, uint16_t, void* self);
+  static void Ends(avr_t*, uint16_t, uint8_t, void* self);
   std::deque<uint8_t> waiting_;
+  std::function<void()> end_;
 };
 
 }  // namespace pinboard

@@ -26,6 +26,12 @@
 //                                              milliseconds (32 bits, low byte first)
 //   modules <data address>                     the module bus (module_bus.h)
 //   module <id> ...                            a module on it (module_bus.h)
+//   buzzer <data address>                      the buzzer's frequency register (buzzer.h)
+//   converter <control> <high> <low>           the analog inputs' converter (analog_inputs.h)
+//   analog <input>: <values>                   an input's values (0 to 65535), after its converter
+//   memory <address register> <data register>[: <bytes>]
+//                                              the persistent memory and its first bytes
+//                                              (at most 256; persistent_memory.h)
 //   log                                        each thing a device saw as a line
 // <bytes> are decimal numbers apart by spaces.
 #include <cstdio>
@@ -43,10 +49,13 @@
 #include <simavr/sim_elf.h>
 #include <simavr/sim_irq.h>
 
+#include "analog_inputs.h"
 #include "board_port.h"
+#include "buzzer.h"
 #include "i2c_bus.h"
 #include "mailbox.h"
 #include "module_bus.h"
+#include "persistent_memory.h"
 #include "serial_peer.h"
 #include "terminal.h"
 
@@ -75,6 +84,9 @@ struct Board {
   std::unique_ptr<Terminal> terminal;
   std::map<std::pair<std::string, int>, std::unique_ptr<I2CBus>> buses;
   std::unique_ptr<ModuleBus> modules;
+  std::unique_ptr<Buzzer> buzzer;
+  std::unique_ptr<AnalogInputs> converter;
+  std::unique_ptr<PersistentMemory> memory;
   int holders = 0;
   avr_t* avr = nullptr;
   int clockAt = -1;  // the data address of the world's clock, if it has one
@@ -130,6 +142,16 @@ std::vector<uint8_t> Bytes(std::istream& in) {
   return bytes;
 }
 
+// Hexadecimal data addresses of the board's registers; false when one is none.
+template <typename... A>
+bool Registers(std::istream& in, A&... addresses) {
+  return (... && (in >> std::hex >> addresses && addresses >= 0x20 && addresses < 0x100));
+}
+
+void Post32(std::vector<uint8_t>& report, uint32_t v) {
+  for (int i = 0; i < 4; ++i) report.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
 // The line's words before its colon and the bytes after it.
 bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error) {
   std::ifstream file(path);
@@ -181,6 +203,10 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       unsigned count = 0, data = 0;
       if (addresses >> std::hex >> count >> data && count >= 0x20 && count < 0x100 && data >= 0x20 && data < 0x100) {
         board.mailbox = std::make_unique<Mailbox>(avr, static_cast<uint16_t>(count), static_cast<uint16_t>(data));
+        Board* b = &board;
+        board.mailbox->OnEnd([b] {
+          if (b->buzzer) b->buzzer->End();
+        });
         continue;
       }
     } else if (kind == "terminal") {
@@ -193,6 +219,63 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
                                                       Log("debug: " + std::to_string(v));
                                                       b->Post({'D', v});
                                                     });
+        continue;
+      }
+    } else if (kind == "buzzer") {
+      std::istringstream address(line.substr(kind.size()));
+      unsigned low = 0;
+      if (Registers(address, low) && low + 1 < 0x100 && !board.buzzer) {
+        Board* b = &board;
+        board.buzzer = std::make_unique<Buzzer>(
+            avr, static_cast<uint16_t>(low),
+            [b] { return b->clockAt < 0 ? static_cast<double>(b->avr->cycle) * 1000 / kFrequency : b->NowMs(); },
+            [b](uint16_t frequency, uint32_t ms) {
+              Log("beep: " + std::to_string(frequency) + " " + std::to_string(ms));
+              std::vector<uint8_t> report = {'T', static_cast<uint8_t>(frequency), static_cast<uint8_t>(frequency >> 8)};
+              Post32(report, ms);
+              b->Post(report);
+            });
+        continue;
+      }
+    } else if (kind == "converter") {
+      std::istringstream addresses(line.substr(kind.size()));
+      unsigned control = 0, high = 0, low = 0;
+      if (Registers(addresses, control, high, low) && !board.converter) {
+        board.converter = std::make_unique<AnalogInputs>(
+            avr, static_cast<uint16_t>(control), static_cast<uint16_t>(high), static_cast<uint16_t>(low),
+            [](int input, uint16_t value) { Log("adc " + std::to_string(input) + ": " + std::to_string(value)); });
+        continue;
+      }
+    } else if (kind == "analog" && board.converter && colon != std::string::npos) {
+      char* end = nullptr;
+      const long input = std::strtol(port.c_str(), &end, 10);
+      std::vector<uint16_t> values;
+      bool read = !port.empty() && *end == '\0' && input >= 0 && input < AnalogInputs::kInputs;
+      for (long v; read && rest >> v;) {
+        read = v >= 0 && v <= 0xFFFF;
+        values.push_back(static_cast<uint16_t>(v));
+      }
+      if (read && rest.eof()) {
+        board.converter->SetValues(static_cast<int>(input), std::move(values));
+        continue;
+      }
+    } else if (kind == "memory") {
+      std::istringstream addresses(line.substr(kind.size(), colon == std::string::npos ? std::string::npos : colon - kind.size()));
+      unsigned address = 0, data = 0;
+      const std::vector<uint8_t> initial = Bytes(rest);
+      if (Registers(addresses, address, data) && address + 1 < 0x100 && initial.size() <= PersistentMemory::kBytes &&
+          !board.memory) {
+        Board* b = &board;
+        board.memory = std::make_unique<PersistentMemory>(
+            avr, static_cast<uint16_t>(address), static_cast<uint16_t>(data), initial,
+            [b](uint8_t at, uint8_t value) {
+              Log("poke " + std::to_string(at) + ": " + std::to_string(value));
+              b->Post({'W', at, value});
+            },
+            [b](uint16_t at, bool write) {
+              Log(std::string("memory: ") + (write ? "a write" : "a read") + " at " + std::to_string(at) + " refused");
+              b->Post({'X', static_cast<uint8_t>(write), static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8)});
+            });
         continue;
       }
     } else if (found != board.ports.end() && kind == "serial") {
@@ -297,6 +380,7 @@ int main(int argc, char** argv) {
     state = avr_run(avr);
   } while (state != cpu_Done && state != cpu_Crashed);
   for (auto& [where, bus] : board.buses) bus->Flush();
+  if (board.buzzer) board.buzzer->End();
   std::fflush(stdout);
   return state == cpu_Crashed ? 1 : 0;
 }

@@ -1,8 +1,10 @@
 #include "board_devices.h"
 
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "runtime_sources.h"
 
@@ -20,9 +22,10 @@ std::string Hex(unsigned v) {
   return text;
 }
 
-std::string Numbers(const std::vector<unsigned char>& bytes) {
+template <typename T>
+std::string Numbers(const std::vector<T>& values) {
   std::string text;
-  for (unsigned char b : bytes) text += " " + std::to_string(b);
+  for (T v : values) text += " " + std::to_string(v);
   return text;
 }
 
@@ -52,6 +55,24 @@ std::string ModuleDevices(const Scenario& scenario, const DeclaredModules& modul
   return d;
 }
 
+// The persistent memory as the download leaves it: the ROM data of the
+// program's C ("//WriteROMData(<address>,<hex bytes>,<count>);" lines) from
+// address 0 to its last byte, 0 where it gives none. Data past the memory
+// makes it longer than the memory, which the pin board refuses.
+std::vector<unsigned char> PersistentBytes(const std::string& cText) {
+  std::vector<unsigned char> bytes;
+  static const std::regex romLine(R"(//WriteROMData\((\d+),([0-9A-Fa-f ]*),(\d+)\);)");
+  for (std::sregex_iterator it(cText.begin(), cText.end(), romLine), end; it != end; ++it) {
+    std::size_t address = std::stoul((*it)[1].str());
+    std::istringstream hex((*it)[2].str());
+    for (std::string b; hex >> b; ++address) {
+      if (address >= bytes.size()) bytes.resize(address + 1);
+      bytes[address] = static_cast<unsigned char>(std::stoul(b, nullptr, 16));
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::string BoardDevices(const Scenario& scenario, const DeclaredModules& modules, const std::string& cText,
@@ -61,6 +82,14 @@ std::string BoardDevices(const Scenario& scenario, const DeclaredModules& module
   d += "port serial " + Hex(kSerialPortAddress) + "\nport i2c " + Hex(kI2CPortAddress) + "\nport board " +
        Hex(kBoardBusAddress) + "\n";
   d += "terminal " + Hex(kTerminalByteAddress) + " " + Hex(kTerminalStateAddress) + ":" + Numbers(scenario.debug) + "\n";
+  d += "buzzer " + Hex(kToneAddress) + "\n";
+  d += "memory " + Hex(kMemoryAddressAddress) + " " + Hex(kMemoryDataAddress) + ":" + Numbers(PersistentBytes(cText)) + "\n";
+  d += "converter " + Hex(kConverterControlAddress) + " " + Hex(kConverterControlAddress + 1) + " " +
+       Hex(kConverterControlAddress + 2) + "\n";
+  std::map<int, std::vector<unsigned>> analog;  // an input's lines add up, in order
+  for (const AdcValues& in : scenario.adc)
+    analog[in.input].insert(analog[in.input].end(), in.values.begin(), in.values.end());
+  for (const auto& [input, values] : analog) d += "analog " + std::to_string(input) + ":" + Numbers(values) + "\n";
   for (int pin = 0; pin < kPortPins; ++pin) {
     std::vector<unsigned char> input;
     for (const PinBytes& in : scenario.serial)

@@ -5,10 +5,11 @@
 // program listens there, the I2C buses the program starts (their write transactions
 // reported for the record, a port bus by its data pin, the board's own by the
 // address byte), the terminal on the debug channel with the scenario's
-// inputs, and, for the scenario's I2C inputs, a device that answers
+// inputs, for the scenario's I2C inputs, a device that answers
 // every address with them (on the port bus of their pin, or at the address on
-// the board's own bus), and the module bus with the program's declared modules
-// but those the scenario states absent.
+// the board's own bus), the module bus with the program's declared modules
+// but those the scenario states absent, the buzzer, the analog inputs with
+// the scenario's values, and the persistent memory with the program's ROM data.
 #pragma once
 #include <string>
 

@@ -1,7 +1,8 @@
 /* The host run's board. The program and the run-time run on a simulated chip
    whose int is 16 bits and long 32, as on the target. The serial output and
-   input, I2C, debug and module bus routines drive the board's ports, where the pin board's devices
-   report what they saw (take_device_reports); where the rest of the run-time
+   input, I2C, debug, module bus, buzzer, analog input and persistent memory
+   routines drive the board's ports and registers, where the pin board's
+   devices report what they saw (take_device_reports); where the rest of the run-time
    would reach the board it calls the routines here instead. They keep the
    simulated clock, feed the scenario's inputs, run its events and write the
    record: one line per I/O statement, sent over the simulated chip's UART as
@@ -20,10 +21,9 @@
 /* Statements in a row without simulated time passing before the run counts as
    stuck (a busy loop that waits for nothing the host run changes). */
 #define STALL_STEPS 100000UL
-#define MEMORY_BYTES 1024
 #define UART_PIECE 100
 /* The devices' reports (standins/pinboard/mailbox.h): the number of bytes
-   waiting, and the next of them. */
+   waiting, and the next of them; a write of the count ends the run for them. */
 #define DEVICE_REPORTS (*(volatile unsigned char *)0x2C)
 #define DEVICE_REPORT_BYTE (*(volatile unsigned char *)0x2D)
 
@@ -31,20 +31,18 @@ extern volatile unsigned char _serial_port;
 extern unsigned char _serial_pin;
 extern unsigned char _serial_baud;
 extern unsigned int _serial_timeout;
-extern unsigned int _beep_frequency;
 extern unsigned char _event_flags;
 extern unsigned char _event_offset;
 
-/* What a reset of the board leaves as it is: the data memory, the clock and
-   the inputs and events of the world around the board.
-   The chip's start-up does not clear it; the first start does. */
+/* What a reset of the board leaves as it is: the clock and the inputs and
+   events of the world around the board (the devices of the pin board, the
+   modules and the persistent memory among them, keep their own). The chip's
+   start-up does not clear it; the first start does. */
 #define STARTED 0x5A3C
 static struct {
     unsigned int started;
     unsigned char next_event, next_reset;
     unsigned char event_ran[32]; /* a bit per event of the scenario */
-    unsigned char memory[MEMORY_BYTES];
-    unsigned int i2c_at[16], adc_at[16], debug_at;
 } kept __attribute__((section(".noinit")));
 
 /* The world's clock in milliseconds: the board's waits move it on, and the
@@ -52,7 +50,7 @@ static struct {
 unsigned long host_clock_ms __attribute__((section(".noinit")));
 
 static unsigned long stall;
-static unsigned char in_event, in_reset;
+static unsigned char in_event;
 static unsigned char first_port[3];
 
 /* ---- the record ---- */
@@ -158,14 +156,12 @@ static void end_bytes(struct bytes_text *t)
 
 /* A record line still growing: the bytes of a statement, or the text or the
    bitmap rows a display receives until it gets another command. Its head goes
-   out with its first byte (a beep's at its end): an I2C transaction that reads
-   leaves no line. */
-enum { OPEN_NONE, OPEN_SERIAL, OPEN_I2C, OPEN_DEBUG, OPEN_PRINT, OPEN_BITMAP, OPEN_BEEP };
+   out with its first byte: an I2C transaction that reads leaves no line. */
+enum { OPEN_NONE, OPEN_SERIAL, OPEN_I2C, OPEN_DEBUG, OPEN_PRINT, OPEN_BITMAP };
 static struct {
     unsigned char kind;
     unsigned char id; /* the pin or the module id */
     unsigned char x, y;
-    unsigned int frequency, ms;
     unsigned char headed;
     struct bytes_text text;
 } open;
@@ -225,12 +221,6 @@ static void add_head(void)
         add_char(' ');
         add_number(open.y);
         break;
-    case OPEN_BEEP:
-        add_text("beep: ");
-        add_number(open.frequency);
-        add_char(' ');
-        add_number(open.ms);
-        break;
     }
 }
 
@@ -282,6 +272,7 @@ static void take_device_reports(void);
 static void finish(const char *why)
 {
     unsigned char i;
+    DEVICE_REPORTS = 0;
     take_device_reports();
     close_open();
     for (i = 0; i < 3; i++) {
@@ -311,11 +302,22 @@ static void finish(const char *why)
 
 /* ---- the devices at the board's ports ---- */
 
+static unsigned long report_number(unsigned char bytes)
+{
+    unsigned long v = 0;
+    unsigned char i;
+    for (i = 0; i < bytes; i++)
+        v |= (unsigned long)DEVICE_REPORT_BYTE << (8 * i);
+    return v;
+}
+
 /* What the devices saw since the statement before: a serial peer's bytes of
-   one pin are one line, an I2C write transaction another. */
+   one pin are one line, an I2C write transaction another, a tone the buzzer
+   played and a byte written to the persistent memory each one. */
 static void take_device_reports(void)
 {
     unsigned char kind, a, b, n;
+    unsigned int at;
     while (DEVICE_REPORTS) {
         kind = DEVICE_REPORT_BYTE;
         a = DEVICE_REPORT_BYTE;
@@ -403,6 +405,31 @@ static void take_device_reports(void)
             add_text(": the data line was held low while the device at ");
             add_number(b);
             add_text(" sent a 1");
+            fault_line();
+            break;
+        case 'T':
+            close_open();
+            add_text("beep: ");
+            add_number((unsigned int)(a | report_number(1) << 8));
+            add_char(' ');
+            add_number((long)report_number(4));
+            send_line();
+            break;
+        case 'W':
+            b = DEVICE_REPORT_BYTE;
+            close_open();
+            add_text("poke ");
+            add_number(a);
+            add_text(": ");
+            add_number(b);
+            send_line();
+            break;
+        case 'X':
+            at = (unsigned int)report_number(2);
+            close_open();
+            add_text(a ? "poke " : "peek ");
+            add_number(at);
+            add_text(": past the 256 bytes of the persistent memory");
             fault_line();
             break;
         default:
@@ -496,7 +523,7 @@ void _wait_1ms(void)
 void _EIDI(void)
 {
     take_device_reports();
-    if (open.kind == OPEN_DEBUG || open.kind == OPEN_BEEP)
+    if (open.kind == OPEN_DEBUG)
         close_open();
     random = (unsigned int)(random * 25173U + 13849U);
     if (++stall > STALL_STEPS)
@@ -573,64 +600,6 @@ void __wrap__SER_IN_BYTE(void *item)
     __real__SER_IN_BYTE(item);
 }
 
-/* ---- the buzzer ---- */
-
-void _BEEP(unsigned int frequency)
-{
-    _beep_frequency = frequency;
-    begin(OPEN_BEEP, 0);
-    open.frequency = frequency;
-    open.ms = 0;
-}
-
-/* BEEP with a time (after _BEEP of the same statement) and FREQOUT. */
-void _SOUND(unsigned int frequency, unsigned int ms)
-{
-    if (open.kind != OPEN_BEEP || open.frequency != frequency) {
-        begin(OPEN_BEEP, 0);
-        open.frequency = frequency;
-    }
-    open.ms = ms;
-    close_open();
-    _beep_frequency = frequency;
-    _DELAY(ms);
-    _beep_frequency = 0;
-}
-
-/* ---- data memory, analog inputs ---- */
-
-unsigned char _PEEKBYTE(int address)
-{
-    return kept.memory[(unsigned int)address % MEMORY_BYTES];
-}
-
-void _POKEBYTE(int address, unsigned char value)
-{
-    kept.memory[(unsigned int)address % MEMORY_BYTES] = value;
-    if (in_reset)
-        return;
-    close_open();
-    add_text("poke ");
-    add_number((unsigned int)address);
-    add_text(": ");
-    add_number(value);
-    send_line();
-}
-
-unsigned int _ADC_READ(unsigned char input)
-{
-    unsigned char i;
-    for (i = 0; i < host_adc_input_count; i++) {
-        const struct host_adc *in = &host_adc_inputs[i];
-        if (in->input != input || in->count == 0)
-            continue;
-        if (kept.adc_at[i] + 1 < in->count)
-            return in->values[kept.adc_at[i]++];
-        return in->values[in->count - 1];
-    }
-    return 0;
-}
-
 /* ---- the start ---- */
 
 /* Main has ended: the board waits for its events and resets (the final C
@@ -664,21 +633,16 @@ int main(void)
     /* The board's timer: timer 1 at an eighth of the clock. */
     TCCR1B = (1 << CS11);
     if (kept.started != STARTED) {
-        /* The first start: the IDE has written the persistent variables'
-           initial values with the program. */
+        /* The first start. */
         unsigned char *k = (unsigned char *)&kept;
         for (i = 0; i < sizeof kept; i++)
             k[i] = 0;
         host_clock_ms = 0;
         kept.started = STARTED;
-        for (i = 0; i < host_rom_count; i++)
-            kept.memory[host_rom[i].address % MEMORY_BYTES] = host_rom[i].value;
     }
     for (i = 0; i < 3; i++)
         first_port[i] = *ports[i];
-    in_reset = 1;
     Master_OS();
-    in_reset = 0;
     _user_main();
     _host_main_ended();
     return 0;

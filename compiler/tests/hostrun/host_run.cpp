@@ -168,7 +168,9 @@ unsigned DataAddress(const fs::path& dir, const std::string& elf, const std::str
 }
 
 // Builds the program's C files in `dir` with the scenario and the chip's
-// run-time, and runs the image on the simulated chip with the board's devices.
+// run-time, and runs the image on the simulated chip with the board's devices
+// around the program whose C brisbc wrote is `cText` (the buses it starts,
+// its persistent variables' data).
 Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const std::string& scenarioC,
                    const Scenario& scenario, const DeclaredModules& modules, const std::string& cText) {
   Record r;
@@ -261,13 +263,13 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Fina
   std::string error;
   WriteFile(dir / "final_chip.c", ChipFinalC(finalC.text, error));
   const DeclaredModules modules = DeclaredModulesOf(source);
-  const std::string scenarioC = ScenarioC(scenario, modules, cText, eventOs, error);
+  const std::string scenarioC = ScenarioC(scenario, modules, eventOs, error);
   if (!error.empty()) {
     r.failure = "the scenario: " + error;
     return r;
   }
   return BuildAndRun(dir, "-I " + Quote(fs::path(HOSTRUN_MODULES_HEADER).parent_path().string()) + " final_chip.c",
-                     scenarioC, scenario, modules, finalC.text);
+                     scenarioC, scenario, modules, cText);
 }
 
 Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
@@ -275,7 +277,7 @@ Record RunCOnHost(const std::string& cText, const Scenario& scenario) {
   const fs::path dir = folder.path();
   WriteFile(dir / "program.c", cText);
   std::string error;
-  const std::string scenarioC = ScenarioC(scenario, {}, cText, EventOs{}, error);
+  const std::string scenarioC = ScenarioC(scenario, {}, EventOs{}, error);
   if (!error.empty()) {
     Record r;
     r.failure = "the scenario: " + error;

@@ -10,13 +10,6 @@ struct host_input {
     unsigned int count;
 };
 
-/* Successive values of one analog input; the last one repeats. */
-struct host_adc {
-    unsigned char input;
-    const unsigned int *values;
-    unsigned int count;
-};
-
 /* An event the board raises once the simulated clock reaches `ms`: the
    peripheral's id, the event's number (from 0) and its group. */
 struct host_event {
@@ -38,23 +31,13 @@ extern const signed char host_jump_entries[];
 extern const unsigned char host_jump_entry_count;
 extern const struct host_dispatcher host_dispatchers[];
 
-/* A byte of data memory set before the start (persistent variables' data). */
-struct host_rom_byte {
-    unsigned int address;
-    unsigned char value;
-};
-
 extern const struct host_input host_serial_inputs[];
 extern const unsigned char host_serial_input_count;
 extern const struct host_input host_i2c_inputs[];
 extern const unsigned char host_i2c_input_count;
 extern const struct host_input host_debug_input;
-extern const struct host_adc host_adc_inputs[];
-extern const unsigned char host_adc_input_count;
 extern const struct host_event host_events[];
 extern const unsigned char host_event_count;
-extern const struct host_rom_byte host_rom[];
-extern const unsigned int host_rom_count;
 extern const char *const host_module_name[32];
 extern const unsigned long host_time_limit_ms;
 /* When the board is reset, in order. */

@@ -98,9 +98,6 @@ const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
   static const std::map<std::string, std::set<std::string>> routines = {
       {"master_os.c", {"_EIDI", "_wait_1ms"}},
       {"serial.c", {"_SER_IN_TIMED_OUT"}},
-      {"memory.c", {"_PEEKBYTE", "_POKEBYTE"}},
-      {"system.c", {"_ADC_READ"}},
-      {"sound.c", {"_BEEP", "_SOUND"}},
   };
   return routines;
 }
@@ -110,7 +107,8 @@ const std::vector<ChipRegister>& ChipRegisters() {
   // eighth of the 16 MHz clock: 2,000,000 ticks a second, as on the board.
   // The board's ports are the chip's general purpose registers, where the
   // pin board (standins/pinboard) puts its lines and devices; the debug
-  // channel's two registers and the module bus lie where the chip has none.
+  // channel's two registers, the module bus's, the buzzer's, the analog
+  // converter's and the persistent memory's lie where the chip has none.
   static const std::vector<ChipRegister> registers = {
       {"timer.c", "volatile unsigned int _timer_ticks;", "_timer_ticks", 0x84},
       {"serial.c", "volatile unsigned char _serial_port;", "_serial_port", kSerialPortAddress},
@@ -119,6 +117,12 @@ const std::vector<ChipRegister>& ChipRegisters() {
       {"debug_channel.c", "volatile unsigned char _debug_port;", "_debug_port", kTerminalByteAddress},
       {"debug_channel.c", "volatile unsigned char _debug_ready;", "_debug_ready", kTerminalStateAddress},
       {"module_bus.c", "volatile unsigned char _bus_port;", "_bus_port", kModuleBusAddress},
+      {"sound.c", "volatile unsigned int _beep_frequency;", "_beep_frequency", kToneAddress},
+      {"system.c", "volatile unsigned char _adc_control;", "_adc_control", kConverterControlAddress},
+      {"system.c", "volatile unsigned char _adc_high;", "_adc_high", kConverterControlAddress + 1},
+      {"system.c", "volatile unsigned char _adc_low;", "_adc_low", kConverterControlAddress + 2},
+      {"memory.c", "volatile unsigned int _memory_address;", "_memory_address", kMemoryAddressAddress},
+      {"memory.c", "volatile unsigned char _memory_data;", "_memory_data", kMemoryDataAddress},
   };
   return registers;
 }

@@ -1,6 +1,6 @@
 // The run-time's C sources as the host run and the strict compile take them:
-// without the routines that reach the board's registers (the host layer
-// defines those), and the module routines of every peripheral id.
+// without the routines the host layer still defines in their place, and the
+// module routines of every peripheral id.
 #pragma once
 #include <map>
 #include <set>
@@ -38,6 +38,13 @@ constexpr unsigned kTerminalByteAddress = 0x2E;
 constexpr unsigned kTerminalStateAddress = 0x2F;
 // The module bus's register.
 constexpr unsigned kModuleBusAddress = 0x30;
+// The buzzer's frequency (16 bits, low byte first).
+constexpr unsigned kToneAddress = 0x31;
+// The analog converter's control, then its result's high and low bytes.
+constexpr unsigned kConverterControlAddress = 0x38;
+// The persistent memory's address (16 bits, low byte first) and data registers.
+constexpr unsigned kMemoryAddressAddress = 0x33;
+constexpr unsigned kMemoryDataAddress = 0x4F;
 
 // The run-time's routines whose calls by the program the host layer sees
 // (a program's image links them wrapped: __wrap_<name> in the host layer

@@ -256,24 +256,14 @@ DeclaredModules DeclaredModulesOf(const std::string& source) {
   return modules;
 }
 
-std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const std::string& cText,
-                      const EventOs& eventOs, std::string& error) {
+std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const EventOs& eventOs,
+                      std::string& error) {
   std::ostringstream c;
   c << "#include \"host_scenario.h\"\n";
   WriteInputs(c, "serial", s.serial);
   WriteInputs(c, "i2c", s.i2c);
   WriteBytes(c, "debug_bytes", s.debug);
   c << "const struct host_input host_debug_input = {0, debug_bytes, " << s.debug.size() << "};\n";
-
-  for (std::size_t i = 0; i < s.adc.size(); ++i) {
-    c << "static const unsigned int adc" << i << "[] = {";
-    for (unsigned v : s.adc[i].values) c << v << "U,";
-    c << (s.adc[i].values.empty() ? "0" : "") << "};\n";
-  }
-  c << "const struct host_adc host_adc_inputs[] = {";
-  for (std::size_t i = 0; i < s.adc.size(); ++i)
-    c << "{" << s.adc[i].input << ",adc" << i << "," << s.adc[i].values.size() << "},";
-  c << (s.adc.empty() ? "{0}" : "") << "};\nconst unsigned char host_adc_input_count = " << s.adc.size() << ";\n";
 
   // Events as the board raises them: by the peripheral's id, the event's
   // number and its group, through the event OS's table and dispatchers.
@@ -292,18 +282,6 @@ std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const s
       << e.name << "\"},";
   }
   c << (events.empty() ? "{0}" : "") << "};\nconst unsigned char host_event_count = " << events.size() << ";\n";
-
-  // The persistent variables' initial data, which the IDE writes with the program.
-  std::vector<std::pair<unsigned, unsigned>> rom;
-  const std::regex romLine(R"(//WriteROMData\((\d+),([0-9A-Fa-f ]*),(\d+)\);)");
-  for (std::sregex_iterator it(cText.begin(), cText.end(), romLine), end; it != end; ++it) {
-    unsigned address = static_cast<unsigned>(std::stoul((*it)[1].str()));
-    std::istringstream hex((*it)[2].str());
-    for (std::string b; hex >> b;) rom.emplace_back(address++, static_cast<unsigned>(std::stoul(b, nullptr, 16)));
-  }
-  c << "const struct host_rom_byte host_rom[] = {";
-  for (auto [address, value] : rom) c << "{" << address << "," << value << "},";
-  c << (rom.empty() ? "{0}" : "") << "};\nconst unsigned int host_rom_count = " << rom.size() << ";\n";
 
   for (int id : s.absent)
     if (!modules.count(id) && error.empty())

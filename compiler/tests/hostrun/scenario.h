@@ -62,13 +62,13 @@ bool ParseBytes(const std::string& text, std::vector<unsigned char>& bytes);
 using DeclaredModules = std::map<int, std::string>;
 DeclaredModules DeclaredModulesOf(const std::string& source);
 
-// The C file of the scenario for a program whose C is `cText` and which
-// declares `modules`: inputs, events with their peripheral ids, numbers and
-// groups and the event OS's dispatch, the module names of the peripheral ids
-// and the data memory's initial bytes. An event the program's peripherals do
-// not have, a module stated absent that the program does not declare and a
-// load of anything but a declared Servo16 set `error`.
-std::string ScenarioC(const Scenario& scenario, const DeclaredModules& modules, const std::string& cText,
-                      const EventOs& eventOs, std::string& error);
+// The C file of the scenario for a program which declares `modules`: the
+// inputs the host layer still feeds, events with their peripheral ids, numbers
+// and groups and the event OS's dispatch, and the module names of the
+// peripheral ids. An event the program's peripherals do not have, a module
+// stated absent that the program does not declare and a load of anything but
+// a declared Servo16 set `error`.
+std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const EventOs& eventOs,
+                      std::string& error);
 
 }  // namespace hostrun
