@@ -252,9 +252,10 @@ struct BoardCase {
   std::vector<unsigned> reports;
 };
 
+// `locals`: Main's declarations before the cases.
 void ExpectBoardCases(const std::vector<std::string>& files, const std::string& prelude, const std::string& devices,
-                      const std::vector<BoardCase>& cases) {
-  std::string harness = prelude + "int main(void) {\n  begin_run();\n";
+                      const std::vector<BoardCase>& cases, const std::string& locals = "") {
+  std::string harness = prelude + "int main(void) {\n" + locals + "  begin_run();\n";
   for (std::size_t i = 0; i < cases.size(); ++i)
     harness += "  step(\"" + std::to_string(i) + "\");\n  " + cases[i].statements + "\n";
   harness += "  end_run();\n  return 0;\n}\n";
@@ -269,43 +270,15 @@ void ExpectBoardCases(const std::vector<std::string>& files, const std::string& 
   }
 }
 
-// A step of a harness run on the pin board: its C, what the devices logged
-// meanwhile and what it reported.
-struct BoardStep {
-  const char* name;
-  const char* statements;  // C of the harness, the reports among them
-  const char* log;
-  std::vector<unsigned> reports;
-};
-
-// The steps run one after the other, after `locals`, by the run-time files on
-// the pin board with `devices` (its log on), each checked.
-void ExpectBoardSteps(const std::vector<std::string>& files, const std::string& locals, const std::string& devices,
-                      const std::vector<BoardStep>& steps) {
-  std::string harness = std::string(kBoardHarness) + "int main(void) {\n" + locals + "  begin_run();\n";
-  for (std::size_t i = 0; i < steps.size(); ++i)
-    harness += "  step(\"" + std::to_string(i) + "\");\n  " + steps[i].statements + "\n";
-  harness += "  end_run();\n  return 0;\n}\n";
-  const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard(files, harness, "log\n" + devices);
-  ASSERT_EQ(out.failure, "");
-  const Trace t = TraceOf(out.text);
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const std::string step = std::to_string(i);
-    EXPECT_EQ(t.logs.count(step) ? t.logs.at(step) : "", steps[i].log) << steps[i].name << "\n" << out.text;
-    EXPECT_EQ(t.reports.count(step) ? t.reports.at(step) : std::vector<unsigned>{}, steps[i].reports)
-        << steps[i].name;
-  }
-}
-
 // The I2C routines as the bus statements expand to them (I2CIN, I2COUT,
 // EEREAD, EEWRITE), on the simulated chip against the pin board's devices: a
 // sensor at address 80 on the port's pins 2 (data) and 3 (clock) and an
 // EEPROM at 160 on the board's own bus. What each bus saw (standins/pinboard/
 // i2c_bus.h gives its words) and what the program read.
 TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
-  ExpectBoardSteps(
-      {"i2c.c", "timer.c"}, "  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n",
-      "port i2c 4A\nport board 4B\ni2c i2c 2 80: 200 201 202 203 204 205\neeprom board 0 160\n", {
+  ExpectBoardCases(
+      {"i2c.c", "timer.c"}, kBoardHarness,
+      "log\nport i2c 4A\nport board 4B\ni2c i2c 2 80: 200 201 202 203 204 205\neeprom board 0 160\n", {
       {"I2CIN 2, 80 | 1, [a, b]",
        "_I2C_START(2);_I2C_SEND_ADDR(80,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_ACK();b=_I2C_IN_VALUE();"
        "_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2); report(a); report(b);",
@@ -331,7 +304,8 @@ TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
        "_I2C_START(2);_I2C_SEND_ADDR(112,0);report(_i2c_ack);_I2C_WRITE_BYTE(5);_I2C_STOP(2);"
        "_I2C_START(2);_I2C_SEND_ADDR(112,1);a=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2);report(a);",
        "S @112- w5- P S @113- P", {1, 255}},
-      });
+      },
+      "  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n");
 }
 
 // The module bus's routines against the pin board's module bus: a servo
@@ -339,7 +313,7 @@ TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
 // of each frame and what the chip read: an answer, then 255 once it is read
 // out, anything an id without a module is asked, and after a new frame.
 TEST(HostRunRuntime, ModuleBusFramesReachTheModuleOfTheirId) {
-  ExpectBoardSteps({"modules/module_bus.c"}, "", "modules 30\nmodule 5 servo16\nmodule 6 lcd: 7\n", {
+  ExpectBoardCases({"modules/module_bus.c"}, kBoardHarness, "log\nmodules 30\nmodule 5 servo16\nmodule 6 lcd: 7\n", {
       {"a servo set to 1500 stands there",
        "_bus_begin(5, 1); _bus_put(3); _bus_put_word(1500); _bus_send();"
        "_bus_begin(5, 2); _bus_put(3); _bus_send(); report(_bus_get_word()); report(_bus_get());",
