@@ -499,7 +499,11 @@ TEST(HostRunRuntime, AnalogReadTakesEachInputsValuesHighByteFirst) {
                      "adc 2: 4660 adc 2: 513 adc 2: 513", {0x1234, 513, 513}},
                     {"input 0", "report(_ADC_READ(0));", "adc 0: 65535", {65535}},
                     {"inputs 1 and 3, without values", "report(_ADC_READ(1)); report(_ADC_READ(3));",
-                     "adc 1: 0 adc 3: 0", {0, 0}}});
+                     "adc 1: 0 adc 3: 0", {0, 0}},
+                    {"inputs past the board's four, none read as another",
+                     "report(_ADC_READ(4)); report(_ADC_READ(6)); report(_ADC_READ(128)); report(_ADC_READ(255));",
+                     "adc 4: no such input adc 6: no such input adc 127: no such input adc 127: no such input",
+                     {0, 0, 0, 0}}});
 }
 
 }  // namespace

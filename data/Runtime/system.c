@@ -133,15 +133,16 @@ void _RANDOMIZE(unsigned int seed)
 }
 
 /* The board's analog converter: a write of the control with bit 7 set starts
- * a conversion of the input in its low bits, and bit 7 clears when the
- * result's two bytes are there. */
+ * a conversion of the input in its low seven bits, and bit 7 clears when the
+ * result's two bytes are there. An input past them is sent as 127, which the
+ * converter has not, never as another input. */
 volatile unsigned char _adc_control;
 volatile unsigned char _adc_high;
 volatile unsigned char _adc_low;
 
 unsigned int _ADC_READ(unsigned char input)
 {
-    _adc_control = (unsigned char)(0x80 | (input & 3));
+    _adc_control = (unsigned char)(0x80 | (input < 0x80 ? input : 0x7F));
     while (_adc_control & 0x80)
         ;
     return (unsigned int)((_adc_high << 8) | _adc_low);

@@ -19,6 +19,7 @@
 //   'W' address value          a byte written to the persistent memory
 //   'X' write address(2)       an access past the persistent memory, refused
 //                              (write 1, a read 0)
+//   'A' input                  a conversion of an analog input the board lacks
 #pragma once
 #include <cstdint>
 #include <deque>

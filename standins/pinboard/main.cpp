@@ -241,9 +241,14 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       std::istringstream addresses(line.substr(kind.size()));
       unsigned control = 0, high = 0, low = 0;
       if (Registers(addresses, control, high, low) && !board.converter) {
+        Board* b = &board;
         board.converter = std::make_unique<AnalogInputs>(
             avr, static_cast<uint16_t>(control), static_cast<uint16_t>(high), static_cast<uint16_t>(low),
-            [](int input, uint16_t value) { Log("adc " + std::to_string(input) + ": " + std::to_string(value)); });
+            [](int input, uint16_t value) { Log("adc " + std::to_string(input) + ": " + std::to_string(value)); },
+            [b](int input) {
+              Log("adc " + std::to_string(input) + ": no such input");
+              b->Post({'A', static_cast<uint8_t>(input)});
+            });
         continue;
       }
     } else if (kind == "analog" && board.converter && colon != std::string::npos) {

@@ -432,6 +432,13 @@ static void take_device_reports(void)
             add_text(": past the 256 bytes of the persistent memory");
             fault_line();
             break;
+        case 'A':
+            close_open();
+            add_text("adc ");
+            add_number(a);
+            add_text(": the board has no analog input of this number");
+            fault_line();
+            break;
         default:
             add_text("a device report of an unknown kind ");
             add_number(kind);
