@@ -33,6 +33,7 @@ extern unsigned char _serial_baud;
 extern unsigned int _serial_timeout;
 extern unsigned char _event_flags;
 extern unsigned char _event_offset;
+extern volatile unsigned int _beep_frequency;
 
 /* What a reset of the board leaves as it is: the clock and the inputs and
    events of the world around the board (the devices of the pin board, the
@@ -497,6 +498,8 @@ static void reset_if_due(void)
         return;
     kept.next_reset++;
     close_open();
+    /* The reset stops the board's tone generator, as it does the chip. */
+    _beep_frequency = 0;
     cli();
     __asm__ __volatile__("jmp 0");
 }
