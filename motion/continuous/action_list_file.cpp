@@ -82,7 +82,7 @@ FramesEntry ParseFramesEntry(QString value) {
   QString module1 = SplitAtSeparator(value, QStringLiteral(","));
   e.frame1 = ScanFrameNumber(SplitAtSeparator(module1, QStringLiteral(":")));
   e.flag1 = ScanInteger(module1);
-  e.delay = ScanInteger(value);
+  e.delay = std::clamp(ScanInteger(value), 0, kLongestDelay);
   return e;
 }
 

@@ -258,7 +258,7 @@ bool CServoAction::TakeFields(bool quiet) {
     int* value;
     int high;
   };
-  const Number numbers[] = {{delay_, &fields_.delay, 65535}, {from_, &fields_.from, kMaxItems},
+  const Number numbers[] = {{delay_, &fields_.delay, kLongestDelay}, {from_, &fields_.from, kMaxItems},
                             {to_, &fields_.to, kMaxItems}};
   for (const Number& n : numbers) {
     bool ok = false;

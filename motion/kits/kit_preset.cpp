@@ -9,8 +9,15 @@
 namespace motion {
 namespace {
 
+// The servos' whole range: a limit outside it, on either side, is no limit
+// and takes its default, so every position clamped to the limits lies in it.
 constexpr int kLowestAccepted = 499;
 constexpr int kHighestAccepted = 2500;
+
+int LimitOrDefault(std::uint32_t read, int defaultValue) {
+  const auto value = static_cast<std::int32_t>(read);
+  return value >= kLowestAccepted && value <= kHighestAccepted ? value : defaultValue;
+}
 
 std::string PresetFile() { return ProgramFolderPath(QString::fromLatin1(kKitPresetFile)).toStdString(); }
 
@@ -60,10 +67,9 @@ void LoadKitPreset(int kitIndex, KitEnableFlags& flags) {
   KitPositionLimits& limits = PositionLimits();
   for (int m = 0; m < 2; ++m) {
     const std::string suffix = std::to_string(m);
-    const int lowest = static_cast<std::int32_t>(plat::ini::ReadInt(file, "Limitation", "min" + suffix, kDefaultLowest));
-    const int highest = static_cast<std::int32_t>(plat::ini::ReadInt(file, "Limitation", "max" + suffix, kDefaultHighest));
-    limits.lowest[m] = lowest < kLowestAccepted ? kDefaultLowest : lowest;
-    limits.highest[m] = highest > kHighestAccepted ? kDefaultHighest : highest;
+    limits.lowest[m] = LimitOrDefault(plat::ini::ReadInt(file, "Limitation", "min" + suffix, kDefaultLowest), kDefaultLowest);
+    limits.highest[m] =
+        LimitOrDefault(plat::ini::ReadInt(file, "Limitation", "max" + suffix, kDefaultHighest), kDefaultHighest);
   }
   const KitInfo* info = FindKit(kitIndex);
   const char* sections[2] = {info ? info->section0 : "", info ? info->section1 : ""};

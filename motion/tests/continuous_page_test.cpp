@@ -270,6 +270,27 @@ TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
   EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("2"));
 }
 
+// A delay goes to the program as a Word: one past that range in the file comes
+// in at the nearer end of it, as the delay field would have taken it.
+TEST_F(ContinuousPageTest, DelaysPastTheirRangeComeInWithinIt) {
+  const struct {
+    const char* inFile;
+    const char* shown;
+  } cases[] = {{"0", "0ms"},          {"65535", "65535ms"},      {"65536", "65535ms"},
+               {"-1", "0ms"},         {"-2147483648", "0ms"},    {"4294967296", "65535ms"},
+               {"99999999999999999999", "65535ms"}, {"12abc", "12ms"}};
+  QByteArray body = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n[FRAMES]\r\n";
+  int row = 0;
+  for (const auto& c : cases)
+    body += QByteArray::number(row++) + "=Frame1 : 1 , Frame2 : 1 , " + c.inFile + "\r\n";
+  WriteList(QStringLiteral("delays.frs"), body);
+  Load(QStringLiteral("delays.frs"));
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+  ASSERT_EQ(grid_->GetItemCount(), static_cast<int>(std::size(cases)));
+  row = 0;
+  for (const auto& c : cases) EXPECT_EQ(grid_->GetItemText(row++, 3), QString::fromLatin1(c.shown)) << c.inFile;
+}
+
 // A list has no bound of its own: 1,700 items, some 70 KB, load whole.
 TEST_F(ContinuousPageTest, LongListsLoadWhole) {
   QByteArray body = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n[FRAMES]\r\n";
