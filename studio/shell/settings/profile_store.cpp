@@ -95,12 +95,12 @@ LogFont CProfileStore::GetFont(int kind, const QString& file) const {
   f.lfFaceName = GetString(section, QStringLiteral("lfFaceName"),
                            kind == 1 ? QStringLiteral("FixedSys") : QStringLiteral("Courier New"), file)
                      .left(LogFont::kFaceNameMax);
-  f.lfHeight = integer("lfHeight", -16);
+  f.lfHeight = Get(kind == 1 ? settings::kFontHeight : settings::kPrtFontHeight, file);
   if (kind != 1) {
     f.lfWidth = integer("lfWidth", 0);
     f.lfEscapement = integer("lfEscapement", 0);
   }
-  f.lfWeight = integer("lfWeight", 400);
+  f.lfWeight = Get(kind == 1 ? settings::kFontWeight : settings::kPrtFontWeight, file);
   f.lfCharSet = byte("lfCharSet", 1);
   f.lfOutPrecision = byte("lfOutPrecision", 0);
   f.lfClipPrecision = byte("lfClipPrecision", 0);

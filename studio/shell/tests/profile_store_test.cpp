@@ -98,6 +98,35 @@ TEST_F(ProfileStoreTest, StoredValuesOutsideTheirRangeReadAsDefault) {
   EXPECT_EQ(store.GetPrinterFontSize(), 50);
 }
 
+// A font height or weight no font can have (a hand-edited or damaged value)
+// reads as the default, from the user's settings and from a settings file
+// alike, so no editor or printout is laid out in it.
+TEST_F(ProfileStoreTest, FontHeightsAndWeightsOutsideTheirRangeReadAsDefault) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("fonts.set");
+  struct Case {
+    const char* key;
+    const char* stored;
+    std::int32_t read;
+  } cases[] = {
+      {"lfHeight", "-16", -16},         {"lfHeight", "-1000", -1000},      {"lfHeight", "1000", 1000},
+      {"lfHeight", "-1001", -16},       {"lfHeight", "100000", -16},       {"lfHeight", "-2147483648", -16},
+      {"lfHeight", "2147483647", -16},  {"lfWeight", "700", 700},          {"lfWeight", "0", 0},
+      {"lfWeight", "1001", 400},        {"lfWeight", "-1", 400},           {"lfWeight", "2147483647", 400},
+  };
+  for (const int kind : {1, 0}) {
+    const QString section = kind == 1 ? QStringLiteral("Font") : QStringLiteral("Prt Font");
+    for (const Case& c : cases) {
+      for (const QString& where : {QString(), file}) {
+        ASSERT_TRUE(store.WriteString(section, QString::fromLatin1(c.key), QString::fromLatin1(c.stored), where));
+        const LogFont font = store.GetFont(kind, where);
+        EXPECT_EQ(std::string_view(c.key) == "lfHeight" ? font.lfHeight : font.lfWeight, c.read)
+            << section.toStdString() << " " << c.key << "=" << c.stored << (where.isEmpty() ? " (user)" : " (file)");
+      }
+    }
+  }
+}
+
 TEST_F(ProfileStoreTest, UnreadableIntegersAndNamesWithoutCase) {
   store.WriteString("Preference", QStringLiteral("Tab Size"), QStringLiteral("seven"));
   EXPECT_EQ(store.Get(kTabSize), 4);
