@@ -230,6 +230,11 @@ TEST_F(ContinuousPageTest, BadListsAreRefusedBeforeTheListChanges) {
       {"nosig.frs", "[ID]\r\nSignature=FRAMEZ\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
       {"badm1.frs", "[ID]\r\nSignature=FRAMES\r\nM1=on: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
       {"nom2.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\n" + frames, "Invalid File Format"},
+      // Ids the page's own choices refuse, as they come into them.
+      {"sameids.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 4\r\nM2=en: 0 , 4\r\n" + frames,
+       "Module id cannot be the same"},
+      {"sameclamped.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 31\r\nM2=en: 1 , 99\r\n" + frames,
+       "Module id cannot be the same"},
       // A good list with far more behind it than any list holds.
       {"huge.frs",
        "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames + QByteArray(17 << 20, '\n'),
@@ -245,7 +250,9 @@ TEST_F(ContinuousPageTest, BadListsAreRefusedBeforeTheListChanges) {
     EXPECT_EQ(grid_->GetItemText(1, 1), QStringLiteral("Frame3"));
   }
   // Past the signature the name and paths are taken from the file.
-  EXPECT_EQ(page_.ContinuousFrameName(), QStringLiteral("nom2.frs"));
+  EXPECT_EQ(page_.ContinuousFrameName(), QStringLiteral("sameclamped.frs"));
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("0"));
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kId1)->currentText(), QStringLiteral("1"));
 }
 
 TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
