@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "settings/colour_model.h"
 #include "settings/log_font.h"
 #include "settings/profile_store.h"
+#include "app/recent_files.h"
 
 namespace studio {
 namespace {
@@ -123,6 +125,39 @@ TEST_F(ProfileStoreTest, FontHeightsAndWeightsOutsideTheirRangeReadAsDefault) {
         EXPECT_EQ(std::string_view(c.key) == "lfHeight" ? font.lfHeight : font.lfWeight, c.read)
             << section.toStdString() << " " << c.key << "=" << c.stored << (where.isEmpty() ? " (user)" : " (file)");
       }
+    }
+  }
+}
+
+// A stored text that is no UTF-8 reads with replacement characters; writing
+// the text read back (a history, a folder or the recent files saved as they
+// stand) keeps the bytes the user or another program wrote.
+TEST_F(ProfileStoreTest, ATextWrittenBackUnchangedKeepsItsBytes) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("kept.set");
+  const QByteArray values[] = {"caf\xE9.brb", "\xFF\xFE", "a\xC3", "/home/\xE4\xF6/x.brb", "plain"};
+  for (const QString& where : {CProfileStore::UserSettingsFile(), file}) {
+    for (const QByteArray& value : values) {
+      SCOPED_TRACE(value.toStdString());
+      const QByteArray bytes = "; kept\r\n[Recent File List]\r\nFile1=" + value + "\r\nFile2=other.brb\r\n";
+      QDir().mkpath(QFileInfo(where).absolutePath());
+      QFile out(where);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(bytes);
+      out.close();
+      const QString form = where == file ? file : QString();
+      const QString read = store.GetString("Recent File List", "File1", {}, form);
+      EXPECT_TRUE(store.WriteString("Recent File List", QStringLiteral("File1"), read, form));
+      if (where != file) {
+        RecentFileList recent;
+        recent.Load();
+        ASSERT_FALSE(recent.Entries().isEmpty());
+        const QString top = recent.Entries().front();
+        recent.Add(top);  // the list as it stands
+      }
+      QFile in(where);
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+      EXPECT_EQ(in.readAll().toStdString(), bytes.toStdString());
     }
   }
 }
