@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/paths.h"
@@ -41,6 +43,20 @@ QString ProgramFolderPath(const QString& relative) {
 }
 
 bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+std::optional<int> LeadingInteger(QStringView text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  const bool negative = i < text.size() && text[i] == u'-';
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
+  const qsizetype digits = i;
+  constexpr long long kBeyond = 1LL << 32;  // past either end of int, and no further
+  long long magnitude = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+    magnitude = std::min(magnitude * 10 + (text[i].unicode() - u'0'), kBeyond);
+  if (i == digits) return std::nullopt;
+  return static_cast<int>(std::clamp<long long>(negative ? -magnitude : magnitude, INT32_MIN, INT32_MAX));
+}
 
 QString SplitAtSeparator(QString& text, const QString& separator) {
   text = text.trimmed();

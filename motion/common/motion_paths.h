@@ -2,6 +2,8 @@
 // share. Every fixed file of the editor is named relative to the program folder.
 #pragma once
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 namespace motion {
 
@@ -23,6 +25,12 @@ bool IsDirectory(const QString& path);
 // no separator in the text, or none given, returns the whole trimmed text and
 // leaves `text` empty.
 QString SplitAtSeparator(QString& text, const QString& separator);
+
+// The decimal number at the start of `text`, after blanks and with an optional
+// sign, as the editor's text files hold numbers; a number past the range of
+// int gives the range's nearer end, never what it would wrap round to.
+// nullopt when no digit follows.
+std::optional<int> LeadingInteger(QStringView text);
 
 // The folder part of `path` (up to its last '/' or '\\'), followed by `name`;
 // a path without a separator gets one before the name.

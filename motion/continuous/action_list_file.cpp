@@ -44,20 +44,7 @@ QString FormatFramesEntry(const QString& frame0Text, int flag0, const QString& f
       .arg(delay);
 }
 
-int ScanInteger(const QString& text) {
-  // A decimal scan: leading blanks, a sign, then digits; nothing scanned gives 0.
-  qsizetype i = 0;
-  while (i < text.size() && text[i].isSpace()) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  long long value = 0;
-  while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-    value = value * 10 + (text[i].unicode() - u'0');
-    if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
-    ++i;
-  }
-  return static_cast<int>(negative ? -value : value);
-}
+int ScanInteger(const QString& text) { return LeadingInteger(text).value_or(0); }
 
 int ScanFrameNumber(const QString& text) {
   static const QString kPrefix = QStringLiteral("Frame");
@@ -82,7 +69,7 @@ FramesEntry ParseFramesEntry(QString value) {
   QString module1 = SplitAtSeparator(value, QStringLiteral(","));
   e.frame1 = ScanFrameNumber(SplitAtSeparator(module1, QStringLiteral(":")));
   e.flag1 = ScanInteger(module1);
-  e.delay = ScanInteger(value);
+  e.delay = std::clamp(ScanInteger(value), 0, kLongestDelay);
   return e;
 }
 

@@ -8,6 +8,8 @@
 namespace motion {
 
 inline constexpr char kActionListSignature[] = "FRAMES";
+// An item's delay in ms; the program pauses for it as a Word.
+inline constexpr int kLongestDelay = 65535;
 
 // "en: %d , %2d": a module's run switch and id.
 QString FormatModuleSwitch(bool run, int id);
@@ -27,7 +29,7 @@ struct ModuleSwitch {
 };
 std::optional<ModuleSwitch> ParseModuleSwitch(QString value);
 
-// One [FRAMES] value taken apart.
+// One [FRAMES] value taken apart; its delay brought into 0..kLongestDelay.
 struct FramesEntry {
   int frame0 = 0;
   int flag0 = 0;

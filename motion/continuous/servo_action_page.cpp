@@ -37,6 +37,7 @@ constexpr unsigned kInvalidFileFormat = 119;
 constexpr unsigned kVersionText = 134;
 constexpr unsigned kFrameIdTooLarge = 137;
 constexpr unsigned kSameModuleIdOnPage = 36881;
+constexpr int kLargestModuleId = 31;
 constexpr unsigned kRangeOutOfList = 36882;
 constexpr unsigned kFailedToCreate = 36876;
 constexpr unsigned kFailedToOpen = 36877;
@@ -107,7 +108,7 @@ void CServoAction::BuildControls() {
   for (int m = 0; m < 2; ++m) {
     run_[m] = Named(new QCheckBox(Text(m == 0 ? kRun0 : kRun1, "Module"), this), m == 0 ? kRun0 : kRun1);
     id_[m] = Named(new QComboBox(this), m == 0 ? kId0 : kId1);
-    for (int id = 0; id < 32; ++id) id_[m]->addItem(QString::number(id));
+    for (int id = 0; id <= kLargestModuleId; ++id) id_[m]->addItem(QString::number(id));
     frame_[m] = Named(new QComboBox(this), m == 0 ? kFrame0 : kFrame1);
     frame_[m]->setMaxVisibleItems(20);
     frameLabel_[m] = Named(new QLabel(ModuleFrameTitle(m), this), m == 0 ? kFrame0Label : kFrame1Label);
@@ -258,7 +259,7 @@ bool CServoAction::TakeFields(bool quiet) {
     int* value;
     int high;
   };
-  const Number numbers[] = {{delay_, &fields_.delay, 65535}, {from_, &fields_.from, kMaxItems},
+  const Number numbers[] = {{delay_, &fields_.delay, kLongestDelay}, {from_, &fields_.from, kMaxItems},
                             {to_, &fields_.to, kMaxItems}};
   for (const Number& n : numbers) {
     bool ok = false;
@@ -495,11 +496,15 @@ void CServoAction::LoadActionList() {
   name_label_->setText(name_);
   // Both module lines are checked before the list is touched, so a bad file leaves it whole.
   if (!contents.module0 || !contents.module1) return refuse(kInvalidFileFormat);
+  // The ids come in as the id choices take them: within the choices, and never the same.
+  const int id0 = std::clamp(contents.module0->id, 0, kLargestModuleId);
+  const int id1 = std::clamp(contents.module1->id, 0, kLargestModuleId);
+  if (id0 == id1) return refuse(kSameModuleIdOnPage);
   grid_->DeleteAllItems();
   fields_.run0 = contents.module0->run;
-  fields_.id0 = std::clamp(contents.module0->id, 0, 31);
+  fields_.id0 = id0;
   fields_.run1 = contents.module1->run;
-  fields_.id1 = std::clamp(contents.module1->id, 0, 31);
+  fields_.id1 = id1;
   if (fields_.run1) id_[1]->setEnabled(true);
   fields_.repeat = contents.repeat;
   ShowFields();

@@ -13,7 +13,7 @@ void AppendChannels(std::vector<LinkItem>& items, const FrameModel& model, int m
     const FrameRow& row = model.rows[module][c];
     if (row.enabled) {
       items.push_back(ByteItem(static_cast<std::uint8_t>(row.mode)));
-      items.push_back(PositionItem(row));
+      items.push_back(PositionItem(row, module));
     } else {
       items.push_back(ByteItem(kModeUnused));
     }
@@ -27,11 +27,12 @@ int FrameSequence(int module, bool module1InUse) {
   return module1InUse ? 0 : 1;
 }
 
-LinkItem PositionItem(const FrameRow& row) {
-  const int value = row.mode == kModeTime ? row.time : row.mode == kModeSpeed ? row.speed : 0;
+LinkItem PositionItem(const FrameRow& row, int module) {
+  const int value = ClampRowValue(row.mode == kModeTime ? row.time : row.mode == kModeSpeed ? row.speed : 0);
+  const int position = PositionLimits().Clamp(module, row.position);
   LinkItem item;
-  item.data[0] = Low(row.position);
-  item.data[1] = High(row.position);
+  item.data[0] = Low(position);
+  item.data[1] = High(position);
   item.data[2] = Low(value);
   item.data[3] = High(value);
   item.count = 4;
@@ -69,7 +70,7 @@ std::vector<LinkItem> MoveChannelRequest(const FrameModel& model, int module, in
   const FrameRow& r = model.rows[module][row];
   return {RequestHeader(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(module),
                         static_cast<std::uint8_t>(r.mode)),
-          PositionItem(r)};
+          PositionItem(r, module)};
 }
 
 int EnabledChannelMask(const FrameModel& model, int module) {
@@ -87,7 +88,7 @@ std::vector<LinkItem> MoveAllRequest(const FrameModel& model, int module) {
   maskItem.data[1] = High(mask);
   maskItem.count = 2;
   return {RequestHeader(static_cast<std::uint8_t>(all.mode), static_cast<std::uint8_t>(module), request::kMoveAll),
-          PositionItem(all), maskItem};
+          PositionItem(all, module), maskItem};
 }
 
 std::vector<LinkItem> ReadOffsetsRequest(int module) {

@@ -18,8 +18,9 @@ constexpr int kReadOffsets = 9;
 // A module frame's sequence byte: module 0 goes alone (1) or first of two (0); module 1 always second (2).
 int FrameSequence(int module, bool module1InUse);
 
-// [position low, position high, value low, value high], the value the one the row's mode moves by.
-LinkItem PositionItem(const FrameRow& row);
+// [position low, position high, value low, value high], the value the one the row's mode moves by;
+// the position brought within the module's limits, the value within 0..kMaxRowValue, whatever the row holds.
+LinkItem PositionItem(const FrameRow& row, int module);
 LinkItem ByteItem(std::uint8_t value);
 
 // Play a module's frame: header, zero item, then per channel its mode and position item, or 3 when not enabled.

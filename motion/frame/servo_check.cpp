@@ -442,9 +442,9 @@ void CServoCheck::OnLinkConnected() {
 // --- row controls -------------------------------------------------------------
 
 int CServoCheck::Lowest(int module) const { return PositionLimits().lowest[module]; }
-int CServoCheck::Highest(int module) const { return std::max(Lowest(module), PositionLimits().highest[module]); }
+int CServoCheck::Highest(int module) const { return PositionLimits().Highest(module); }
 int CServoCheck::ClampToLimits(int module, int position) const {
-  return std::clamp(position, Lowest(module), Highest(module));
+  return PositionLimits().Clamp(module, position);
 }
 
 void CServoCheck::SetBarPosition(int module, int row, int position) {

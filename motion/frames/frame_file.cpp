@@ -50,12 +50,7 @@ std::string RowKey(int module, int row) {
   return row == kAllRow ? std::string(kAllKeys[module]) : Printf("ch%02d", row);
 }
 
-int ClampPosition(int position, const FrameLimits& limits, int module) {
-  return std::clamp(position, limits.limits.lowest[module], std::max(limits.limits.lowest[module],
-                                                                     limits.limits.highest[module]));
-}
-
-int ClampRowValue(int value) { return std::clamp(value, 0, kMaxRowValue); }
+int ClampPosition(int position, const FrameLimits& limits, int module) { return limits.limits.Clamp(module, position); }
 
 // A whole decimal number, as the writer writes it; nullopt for anything else.
 std::optional<int> WholeNumber(const QString& text) {

@@ -5,6 +5,7 @@
 #include "kits/kit_preset.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 
 namespace motion {
@@ -19,6 +20,7 @@ enum MoveMode : int {
 
 constexpr int kModules = 2;
 constexpr int kMaxRowValue = 65535;  // speed and time
+inline int ClampRowValue(int value) { return std::clamp(value, 0, kMaxRowValue); }
 
 struct FrameRow {
   int enabled = 0;

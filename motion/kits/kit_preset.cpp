@@ -9,35 +9,25 @@
 namespace motion {
 namespace {
 
+// The servos' whole range: a limit outside it, on either side, is no limit
+// and takes its default, so every position clamped to the limits lies in it.
 constexpr int kLowestAccepted = 499;
 constexpr int kHighestAccepted = 2500;
 
-std::string PresetFile() { return ProgramFolderPath(QString::fromLatin1(kKitPresetFile)).toStdString(); }
-
-// A decimal number at the start of the text, after blanks; nullopt when there is none.
-std::optional<int> LeadingNumber(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && text[i].isSpace()) ++i;
-  const qsizetype start = i;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
-  const qsizetype digits = i;
-  long long value = 0;
-  while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-    value = std::min<long long>(value * 10 + (text[i].unicode() - u'0'), 1LL << 31);
-    ++i;
-  }
-  if (i == digits) return std::nullopt;
-  if (text[start] == u'-') value = -value;
-  return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+int LimitOrDefault(const std::string& file, const std::string& key, int defaultValue) {
+  const auto value = LeadingInteger(QString::fromStdString(plat::ini::ReadString(file, "Limitation", key)));
+  return value && *value >= kLowestAccepted && *value <= kHighestAccepted ? *value : defaultValue;
 }
+
+std::string PresetFile() { return ProgramFolderPath(QString::fromLatin1(kKitPresetFile)).toStdString(); }
 
 void ReadRow(const std::string& file, const char* section, const char* key, int module, int row,
              KitEnableFlags& flags) {
   QString value = QString::fromStdString(plat::ini::ReadString(file, section, key, "1500,0"));
   const QString position = SplitAtSeparator(value, QStringLiteral(","));
-  if (auto p = LeadingNumber(position)) StartPositions()[module][row] = *p;
+  if (auto p = LeadingInteger(position)) StartPositions()[module][row] = *p;
   if (value.isEmpty()) return;  // no comma: the flag stays as it was
-  if (auto e = LeadingNumber(value)) {
+  if (auto e = LeadingInteger(value)) {
     flags.enabled[module][row] = *e;
     if (module == 1) flags.module1Enabled |= *e;
   }
@@ -60,10 +50,8 @@ void LoadKitPreset(int kitIndex, KitEnableFlags& flags) {
   KitPositionLimits& limits = PositionLimits();
   for (int m = 0; m < 2; ++m) {
     const std::string suffix = std::to_string(m);
-    const int lowest = static_cast<std::int32_t>(plat::ini::ReadInt(file, "Limitation", "min" + suffix, kDefaultLowest));
-    const int highest = static_cast<std::int32_t>(plat::ini::ReadInt(file, "Limitation", "max" + suffix, kDefaultHighest));
-    limits.lowest[m] = lowest < kLowestAccepted ? kDefaultLowest : lowest;
-    limits.highest[m] = highest > kHighestAccepted ? kDefaultHighest : highest;
+    limits.lowest[m] = LimitOrDefault(file, "min" + suffix, kDefaultLowest);
+    limits.highest[m] = LimitOrDefault(file, "max" + suffix, kDefaultHighest);
   }
   const KitInfo* info = FindKit(kitIndex);
   const char* sections[2] = {info ? info->section0 : "", info ? info->section1 : ""};

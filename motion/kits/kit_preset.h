@@ -2,6 +2,7 @@
 // and the start position and enable flag of every channel of both modules.
 #pragma once
 #include <QString>
+#include <algorithm>
 #include <array>
 
 namespace motion {
@@ -17,6 +18,11 @@ constexpr int kDefaultHighest = 2200;
 struct KitPositionLimits {
   std::array<int, 2> lowest{kDefaultLowest, kDefaultLowest};
   std::array<int, 2> highest{kDefaultHighest, kDefaultHighest};
+
+  // The module's highest position; a highest below the lowest counts as the lowest.
+  int Highest(int module) const { return std::max(lowest[module], highest[module]); }
+  // A position of the module brought within its limits.
+  int Clamp(int module, int position) const { return std::clamp(position, lowest[module], Highest(module)); }
 };
 using KitStartPositions = std::array<std::array<int, kRows>, 2>;
 

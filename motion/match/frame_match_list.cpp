@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "frame/frame_requests.h"
 #include "link/robot_link.h"
 #include "platform/binio.h"
 #include "platform/ini.h"
@@ -12,21 +13,6 @@ namespace {
 
 constexpr int kSlotsOfVersion60 = 2500;
 constexpr int kManySlotsVersion = 60;
-
-LinkItem ByteItem(int value) {
-  LinkItem item;
-  item.data[0] = static_cast<std::uint8_t>(value);
-  item.count = 1;
-  return item;
-}
-
-LinkItem MotionItem(int position, int value) {
-  LinkItem item;
-  item.data = {static_cast<std::uint8_t>(position & 0xFF), static_cast<std::uint8_t>((position >> 8) & 0xFF),
-               static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF)};
-  item.count = 4;
-  return item;
-}
 
 }  // namespace
 
@@ -83,7 +69,7 @@ FrameModel FrameFromModules(int frameId, const std::array<int, kModules>& module
       const int position = motion.data[0] | (motion.data[1] << 8);
       const int value = motion.data[2] | (motion.data[3] << 8);
       r.enabled = 1;
-      r.position = std::clamp(position, limits.limits.lowest[m], std::max(limits.limits.lowest[m], limits.limits.highest[m]));
+      r.position = limits.limits.Clamp(m, position);
       r.mode = mode.data[0];
       r.speed = r.mode == kModeSpeed ? value : 0;
       r.time = r.mode == kModeSpeed ? 0 : value;
@@ -102,9 +88,8 @@ std::vector<LinkItem> StoreRequest(const LoadedFrame& frame, int module, int slo
       items.push_back(ByteItem(kModeUnused));
       continue;
     }
-    items.push_back(ByteItem(r.mode));
-    const int value = r.mode == kModeSpeed ? r.speed : r.mode == kModeTime ? r.time : 0;
-    items.push_back(MotionItem(r.position, value));
+    items.push_back(ByteItem(static_cast<std::uint8_t>(r.mode)));
+    items.push_back(PositionItem(r, module));
   }
   return items;
 }

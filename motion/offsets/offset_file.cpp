@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/motion_paths.h"
 #include "platform/binio.h"
 #include "platform/ini.h"
 
@@ -89,8 +90,8 @@ OffsetReadResult ReadOffsetFile(const QString& path) {
     return {FrameFileStatus::kInvalidFormat, {}};
   for (int module = 0; module < kModules; ++module)
     for (int channel = 0; channel < kChannels; ++channel) {
-      const auto raw = static_cast<std::int32_t>(ini.ReadInt(kSections[module], ChannelKey(channel), 0));
-      result.values[module][channel] = ClampOffset(raw);
+      const QString text = QString::fromStdString(ini.ReadString(kSections[module], ChannelKey(channel)));
+      result.values[module][channel] = ClampOffset(LeadingInteger(text).value_or(0));
     }
   return result;
 }

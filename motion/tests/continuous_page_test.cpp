@@ -230,6 +230,11 @@ TEST_F(ContinuousPageTest, BadListsAreRefusedBeforeTheListChanges) {
       {"nosig.frs", "[ID]\r\nSignature=FRAMEZ\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
       {"badm1.frs", "[ID]\r\nSignature=FRAMES\r\nM1=on: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
       {"nom2.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\n" + frames, "Invalid File Format"},
+      // Ids the page's own choices refuse, as they come into them.
+      {"sameids.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 4\r\nM2=en: 0 , 4\r\n" + frames,
+       "Module id cannot be the same"},
+      {"sameclamped.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 31\r\nM2=en: 1 , 99\r\n" + frames,
+       "Module id cannot be the same"},
       // A good list with far more behind it than any list holds.
       {"huge.frs",
        "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames + QByteArray(17 << 20, '\n'),
@@ -245,7 +250,9 @@ TEST_F(ContinuousPageTest, BadListsAreRefusedBeforeTheListChanges) {
     EXPECT_EQ(grid_->GetItemText(1, 1), QStringLiteral("Frame3"));
   }
   // Past the signature the name and paths are taken from the file.
-  EXPECT_EQ(page_.ContinuousFrameName(), QStringLiteral("nom2.frs"));
+  EXPECT_EQ(page_.ContinuousFrameName(), QStringLiteral("sameclamped.frs"));
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("0"));
+  EXPECT_EQ(Find<QComboBox>(CServoAction::kId1)->currentText(), QStringLiteral("1"));
 }
 
 TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
@@ -268,6 +275,27 @@ TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
   EXPECT_EQ(Row(0), (QStringList{"0", "Frame1", "Frame5", "10ms", "1", "1"}));
   EXPECT_TRUE(Find<QCheckBox>(CServoAction::kRepeat)->isChecked());
   EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("2"));
+}
+
+// A delay goes to the program as a Word: one past that range in the file comes
+// in at the nearer end of it, as the delay field would have taken it.
+TEST_F(ContinuousPageTest, DelaysPastTheirRangeComeInWithinIt) {
+  const struct {
+    const char* inFile;
+    const char* shown;
+  } cases[] = {{"0", "0ms"},          {"65535", "65535ms"},      {"65536", "65535ms"},
+               {"-1", "0ms"},         {"-2147483648", "0ms"},    {"4294967296", "65535ms"},
+               {"99999999999999999999", "65535ms"}, {"12abc", "12ms"}};
+  QByteArray body = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n[FRAMES]\r\n";
+  int row = 0;
+  for (const auto& c : cases)
+    body += QByteArray::number(row++) + "=Frame1 : 1 , Frame2 : 1 , " + c.inFile + "\r\n";
+  WriteList(QStringLiteral("delays.frs"), body);
+  Load(QStringLiteral("delays.frs"));
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+  ASSERT_EQ(grid_->GetItemCount(), static_cast<int>(std::size(cases)));
+  row = 0;
+  for (const auto& c : cases) EXPECT_EQ(grid_->GetItemText(row++, 3), QString::fromLatin1(c.shown)) << c.inFile;
 }
 
 // A list has no bound of its own: 1,700 items, some 70 KB, load whole.

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "frame/editor_state.h"
 #include "frame/frame_id_dialog.h"
 #include "frame/frame_requests.h"
@@ -237,6 +240,55 @@ TEST(FrameRequests, ModuleFramesMovesAndTheirSequenceBytes) {
   model.rows[0][15].enabled = 1;
   EXPECT_EQ(Layout(MoveAllRequest(model, 0)),
             (std::vector<std::vector<int>>{{2, 0, 3, 0}, {0xDC, 0x05, 0, 0}, {0x05, 0x80}}));
+}
+
+// Whatever a row holds (a typed position not yet taken back, a value set
+// elsewhere), no request carries a position outside its module's limits, nor
+// a speed or time other than the nearest of 0..65535, to the servos.
+TEST(FrameRequests, NoRequestCarriesAValuePastItsRange) {
+  PositionLimits() = KitPositionLimits{{900, 1000}, {2100, 2000}};
+  const int positions[] = {-1, 0, 899, 999, 2101, 65536, INT32_MAX, INT32_MIN};
+  const int values[] = {-1, 65536, INT32_MAX, INT32_MIN};
+  // Where the position items lie: after the header, or after the header and
+  // the zero item of each module, every second item.
+  std::vector<std::size_t> oneModule, twoModules;
+  for (int c = 0; c < kChannels; ++c) {
+    oneModule.push_back(3 + 2 * c);
+    twoModules.push_back(3 + 2 * c);
+  }
+  for (int c = 0; c < kChannels; ++c) twoModules.push_back(2 + 2 * kChannels + 3 + 2 * c);
+  for (const int position : positions) {
+    for (const int value : values) {
+      SCOPED_TRACE(testing::Message() << "position " << position << ", speed or time " << value);
+      FrameModel model;
+      model.module1InUse = 1;
+      for (auto& module : model.rows)
+        for (FrameRow& row : module) row = FrameRow{1, position, kModeTime, value, value};
+      const struct {
+        const char* what;
+        std::vector<LinkItem> items;
+        std::vector<std::size_t> at;
+      } sent[] = {
+          {"store", StoreFrameRequest(model, 3), twoModules},   {"frame 0", ModuleFrameRequest(model, 0, 0), oneModule},
+          {"frame 1", ModuleFrameRequest(model, 1, 2), oneModule}, {"channel 0", MoveChannelRequest(model, 0, 4), {1}},
+          {"channel 1", MoveChannelRequest(model, 1, 15), {1}},  {"all 0", MoveAllRequest(model, 0), {1}},
+          {"all 1", MoveAllRequest(model, 1), {1}},
+      };
+      for (const auto& s : sent) {
+        for (std::size_t k = 0; k < s.at.size(); ++k) {
+          ASSERT_LT(s.at[k], s.items.size()) << s.what;
+          const LinkItem& item = s.items[s.at[k]];
+          ASSERT_EQ(item.count, 4) << s.what;
+          const int module = std::string_view(s.what).ends_with('1') || k >= kChannels ? 1 : 0;
+          const int lowest = PositionLimits().lowest[module];
+          const int highest = std::max(lowest, PositionLimits().highest[module]);
+          EXPECT_EQ(item.data[0] | (item.data[1] << 8), std::clamp(position, lowest, highest)) << s.what;
+          EXPECT_EQ(item.data[2] | (item.data[3] << 8), std::clamp(value, 0, 65535)) << s.what;
+        }
+      }
+    }
+  }
+  PositionLimits() = KitPositionLimits{};
 }
 
 TEST(FrameRequests, StoredChannelsDecodeModePositionAndValue) {

@@ -41,6 +41,13 @@ TEST_F(KitPresetTest, LimitsOutsideTheirRangeFallBackToTheDefaults) {
       {"max1=3000\r\n", 800, 2200, 800, 2200},
       {"min0=499\r\nmax0=2500\r\nmin1=498\r\nmax1=2501\r\n", 499, 2500, 800, 2200},
       {"min0=1000\r\nmax1=1900\r\n", 1000, 2200, 800, 1900},
+      // A limit past the servos' range on its other side is no limit either:
+      // every position the page sends lies between the two.
+      {"min0=2501\r\nmin1=2147483647\r\n", 800, 2200, 800, 2200},
+      {"max0=498\r\nmax1=-1\r\n", 800, 2200, 800, 2200},
+      {"min0=4294967295\r\nmax0=0x7FFFFFFF\r\n", 800, 2200, 800, 2200},
+      // Past 32 bits is past the range, not the small number it wraps round to.
+      {"min0=4294968096\r\nmax1=4294969296\r\n", 800, 2200, 800, 2200},
   };
   for (const Case& c : cases) {
     WritePreset((std::string("[Limitation]\r\n") + c.limitation).c_str());

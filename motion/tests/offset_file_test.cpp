@@ -71,6 +71,26 @@ TEST_F(OffsetFileTest, BothFormsReadBackAndClampStrayValues) {
   EXPECT_EQ(binary.values[1][1], -128);
 }
 
+// A number past 32 bits is past the offsets' range too: it comes in at the
+// nearer end, never as the small number it would wrap round to.
+TEST_F(OffsetFileTest, TextValuesPastThirtyTwoBitsComeInAtTheNearerEnd) {
+  const struct {
+    const char* stored;
+    int read;
+  } cases[] = {
+      {"127", 127},         {"-128", -128},        {"4294967295", 127},           {"4294967296", 127},
+      {"4294967396", 127},  {"-4294967196", -128}, {"99999999999999999999", 127}, {"-99999999999999999999", -128},
+      {"2147483648", 127},  {" 12 ", 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(test::WriteBytes(Path("big.otxt"), QByteArray("[ID]\r\nSignature=OFFSET\r\n[M2]\r\nch07=") + c.stored + "\r\n"));
+    const OffsetReadResult back = ReadOffsetFile(Path("big.otxt"));
+    ASSERT_EQ(back.status, FrameFileStatus::kOk);
+    EXPECT_EQ(back.values[1][7], c.read);
+  }
+}
+
 TEST_F(OffsetFileTest, BrokenFilesAreRefused) {
   ASSERT_TRUE(test::WriteBytes(Path("short.ofs"), QByteArray(127, '\1')));
   ASSERT_TRUE(test::WriteBytes(Path("frame.otxt"), "[ID]\r\nSignature=FRAME\r\n[M1]\r\nch00=5\r\n"));

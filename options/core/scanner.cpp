@@ -1,4 +1,5 @@
 // The line scanner: an automaton over character classes, driven by one table.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -131,7 +132,9 @@ std::int32_t DecimalValue(std::string_view text) {
       if (digits < 3) fraction = fraction * 10 + static_cast<unsigned>(text[i] - '0'), ++digits;
     for (; digits < 3; ++digits) fraction *= 10;
   }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole * 1000 + fraction));
+  // Too large for 32 bits stays too large: it never comes round to a small value.
+  const std::uint64_t thousandths = std::min<std::uint64_t>(whole * 1000 + fraction, 0xFFFFFFFFull);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(thousandths));
 }
 
 Token ReadNumber(std::string_view text) {

@@ -296,6 +296,11 @@ void TakeFit(OptionModel& model, const std::optional<ClockFit>& fit) {
   model.crystalSelect = fit->crystalSelect;
   model.clockMode = fit->clockMode;
 }
+
+// A typed-in value outside its selection's range takes the range's top.
+void BringIntoRange(MiscItem& item, const MiscSelection& range) {
+  if (item.mode == kTypeInMode && (item.value < range.minimum || item.value > range.maximum)) item.value = range.maximum;
+}
 }  // namespace
 
 void FitDefaultClock(OptionModel& model) {
@@ -347,13 +352,17 @@ void InitSelections(OptionModel& model, bool fromOptionFile) {
       if (!s.dependency.empty()) s.enabled = EvalDependency(model, s.dependency) != 0;
     const bool selectedEnabled = item.selected >= 0 && static_cast<std::size_t>(item.selected) < item.selections.size() &&
                                  item.selections[static_cast<std::size_t>(item.selected)].enabled;
-    if (selectedEnabled) continue;
-    for (std::size_t i = 0; i < item.selections.size(); ++i) {
-      const MiscSelection& s = item.selections[i];
-      if (!s.enabled) continue;
-      item.selected = static_cast<std::int32_t>(i);
-      if (item.mode == kTypeInMode && (item.value < s.minimum || item.value > s.maximum)) item.value = s.maximum;
+    if (!selectedEnabled) {
+      for (std::size_t i = 0; i < item.selections.size(); ++i) {
+        const MiscSelection& s = item.selections[i];
+        if (!s.enabled) continue;
+        item.selected = static_cast<std::int32_t>(i);
+        BringIntoRange(item, s);
+      }
     }
+    // A kept selection holds its value to its range too, whoever set the value (an option file).
+    if (item.selected >= 0 && static_cast<std::size_t>(item.selected) < item.selections.size())
+      BringIntoRange(item, item.selections[static_cast<std::size_t>(item.selected)]);
   }
 
   for (BodyOption& option : model.bodyOptions) {

@@ -39,7 +39,8 @@ TokenList ScanLine(std::string_view line);
 // A number token's text as step 4 of the grammar reads it.
 Token ReadNumber(std::string_view text);
 
-// Text read as a decimal (thousandths): the leading digits and points.
+// Text read as a decimal (thousandths): the leading digits and points; one
+// past 32 bits gives 0xFFFFFFFF, above every range.
 std::int32_t DecimalValue(std::string_view text);
 
 }  // namespace options

@@ -186,6 +186,33 @@ TEST(InitSelectionsTest, AnOptionFileChoosesByCode) {
   EXPECT_EQ(m.optionBytes[0], 5);
 }
 
+// A typed-in value an option file holds past its range (a hand-edited file, or
+// one of another chip's ranges) comes into the range of the item's selection,
+// as a switch of selection brings it, before the dialog shows or writes it.
+TEST(InitSelectionsTest, ATypedInValueFromAFileComesIntoItsRange) {
+  const auto line = [](const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; };
+  const struct {
+    const char* volt;
+    std::uint8_t watchdog;  // on: the 4 V to 5 V selection is open
+    std::int32_t value;
+  } cases[] = {
+      {"Volt=2.500V", 0, 2500},  {"Volt=2V", 0, 2000},     {"Volt=3V", 0, 3000},
+      {"Volt=9V", 0, 3000},      {"Volt=0.5V", 0, 3000},   {"Volt=99999999999V", 0, 3000},
+      {"Volt=4.5V", 1, 4500},    {"Volt=9V", 1, 5000},     {"Volt=2.5V", 1, 5000},
+  };
+  for (const auto& c : cases) {
+    OptionModel m = Parse(kChoices);
+    m.loadedOptionBytes = {c.watchdog, 1, 2, 4, 9};
+    m.optionText = line(c.volt);
+    ExpandPins(m);
+    Messages messages;
+    MapOptionFile(m);
+    InitSelections(m, true);
+    const MiscItem& volt = m.miscItems[0];
+    EXPECT_EQ(volt.value, c.value) << c.volt << " watchdog " << int(c.watchdog);
+  }
+}
+
 TEST(MapOptionFileTest, AppliesTheTextLinesUntilOneFails) {
   struct Case {
     std::string lines;

@@ -176,6 +176,33 @@ TEST_F(OptionDialogTest, ListAndGridChoicesReachTheFile) {
   EXPECT_NE(Saved().find("Mode=Turbo"), std::string::npos);
 }
 
+// A typed number too large for the field's 32 bits is past every range: it
+// never comes round to a value inside one (2^32 thousandths on top of 5 V or
+// 4 MHz) that would be taken without a word.
+TEST_F(OptionDialogTest, TypedValuesTooLargeForTheirFieldAreOutOfRange) {
+  const struct {
+    const char* entry;
+    const char* edit;
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {"SysVolt", "6030", "4294972.296", "Value out of Range(2.200 - 5.500)"},
+      {"SysVolt", "6030", "8589939.592", "Value out of Range(2.200 - 5.500)"},
+      {"SysFreq", "6004", "4298967.296", "Value out of Range(32.000 - 20000.000)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Messages messages;
+    EXPECT_EQ(Run([&](OptionDialog& d) {
+                Choose(d, c.entry);
+                Type(d, c.edit, c.typed);
+                EXPECT_EQ(messages.shown, std::vector<std::string>{c.said});
+                Press(d, 2);
+              }),
+              2);
+  }
+}
+
 // With BRIS_SCREENSHOTS set, the four pages are saved there to be looked at.
 TEST_F(OptionDialogTest, PagesRender) {
   const char* folder = std::getenv("BRIS_SCREENSHOTS");

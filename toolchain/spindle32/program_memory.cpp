@@ -99,7 +99,8 @@ int FastDownload(int space, std::uint32_t address, const std::uint8_t* data, int
     _hwriteary(space, address, data, static_cast<std::uint32_t>(count), 2);  // the driver gives no outcome
     return 1;
   }
-  const int piece = level < 0 ? count : level * kLevelWords;
+  // A level whose pieces would pass the image (as far as it likes) sends it whole.
+  const int piece = level < 0 || level > count / kLevelWords ? count : level * kLevelWords;
   int result = 1;
   for (int done = 0; done < count && result != 0; done += piece) {
     const int n = std::min(piece, count - done);

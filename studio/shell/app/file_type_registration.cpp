@@ -56,37 +56,54 @@ bool WriteWhenChanged(const QString& path, const QByteArray& bytes, bool* writte
 
 QString Glob(const DocumentTemplateTexts& texts) { return QStringLiteral("*") + texts.filterExt; }
 
-// The user's own choice of program for the type is kept; only a missing one is filled in.
+// The user's own choice of program for the type is kept; only a missing one is
+// filled in. The list is the desktop's and other programs' too: it is edited
+// as bytes, and only the entry's line (with a line end for a last line that
+// had none) is added; every other byte stays as it was.
 bool ClaimDefaultWhenUnset(const QString& listPath) {
   QFile file(listPath);
-  QString text;
+  QByteArray bytes;
   if (file.exists()) {
     if (!file.open(QIODevice::ReadOnly)) return false;
-    text = QString::fromUtf8(file.readAll());
+    bytes = file.readAll();
     file.close();
   }
-  QStringList lines = text.split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  const QString key = QString::fromUtf8(kSourceMimeType) + u'=';
+  const QByteArray key = QByteArray(kSourceMimeType) + '=';
+  const QByteArray entry = key + kDesktopEntryName;
   bool inDefaults = false;
-  qsizetype at = -1;  // just below the section's header
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QString line = lines[i].trimmed();
-    if (line.startsWith(u'[')) {
-      inDefaults = line == QLatin1String(kDefaultsSection);
-      if (inDefaults && at < 0) at = i + 1;
+  qsizetype at = -1;  // where the section's first line begins
+  QByteArray lineEnd = "\n";
+  QByteArray lastLine;
+  for (qsizetype begin = 0; begin < bytes.size();) {
+    qsizetype end = bytes.indexOf('\n', begin);
+    const qsizetype next = end < 0 ? bytes.size() : end + 1;
+    if (end < 0) end = bytes.size();
+    const QByteArray line = bytes.mid(begin, end - begin).trimmed();
+    if (line.startsWith('[')) {
+      inDefaults = line == kDefaultsSection;
+      if (inDefaults && at < 0) {
+        if (next == end) {  // the header is the last line, without a line end
+          bytes += lineEnd;
+          at = bytes.size();
+        } else {
+          if (end > begin && bytes[end - 1] == '\r') lineEnd = "\r\n";
+          at = next;
+        }
+      }
     } else if (inDefaults && line.startsWith(key)) {
       return true;
     }
+    lastLine = line;
+    begin = next;
   }
-  const QString entry = key + QString::fromUtf8(kDesktopEntryName);
-  if (at < 0) {
-    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
-    lines << QString::fromUtf8(kDefaultsSection);
-    at = lines.size();
+  if (at >= 0) {
+    bytes.insert(at, entry + lineEnd);
+  } else {
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += '\n';
+    if (!lastLine.isEmpty()) bytes += '\n';
+    bytes += QByteArray(kDefaultsSection) + '\n' + entry + '\n';
   }
-  lines.insert(at, entry);
-  return ReplaceWhole(listPath, (lines.join(u'\n') + u'\n').toUtf8());
+  return ReplaceWhole(listPath, bytes);
 }
 
 }  // namespace

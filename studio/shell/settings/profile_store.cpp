@@ -25,6 +25,14 @@ std::optional<std::int32_t> ParseStoredInt(const std::string& text) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 
+// The value as stored, told apart from a missing one by a sentinel no written value has.
+std::optional<std::string> StoredValue(const QString& file, const QString& section, const QString& name) {
+  static const std::string kMissing = "\x01missing";
+  std::string text = plat::ini::ReadString(Utf8(file), Utf8(section), Utf8(name), kMissing);
+  if (text == kMissing) return std::nullopt;
+  return text;
+}
+
 bool EnsureFolderOf(const QString& file) { return QDir().mkpath(QFileInfo(file).absolutePath()); }
 
 const char* FontSection(int kind) { return kind == 1 ? settings::kFont : settings::kPrtFont; }
@@ -47,11 +55,9 @@ std::int32_t CProfileStore::GetInt(const QString& section, const QString& name, 
                                    const QString& file) const {
   if (!file.isEmpty())
     return static_cast<std::int32_t>(plat::ini::ReadInt(Utf8(file), Utf8(section), Utf8(name), defaultValue));
-  // A sentinel that no written value has tells a missing value apart.
-  static const std::string kMissing = "\x01missing";
-  const std::string text = plat::ini::ReadString(Utf8(UserSettingsFile()), Utf8(section), Utf8(name), kMissing);
-  if (text == kMissing) return defaultValue;
-  return ParseStoredInt(text).value_or(defaultValue);
+  const auto text = StoredValue(UserSettingsFile(), section, name);
+  if (!text) return defaultValue;
+  return ParseStoredInt(*text).value_or(defaultValue);
 }
 
 QString CProfileStore::GetString(const QString& section, const QString& name, const QString& defaultValue,
@@ -61,10 +67,8 @@ QString CProfileStore::GetString(const QString& section, const QString& name, co
         plat::ini::ReadString(Utf8(file), Utf8(section), Utf8(name), Utf8(defaultValue)));
     return value.left(kIniStringLimit);
   }
-  static const std::string kMissing = "\x01missing";
-  const std::string text = plat::ini::ReadString(Utf8(UserSettingsFile()), Utf8(section), Utf8(name), kMissing);
-  if (text == kMissing) return defaultValue;
-  return QString::fromStdString(text);
+  const auto text = StoredValue(UserSettingsFile(), section, name);
+  return text ? QString::fromStdString(*text) : defaultValue;
 }
 
 bool CProfileStore::WriteInt(const QString& section, const QString& name, std::int32_t value,
@@ -78,6 +82,10 @@ bool CProfileStore::WriteString(const QString& section, const std::optional<QStr
   if (file.isEmpty() && !EnsureFolderOf(target)) return false;
   if (!name) return plat::ini::DeleteSection(Utf8(target), Utf8(section));
   if (!text) return plat::ini::DeleteKey(Utf8(target), Utf8(section), Utf8(*name));
+  // A stored value that is no UTF-8 reads as another text: the same text
+  // written back keeps the stored bytes, which nobody edited.
+  if (const auto stored = StoredValue(target, section, *name); stored && QString::fromStdString(*stored) == *text)
+    return true;
   return plat::ini::WriteString(Utf8(target), Utf8(section), Utf8(*name), Utf8(*text));
 }
 
@@ -95,12 +103,12 @@ LogFont CProfileStore::GetFont(int kind, const QString& file) const {
   f.lfFaceName = GetString(section, QStringLiteral("lfFaceName"),
                            kind == 1 ? QStringLiteral("FixedSys") : QStringLiteral("Courier New"), file)
                      .left(LogFont::kFaceNameMax);
-  f.lfHeight = integer("lfHeight", -16);
+  f.lfHeight = Get(kind == 1 ? settings::kFontHeight : settings::kPrtFontHeight, file);
   if (kind != 1) {
     f.lfWidth = integer("lfWidth", 0);
     f.lfEscapement = integer("lfEscapement", 0);
   }
-  f.lfWeight = integer("lfWeight", 400);
+  f.lfWeight = Get(kind == 1 ? settings::kFontWeight : settings::kPrtFontWeight, file);
   f.lfCharSet = byte("lfCharSet", 1);
   f.lfOutPrecision = byte("lfOutPrecision", 0);
   f.lfClipPrecision = byte("lfClipPrecision", 0);

@@ -45,6 +45,14 @@ inline constexpr IntSetting kSplitCtrlTop{kPreference, "SplitCtrl Top", 250};
 inline constexpr IntSetting kPrinterFontSize{kPrtFont, "Size", 100, Accept::SignedRange, 50, 300};
 inline constexpr IntSetting kMaxLine{kTerminalWindow, "Max Line", 10000, Accept::UnsignedRange, 100, 10000};
 inline constexpr IntSetting kMaxChar{kTerminalWindow, "Max Char", 255, Accept::UnsignedRange, 128, 255};
+// Font heights are pixels of the screen the font was chosen on (negative: the
+// character's height); far beyond any size the font page offers on any screen.
+inline constexpr std::int32_t kMostFontPixels = 1000;
+inline constexpr IntSetting kFontHeight{kFont, "lfHeight", -16, Accept::SignedRange, -kMostFontPixels, kMostFontPixels};
+inline constexpr IntSetting kFontWeight{kFont, "lfWeight", 400, Accept::SignedRange, 0, 1000};
+inline constexpr IntSetting kPrtFontHeight{kPrtFont, "lfHeight", -16, Accept::SignedRange, -kMostFontPixels,
+                                           kMostFontPixels};
+inline constexpr IntSetting kPrtFontWeight{kPrtFont, "lfWeight", 400, Accept::SignedRange, 0, 1000};
 
 // Applies the setting's rule to a value read from the store.
 constexpr std::int32_t Accepted(const IntSetting& s, std::int32_t value) {

@@ -458,6 +458,42 @@ TEST(FileType, TheUsersOwnChoiceOfProgramIsKept) {
             "text/x-brisbasic=" + QString(kDesktopEntryName) + "\n");
 }
 
+// The list belongs to the desktop and to other programs: whatever bytes it
+// holds (not UTF-8, zero bytes, a lone CR, no last line end, a byte-order
+// mark, CR LF lines), the entry goes in and every other byte stays.
+TEST(FileType, EveryOtherByteOfTheUsersListStays) {
+  const QByteArray entry = "text/x-brisbasic=" + QByteArray(kDesktopEntryName);
+  const struct {
+    const char* what;
+    QByteArray before, after;
+  } cases[] = {
+      {"bytes that are no UTF-8", "[Added Associations]\nimage/png=caf\xE9.desktop;\xFF\n[Default Applications]\n",
+       "[Added Associations]\nimage/png=caf\xE9.desktop;\xFF\n[Default Applications]\n" + entry + "\n"},
+      {"a zero byte", QByteArray("# a\0b\n[Default Applications]\nimage/png=v.desktop\n", 49),
+       QByteArray("# a\0b\n[Default Applications]\n", 29) + entry + "\nimage/png=v.desktop\n"},
+      {"a lone CR", "# one\rtwo\n[Default Applications]\n", "# one\rtwo\n[Default Applications]\n" + entry + "\n"},
+      {"no last line end", "[Default Applications]\nimage/png=v.desktop",
+       "[Default Applications]\n" + entry + "\nimage/png=v.desktop"},
+      {"a header without line end", "[Default Applications]", "[Default Applications]\n" + entry + "\n"},
+      {"a byte-order mark", "\xEF\xBB\xBF[Added Associations]\nimage/png=v.desktop;\n",
+       "\xEF\xBB\xBF[Added Associations]\nimage/png=v.desktop;\n\n[Default Applications]\n" + entry + "\n"},
+      {"CR LF lines", "[Default Applications]\r\nimage/png=v.desktop\r\n",
+       "[Default Applications]\r\n" + entry + "\r\nimage/png=v.desktop\r\n"},
+      {"a long line", "# " + QByteArray(100000, 'x') + "\n", "# " + QByteArray(100000, 'x') + "\n\n[Default Applications]\n" + entry + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDesktop desktop;
+    QDir().mkpath(desktop.dir.filePath("config"));
+    const QString list = desktop.dir.filePath("config/mimeapps.list");
+    test::WriteFile(list, c.before);
+    RegisterShellFileTypes("/opt/BrisStudio2", DocumentTemplateTexts::Current());
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), c.after);
+  }
+}
+
 // The user's list is replaced whole, as a source is saved, never rewritten in
 // place where a crash would leave it cut short.
 TEST(FileType, TheUsersListIsReplacedWhole) {

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "settings/colour_model.h"
 #include "settings/log_font.h"
 #include "settings/profile_store.h"
+#include "app/recent_files.h"
 
 namespace studio {
 namespace {
@@ -96,6 +98,68 @@ TEST_F(ProfileStoreTest, StoredValuesOutsideTheirRangeReadAsDefault) {
   }
   EXPECT_EQ(store.GetOutlining(), 0);
   EXPECT_EQ(store.GetPrinterFontSize(), 50);
+}
+
+// A font height or weight no font can have (a hand-edited or damaged value)
+// reads as the default, from the user's settings and from a settings file
+// alike, so no editor or printout is laid out in it.
+TEST_F(ProfileStoreTest, FontHeightsAndWeightsOutsideTheirRangeReadAsDefault) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("fonts.set");
+  struct Case {
+    const char* key;
+    const char* stored;
+    std::int32_t read;
+  } cases[] = {
+      {"lfHeight", "-16", -16},         {"lfHeight", "-1000", -1000},      {"lfHeight", "1000", 1000},
+      {"lfHeight", "-1001", -16},       {"lfHeight", "100000", -16},       {"lfHeight", "-2147483648", -16},
+      {"lfHeight", "2147483647", -16},  {"lfWeight", "700", 700},          {"lfWeight", "0", 0},
+      {"lfWeight", "1001", 400},        {"lfWeight", "-1", 400},           {"lfWeight", "2147483647", 400},
+  };
+  for (const int kind : {1, 0}) {
+    const QString section = kind == 1 ? QStringLiteral("Font") : QStringLiteral("Prt Font");
+    for (const Case& c : cases) {
+      for (const QString& where : {QString(), file}) {
+        ASSERT_TRUE(store.WriteString(section, QString::fromLatin1(c.key), QString::fromLatin1(c.stored), where));
+        const LogFont font = store.GetFont(kind, where);
+        EXPECT_EQ(std::string_view(c.key) == "lfHeight" ? font.lfHeight : font.lfWeight, c.read)
+            << section.toStdString() << " " << c.key << "=" << c.stored << (where.isEmpty() ? " (user)" : " (file)");
+      }
+    }
+  }
+}
+
+// A stored text that is no UTF-8 reads with replacement characters; writing
+// the text read back (a history, a folder or the recent files saved as they
+// stand) keeps the bytes the user or another program wrote.
+TEST_F(ProfileStoreTest, ATextWrittenBackUnchangedKeepsItsBytes) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("kept.set");
+  const QByteArray values[] = {"caf\xE9.brb", "\xFF\xFE", "a\xC3", "/home/\xE4\xF6/x.brb", "plain"};
+  for (const QString& where : {CProfileStore::UserSettingsFile(), file}) {
+    for (const QByteArray& value : values) {
+      SCOPED_TRACE(value.toStdString());
+      const QByteArray bytes = "; kept\r\n[Recent File List]\r\nFile1=" + value + "\r\nFile2=other.brb\r\n";
+      QDir().mkpath(QFileInfo(where).absolutePath());
+      QFile out(where);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(bytes);
+      out.close();
+      const QString form = where == file ? file : QString();
+      const QString read = store.GetString("Recent File List", "File1", {}, form);
+      EXPECT_TRUE(store.WriteString("Recent File List", QStringLiteral("File1"), read, form));
+      if (where != file) {
+        RecentFileList recent;
+        recent.Load();
+        ASSERT_FALSE(recent.Entries().isEmpty());
+        const QString top = recent.Entries().front();
+        recent.Add(top);  // the list as it stands
+      }
+      QFile in(where);
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+      EXPECT_EQ(in.readAll().toStdString(), bytes.toStdString());
+    }
+  }
 }
 
 TEST_F(ProfileStoreTest, UnreadableIntegersAndNamesWithoutCase) {

@@ -162,18 +162,33 @@ TEST_F(TransportTest, FlashDownloadIsProgrammedInPiecesAfterTheErase) {
   EXPECT_EQ(emulator_->ProgramWord(3000), 0xFFFF);  // erased
 }
 
+// A level whose pieces would pass the image (however far, up to where
+// thousands of words no longer fit a number) sends it in one piece.
 TEST_F(TransportTest, DriverDownloadInPiecesOfTheConfiguredLevel) {
   emulator_->answeringSpeed = 1;
-  plat::ini::WriteString(folder_ / "libSpindle32.ini", "Download", "level", "2");
   Port(0);
   ASSERT_EQ(xconnect(0), 1);
-  Bytes image(2 * 5000, 0x11);
-  EXPECT_EQ(DOWN_LOAD(5000, image.data()), 1);
-  std::vector<std::uint32_t> counts;
-  for (const auto& r : emulator_->requests)
-    if (r.code == kDriverFastDownload) counts.push_back(r.input[6] | (r.input[7] << 8));
-  EXPECT_EQ(counts, (std::vector<std::uint32_t>{2000, 2000, 1000}));
-  EXPECT_EQ(emulator_->ProgramWord(4999), 0x1111);
+  const struct {
+    const char* level;
+    std::vector<std::uint32_t> pieces;
+  } cases[] = {
+      {"2", {2000, 2000, 1000}}, {"5", {5000}},         {"6", {5000}},         {"-1", {5000}},
+      {"-7", {5000}},            {"2147483", {5000}},   {"2147484", {5000}},   {"536870912", {5000}},
+      {"4294967", {5000}},       {"0x7FFFFFFF", {5000}},
+  };
+  std::uint8_t fill = 0x11;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    plat::ini::WriteString(folder_ / "libSpindle32.ini", "Download", "level", c.level);
+    emulator_->requests.clear();
+    Bytes image(2 * 5000, ++fill);
+    EXPECT_EQ(DOWN_LOAD(5000, image.data()), 1);
+    std::vector<std::uint32_t> counts;
+    for (const auto& r : emulator_->requests)
+      if (r.code == kDriverFastDownload) counts.push_back(r.input[6] | (r.input[7] << 8));
+    EXPECT_EQ(counts, c.pieces);
+    EXPECT_EQ(emulator_->ProgramWord(4999), fill | (fill << 8));
+  }
 }
 
 TEST_F(TransportTest, SelfTestsNameTheFailingLane) {
