@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "style_pieces.h"
+
 namespace editor {
 
 SourceLexer::SourceLexer(QObject* parent) : QsciLexerCustom(parent) {}
@@ -41,10 +43,10 @@ QString SourceLexer::HyperlinkAt(int position) const {
   const auto styleAt = [&](int p) {
     return static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p)));
   };
-  if (position < 0 || position >= length || styleAt(position) != kHyperlinkStyle) return {};
+  if (position < 0 || position >= length || StyleClass(styleAt(position)) != kHyperlinkStyle) return {};
   int from = position, to = position;
-  while (from > 0 && styleAt(from - 1) == kHyperlinkStyle) --from;
-  while (to < length && styleAt(to) == kHyperlinkStyle) ++to;
+  while (from > 0 && StyleClass(styleAt(from - 1)) == kHyperlinkStyle) --from;
+  while (to < length && StyleClass(styleAt(to)) == kHyperlinkStyle) ++to;
   QByteArray bytes(to - from + 1, '\0');
   ed->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, to, bytes.data());
   return QString::fromUtf8(bytes.constData(), to - from);
@@ -53,13 +55,48 @@ QString SourceLexer::HyperlinkAt(int position) const {
 const char* SourceLexer::language() const { return "BrisBASIC"; }
 
 QString SourceLexer::description(int style) const {
+  style = StyleClass(style);
   if (style == kPlainStyle) return QStringLiteral("Text");
   if (style == kKeywordStyle) return QStringLiteral("Keyword");
   if (style == kNumberStyle) return QStringLiteral("Number");
-  if (style >= kFirstBlockStyle && style < kFirstBlockStyle + blocks_.size()) {
+  if (IsBlockStyle(style)) {
     return QStringLiteral("Block %1").arg(style - kFirstBlockStyle + 1);
   }
   return {};
+}
+
+bool SourceLexer::IsBlockStyle(int style) const {
+  return style >= kFirstBlockStyle && style < kFirstBlockStyle + blocks_.size();
+}
+
+QColor SourceLexer::color(int style) const { return QsciLexerCustom::color(StyleClass(style)); }
+QColor SourceLexer::paper(int style) const { return QsciLexerCustom::paper(StyleClass(style)); }
+QFont SourceLexer::font(int style) const { return QsciLexerCustom::font(StyleClass(style)); }
+bool SourceLexer::eolFill(int style) const { return QsciLexerCustom::eolFill(StyleClass(style)); }
+
+namespace {
+
+// Sets a style of a class and its twins; -1 (every style) is the base's.
+template <typename Value, typename Set>
+void SetWithTwins(const Value& value, int style, Set set) {
+  set(value, style);
+  if (style < 0 || StyleClass(style) != style) return;
+  for (int n = 1; n <= kTwins; ++n) set(value, TwinOf(style, n));
+}
+
+}  // namespace
+
+void SourceLexer::setColor(const QColor& c, int style) {
+  SetWithTwins(c, style, [this](const QColor& v, int s) { QsciLexerCustom::setColor(v, s); });
+}
+void SourceLexer::setPaper(const QColor& c, int style) {
+  SetWithTwins(c, style, [this](const QColor& v, int s) { QsciLexerCustom::setPaper(v, s); });
+}
+void SourceLexer::setFont(const QFont& f, int style) {
+  SetWithTwins(f, style, [this](const QFont& v, int s) { QsciLexerCustom::setFont(v, s); });
+}
+void SourceLexer::setEolFill(bool fill, int style) {
+  SetWithTwins(fill, style, [this](bool v, int s) { QsciLexerCustom::setEolFill(v, s); });
 }
 
 namespace {
@@ -99,16 +136,28 @@ void SourceLexer::NoteChange(int position, int length, bool inserted) {
   }
 }
 
-// A place on a long line where styling may begin again: just after a blank
-// that is plain text, so no word, block or link runs over it. Looked for at
-// most kMostRestyled bytes before `position`; -1 when there is none.
+// Whether styling may begin or end between two bytes of a line, given the
+// classes of their styles: after a plain blank, or where plain text follows a
+// colour block, which then ends there. No word, block or link runs over such
+// a place, so what follows it is styled alike whatever precedes it.
+bool SourceLexer::StylesPartBetween(int before, char beforeByte, int after) const {
+  if (before == kPlainStyle) return beforeByte == ' ' || beforeByte == '\t';
+  return after == kPlainStyle && IsBlockStyle(before);
+}
+
+// A place on a long line where styling may begin again, looked for at most
+// kMostRestyled bytes before `position`; -1 when there is none.
 int SourceLexer::ResumePoint(int position, int lineStart) const {
   QsciScintilla* ed = editor();
+  const auto classAt = [ed](int p) {
+    return StyleClass(static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p))));
+  };
+  int after = -1;  // the style at `position` is stale
   for (int p = position; p > lineStart && position - p < kMostRestyled; --p) {
     const auto c = static_cast<char>(ed->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(p - 1)));
-    if ((c == ' ' || c == '\t') &&
-        ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p - 1)) == kPlainStyle)
-      return p;
+    const int before = classAt(p - 1);
+    if (StylesPartBetween(before, c, after)) return p;
+    after = before;
   }
   return -1;
 }
@@ -256,10 +305,14 @@ void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLi
   }
 
   if (keepFrom >= 0) {
+    // Where old and new styles part alike, the old ones hold from there on.
+    const auto oldClass = [&](int i) {
+      return StyleClass(send(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(start + i)));
+    };
     int meet = -1;
     for (int i = std::max(1, keepFrom - start + 1); i < size && meet < 0; ++i) {
-      if ((bytes[i - 1] == ' ' || bytes[i - 1] == '\t') && styles[i - 1] == kPlainStyle &&
-          send(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(start + i - 1)) == kPlainStyle)
+      if (StylesPartBetween(styles[i - 1], bytes[i - 1], styles[i]) && oldClass(i - 1) == styles[i - 1] &&
+          (styles[i - 1] == kPlainStyle || oldClass(i) == styles[i]))
         meet = i;
     }
     if (meet < 0) {
@@ -268,6 +321,9 @@ void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLi
     }
     size = meet;
   }
+  // Strings and comments: a long one is styled in pieces. Plain text is
+  // not, since styling again begins and ends at its blanks.
+  StyleInPieces(QByteArrayView(bytes).first(size), styles, [this](int style) { return IsBlockStyle(style); });
   lastStyled_ = size;
   startStyling(start);
   int runStart = 0;

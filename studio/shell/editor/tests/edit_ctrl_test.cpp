@@ -239,22 +239,33 @@ TEST(EditControlColours, StringsAndCommentsOnPaperAreDarkGreenOnWhite) {
 // then has the styles a whole new styling gives it: also where the edit opens
 // a string or a comment that runs to the line's end.
 TEST(EditControlColours, AnEditOnALongLineRestylesAStretchWithTheWholeLinesResult) {
-  QString line;
-  for (int k = 0; line.size() < 200000; ++k)
-    line += QStringLiteral("count = count + &H1F * Abs(x%1) - 1.5 : Debug \"s\", count : ").arg(k);
-  const QString text = QStringLiteral("Dim count As Integer\n") + line + QStringLiteral("\nEnd Sub\n");
-  const int middle = 21 + static_cast<int>(line.size() / 2);
+  const auto longLine = [](const char* statement) {
+    QString line;
+    for (int k = 0; line.size() < 200000; ++k) line += QString::fromLatin1(statement).arg(k);
+    return line;
+  };
+  const QString statements = longLine("count = count + &H1F * Abs(x%1) - 1.5 : Debug \"s\", count : ");
+  // Every blank of this line stands in a string.
+  const QString strings = longLine("s=\"count = %1 + x\"+t:");
   const struct Case {
     const char* what;
+    const QString& line;
     QByteArray typed;
+    int after;  // bytes past the middle of the line
     bool wholeRest;  // the edit changes the styles up to the line's end
-  } cases[] = {{"a letter", "y", false}, {"a keyword", " Abs ", false}, {"a quote", "\"", true}, {"an apostrophe", "'", true}};
+  } cases[] = {{"a letter", statements, "y", 0, false},
+               {"a keyword", statements, " Abs ", 3, false},
+               {"a quote", statements, "\"", 3, true},
+               {"an apostrophe", statements, "'", 3, true},
+               {"a letter in a string", strings, "y", 0, false},
+               {"a blank in a string", strings, " ", 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const QString text = QStringLiteral("Dim count As Integer\n") + c.line + QStringLiteral("\nEnd Sub\n");
     LoneView edited(text);
     edited.control->SetBrisBasic(true);
     edited.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
-    const int at = middle + (c.typed == "y" ? 0 : 3);
+    const int at = 21 + static_cast<int>(c.line.size() / 2) + c.after;
     edited.control->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at), c.typed.constData());
     // As a repaint asks: from where the change left the styles to the end.
     edited.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(at), -1L);
