@@ -145,19 +145,40 @@ bool SourceLexer::StylesPartBetween(int before, char beforeByte, int after) cons
   return after == kPlainStyle && IsBlockStyle(before);
 }
 
+// Whether a byte of a block's style lies in the block's body, where styling
+// may begin or end inside the block: the block starts and ends with one byte
+// (or runs to the line's end) and the byte is neither.
+bool SourceLexer::InBlockBody(int style, char byte) const {
+  if (!IsBlockStyle(style)) return false;
+  const QByteArray& start = starts_[style - kFirstBlockStyle];
+  const QByteArray& end = ends_[style - kFirstBlockStyle];
+  return start.size() == 1 && end.size() <= 1 && byte != start[0] && (end.isEmpty() || byte != end[0]);
+}
+
 // A place on a long line where styling may begin again, looked for at most
-// kMostRestyled bytes before `position`; -1 when there is none.
-int SourceLexer::ResumePoint(int position, int lineStart) const {
+// kMostRestyled bytes before `position`; -1 when there is none. `*open` is
+// the block the place lies in, or -1.
+int SourceLexer::ResumePoint(int position, int lineStart, int* open) const {
   QsciScintilla* ed = editor();
   const auto classAt = [ed](int p) {
     return StyleClass(static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p))));
   };
+  const auto byteAt = [ed](int p) {
+    return static_cast<char>(ed->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(p)));
+  };
   int after = -1;  // the style at `position` is stale
+  char afterByte = 0;
   for (int p = position; p > lineStart && position - p < kMostRestyled; --p) {
-    const auto c = static_cast<char>(ed->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(p - 1)));
+    const char c = byteAt(p - 1);
     const int before = classAt(p - 1);
+    *open = -1;
     if (StylesPartBetween(before, c, after)) return p;
+    if (before == after && InBlockBody(before, c) && InBlockBody(after, afterByte)) {
+      *open = before - kFirstBlockStyle;
+      return p;
+    }
     after = before;
+    afterByte = c;
   }
   return -1;
 }
@@ -188,16 +209,18 @@ void SourceLexer::styleText(int start, int end) {
   // The control asks from the start of the line; what precedes its first
   // unstyled place is styled already.
   const int from = std::max(start, send(QsciScintillaBase::SCI_GETENDSTYLED));
-  const int resume = from - firstLineStart > kMostRestyled ? ResumePoint(from, firstLineStart) : -1;
-  StyleRange(resume >= 0 ? resume : firstLineStart, resume >= 0 ? -1 : firstLine, firstLine, lastLine, end,
+  int open = -1;
+  const int resume = from - firstLineStart > kMostRestyled ? ResumePoint(from, firstLineStart, &open) : -1;
+  StyleRange(resume >= 0 ? resume : firstLineStart, resume >= 0 ? -1 : firstLine, open, firstLine, lastLine, end,
              bounded ? changed : -1);
 }
 
 // Styles [start, end); `carryLine` is the line whose state opens the range
-// (-1 when the range begins inside a line). With `keepFrom` the styles are
+// (-1 when the range begins inside a line, in block `openBlock` or in none). With `keepFrom` the styles are
 // computed only up to kMostRestyled bytes past it and end at the first place
 // past it where old and new styles meet; the rest keeps its styles.
-void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLine, int end, int keepFrom) {
+void SourceLexer::StyleRange(int start, int carryLine, int openBlock, int firstLine, int lastLine, int end,
+                             int keepFrom) {
   QsciScintilla* ed = editor();
   const auto send = [ed](unsigned int message, unsigned long w = 0, long l = 0) {
     return static_cast<int>(ed->SendScintilla(message, w, l));
@@ -213,7 +236,8 @@ void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLi
   QByteArray styles(size, static_cast<char>(kPlainStyle));
   // Line states are kept only while some block may run over a line end.
   const bool carried = std::any_of(blocks_.begin(), blocks_.end(), [](const ColourBlock& b) { return b.wholeText; });
-  int open = carried && carryLine > 0
+  int open = carryLine < 0 ? openBlock
+             : carried && carryLine > 0
                  ? send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(carryLine - 1)) - 1
                  : -1;
   if (open >= blocks_.size()) open = -1;
@@ -227,9 +251,11 @@ void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLi
     int i = lineStart;
     if (open >= 0) {
       const int e = FindIn(bytes, ends_[open], i, next);
-      const int to = e < 0 ? next : e + static_cast<int>(ends_[open].size());
+      // Only a whole-text block runs on over the line's end.
+      const bool onward = e < 0 && blocks_[open].wholeText;
+      const int to = e >= 0 ? e + static_cast<int>(ends_[open].size()) : onward ? next : lineFeed;
       mark(i, to, kFirstBlockStyle + open);
-      if (e >= 0) open = -1;
+      if (!onward) open = -1;
       i = to;
     }
     while (i < lineFeed) {
@@ -311,19 +337,22 @@ void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLi
     };
     int meet = -1;
     for (int i = std::max(1, keepFrom - start + 1); i < size && meet < 0; ++i) {
-      if (StylesPartBetween(styles[i - 1], bytes[i - 1], styles[i]) && oldClass(i - 1) == styles[i - 1] &&
-          (styles[i - 1] == kPlainStyle || oldClass(i) == styles[i]))
-        meet = i;
+      const int was = styles[i - 1], now = styles[i];
+      const bool parts = StylesPartBetween(was, bytes[i - 1], now) ||
+                         (was == now && InBlockBody(was, bytes[i - 1]) && InBlockBody(now, bytes[i]));
+      if (parts && oldClass(i - 1) == was && (was == kPlainStyle || oldClass(i) == now)) meet = i;
     }
     if (meet < 0) {
-      StyleRange(start, carryLine, firstLine, lastLine, fullEnd, -1);  // the change reaches further
+      StyleRange(start, carryLine, openBlock, firstLine, lastLine, fullEnd, -1);  // the change reaches further
       return;
     }
     size = meet;
   }
-  // Strings and comments: a long one is styled in pieces. Plain text is
-  // not, since styling again begins and ends at its blanks.
-  StyleInPieces(QByteArrayView(bytes).first(size), styles, [this](int style) { return IsBlockStyle(style); });
+  // Long plain text, strings and comments are styled in pieces. Where styling
+  // begins or ends in long plain text the pieces on either side were chosen
+  // apart, which changes only which of a class's styles a piece has.
+  StyleInPieces(QByteArrayView(bytes).first(size), styles,
+                [this](int style) { return style == kPlainStyle || IsBlockStyle(style); });
   lastStyled_ = size;
   startStyling(start);
   int runStart = 0;

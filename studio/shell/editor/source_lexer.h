@@ -61,8 +61,9 @@ class SourceLexer : public QsciLexerCustom {
  private:
   bool IsBlockStyle(int style) const;  // the style of a colour block
   bool StylesPartBetween(int before, char beforeByte, int after) const;
-  int ResumePoint(int position, int lineStart) const;
-  void StyleRange(int start, int carryLine, int firstLine, int lastLine, int end, int keepFrom);
+  bool InBlockBody(int style, char byte) const;
+  int ResumePoint(int position, int lineStart, int* open) const;
+  void StyleRange(int start, int carryLine, int openBlock, int firstLine, int lastLine, int end, int keepFrom);
 
   int changedEnd_ = -1;
   int lastStyled_ = 0;  // where the text changed since the last styling ends; -1 when unchanged

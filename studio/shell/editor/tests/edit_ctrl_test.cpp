@@ -14,6 +14,7 @@
 #include "small_filesystem.h"
 #include "source_file_format.h"
 #include "source_lexer.h"
+#include "style_pieces.h"
 #include "view_fixture.h"
 
 namespace editor {
@@ -247,6 +248,9 @@ TEST(EditControlColours, AnEditOnALongLineRestylesAStretchWithTheWholeLinesResul
   const QString statements = longLine("count = count + &H1F * Abs(x%1) - 1.5 : Debug \"s\", count : ");
   // Every blank of this line stands in a string.
   const QString strings = longLine("s=\"count = %1 + x\"+t:");
+  // A string and a comment that run to the line's end.
+  const QString openString = QStringLiteral("x = \"") + longLine("words %1 ");
+  const QString comment = QStringLiteral("x = 1 ' ") + longLine("words %1 ");
   const struct Case {
     const char* what;
     const QString& line;
@@ -258,7 +262,10 @@ TEST(EditControlColours, AnEditOnALongLineRestylesAStretchWithTheWholeLinesResul
                {"a quote", statements, "\"", 3, true},
                {"an apostrophe", statements, "'", 3, true},
                {"a letter in a string", strings, "y", 0, false},
-               {"a blank in a string", strings, " ", 0, false}};
+               {"a blank in a string", strings, " ", 0, false},
+               {"a letter in a long string", openString, "y", 0, false},
+               {"a letter in a long comment", comment, "y", 0, false},
+               {"a quote in a long string", openString, "\"", 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString text = QStringLiteral("Dim count As Integer\n") + c.line + QStringLiteral("\nEnd Sub\n");
@@ -278,11 +285,14 @@ TEST(EditControlColours, AnEditOnALongLineRestylesAStretchWithTheWholeLinesResul
     fresh.control->SetBrisBasic(true);
     fresh.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     const int length = static_cast<int>(fresh.control->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    // What the styles stand for: a long stretch is styled in pieces, which
+    // may take other styles of their class where styling began or ended.
+    const auto classAt = [](CCustomEditCtrl& control, int p) {
+      return StyleClass(static_cast<int>(control.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p))));
+    };
     int differing = -1;
     for (int p = 0; p < length && differing < 0; ++p)
-      if (edited.control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p)) !=
-          fresh.control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p)))
-        differing = p;
+      if (classAt(*edited.control, p) != classAt(*fresh.control, p)) differing = p;
     EXPECT_EQ(differing, -1);
   }
 }

@@ -35,28 +35,32 @@ TEST(EditControlStylePieces, ALongStringOrCommentIsStyledInShortRuns) {
   const QByteArray words = "some words, digits 0123456789 and ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
   QByteArray noBlanks(3000, 'q');
   for (int i = 0; i < noBlanks.size(); i += 7) noBlanks[i] = static_cast<char>('a' + i % 26);
+  const int string = SourceLexer::kFirstBlockStyle, comment = SourceLexer::kFirstBlockStyle + 1;
   const struct Case {
     const char* what;
     QByteArray before, body, after;
-    int block;  // counted from 0
+    int style;  // the class of the body
+    int opening;  // bytes of `before` in that class
   } cases[] = {
-      {"a string of words", "x = \"", words.repeated(60), "\" + y", 0},
-      {"a string without blanks", "x = \"", noBlanks, "\"", 0},
-      {"one letter over and over", "x = \"", QByteArray(3000, 'w'), "\"", 0},
-      {"a comment", "x = 1 ' ", words.repeated(60), "", 1},
-      {"a comment of wide characters", "' ", QString(1000, QChar(0x4E2D)).toUtf8(), "", 1},
+      {"a string of words", "x = \"", words.repeated(60), "\" + y", string, 1},
+      {"a string without blanks", "x = \"", noBlanks, "\"", string, 1},
+      {"one letter over and over", "x = \"", QByteArray(3000, 'w'), "\"", string, 1},
+      {"a comment", "x = 1 ' ", words.repeated(60), "", comment, 2},
+      {"a comment of wide characters", "' ", QString(1000, QChar(0x4E2D)).toUtf8(), "", comment, 2},
+      {"plain words", "x = ", QByteArray("lorem ipsum dolor sit amet ").repeated(100), "", SourceLexer::kPlainStyle, 0},
+      {"one plain word", "x = ", noBlanks, "", SourceLexer::kPlainStyle, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoneView v(QString::fromUtf8(c.before + c.body + c.after + "\nNext\n"));
     v.control->SetBrisBasic(true);
     v.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
-    const int from = static_cast<int>(c.before.size()) - (c.block == 0 ? 1 : 2);
+    const int from = static_cast<int>(c.before.size()) - c.opening;
     const int to = static_cast<int>(c.before.size() + c.body.size());
     const QByteArray styles = StylesOf(*v.control, from, to);
     EXPECT_LT(LongestRun(styles), kLongRun);
     for (int i = 0; i < styles.size(); ++i) {
-      ASSERT_EQ(StyleClass(static_cast<unsigned char>(styles[i])), SourceLexer::kFirstBlockStyle + c.block) << "at " << from + i;
+      ASSERT_EQ(StyleClass(static_cast<unsigned char>(styles[i])), c.style) << "at " << from + i;
     }
     // A run never ends inside a character.
     for (int i = 1; i < styles.size(); ++i) {
@@ -130,8 +134,8 @@ TEST(EditControlStylePieces, ATwinIsReadAsItsClass) {
                                 QsciScintillaBase::SCI_STYLEGETCASE,      QsciScintillaBase::SCI_STYLEGETVISIBLE,
                                 QsciScintillaBase::SCI_STYLEGETHOTSPOT};
   const auto sameLooks = [&](const char* state) {
-    for (int block = 0; block < blocks; ++block) {
-      const int style = SourceLexer::kFirstBlockStyle + block;
+    for (int block = -1; block < blocks; ++block) {
+      const int style = block < 0 ? SourceLexer::kPlainStyle : SourceLexer::kFirstBlockStyle + block;
       for (int n = 1; n <= kTwins; ++n) {
         const int twin = TwinOf(style, n);
         SCOPED_TRACE(::testing::Message() << state << ", style " << style << ", twin " << twin);
