@@ -251,6 +251,8 @@ TEST(EditControlColours, AnEditOnALongLineRestylesAStretchWithTheWholeLinesResul
   // A string and a comment that run to the line's end.
   const QString openString = QStringLiteral("x = \"") + longLine("words %1 ");
   const QString comment = QStringLiteral("x = 1 ' ") + longLine("words %1 ");
+  // Strings one after the other: a quote in the middle turns every other one to plain text.
+  const QString adjacent = QStringLiteral("x = ") + longLine("\"aa%1\"");
   const struct Case {
     const char* what;
     const QString& line;
@@ -265,7 +267,9 @@ TEST(EditControlColours, AnEditOnALongLineRestylesAStretchWithTheWholeLinesResul
                {"a blank in a string", strings, " ", 0, false},
                {"a letter in a long string", openString, "y", 0, false},
                {"a letter in a long comment", comment, "y", 0, false},
-               {"a quote in a long string", openString, "\"", 0, true}};
+               {"a quote in a long string", openString, "\"", 0, true},
+               {"a quote among adjacent strings", adjacent, "\"", 0, true},
+               {"a quote among adjacent strings, further on", adjacent, "\"", 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString text = QStringLiteral("Dim count As Integer\n") + c.line + QStringLiteral("\nEnd Sub\n");
