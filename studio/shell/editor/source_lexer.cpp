@@ -216,9 +216,10 @@ void SourceLexer::styleText(int start, int end) {
 }
 
 // Styles [start, end); `carryLine` is the line whose state opens the range
-// (-1 when the range begins inside a line, in block `openBlock` or in none). With `keepFrom` the styles are
-// computed only up to kMostRestyled bytes past it and end at the first place
-// past it where old and new styles meet; the rest keeps its styles.
+// (-1 when the range begins inside a line: in block `openBlock`, or in none
+// when that is -1). With `keepFrom` the styles are computed only up to
+// kMostRestyled bytes past it and end at the first place past it where old
+// and new styles meet; the rest keeps its styles.
 void SourceLexer::StyleRange(int start, int carryLine, int openBlock, int firstLine, int lastLine, int end,
                              int keepFrom) {
   QsciScintilla* ed = editor();

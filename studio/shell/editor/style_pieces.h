@@ -1,11 +1,12 @@
 // Long runs of one style, styled as short pieces that look the same.
 //
 // The edit control lays a changed line out again whole, run of one style by
-// run, and keeps the measured widths of short runs only. A long string or
-// comment would be measured again after every key typed on its line, so such
-// a run is styled as pieces of a few dozen bytes, each in a style of the same
-// class: the class's own style or one of its twins, which share its font and
-// colours. Whatever reads a style number asks StyleClass what it stands for.
+// run, and keeps the measured widths of short runs only. A long run of plain
+// text, a string or a comment would be measured again after every key typed
+// on its line, so such a run is styled as pieces under 30 bytes, each in a
+// style of the same class: the class's own style or one of its twins, which
+// share its font and colours. Whatever reads a style number asks StyleClass
+// what it stands for.
 #pragma once
 #include <QByteArray>
 #include <QByteArrayView>
