@@ -303,9 +303,8 @@ QString CbrbView::CaretPositionText() const {
   const auto caret = static_cast<unsigned long>(control_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
   const auto line = static_cast<unsigned long>(control_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret));
   const auto lineStart = static_cast<long>(control_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
-  const auto index = control_->SendScintilla(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart),
-                                             static_cast<long>(caret));
-  return QString::asprintf("Ln %i, Col %i", static_cast<int>(line) + 1, static_cast<int>(index) + 1);
+  const int index = control_->CharactersBetween(static_cast<int>(lineStart), static_cast<int>(caret));
+  return QString::asprintf("Ln %i, Col %i", static_cast<int>(line) + 1, index + 1);
 }
 
 void CbrbView::SetLastSearch(const QString& text, bool matchCase, bool wholeWord) {

@@ -65,7 +65,17 @@ CCustomEditCtrl::CCustomEditCtrl(EditorServices services, QWidget* parent)
 
   connect(this, &QsciScintillaBase::SCN_MODIFYATTEMPTRO, this,
           [this] { ReportFailedOperation(0x40000000u); });
-  connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { OnCaretMoved(); });
+  // The base control tells of a caret move with its column, which it counts
+  // from the start of the line: on a long line that is a walk over the line
+  // after every key. A move is told here by the caret's place alone (the
+  // base's other work on this notice is brace matching, which is off).
+  disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
+    const int caret = CaretPosition();
+    if (caret == reportedCaret_) return;
+    reportedCaret_ = caret;
+    OnCaretMoved();
+  });
   connect(this, &QsciScintillaBase::SCN_HOTSPOTCLICK, this, [this](int position, int modifiers) {
     if (modifiers & SCMOD_CTRL) FollowHyperlink(position);
   });
@@ -456,6 +466,19 @@ QByteArray CCustomEditCtrl::TextBytes(int start, int end) const {
   SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
   bytes.truncate(end - start);
   return bytes;
+}
+
+// Counted by the control, a character at a time, unless the stretch is
+// plain ASCII, where characters are bytes: read in place, that is a quick
+// look even over a long line.
+int CCustomEditCtrl::CharactersBetween(int start, int end) const {
+  if (end <= start) return 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(
+      SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(end - start)));
+  unsigned char high = 0;
+  for (int i = 0; bytes && i < end - start; ++i) high |= bytes[i];
+  if (bytes && high < 0x80) return end - start;
+  return static_cast<int>(SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), static_cast<long>(end)));
 }
 
 void CCustomEditCtrl::SetCaretPosition(int position) {

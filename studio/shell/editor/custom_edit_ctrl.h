@@ -118,6 +118,8 @@ class CCustomEditCtrl : public QsciScintilla {
   int LineStartPosition(int line) const;
   int LineOfPosition(int position) const;
   int LineEndPosition(int line) const;
+  // How many characters lie between two places (as the control counts them).
+  int CharactersBetween(int start, int end) const;
   // The text's UTF-8 bytes from `start` up to `end`.
   QByteArray TextBytes(int start, int end) const;
   // The whole text as the control holds it (UTF-8), read in place: valid until the next change.
@@ -218,6 +220,7 @@ class CCustomEditCtrl : public QsciScintilla {
   bool parser_ = true;
   bool highlight_ = false;
   int highlightedLine_ = -1;
+  int reportedCaret_ = -1;  // where the last caret move was told
   bool printPreview_ = false;
   bool printing_ = false;
   bool afterUndo_ = false;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "style_pieces.h"
+
 namespace editor {
 
 SourceLexer::SourceLexer(QObject* parent) : QsciLexerCustom(parent) {}
@@ -41,10 +43,10 @@ QString SourceLexer::HyperlinkAt(int position) const {
   const auto styleAt = [&](int p) {
     return static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p)));
   };
-  if (position < 0 || position >= length || styleAt(position) != kHyperlinkStyle) return {};
+  if (position < 0 || position >= length || StyleClass(styleAt(position)) != kHyperlinkStyle) return {};
   int from = position, to = position;
-  while (from > 0 && styleAt(from - 1) == kHyperlinkStyle) --from;
-  while (to < length && styleAt(to) == kHyperlinkStyle) ++to;
+  while (from > 0 && StyleClass(styleAt(from - 1)) == kHyperlinkStyle) --from;
+  while (to < length && StyleClass(styleAt(to)) == kHyperlinkStyle) ++to;
   QByteArray bytes(to - from + 1, '\0');
   ed->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, to, bytes.data());
   return QString::fromUtf8(bytes.constData(), to - from);
@@ -53,13 +55,48 @@ QString SourceLexer::HyperlinkAt(int position) const {
 const char* SourceLexer::language() const { return "BrisBASIC"; }
 
 QString SourceLexer::description(int style) const {
+  style = StyleClass(style);
   if (style == kPlainStyle) return QStringLiteral("Text");
   if (style == kKeywordStyle) return QStringLiteral("Keyword");
   if (style == kNumberStyle) return QStringLiteral("Number");
-  if (style >= kFirstBlockStyle && style < kFirstBlockStyle + blocks_.size()) {
+  if (IsBlockStyle(style)) {
     return QStringLiteral("Block %1").arg(style - kFirstBlockStyle + 1);
   }
   return {};
+}
+
+bool SourceLexer::IsBlockStyle(int style) const {
+  return style >= kFirstBlockStyle && style < kFirstBlockStyle + blocks_.size();
+}
+
+QColor SourceLexer::color(int style) const { return QsciLexerCustom::color(StyleClass(style)); }
+QColor SourceLexer::paper(int style) const { return QsciLexerCustom::paper(StyleClass(style)); }
+QFont SourceLexer::font(int style) const { return QsciLexerCustom::font(StyleClass(style)); }
+bool SourceLexer::eolFill(int style) const { return QsciLexerCustom::eolFill(StyleClass(style)); }
+
+namespace {
+
+// Sets a style of a class and its twins; -1 (every style) is the base's.
+template <typename Value, typename Set>
+void SetWithTwins(const Value& value, int style, Set set) {
+  set(value, style);
+  if (style < 0 || StyleClass(style) != style) return;
+  for (int n = 1; n <= kTwins; ++n) set(value, TwinOf(style, n));
+}
+
+}  // namespace
+
+void SourceLexer::setColor(const QColor& c, int style) {
+  SetWithTwins(c, style, [this](const QColor& v, int s) { QsciLexerCustom::setColor(v, s); });
+}
+void SourceLexer::setPaper(const QColor& c, int style) {
+  SetWithTwins(c, style, [this](const QColor& v, int s) { QsciLexerCustom::setPaper(v, s); });
+}
+void SourceLexer::setFont(const QFont& f, int style) {
+  SetWithTwins(f, style, [this](const QFont& v, int s) { QsciLexerCustom::setFont(v, s); });
+}
+void SourceLexer::setEolFill(bool fill, int style) {
+  SetWithTwins(fill, style, [this](bool v, int s) { QsciLexerCustom::setEolFill(v, s); });
 }
 
 namespace {
@@ -99,16 +136,49 @@ void SourceLexer::NoteChange(int position, int length, bool inserted) {
   }
 }
 
-// A place on a long line where styling may begin again: just after a blank
-// that is plain text, so no word, block or link runs over it. Looked for at
-// most kMostRestyled bytes before `position`; -1 when there is none.
-int SourceLexer::ResumePoint(int position, int lineStart) const {
+// Whether styling may begin or end between two bytes of a line, given the
+// classes of their styles: after a plain blank, or where plain text follows a
+// colour block, which then ends there. No word, block or link runs over such
+// a place, so what follows it is styled alike whatever precedes it.
+bool SourceLexer::StylesPartBetween(int before, char beforeByte, int after) const {
+  if (before == kPlainStyle) return beforeByte == ' ' || beforeByte == '\t';
+  return after == kPlainStyle && IsBlockStyle(before);
+}
+
+// Whether a byte of a block's style lies in the block's body, where styling
+// may begin or end inside the block: the block starts and ends with one byte
+// (or runs to the line's end) and the byte is neither.
+bool SourceLexer::InBlockBody(int style, char byte) const {
+  if (!IsBlockStyle(style)) return false;
+  const QByteArray& start = starts_[style - kFirstBlockStyle];
+  const QByteArray& end = ends_[style - kFirstBlockStyle];
+  return start.size() == 1 && end.size() <= 1 && byte != start[0] && (end.isEmpty() || byte != end[0]);
+}
+
+// A place on a long line where styling may begin again, looked for at most
+// kMostRestyled bytes before `position`; -1 when there is none. `*open` is
+// the block the place lies in, or -1.
+int SourceLexer::ResumePoint(int position, int lineStart, int* open) const {
   QsciScintilla* ed = editor();
+  const auto classAt = [ed](int p) {
+    return StyleClass(static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p))));
+  };
+  const auto byteAt = [ed](int p) {
+    return static_cast<char>(ed->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(p)));
+  };
+  int after = -1;  // the style at `position` is stale
+  char afterByte = 0;
   for (int p = position; p > lineStart && position - p < kMostRestyled; --p) {
-    const auto c = static_cast<char>(ed->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(p - 1)));
-    if ((c == ' ' || c == '\t') &&
-        ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p - 1)) == kPlainStyle)
+    const char c = byteAt(p - 1);
+    const int before = classAt(p - 1);
+    *open = -1;
+    if (StylesPartBetween(before, c, after)) return p;
+    if (before == after && InBlockBody(before, c) && InBlockBody(after, afterByte)) {
+      *open = before - kFirstBlockStyle;
       return p;
+    }
+    after = before;
+    afterByte = c;
   }
   return -1;
 }
@@ -139,16 +209,19 @@ void SourceLexer::styleText(int start, int end) {
   // The control asks from the start of the line; what precedes its first
   // unstyled place is styled already.
   const int from = std::max(start, send(QsciScintillaBase::SCI_GETENDSTYLED));
-  const int resume = from - firstLineStart > kMostRestyled ? ResumePoint(from, firstLineStart) : -1;
-  StyleRange(resume >= 0 ? resume : firstLineStart, resume >= 0 ? -1 : firstLine, firstLine, lastLine, end,
+  int open = -1;
+  const int resume = from - firstLineStart > kMostRestyled ? ResumePoint(from, firstLineStart, &open) : -1;
+  StyleRange(resume >= 0 ? resume : firstLineStart, resume >= 0 ? -1 : firstLine, open, firstLine, lastLine, end,
              bounded ? changed : -1);
 }
 
 // Styles [start, end); `carryLine` is the line whose state opens the range
-// (-1 when the range begins inside a line). With `keepFrom` the styles are
-// computed only up to kMostRestyled bytes past it and end at the first place
-// past it where old and new styles meet; the rest keeps its styles.
-void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLine, int end, int keepFrom) {
+// (-1 when the range begins inside a line: in block `openBlock`, or in none
+// when that is -1). With `keepFrom` the styles are computed only up to
+// kMostRestyled bytes past it and end at the first place past it where old
+// and new styles meet; the rest keeps its styles.
+void SourceLexer::StyleRange(int start, int carryLine, int openBlock, int firstLine, int lastLine, int end,
+                             int keepFrom) {
   QsciScintilla* ed = editor();
   const auto send = [ed](unsigned int message, unsigned long w = 0, long l = 0) {
     return static_cast<int>(ed->SendScintilla(message, w, l));
@@ -164,7 +237,8 @@ void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLi
   QByteArray styles(size, static_cast<char>(kPlainStyle));
   // Line states are kept only while some block may run over a line end.
   const bool carried = std::any_of(blocks_.begin(), blocks_.end(), [](const ColourBlock& b) { return b.wholeText; });
-  int open = carried && carryLine > 0
+  int open = carryLine < 0 ? openBlock
+             : carried && carryLine > 0
                  ? send(QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(carryLine - 1)) - 1
                  : -1;
   if (open >= blocks_.size()) open = -1;
@@ -178,9 +252,11 @@ void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLi
     int i = lineStart;
     if (open >= 0) {
       const int e = FindIn(bytes, ends_[open], i, next);
-      const int to = e < 0 ? next : e + static_cast<int>(ends_[open].size());
+      // Only a whole-text block runs on over the line's end.
+      const bool onward = e < 0 && blocks_[open].wholeText;
+      const int to = e >= 0 ? e + static_cast<int>(ends_[open].size()) : onward ? next : lineFeed;
       mark(i, to, kFirstBlockStyle + open);
-      if (e >= 0) open = -1;
+      if (!onward) open = -1;
       i = to;
     }
     while (i < lineFeed) {
@@ -256,18 +332,28 @@ void SourceLexer::StyleRange(int start, int carryLine, int firstLine, int lastLi
   }
 
   if (keepFrom >= 0) {
+    // Where old and new styles part alike, the old ones hold from there on.
+    const auto oldClass = [&](int i) {
+      return StyleClass(send(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(start + i)));
+    };
     int meet = -1;
     for (int i = std::max(1, keepFrom - start + 1); i < size && meet < 0; ++i) {
-      if ((bytes[i - 1] == ' ' || bytes[i - 1] == '\t') && styles[i - 1] == kPlainStyle &&
-          send(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(start + i - 1)) == kPlainStyle)
-        meet = i;
+      const int was = styles[i - 1], now = styles[i];
+      const bool parts = StylesPartBetween(was, bytes[i - 1], now) ||
+                         (was == now && InBlockBody(was, bytes[i - 1]) && InBlockBody(now, bytes[i]));
+      if (parts && oldClass(i - 1) == was && (was == kPlainStyle || oldClass(i) == now)) meet = i;
     }
     if (meet < 0) {
-      StyleRange(start, carryLine, firstLine, lastLine, fullEnd, -1);  // the change reaches further
+      StyleRange(start, carryLine, openBlock, firstLine, lastLine, fullEnd, -1);  // the change reaches further
       return;
     }
     size = meet;
   }
+  // Long plain text, strings and comments are styled in pieces. Where styling
+  // begins or ends in long plain text the pieces on either side were chosen
+  // apart, which changes only which of a class's styles a piece has.
+  StyleInPieces(QByteArrayView(bytes).first(size), styles,
+                [this](int style) { return style == kPlainStyle || IsBlockStyle(style); });
   lastStyled_ = size;
   startStyling(start);
   int runStart = 0;

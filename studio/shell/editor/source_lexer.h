@@ -37,7 +37,18 @@ class SourceLexer : public QsciLexerCustom {
   const QList<ColourBlock>& ColourBlocks() const { return blocks_; }
 
   const char* language() const override;
+  // A twin style (see style_pieces.h) has its class's name, font and colours:
+  // setting a class's sets its twins' too.
   QString description(int style) const override;
+  QColor color(int style) const override;
+  QColor paper(int style) const override;
+  QFont font(int style) const override;
+  bool eolFill(int style) const override;
+  void setColor(const QColor& c, int style = -1) override;
+  void setPaper(const QColor& c, int style = -1) override;
+  void setFont(const QFont& f, int style = -1) override;
+  void setEolFill(bool fill, int style = -1) override;
+  int styleBitsNeeded() const override { return 7; }
   void styleText(int start, int end) override;
   // Told of each insertion and deletion before it happens, so that styling
   // again knows where the changed text ends.
@@ -48,8 +59,11 @@ class SourceLexer : public QsciLexerCustom {
   int LastStyledBytes() const { return lastStyled_; }
 
  private:
-  int ResumePoint(int position, int lineStart) const;
-  void StyleRange(int start, int carryLine, int firstLine, int lastLine, int end, int keepFrom);
+  bool IsBlockStyle(int style) const;  // the style of a colour block
+  bool StylesPartBetween(int before, char beforeByte, int after) const;
+  bool InBlockBody(int style, char byte) const;
+  int ResumePoint(int position, int lineStart, int* open) const;
+  void StyleRange(int start, int carryLine, int openBlock, int firstLine, int lastLine, int end, int keepFrom);
 
   int changedEnd_ = -1;
   int lastStyled_ = 0;  // where the text changed since the last styling ends; -1 when unchanged

@@ -14,6 +14,7 @@
 #include "small_filesystem.h"
 #include "source_file_format.h"
 #include "source_lexer.h"
+#include "style_pieces.h"
 #include "view_fixture.h"
 
 namespace editor {
@@ -239,22 +240,43 @@ TEST(EditControlColours, StringsAndCommentsOnPaperAreDarkGreenOnWhite) {
 // then has the styles a whole new styling gives it: also where the edit opens
 // a string or a comment that runs to the line's end.
 TEST(EditControlColours, AnEditOnALongLineRestylesAStretchWithTheWholeLinesResult) {
-  QString line;
-  for (int k = 0; line.size() < 200000; ++k)
-    line += QStringLiteral("count = count + &H1F * Abs(x%1) - 1.5 : Debug \"s\", count : ").arg(k);
-  const QString text = QStringLiteral("Dim count As Integer\n") + line + QStringLiteral("\nEnd Sub\n");
-  const int middle = 21 + static_cast<int>(line.size() / 2);
+  const auto longLine = [](const char* statement) {
+    QString line;
+    for (int k = 0; line.size() < 200000; ++k) line += QString::fromLatin1(statement).arg(k);
+    return line;
+  };
+  const QString statements = longLine("count = count + &H1F * Abs(x%1) - 1.5 : Debug \"s\", count : ");
+  // Every blank of this line stands in a string.
+  const QString strings = longLine("s=\"count = %1 + x\"+t:");
+  // A string and a comment that run to the line's end.
+  const QString openString = QStringLiteral("x = \"") + longLine("words %1 ");
+  const QString comment = QStringLiteral("x = 1 ' ") + longLine("words %1 ");
+  // Strings one after the other: a quote in the middle turns every other one to plain text.
+  const QString adjacent = QStringLiteral("x = ") + longLine("\"aa%1\"");
   const struct Case {
     const char* what;
+    const QString& line;
     QByteArray typed;
+    int after;  // bytes past the middle of the line
     bool wholeRest;  // the edit changes the styles up to the line's end
-  } cases[] = {{"a letter", "y", false}, {"a keyword", " Abs ", false}, {"a quote", "\"", true}, {"an apostrophe", "'", true}};
+  } cases[] = {{"a letter", statements, "y", 0, false},
+               {"a keyword", statements, " Abs ", 3, false},
+               {"a quote", statements, "\"", 3, true},
+               {"an apostrophe", statements, "'", 3, true},
+               {"a letter in a string", strings, "y", 0, false},
+               {"a blank in a string", strings, " ", 0, false},
+               {"a letter in a long string", openString, "y", 0, false},
+               {"a letter in a long comment", comment, "y", 0, false},
+               {"a quote in a long string", openString, "\"", 0, true},
+               {"a quote among adjacent strings", adjacent, "\"", 0, true},
+               {"a quote among adjacent strings, further on", adjacent, "\"", 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const QString text = QStringLiteral("Dim count As Integer\n") + c.line + QStringLiteral("\nEnd Sub\n");
     LoneView edited(text);
     edited.control->SetBrisBasic(true);
     edited.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
-    const int at = middle + (c.typed == "y" ? 0 : 3);
+    const int at = 21 + static_cast<int>(c.line.size() / 2) + c.after;
     edited.control->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at), c.typed.constData());
     // As a repaint asks: from where the change left the styles to the end.
     edited.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(at), -1L);
@@ -267,11 +289,14 @@ TEST(EditControlColours, AnEditOnALongLineRestylesAStretchWithTheWholeLinesResul
     fresh.control->SetBrisBasic(true);
     fresh.control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     const int length = static_cast<int>(fresh.control->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    // What the styles stand for: a long stretch is styled in pieces, which
+    // may take other styles of their class where styling began or ended.
+    const auto classAt = [](CCustomEditCtrl& control, int p) {
+      return StyleClass(static_cast<int>(control.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p))));
+    };
     int differing = -1;
     for (int p = 0; p < length && differing < 0; ++p)
-      if (edited.control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p)) !=
-          fresh.control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p)))
-        differing = p;
+      if (classAt(*edited.control, p) != classAt(*fresh.control, p)) differing = p;
     EXPECT_EQ(differing, -1);
   }
 }

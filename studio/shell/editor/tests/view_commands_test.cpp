@@ -267,6 +267,48 @@ TEST(ViewStatus, CaretPositionText) {
   LoneView v("abc\ndefg\n");
   v.control->setCursorPosition(1, 2);
   EXPECT_EQ(v.view->CaretPositionText(), "Ln 2, Col 3");
+  // The column counts characters, whatever their bytes.
+  const struct Case {
+    QByteArray text;
+    int caret;  // a byte place
+    const char* want;
+  } cases[] = {
+      {"abc\ndefg\n", 0, "Ln 1, Col 1"},
+      {"abc\ndefg\n", 4, "Ln 2, Col 1"},
+      {"x\t= 1\n", 3, "Ln 1, Col 4"},
+      {"\xc3\xa9t\xc3\xa9 = 1\n", 5, "Ln 1, Col 4"},
+      {"a\n\xe4\xb8\xad\xe6\x96\x87x\n", 9, "Ln 2, Col 4"},
+      {"\xf0\x9f\x98\x80 x\n", 5, "Ln 1, Col 3"},
+      {"ab\xff\xfe cd\n", 5, "Ln 1, Col 6"},
+  };
+  for (const Case& c : cases) {
+    v.control->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, c.text.constData());
+    v.control->SetCaretPosition(c.caret);
+    EXPECT_EQ(v.view->CaretPositionText(), c.want) << c.text.toStdString();
+  }
+}
+
+TEST(ViewStatus, EachCaretMoveIsToldOnce) {
+  LoneView v("abc\ndefg\n");
+  QStringList told;
+  QObject::connect(v.view.get(), &CbrbView::caretPositionChanged, [&](const QString& text) { told << text; });
+  const auto settle = [&] {
+    v.control->viewport()->repaint();
+    QApplication::processEvents();
+  };
+  settle();
+  told.clear();
+  v.control->SetCaretPosition(6);
+  settle();
+  EXPECT_EQ(told, QStringList{"Ln 2, Col 3"});
+  settle();
+  EXPECT_EQ(told.size(), 1);  // no move, nothing told
+  QTest::keyClicks(v.control, "xy");
+  settle();
+  EXPECT_EQ(told.last(), "Ln 2, Col 5");
+  v.control->SetCaretPosition(0);
+  settle();
+  EXPECT_EQ(told.last(), "Ln 1, Col 1");
 }
 
 TEST(ViewPrinting, PrintsToPdfAndPreviewSetsItsFlagsOnlyWhileItRuns) {
