@@ -95,9 +95,9 @@ struct Board {
     if (mailbox) mailbox->Post(report);
   }
   // The world's clock in milliseconds (32 bits, low byte first); without
-  // one, the chip's own time.
-  uint32_t NowMs() const {
-    if (clockAt < 0) return static_cast<uint32_t>(avr->cycle / (kFrequency / 1000));
+  // one, the chip's own time, to the cycle.
+  double NowMs() const {
+    if (clockAt < 0) return static_cast<double>(avr->cycle) * 1000 / kFrequency;
     uint32_t ms = 0;
     for (int i = 3; i >= 0; --i) ms = ms << 8 | avr->data[clockAt + i];
     return ms;
@@ -183,10 +183,10 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
     } else if (kind == "modules") {
       std::istringstream address(line.substr(kind.size()));
       unsigned at = 0;
-      if (address >> std::hex >> at && at >= 0x20 && at < 0x100) {
+      if (Registers(address, at)) {
         Board* b = &board;
         board.modules = std::make_unique<ModuleBus>(
-            avr, static_cast<uint16_t>(at), [b] { return b->NowMs(); },
+            avr, static_cast<uint16_t>(at), [b] { return static_cast<uint32_t>(b->NowMs()); },
             [b](const std::vector<uint8_t>& report) { b->Post(report); }, Log);
         continue;
       }
@@ -201,7 +201,7 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
     } else if (kind == "mailbox") {
       std::istringstream addresses(line.substr(kind.size()));
       unsigned count = 0, data = 0;
-      if (addresses >> std::hex >> count >> data && count >= 0x20 && count < 0x100 && data >= 0x20 && data < 0x100) {
+      if (Registers(addresses, count, data)) {
         board.mailbox = std::make_unique<Mailbox>(avr, static_cast<uint16_t>(count), static_cast<uint16_t>(data));
         Board* b = &board;
         board.mailbox->OnEnd([b] {
@@ -212,7 +212,7 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
     } else if (kind == "terminal") {
       std::istringstream addresses(line.substr(kind.size(), colon == std::string::npos ? std::string::npos : colon - kind.size()));
       unsigned byte = 0, state = 0;
-      if (addresses >> std::hex >> byte >> state && byte >= 0x20 && byte < 0x100 && state >= 0x20 && state < 0x100) {
+      if (Registers(addresses, byte, state)) {
         Board* b = &board;
         board.terminal = std::make_unique<Terminal>(avr, static_cast<uint16_t>(byte), static_cast<uint16_t>(state),
                                                     Bytes(rest), [b](uint8_t v) {
@@ -227,8 +227,7 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       if (Registers(address, low) && low + 1 < 0x100 && !board.buzzer) {
         Board* b = &board;
         board.buzzer = std::make_unique<Buzzer>(
-            avr, static_cast<uint16_t>(low),
-            [b] { return b->clockAt < 0 ? static_cast<double>(b->avr->cycle) * 1000 / kFrequency : b->NowMs(); },
+            avr, static_cast<uint16_t>(low), [b] { return b->NowMs(); },
             [b](uint16_t frequency, uint32_t ms) {
               Log("beep: " + std::to_string(frequency) + " " + std::to_string(ms));
               std::vector<uint8_t> report = {'T', static_cast<uint8_t>(frequency), static_cast<uint8_t>(frequency >> 8)};
