@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "micfig.h"
 #include "optionfile.h"
 #include "printreport.h"
@@ -282,6 +284,45 @@ TEST_F(OptionDialogTest, AStoredValueOutsideItsRangeIsKeptUntilTheUserChangesIt)
       EXPECT_EQ(back.clockDivisor, fit->divisor);
     } else {
       EXPECT_EQ(Saved(), stored);
+    }
+  }
+}
+
+// MicFig ends with the dialog's own codes, or the configuration's error code
+// when there is no dialog: an OK whose write fails ends as OK, after its box
+// told the user, and the file stays as it was.
+TEST_F(OptionDialogTest, MicFigEndsWithTheDialogsCodes) {
+  scratch_.Write("BAD.cfg", "not a configuration");
+  const struct {
+    const char* body;
+    const char* file;
+    int button;  // 0: no dialog comes
+    int result;
+    bool written;
+    const char* said;
+  } cases[] = {
+      {"TD01", "ok.OPT", 1, 1, true, nullptr},
+      {"TD01", "cancel.OPT", 2, 2, false, nullptr},
+      {"TD01", "gone/ok.OPT", 1, 1, false, "Write .OPT error!"},
+      {"NONE", "none.OPT", 0, options::kErrOpenCfg, false, nullptr},
+      {"BAD", "bad.OPT", 0, options::kErrDecodeCfg, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Messages messages;
+    bool shown = false;
+    const std::string path = scratch_.Path(c.file);
+    const int result = RunMicFig(scratch_.Folder(), c.body, path, 0, [&](OptionDialog& d) {
+      shown = true;
+      d.show();
+      Press(d, c.button);
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(shown, c.button != 0);
+    EXPECT_EQ(std::filesystem::exists(path), c.written);
+    if (c.said) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].rfind(c.said, 0), 0u) << messages.shown[0];
     }
   }
 }
