@@ -105,6 +105,16 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     ASSERT_TRUE(session_.Activate(window));
     ASSERT_TRUE(session_.Click(window, x, y));
   }
+  // Types a path into the file dialog `title` that comes up, confirms it and
+  // waits until the dialog has gone.
+  void AnswerFileDialog(const char* title, const std::string& path) {
+    const std::optional<WindowId> dialog = session_.WaitForWindow(title, kWindowLimit);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(session_.Activate(*dialog));
+    ASSERT_TRUE(session_.Type(path));
+    ASSERT_TRUE(session_.Key("Return"));
+    ASSERT_TRUE(session_.WaitForNoWindow(title, kWindowLimit));
+  }
   // Types a path into the save dialog that comes up and confirms it.
   void SaveAs(const std::string& path) {
     const std::optional<WindowId> dialog = session_.WaitForWindow(kSaveDialog, kWindowLimit);
@@ -269,12 +279,7 @@ TEST_F(EditorDesktopTest, FilesSentToTheModulesRunUnderABoxAboveTheDialog) {
   const std::optional<WindowId> match = session_.WaitForWindow(kFrameMatch, kWindowLimit);
   ASSERT_TRUE(match);
   ClickIn(*match, kBrowseX, kBrowseY);
-  const std::optional<WindowId> folder = session_.WaitForWindow(kFolderDialog, kWindowLimit);
-  ASSERT_TRUE(folder);
-  ASSERT_TRUE(session_.Activate(*folder));
-  ASSERT_TRUE(session_.Type(frames));
-  ASSERT_TRUE(session_.Key("Return"));
-  ASSERT_TRUE(session_.WaitForNoWindow(kFolderDialog, kWindowLimit));
+  AnswerFileDialog(kFolderDialog, frames);
   ClickIn(*match, kFirstFileX, kFirstFileY);
   ASSERT_TRUE(session_.Key("ctrl+a"));
   ClickIn(*match, kFirstSlotX, kFirstSlotY);
@@ -336,12 +341,7 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
   session_.Screenshot(Name() + "_page");
   const auto load = [&](const std::string& path) {
     ClickIn(*sheet_, kLoadX, kLoadY);
-    const std::optional<WindowId> open = session_.WaitForWindow(kOpenDialog, kWindowLimit);
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(session_.Activate(*open));
-    ASSERT_TRUE(session_.Type(path));
-    ASSERT_TRUE(session_.Key("Return"));
-    ASSERT_TRUE(session_.WaitForNoWindow(kOpenDialog, kWindowLimit));
+    AnswerFileDialog(kOpenDialog, path);
   };
   load(good);
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "the good list was refused";
