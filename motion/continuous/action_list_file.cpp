@@ -58,7 +58,7 @@ std::optional<ModuleSwitch> ParseModuleSwitch(QString value) {
   QString head = SplitAtSeparator(value, QStringLiteral(","));
   const QString tag = SplitAtSeparator(head, QStringLiteral(":"));
   if (tag.compare(QStringLiteral("en"), Qt::CaseInsensitive) != 0) return std::nullopt;
-  return ModuleSwitch{ScanInteger(head) != 0, ScanInteger(value)};
+  return ModuleSwitch{ScanInteger(head) != 0, std::clamp(ScanInteger(value), 0, kLargestModuleId)};
 }
 
 FramesEntry ParseFramesEntry(QString value) {
@@ -97,6 +97,15 @@ ActionListContents ReadActionList(const QString& path) {
     c.entries.push_back(ParseFramesEntry(Taken(item->second)));
   }
   return c;
+}
+
+ActionListRefusal RefusalOf(const ActionListContents& contents) {
+  if (contents.tooLarge) return ActionListRefusal::kTooLarge;
+  if (!contents.signatureOk || !contents.module0 || !contents.module1) return ActionListRefusal::kInvalidFormat;
+  const ModuleSwitch& m0 = *contents.module0;
+  const ModuleSwitch& m1 = *contents.module1;
+  if (m0.run && m1.run && m0.id == m1.id) return ActionListRefusal::kSameModuleId;
+  return ActionListRefusal::kNone;
 }
 
 bool WriteActionList(const QString& path, const ActionListHeader& header, const std::vector<QString>& entries) {

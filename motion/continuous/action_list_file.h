@@ -10,6 +10,8 @@ namespace motion {
 inline constexpr char kActionListSignature[] = "FRAMES";
 // An item's delay in ms; the program pauses for it as a Word.
 inline constexpr int kLongestDelay = 65535;
+// The ids the page's id choices offer.
+inline constexpr int kLargestModuleId = 31;
 
 // "en: %d , %2d": a module's run switch and id.
 QString FormatModuleSwitch(bool run, int id);
@@ -22,7 +24,8 @@ int ScanFrameNumber(const QString& text);
 int ScanDelay(const QString& text);
 int ScanInteger(const QString& text);
 
-// One [ID] M1/M2 value taken apart; nullopt when its tag is not "en".
+// One [ID] M1/M2 value taken apart, its id brought into 0..kLargestModuleId;
+// nullopt when its tag is not "en".
 struct ModuleSwitch {
   bool run = false;
   int id = 0;
@@ -51,6 +54,12 @@ struct ActionListContents {
 // A file that is no regular file, or far larger than any list, reads as one
 // without the signature.
 ActionListContents ReadActionList(const QString& path);
+
+// Why a list read from a file cannot be loaded. A refused file gives the page
+// nothing: neither its items, nor its switches, nor its name and paths. Two
+// modules may share an id only while one of them does not run.
+enum class ActionListRefusal { kNone, kTooLarge, kInvalidFormat, kSameModuleId };
+ActionListRefusal RefusalOf(const ActionListContents& contents);
 
 // The whole file in one write: [ID] (Signature, M1, M2, REPEAT) then the
 // [FRAMES] entries keyed by their place. The old file is replaced whole, so

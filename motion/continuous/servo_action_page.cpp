@@ -37,7 +37,6 @@ constexpr unsigned kInvalidFileFormat = 119;
 constexpr unsigned kVersionText = 134;
 constexpr unsigned kFrameIdTooLarge = 137;
 constexpr unsigned kSameModuleIdOnPage = 36881;
-constexpr int kLargestModuleId = 31;
 constexpr unsigned kRangeOutOfList = 36882;
 constexpr unsigned kFailedToCreate = 36876;
 constexpr unsigned kFailedToOpen = 36877;
@@ -488,23 +487,22 @@ void CServoAction::LoadActionList() {
     wait.reset();
     StringBox(id, box::BoxButtons::Ok, box::BoxIcon::Warning);
   };
-  if (contents.tooLarge) return refuse(ids::kFileTooLarge);
-  if (!contents.signatureOk) return refuse(kInvalidFileFormat);
+  // The whole file is judged before the page takes anything of it.
+  switch (RefusalOf(contents)) {
+    case ActionListRefusal::kNone: break;
+    case ActionListRefusal::kTooLarge: return refuse(ids::kFileTooLarge);
+    case ActionListRefusal::kInvalidFormat: return refuse(kInvalidFileFormat);
+    case ActionListRefusal::kSameModuleId: return refuse(kSameModuleIdOnPage);
+  }
   name_ = QFileInfo(path).fileName();
   actionListPath_ = QFileInfo(path).absoluteFilePath();
   programPath_ = ReplaceExtension(actionListPath_, QStringLiteral("brb"));
   name_label_->setText(name_);
-  // Both module lines are checked before the list is touched, so a bad file leaves it whole.
-  if (!contents.module0 || !contents.module1) return refuse(kInvalidFileFormat);
-  // The ids come in as the id choices take them: within the choices, and never the same.
-  const int id0 = std::clamp(contents.module0->id, 0, kLargestModuleId);
-  const int id1 = std::clamp(contents.module1->id, 0, kLargestModuleId);
-  if (id0 == id1) return refuse(kSameModuleIdOnPage);
   grid_->DeleteAllItems();
   fields_.run0 = contents.module0->run;
-  fields_.id0 = id0;
+  fields_.id0 = contents.module0->id;
   fields_.run1 = contents.module1->run;
-  fields_.id1 = id1;
+  fields_.id1 = contents.module1->id;
   if (fields_.run1) id_[1]->setEnabled(true);
   fields_.repeat = contents.repeat;
   ShowFields();

@@ -218,43 +218,6 @@ TEST_F(ContinuousPageTest, SaveWritesBothFilesAndLoadReadsThemBack) {
   EXPECT_TRUE(folder_.ReadFile("hop.brb").startsWith("Peripheral"));
 }
 
-TEST_F(ContinuousPageTest, BadListsAreRefusedBeforeTheListChanges) {
-  page_.InsertActionItem(1, 3, 3, 30, true, true, false);
-  const QByteArray frames = "[FRAMES]\r\n0=Frame1 : 1 , Frame1 : 1 , 10\r\n";
-  struct Case {
-    const char* name;
-    QByteArray body;
-    const char* said;
-  };
-  const Case cases[] = {
-      {"nosig.frs", "[ID]\r\nSignature=FRAMEZ\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
-      {"badm1.frs", "[ID]\r\nSignature=FRAMES\r\nM1=on: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
-      {"nom2.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\n" + frames, "Invalid File Format"},
-      // Ids the page's own choices refuse, as they come into them.
-      {"sameids.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 4\r\nM2=en: 0 , 4\r\n" + frames,
-       "Module id cannot be the same"},
-      {"sameclamped.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 31\r\nM2=en: 1 , 99\r\n" + frames,
-       "Module id cannot be the same"},
-      // A good list with far more behind it than any list holds.
-      {"huge.frs",
-       "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames + QByteArray(17 << 20, '\n'),
-       "The file is too large."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    folder_.prompts.prompts->shown.clear();
-    WriteList(QString::fromLatin1(c.name), c.body);
-    Load(QString::fromLatin1(c.name));
-    EXPECT_EQ(Shown(), QStringList{QString::fromLatin1(c.said)});
-    ASSERT_EQ(grid_->GetItemCount(), 2);
-    EXPECT_EQ(grid_->GetItemText(1, 1), QStringLiteral("Frame3"));
-  }
-  // Past the signature the name and paths are taken from the file.
-  EXPECT_EQ(page_.ContinuousFrameName(), QStringLiteral("sameclamped.frs"));
-  EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("0"));
-  EXPECT_EQ(Find<QComboBox>(CServoAction::kId1)->currentText(), QStringLiteral("1"));
-}
-
 TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
   WriteList(QStringLiteral("big.frs"),
             "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 2\r\nM2=en: 0 , 3\r\nREPEAT=1\r\n[FRAMES]\r\n"
@@ -361,6 +324,79 @@ class RecordingIde {
 
 std::string PathOf(const plat::msg::Message& m) {
   return m.data.empty() ? std::string() : std::string(m.data.begin(), m.data.end() - 1);
+}
+
+// A list is judged whole before the page takes any of it: a refused file leaves
+// the list, the switches, the name and both paths as the last good load left
+// them, so a Play afterwards writes the files it came from and no other.
+TEST_F(ContinuousPageTest, ARefusedListChangesNothingAndPlayKeepsToTheLastGoodOne) {
+  RecordingIde ide;
+  const QByteArray frames = "[FRAMES]\r\n0=Frame1 : 1 , Frame1 : 1 , 10\r\n";
+  WriteList(QStringLiteral("good.frs"),
+            "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 2\r\nM2=en: 1 , 3\r\n[FRAMES]\r\n"
+            "0=Frame3 : 1 , Frame4 : 1 , 30\r\n1=Frame5 : 1 , Frame6 : 0 , 40\r\n");
+  Load(QStringLiteral("good.frs"));
+  ASSERT_EQ(grid_->GetItemCount(), 2);
+  struct Case {
+    const char* name;
+    QByteArray body;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"nosig.frs", "[ID]\r\nSignature=FRAMEZ\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
+      {"badm1.frs", "[ID]\r\nSignature=FRAMES\r\nM1=on: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
+      {"nom1.frs", "[ID]\r\nSignature=FRAMES\r\nM2=en: 1 , 1\r\n" + frames, "Invalid File Format"},
+      {"nom2.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\n" + frames, "Invalid File Format"},
+      // Two running modules under one id, also once the id comes into the choices' range.
+      {"sameids.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 4\r\nM2=en: 1 , 4\r\n" + frames,
+       "Module id cannot be the same"},
+      {"sameclamped.frs", "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 31\r\nM2=en: 1 , 99\r\n" + frames,
+       "Module id cannot be the same"},
+      // A good list with far more behind it than any list holds.
+      {"huge.frs",
+       "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n" + frames + QByteArray(17 << 20, '\n'),
+       "The file is too large."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.prompts.prompts->shown.clear();
+    WriteList(QString::fromLatin1(c.name), c.body);
+    Load(QString::fromLatin1(c.name));
+    EXPECT_EQ(Shown(), QStringList{QString::fromLatin1(c.said)});
+    EXPECT_EQ(Find<QLabel>(CServoAction::kName)->text(), QStringLiteral("good.frs"));
+    EXPECT_EQ(page_.ActionListPath(), folder_.Path("good.frs"));
+    EXPECT_EQ(page_.ProgramPath(), folder_.Path("good.brb"));
+    ASSERT_EQ(grid_->GetItemCount(), 2);
+    EXPECT_EQ(Row(1), (QStringList{"1", "Frame5", "Frame6", "40ms", "1", "0"}));
+    EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(Find<QComboBox>(CServoAction::kId1)->currentText(), QStringLiteral("3"));
+  }
+  const QByteArray refused = folder_.ReadFile("sameids.frs");
+  Click(CServoAction::kPlayAll);
+  ASSERT_EQ(ide.received.size(), 1u);
+  EXPECT_EQ(PathOf(ide.received[0]), folder_.Path("good.brb").toStdString());
+  EXPECT_TRUE(folder_.ReadFile("good.frs").contains("1=  Frame5 : 1 ,   Frame6 : 0 , 40\r\n"));
+  EXPECT_EQ(folder_.ReadFile("sameids.frs"), refused);
+  EXPECT_FALSE(QFileInfo::exists(folder_.Path("sameids.brb")));
+}
+
+// A module that does not run may keep the other's id: such a list loads as
+// written, that module staying off.
+TEST_F(ContinuousPageTest, AModuleThatDoesNotRunMayShareTheOthersId) {
+  for (const char* ids : {"M1=en: 1 , 4\r\nM2=en: 0 , 4\r\n", "M1=en: 0 , 7\r\nM2=en: 1 , 7\r\n"}) {
+    SCOPED_TRACE(ids);
+    WriteList(QStringLiteral("shared.frs"), QByteArray("[ID]\r\nSignature=FRAMES\r\n") + ids +
+                                                "[FRAMES]\r\n0=Frame1 : 1 , Frame2 : 0 , 10\r\n");
+    Load(QStringLiteral("shared.frs"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    EXPECT_EQ(page_.ContinuousFrameName(), QStringLiteral("shared.frs"));
+    ASSERT_EQ(grid_->GetItemCount(), 1);
+    const GenerationInput in = page_.CurrentGenerationInput();
+    EXPECT_EQ(in.id0, in.id1);
+    EXPECT_NE(in.run0, in.run1);
+    EXPECT_EQ(Find<QCheckBox>(CServoAction::kRun0)->isChecked(), in.run0);
+    EXPECT_EQ(Find<QCheckBox>(CServoAction::kRun1)->isChecked(), in.run1);
+  }
 }
 
 TEST_F(ContinuousPageTest, PlayHandsTheProgramToTheIdeOnce) {

@@ -56,6 +56,7 @@ constexpr int kClearAllX = 120, kClearAllY = 370;      // the offsets dialog's C
 constexpr int kLoadFromFileX = 567, kLoadFromFileY = 370;
 constexpr int kSaveToModuleX = 399, kSaveToModuleY = 329;  // module 0's Save to Module
 constexpr int kPlayX = 1064, kPlayY = 289;           // Play beside Save
+constexpr int kLoadX = 883, kLoadY = 318;            // Load beside Save
 constexpr int kStopX = 1064, kStopY = 321;           // Stop under it
 constexpr int kRangePlayX = 1125, kRangePlayY = 389; // Play beside From and To
 constexpr int kInsertX = 585, kInsertY = 596;          // Insert under the grid
@@ -103,6 +104,16 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
   void ClickIn(WindowId window, int x, int y) {
     ASSERT_TRUE(session_.Activate(window));
     ASSERT_TRUE(session_.Click(window, x, y));
+  }
+  // Types a path into the file dialog `title` that comes up, confirms it and
+  // waits until the dialog has gone.
+  void AnswerFileDialog(const char* title, const std::string& path) {
+    const std::optional<WindowId> dialog = session_.WaitForWindow(title, kWindowLimit);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(session_.Activate(*dialog));
+    ASSERT_TRUE(session_.Type(path));
+    ASSERT_TRUE(session_.Key("Return"));
+    ASSERT_TRUE(session_.WaitForNoWindow(title, kWindowLimit));
   }
   // Types a path into the save dialog that comes up and confirms it.
   void SaveAs(const std::string& path) {
@@ -268,12 +279,7 @@ TEST_F(EditorDesktopTest, FilesSentToTheModulesRunUnderABoxAboveTheDialog) {
   const std::optional<WindowId> match = session_.WaitForWindow(kFrameMatch, kWindowLimit);
   ASSERT_TRUE(match);
   ClickIn(*match, kBrowseX, kBrowseY);
-  const std::optional<WindowId> folder = session_.WaitForWindow(kFolderDialog, kWindowLimit);
-  ASSERT_TRUE(folder);
-  ASSERT_TRUE(session_.Activate(*folder));
-  ASSERT_TRUE(session_.Type(frames));
-  ASSERT_TRUE(session_.Key("Return"));
-  ASSERT_TRUE(session_.WaitForNoWindow(kFolderDialog, kWindowLimit));
+  AnswerFileDialog(kFolderDialog, frames);
   ClickIn(*match, kFirstFileX, kFirstFileY);
   ASSERT_TRUE(session_.Key("ctrl+a"));
   ClickIn(*match, kFirstSlotX, kFirstSlotY);
@@ -316,6 +322,59 @@ TEST_F(EditorDesktopTest, InsertMarksTheNewItem) {
   EXPECT_EQ(delayCell(1), kDelayCellColor);
 }
 
+
+// A good list loaded, then one the page refuses, told in the pack's language:
+// the name stays the good list's, and Play writes that list and its program,
+// never the refused file or a program beside it. A list whose module 1 is off
+// under module 0's id loads, and Play keeps that module off.
+TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
+  const std::string good = session_.Home() + "good.frs";
+  const std::string refused = session_.Home() + "twice.frs";
+  std::ofstream(good) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 1\r\n"
+                         "[FRAMES]\r\n0=Frame3 : 1 , Frame4 : 1 , 30\r\n1=Frame5 : 1 , Frame6 : 1 , 40\r\n";
+  const std::string twice = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 0\r\n"
+                            "[FRAMES]\r\n0=Frame9 : 1 , Frame9 : 1 , 90\r\n";
+  std::ofstream(refused) << twice;
+  StartEditor();
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  session_.Screenshot(Name() + "_page");
+  const auto load = [&](const std::string& path) {
+    ClickIn(*sheet_, kLoadX, kLoadY);
+    AnswerFileDialog(kOpenDialog, path);
+  };
+  load(good);
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "the good list was refused";
+  load(refused);
+  ASSERT_TRUE(session_.WaitForWindow(kConfirmBox, kWindowLimit)) << "no message";
+  session_.Screenshot(Name() + "_refused");
+  Answer(kConfirmBox, "Return");
+  ASSERT_TRUE(session_.WaitForNoWindow(kConfirmBox, kWindowLimit));
+  session_.Screenshot(Name() + "_after");
+
+  ClickIn(*sheet_, kPlayX, kPlayY);
+  EXPECT_TRUE(session_.FindWindows(kSaveDialog).empty());
+  // Play writes the page's list in its own layout, the first cells padded.
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(good).find("1=  Frame5 : 1 ,") != std::string::npos; }, kWindowLimit))
+      << ReadFile(good);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(session_.Home() + "good.brb"); }, kWindowLimit));
+  EXPECT_EQ(ReadFile(refused), twice);
+  EXPECT_FALSE(fs::exists(session_.Home() + "twice.brb"));
+  session_.Screenshot(Name() + "_played");
+
+  const std::string shared = session_.Home() + "shared.frs";
+  std::ofstream(shared) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 0\r\n"
+                           "[FRAMES]\r\n0=Frame7 : 1 , Frame8 : 1 , 70\r\n";
+  ASSERT_TRUE(session_.Activate(*sheet_));
+  load(shared);
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a list with module 1 off was refused";
+  ClickIn(*sheet_, kPlayX, kPlayY);
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(shared).find("0=  Frame7 : 1 ,") != std::string::npos; },
+                        kWindowLimit)) << ReadFile(shared);
+  EXPECT_NE(ReadFile(shared).find("M2=en: 0 ,  0\r\n"), std::string::npos) << ReadFile(shared);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(session_.Home() + "shared.brb"); }, kWindowLimit));
+  session_.Screenshot(Name() + "_shared");
+}
 
 // Each command of the offsets dialog that shows the "Please Wait" box shows it
 // above the dialog, where the user sees it, and closes it when done. The

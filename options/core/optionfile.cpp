@@ -15,49 +15,28 @@
 namespace options {
 namespace {
 
-// The image being composed: every byte is subtracted from the running
-// checksum, and closing a record appends it.
+// The image being composed, one record at a time: each body is framed by the
+// toolchain's record framing when it closes.
 class Composer {
  public:
   void Open(std::uint8_t type) {
-    start_ = bytes_.size();
-    Byte(type);
-    Byte(0);
-    Byte(0);
+    type_ = type;
+    body_ = {};
   }
-  void Byte(std::uint8_t b) {
-    bytes_.push_back(b);
-    sum_ = static_cast<std::uint8_t>(sum_ - b);
-  }
-  void U16(std::uint16_t v) {
-    Byte(static_cast<std::uint8_t>(v));
-    Byte(static_cast<std::uint8_t>(v >> 8));
-  }
-  void U32(std::uint32_t v) {
-    U16(static_cast<std::uint16_t>(v));
-    U16(static_cast<std::uint16_t>(v >> 16));
-  }
-  void Counted(std::string_view text) {
-    Byte(static_cast<std::uint8_t>(text.size()));
-    for (char c : text) Byte(static_cast<std::uint8_t>(c));
-  }
+  void Byte(std::uint8_t b) { body_.Byte(b); }
+  void U16(std::uint16_t v) { body_.Word(v); }
+  void U32(std::uint32_t v) { body_.Dword(v); }
+  void Counted(std::string_view text) { body_.Name(text); }
   void Close() {
-    // The length (body + checksum) goes in afterwards; it takes part in the sum.
-    const std::size_t length = bytes_.size() - start_ - 3 + 1;
-    if (length > 0xFFFF) tooLong_ = true;
-    bytes_[start_ + 1] = static_cast<std::uint8_t>(length);
-    bytes_[start_ + 2] = static_cast<std::uint8_t>(length >> 8);
-    sum_ = static_cast<std::uint8_t>(sum_ - bytes_[start_ + 1] - bytes_[start_ + 2]);
-    bytes_.push_back(sum_);
-    sum_ = 0;
+    if (!toolshared::AppendToolRecord(bytes_, type_, body_)) tooLong_ = true;
   }
-  // Empty when a record outgrew its 16-bit length field.
+  // Empty when a record could not be framed whole.
   std::vector<std::uint8_t> Take() { return tooLong_ ? std::vector<std::uint8_t>{} : std::move(bytes_); }
 
  private:
   std::vector<std::uint8_t> bytes_;
-  std::size_t start_ = 0;
-  std::uint8_t sum_ = 0;
+  std::uint8_t type_ = 0;
+  toolshared::RecordBody body_;
   bool tooLong_ = false;
 };
 
@@ -201,7 +180,7 @@ std::vector<std::uint8_t> ComposeOptionFile(OptionModel& model) {
 int WriteOptionFile(OptionModel& model, const std::string& path) {
   model.writeFailure.clear();
   const std::vector<std::uint8_t> image = ComposeOptionFile(model);
-  if (image.empty()) {  // a record too long for its length field
+  if (image.empty()) {  // a record that could not be framed whole
     model.errorCode = kErrWriteOpt;
     return 0;
   }

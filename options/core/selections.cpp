@@ -1,5 +1,6 @@
 #include "selections.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -297,9 +298,12 @@ void TakeFit(OptionModel& model, const std::optional<ClockFit>& fit) {
   model.clockMode = fit->clockMode;
 }
 
-// A typed-in value outside its selection's range takes the range's top.
+// A typed-in value that a change of selection leaves outside the new range
+// comes to the nearer end of it. Values are unsigned thousandths.
 void BringIntoRange(MiscItem& item, const MiscSelection& range) {
-  if (item.mode == kTypeInMode && (item.value < range.minimum || item.value > range.maximum)) item.value = range.maximum;
+  const auto low = static_cast<std::uint32_t>(range.minimum), high = static_cast<std::uint32_t>(range.maximum);
+  if (item.mode != kTypeInMode || low > high) return;
+  item.value = static_cast<std::int32_t>(std::clamp(static_cast<std::uint32_t>(item.value), low, high));
 }
 }  // namespace
 
@@ -352,17 +356,17 @@ void InitSelections(OptionModel& model, bool fromOptionFile) {
       if (!s.dependency.empty()) s.enabled = EvalDependency(model, s.dependency) != 0;
     const bool selectedEnabled = item.selected >= 0 && static_cast<std::size_t>(item.selected) < item.selections.size() &&
                                  item.selections[static_cast<std::size_t>(item.selected)].enabled;
+    // A value under a selection that stays enabled is kept as it stands, inside
+    // its range or not: only the user's edit in the dialog changes it.
+    // Otherwise the last enabled selection takes over.
     if (!selectedEnabled) {
-      for (std::size_t i = 0; i < item.selections.size(); ++i) {
-        const MiscSelection& s = item.selections[i];
-        if (!s.enabled) continue;
+      for (std::size_t i = item.selections.size(); i-- > 0;) {
+        if (!item.selections[i].enabled) continue;
         item.selected = static_cast<std::int32_t>(i);
-        BringIntoRange(item, s);
+        BringIntoRange(item, item.selections[i]);
+        break;
       }
     }
-    // A kept selection holds its value to its range too, whoever set the value (an option file).
-    if (item.selected >= 0 && static_cast<std::size_t>(item.selected) < item.selections.size())
-      BringIntoRange(item, item.selections[static_cast<std::size_t>(item.selected)]);
   }
 
   for (BodyOption& option : model.bodyOptions) {

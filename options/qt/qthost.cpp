@@ -11,36 +11,13 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "platform_qt/display.h"
 #include "texts.h"
-
-// Last: Xlib defines names (Bool, None, Status) that Qt's headers use.
-#include <X11/Xlib.h>
 
 namespace optionsqt {
 
-bool DisplayReachable(std::string* why) {
-  const auto fail = [why](std::string text) {
-    if (why) *why = std::move(text);
-    return false;
-  };
-  const char* chosen = std::getenv("QT_QPA_PLATFORM");
-  std::string platform = chosen && *chosen ? chosen : "xcb";
-  platform = platform.substr(0, platform.find_first_of(":;"));
-  if (platform.rfind("wayland", 0) == 0) {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return wayland && *wayland ? true : fail("no display: WAYLAND_DISPLAY is not set");
-  }
-  if (platform != "xcb") return true;  // offscreen and the like need no server
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return fail("no display: DISPLAY is not set");
-  Display* server = XOpenDisplay(display);
-  if (!server) return fail(std::string("no display: the X server of DISPLAY=") + display + " cannot be reached");
-  XCloseDisplay(server);
-  return true;
-}
-
 QtHost::QtHost(const QString& caption) {
-  if (!QApplication::instance() && !DisplayReachable(&why_)) {
+  if (!QApplication::instance() && !plat::qt::DisplayReachable(&why_)) {
     usable_ = false;  // the library's messages go to standard error
     return;
   }

@@ -13,11 +13,6 @@ class QDialog;
 
 namespace optionsqt {
 
-// Whether Qt can show windows here: the platform Qt would take
-// (QT_QPA_PLATFORM, else X) can be reached. When not, `why` says so; a host
-// that made a QApplication then would be ended by Qt.
-bool DisplayReachable(std::string* why = nullptr);
-
 class QtHost {
  public:
   // `caption` titles the library's message boxes (the calling dialog's title).

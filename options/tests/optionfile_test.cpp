@@ -160,6 +160,15 @@ TEST(WriteOptionFileTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(huge.errorCode, kErrWriteOpt);
   EXPECT_EQ(scratch.Read("x.OPT"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Folder()), {}), 1);
+
+  // A chip name longer than its length byte can say.
+  OptionModel named = Parse("[body]\n'T', 0, 0, 0\n");
+  named.chipName = std::string(256, 'C');
+  EXPECT_EQ(WriteOptionFile(named, scratch.Path("x.OPT")), 0);
+  EXPECT_EQ(named.errorCode, kErrWriteOpt);
+  EXPECT_EQ(scratch.Read("x.OPT"), "old");
+  named.chipName.pop_back();
+  EXPECT_EQ(WriteOptionFile(named, scratch.Path("x.OPT")), 1);
 }
 
 TEST(WriteOptionFileTest, ADiskThatFillsKeepsTheOldFileWhole) {

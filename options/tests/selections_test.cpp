@@ -153,9 +153,9 @@ TEST(InitSelectionsTest, DefaultsFollowTheDependencies) {
   const BodyOption& lock = *FindBodyOption(m, "Lock");
   EXPECT_TRUE(lock.selections[0].enabled);
   EXPECT_EQ(m.optionBytes[1], 1);
-  // The first enabled selection of Volt takes over and brings the value into its range.
+  // The enabled selection of Volt takes over and brings the value to the nearer end of its range.
   EXPECT_EQ(m.miscItems[0].selected, 1);
-  EXPECT_EQ(m.miscItems[0].value, 3000);
+  EXPECT_EQ(m.miscItems[0].value, 2000);
   // Div: the first selection computing its internal value 6.
   EXPECT_EQ(FindBodyOption(m, "Div")->selected, 1);
   EXPECT_EQ(m.optionBytes[2], 2);
@@ -186,10 +186,11 @@ TEST(InitSelectionsTest, AnOptionFileChoosesByCode) {
   EXPECT_EQ(m.optionBytes[0], 5);
 }
 
-// A typed-in value an option file holds past its range (a hand-edited file, or
-// one of another chip's ranges) comes into the range of the item's selection,
-// as a switch of selection brings it, before the dialog shows or writes it.
-TEST(InitSelectionsTest, ATypedInValueFromAFileComesIntoItsRange) {
+// A typed-in value an option file holds is kept as it stands while its
+// selection stays enabled, inside the range or not (the dialog asks the user
+// about it). Only when the selection gives way to another does the value come
+// into the new range, at its nearer end.
+TEST(InitSelectionsTest, ATypedInValueFromAFileIsKeptUnlessItsSelectionGivesWay) {
   const auto line = [](const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; };
   const struct {
     const char* volt;
@@ -197,8 +198,8 @@ TEST(InitSelectionsTest, ATypedInValueFromAFileComesIntoItsRange) {
     std::int32_t value;
   } cases[] = {
       {"Volt=2.500V", 0, 2500},  {"Volt=2V", 0, 2000},     {"Volt=3V", 0, 3000},
-      {"Volt=9V", 0, 3000},      {"Volt=0.5V", 0, 3000},   {"Volt=99999999999V", 0, 3000},
-      {"Volt=4.5V", 1, 4500},    {"Volt=9V", 1, 5000},     {"Volt=2.5V", 1, 5000},
+      {"Volt=9V", 0, 3000},      {"Volt=0.5V", 0, 2000},   {"Volt=99999999999V", 0, 3000},
+      {"Volt=4.5V", 1, 4500},    {"Volt=9V", 1, 9000},     {"Volt=2.5V", 1, 2500},
   };
   for (const auto& c : cases) {
     OptionModel m = Parse(kChoices);

@@ -55,7 +55,10 @@ TRANSOM_EXPORT int TransomSaveAs(const char* sourceOption, const char* targetOpt
                                  const char* target) {
   const options::ExportGuard guard;
   if (!guard.Held()) return transom::kNotLoaded;
-  return transom::Convert(Folder(), Text(sourceOption), Text(targetOption), Text(source), Text(target), nullptr);
+  // No dialog here: the list is told as the windowless Transom tells it (this
+  // library's messages reach no window during the call).
+  return transom::Convert(Folder(), Text(sourceOption), Text(targetOption), Text(source), Text(target),
+                          ShowReportAsMessage);
 }
 
 TRANSOM_EXPORT int CompareMCUOptionSelection(const char* first, const char* second) {

@@ -65,21 +65,23 @@ void* Export(const char* library, const char* name) {
   return function;
 }
 
+// Whether `path` was written since `before` was taken; says so when not.
+bool WrittenSince(const char* path, const Identity& before) {
+  const Identity after = IdentityOf(path);
+  const bool written = after.exists && (!before.exists || after.inode != before.inode ||
+                                        after.modified.tv_sec != before.modified.tv_sec ||
+                                        after.modified.tv_nsec != before.modified.tv_nsec);
+  if (!written) std::fprintf(stderr, "Trellis: %s was not written\n", path);
+  return written;
+}
+
 int Save(const char* body, const char* path, int socket) {
   using SaveOptionFn = void (*)(const char*, const char*, int);
   auto save = reinterpret_cast<SaveOptionFn>(Export("libTrellisUI.so", "SaveOption"));
   if (!save) return 1;
   const Identity before = IdentityOf(path);
   save(body, path, socket);
-  const Identity after = IdentityOf(path);
-  const bool written = after.exists && (!before.exists || after.inode != before.inode ||
-                                        after.modified.tv_sec != before.modified.tv_sec ||
-                                        after.modified.tv_nsec != before.modified.tv_nsec);
-  if (!written) {
-    std::fprintf(stderr, "Trellis: %s was not written\n", path);
-    return 1;
-  }
-  return 0;
+  return WrittenSince(path, before) ? 0 : 1;
 }
 
 const char* KindName(int kind) {
@@ -133,8 +135,10 @@ int MicFig(const char* body, const char* path, int socket) {
   using MicFigFn = int (*)(void*, const char*, const char*, int);
   auto micfig = reinterpret_cast<MicFigFn>(Export("libTrellisUI.so", "MicFig"));
   if (!micfig) return 1;
+  const Identity before = IdentityOf(path);
   const int result = micfig(nullptr, body, path, socket);
-  return Result("MicFig", result, result == 1 || result == 2);
+  // OK ends with 1 whether or not its write succeeded: only the file tells.
+  return Result("MicFig", result, result == 2 || (result == 1 && WrittenSince(path, before)));
 }
 
 int Transom(int argc, char** argv) {

@@ -98,6 +98,7 @@ TEST_F(TrellisDriverTest, WithoutADisplayEverySubcommandRunsOrSaysWhy) {
     std::vector<std::string> args;
     int status;
     const char* says;  // in the output
+    const char* list = "";  // the warning list's opening and its untranslated option, when one is due
   };
   const std::string written = scratch_.Path("written.OPT");
   const std::string inPlace = scratch_.Path("in-place.OPT");
@@ -106,8 +107,9 @@ TEST_F(TrellisDriverTest, WithoutADisplayEverySubcommandRunsOrSaysWhy) {
       {{"save", "VK58G21", written}, 0, ""},
       {{"show", "VK58G21", source_}, 0, "chip VK58G21"},
       {{"compare", "VK58G21", "VK58G22"}, 0, "CompareMCUOptionSelection: 0"},
-      {{"transom", inPlace, "VK58G21", "VK58G22"}, 0, "Transom: 0"},
-      {{"transom", source_, "VK58G21", "VK58G22", scratch_.Path("as.OPT")}, 0, "TransomSaveAs: 0"},
+      {{"transom", inPlace, "VK58G21", "VK58G22"}, 0, "Transom: 0", "Warning!\nThe following options cannot"},
+      {{"transom", source_, "VK58G21", "VK58G22", scratch_.Path("as.OPT")}, 0, "TransomSaveAs: 0",
+       "Warning!\nThe following options cannot"},
       {{"rebate", scratch_.Path("ev.COD"), scratch_.Path("ev.OPT")}, 0, "Rebate32: 1"},
       {{"micfig", "VK58G21", written}, 1, "no display: DISPLAY is not set"},
       {{"rebate", scratch_.Path("plain.COD"), scratch_.Path("plain.OPT")}, 1, "no display: DISPLAY is not set"},
@@ -117,6 +119,8 @@ TEST_F(TrellisDriverTest, WithoutADisplayEverySubcommandRunsOrSaysWhy) {
     const Outcome run = RunTrellis(c.args, false);
     EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[1] << "\n" << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args[0] << " " << c.args[1] << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.list), std::string::npos) << c.args[0] << " " << c.args.size() << "\n" << run.output;
+    if (*c.list) EXPECT_NE(run.output.find("ResetPin"), std::string::npos) << run.output;
   }
   EXPECT_FALSE(fs::exists(scratch_.Path("plain.OPT"))) << "written without the clock question";
 }

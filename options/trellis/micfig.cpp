@@ -33,7 +33,9 @@ int RunMicFig(const std::string& folder, const std::string& body, const std::str
       } else {
         dialog.exec();
       }
-      result = dialog.result() != QDialog::Accepted ? 2 : dialog.Written() ? 1 : options::kErrWriteOpt;
+      // OK ends the dialog with 1 also when its write failed: the user has been
+      // told, and the file is as it was.
+      result = dialog.result() == QDialog::Accepted ? 1 : 2;
     }
   }
   return result;

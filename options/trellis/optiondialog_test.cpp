@@ -14,10 +14,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "micfig.h"
 #include "optionfile.h"
 #include "printreport.h"
 #include "qthost.h"
+#include "selections.h"
+#include "session.h"
 #include "support.h"
 #include "toolshared/cfgcontainer.h"
 
@@ -56,8 +60,8 @@ class OptionDialogTest : public ::testing::Test {
     const auto stored = toolshared::ScrambleCfgText({reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()});
     scratch_.Write("TD01.cfg", std::string(stored.begin(), stored.end()));
   }
-  int Run(const std::function<void(OptionDialog&)>& driver) {
-    return RunMicFig(scratch_.Folder(), "TD01", scratch_.Path("td01.OPT"), 0, [&](OptionDialog& d) {
+  int Run(const std::function<void(OptionDialog&)>& driver, const std::string& body = "TD01") {
+    return RunMicFig(scratch_.Folder(), body, scratch_.Path("td01.OPT"), 0, [&](OptionDialog& d) {
       d.show();
       driver(d);
     });
@@ -200,6 +204,126 @@ TEST_F(OptionDialogTest, TypedValuesTooLargeForTheirFieldAreOutOfRange) {
                 Press(d, 2);
               }),
               2);
+  }
+}
+
+// A typed-in value stored outside its selection's range (a 10 kHz clock with
+// its divisor, below the 32 kHz the configuration allows) is the same for
+// every reader: shown, written back and opened in the dialog as stored. Only
+// OK in the dialog refuses it, says so, and offers the nearest value within
+// the range; the next OK writes that with its own clock setting.
+TEST_F(OptionDialogTest, AStoredValueOutsideItsRangeIsKeptUntilTheUserChangesIt) {
+  // The chip with an emulator chip that keeps the clock setting in the file.
+  std::string plain = std::string(kChip) + "[ev_chip]\n'TE01', 00h, 80h, 1, 0001h\noption_code " +
+                            "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n";
+  plain.replace(plain.find("'TD01'"), 6, "'TD02'");
+  const auto packed = toolshared::ScrambleCfgText({reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()});
+  scratch_.Write("TD02.cfg", std::string(packed.begin(), packed.end()));
+  const struct {
+    const char* entry;
+    const char* edit;
+    std::int32_t stored;
+    const char* line;      // the option file's line for it, as every reader keeps it
+    const char* shown;     // the edit when the dialog opens on it
+    const char* said;      // at OK
+    const char* offered;   // the edit afterwards
+    const char* written;   // by the next OK; null: the user cancels
+  } cases[] = {
+      {"SysFreq", "6004", 10000, "SysFreq=10.000KHz", "10.000", "Value out of Range(32.000 - 20000.000)", "32.000",
+       "SysFreq=32.000KHz"},
+      {"SysFreq", "6004", 30000000, "SysFreq=30000.000KHz", "30000.000", "Value out of Range(32.000 - 20000.000)",
+       "12000.000", "SysFreq=12000.000KHz"},
+      {"SysVolt", "6030", 1000, "SysVolt=1.000V", "1.000", "Value out of Range(2.200 - 5.500)", "1.000", nullptr},
+  };
+  const std::string path = scratch_.Path("td01.OPT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Messages messages;
+    std::remove(path.c_str());
+    {
+      options::OptionModel m;
+      ASSERT_EQ(options::PrepareModel(m, scratch_.Folder(), "TD02", path, 0), 1);
+      for (options::MiscItem& item : m.miscItems)
+        if (item.name == c.entry) item.value = c.stored;
+      if (const auto fit = options::FitClock(static_cast<std::uint32_t>(options::FindMiscItem(m, "SysFreq")->value))) {
+        m.clockDivisor = fit->divisor;
+        m.crystalSelect = fit->crystalSelect;
+        m.clockMode = fit->clockMode;
+      }
+      ASSERT_EQ(options::WriteOptionFile(m, path), 1);
+    }
+    const std::string stored = Saved();
+    ASSERT_NE(stored.find(c.line), std::string::npos);
+
+    // Shown, and saved back, as it stands.
+    options::OptionModel shown;
+    ASSERT_EQ(options::PrepareModel(shown, scratch_.Folder(), "TD02", path, 0), 1);
+    EXPECT_EQ(options::OptionTextLine(shown, *options::FindMiscItem(shown, c.entry)), c.line);
+    ASSERT_EQ(options::SaveOptionFile(scratch_.Folder(), "TD02", path, 0), 1);
+    EXPECT_EQ(Saved(), stored);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+
+    const int result = Run([&](OptionDialog& d) {
+      Choose(d, c.entry);
+      auto* edit = d.findChild<QLineEdit*>(c.edit);
+      EXPECT_EQ(edit->text().toStdString(), c.shown);
+      Press(d, 1);
+      EXPECT_EQ(messages.shown, std::vector<std::string>{c.said});
+      EXPECT_EQ(edit->text().toStdString(), c.offered);
+      EXPECT_TRUE(d.isVisible()) << "OK took the value out of range";
+      EXPECT_EQ(Saved(), stored);
+      Press(d, c.written ? 1 : 2);
+    }, "TD02");
+    EXPECT_EQ(result, c.written ? 1 : 2);
+    if (c.written) {
+      EXPECT_NE(Saved().find(c.written), std::string::npos) << Saved();
+      options::OptionModel back;
+      ASSERT_EQ(options::PrepareModel(back, scratch_.Folder(), "TD02", path, 0), 1);
+      const auto fit = options::FitClock(static_cast<std::uint32_t>(options::FindMiscItem(back, "SysFreq")->value));
+      ASSERT_TRUE(fit);
+      EXPECT_EQ(back.clockDivisor, fit->divisor);
+    } else {
+      EXPECT_EQ(Saved(), stored);
+    }
+  }
+}
+
+// MicFig ends with the dialog's own codes, or the configuration's error code
+// when there is no dialog: an OK whose write fails ends as OK, after its box
+// told the user, and the file stays as it was.
+TEST_F(OptionDialogTest, MicFigEndsWithTheDialogsCodes) {
+  scratch_.Write("BAD.cfg", "not a configuration");
+  const struct {
+    const char* body;
+    const char* file;
+    int button;  // 0: no dialog comes
+    int result;
+    bool written;
+    const char* said;
+  } cases[] = {
+      {"TD01", "ok.OPT", 1, 1, true, nullptr},
+      {"TD01", "cancel.OPT", 2, 2, false, nullptr},
+      {"TD01", "gone/ok.OPT", 1, 1, false, "Write .OPT error!"},
+      {"NONE", "none.OPT", 0, options::kErrOpenCfg, false, nullptr},
+      {"BAD", "bad.OPT", 0, options::kErrDecodeCfg, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Messages messages;
+    bool shown = false;
+    const std::string path = scratch_.Path(c.file);
+    const int result = RunMicFig(scratch_.Folder(), c.body, path, 0, [&](OptionDialog& d) {
+      shown = true;
+      d.show();
+      Press(d, c.button);
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(shown, c.button != 0);
+    EXPECT_EQ(std::filesystem::exists(path), c.written);
+    if (c.said) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].rfind(c.said, 0), 0u) << messages.shown[0];
+    }
   }
 }
 

@@ -73,20 +73,17 @@ int PatchSockets(std::FILE* option, StartUpBlock& block) {
   return kBotOk;
 }
 
-int WriteRecord(std::FILE* bot, std::uint8_t type, std::span<const std::uint8_t> body) {
-  return toolshared::WriteToolRecord(bot, type, body) == toolshared::kRecordOk ? kBotOk : kBotCreate;
-}
-
-std::vector<std::uint8_t> CountedText(std::vector<std::uint8_t> prefix, std::string_view text) {
-  prefix.push_back(static_cast<std::uint8_t>(text.size()));
-  prefix.insert(prefix.end(), text.begin(), text.end());
-  return prefix;
+int WriteRecord(std::FILE* bot, std::uint8_t type, const toolshared::RecordBody& body) {
+  std::vector<std::uint8_t> record;
+  if (!toolshared::AppendToolRecord(record, type, body)) return kBotCreate;
+  return std::fwrite(record.data(), 1, record.size(), bot) == record.size() ? kBotOk : kBotCreate;
 }
 
 int WriteBot(std::FILE* option, std::FILE* bin, std::FILE* bot) {
-  int failure = WriteRecord(bot, toolshared::kBotMarkRecord, CountedText({}, toolshared::kBotMarkText));
+  int failure = WriteRecord(bot, toolshared::kBotMarkRecord, toolshared::RecordBody().Name(toolshared::kBotMarkText));
   if (failure == kBotOk)
-    failure = WriteRecord(bot, toolshared::kBotCommentRecord, CountedText({0, 0}, toolshared::kBotGeneratorText));
+    failure = WriteRecord(bot, toolshared::kBotCommentRecord,
+                          toolshared::RecordBody().Byte(0).Byte(0).Name(toolshared::kBotGeneratorText));
   std::optional<toolshared::ToolRecord> chipName;
   if (failure == kBotOk) failure = FindChipNameRecord(option, chipName);
   if (failure == kBotOk && chipName &&
@@ -95,7 +92,8 @@ int WriteBot(std::FILE* option, std::FILE* bin, std::FILE* bot) {
   StartUpBlock block{};
   if (failure == kBotOk) failure = ReadLastKilobyte(bin, block);
   if (failure == kBotOk) failure = PatchSockets(option, block);
-  if (failure == kBotOk) failure = WriteRecord(bot, toolshared::kBotStartUpRecord, block);
+  if (failure == kBotOk)
+    failure = WriteRecord(bot, toolshared::kBotStartUpRecord, toolshared::RecordBody().Bytes({block.begin(), block.end()}));
   return failure;
 }
 

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "objlib/library_manager.h"
+#include "objlib/library_texts.h"
 #include "platform_qt/recording_prompts.h"
 #include "quiver_window.h"
 #include "toolshared/objectwriter.h"
@@ -222,6 +224,40 @@ TEST_F(QuiverWindowTest, AfterARefusedLibraryAddWritesNothingAndSaysWhy) {
   std::ifstream bad((dir_ / "bad.lib").string());
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "junk");
   EXPECT_TRUE(Texts(List(1007)).isEmpty());
+}
+
+// An ADD that the library's directory cannot hold (its public names past
+// their record) says so and leaves the library and its list as they were.
+TEST_F(QuiverWindowTest, AnAddTheLibraryCannotHoldSaysSoAndKeepsTheLibrary) {
+  // Eleven publics of 255 characters: 23 such modules fill the dictionary.
+  const auto publics = [](int module) {
+    std::vector<std::string> names;
+    for (int p = 0; p < 11; ++p) {
+      const std::string tag = "_" + std::to_string(module * 100 + p);
+      names.push_back(tag + std::string(255 - tag.size(), 'p'));
+    }
+    return names;
+  };
+  const std::string lib = (dir_ / "full.lib").string();
+  objlib::LibraryManager engine([](const std::string& text) { ADD_FAILURE() << text; });
+  ASSERT_TRUE(engine.Create(lib));
+  for (int m = 0; m < 23; ++m) {
+    const std::string name = "m" + std::to_string(m) + ".obj";
+    ASSERT_TRUE(Object("m" + std::to_string(m), publics(m)).Save((dir_ / "out" / name).string()));
+    ASSERT_TRUE(engine.Add(lib, (dir_ / "out" / name).string(), name));
+  }
+  ASSERT_TRUE(Object("last", publics(99)).Save((dir_ / "last.obj").string()));
+  std::ifstream in(lib, std::ios::binary);
+  const std::string before(std::istreambuf_iterator<char>(in), {});
+
+  window_->OpenLibrary(QString::fromStdString(lib));
+  ASSERT_EQ(List(1007)->count(), 23);
+  Select(1009, "last.obj");
+  Click(1008);
+  EXPECT_EQ(Shown(), QStringList{QString::fromStdString(std::string(objlib::text::kCannotWrite) + " (" + lib + ")")});
+  std::ifstream after(lib, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
+  EXPECT_EQ(List(1007)->count(), 23);
 }
 
 // A folder reached from far down a long list opens at its top, where "[..]" leads back.

@@ -4,8 +4,10 @@
 #include "build_commands.h"
 #include "platform/process.h"
 #include "usb/target_link.h"
+#include "platform_qt/display.h"
 
 int main(int argc, char** argv) {
+  if (!plat::qt::DisplayFor("BrisStudio2")) return 1;
   QApplication qt(argc, argv);
   QApplication::setApplicationName(QStringLiteral("BrisBASIC Studio2"));
   QStringList arguments;

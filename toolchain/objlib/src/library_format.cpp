@@ -41,14 +41,13 @@ class BodyCursor {
   bool short_ = false;
 };
 
-std::vector<std::uint8_t> Framed(std::uint8_t type, const toolshared::RecordBody& body) {
+std::optional<std::vector<std::uint8_t>> Framed(std::uint8_t type, const toolshared::RecordBody& body) {
   std::vector<std::uint8_t> out;
-  AppendRecord(out, type, body.Data());
+  if (!toolshared::AppendToolRecord(out, type, body)) return std::nullopt;
   return out;
 }
 
-// Names longer than a length byte can say are cut, never wrapped.
-std::string_view Storable(std::string_view name) { return name.substr(0, 255); }
+constexpr std::size_t kLongestName = 255;
 
 }  // namespace
 
@@ -66,18 +65,6 @@ RecordScan ScanRecord(std::span<const std::uint8_t> data, std::size_t offset, Re
   for (std::size_t i = 0; i < record.size; ++i) sum = static_cast<std::uint8_t>(sum + data[offset + i]);
   record.sumOk = sum == 0;
   return RecordScan::kRecord;
-}
-
-bool AppendRecord(std::vector<std::uint8_t>& out, std::uint8_t type, std::span<const std::uint8_t> body) {
-  if (body.size() > toolshared::kMaxRecordBody) return false;
-  const std::size_t start = out.size();
-  const std::size_t length = body.size() + 1;
-  out.push_back(type);
-  out.push_back(static_cast<std::uint8_t>(length & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(length >> 8));
-  out.insert(out.end(), body.begin(), body.end());
-  out.push_back(toolshared::RecordChecksum(std::span<const std::uint8_t>(out.data() + start, out.size() - start)));
-  return true;
 }
 
 DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirectory& dir) {
@@ -134,26 +121,26 @@ DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirecto
   return {};
 }
 
-std::vector<std::uint8_t> EncodeHeader(const LibraryDirectory& dir) {
+std::optional<std::vector<std::uint8_t>> EncodeHeader(const LibraryDirectory& dir) {
   toolshared::RecordBody body;
-  body.Name(Storable(dir.storedPath)).Word(dir.moduleCount).Dword(dir.namesOffset).Dword(dir.dictionaryOffset);
+  body.Name(std::string_view(dir.storedPath).substr(0, kLongestName)).Word(dir.moduleCount).Dword(dir.namesOffset).Dword(dir.dictionaryOffset);
   body.Name(kLibraryTitle);
   return Framed(kLibHedRecord, body);
 }
 
-std::vector<std::uint8_t> EncodeNames(const LibraryDirectory& dir) {
+std::optional<std::vector<std::uint8_t>> EncodeNames(const LibraryDirectory& dir) {
   toolshared::RecordBody body;
   if (dir.modules.empty()) body.Byte(0);
   for (const ModuleEntry& m : dir.modules)
-    body.Name(Storable(m.name)).Dword(m.offset).Dword(m.minRom).Dword(m.maxRom).Word(m.minRam).Word(m.maxRam);
+    body.Name(m.name).Dword(m.offset).Dword(m.minRom).Dword(m.maxRom).Word(m.minRam).Word(m.maxRam);
   return Framed(kLibNamRecord, body);
 }
 
-std::vector<std::uint8_t> EncodeDictionary(const LibraryDirectory& dir) {
+std::optional<std::vector<std::uint8_t>> EncodeDictionary(const LibraryDirectory& dir) {
   toolshared::RecordBody body;
   if (dir.modules.empty()) body.Byte(0);
   for (const ModuleEntry& m : dir.modules) {
-    for (const std::string& name : m.publics) body.Name(Storable(name));
+    for (const std::string& name : m.publics) body.Name(name);
     body.Byte(0);
   }
   return Framed(kLibDicRecord, body);
@@ -179,7 +166,11 @@ ModuleCopy CopyModule(std::span<const std::uint8_t> file, std::size_t offset) {
       copy.error = CopyError::kBadSum;
       break;
     }
-    AppendRecord(copy.bytes, record.type, record.body);
+    // A record read back is never longer than one that can be framed.
+    if (!toolshared::AppendToolRecord(copy.bytes, record.type, record.body)) {
+      copy.error = CopyError::kTruncated;
+      break;
+    }
     if (record.type == toolshared::kModEndRecord) break;
     at += record.size;
   }

@@ -38,22 +38,27 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 // The whole library: header, the modules' bytes as given, names and dictionary.
-// The offsets of `dir` are set to where everything lands.
-std::vector<std::uint8_t> ComposeLibrary(LibraryDirectory& dir, const std::vector<std::vector<std::uint8_t>>& modules) {
+// The offsets of `dir` are set to where everything lands. nullopt when a
+// directory record cannot hold what it must: such a library is never written.
+std::optional<std::vector<std::uint8_t>> ComposeLibrary(LibraryDirectory& dir,
+                                                        const std::vector<std::vector<std::uint8_t>>& modules) {
   dir.moduleCount = static_cast<std::uint16_t>(dir.modules.size());
-  std::vector<std::uint8_t> out = EncodeHeader(dir);  // offsets do not change its size
+  std::optional<std::vector<std::uint8_t>> out = EncodeHeader(dir);  // offsets do not change its size
+  if (!out) return std::nullopt;
   for (std::size_t i = 0; i < modules.size(); ++i) {
-    dir.modules[i].offset = static_cast<std::uint32_t>(out.size());
-    out.insert(out.end(), modules[i].begin(), modules[i].end());
+    dir.modules[i].offset = static_cast<std::uint32_t>(out->size());
+    out->insert(out->end(), modules[i].begin(), modules[i].end());
   }
-  dir.namesOffset = static_cast<std::uint32_t>(out.size());
-  const std::vector<std::uint8_t> names = EncodeNames(dir);
-  dir.dictionaryOffset = dir.namesOffset + static_cast<std::uint32_t>(names.size());
-  out.insert(out.end(), names.begin(), names.end());
-  const std::vector<std::uint8_t> dictionary = EncodeDictionary(dir);
-  out.insert(out.end(), dictionary.begin(), dictionary.end());
-  const std::vector<std::uint8_t> header = EncodeHeader(dir);
-  std::copy(header.begin(), header.end(), out.begin());
+  dir.namesOffset = static_cast<std::uint32_t>(out->size());
+  const std::optional<std::vector<std::uint8_t>> names = EncodeNames(dir);
+  if (!names) return std::nullopt;
+  dir.dictionaryOffset = dir.namesOffset + static_cast<std::uint32_t>(names->size());
+  out->insert(out->end(), names->begin(), names->end());
+  const std::optional<std::vector<std::uint8_t>> dictionary = EncodeDictionary(dir);
+  const std::optional<std::vector<std::uint8_t>> header = EncodeHeader(dir);
+  if (!dictionary || !header) return std::nullopt;
+  out->insert(out->end(), dictionary->begin(), dictionary->end());
+  std::copy(header->begin(), header->end(), out->begin());
   return out;
 }
 
@@ -65,14 +70,18 @@ LibraryManager::LibraryManager(ShowMessage show, std::string workFolder)
 // The library is replaced whole through the platform's writer: a failed
 // write leaves it as it was, no fixed temporary name is ever used, and another
 // user's link at its name is never followed.
-bool LibraryManager::WriteLibrary(const std::string& library, const std::vector<std::uint8_t>& bytes,
+bool LibraryManager::WriteLibrary(const std::string& library, const std::optional<std::vector<std::uint8_t>>& bytes,
                                   const char* cannotOpen, const char* cannotWrite) {
+  if (!bytes) {
+    Show(WithPath(text::kCannotWrite, library));
+    return false;
+  }
   plat::AtomicFile file(library);
   if (!file.Ok()) {
     Show(WithPath(cannotOpen, library));
     return false;
   }
-  if (!file.Write(bytes) || !file.Commit()) {
+  if (!file.Write(*bytes) || !file.Commit()) {
     Show(WithPath(cannotWrite, library));
     return false;
   }
@@ -118,7 +127,7 @@ DirectoryResult LibraryManager::ReadDirectory(const std::string& library) {
 bool LibraryManager::Create(const std::string& library) {
   LibraryDirectory dir;
   dir.storedPath = AbsolutePath(library);
-  const std::vector<std::uint8_t> bytes = ComposeLibrary(dir, {});
+  const std::optional<std::vector<std::uint8_t>> bytes = ComposeLibrary(dir, {});
   if (!WriteLibrary(library, bytes, text::kCannotCreate, text::kCannotWriteHeader)) return false;
   if (ReadDirectory(library) != DirectoryResult::kLoaded) {
     Show(text::kCannotSetUp);
@@ -170,7 +179,7 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
   }
   dir.modules.push_back(std::move(built.entry));
   modules.push_back(std::move(built.bytes));
-  const std::vector<std::uint8_t> bytes = ComposeLibrary(dir, modules);
+  const std::optional<std::vector<std::uint8_t>> bytes = ComposeLibrary(dir, modules);
 
   if (!WriteLibrary(library, bytes, text::kCannotOpen, text::kLastData)) {
     ReadDirectory(library);
@@ -254,7 +263,7 @@ bool LibraryManager::Delete(const std::string& library, const std::string& name)
     dir.modules.push_back(m);
     modules.push_back(std::move(module.bytes));
   }
-  const std::vector<std::uint8_t> bytes = ComposeLibrary(dir, modules);
+  const std::optional<std::vector<std::uint8_t>> bytes = ComposeLibrary(dir, modules);
 
   if (!WriteLibrary(library, bytes, text::kCannotOpen, text::kDeleteFails)) return false;
   dir_ = std::move(dir);

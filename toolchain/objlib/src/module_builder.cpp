@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "toolshared/objectmodule.h"
 #include "toolshared/objectwriter.h"
+#include "toolshared/record.h"
 #include "toolshared/recordindex.h"
 
 namespace objlib::detail {
@@ -194,8 +195,8 @@ BuiltModule BuildModule(std::span<const std::uint8_t> object, const std::string&
         if (!CopiedUnchanged(type)) return fail();
         break;
     }
-    const bool framed = useRewritten ? AppendRecord(built.bytes, type, rewritten.Data())
-                                     : AppendRecord(built.bytes, type, body);
+    const bool framed = useRewritten ? toolshared::AppendToolRecord(built.bytes, type, rewritten)
+                                     : toolshared::AppendToolRecord(built.bytes, type, body);
     if (!framed) return fail();
     if (type == toolshared::kModEndRecord) break;
     at += record.size;

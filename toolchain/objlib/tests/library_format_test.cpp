@@ -87,11 +87,11 @@ TEST_F(LibraryTest, WordOffsetDirectoryIsReadAndRewrittenWithDwords) {
   for (const ModuleEntry& m : dir.modules)
     names.Name(m.name).Word(static_cast<std::uint16_t>(m.offset)).Word(static_cast<std::uint16_t>(m.minRom))
         .Word(static_cast<std::uint16_t>(m.maxRom)).Word(m.minRam).Word(m.maxRam);
-  AppendRecord(file, kLibNamWordRecord, names.Data());
+  ASSERT_TRUE(toolshared::AppendToolRecord(file, kLibNamWordRecord, names));
   dir.dictionaryOffset = static_cast<std::uint32_t>(file.size());
-  const Bytes dictionary = EncodeDictionary(dir);
+  const Bytes dictionary = EncodeDictionary(dir).value();
   file.insert(file.end(), dictionary.begin(), dictionary.end());
-  const Bytes header = EncodeHeader(dir);
+  const Bytes header = EncodeHeader(dir).value();
   std::copy(header.begin(), header.end(), file.begin());
   Write(lib, file);
 

@@ -103,6 +103,55 @@ INSTANTIATE_TEST_SUITE_P(
                    {text::kBadObject}}),
     [](const ::testing::TestParamInfo<RefusedAdd>& info) { return "Case" + std::to_string(info.index); });
 
+// A library is written whole or not at all: an add whose module names or
+// public-name dictionary would outgrow its record, or whose module name is
+// longer than a length byte can say, is refused with U0022 and the library
+// stays as it was, however many modules came before.
+TEST_F(LibraryTest, AnAddTheDirectoryCannotHoldIsRefusedAndTheLibraryKept) {
+  // A public or module name of `length` characters, told apart by `n`.
+  const auto longName = [](std::size_t n, std::size_t length) {
+    std::string name = "_" + std::to_string(n);
+    return name + std::string(length - name.size(), 'p');
+  };
+  struct Case {
+    const char* what;
+    std::size_t publics;     // per module, each 255 characters
+    std::size_t nameLength;  // of each module's name
+    std::size_t lastName;    // the name length asked for by the add that is refused
+    std::size_t fit;         // modules the library takes before it
+  };
+  const Case cases[] = {
+      // 11 publics take 2,817 bytes of the dictionary: 23 modules fit its 65,534.
+      {"a dictionary past its record", 11, 8, 8, 23},
+      // A module of a 255-character name takes 272 bytes of the names record.
+      {"module names past their record", 0, 255, 255, 240},
+      {"a module name past its length byte", 0, 8, 256, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string lib = Path("full.lib");
+    fs::remove(lib);
+    ASSERT_TRUE(manager_.Create(lib));
+    std::size_t added = 0;
+    for (; added <= c.fit; ++added) {
+      std::vector<std::string> publics;
+      for (std::size_t p = 0; p < c.publics; ++p) publics.push_back(longName(added * 100 + p, 255));
+      const std::string object = SaveObject("m.obj", FixtureObject("m", publics));
+      const std::size_t nameLength = added == c.fit ? c.lastName : c.nameLength;
+      const Bytes before = Read(lib);
+      TakeShown();
+      if (manager_.Add(lib, object, longName(added, nameLength - 4) + ".obj")) continue;
+      EXPECT_EQ(TakeShown(), Shown{std::string(text::kCannotWrite) + " (" + lib + ")"});
+      EXPECT_EQ(Read(lib), before);
+      break;
+    }
+    EXPECT_EQ(added, c.fit);
+    ASSERT_EQ(manager_.ReadDirectory(lib), DirectoryResult::kLoaded);
+    EXPECT_EQ(manager_.Directory().modules.size(), c.fit);
+    EXPECT_TRUE(LeftOver().empty()) << LeftOver().front();
+  }
+}
+
 TEST_F(LibraryTest, AddOfAMissingObjectNamesIt) {
   const std::string lib = LibraryWith({});
   EXPECT_FALSE(manager_.Add(lib, Path("none.obj"), "none.obj"));

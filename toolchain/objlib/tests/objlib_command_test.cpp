@@ -43,6 +43,16 @@ TEST_F(CommandTest, MakesLibraryFromObjects) {
   EXPECT_EQ(Objlib(lib + " " + Path("a.obj") + " " + Path("dup.obj")), 1);
   EXPECT_EQ(Objlib(lib + " " + Path("a.obj") + " " + Path("missing.obj")), 1);
   EXPECT_EQ(Read(lib), made);
+  // Objects whose publics outgrow the library's dictionary record.
+  std::string many;
+  for (int m = 0; m < 24; ++m) {
+    std::vector<std::string> publics;
+    for (int p = 0; p < 11; ++p) publics.push_back(std::to_string(m * 100 + p) + std::string(250, 'p'));
+    const std::string name = "big" + std::to_string(m);
+    many += " " + SaveObject(name + ".obj", FixtureObject(name, publics));
+  }
+  EXPECT_EQ(Objlib(lib + many), 1);
+  EXPECT_EQ(Read(lib), made);
   for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.');
 }
 

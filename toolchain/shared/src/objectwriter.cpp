@@ -9,54 +9,17 @@
 
 namespace toolshared {
 
-RecordBody& RecordBody::Byte(std::uint8_t value) {
-  data_.push_back(value);
-  return *this;
-}
-
-RecordBody& RecordBody::Word(std::uint16_t value) {
-  data_.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  data_.push_back(static_cast<std::uint8_t>(value >> 8));
-  return *this;
-}
-
-RecordBody& RecordBody::Dword(std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) data_.push_back(static_cast<std::uint8_t>(value >> shift));
-  return *this;
-}
-
-RecordBody& RecordBody::Index(std::uint16_t value) {
-  std::uint8_t coded[2];
-  std::size_t n = EncodeRecordIndex(value, coded);
-  data_.insert(data_.end(), coded, coded + n);
-  return *this;
-}
-
-RecordBody& RecordBody::Name(std::string_view name) {
-  data_.push_back(static_cast<std::uint8_t>(name.size()));
-  data_.insert(data_.end(), name.begin(), name.end());
-  return *this;
-}
-
-RecordBody& RecordBody::Bytes(const std::vector<std::uint8_t>& bytes) {
-  data_.insert(data_.end(), bytes.begin(), bytes.end());
-  return *this;
-}
-
 ObjectModuleWriter& ObjectModuleWriter::Record(std::uint8_t type, const RecordBody& body) {
   return RecordWithBadSum(type, body, 0);
 }
 
 ObjectModuleWriter& ObjectModuleWriter::RecordWithBadSum(std::uint8_t type, const RecordBody& body,
                                                          std::uint8_t delta) {
-  const std::size_t start = bytes_.size();
-  const std::size_t length = body.Data().size() + 1;
-  bytes_.push_back(type);
-  bytes_.push_back(static_cast<std::uint8_t>(length & 0xFF));
-  bytes_.push_back(static_cast<std::uint8_t>(length >> 8));
-  bytes_.insert(bytes_.end(), body.Data().begin(), body.Data().end());
-  std::span<const std::uint8_t> framed(bytes_.data() + start, bytes_.size() - start);
-  bytes_.push_back(static_cast<std::uint8_t>(RecordChecksum(framed) + delta));
+  if (!AppendToolRecord(bytes_, type, body)) {
+    whole_ = false;
+    return *this;
+  }
+  bytes_.back() = static_cast<std::uint8_t>(bytes_.back() + delta);
   return *this;
 }
 
@@ -207,6 +170,7 @@ ObjectModuleWriter& ObjectModuleWriter::FixUpp(const std::vector<Fixup>& fixups)
 ObjectModuleWriter& ObjectModuleWriter::ModEnd() { return Record(kModEndRecord, RecordBody()); }
 
 bool ObjectModuleWriter::Save(const std::string& path) const {
+  if (!whole_) return false;
   // Rebuilt by every compile: replaced whole, but not waited on to reach the disk.
   return plat::WriteFileAtomic(path, bytes_, plat::Flush::kNone);
 }

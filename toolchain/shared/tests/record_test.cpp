@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "framing.h"
+#include "toolshared/objectwriter.h"
 #include "toolshared/recordindex.h"
+#include "toolshared/recordwriter.h"
 
 namespace toolshared {
 namespace {
@@ -52,6 +58,93 @@ TEST(ToolRecordTest, WriteRefusesABodyBeyondTheLengthField) {
   ASSERT_EQ(got.size(), 0xFFFEu + 4);
   EXPECT_EQ(got[1], 0xFF);
   EXPECT_EQ(got[2], 0xFF);
+}
+
+// Every writer that frames records takes the largest body the length field
+// can say and refuses one byte more with nothing written; those that are
+// given names refuse one longer than its length byte can say. A refused
+// record never reaches the file in another shape.
+TEST(ToolRecordTest, EveryFramingWriterRefusesWhatItCannotFrameWhole) {
+  // What a writer made of a body: the bytes it wrote, or nullopt when it refused.
+  using Writer = std::function<std::optional<Bytes>(const RecordBody&)>;
+  struct Framer {
+    const char* name;
+    bool takesNames;
+    Writer write;
+  };
+  const Framer framers[] = {
+      {"into a buffer", true,
+       [](const RecordBody& body) -> std::optional<Bytes> {
+         Bytes out{0xEE};
+         if (!AppendToolRecord(out, 0x65, body)) {
+           EXPECT_EQ(out, Bytes{0xEE}) << "a refused record left bytes behind";
+           return std::nullopt;
+         }
+         return Bytes(out.begin() + 1, out.end());
+       }},
+      {"into a file", false,
+       [](const RecordBody& body) -> std::optional<Bytes> {
+         std::FILE* f = std::tmpfile();
+         const int result = WriteToolRecord(f, 0x65, body.Data());
+         const Bytes written = test::FileBytes(f);
+         std::fclose(f);
+         if (result == kRecordOk) return written;
+         EXPECT_EQ(result, kRecordTooLong);
+         EXPECT_TRUE(written.empty());
+         return std::nullopt;
+       }},
+      {"streamed", false,
+       [](const RecordBody& body) -> std::optional<Bytes> {
+         std::FILE* f = std::tmpfile();
+         RecordStreamWriter w(f, RecordStreamWriter::kLibraryBuffer);
+         w.BeginRecord(0x65);
+         for (std::uint8_t b : body.Data()) w.PutRecordByte(b);
+         const bool ended = w.EndRecord();
+         const bool flushed = ended && w.FlushRecords();
+         const Bytes written = test::FileBytes(f);
+         std::fclose(f);
+         if (flushed) return written;
+         EXPECT_EQ(w.Error(), RecordWriteError::kTooLong);
+         return std::nullopt;
+       }},
+      {"an object module", true,
+       [](const RecordBody& body) -> std::optional<Bytes> {
+         ObjectModuleWriter w;
+         w.Record(0x65, body);
+         if (w.Whole()) return w.Bytes();
+         char path[] = "/tmp/recordXXXXXX";
+         const int fd = mkstemp(path);
+         EXPECT_GE(fd, 0);
+         ::close(fd);
+         std::remove(path);
+         EXPECT_FALSE(w.Save(path)) << "a module with a refused record was saved";
+         EXPECT_NE(::access(path, F_OK), 0);
+         return std::nullopt;
+       }},
+  };
+  struct Case {
+    const char* what;
+    bool naming;
+    RecordBody body;
+    bool frames;
+  };
+  const Case cases[] = {
+      {"the largest body", false, RecordBody().Bytes(Bytes(0xFFFE, 7)), true},
+      {"one byte more", false, RecordBody().Bytes(Bytes(0xFFFF, 7)), false},
+      {"far more", false, RecordBody().Bytes(Bytes(0x10005, 7)), false},
+      {"the longest name", true, RecordBody().Byte(1).Name(std::string(255, 'n')).Byte(2), true},
+      {"a name one longer", true, RecordBody().Byte(1).Name(std::string(256, 'n')).Byte(2), false},
+      {"a name the length byte would wrap to 1", true, RecordBody().Name(std::string(257, 'n')), false},
+  };
+  for (const Framer& framer : framers) {
+    for (const Case& c : cases) {
+      if (c.naming && !framer.takesNames) continue;
+      SCOPED_TRACE(std::string(framer.name) + ": " + c.what);
+      const std::optional<Bytes> written = framer.write(c.body);
+      EXPECT_EQ(written.has_value(), c.frames);
+      if (written && c.frames) EXPECT_EQ(*written, test::Framed(0x65, c.body.Data()));
+    }
+  }
 }
 
 TEST(ToolRecordTest, WriteToAFileThatTakesNothingIsAShortWrite) {

@@ -107,12 +107,12 @@ TEST_F(LibraryLink, StaleDictionaryNameEndsTheSearchAndModuleNamesStayInTheTempo
   dir.modules[0].name = "../../escape.obj";
   dir.modules[0].publics.push_back("_ghost");
   bytes.resize(dir.namesOffset);
-  const auto names = objlib::EncodeNames(dir);
+  const auto names = objlib::EncodeNames(dir).value();
   bytes.insert(bytes.end(), names.begin(), names.end());
   dir.dictionaryOffset = static_cast<std::uint32_t>(bytes.size());
-  const auto dictionary = objlib::EncodeDictionary(dir);
+  const auto dictionary = objlib::EncodeDictionary(dir).value();
   bytes.insert(bytes.end(), dictionary.begin(), dictionary.end());
-  const auto header = objlib::EncodeHeader(dir);
+  const auto header = objlib::EncodeHeader(dir).value();
   std::copy(header.begin(), header.end(), bytes.begin());
   std::ofstream(lib, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 

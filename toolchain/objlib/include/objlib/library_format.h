@@ -3,6 +3,7 @@
 // dictionary. Parsing and encoding only; no file is touched here.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,10 +52,6 @@ enum class RecordScan { kRecord, kEnd, kTruncated };
 // kTruncated when the record runs past it.
 RecordScan ScanRecord(std::span<const std::uint8_t> data, std::size_t offset, RecordView& record);
 
-// Appends a framed record: type, length of body plus checksum, body, checksum.
-// False when the body is too long for the length field.
-bool AppendRecord(std::vector<std::uint8_t>& out, std::uint8_t type, std::span<const std::uint8_t> body);
-
 enum class DirectoryError {
   kNone,
   kNoHeader,      // the first record is not a library header
@@ -74,10 +71,13 @@ struct DirectoryParse {
 // Reads the header, the module names and the dictionary of a whole library file.
 DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirectory& dir);
 
-// The three directory records as the library stores them.
-std::vector<std::uint8_t> EncodeHeader(const LibraryDirectory& dir);
-std::vector<std::uint8_t> EncodeNames(const LibraryDirectory& dir);       // A7H, always
-std::vector<std::uint8_t> EncodeDictionary(const LibraryDirectory& dir);
+// The three directory records as the library stores them; nullopt when the
+// directory does not fit its record (a name past its length byte, or more
+// modules or publics than a record holds). The stored path alone is cut to
+// what its length byte can say: it is only a note of where the library began.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodeHeader(const LibraryDirectory& dir);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodeNames(const LibraryDirectory& dir);  // A7H, always
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodeDictionary(const LibraryDirectory& dir);
 
 // Module names compare without regard to case, as the file names they come from.
 const ModuleEntry* FindModule(const LibraryDirectory& dir, std::string_view name);

@@ -42,9 +42,11 @@ class LibraryManager {
 
  private:
   void Show(const std::string& text) { show_(text); }
-  // Replaces `library` with `bytes`; shows `cannotOpen` or `cannotWrite` with the path when it cannot.
-  bool WriteLibrary(const std::string& library, const std::vector<std::uint8_t>& bytes, const char* cannotOpen,
-                    const char* cannotWrite);
+  // Replaces `library` with `bytes`; shows `cannotOpen` or `cannotWrite` with
+  // the path when it cannot, and U0022 with the path, touching nothing, when
+  // the library could not be composed whole (`bytes` empty).
+  bool WriteLibrary(const std::string& library, const std::optional<std::vector<std::uint8_t>>& bytes,
+                    const char* cannotOpen, const char* cannotWrite);
 
   ShowMessage show_;
   std::string workFolder_;

@@ -7,23 +7,9 @@
 #include <utility>
 #include <vector>
 #include "toolshared/objectmodule.h"
+#include "toolshared/record.h"
 
 namespace toolshared {
-
-// The body of one record, built field by field in the object-module encodings.
-class RecordBody {
- public:
-  RecordBody& Byte(std::uint8_t value);
-  RecordBody& Word(std::uint16_t value);
-  RecordBody& Dword(std::uint32_t value);
-  RecordBody& Index(std::uint16_t value);  // one or two bytes
-  RecordBody& Name(std::string_view name);  // length byte and characters
-  RecordBody& Bytes(const std::vector<std::uint8_t>& bytes);
-  const std::vector<std::uint8_t>& Data() const { return data_; }
-
- private:
-  std::vector<std::uint8_t> data_;
-};
 
 struct SegmentDefinition {
   std::uint8_t attributes = 0;  // SegmentAttributes(align, combine)
@@ -80,11 +66,14 @@ class ObjectModuleWriter {
   ObjectModuleWriter& ModEnd();
 
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  // False once a record could not be framed; such a module is never saved.
+  bool Whole() const { return whole_; }
   // Writes the module to `path` (replacing it). False when the file cannot be written whole.
-  bool Save(const std::string& path) const;
+  [[nodiscard]] bool Save(const std::string& path) const;
 
  private:
   std::vector<std::uint8_t> bytes_;
+  bool whole_ = true;
 };
 
 }  // namespace toolshared

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace toolshared {
@@ -37,7 +38,38 @@ std::uint8_t RecordChecksum(std::span<const std::uint8_t> bytes);
 // Reads one whole record. On any result but kRecordOk `record` is left empty.
 int ReadToolRecord(std::FILE* file, ToolRecord& record);
 
+// Every record of the toolchain's files is framed here. Appends type, length
+// (body size + 1), body and checksum to `out`; a body longer than
+// kMaxRecordBody cannot be framed: nothing is appended and the answer is false.
+[[nodiscard]] bool AppendToolRecord(std::vector<std::uint8_t>& out, std::uint8_t type,
+                                    std::span<const std::uint8_t> body);
+
+// The body of one record, built field by field in the encodings the toolchain's
+// records share.
+class RecordBody {
+ public:
+  RecordBody& Byte(std::uint8_t value);
+  RecordBody& Word(std::uint16_t value);
+  RecordBody& Dword(std::uint32_t value);
+  RecordBody& Index(std::uint16_t value);  // one or two bytes
+  // Length byte and characters. A name longer than its length byte can say
+  // leaves the body unframeable.
+  RecordBody& Name(std::string_view name);
+  RecordBody& Bytes(const std::vector<std::uint8_t>& bytes);
+  const std::vector<std::uint8_t>& Data() const { return data_; }
+  // False once a field could not be written as given.
+  bool Whole() const { return whole_; }
+
+ private:
+  std::vector<std::uint8_t> data_;
+  bool whole_ = true;
+};
+
+// Frames `body` behind `out` as the span form does; false, with nothing
+// appended, also when a field of it was not written whole.
+[[nodiscard]] bool AppendToolRecord(std::vector<std::uint8_t>& out, std::uint8_t type, const RecordBody& body);
+
 // Writes one whole record with one write; the length field is body size + 1.
-int WriteToolRecord(std::FILE* file, std::uint8_t type, std::span<const std::uint8_t> body);
+[[nodiscard]] int WriteToolRecord(std::FILE* file, std::uint8_t type, std::span<const std::uint8_t> body);
 
 }  // namespace toolshared

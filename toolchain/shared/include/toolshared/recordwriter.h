@@ -30,9 +30,9 @@ class RecordStreamWriter {
   void PutRecordLong(std::uint32_t value);
   void PutRecordIndex(std::uint32_t value);
   // Patches the length and puts the checksum. False once any error occurred.
-  bool EndRecord();
+  [[nodiscard]] bool EndRecord();
   // Writes what is left in the buffer. False once any error occurred.
-  bool FlushRecords();
+  [[nodiscard]] bool FlushRecords();
 
   // The first error met; later calls do nothing once it is set.
   RecordWriteError Error() const { return error_; }
