@@ -203,12 +203,13 @@ TEST(WideParameters, TakeTheValueInTheParametersWidth) {
   });
 }
 
-// A Word's sum, difference or product (16 unsigned bits in C) is taken whole
-// where it goes into a Long, DWord or Float, a parameter or a Return of one,
-// or a comparison; into a Word it keeps its 16 bits.
+// A Word's sum or product (16 unsigned bits in C) is taken whole where it
+// goes into a Long, DWord or Float, a parameter or a Return of one, or a
+// comparison; into a Word it keeps its 16 bits. Its difference wraps below 0
+// wherever it goes, as the board's 16-bit arithmetic does.
 TEST(WideParameters, WordSumsTakeTheWholeValueWhereItFits) {
   RunValueCases({
-      {"a difference below 0", "    w = 5\n    r = w - 10", 'r', -5, nullptr},
+      {"a difference below 0", "    w = 5\n    r = w - 10", 'r', 65531, nullptr},
       {"a product", "    w = 300\n    r = w * w", 'r', 90000, nullptr},
       {"a sum", "    w = 40000\n    r = w + w", 'r', 80000, nullptr},
       {"a product with a constant", "    w = 300\n    r = w * 1000", 'r', 300000, nullptr},
@@ -220,7 +221,7 @@ TEST(WideParameters, WordSumsTakeTheWholeValueWhereItFits) {
       {"a Long Function's value", "    w = 300\n    r = SqW(w)", 'r', 90000, nullptr,
        "Function SqW(ByVal v As Word) As Long\n    Return v * v\nEnd Function\n"},
       {"a product compared", "    w = 300\n    If w * w > 60000 Then r = 1", 'r', 1, nullptr},
-      {"a difference compared", "    w = 5\n    If w - 10 < 0 Then r = 1", 'r', 1, nullptr},
+      {"a difference compared", "    w = 5\n    If w - 10 < 0 Then r = 1", 'r', 0, nullptr},
       {"a sum compared", "    w = 40000\n    If w + w > 70000 Then r = 1", 'r', 1, nullptr},
       {"kept in a Word", "    w = 300\n    w = w * w\n    r = w", 'r', 24464, nullptr},
   });
