@@ -250,8 +250,12 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
     const std::int64_t low = Clamped(a.low * factor), high = Clamped(a.high * factor);
     const IntegerValue all = TypeValues(a.cType);
     if (count < width && low >= all.low && high <= all.high) return Described(plain, a.cType, {a.cType, low, high});
-    if (const int t = WideHolding(low, high); wide && t)
-      return Described(Joined(WideCast(t, left.text), op, right.text), t, {t, low, high});
+    // Into a wide place: the product's 32 bits, as a long product keeps them.
+    if (wide && count < 32) {
+      const int t = WideHolding(low, high);
+      const int bits = t ? t : a.low < 0 ? kTypeLong : kTypeDword;
+      return Described(Joined(WideCast(bits, left.text), op, right.text), bits, InType(bits, low, high));
+    }
   }
   if (count >= width) return Described(gone, a.cType, {a.cType, 0, 0});
   return Described(plain, a.cType, TypeValues(a.cType));

@@ -167,6 +167,9 @@ Operand CParser::ParseForValue(const CSymbol& variable, const std::string& varia
   if (typeCheck && !TypesCompatible(type == kTypeMixed ? kTypeDword : type, variableType) && !integerConstant)
     ReportSemanticError("type mismatched");
   if (kind == kExprConstant) ReportIfOutOfRange(variableSource, variable, text);
+  // The loop's C compares and steps with it: an operation of a lower C
+  // precedence (And, Or, Xor) stays whole.
+  if (kind == kExprCompound && IsIntegerType(type)) text = "(" + text + ")";
   const bool pointRuleApplies = kind == kExprConstant || (namedConstantGetsPoint && kind == kExprNamedConstant);
   if (IsFloatType(variableType) && IsIntegerType(type) && pointRuleApplies) text += ".0";
   value.type = type;

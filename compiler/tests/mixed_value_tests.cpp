@@ -16,23 +16,6 @@
 namespace brisbc_test {
 namespace {
 
-// What a host record line shows of these bytes: runs of printable characters
-// but the quote and the backslash quoted, every other byte as its number.
-std::string RecordBytes(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  bool quoted = false;
-  for (std::uint8_t b : bytes) {
-    const bool printable = b >= 32 && b <= 126 && b != '"' && b != '\\';
-    if (quoted && !printable) text += '"', quoted = false;
-    if (!quoted && !text.empty()) text += ' ';
-    if (printable && !quoted) text += '"', quoted = true;
-    if (printable) text += static_cast<char>(b);
-    else text += std::to_string(b);
-  }
-  if (quoted) text += '"';
-  return text;
-}
-
 // The little-endian bytes of a Long, or of a Float, as debugout sends them.
 std::vector<std::uint8_t> LongBytes(std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
