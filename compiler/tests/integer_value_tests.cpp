@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -380,6 +381,151 @@ TEST(IntegerValues, EveryOperatorIntoEveryConsumerAsTheRuleGives) {
       debugChecks = 0;
     }
   }
+}
+
+// One program of the forms below: Main's statements after the start values
+// and the record they leave.
+struct FormCase {
+  const char* what;
+  const char* body;
+  std::vector<std::string> record;
+  const char* tail = "";  // procedures after Main
+};
+
+std::string LongRecord(int id, std::int64_t v) { return "debug: " + std::to_string(id) + Bytes(v, 4); }
+std::string FloatRecord(int id, float v) {
+  std::uint32_t bits;
+  static_assert(sizeof bits == sizeof v);
+  std::memcpy(&bits, &v, sizeof bits);
+  return "debug: " + std::to_string(id) + Bytes(bits, 4);
+}
+
+void RunForms(const std::vector<FormCase>& cases) {
+  for (const FormCase& k : cases) {
+    const std::string source = std::string("Peripheral lcd As Lcd @ 2\n") +
+                               "Dim w As Word, w1 As Word, w2 As Word, hi As Word, lo As Word, i As Integer\n"
+                               "Dim j As Integer, k As Long, d As DWord, r As Long, f As Float\n"
+                               "Sub KeepF(ByVal v As Float)\n    f = v\nEnd Sub\n"
+                               "Sub Main()\n    w = 50000\n    w1 = 40000\n    w2 = 30000\n    i = 300\n" +
+                               k.body + "\nEnd Sub\n" + k.tail;
+    CompiledProgram p(source);
+    if (p.c.run.err != p.Errors({})) {
+      ADD_FAILURE() << k.what << "\n" << p.c.run.err;
+      continue;
+    }
+    hostrun::Scenario scenario;
+    scenario.expected = k.record;
+    EXPECT_EQ(hostrun::CompareRecord(k.record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())),
+              "")
+        << k.what << "\n" << p.c.cText();
+  }
+}
+
+// A product of Words past 2147483647 is an unsigned 32-bit value in every
+// wide place.
+TEST(IntegerValues, AWordProductKeepsItsThirtyTwoBitsUnsigned) {
+  RunForms({
+      {"a Float", "    f = w * w\n    debugout f", {FloatRecord(1, 2500000000.0f)}},
+      {"a Float parameter", "    KeepF(w * w)\n    debugout f", {FloatRecord(1, 2500000000.0f)}},
+      {"a Float Function's value", "    f = Square()\n    debugout f", {FloatRecord(1, 2500000000.0f)},
+       "Function Square() As Float\n    Return w * w\nEnd Function\n"},
+      {"a DWord", "    d = w * w\n    debugout d", {LongRecord(1, 2500000000LL)}},
+      {"compared", "    If w * w > 2000000000 Then r = 1\n    If w * w < 100000 Then r += 2\n    debugout r",
+       {LongRecord(1, 1)}},
+      {"selected", "    Select Case w * w\n    Case 2500000000\n        r = 1\n    Case Else\n        r = 2\n"
+                   "    End Select\n    debugout r",
+       {LongRecord(1, 1)}},
+      {"displayed", "    lcd.display(w * w)", {"lcd 2: print \"2500000000\""}},
+  });
+}
+
+// A left shift goes where the product by its power of 2 goes.
+TEST(IntegerValues, ALeftShiftGoesWhereItsProductGoes) {
+  RunForms({
+      {"a Word into a DWord", "    d = w1 << 1\n    debugout d", {LongRecord(1, 80000)}},
+      {"an Integer into a DWord", "    d = i << 8\n    debugout d", {LongRecord(1, 76800)}},
+      {"two Words joined", "    hi = 4660\n    lo = 22136\n    d = (hi << 16) Or lo\n    debugout d",
+       {LongRecord(1, 0x12345678)}},
+      {"a count past a Word's bits", "    w = w << 16\n    r = w\n    debugout r", {LongRecord(1, 0)}},
+      {"a count past a Word's bits, right", "    w = w >> 17\n    r = w\n    debugout r", {LongRecord(1, 0)}},
+      {"a count past an Integer's bits, right", "    i = -300\n    i = i >> 16\n    r = i\n    debugout r",
+       {LongRecord(1, -1)}},
+  });
+}
+
+// A For counter starts where an assignment puts the start, and runs from there.
+TEST(IntegerValues, AForCounterRunsFromWhereItsStartPutsIt) {
+  RunForms({
+      {"an Integer from a Word", "    w = 65530\n    For i = w To 10\n        r += 1\n    Next\n    debugout r",
+       {LongRecord(1, 17)}},
+      {"an Integer from a Word difference",
+       "    w1 = 1\n    w2 = 10000\n    For j = w1 - w2 To -9998\n        r += 1\n    Next\n    debugout r",
+       {LongRecord(1, 2)}},
+      {"a Long from a DWord past 2147483647",
+       "    d = 4294967290\n    For k = d To 5\n        r += 1\n    Next\n    debugout r", {LongRecord(1, 12)}},
+      {"stepping down from a Word",
+       "    w = 65530\n    For i = w To -8 Step -1\n        r += 1\n    Next\n    debugout r", {LongRecord(1, 3)}},
+  });
+}
+
+// A hexadecimal or binary display shows the digits of its operands' width.
+TEST(IntegerValues, AHexOrBinaryDisplayShowsItsOperandsWidth) {
+  RunForms({
+      {"a Word sum in hex", "    lcd.displayhex(w1 + w2)", {"lcd 2: print \"1170\""}},
+      {"a Word sum in binary", "    w = 65535\n    lcd.displaybin(w + 5)", {"lcd 2: print \"0000000000000100\""}},
+      {"an Integer sum in hex", "    lcd.displayhex(i + 1)", {"lcd 2: print \"012D\""}},
+      {"a Long stays a Long", "    k = 70000\n    lcd.displayhex(k + 1)", {"lcd 2: print \"00011171\""}},
+  });
+}
+
+// The elapsed-time idiom runs across TIMER's wrap at 65536 ms: a Word's
+// difference wraps as the board's 16 bits do, in place and through a Word.
+TEST(IntegerValues, ElapsedTimeRunsAcrossTheTimersWrap) {
+  const std::string source =
+      "' time: 140000\n"
+      "Dim last As Word, t0 As Word, elapsed As Word, count As Byte\n"
+      "Sub Main()\n"
+      "    PAUSE 65000\n"
+      "    last = TIMER\n"
+      "    Do While count < 2\n"
+      "        If TIMER - last >= 300 Then\n"
+      "            last = TIMER\n"
+      "            count += 1\n"
+      "        End If\n"
+      "        PAUSE 10\n"
+      "    Loop\n"
+      "    debugout count\n"
+      "    t0 = TIMER\n"
+      "    Do While TIMER - t0 < 500\n"
+      "        PAUSE 10\n"
+      "    Loop\n"
+      "    debugout count\n"
+      "    PAUSE 64000\n"
+      "    last = TIMER\n"
+      "    Do While count < 4\n"
+      "        elapsed = TIMER - last\n"
+      "        If elapsed >= 300 Then\n"
+      "            last = TIMER\n"
+      "            count += 1\n"
+      "        End If\n"
+      "        PAUSE 10\n"
+      "    Loop\n"
+      "    debugout count\n"
+      "    t0 = TIMER\n"
+      "    elapsed = 0\n"
+      "    Do While elapsed < 500\n"
+      "        PAUSE 10\n"
+      "        elapsed = TIMER - t0\n"
+      "    Loop\n"
+      "    debugout count\n"
+      "End Sub\n";
+  CompiledProgram p(source);
+  ASSERT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> record = {"debug: 1 2", "debug: 2 2", "debug: 3 4", "debug: 4 4"};
+  hostrun::Scenario scenario = hostrun::ScenarioOf(source);
+  scenario.expected = record;
+  EXPECT_EQ(hostrun::CompareRecord(record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())), "")
+      << p.c.cText();
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ struct ValueCase {
 const char* const kProcedures =
     "Sub KeepL(ByVal v As Long)\n    r = v\nEnd Sub\n"
     "Sub KeepF(ByVal v As Float)\n    f = v\nEnd Sub\n"
+    "Sub Keep2(ByVal n As Integer, ByVal v As Long)\n    r = v\nEnd Sub\n"
     "Function Twice(ByVal v As Long) As Long\n    Return v * 2\nEnd Function\n";
 
 // The program of a case: r and f start at 0, the shown one goes out last.
@@ -162,6 +163,7 @@ TEST(MixedValues, ShownSentSelectedOrIndexedIsRefused) {
       {"debugout", "    debugout l + d", 'r', 0, "shown"},
       {"debugout of a sum", "    debugout l + d + 1", 'r', 0, "shown"},
       {"debugout of a group", "    debugout %dec (l + d)", 'r', 0, "shown"},
+      {"a display word's argument", "    debugout csrxy(l + d, 1)", 'r', 0, "shown"},
       {"a display", "    lcd.display(l + d)", 'r', 0, "passed"},
       {"displayright", "    lcd.displayright(l + d, 8)", 'r', 0, "passed"},
       {"a number printed", "    lcd.PrintNum(l + d + 1)", 'r', 0, "passed"},
@@ -183,6 +185,7 @@ TEST(WideParameters, TakeTheValueInTheParametersWidth) {
       {"a Float parameter", "    KeepF(a * b)", 'f', 40000, nullptr},
       {"a Long Function's parameter", "    r = Twice(a * b)", 'r', 80000, nullptr},
       {"a Long parameter, a sum", "    KeepL(a * b + a)", 'r', 40200, nullptr},
+      {"a second Long parameter", "    Keep2(1, a * b)", 'r', 40000, nullptr},
   });
 }
 
