@@ -405,6 +405,7 @@ void RunForms(const std::vector<FormCase>& cases) {
     const std::string source = std::string("Peripheral lcd As Lcd @ 2\n") +
                                "Dim w As Word, w1 As Word, w2 As Word, hi As Word, lo As Word, i As Integer\n"
                                "Dim j As Integer, k As Long, d As DWord, r As Long, f As Float\n"
+                               "Dim t0 As Word, elapsed As Word, count As Byte\n"
                                "Sub KeepF(ByVal v As Float)\n    f = v\nEnd Sub\n"
                                "Sub Main()\n    w = 50000\n    w1 = 40000\n    w2 = 30000\n    i = 300\n" +
                                k.body + "\nEnd Sub\n" + k.tail;
@@ -413,7 +414,7 @@ void RunForms(const std::vector<FormCase>& cases) {
       ADD_FAILURE() << k.what << "\n" << p.c.run.err;
       continue;
     }
-    hostrun::Scenario scenario;
+    hostrun::Scenario scenario = hostrun::ScenarioOf(source);
     scenario.expected = k.record;
     EXPECT_EQ(hostrun::CompareRecord(k.record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())),
               "")
@@ -479,53 +480,27 @@ TEST(IntegerValues, AHexOrBinaryDisplayShowsItsOperandsWidth) {
 }
 
 // The elapsed-time idiom runs across TIMER's wrap at 65536 ms: a Word's
-// difference wraps as the board's 16 bits do, in place and through a Word.
+// difference wraps as the board's 16 bits do, in place and through a Word,
+// in an If and in a Do While, begun at 65000 ms.
 TEST(IntegerValues, ElapsedTimeRunsAcrossTheTimersWrap) {
-  const std::string source =
-      "' time: 140000\n"
-      "Dim last As Word, t0 As Word, elapsed As Word, count As Byte\n"
-      "Sub Main()\n"
-      "    PAUSE 65000\n"
-      "    last = TIMER\n"
-      "    Do While count < 2\n"
-      "        If TIMER - last >= 300 Then\n"
-      "            last = TIMER\n"
-      "            count += 1\n"
-      "        End If\n"
-      "        PAUSE 10\n"
-      "    Loop\n"
-      "    debugout count\n"
-      "    t0 = TIMER\n"
-      "    Do While TIMER - t0 < 500\n"
-      "        PAUSE 10\n"
-      "    Loop\n"
-      "    debugout count\n"
-      "    PAUSE 64000\n"
-      "    last = TIMER\n"
-      "    Do While count < 4\n"
-      "        elapsed = TIMER - last\n"
-      "        If elapsed >= 300 Then\n"
-      "            last = TIMER\n"
-      "            count += 1\n"
-      "        End If\n"
-      "        PAUSE 10\n"
-      "    Loop\n"
-      "    debugout count\n"
-      "    t0 = TIMER\n"
-      "    elapsed = 0\n"
-      "    Do While elapsed < 500\n"
-      "        PAUSE 10\n"
-      "        elapsed = TIMER - t0\n"
-      "    Loop\n"
-      "    debugout count\n"
-      "End Sub\n";
-  CompiledProgram p(source);
-  ASSERT_EQ(p.c.run.err, p.Errors({}));
-  const std::vector<std::string> record = {"debug: 1 2", "debug: 2 2", "debug: 3 4", "debug: 4 4"};
-  hostrun::Scenario scenario = hostrun::ScenarioOf(source);
-  scenario.expected = record;
-  EXPECT_EQ(hostrun::CompareRecord(record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())), "")
-      << p.c.cText();
+  const char* const kAt65000 = "    PAUSE 65000\n    t0 = TIMER\n";
+  const char* const kDeclared = "' time: 70000\n";
+  const auto body = [&](const char* loop) { return std::string(kAt65000) + loop + "    debugout count"; };
+  const std::string everySecond[] = {
+      body("    Do While count < 3\n        If TIMER - t0 >= 300 Then\n            t0 = TIMER\n"
+           "            count += 1\n        End If\n        PAUSE 10\n    Loop\n"),
+      body("    Do While count < 3\n        elapsed = TIMER - t0\n        If elapsed >= 300 Then\n"
+           "            t0 = TIMER\n            count += 1\n        End If\n        PAUSE 10\n    Loop\n"),
+      body("    PAUSE 400\n    Do While TIMER - t0 < 800\n        PAUSE 10\n    Loop\n    count = 3\n"),
+      body("    PAUSE 400\n    Do While elapsed < 800\n        PAUSE 10\n        elapsed = TIMER - t0\n    Loop\n"
+           "    count = 3\n"),
+  };
+  RunForms({
+      {"in place, in an If", everySecond[0].c_str(), {"debug: 1 3"}, kDeclared},
+      {"through a Word, in an If", everySecond[1].c_str(), {"debug: 1 3"}, kDeclared},
+      {"in place, in a Do While", everySecond[2].c_str(), {"debug: 1 3"}, kDeclared},
+      {"through a Word, in a Do While", everySecond[3].c_str(), {"debug: 1 3"}, kDeclared},
+  });
 }
 
 }  // namespace
