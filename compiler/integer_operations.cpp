@@ -230,10 +230,11 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
   // A constant count is taken by its low 8 bits, as a constant shift folds.
   const int count = constantCount ? static_cast<int>(ConstantTextValue(right.text) & 0xFF) : 0;
   const std::string plain = Joined(left.text, op, right.text);
-  const std::string gone = "(" + left.text + ")&0";
+  // No bit is left: the operand is still read, for what its reading does.
+  const auto gone = [&] { return "(" + left.text + ")&0"; };
   if (op == ">>") {
     if (constantCount && count >= width) {
-      if (a.low >= 0) return Described(gone, a.cType, {a.cType, 0, 0});
+      if (a.low >= 0) return Described(gone(), a.cType, {a.cType, 0, 0});
       return Described(Joined(left.text, op, std::to_string(width - 1)), a.cType, InType(a.cType, -1, 0));
     }
     if (a.low < 0) return Described(plain, a.cType, TypeValues(a.cType));
@@ -257,7 +258,7 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
       return Described(Joined(WideCast(bits, left.text), op, right.text), bits, InType(bits, low, high));
     }
   }
-  if (count >= width) return Described(gone, a.cType, {a.cType, 0, 0});
+  if (count >= width) return Described(gone(), a.cType, {a.cType, 0, 0});
   return Described(plain, a.cType, TypeValues(a.cType));
 }
 
