@@ -237,44 +237,33 @@ void AddCheck(Program& p, const Expression& e, int k) {
   const std::string fail = " Then Fail(" + number + ")\n";
   std::string& m = p.main;
   if (e.usesTimer) m += "    TIMER = 65000\n";
-  const auto stored = [&](const char* target, int bits, bool isSigned, bool wide) {
-    const Value& v = wide ? e.wide : e.narrow;
-    m += std::string("    ") + target + " = " + e.text + "\n";
-    m += std::string("    If ") + target + " <> " + Decimal(Wrap(v.value, bits, isSigned)) + fail;
+  // A statement, then the variable it sets against the value it must hold.
+  const auto check = [&](const std::string& statement, const char* variable, const std::string& value) {
+    m += "    " + statement + "\n    If " + variable + " <> " + value + fail;
   };
+  const auto narrow = [&](int bits, bool isSigned) { return Decimal(Wrap(e.narrow.value, bits, isSigned)); };
+  const auto wide = [&](int bits, bool isSigned) { return Decimal(Wrap(e.wide.value, bits, isSigned)); };
   const std::string wideValue = Decimal(e.wide.value);
   std::string what;
   switch (k) {
-    case 0: what = "a Byte"; stored("rb", 8, false, false); break;
-    case 1: what = "a Short"; stored("rs", 8, true, false); break;
-    case 2: what = "an Integer"; stored("ri", 16, true, false); break;
-    case 3: what = "a Word"; stored("rw", 16, false, false); break;
-    case 4: what = "a Long"; stored("rl", 32, true, true); break;
-    case 5: what = "a DWord"; stored("rd", 32, false, true); break;
-    case 6:
-      what = "a Float";
-      m += "    rf = " + e.text + "\n    If rf <> " + FloatText(e.wide.value) + fail;
-      break;
-    case 7:
-      what = "a Word argument";
-      m += "    TakeW(" + e.text + ")\n    If rw <> " + Decimal(Wrap(e.narrow.value, 16, false)) + fail;
-      break;
-    case 8:
-      what = "a Long second argument";
-      m += "    Take2(1, " + e.text + ")\n    If rl <> " + Decimal(Wrap(e.wide.value, 32, true)) + fail;
-      break;
-    case 9:
-      what = "a Float argument";
-      m += "    TakeF(" + e.text + ")\n    If rf <> " + FloatText(e.wide.value) + fail;
-      break;
+    case 0: what = "a Byte"; check("rb = " + e.text, "rb", narrow(8, false)); break;
+    case 1: what = "a Short"; check("rs = " + e.text, "rs", narrow(8, true)); break;
+    case 2: what = "an Integer"; check("ri = " + e.text, "ri", narrow(16, true)); break;
+    case 3: what = "a Word"; check("rw = " + e.text, "rw", narrow(16, false)); break;
+    case 4: what = "a Long"; check("rl = " + e.text, "rl", wide(32, true)); break;
+    case 5: what = "a DWord"; check("rd = " + e.text, "rd", wide(32, false)); break;
+    case 6: what = "a Float"; check("rf = " + e.text, "rf", FloatText(e.wide.value)); break;
+    case 7: what = "a Word argument"; check("TakeW(" + e.text + ")", "rw", narrow(16, false)); break;
+    case 8: what = "a Long second argument"; check("Take2(1, " + e.text + ")", "rl", wide(32, true)); break;
+    case 9: what = "a Float argument"; check("TakeF(" + e.text + ")", "rf", FloatText(e.wide.value)); break;
     case 10:
       what = "a Long Function's Return";
-      m += "    rl = RetL" + number + "()\n    If rl <> " + Decimal(Wrap(e.wide.value, 32, true)) + fail;
+      check("rl = RetL" + number + "()", "rl", wide(32, true));
       p.procedures += "Function RetL" + number + "() As Long\n    Return " + e.text + "\nEnd Function\n";
       break;
     case 11:
       what = "a Word Function's Return";
-      m += "    rw = RetW" + number + "()\n    If rw <> " + Decimal(Wrap(e.narrow.value, 16, false)) + fail;
+      check("rw = RetW" + number + "()", "rw", narrow(16, false));
       p.procedures += "Function RetW" + number + "() As Word\n    Return " + e.text + "\nEnd Function\n";
       break;
     case 12:
