@@ -232,19 +232,28 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
   const std::string plain = Joined(left.text, op, right.text);
   // No bit is left: the operand is still read, for what its reading does.
   const auto gone = [&] { return "(" + left.text + ")&0"; };
+  // What is left past the width: a negative value shifted right its sign.
+  const auto past = [&] { return op == ">>" && a.low < 0 ? Joined(left.text, op, std::to_string(width - 1)) : "0"; };
+  // A variable's count, read twice, goes to C's shift only below the width
+  // it shifts in.
+  const auto guarded = [&](const std::string& shifted, int bits) {
+    if (right.kind != kExprVariable || place.preprocessor) return shifted;
+    return "((unsigned long)(" + right.text + ")<" + std::to_string(bits) + "?" + shifted + ":" + past() + ")";
+  };
   if (op == ">>") {
     if (constantCount && count >= width) {
       if (a.low >= 0) return Described(gone(), a.cType, {a.cType, 0, 0});
-      return Described(Joined(left.text, op, std::to_string(width - 1)), a.cType, InType(a.cType, -1, 0));
+      return Described(past(), a.cType, InType(a.cType, -1, 0));
     }
-    if (a.low < 0) return Described(plain, a.cType, TypeValues(a.cType));
-    return Described(plain, a.cType, {a.cType, 0, constantCount ? a.high >> count : a.high});
+    const std::string text = constantCount ? plain : guarded(plain, width);
+    if (a.low < 0) return Described(text, a.cType, TypeValues(a.cType));
+    return Described(text, a.cType, {a.cType, 0, constantCount ? a.high >> count : a.high});
   }
   const bool wide = place.wideTarget && !place.preprocessor && narrow;
   if (!constantCount) {
-    if (!wide) return Described(plain, a.cType, TypeValues(a.cType));
+    if (!wide) return Described(guarded(plain, width), a.cType, TypeValues(a.cType));
     const int t = a.low < 0 ? kTypeLong : kTypeDword;
-    return Described(Joined(WideCast(t, left.text), op, right.text), t, TypeValues(t));
+    return Described(guarded(Joined(WideCast(t, left.text), op, right.text), 32), t, TypeValues(t));
   }
   if (count < 40) {
     const __int128 factor = static_cast<__int128>(1) << count;

@@ -49,13 +49,14 @@ const Term kTerms[] = {
 };
 const char* const kDeclarations =
     "Dim b1 As Byte, s1 As Short, i1 As Integer, i2 As Integer, w1 As Word, w2 As Word\n"
-    "Dim l1 As Long, l2 As Long, d1 As DWord, n As Byte\n"
+    "Dim l1 As Long, l2 As Long, d1 As DWord, n As Byte, n2 As Integer\n"
     "Dim rb As Byte, rs As Short, ri As Integer, rw As Word, rl As Long, rd As DWord, rf As Float\n"
     "Dim c As Long, cnt As Integer\n";
 const char* const kStart =
     "    b1 = 200\n    s1 = -100\n    i1 = -300\n    i2 = 30000\n    w1 = 100\n    w2 = 50000\n"
-    "    l1 = -100000\n    l2 = 2000000000\n    d1 = 3000000000\n    n = 3\n";
-const Term kCount = {"n", 'b', 3};
+    "    l1 = -100000\n    l2 = 2000000000\n    d1 = 3000000000\n    n = 3\n    n2 = 20\n";
+// Counts of a variable: within a Word's bits and past them.
+const Term kCounts[] = {{"n", 'b', 3}, {"n2", 'i', 20}};
 const char* const kShiftCounts[] = {"0", "1", "8", "15", "16", "17", "31", "32"};
 
 // The C type a value has: I int, W unsigned int, L long, D unsigned long.
@@ -198,8 +199,9 @@ std::vector<Expression> TableExpressions() {
         add(std::string(l.text) + " " + op + " " + k, l.kind == 't', Shift(l, op, count, false),
             Shift(l, op, count, true));
       }
-      add(std::string(l.text) + " " + op + " n", l.kind == 't', Shift(l, op, kCount, false),
-          Shift(l, op, kCount, true));
+      for (const Term& count : kCounts)
+        add(std::string(l.text) + " " + op + " " + count.text, l.kind == 't', Shift(l, op, count, false),
+            Shift(l, op, count, true));
     }
     add("-" + std::string(l.text), l.kind == 't', Negated(l), Negated(l));
   }
@@ -441,6 +443,29 @@ TEST(IntegerValues, ALeftShiftGoesWhereItsProductGoes) {
       {"a count past an Integer's bits, right", "    i = -300\n    i = i >> 16\n    r = i\n    debugout r",
        {LongRecord(1, -1)}},
   });
+}
+
+// No shift count past its operand's width reaches C, whose shift by one is
+// undefined: a constant one leaves no bit (a negative value shifted right,
+// its sign), a variable's is taken to C's shift only below the width.
+TEST(IntegerValues, NoShiftCountPastItsOperandsWidthReachesC) {
+  const struct {
+    const char* statement;
+    const char* c;
+  } kForms[] = {
+      {"w = w << 16", "w=(w)&0;"},
+      {"w = w >> 17", "w=(w)&0;"},
+      {"i = i >> 16", "i=i>>15;"},
+      {"k = k << 32", "k=(k)&0;"},
+      {"w = w << j", "w=((unsigned long)(j)<16?w<<j:0);"},
+      {"d = w << j", "d=((unsigned long)(j)<32?(unsigned long)(w)<<j:0);"},
+      {"i = i >> j", "i=((unsigned long)(j)<16?i>>j:i>>15);"},
+  };
+  for (const auto& form : kForms) {
+    CompiledProgram p("Dim w As Word, i As Integer, j As Integer, k As Long, d As DWord\nSub Main()\n    " +
+                      std::string(form.statement) + "\nEnd Sub\n");
+    EXPECT_EQ(p.Statements(), std::vector<std::string>{form.c}) << form.statement << "\n" << p.c.run.err;
+  }
 }
 
 // A For counter starts where an assignment puts the start, and runs from there.
