@@ -374,6 +374,9 @@ void NegateInteger(std::string_view op, Operand& o) {
   o.text = Joined("", op, o.text);
   if (op == "+") return;
   o.low = 1, o.high = 0;
+  // C negates or inverts a Byte or Short as the int it promotes it to.
+  const int t = NormaliseType(o.type);
+  if (o.kind != kExprConstant && (op == "-" || op == "~") && (t == kTypeByte || t == kTypeShort)) o.type = kTypeInteger;
   if (op == "-" && o.kind != kExprConstant && v.cType != kTypeDword) {
     const IntegerValue n = InType(v.cType, -v.high, -v.low);
     o.low = n.low, o.high = n.high;
