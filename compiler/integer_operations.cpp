@@ -282,7 +282,8 @@ IntegerOperation SumText(const Operand& left, const IntegerValue& a, std::string
   std::int64_t low, high;
   WholeRange(a, op, b, low, high);
   const std::string plain = Joined(left.text, op, right.text);
-  // A long value is no 16-bit operand, but a constant that C writes as one.
+  // A constant of 32768 to 65535 is one of them, though C writes it as a long;
+  // no other long value is.
   const auto sixteen = [](const Operand& o, const IntegerValue& v) {
     return Within(v, 0, kWordHigh) && (v.cType != kTypeLong || o.kind == kExprConstant);
   };

@@ -7,8 +7,9 @@
 //   carry where it goes into a wide place (a Long, DWord or Float, a
 //   comparison, a Select, a For of a Long counter, a run-time routine), else
 //   its low 16 bits;
-// - two values of 16 bits or fewer that may be negative: into a wide place
-//   whole, else the 16 bits of an Integer;
+// - two values C takes as int (Bytes, Shorts, Integers, constants of an
+//   Integer's range): a sum or product into a wide place whole, else the 16
+//   bits of an Integer;
 // - anything with a Long or a DWord: C's 32-bit arithmetic;
 // - a left shift is the product by its power of 2, a count past the
 //   operand's width leaves no bit (a right shift of a negative value: -1).
