@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 
 #include "argument_check.h"
 #include "catalog_bridge.h"
@@ -156,8 +157,11 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   ParseIdentifier(method, source);
   CallArguments call;
   KeptResultsScope kept(*this);
+  const bool outerDigits = std::exchange(digitsOfOwnWidth_, plat::EqualsNoCase(method, "displayhex") ||
+                                                                plat::EqualsNoCase(method, "displaybin"));
   const Parentheses p =
       ParseParenthesisedArguments("", call, false, peripheral ? MethodDefinition(object->text, method) : "");
+  digitsOfOwnWidth_ = outerDigits;
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);
   CodeWideConstants(types);

@@ -202,7 +202,8 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
   std::vector<ArgumentRecord> records = std::move(arguments_);
   std::vector<std::string> texts = std::move(argumentTexts_);
   // An argument's value goes into its parameter, not into the statement's target.
-  const bool outerWide = std::exchange(wideTarget_, routineArgument || IsWideTarget(parameter));
+  const bool outerWide =
+      std::exchange(wideTarget_, (routineArgument && !digitsOfOwnWidth_) || IsWideTarget(parameter));
   ParseExpression(sign, type, inArguments, parameter == kUndefined ? MixedUse::Refused("passed") : MixedUse::Taken());
   wideTarget_ = outerWide;
   // A constant goes into its parameter as into a variable of its type.

@@ -119,7 +119,9 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments, Mixed
     r.mixed.clear();
   }
   lastExprMixed_ = std::move(r.mixed);
+  lastExprLow_ = r.low, lastExprHigh_ = r.high;
   if (negate) {
+    lastExprLow_ = 1, lastExprHigh_ = 0;
     if (r.kind == kExprConstant) {
       lastConstValue_ = lastConstValue_ == 0 ? 1 : 0;
       r.text = lastConstValue_ ? "1" : "0";
@@ -254,10 +256,11 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
     }
     // The left operand takes the text so far; an operation that writes no
     // text (a refused one) hands it back to the result.
-    Operand left{result.type,  result.sign,  result.kind, std::move(result.text),
-                 result.stringLength, result.group, std::move(result.mixed)};
+    Operand left{result.type,         result.sign,  result.kind,           std::move(result.text),
+                 result.stringLength, result.group, std::move(result.mixed), result.low, result.high};
     result.text.clear();
     result.mixed.clear();
+    result.low = 1, result.high = 0;
     result.kind = kExprCompound;
     const bool stop = apply(left);
     if (result.text.empty()) result.text.swap(left.text);
@@ -357,9 +360,8 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
       return;
     }
   }
-  if (level == Level::kShift || logical) {
+  if (logical) {
     result.text = Joined(left.text, cOp, right.text);
-    if (level == Level::kShift) result.type = IntegerClass(left);
     return;
   }
   // By the operands' values, in the type that holds them (C would take a
@@ -368,6 +370,7 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
   if (!operation.refusal.empty()) return RefuseMixed(operation.refusal);
   result.text = std::move(operation.text);
   result.type = operation.type;
+  result.low = operation.low, result.high = operation.high;
   result.mixed = std::move(operation.mixed);
 }
 
@@ -394,6 +397,7 @@ void CParser::ApplyMixedRules(Level level, std::string_view op, const Operand& l
   if (!operation.refusal.empty()) return RefuseMixed(operation.refusal);
   result.text = std::move(operation.text);
   result.type = operation.type;
+  result.low = operation.low, result.high = operation.high;
   result.mixed = std::move(operation.mixed);
 }
 
@@ -551,13 +555,7 @@ Operand CParser::ParseUnary(int inArguments) {
     }
     return p;
   }
-  if (op == "-" && p.kind != kExprConstant && IntegerClass(p) == kTypeWord) {
-    // C negates a Word modulo 65536; its negative value needs a long.
-    p.text = "-(long)(" + p.text + ")";
-    p.type = kTypeLong;
-  } else {
-    p.text = Joined("", op, p.text);
-  }
+  NegateInteger(op, p);
   if (p.kind != kExprConstant) {
     p.kind = kExprCompound;
   } else if (IsIntegerType(p.type)) {

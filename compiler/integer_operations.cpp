@@ -11,6 +11,9 @@ namespace brisbc {
 
 namespace {
 
+constexpr std::int64_t kIntLow = -32768, kIntHigh = 32767, kWordHigh = 65535;
+constexpr std::int64_t kLongLow = -2147483648LL, kLongHigh = 2147483647LL, kDwordHigh = 4294967295LL;
+
 bool IsComparison(std::string_view op) {
   return op == "<" || op == ">" || op == "<=" || op == ">=" || op == "==" || op == "!=";
 }
@@ -24,36 +27,73 @@ std::string_view Mirrored(std::string_view op) {
   return op;
 }
 
-bool IsNegativeConstant(const Operand& o) {
-  return o.kind == kExprConstant && IsIntegerType(o.type) && ConstantTextValue(o.text) < 0;
-}
-
-// A value of 16 bits or fewer that may be negative: C turns it unsigned beside a Word.
-bool MayBeNegativeNarrow(const Operand& o) {
-  if (o.kind == kExprConstant && IsIntegerType(o.type)) return IsNegativeConstant(o);
-  return IntegerClass(o) == kTypeInteger && o.type != kTypeByte && o.type != kTypeBoolean && o.type != kTypeBit;
-}
-
-// A value that may be negative: C turns it unsigned beside a DWord.
-bool MayBeNegative(const Operand& o) {
-  if (o.kind == kExprConstant && IsIntegerType(o.type)) return IsNegativeConstant(o);
-  return MayBeNegativeNarrow(o) || IntegerClass(o) == kTypeLong;
-}
-
 std::string AsLong(std::string_view text) { return "(long)(" + std::string(text) + ")"; }
 
-// The values an operand of C's int may hold: a constant's own, else its type's.
-void IntRange(const Operand& o, std::int64_t& low, std::int64_t& high) {
-  if (o.kind == kExprConstant && IsIntegerType(o.type)) {
-    low = high = ConstantTextValue(o.text);
-    return;
+// The values a C type holds.
+IntegerValue TypeValues(int cType) {
+  switch (cType) {
+    case kTypeWord: return {kTypeWord, 0, kWordHigh};
+    case kTypeLong: return {kTypeLong, kLongLow, kLongHigh};
+    case kTypeDword: return {kTypeDword, 0, kDwordHigh};
+    default: return {kTypeInteger, kIntLow, kIntHigh};
   }
-  switch (NormaliseType(o.type)) {
-    case kTypeByte: case kTypeCharLiteral: low = 0, high = 255; return;
-    case kTypeShort: low = -128, high = 127; return;
-    case kTypeBoolean: case kTypeBit: low = 0, high = 1; return;
-    default: low = -32768, high = 32767; return;
+}
+
+bool Within(const IntegerValue& v, std::int64_t low, std::int64_t high) { return v.low >= low && v.high <= high; }
+
+// The type C's arithmetic takes two operands to, where int is 16 bits and
+// long 32 (so that long holds every unsigned int).
+int Converted(int a, int b) {
+  if (a == kTypeDword || b == kTypeDword) return kTypeDword;
+  if (a == kTypeLong || b == kTypeLong) return kTypeLong;
+  if (a == kTypeWord || b == kTypeWord) return kTypeWord;
+  return kTypeInteger;
+}
+
+// The values low..high in C type `cType`: themselves where it holds them,
+// else every value of the type, which wraps them.
+IntegerValue InType(int cType, std::int64_t low, std::int64_t high) {
+  const IntegerValue all = TypeValues(cType);
+  if (low >= all.low && high <= all.high) return {cType, low, high};
+  return all;
+}
+
+std::int64_t Clamped(__int128 v) {
+  if (v > INT64_MAX) return INT64_MAX;
+  if (v < INT64_MIN) return INT64_MIN;
+  return static_cast<std::int64_t>(v);
+}
+
+// The values a sum, difference or product of operands in a and b may take, whole.
+void WholeRange(const IntegerValue& a, std::string_view op, const IntegerValue& b, std::int64_t& low,
+                std::int64_t& high) {
+  const __int128 a0 = a.low, a1 = a.high, b0 = b.low, b1 = b.high;
+  if (op == "+") {
+    low = Clamped(a0 + b0), high = Clamped(a1 + b1);
+  } else if (op == "-") {
+    low = Clamped(a0 - b1), high = Clamped(a1 - b0);
+  } else {
+    const __int128 p[] = {a0 * b0, a0 * b1, a1 * b0, a1 * b1};
+    low = Clamped(std::min({p[0], p[1], p[2], p[3]}));
+    high = Clamped(std::max({p[0], p[1], p[2], p[3]}));
   }
+}
+
+// The values of a division, remainder or bitwise operation: bounded where
+// both operands are at least 0, else every value of its type.
+IntegerValue OtherValues(int cType, const IntegerValue& a, std::string_view op, const IntegerValue& b) {
+  if (a.low < 0 || b.low < 0) {
+    // And with a value of at least 0 keeps at most its bits.
+    if (op == "&" && (a.low >= 0 || b.low >= 0)) return InType(cType, 0, a.low >= 0 ? a.high : b.high);
+    return TypeValues(cType);
+  }
+  if (op == "&") return InType(cType, 0, std::min(a.high, b.high));
+  if (op == "|" || op == "^") {
+    std::int64_t all = 0;
+    while (all < std::max(a.high, b.high)) all = all * 2 + 1;
+    return InType(cType, 0, all);
+  }
+  return InType(cType, 0, a.high);  // "/" and "%"
 }
 
 // A value of a type narrower than int, which C promotes, or a constant.
@@ -65,30 +105,52 @@ bool Promoted(const Operand& o) {
   }
 }
 
-// The values a sum, difference or product of operands in a0..a1 and b0..b1 may take.
-void OperationRange(std::int64_t a0, std::int64_t a1, std::string_view op, std::int64_t b0, std::int64_t b1,
-                    std::int64_t& low, std::int64_t& high) {
-  if (op == "+") {
-    low = a0 + b0, high = a1 + b1;
-  } else if (op == "-") {
-    low = a0 - b1, high = a1 - b0;
-  } else {
-    const std::int64_t p[] = {a0 * b0, a0 * b1, a1 * b0, a1 * b1};
-    low = std::min({p[0], p[1], p[2], p[3]});
-    high = std::max({p[0], p[1], p[2], p[3]});
-  }
+// The C cast to a wide type.
+std::string WideCast(int cType, std::string_view text) {
+  return (cType == kTypeDword ? "(unsigned long)(" : "(long)(") + std::string(text) + ")";
 }
 
-// Whether a sum, difference or product of two C ints may pass an int's range.
-bool MayPassInt(const Operand& left, std::string_view op, const Operand& right) {
-  std::int64_t a0, a1, b0, b1, low, high;
-  IntRange(left, a0, a1);
-  IntRange(right, b0, b1);
-  OperationRange(a0, a1, op, b0, b1, low, high);
-  return low < -32768 || high > 32767;
+// The wide type that holds low..high; 0 where neither does.
+int WideHolding(std::int64_t low, std::int64_t high) {
+  if (low >= kLongLow && high <= kLongHigh) return kTypeLong;
+  if (low >= 0 && high <= kDwordHigh) return kTypeDword;
+  return 0;
+}
+
+constexpr IntegerValue kTruth{kTypeInteger, 0, 1};
+
+IntegerOperation Described(std::string text, int type, const IntegerValue& v) {
+  IntegerOperation r;
+  r.text = std::move(text);
+  r.type = type;
+  r.low = v.low;
+  r.high = v.high;
+  return r;
 }
 
 }  // namespace
+
+IntegerValue Describe(const Operand& o) {
+  if (o.kind == kExprConstant && IsIntegerType(o.type)) {
+    const std::int64_t v = ConstantTextValue(o.text);
+    const int cType = v >= kIntLow && v <= kIntHigh ? kTypeInteger : v >= kLongLow && v <= kLongHigh ? kTypeLong
+                                                                                                      : kTypeDword;
+    return {cType, v, v};
+  }
+  int cType = kTypeInteger;
+  IntegerValue v;
+  switch (NormaliseType(o.type)) {
+    case kTypeByte: case kTypeCharLiteral: v = {kTypeInteger, 0, 255}; break;
+    case kTypeShort: v = {kTypeInteger, -128, 127}; break;
+    case kTypeBoolean: case kTypeBit: v = {kTypeInteger, 0, 1}; break;
+    case kTypeWord: cType = kTypeWord; v = TypeValues(cType); break;
+    case kTypeLong: cType = kTypeLong; v = TypeValues(cType); break;
+    case kTypeDword: case kTypeMixed: cType = kTypeDword; v = TypeValues(cType); break;
+    default: v = TypeValues(cType); break;
+  }
+  if (o.low <= o.high) return InType(cType, o.low, o.high);
+  return v;
+}
 
 std::string Joined(std::string_view left, std::string_view op, std::string_view right) {
   const auto isSign = [](char c) { return c == '-' || c == '+'; };
@@ -101,23 +163,13 @@ std::string Joined(std::string_view left, std::string_view op, std::string_view 
   return text;
 }
 
-int IntegerClass(const Operand& o) {
-  if (o.kind == kExprConstant && IsIntegerType(o.type)) {
-    const std::int64_t v = ConstantTextValue(o.text);
-    if (v >= -32768 && v <= 32767) return kTypeInteger;
-    if (v >= -2147483648LL && v <= 2147483647LL) return kTypeLong;
-    return kTypeDword;
-  }
-  switch (NormaliseType(o.type)) {
-    case kTypeWord: return kTypeWord;
-    case kTypeLong: return kTypeLong;
-    case kTypeDword: case kTypeMixed: return kTypeDword;
-    default: return kTypeInteger;
-  }
-}
+int IntegerClass(const Operand& o) { return Describe(o).cType; }
 
 bool PromotedMayPassInt(const Operand& left, std::string_view op, const Operand& right) {
-  return Promoted(left) && Promoted(right) && MayPassInt(left, op, right);
+  if (!Promoted(left) || !Promoted(right)) return false;
+  std::int64_t low, high;
+  WholeRange(Describe(left), op, Describe(right), low, high);
+  return low < kIntLow || high > kIntHigh;
 }
 
 namespace {
@@ -132,6 +184,7 @@ IntegerOperation MixedOperationText(const Operand& left, std::string_view op, co
   const Operand& mixed = onLeft ? left : right;
   const Operand& other = onLeft ? right : left;
   const bool both = other.type == kTypeMixed;
+  const IntegerValue o = Describe(other);
   if (IsComparison(op)) {
     if (both) {
       r.refusal = "compared with another such value";
@@ -141,7 +194,7 @@ IntegerOperation MixedOperationText(const Operand& left, std::string_view op, co
       r.refusal = "compared";
       return r;
     }
-    const bool unsignedOther = IntegerClass(other) == kTypeDword && !MayBeNegative(other);
+    const bool unsignedOther = o.cType == kTypeDword && o.low >= 0;
     r.text = std::string(unsignedOther ? "(_MX_CMPU(" : "(_MX_CMPS(")
                  .append(mixed.mixed)
                  .append(",")
@@ -161,65 +214,122 @@ IntegerOperation MixedOperationText(const Operand& left, std::string_view op, co
     return r;
   }
   r.text = Joined(left.text, op, right.text);
-  r.type = op == "&" && !both && !MayBeNegative(other) ? kTypeDword : kTypeMixed;
+  r.type = op == "&" && !both && o.low >= 0 ? kTypeDword : kTypeMixed;
   return r;
 }
 
-// Two C ints: a sum, difference or product that may pass an int's range
-// goes into a wide target whole; of values C promotes to int (an Integer's
-// own overflow is the Integer's), it wraps as 16 bits do. False for one
-// that C writes as it is.
-[[gnu::noinline]] bool IntSumText(const Operand& left, std::string_view op, const Operand& right, bool wideTarget,
-                                  IntegerOperation& r) {
-  if (left.text.empty() || right.text.empty()) return false;
-  if (wideTarget ? !MayPassInt(left, op, right) : !PromotedMayPassInt(left, op, right)) return false;
-  if (wideTarget) {
-    r.text = Joined(AsLong(left.text), op, right.text);
-    r.type = kTypeLong;
-  } else {
-    r.text = "(int)(" + Joined("(unsigned)(" + left.text + ")", op, right.text) + ")";
-    r.type = kTypeInteger;
+// A shift. A left shift goes where the product by its power of 2 goes: into
+// a wide place whole, else its low bits; no count past the operand's width
+// reaches C, whose shift by one is undefined: the bits are all gone (or, a
+// negative value shifted right, all its sign's).
+IntegerOperation ShiftText(const Operand& left, std::string_view op, const Operand& right, OperationPlace place) {
+  const IntegerValue a = Describe(left);
+  const int width = a.cType == kTypeLong || a.cType == kTypeDword ? 32 : 16;
+  const bool narrow = a.cType == kTypeInteger || a.cType == kTypeWord;
+  const bool constantCount = right.kind == kExprConstant && IsIntegerType(right.type);
+  // A constant count is taken by its low 8 bits, as a constant shift folds.
+  const int count = constantCount ? static_cast<int>(ConstantTextValue(right.text) & 0xFF) : 0;
+  const std::string plain = Joined(left.text, op, right.text);
+  // No bit is left: the operand is still read, for what its reading does.
+  const auto gone = [&] { return "(" + left.text + ")&0"; };
+  // What is left past the width: a negative value shifted right its sign.
+  const auto past = [&] { return op == ">>" && a.low < 0 ? Joined(left.text, op, std::to_string(width - 1)) : "0"; };
+  // A variable's count, read twice, goes to C's shift only below the width
+  // it shifts in.
+  const auto guarded = [&](const std::string& shifted, int bits) {
+    if (right.kind != kExprVariable || place.preprocessor) return shifted;
+    return "((unsigned long)(" + right.text + ")<" + std::to_string(bits) + "?" + shifted + ":" + past() + ")";
+  };
+  if (op == ">>") {
+    if (constantCount && count >= width) {
+      if (a.low >= 0) return Described(gone(), a.cType, {a.cType, 0, 0});
+      return Described(past(), a.cType, InType(a.cType, -1, 0));
+    }
+    const std::string text = constantCount ? plain : guarded(plain, width);
+    if (a.low < 0) return Described(text, a.cType, TypeValues(a.cType));
+    return Described(text, a.cType, {a.cType, 0, constantCount ? a.high >> count : a.high});
   }
-  return true;
+  const bool wide = place.wideTarget && !place.preprocessor && narrow;
+  if (!constantCount) {
+    if (!wide) return Described(guarded(plain, width), a.cType, TypeValues(a.cType));
+    const int t = a.low < 0 ? kTypeLong : kTypeDword;
+    return Described(guarded(Joined(WideCast(t, left.text), op, right.text), 32), t, TypeValues(t));
+  }
+  if (count < 40) {
+    const __int128 factor = static_cast<__int128>(1) << count;
+    const std::int64_t low = Clamped(a.low * factor), high = Clamped(a.high * factor);
+    const IntegerValue all = TypeValues(a.cType);
+    if (count < width && low >= all.low && high <= all.high) return Described(plain, a.cType, {a.cType, low, high});
+    // Into a wide place: the product's 32 bits, as a long product keeps them.
+    if (wide && count < 32) {
+      const int t = WideHolding(low, high);
+      const int bits = t ? t : a.low < 0 ? kTypeLong : kTypeDword;
+      return Described(Joined(WideCast(bits, left.text), op, right.text), bits, InType(bits, low, high));
+    }
+  }
+  if (count >= width) return Described(gone(), a.cType, {a.cType, 0, 0});
+  return Described(plain, a.cType, TypeValues(a.cType));
 }
 
-// A sum, difference or product of 16-bit values with a Word among them,
-// which C computes in 16 unsigned bits: into a wide target, one that may
-// leave 0 to 65535 is taken in long, whole, as an Integer's is.
-bool WordSumText(const Operand& left, std::string_view op, const Operand& right, bool wideTarget,
-                 IntegerOperation& r) {
-  if (!wideTarget || left.text.empty() || right.text.empty() || (op != "+" && op != "-" && op != "*")) return false;
-  const auto range = [](const Operand& o, std::int64_t& low, std::int64_t& high) {
-    if (IntegerClass(o) == kTypeWord && o.kind != kExprConstant) low = 0, high = 65535;
-    else IntRange(o, low, high);
+// A sum, difference or product of operands that no sign mix parts. Values
+// of 0 to 65535 with a Word among them are C's unsigned 16 bits: their
+// difference wraps below 0; their sum or product keeps its carry in a wide
+// place. Two C ints: a sum that may pass an int's range goes into a wide
+// place whole; of values C promotes to int (an Integer's own overflow is the
+// Integer's), it wraps as 16 bits do.
+IntegerOperation SumText(const Operand& left, const IntegerValue& a, std::string_view op, const Operand& right,
+                         const IntegerValue& b, bool wide) {
+  std::int64_t low, high;
+  WholeRange(a, op, b, low, high);
+  const std::string plain = Joined(left.text, op, right.text);
+  // A constant of 32768 to 65535 is one of them, though C writes it as a long;
+  // no other long value is.
+  const auto sixteen = [](const Operand& o, const IntegerValue& v) {
+    return Within(v, 0, kWordHigh) && (v.cType != kTypeLong || o.kind == kExprConstant);
   };
-  std::int64_t a0, a1, b0, b1, low, high;
-  range(left, a0, a1);
-  range(right, b0, b1);
-  OperationRange(a0, a1, op, b0, b1, low, high);
-  if (low >= 0 && high <= 65535) return false;
-  r.text = Joined(AsLong(left.text), op, right.text);
-  r.type = kTypeLong;
-  return true;
+  const bool word = a.cType == kTypeWord || b.cType == kTypeWord;
+  if (word && sixteen(left, a) && sixteen(right, b)) {
+    if (const int t = WideHolding(low, high); op != "-" && wide && high > kWordHigh && t)
+      return Described(Joined(WideCast(t, left.text), op, right.text), t, {t, low, high});
+    // A constant of 32768 to 65535 is a long in C: the sum is taken to 16 bits.
+    const bool longOperand = a.cType == kTypeLong || b.cType == kTypeLong;
+    return Described(longOperand ? "(unsigned)(" + plain + ")" : plain, kTypeWord, InType(kTypeWord, low, high));
+  }
+  if (a.cType == kTypeInteger && b.cType == kTypeInteger) {
+    if (low >= kIntLow && high <= kIntHigh) return Described(plain, kTypeInteger, {kTypeInteger, low, high});
+    if (wide) return Described(Joined(AsLong(left.text), op, right.text), kTypeLong, {kTypeLong, low, high});
+    if (Promoted(left) && Promoted(right))
+      return Described("(int)(" + Joined("(unsigned)(" + left.text + ")", op, right.text) + ")", kTypeInteger,
+                       TypeValues(kTypeInteger));
+  }
+  const int cType = Converted(a.cType, b.cType);
+  return Described(plain, cType, InType(cType, low, high));
 }
 }  // namespace
 
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
                                       OperationPlace place) {
   if (left.type == kTypeMixed || right.type == kTypeMixed) return MixedOperationText(left, op, right);
-  const int a = IntegerClass(left), b = IntegerClass(right);
+  if (op == "<<" || op == ">>") return ShiftText(left, op, right, place);
+  const IntegerValue a = Describe(left), b = Describe(right);
   const bool comparison = IsComparison(op);
+  const bool sum = op == "+" || op == "-" || op == "*";
   IntegerOperation r;
   // A Word beside a value that may be negative: long holds both.
-  if ((a == kTypeWord && MayBeNegativeNarrow(right)) || (b == kTypeWord && MayBeNegativeNarrow(left))) {
-    r.text = AsLong(left.text).append(op) + AsLong(right.text);
-    r.type = comparison ? kTypeBoolean : kTypeLong;
-    return r;
+  if ((a.cType == kTypeWord && b.cType == kTypeInteger && b.low < 0) ||
+      (b.cType == kTypeWord && a.cType == kTypeInteger && a.low < 0)) {
+    const std::string text = AsLong(left.text).append(op) + AsLong(right.text);
+    if (comparison) return Described(text, kTypeBoolean, kTruth);
+    const IntegerValue l{kTypeLong, a.low, a.high}, w{kTypeLong, b.low, b.high};
+    std::int64_t low, high;
+    if (sum) WholeRange(l, op, w, low, high);
+    const IntegerValue v = sum ? InType(kTypeLong, low, high) : OtherValues(kTypeLong, l, op, w);
+    return Described(text, kTypeLong, v);
   }
   // A DWord beside a value that may be negative: no wider type holds both, so
   // the run-time's routines of mixed signs take them by their values.
-  const bool signedLeft = b == kTypeDword && a != kTypeDword && MayBeNegative(left);
-  const bool signedRight = a == kTypeDword && b != kTypeDword && MayBeNegative(right);
+  const bool signedLeft = b.cType == kTypeDword && a.cType != kTypeDword && a.low < 0;
+  const bool signedRight = a.cType == kTypeDword && b.cType != kTypeDword && b.low < 0;
   if (signedLeft || signedRight) {
     const std::string pair = signedLeft ? AsLong(left.text) + "," + right.text : AsLong(right.text) + "," + left.text;
     if (comparison) {
@@ -235,7 +345,7 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
       return r;
     }
     // The 32 bits are C's; the whole value stays reachable for the routines.
-    if ((op == "+" || op == "-" || op == "*") && !place.preprocessor) {
+    if (sum && !place.preprocessor) {
       const char* code = op == "+" ? "0," : op == "*" ? "3," : signedLeft ? "1," : "2,";
       r.mixed = code + pair;
       r.text = "_MX(" + r.mixed + ")";
@@ -243,19 +353,35 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
       return r;
     }
   }
-  if (a == kTypeInteger && b == kTypeInteger && (op == "+" || op == "-" || op == "*") &&
-      !place.preprocessor && IntSumText(left, op, right, place.wideTarget, r))
-    return r;
-  if ((a == kTypeWord || b == kTypeWord) && (a == kTypeWord || a == kTypeInteger) &&
-      (b == kTypeWord || b == kTypeInteger) && !place.preprocessor && WordSumText(left, op, right, place.wideTarget, r))
-    return r;
-  r.text = Joined(left.text, op, right.text);
-  if (comparison) r.type = kTypeBoolean;
-  else if (a == kTypeDword || b == kTypeDword) r.type = kTypeDword;
-  else if (a == kTypeLong || b == kTypeLong) r.type = kTypeLong;
-  else if (a == kTypeWord || b == kTypeWord) r.type = kTypeWord;
-  else r.type = kTypeInteger;
-  return r;
+  if (sum && !place.preprocessor && !left.text.empty() && !right.text.empty())
+    return SumText(left, a, op, right, b, place.wideTarget);
+  const int cType = Converted(a.cType, b.cType);
+  if (comparison) return Described(Joined(left.text, op, right.text), kTypeBoolean, kTruth);
+  std::int64_t low = 0, high = -1;
+  if (sum) WholeRange(a, op, b, low, high);
+  return Described(Joined(left.text, op, right.text), cType,
+                   sum ? InType(cType, low, high) : OtherValues(cType, a, op, b));
+}
+
+void NegateInteger(std::string_view op, Operand& o) {
+  const IntegerValue v = Describe(o);
+  if (op == "-" && o.kind != kExprConstant && v.cType == kTypeWord) {
+    // C negates a Word modulo 65536; its negative value needs a long.
+    o.text = "-(long)(" + o.text + ")";
+    o.type = kTypeLong;
+    o.low = -v.high, o.high = -v.low;
+    return;
+  }
+  o.text = Joined("", op, o.text);
+  if (op == "+") return;
+  o.low = 1, o.high = 0;
+  // C negates or inverts a Byte or Short as the int it promotes it to.
+  const int t = NormaliseType(o.type);
+  if (o.kind != kExprConstant && (op == "-" || op == "~") && (t == kTypeByte || t == kTypeShort)) o.type = kTypeInteger;
+  if (op == "-" && o.kind != kExprConstant && v.cType != kTypeDword) {
+    const IntegerValue n = InType(v.cType, -v.high, -v.low);
+    o.low = n.low, o.high = n.high;
+  }
 }
 
 std::string MixedRefusal(std::string_view what) {

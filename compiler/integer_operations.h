@@ -1,8 +1,17 @@
 // Integer operations by the values of their operands, on a target whose int
-// is 16 bits and long 32: where C would take a signed operand as unsigned
-// (beside a Word or a DWord), the C is written so that the result is the
-// value the operands' numbers give.
+// is 16 bits and long 32. Every integer value is described once
+// (IntegerValue): the C type its text has and the values it may hold. Every
+// operator computes its result's description from its operands', and writes
+// the C that gives that value:
+// - unsigned values stay unsigned: a difference of values of 0 to 65535, a
+//   Word among them, wraps below 0 as the board's 16-bit arithmetic does,
+//   wherever it goes;
+// - a sum, product or left shift of them keeps the bits that carry past 16
+//   where it goes into a wider place, and its low 16 bits elsewhere;
+// - a signed value that may be negative beside a Word is taken in long, and
+//   beside a DWord by the run-time's routines of mixed signs (below).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,9 +20,22 @@
 
 namespace brisbc {
 
+// What an integer value is: the C type its text has (kTypeInteger for int,
+// kTypeWord for unsigned int, kTypeLong, kTypeDword) and the values of the
+// program's arithmetic it may hold, low to high.
+struct IntegerValue {
+  int cType = kTypeInteger;
+  std::int64_t low = -32768, high = 32767;
+};
+
+// An operand's description: a constant's own value, a value the operations
+// made by its range, any other by its type.
+IntegerValue Describe(const Operand& o);
+
 struct IntegerOperation {
   std::string text;
   int type = kTypeInteger;  // the result's: Integer, Word, Long, DWord, Boolean or Mixed
+  std::int64_t low = 1, high = 0;  // its values, as Operand keeps them
   std::string mixed;        // of a Mixed result whose whole value is reachable: Operand::mixed
   // Not empty: no C gives the value of an operation with a mixed operand
   // (below); what cannot be done with it, for MixedRefusal.
@@ -34,8 +56,8 @@ inline bool IsWideTarget(int type) {
 // constants) may pass an int's range.
 bool PromotedMayPassInt(const Operand& left, std::string_view op, const Operand& right);
 
-// The type an integer operand has in C's arithmetic: narrow types and
-// literals that fit an int are Integer, a literal past it Long or DWord.
+// The type an integer operand has in C's arithmetic: Describe(o).cType, and
+// DWord for a Mixed one.
 int IntegerClass(const Operand& o);
 
 // An operator and its operand side by side; a blank keeps two signs apart,
@@ -46,19 +68,23 @@ std::string Joined(std::string_view left, std::string_view op, std::string_view 
 std::string TruthValue(const std::string& text, int kind);
 // Where an integer operation's text goes.
 struct OperationPlace {
-  // The value goes into a Long, DWord or Float, so a sum, difference or
-  // product of two C ints that may pass an int's range is taken in long;
-  // elsewhere one of values C promotes to int wraps in unsigned arithmetic,
-  // as C's int overflow is undefined.
+  // The value goes into a Long, DWord or Float (a variable, a parameter, a
+  // Function's value), a comparison, a Select or a run-time routine: a sum or
+  // product that may pass its operands' type is taken whole. Elsewhere a sum
+  // of values C promotes to int wraps in unsigned arithmetic, as C's int
+  // overflow is undefined, and one of Words keeps its low 16 bits.
   bool wideTarget = false;
   // A preprocessor condition, which computes in its widest type and takes no call.
   bool preprocessor = false;
 };
 
-// "left op right" for a C operator of the multiplicative, additive,
+// "left op right" for a C operator of the multiplicative, additive, shift,
 // relational, equality or bitwise levels.
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
                                       OperationPlace place = {});
+
+// A negated or inverted operand ("-" or "~"), its text and description.
+void NegateInteger(std::string_view op, Operand& o);
 
 // A sum, difference or product of a signed value and a DWord is written as
 // the run-time's _MX(code,signed,dword), which gives its 32 bits, and is of

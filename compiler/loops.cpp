@@ -49,6 +49,21 @@ std::string Compared(const Operand& variable, const std::string& op, const Opera
   return IntegerOperationText(variable, op, value).text;
 }
 
+// The start as the counter holds it once the loop's assignment put it
+// there: the entry test compares the counter with that, never with the start
+// read again in a type of its own.
+Operand AsCounterValue(const Operand& counter, Operand start) {
+  if (!IsIntegerType(counter.type) || !IsIntegerType(start.type)) return start;
+  const IntegerValue held = Describe(counter), value = Describe(start);
+  if (start.type != kTypeMixed && value.low >= held.low && value.high <= held.high) return start;
+  start.text = std::string("(").append(CTypeName(counter.type)).append(")(").append(start.text).append(")");
+  start.type = counter.type;
+  start.kind = kExprCompound;
+  start.mixed.clear();
+  start.low = 1, start.high = 0;
+  return start;
+}
+
 // The C test of a for loop holds for every value of the variable's type when
 // the end is its largest (or, stepping down, its smallest) value: the step
 // wraps and the test holds again. Such a loop keeps a flag, set by the step
@@ -152,6 +167,9 @@ Operand CParser::ParseForValue(const CSymbol& variable, const std::string& varia
   if (typeCheck && !TypesCompatible(type == kTypeMixed ? kTypeDword : type, variableType) && !integerConstant)
     ReportSemanticError("type mismatched");
   if (kind == kExprConstant) ReportIfOutOfRange(variableSource, variable, text);
+  // The loop's C compares and steps with it: an operation of a lower C
+  // precedence (And, Or, Xor) stays whole.
+  if (kind == kExprCompound && IsIntegerType(type)) text = "(" + text + ")";
   const bool pointRuleApplies = kind == kExprConstant || (namedConstantGetsPoint && kind == kExprNamedConstant);
   if (IsFloatType(variableType) && IsIntegerType(type) && pointRuleApplies) text += ".0";
   value.type = type;
@@ -182,6 +200,10 @@ void CParser::ParseFor() {
   forVariables_.push_back({v, source, false});
   const std::size_t depth = forVariables_.size();
   Expect(kEqual);
+  Operand variable;
+  variable.type = type;
+  variable.kind = kExprVariable;
+  variable.text = v;
   const Operand startValue = ParseForValue(*symbol, source, type, true, true, true);
   const std::string& start = startValue.text;
   Expect(kTo);
@@ -196,13 +218,10 @@ void CParser::ParseFor() {
     if (startValue.type == kTypeMixed || endValue.type == kTypeMixed) RefuseMixed("a bound of a loop with a Step");
   }
   std::string step = stepValue.text;
+  const Operand held = AsCounterValue(variable, startValue);
   const bool guarded = IsIntegerType(type) &&
                        ForLoopMayWrap(type, startValue, endValue, stepped ? &stepValue : nullptr);
   const std::string flag = "_forEnd" + std::to_string(depth);
-  Operand variable;
-  variable.type = type;
-  variable.kind = kExprVariable;
-  variable.text = v;
   // The head is one C line: it is built in the statements' line buffer.
   std::string& header = lineText_;
   header.clear();
@@ -213,14 +232,14 @@ void CParser::ParseFor() {
     if (step.empty()) step = "1.0";
     AppendPieces(header, {"_FORLOOP(", v, ",", end, ",", step, ");", v, "=_ADD(", v, ",", step, ")) {"});
   } else if (step.empty()) {
-    AppendPieces(header, {"(", Compared(variable, ">=", startValue), " && ", Compared(variable, "<=", endValue), ");"});
+    AppendPieces(header, {"(", Compared(variable, ">=", held), " && ", Compared(variable, "<=", endValue), ");"});
     if (guarded) AppendPieces(header, {flag, "=", Compared(variable, "==", endValue), ","});
     AppendPieces(header, {v, "++) {"});
   } else {
     if (guarded) header += '(';
-    AppendPieces(header, {"(", step, ">=0 && ", Compared(variable, ">=", startValue), " && ",
+    AppendPieces(header, {"(", step, ">=0 && ", Compared(variable, ">=", held), " && ",
                           Compared(variable, "<=", endValue), ") ||(", step, "<=0 && ",
-                          Compared(variable, "<=", startValue), " && ", Compared(variable, ">=", endValue), ")"});
+                          Compared(variable, "<=", held), " && ", Compared(variable, ">=", endValue), ")"});
     if (guarded) header += ')';
     header += ';';
     if (guarded && IsWide(type)) {

@@ -41,6 +41,9 @@ struct Operand {
   // the arguments of its _MX(...). Empty for one of which only the 32 bits
   // in `text` are known.
   std::string mixed;
+  // Of an integer value the operations made: the values it may hold
+  // (IntegerValue); low > high where its type or constant says them.
+  std::int64_t low = 1, high = 0;
 };
 
 // What the consumer of an expression does with a kTypeMixed value: refuses
@@ -626,10 +629,14 @@ class CParser {
   // The expression compiler's state.
   std::string lastExprText_;
   std::string lastExprMixed_;  // Operand::mixed of a kTypeMixed value taken
+  std::int64_t lastExprLow_ = 1, lastExprHigh_ = 0;  // Operand::low and high of the last expression
   int lastExprKind_ = 0;
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
   // The value being read goes into a Long, DWord or Float: C ints are summed in long.
   bool wideTarget_ = false;
+  // The arguments being read are shown in the digits of their operands'
+  // width (a hexadecimal or binary display): a sum keeps its low bits.
+  bool digitsOfOwnWidth_ = false;
   // The value is a preprocessor directive's, whose C takes no cast or call.
   bool directiveValue_ = false;
   std::int64_t lastConstValue_ = 0;

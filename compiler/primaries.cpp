@@ -242,6 +242,7 @@ Operand CParser::ParseGroup(int inArguments) {
   // A group is a value of the expression around it, which handles a Mixed one.
   ParseExpression(r.sign, r.type, inArguments, MixedUse::Taken());
   r.mixed = std::move(lastExprMixed_);
+  r.low = lastExprLow_, r.high = lastExprHigh_;
   Expect(kRParen);
   if (!openGroups_.empty()) openGroups_.pop_back();
   const bool bare = r.type == kTypeFloatConstant || r.type == kTypeFloat || r.type == kTypeString ||

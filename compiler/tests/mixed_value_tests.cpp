@@ -16,23 +16,6 @@
 namespace brisbc_test {
 namespace {
 
-// What a host record line shows of these bytes: runs of printable characters
-// but the quote and the backslash quoted, every other byte as its number.
-std::string RecordBytes(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  bool quoted = false;
-  for (std::uint8_t b : bytes) {
-    const bool printable = b >= 32 && b <= 126 && b != '"' && b != '\\';
-    if (quoted && !printable) text += '"', quoted = false;
-    if (!quoted && !text.empty()) text += ' ';
-    if (printable && !quoted) text += '"', quoted = true;
-    if (printable) text += static_cast<char>(b);
-    else text += std::to_string(b);
-  }
-  if (quoted) text += '"';
-  return text;
-}
-
 // The little-endian bytes of a Long, or of a Float, as debugout sends them.
 std::vector<std::uint8_t> LongBytes(std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
@@ -57,6 +40,7 @@ struct ValueCase {
 const char* const kProcedures =
     "Sub KeepL(ByVal v As Long)\n    r = v\nEnd Sub\n"
     "Sub KeepF(ByVal v As Float)\n    f = v\nEnd Sub\n"
+    "Sub Keep2(ByVal n As Integer, ByVal v As Long)\n    r = v\nEnd Sub\n"
     "Function Twice(ByVal v As Long) As Long\n    Return v * 2\nEnd Function\n";
 
 // The program of a case: r and f start at 0, the shown one goes out last.
@@ -179,6 +163,7 @@ TEST(MixedValues, ShownSentSelectedOrIndexedIsRefused) {
       {"debugout", "    debugout l + d", 'r', 0, "shown"},
       {"debugout of a sum", "    debugout l + d + 1", 'r', 0, "shown"},
       {"debugout of a group", "    debugout %dec (l + d)", 'r', 0, "shown"},
+      {"a display word's argument", "    debugout csrxy(l + d, 1)", 'r', 0, "shown"},
       {"a display", "    lcd.display(l + d)", 'r', 0, "passed"},
       {"displayright", "    lcd.displayright(l + d, 8)", 'r', 0, "passed"},
       {"a number printed", "    lcd.PrintNum(l + d + 1)", 'r', 0, "passed"},
@@ -200,15 +185,17 @@ TEST(WideParameters, TakeTheValueInTheParametersWidth) {
       {"a Float parameter", "    KeepF(a * b)", 'f', 40000, nullptr},
       {"a Long Function's parameter", "    r = Twice(a * b)", 'r', 80000, nullptr},
       {"a Long parameter, a sum", "    KeepL(a * b + a)", 'r', 40200, nullptr},
+      {"a second Long parameter", "    Keep2(1, a * b)", 'r', 40000, nullptr},
   });
 }
 
-// A Word's sum, difference or product (16 unsigned bits in C) is taken whole
-// where it goes into a Long, DWord or Float, a parameter or a Return of one,
-// or a comparison; into a Word it keeps its 16 bits.
+// A Word's sum or product (16 unsigned bits in C) is taken whole where it
+// goes into a Long, DWord or Float, a parameter or a Return of one, or a
+// comparison; into a Word it keeps its 16 bits. Its difference wraps below 0
+// wherever it goes, as the board's 16-bit arithmetic does.
 TEST(WideParameters, WordSumsTakeTheWholeValueWhereItFits) {
   RunValueCases({
-      {"a difference below 0", "    w = 5\n    r = w - 10", 'r', -5, nullptr},
+      {"a difference below 0", "    w = 5\n    r = w - 10", 'r', 65531, nullptr},
       {"a product", "    w = 300\n    r = w * w", 'r', 90000, nullptr},
       {"a sum", "    w = 40000\n    r = w + w", 'r', 80000, nullptr},
       {"a product with a constant", "    w = 300\n    r = w * 1000", 'r', 300000, nullptr},
@@ -220,7 +207,7 @@ TEST(WideParameters, WordSumsTakeTheWholeValueWhereItFits) {
       {"a Long Function's value", "    w = 300\n    r = SqW(w)", 'r', 90000, nullptr,
        "Function SqW(ByVal v As Word) As Long\n    Return v * v\nEnd Function\n"},
       {"a product compared", "    w = 300\n    If w * w > 60000 Then r = 1", 'r', 1, nullptr},
-      {"a difference compared", "    w = 5\n    If w - 10 < 0 Then r = 1", 'r', 1, nullptr},
+      {"a difference compared", "    w = 5\n    If w - 10 < 0 Then r = 1", 'r', 0, nullptr},
       {"a sum compared", "    w = 40000\n    If w + w > 70000 Then r = 1", 'r', 1, nullptr},
       {"kept in a Word", "    w = 300\n    w = w * w\n    r = w", 'r', 24464, nullptr},
   });

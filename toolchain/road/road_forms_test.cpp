@@ -34,7 +34,7 @@ struct AcceptedForm {
 
 const AcceptedForm kAcceptedForms[] = {
     {"bracketed argument", WithMain("", "    arm.SetPosition(0, (MAX_POS - pos))\r\n"),
-     "_M0_SetPosition((0),(((long)(2000)-pos)))"},
+     "_M0_SetPosition((0),((2000-pos)))"},
     {"system function argument", WithMain("", "    lcd.Locate(0, ABS(pos))\r\n"), "_M1_Locate((0),(_ABS(pos)))"},
     {"sum with a call", WithMain("", "    arm.SetPosition(0, ABS(pos) + 1)\r\n"), "((long)(_ABS(pos))+1)"},
     {"user function in a sum", WithMain("", "    arm.SetPosition(1, Twice(pos) + 100)\r\n"), "((long)(twice(pos))+100)"},
