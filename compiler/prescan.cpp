@@ -7,7 +7,6 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/binio.h"
 #include "platform/text.h"
 #include "scanner.h"
 #include "types.h"
@@ -41,7 +40,7 @@ std::string_view TrimmedWhite(std::string_view s) {
 class LineSource {
  public:
   explicit LineSource(const std::string& path)
-      : file_(plat::OpenFileToRead(path, kMostSourceBytes)), buf_(file_ ? new char[kBlock] : nullptr) {}
+      : file_(OpenSourceToRead(path)), buf_(file_ ? new char[kBlock] : nullptr) {}
   ~LineSource() {
     if (file_) std::fclose(file_);
   }
