@@ -200,8 +200,11 @@ Operand CParser::NamedValue(const CSymbol& symbol, const std::string& name) {
       lastConstValue_ = ConstantValueOf(name);
       r.text = FormatInt64(lastConstValue_);
       r.kind = kExprConstant;
-    } else if (r.type == kTypeString && symbol.dimensions.size() == 1) {
+    } else if (r.type == kTypeString && symbol.dimensions.size() <= 1) {
       r.text = ConstantStringLength(name, r.stringLength);
+    } else if (symbol.macroName.empty() && symbol.dimensions.empty()) {
+      // A #define of a character or a Float: the text of the definition in force.
+      if (const NamedConstant* c = NamedConstantInForce(name)) r.text = c->sourceText;
     }
   }
   return r;
