@@ -46,7 +46,8 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
   CallArguments call;
   procedureStatementNext_ = preScan_.IsFunctionName(name);
   KeptResultsScope kept(*this);
-  const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition);
+  const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition,
+                                                    system.known ? RoutineParameterTypes("System", name) : std::span<const int>());
   if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
   kept.Copy();
@@ -157,7 +158,8 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   CallArguments call;
   KeptResultsScope kept(*this);
   const Parentheses p =
-      ParseParenthesisedArguments("", call, false, peripheral ? MethodDefinition(object->text, method) : "");
+      ParseParenthesisedArguments("", call, false, peripheral ? MethodDefinition(object->text, method) : "",
+                                  peripheral ? RoutineParameterTypes(object->text, method) : std::span<const int>());
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);
   CodeWideConstants(types);

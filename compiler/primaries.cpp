@@ -124,7 +124,8 @@ Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& ob
   std::string method, source;
   ParseIdentifier(method, source);
   CallArguments call;
-  const Parentheses p = ParseParenthesisedArguments("", call, false, MethodDefinition(object.text, method));
+  const Parentheses p = ParseParenthesisedArguments("", call, false, MethodDefinition(object.text, method),
+                                                    RoutineParameterTypes(object.text, method));
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   RefuseBuiltArguments(call);
   r.type = kCallWithoutValue;
