@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <span>
@@ -566,7 +567,11 @@ class CParser {
   CCodeGenerator* code_ = nullptr;
   // Every operand and statement that starts with a name asks this: the catalog's
   // answers are fixed for the compile and kept here.
-  std::unordered_map<std::string, SystemAnswer, NameHash, std::equal_to<>> systemFunctions_;
+  // By name, the place of a System function's answer in systemAnswers_; most
+  // names asked are none, which keep no answer of their own (kNotSystem).
+  static constexpr std::uint32_t kNotSystem = static_cast<std::uint32_t>(-1);
+  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> systemFunctions_;
+  std::deque<SystemAnswer> systemAnswers_;  // a deque: an answer handed out stays where it is
   std::unordered_map<std::string, std::vector<int>> routineParameterTypes_;  // by "module.routine", lower case
   // Renamed C words by their lower-case name (RenamedCWord).
   std::unordered_map<std::string, std::string> renamedWords_;
