@@ -46,8 +46,9 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
   CallArguments call;
   procedureStatementNext_ = preScan_.IsFunctionName(name);
   KeptResultsScope kept(*this);
-  const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition,
-                                                    system.known ? RoutineParameterTypes("System", name) : std::span<const int>());
+  const std::span<const int> parameterTypes =
+      system.known ? RoutineParameterTypes("System", name) : std::span<const int>();
+  const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition, parameterTypes);
   if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
   kept.Copy();

@@ -467,8 +467,9 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   const std::string& definition = system.definition;
   const bool systemDefinition = system.known && !definition.empty();
   CallArguments call;
-  const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition, definition,
-                                                    system.known ? RoutineParameterTypes("System", name) : std::span<const int>());
+  const std::span<const int> parameterTypes =
+      system.known ? RoutineParameterTypes("System", name) : std::span<const int>();
+  const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition, definition, parameterTypes);
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   RefuseBuiltArguments(call);
   if (preScan_.IsFunctionName(name)) {
