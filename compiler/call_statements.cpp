@@ -47,7 +47,9 @@ void CParser::ParseProcedureCall(const std::string& name, bool callStatement, bo
   CallArguments call;
   procedureStatementNext_ = preScan_.IsFunctionName(name);
   KeptResultsScope kept(*this);
-  const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition);
+  const std::span<const int> parameterTypes =
+      system.known ? RoutineParameterTypes("System", name) : std::span<const int>();
+  const Parentheses p = ParseParenthesisedArguments(name, call, hasDefinition, definition, parameterTypes);
   if (p.open != p.close || (callStatement && !p.open && !call.args.empty()))
     ReportSemanticError("syntax error; '(' and ')' expected");
   kept.Copy();
@@ -160,7 +162,8 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   const bool outerDigits = std::exchange(digitsOfOwnWidth_, plat::EqualsNoCase(method, "displayhex") ||
                                                                 plat::EqualsNoCase(method, "displaybin"));
   const Parentheses p =
-      ParseParenthesisedArguments("", call, false, peripheral ? MethodDefinition(object->text, method) : "");
+      ParseParenthesisedArguments("", call, false, peripheral ? MethodDefinition(object->text, method) : "",
+                                  peripheral ? RoutineParameterTypes(object->text, method) : std::span<const int>());
   digitsOfOwnWidth_ = outerDigits;
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);

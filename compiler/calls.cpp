@@ -81,13 +81,13 @@ bool IsChoice(const std::vector<std::string>& choices, const std::string& word) 
 // positions of a pre-scanned procedure pass the variable's address. A System
 // function with an argument definition takes the described form instead.
 void CParser::ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
-                                    std::string_view definition) {
+                                    std::string_view definition, std::span<const int> routineTypes) {
   call = CallArguments();
   const bool statement = std::exchange(procedureStatementNext_, false);
   groupCounter_ = 0;
   arguments_.clear();
   argumentTexts_.clear();
-  if (hasArgumentDefinition) return ParseDescribedArguments(calledName, call, definition);
+  if (hasArgumentDefinition) return ParseDescribedArguments(calledName, call, definition, routineTypes);
   if (EndsNoArgumentList(lookahead_->kind)) {
     ReportSyntaxError(137);
     return;
@@ -114,8 +114,9 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     int sign, type;
     const int group = OpenArgumentGroup();
     const int callsBefore = userFunctionCalls_;
-    ParseArgumentExpression(sign, type, 0, calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i),
-                            routine);
+    const int parameter = calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i);
+    const int routineType = i < routineTypes.size() ? routineTypes[i] : kUndefined;
+    ParseArgumentExpression(sign, type, 0, parameter, routine, routine ? routineType : parameter);
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
         !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
       call.ok = false;
@@ -198,7 +199,8 @@ bool CParser::FitsStringParameter(const std::string& calledName, std::size_t pos
 // goes to it whole, and one that needs a long is passed as a Long. A call
 // inside it parses arguments of its own; the records of this list so far
 // are kept aside meanwhile.
-void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter, bool routineArgument) {
+void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter, bool routineArgument,
+                                      int declared) {
   std::vector<ArgumentRecord> records = std::move(arguments_);
   std::vector<std::string> texts = std::move(argumentTexts_);
   // An argument's value goes into its parameter, not into the statement's target.
@@ -206,10 +208,11 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
       std::exchange(wideTarget_, (routineArgument && !digitsOfOwnWidth_) || IsWideTarget(parameter));
   ParseExpression(sign, type, inArguments, parameter == kUndefined ? MixedUse::Refused("passed") : MixedUse::Taken());
   wideTarget_ = outerWide;
-  // A constant goes into its parameter as into a variable of its type.
-  if (parameter != kUndefined && !routineArgument && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
+  // A constant goes into its parameter as into a variable of its type,
+  // whatever the callee: a procedure, a method or a System function.
+  if (declared != kUndefined && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
     CSymbol received;
-    received.type = parameter;
+    received.type = declared;
     ReportIfOutOfRange("the argument", received, lastExprText_);
   }
   if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);
@@ -226,7 +229,8 @@ void CParser::RecordArgument(int type, const std::string& text) {
 // Argument = Expression BackslashParameters | "[" Item {"," Item} "]"
 // The C arguments, one type tag per argument and one sign letter per
 // bracketed item, for the argument check of the call statement.
-void CParser::ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition) {
+void CParser::ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition,
+                                      std::span<const int> routineTypes) {
   for (std::size_t position = 0;; ++position) {
     if (position > 0) {
       call.args += ",";
@@ -246,7 +250,8 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
     } else if (InTokenSet(kSetExpressionStart)) {
       int sign, type;
       const int group = OpenArgumentGroup();
-      ParseArgumentExpression(sign, type, 1);
+      ParseArgumentExpression(sign, type, 1, kUndefined, false,
+                              position < routineTypes.size() ? routineTypes[position] : kUndefined);
       AppendDescribedItem(call, type, TakeStringArgument(call, group, type, lastExprText_));
       if (optionList) CheckBusItems(name, position, firstItem, call);
     } else {
@@ -429,13 +434,26 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
   }
 }
 
+std::span<const int> CParser::RoutineParameterTypes(const std::string& moduleType, const std::string& routine) {
+  const auto [it, added] = routineParameterTypes_.try_emplace(plat::ToLowerAscii(moduleType + "." + routine));
+  if (added) {
+    constexpr std::string_view kTypeOf = "typeof";
+    for (const std::string& word : catalog::GetParamCheck(moduleType, routine)) {
+      const bool typeOf = word.size() > kTypeOf.size() && plat::EqualsNoCase(word.substr(0, kTypeOf.size()), kTypeOf);
+      it->second.push_back(typeOf ? TypeCodeOfName(word.substr(kTypeOf.size())) : kUndefined);
+    }
+  }
+  return it->second;
+}
+
 // ["("] ActualParameters [")"]: each parenthesis is optional; whether it was there.
 CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& calledName, CallArguments& call,
-                                                          bool hasArgumentDefinition, std::string_view definition) {
+                                                          bool hasArgumentDefinition, std::string_view definition,
+                                                          std::span<const int> routineTypes) {
   Parentheses p;
   p.open = LookaheadIs(kLParen);
   if (p.open) Get();
-  ParseActualParameters(calledName, call, hasArgumentDefinition, definition);
+  ParseActualParameters(calledName, call, hasArgumentDefinition, definition, routineTypes);
   p.close = LookaheadIs(kRParen);
   if (p.close) Get();
   return p;
@@ -450,7 +468,9 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   const std::string& definition = system.definition;
   const bool systemDefinition = system.known && !definition.empty();
   CallArguments call;
-  const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition, definition);
+  const std::span<const int> parameterTypes =
+      system.known ? RoutineParameterTypes("System", name) : std::span<const int>();
+  const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition, definition, parameterTypes);
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   RefuseBuiltArguments(call);
   if (preScan_.IsFunctionName(name)) {

@@ -103,6 +103,21 @@ MethodText GetMethodFunctionEx2(const std::string* moduleName, const std::string
   return r;
 }
 
+std::vector<std::string> GetParamCheck(const std::string& moduleName, const std::string& function) {
+  std::vector<char> buffer(kDefinitionBuffer, '\0');
+  std::vector<std::string> words;
+  if (::GetParamCheck(moduleName.c_str(), function.c_str(), buffer.data()) != kDone) return words;
+  buffer.back() = '\0';
+  // Split as the catalog reads the entry: at each comma, repeated ones as one.
+  std::string_view rest = buffer.data();
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    if (comma != 0) words.emplace_back(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return words;
+}
+
 bool IsOptionListArgument(const std::string& function, std::size_t position) {
   return ::IsOptionListArgument(function.c_str(), static_cast<std::int32_t>(position)) == 1;
 }

@@ -48,6 +48,9 @@ struct MethodText {
 };
 MethodText GetMethodFunctionEx2(const std::string* moduleName, const std::string& callText, const std::string& target,
                                 const std::int32_t* typeList, std::int32_t id, const std::string* signs);
+// The typeof words of the [Param Check] entry of a module's method or a
+// System function (module "System"), one per argument; none without an entry.
+std::vector<std::string> GetParamCheck(const std::string& moduleName, const std::string& function);
 // Whether the System function's argument at `position` is an option list.
 bool IsOptionListArgument(const std::string& function, std::size_t position);
 // The same for a peripheral method whose arguments are given one by one.

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "parser.h"
 #include "prescan.h"
 #include "platform/heap_room.h"
+#include "platform/process.h"
 #include "platform/temp_folder.h"
 #include "platform/text.h"
 #include "scanner.h"
@@ -128,21 +132,43 @@ int Compile(IdeChannel& channel, const std::string& commandText, Teardown teardo
   return Finish(channel, result);
 }
 
+// No memory, no system resource: the compile stops, but says why, and the
+// IDE still hears that it finished. The line is made without allocating.
+int Stopped(const IdeChannel& channel, const char* why) {
+  char line[256];
+  const int n = std::snprintf(line, sizeof line, "Compile stopped: %s\n", why);
+  channel.SendText(std::string_view(line, static_cast<std::size_t>(std::clamp(n, 0, int{sizeof line} - 1))));
+  std::fflush(stderr);
+  return Finish(channel, kFailure);
+}
+
+// Memory kept for the exception that tells of a shortage: where the heap is
+// short, making the exception needs memory too, and the library's own room
+// for it may never have been had. The first allocation that fails frees
+// this room and throws.
+std::atomic<void*> gRoomToStop{nullptr};
+constexpr std::size_t kRoomToStop = std::size_t{16} << 10;
+
+void FreeRoomAndStop() {
+  std::free(gRoomToStop.exchange(nullptr));
+  throw std::bad_alloc();
+}
+
 }  // namespace
 
-int RunCompiler(const std::string& commandText, Teardown teardown) {
+int RunCompiler(int argc, char** argv, Teardown teardown) {
   static char errorBuffer[1 << 16];
   std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
   IdeChannel channel;
   // No window is known before the command text is read.
   channel.SendStatus(IdeChannel::kStarted, 0);
+  gRoomToStop.store(std::malloc(kRoomToStop));
+  if (!gRoomToStop.load()) return Stopped(channel, std::bad_alloc().what());
+  std::set_new_handler(FreeRoomAndStop);
   try {
-    return Compile(channel, commandText, teardown);
+    return Compile(channel, plat::CommandText(argc, argv), teardown);
   } catch (const std::exception& stop) {
-    // No memory, no system resource: the compile stops, but says why, and the IDE still hears that it finished.
-    channel.SendText(std::string("Compile stopped: ") + stop.what() + "\n");
-    std::fflush(stderr);
-    return Finish(channel, kFailure);
+    return Stopped(channel, stop.what());
   }
 }
 

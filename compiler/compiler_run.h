@@ -9,8 +9,10 @@ namespace brisbc {
 // (which frees them at once instead of entry by entry).
 enum class Teardown { kFree, kLeaveToProcessEnd };
 
-// Compiles as the command text says and returns the finished value (0 or 1),
-// which is also the exit status.
-int RunCompiler(const std::string& commandText, Teardown teardown = Teardown::kFree);
+// Compiles as the command text of the program's arguments says and returns
+// the finished value (0 or 1), which is also the exit status. Nothing is
+// allocated before the run reports its start: a shortage of memory anywhere
+// after it stops the compile with its report.
+int RunCompiler(int argc, char** argv, Teardown teardown = Teardown::kFree);
 
 }  // namespace brisbc

@@ -31,25 +31,24 @@ void CParser::ParseDirective(bool programLevel) {
       ParseIdentifier(name, source);
       line = "#define " + name;
       std::string value;
+      std::int64_t number = 0;
       if (LookaheadIs(kConString)) {
         ParseStringConstant(value);
         symbols_->NewObj(name, kKindVariable, kTypeString + 50);
-        namedConstants_.push_back({name, value, 0});
       } else if (LookaheadIs(kConChar)) {
         ParseCharConstant(value);
         symbols_->NewObj(name, kKindVariable, kTypeCharLiteral + 50);
       } else if (InTokenSet(16)) {
-        std::int64_t number;
         bool notInteger;
         ParseIntegerConstant(number, value, notInteger);
-        if (notInteger) {
-          symbols_->NewObj(name, kKindVariable, kTypeFloatConstant + 50);
-        } else {
-          symbols_->NewObj(name, kKindVariable, kTypeInteger + 50);
-          namedConstants_.push_back({name, "", number});
-        }
+        symbols_->NewObj(name, kKindVariable, (notInteger ? kTypeFloatConstant : kTypeInteger) + 50);
       }
-      if (!value.empty()) line += " " + value;
+      // Procedures and events end up below every #define line: a use of the
+      // name is written as the definition in force at its own line.
+      if (!value.empty()) {
+        namedConstants_.push_back({name, value, number});
+        line += " " + value;
+      }
       break;
     }
     case kHashUndef:

@@ -11,7 +11,7 @@ namespace {
 plat::msg::Handle HandleOf(std::uint32_t window) { return static_cast<plat::msg::Handle>(window & 0xFFFF); }
 }  // namespace
 
-void IdeChannel::SendText(const std::string& text) const {
+void IdeChannel::SendText(std::string_view text) const {
   if (HandleOf(window_) == 0) {
     // Buffered: a source full of errors writes its lines in few calls;
     // every status flushes them.

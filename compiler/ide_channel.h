@@ -2,7 +2,7 @@
 // sender kind, or the debugger output (standard error) when no window was named.
 #pragma once
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace brisbc {
 
@@ -14,7 +14,7 @@ class IdeChannel {
 
   void SetWindow(std::uint32_t window) { window_ = window; }
   // One text line, sent as it is (the texts carry their own line feed).
-  void SendText(const std::string& text) const;
+  void SendText(std::string_view text) const;
   // A status; without a window the trace line "QUILL(0x%04x,0x%04x)".
   void SendStatus(std::uint16_t type, std::uint16_t value) const;
 

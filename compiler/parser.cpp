@@ -80,10 +80,18 @@ void CParser::ContinueLine() {
 }
 
 const CParser::SystemAnswer& CParser::SystemFunction(const std::string& name) {
-  const auto [it, added] = systemFunctions_.try_emplace(name);
-  // The catalog reads a call's function name up to its "(": a name and its call get one answer.
-  if (added) it->second.known = catalog::GetArgDefine("System", name, it->second.definition) == catalog::kDone;
-  return it->second;
+  static const SystemAnswer kNone;
+  const auto [it, added] = systemFunctions_.try_emplace(name, kNotSystem);
+  if (added) {
+    // The catalog reads a call's function name up to its "(": a name and its call get one answer.
+    SystemAnswer answer;
+    answer.known = catalog::GetArgDefine("System", name, answer.definition) == catalog::kDone;
+    if (answer.known) {
+      it->second = static_cast<std::uint32_t>(systemAnswers_.size());
+      systemAnswers_.push_back(std::move(answer));
+    }
+  }
+  return it->second == kNotSystem ? kNone : systemAnswers_[it->second];
 }
 
 void CParser::ExpectOther(int kind) {

@@ -3,8 +3,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -255,19 +257,30 @@ class CParser {
     bool open = false;
     bool close = false;
   };
+  // `routineTypes`: the parameter types of a called method or System function
+  // (RoutineParameterTypes); a procedure of the program declares its own.
   Parentheses ParseParenthesisedArguments(const std::string& calledName, CallArguments& call,
-                                          bool hasArgumentDefinition, std::string_view definition = {});
+                                          bool hasArgumentDefinition, std::string_view definition = {},
+                                          std::span<const int> routineTypes = {});
   void ParseActualParameters(const std::string& calledName, CallArguments& call, bool hasArgumentDefinition,
-                             std::string_view definition = {});
+                             std::string_view definition, std::span<const int> routineTypes);
   void RecordArgument(int type, const std::string& text);
   std::int64_t StringParameterChars(const std::string& calledName, std::size_t position);
   std::string ConstantInStringParameter(CallArguments& call, const std::string& calledName, std::size_t position,
                                         const std::string& text);
   std::string ArrayArgumentText(const std::string& text) const;
   bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text, int held);
-  void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition);
+  void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition,
+                               std::span<const int> routineTypes);
+  // `parameter`: a procedure's parameter type, which the value is converted
+  // to; `declared`: the type the callee gives the parameter, a procedure's or
+  // a routine's, past whose range a constant argument is refused.
   void ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter = kUndefined,
-                               bool routineArgument = false);
+                               bool routineArgument = false, int declared = kUndefined);
+  // The type of each parameter of a module's method or a System function
+  // (module "System") as the catalog's parameter check names it, kUndefined
+  // where it names none; asked of the catalog once per routine.
+  std::span<const int> RoutineParameterTypes(const std::string& moduleType, const std::string& routine);
   void CheckBusItems(const std::string& name, std::size_t position, std::size_t firstItem, CallArguments& call);
   void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
   void ParseBracketedArgument(CallArguments& call, const std::string& statement);
@@ -557,7 +570,12 @@ class CParser {
   CCodeGenerator* code_ = nullptr;
   // Every operand and statement that starts with a name asks this: the catalog's
   // answers are fixed for the compile and kept here.
-  std::unordered_map<std::string, SystemAnswer, NameHash, std::equal_to<>> systemFunctions_;
+  // By name, the place of a System function's answer in systemAnswers_; most
+  // names asked are none, which keep no answer of their own (kNotSystem).
+  static constexpr std::uint32_t kNotSystem = static_cast<std::uint32_t>(-1);
+  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> systemFunctions_;
+  std::deque<SystemAnswer> systemAnswers_;  // a deque: an answer handed out stays where it is
+  std::unordered_map<std::string, std::vector<int>> routineParameterTypes_;  // by "module.routine", lower case
   // Renamed C words by their lower-case name (RenamedCWord).
   std::unordered_map<std::string, std::string> renamedWords_;
 

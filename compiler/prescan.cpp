@@ -7,7 +7,6 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/binio.h"
 #include "platform/text.h"
 #include "scanner.h"
 #include "types.h"
@@ -41,7 +40,7 @@ std::string_view TrimmedWhite(std::string_view s) {
 class LineSource {
  public:
   explicit LineSource(const std::string& path)
-      : file_(plat::OpenFileToRead(path, kMostSourceBytes)), buf_(file_ ? new char[kBlock] : nullptr) {}
+      : file_(OpenSourceToRead(path)), buf_(file_ ? new char[kBlock] : nullptr) {}
   ~LineSource() {
     if (file_) std::fclose(file_);
   }
@@ -278,6 +277,8 @@ void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
       continuing = HeadOfLine(line, head);
     }
   }
+  // The heads stay for the whole compile: without the room their growth left.
+  signatures_.shrink_to_fit();
   IndexNames();
 }
 
@@ -305,10 +306,10 @@ bool PreScan::HeadOfLine(std::string_view text, std::string& line) {
 }
 
 bool PreScan::ParametersOf(std::string_view rest, CFunctionSignature& head) {
-  // Most heads have a few parameters: room for them at once.
+  // Most heads have a few parameters: room for their flags and types at once
+  // (a size text, 32 bytes of a string each, grows as it is needed).
   constexpr std::size_t kFewParameters = 4;
   head.byRef.reserve(head.byRef.size() + kFewParameters);
-  head.stringSizes.reserve(head.stringSizes.size() + kFewParameters);
   head.types.reserve(head.types.size() + kFewParameters);
   while (!rest.empty()) {
     std::string_view item;

@@ -124,7 +124,8 @@ Operand CParser::ParseMethodOperand(const CSymbol& object, const std::string& ob
   std::string method, source;
   ParseIdentifier(method, source);
   CallArguments call;
-  const Parentheses p = ParseParenthesisedArguments("", call, false, MethodDefinition(object.text, method));
+  const Parentheses p = ParseParenthesisedArguments("", call, false, MethodDefinition(object.text, method),
+                                                    RoutineParameterTypes(object.text, method));
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   RefuseBuiltArguments(call);
   r.type = kCallWithoutValue;
@@ -200,8 +201,11 @@ Operand CParser::NamedValue(const CSymbol& symbol, const std::string& name) {
       lastConstValue_ = ConstantValueOf(name);
       r.text = FormatInt64(lastConstValue_);
       r.kind = kExprConstant;
-    } else if (r.type == kTypeString && symbol.dimensions.size() == 1) {
+    } else if (r.type == kTypeString && symbol.dimensions.size() <= 1) {
       r.text = ConstantStringLength(name, r.stringLength);
+    } else if (symbol.macroName.empty() && symbol.dimensions.empty()) {
+      // A #define of a character or a Float: the text of the definition in force.
+      if (const NamedConstant* c = NamedConstantInForce(name)) r.text = c->sourceText;
     }
   }
   return r;

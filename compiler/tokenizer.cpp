@@ -118,8 +118,19 @@ bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }  // of a
 
 }  // namespace
 
+std::FILE* OpenSourceToRead(const std::string& path) {
+  std::FILE* file = plat::OpenFileToRead(path, kMostSourceBytes);
+  if (!file) return nullptr;
+  static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  char start[3] = {};
+  if (std::fread(start, 1, 3, file) == 3 && std::memcmp(start, kByteOrderMark, 3) == 0) return file;
+  // Not a mark: the source is read from its first byte.
+  std::rewind(file);
+  return file;
+}
+
 CTokenizer::CTokenizer(const std::string& path) : path_(path) {
-  file_ = plat::OpenFileToRead(path, kMostSourceBytes);
+  file_ = OpenSourceToRead(path);
   if (!file_) throw FatalScanStop("--- Cannot open file " + path + "\n");
   size_ = kBlock;
   buf_ = std::make_unique<char[]>(size_);

@@ -14,6 +14,12 @@ namespace brisbc {
 // larger file, a named pipe or a device is refused before anything is read.
 inline constexpr std::size_t kMostSourceBytes = std::size_t{64} << 20;
 
+// Opens a source for reading as every reader of its bytes takes it: a file of
+// at most kMostSourceBytes, positioned past the UTF-8 byte-order mark that
+// some editors write at its start (the IDE's editor hides it); null when it
+// cannot be read.
+std::FILE* OpenSourceToRead(const std::string& path);
+
 // The scanner's two fatal stops ("--- Cannot open file", "--- Too long token
 // value"); the program reports the text and ends the compile.
 struct FatalScanStop : std::runtime_error {

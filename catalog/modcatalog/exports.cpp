@@ -119,6 +119,13 @@ std::int32_t GetArgDefine(const char* moduleName, const char* callText, char* de
   return result;
 }
 
+std::int32_t GetParamCheck(const char* moduleName, const char* functionName, char* types) {
+  std::u16string text;
+  const std::int32_t result = catalog::GetParamCheck(Narrow(moduleName), Narrow(functionName), text);
+  CopyOut(types, text);
+  return result;
+}
+
 std::int32_t IsOptionListArgument(const char* functionName, std::int32_t position) {
   return catalog::IsOptionListArgument(catalog::WidenCopy(functionName), position) ? 1 : 0;
 }

@@ -164,13 +164,14 @@ bool IsModuleName(std::string_view name) {
 }
 
 std::shared_ptr<const CModule> SharedModuleArchive(std::string_view name) {
-  // The name becomes a file name: only plain names, never a path.
-  if (!IsModuleName(name)) return nullptr;
   {
+    // Only names checked below are kept: one found here is a plain name.
     std::lock_guard<std::mutex> lock(gPhaseLock);
     if (gPhase.open)
       if (const auto it = gPhase.archives.find(name); it != gPhase.archives.end()) return it->second;
   }
+  // The name becomes a file name: only plain names, never a path.
+  if (!IsModuleName(name)) return nullptr;
   std::shared_ptr<const CModule> module = LookUpArchive(name);
   std::lock_guard<std::mutex> lock(gPhaseLock);
   // A missing archive is remembered too: the compile reports it the same way every time.

@@ -19,15 +19,18 @@
 namespace catalog {
 namespace {
 
-// Made as the library loads: made at its first use, where memory had run
-// short by then, the failure would have to leave the table's guard.
-std::array<CExPtrList, 7> gLists = [] {
-  std::array<CExPtrList, 7> made;
-  for (std::size_t type = 0; type < made.size(); ++type) made[type].listType = static_cast<std::int32_t>(type);
-  return made;
-}();
-
-std::array<CExPtrList, 7>& Lists() { return gLists; }
+// Made at their first use, not as the library loads: a list allocates as it
+// is made, and no shortage of memory can be told before the program runs.
+// One that stops the making is met by the caller, and the next use makes
+// them anew.
+std::array<CExPtrList, 7>& Lists() {
+  static std::array<CExPtrList, 7> lists = [] {
+    std::array<CExPtrList, 7> made;
+    for (std::size_t type = 0; type < made.size(); ++type) made[type].listType = static_cast<std::int32_t>(type);
+    return made;
+  }();
+  return lists;
+}
 
 // A list of at least this many records is megabytes of records: its file is
 // written while the compile still runs, and it is saved on a thread of its own.

@@ -77,4 +77,18 @@ std::int32_t GetArgDefine(std::string_view moduleName, std::string_view callText
   return ArgDefineOf(moduleName, callText, definition);
 }
 
+std::int32_t GetParamCheck(std::string_view moduleName, std::string_view function, std::u16string& types) {
+  types.clear();
+  const auto module = SharedModuleArchive(moduleName);
+  if (!module) return static_cast<std::int32_t>(kArchiveMissing);
+  for (const auto& r : module->paramChecks) {
+    if (!FieldEqualsNoCase(r.name, function)) continue;
+    // The caller's buffer holds 4096 bytes.
+    if (r.checkText.size() > kMaxParamCheckText) return static_cast<std::int32_t>(kTextTooLong);
+    types = FieldToWide(r.checkText);
+    return static_cast<std::int32_t>(kResultOk);
+  }
+  return static_cast<std::int32_t>(kNoSuchMethod);
+}
+
 }  // namespace catalog

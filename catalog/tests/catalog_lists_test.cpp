@@ -168,6 +168,23 @@ TEST(CatalogLists, SystemLookUps) {
     EXPECT_EQ(GetArgDefine(module, WideToField(call), text), result);
     EXPECT_EQ(text, definition);
   }
+
+  // A function's [Param Check] entry: its typeof words as written.
+  def.AddModule("Arm", "[Method]\nMOVE=_m(%ARG1%);\n[Param Check]\nMove=typeofbyte,typeofword\nBIG=" +
+                           std::string(4096, 't') + "\n");
+  const std::tuple<std::string, std::string, std::int32_t, std::u16string> checks[] = {
+      {"Arm", "move", 1, u"typeofbyte,typeofword"},
+      {"arm", "MOVE", 1, u"typeofbyte,typeofword"},
+      {"Arm", "Stop", 2012, u""},
+      {"Arm", "BIG", 2021, u""},  // past the caller's 4096 bytes
+      {"Lcd", "Move", 2000, u""},
+  };
+  for (const auto& [module, function, result, types] : checks) {
+    SCOPED_TRACE(module + "." + function);
+    text = u"stale";
+    EXPECT_EQ(GetParamCheck(module, function, text), result);
+    EXPECT_EQ(text, types);
+  }
 }
 
 namespace {

@@ -64,8 +64,8 @@ TEST(Exports, TheTableTheVersionScriptAndTheLibraryAgree) {
     ordinals.insert(e.ordinal);
     EXPECT_NE(dlsym(lib.handle(), std::string(e.name).c_str()), nullptr) << e.name;
   }
-  EXPECT_EQ(table.size(), 23u);
-  EXPECT_EQ(ordinals.size(), 23u);
+  EXPECT_EQ(table.size(), 24u);
+  EXPECT_EQ(ordinals.size(), 24u);
   // The class's ordinals (2, 10, 21) are not functions of the table.
   for (int classOrdinal : {2, 10, 21}) EXPECT_EQ(ordinals.count(classOrdinal), 0u);
   EXPECT_EQ(VersionScriptNames(), table);

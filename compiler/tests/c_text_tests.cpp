@@ -146,6 +146,61 @@ TEST(ConstantValues, NamedConstantsReachCAsDefinedWhereverTheyStand) {
   }
 }
 
+// Procedures and events end up below every #define line of the program: a
+// #define of any kind reaches C as the definition in force at the line that
+// uses it, never by its name, in a Sub and in an Event above a later one.
+TEST(ConstantValues, DefinesReachCAsTheDefinitionInForceAtTheirLine) {
+  const struct {
+    const char* kind;
+    const char* first;
+    const char* second;
+    std::vector<std::string> statements;
+    std::vector<std::string> pieces;  // of the C of both procedures above the second definition
+    std::string call;  // a call of the program's own (in the Sub alone: an Event calls none)
+    std::string callC;
+  } cases[] = {
+      {"text", "\"ABC\"", "\"XYZ\"",
+       {"lcd.Print(DEFX)", "s = DEFX", "s = DEFX + \"!\"", "SEROUT 3, BAUD4800, [DEFX]", "debugout DEFX"},
+       {"_M1_Print(0x61,(\"ABC\"));", "s[0]='A'; s[1]='B'; s[2]='C';", "_SER_OUT_BYTE('A');"}, "", ""},
+      {"character", "\"a\"c", "\"b\"c",
+       {"lcd.displayChar(DEFX)", "k = DEFX", "SEROUT 3, BAUD4800, [DEFX]", "debugout DEFX"}, {"k='a';", "_s='a';"},
+       "Take(DEFX)", "take('a');"},
+      {"integer", "5", "7", {"lcd.PrintNum(DEFX)", "k = DEFX", "SEROUT 3, BAUD4800, [DEFX]", "debugout DEFX"},
+       {"k=5;"}, "Take(DEFX)", "take(5);"},
+      {"Float", "1.5", "2.5", {"lcd.PrintFloat(DEFX)", "f = DEFX", "debugout DEFX"},
+       {"_M1_PrintFloat(0x44,(1.5));", "f=1.5;", "_s=1.5;"}, "Ratio(DEFX)", "ratio(1.5);"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.kind);
+    std::vector<std::string> source = {"Peripheral lcd As Lcd @ 1", std::string("#define DEFX ") + k.first,
+                                       "Dim s As String * 20", "Dim k As Byte", "Dim f As Float",
+                                       "Sub Take(ByVal b As Byte)", "End Sub", "Sub Ratio(ByVal r As Float)",
+                                       "End Sub", "Sub Early()"};
+    for (const std::string& statement : k.statements) source.push_back("  " + statement);
+    if (!k.callC.empty()) source.push_back("  " + k.call);
+    source.push_back("End Sub");
+    source.push_back("Event lcd.Touch()");
+    for (const std::string& statement : k.statements) source.push_back("  " + statement);
+    for (const std::string& l : {std::string("End Event"), std::string("#undef DEFX"),
+                                 std::string("#define DEFX ") + k.second, std::string("Sub Main()"),
+                                 std::string("  Early()"), std::string("End Sub")})
+      source.push_back(l);
+    CompiledProgram p(CrLf(source));
+    EXPECT_EQ(p.c.run.err, p.Errors({}));
+    const std::string c = p.c.cText();
+    for (const std::string& line : p.CLines())
+      if (line.rfind("#", 0) != 0) EXPECT_EQ(line.find("defx"), std::string::npos) << line;
+    const std::string above = c.substr(0, c.find("#undef defx"));
+    for (const std::string& piece : k.pieces) {
+      const std::size_t first = above.find(piece);
+      EXPECT_NE(first, std::string::npos) << piece << " in:\n" << c;
+      // In the Event as well as in the Sub.
+      if (first != std::string::npos) EXPECT_NE(above.find(piece, first + 1), std::string::npos) << piece;
+    }
+    if (!k.callC.empty()) EXPECT_NE(above.find(k.callC), std::string::npos) << k.callC << " in:\n" << c;
+  }
+}
+
 TEST(ConstantValues, NegativeOperandsNeverRunIntoTwoSigns) {
   const std::vector<std::pair<std::string, std::string>> statements = {
       {"x = y - CAL", "x=y- -15;"},

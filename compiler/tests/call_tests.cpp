@@ -235,6 +235,52 @@ TEST(ProcedureCalls, UserProceduresParenthesesAndEvents) {
   EXPECT_EQ(p.CLines(), c);
 }
 
+// A constant argument goes into its parameter as into a variable of the
+// parameter's type, whoever declares it: a procedure's head, or the catalog
+// for a peripheral's method and a System function. Each form takes the last
+// value of the type and refuses one past it.
+TEST(Calls, AConstantPastItsParametersTypeIsRefusedInEveryCallForm) {
+  const struct {
+    const char* form;
+    const char* call;  // "%" stands for the constant
+    const char* fits;
+    const char* past;
+  } cases[] = {
+      {"a Sub", "PassB(%)", "255", "256"},
+      {"a Function in an expression", "w = Twice(%)", "65535", "65536"},
+      {"a method", "arm.SetPosition(0, %)", "65535", "70000"},
+      {"a method's first argument", "arm.Move(%, 1000, 300)", "15", "300"},
+      {"a method with typed arguments", "arm.SetSpeed(0, %)", "255", "300"},
+      {"a method in an expression", "w = arm.GetPosition(%)", "255", "256"},
+      {"a display's method", "lcd.Locate(%, 0)", "19", "300"},
+      {"a System statement", "DELAY %", "65535", "70000"},
+      {"a System statement's first argument", "BEEP %, 10", "440", "70000"},
+      {"a System statement's second argument", "BEEP 440, %", "10", "-1"},
+      {"a method in an event", "EVENT:arm.SetPosition(0, %)", "2500", "70000"},
+  };
+  for (const auto& k : cases) {
+    for (const char* value : {k.fits, k.past}) {
+      std::string call = k.call;
+      call.replace(call.find('%'), 1, value);
+      const bool inEvent = call.rfind("EVENT:", 0) == 0;
+      if (inEvent) call.erase(0, 6);
+      const std::string source = "Peripheral arm As Servo16 @ 2\nPeripheral lcd As Lcd @ 1\nDim w As Word\n"
+                                 "Sub PassB(ByVal b As Byte)\nEnd Sub\n"
+                                 "Function Twice(ByVal v As Word) As Word\n  Return v\nEnd Function\n"
+                                 "Sub Main()\n" + std::string(inEvent ? "" : "  " + call + "\n") +
+                                 "End Sub\nEvent arm.Arrived()\n" + std::string(inEvent ? "  " + call + "\n" : "") +
+                                 "End Event\n";
+      CompiledProgram p(source);
+      const int line = inEvent ? 12 : 10;
+      const std::vector<std::pair<int, std::string>> errors =
+          value == k.fits ? std::vector<std::pair<int, std::string>>{}
+                          : std::vector<std::pair<int, std::string>>{
+                                {line, std::string("the argument is out of range (") + value + ")"}};
+      EXPECT_EQ(p.c.run.err, p.Errors(errors)) << k.form << ": " << call;
+    }
+  }
+}
+
 TEST(SystemCalls, CheckedAndTranslatedByTheCatalog) {
   CompiledProgram p(
       "Dim w As Word\n"

@@ -119,6 +119,12 @@ std::int32_t GetMethodFunctionEx2(const char* moduleName, const char* callText, 
 
 std::int32_t IsOptionListArgument(const char*, std::int32_t) { return 0; }
 
+// The stand-in's functions check no argument types.
+std::int32_t GetParamCheck(const char*, const char*, char* types) {
+  types[0] = '\0';
+  return 2012;
+}
+
 std::int32_t GetMethodFunctionEx3(const char* moduleName, const char* methodName, const char* const* arguments,
                                   std::int32_t argumentCount, const char* target, const std::int32_t* typeList,
                                   std::int32_t moduleId, char* out, std::int32_t*) {

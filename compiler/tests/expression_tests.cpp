@@ -290,7 +290,7 @@ TEST(Directives, LinesSymbolsAndGlobalDefinitions) {
   EXPECT_EQ(c.run.err, Trace({}, 0));
   const std::string lines[] = {"#define n 5", "#define f 1.5", "#define s \"hi\"", "#define c 'q'",
                                "#define e",   "#define h -0x10", "#ifdef n",        "#ifndef q",
-                               "#if -11",     "#elif _MUL(f,2.0)", "#else",          "#endif",
+                               "#if -11",     "#elif _MUL(1.5,2.0)", "#else",          "#endif",
                                "#endif",      "#endif",          "#undef n"};
   std::string expectedC, expectedCalls = "InitialGlobalList\n";
   for (const std::string& l : lines) {

@@ -116,9 +116,9 @@ TEST(Persistent, ScalarInitialValuesMustBeNumbers) {
   const Case cases[] = {
       {"Dim n As Long\nDim q As PersistentLong = n\n",
        {{2, "Inital value of Persistent type variable must be constant!"}}, {}},
-      // Named constants that C knows only by their name give no bytes.
-      {"#define F 2.5\nDim pf As PersistentFloat = F\n",
-       {{2, "Inital value of Persistent type variable must be constant!"}}, {}},
+      // A #define stands for the value it is given; names that C knows only
+      // by their name give no bytes.
+      {"#define F 2.5\nDim pf As PersistentFloat = F\n", {}, {Rom(0, {0, 0, 0x20, 0x40})}},
       {"Enum E\n  A\nEnd Enum\nDim pe As PersistentByte = E.A\n",
        {{4, "Inital value of Persistent type variable must be constant!"}}, {}},
       // An array without room would lie under the next variable.

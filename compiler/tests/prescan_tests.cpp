@@ -66,6 +66,15 @@ TEST(PreScan, OnlyTheFirstWordMakesAHead) {
   EXPECT_EQ(p.Signatures()[0].byRef, std::vector<int>{1});
 }
 
+// A byte-order mark before the first line leaves its head and labels as they are.
+TEST(PreScan, AByteOrderMarkAtTheStartIsReadPast) {
+  const PreScan heads = Scan("\xEF\xBB\xBFsub Bump(byref a as byte)\nFunction Two() as word\n");
+  ASSERT_EQ(heads.Signatures().size(), 2u);
+  EXPECT_EQ(heads.Signatures()[0].name, "Bump");
+  EXPECT_EQ(heads.Signatures()[0].byRef, std::vector<int>{1});
+  EXPECT_EQ(Scan("\xEF\xBB\xBFStart: x = 1\n").Labels(), std::vector<std::string>{"Start"});
+}
+
 // Colons are looked for once per read block: lines far apart, between them
 // many without one, each give their labels.
 TEST(PreScan, LabelsFarApartInOneBlock) {

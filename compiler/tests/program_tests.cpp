@@ -122,6 +122,38 @@ TEST(Program, SmallProgramCompilesToItsCAndLineMap) {
   EXPECT_EQ(c.map(), std::string("\x03\0\0\0\x01\0\0\0\x05\0\0\0\x02\0\0\0", 16));
 }
 
+// A UTF-8 byte-order mark at the start of a source (some editors write one)
+// is read past: whatever the first line holds, the compile is the one of the
+// source without it.
+TEST(Program, AByteOrderMarkAtTheStartIsReadPast) {
+  const std::string kMark = "\xEF\xBB\xBF";
+  const char* const sources[] = {
+      "",
+      "Sub Main()\r\nEnd Sub\r\n",
+      "sub Bump(byref a as byte)\r\n  a = a + 1\r\nend sub\r\nSub Main()\r\n  Dim b As Byte\r\n  Bump(b)\r\nEnd Sub",
+      "Function Twice(a As Word) As Word\r\n  Return a * 2\r\nEnd Function\r\nSub Main()\r\nEnd Sub",
+      "Dim g As Word\r\nSub Main()\r\n  g = 1\r\nEnd Sub",
+      "' a note\r\nSub Main()\r\nEnd Sub",
+      "#define N 3\r\nSub Main()\r\n  Dim b As Byte\r\n  b = N\r\nEnd Sub",
+  };
+  // The error lines name each scratch folder's source: the same name for both.
+  const auto errors = [](const Compiled& c) {
+    std::string err = c.run.err;
+    for (std::size_t at; (at = err.find(c.sourceUpper())) != std::string::npos;)
+      err.replace(at, c.sourceUpper().size(), "prog.brb");
+    return err;
+  };
+  for (const char* source : sources) {
+    Compiled plain, marked;
+    Compile(plain, source);
+    Compile(marked, kMark + source);
+    EXPECT_EQ(errors(marked), errors(plain)) << source;
+    EXPECT_EQ(marked.run.out, plain.run.out) << source;
+    EXPECT_EQ(marked.cText(), plain.cText()) << source;
+    EXPECT_EQ(marked.map(), plain.map()) << source;
+  }
+}
+
 TEST(Program, StatementEndsAndLineContinuation) {
   struct Case {
     const char* source;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,12 +46,23 @@ int CompileWithin(const std::string& folder, long kib) {
   return Compile(folder, folder + "/tmp", limit, folder + "/out.txt");
 }
 
+// Whether the system's loader gave up before any of brisbc ran: it could not
+// map a library or set up the first thread (it says so and exits with 127),
+// or it crashed setting up the thread's storage, before anything was written.
+bool LoaderFailed(int status, const std::string& out) {
+  if (status == 127)
+    return out.find("error while loading shared libraries") != std::string::npos ||
+           out.find("cannot allocate TLS data structures") != std::string::npos;
+  return status == 128 + SIGSEGV && out.empty();
+}
+
 // What a compile told: nothing wrong where it finished with its report, and
-// where it stopped, with the reason before it. A compile that could not even
-// load its libraries never reported its start, and is not judged here.
+// where it stopped, with the reason before it. Once the loader has done its
+// part every compile reports its start, whatever memory is left.
 std::string Misbehaviour(int status, const std::string& out) {
+  if (LoaderFailed(status, out)) return "";
   if (status > 128) return "killed by signal " + std::to_string(status - 128);
-  if (out.find("QUILL(0x0001,0x0000)\n") != 0) return "";
+  if (out.find("QUILL(0x0001,0x0000)\n") != 0) return "no start reported, exit " + std::to_string(status);
   if (status == 0 && out.ends_with("\nQUILL(0x8000,0x0000)\n")) return "";
   const bool told = out.find("\nCompile stopped: ") != std::string::npos || out.find("\nFailed to ") != std::string::npos;
   if (status == 1 && told && out.ends_with("\nQUILL(0x8000,0x0001)\n")) return "";
@@ -60,8 +72,10 @@ std::string Misbehaviour(int status, const std::string& out) {
 // Whatever memory runs out and on whichever of its threads, a compile of a
 // program with lists written ahead ends by itself: it compiles, or it stops
 // saying why and sends its finished report. The sweep goes from the least
-// address space in which brisbc starts, in small steps, past the start of
-// every thread (the reading of the tokens, the lists' writers, the savers).
+// address space in which the loader hands over to brisbc (below it nothing of
+// brisbc runs, not even its libraries' initialisers), in small steps, past
+// the start of every thread (the reading of the tokens, the lists' writers,
+// the savers).
 TEST(BrisbcSharedMachine, ACompileShortOfMemoryStopsWithItsReportAtEveryLimit) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizers' shadow memory does not fit a limit on the address space";
@@ -74,15 +88,15 @@ TEST(BrisbcSharedMachine, ACompileShortOfMemoryStopsWithItsReportAtEveryLimit) {
     std::ofstream(folder + "/prog.brb") << ProgramWithLargeLists();
   }
   const std::string first = s.Path("w0");
-  const auto started = [&](long kib) {
-    CompileWithin(first, kib);
-    return s.Read("w0/out.txt").starts_with("QUILL(0x0001,0x0000)\n");
+  const auto loaded = [&](long kib) {
+    const int status = CompileWithin(first, kib);
+    return !LoaderFailed(status, s.Read("w0/out.txt"));
   };
   long low = 1024, high = 256 * 1024;
-  ASSERT_TRUE(started(high)) << s.Read("w0/out.txt");
-  while (high - low > 64) {
+  ASSERT_TRUE(loaded(high)) << s.Read("w0/out.txt");
+  while (high - low > 16) {
     const long middle = (low + high) / 2;
-    (started(middle) ? high : low) = middle;
+    (loaded(middle) ? high : low) = middle;
   }
   constexpr long kStepKiB = 32, kSpanKiB = 8 * 1024;
   const auto sweep = [&](int w) {

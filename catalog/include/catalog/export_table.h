@@ -10,7 +10,7 @@ struct CatalogExport {
   std::string_view name;
 };
 
-inline constexpr std::array<CatalogExport, 23> kCatalogExports = {{
+inline constexpr std::array<CatalogExport, 24> kCatalogExports = {{
     {1, "GetMethodFunction"},    {3, "GetEventFunction"},    {4, "FreeRunTimeEventList"},
     {5, "SaveRunTimeList"},      {6, "WriteGlobalDefine"},   {7, "WriteFunctionName"},
     {8, "CreateDebugInfo"},      {9, "GetDebugCommand"},     {11, "GetDebugInfoList"},
@@ -19,6 +19,7 @@ inline constexpr std::array<CatalogExport, 23> kCatalogExports = {{
     {18, "LoadDebugInfoEx"},     {19, "GetMethodFunctionEx"}, {20, "GetArgDefine"},
     {22, "GetVariableDefine"},   {23, "GetMethodFunctionEx2"}, {24, "WritePeripheralName"},
     {25, "GetMethodFunctionEx3"}, {26, "IsOptionListArgument"},
+    {27, "GetParamCheck"},
 }};
 
 }  // namespace catalog

@@ -48,6 +48,10 @@ std::int32_t GetMethodFunctionEx3(const char* moduleName, const char* methodName
 // 1 when the System function's argument at `position` (from 0) is an option
 // list, 0 otherwise.
 std::int32_t IsOptionListArgument(const char* functionName, std::int32_t position);
+// 1 with the [Param Check] entry of the module's method or System function
+// `functionName` (its typeof words, one per argument, separated by commas);
+// 2012 when the module has no entry for it, 2000 when its archive is missing.
+std::int32_t GetParamCheck(const char* moduleName, const char* functionName, char* types);
 std::int32_t WritePeripheralName(const char* typeName, const char* name, std::int32_t nameLength, std::uint16_t id);
 
 }  // extern "C"
