@@ -29,6 +29,7 @@
 #include "platform_qt/child_reaper.h"
 #include "settings/profile_store.h"
 #include "target_download.h"
+#include "tool_paths.h"
 #include "usb/target_link.h"
 
 namespace studio::build {
@@ -133,6 +134,12 @@ void BuildSequencer::ShowOutput(bool clear) {
 }
 
 bool BuildSequencer::NewProject() {
+  // The program folder came as the system's bytes: one the IDE's text cannot carry back names no tool.
+  if (const QString fault = NativePathFault(plat::ProgramFolder()); !fault.isEmpty()) {
+    ShowOutput(true);
+    Print(fault);
+    return false;
+  }
   project_.reset();
   runFolder_.reset();
   runFolder_ = std::make_unique<plat::ScopedTempFolder>();
@@ -416,7 +423,7 @@ void BuildSequencer::BuildSequence() {
   if (finalC.isEmpty()) return;
   project_->SetMainFile(finalC, false, true);
   state_.finalCPath = finalC;
-  project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
+  project_->SetOptionFileName(QString::fromLatin1(kBuildOptionFile));
   project_->PrefixBinFolder();
   NotifyMotionEditor();
   if (BuildProject() && !Stopped()) {
@@ -469,7 +476,7 @@ void BuildSequencer::CompileSequence() {
   }
   project_->SetMainFile(finalC, false, true);
   state_.finalCPath = finalC;
-  project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
+  project_->SetOptionFileName(QString::fromLatin1(kBuildOptionFile));
   project_->PrefixBinFolder();
   ReadLineMap();
   const bool built = BuildProject();

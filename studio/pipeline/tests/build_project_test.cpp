@@ -249,7 +249,7 @@ TEST_F(BuildProjectTest, TheLibFolderGivesPlainWritableLibFilesButNeverOs1OrOs2)
 
 TEST_F(BuildProjectTest, LongPathsAndManyLibrariesAreWrittenWhole) {
   UseTmp("tmp");
-  const std::string deep = "deep/" + std::string(100, 'x') + "/" + std::string(100, 'y') + "/" + std::string(100, 'z');
+  const std::string deep = "deep/" + std::string(50, 'x') + "/" + std::string(50, 'y') + "/" + std::string(50, 'z');
   for (const char* folder : {"/Bin", "/Include", "/Lib"}) fs::create_directories(Path(deep + folder));
   for (int i = 0; i < 500; ++i) Write(deep + "/Lib/library" + std::to_string(1000 + i) + ".lib", "");
   BuildSettings s = Settings();
@@ -421,6 +421,63 @@ TEST_F(BuildProjectTest, PathsTheToolsWouldCutStopTheRunBeforeBrisbc) {
     EXPECT_EQ(plat::testing::EntryCount(Path(c.tmp)), 0u);
     EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(c.named))) << p->LastError().toStdString();
     EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(c.why))) << p->LastError().toStdString();
+  }
+}
+
+// The tools read a make-file or batch-file line of at most 510 bytes and a
+// name of the code generator's of at most 259: a temporary or program folder
+// that would make a line the run writes longer stops the run before brisbc,
+// named with the line and its limit; one byte less builds. The temporary
+// folder's bytes must be UTF-8, or the run's names would not come back.
+TEST_F(BuildProjectTest, FoldersTooLongForTheLinesThatCarryThemStopTheRunBeforeBrisbc) {
+  const std::size_t base = Path("x").size() - 1;
+  // A folder below the scratch folder whose path, with its closing '/', is `bytes` long.
+  auto ofLength = [&](const std::string& start, std::size_t bytes) {
+    std::string relative = start;
+    for (std::size_t left; (left = bytes - 1 - base - relative.size()) > 0;)
+      relative += left == 1 ? std::string("a") : "/" + std::string(std::min<std::size_t>(100, left - 1), 'a');
+    return relative;
+  };
+  constexpr char kMakeLine[] = "a line of the make file that names it would be";
+  constexpr char kGeneratorName[] = "a file name the code generator is given";
+  struct Case {
+    const char* what;
+    std::string tmp;
+    std::string programFolder;
+    std::string named;  // empty: the run builds
+    std::string why;
+  };
+  const std::string tmpFits = ofLength("tmpfit", 227), tmpOver = ofLength("tmpover", 228);
+  const std::string progFits = ofLength("progfit", 244), progOver = ofLength("progover", 245);
+  const std::string progFar = ofLength("progfar", 500);
+  const Case cases[] = {
+      {"the widest temporary folder the make file takes", tmpFits, "prog", "", ""},
+      {"a temporary folder one byte wider", tmpOver, "prog", tmpOver + "/", kMakeLine},
+      {"the widest program folder the code generator takes", "tmp", progFits, "", ""},
+      {"a program folder one byte wider", "tmp", progOver, progOver + "/", kGeneratorName},
+      {"a program folder too wide for the make file", "tmp", progFar, progFar + "/", kMakeLine},
+      {"a temporary folder with a byte that is no UTF-8", "t\xFFmp", "prog", "t\\xFFmp", "no UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(Path(c.tmp));
+    if (c.programFolder != "prog") {
+      fs::create_directories(fs::path(Path(c.programFolder)).parent_path());
+      fs::create_symlink(Path("prog"), Path(c.programFolder));
+    }
+    UseTmp(c.tmp);
+    BuildSettings s = Settings();
+    s.programFolder = QPath(c.programFolder + "/");
+    auto p = NewProject(s);
+    const bool built = PrepareBuild(*p) && p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK")));
+    if (c.named.empty()) {
+      EXPECT_TRUE(built) << p->LastError().toStdString();
+      continue;
+    }
+    EXPECT_FALSE(built);
+    EXPECT_EQ(plat::testing::EntryCount(Path(c.tmp)), 0u);
+    for (const std::string& said : {c.named, c.why})
+      EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(said))) << said << "\n" << p->LastError().toStdString();
   }
 }
 
