@@ -245,25 +245,29 @@ void CBuildProject::DeleteCompilerLists() {
     DeleteProjectFile(folder + QString::fromLatin1(name), {});
 }
 
-QStringList CBuildProject::ListLibraries() const {
+std::vector<std::string> CBuildProject::LibraryFiles() const {
   const std::string folder = plat::ResolveFixedName(Native(settings_.programFolder), "Lib");
-  QStringList names;
+  std::vector<std::string> names;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const QString name = FromNative(it->path().filename().string());
+    const std::string name = it->path().filename().string();
     // Linked only as a plain archive file: not hidden, not read-only, not a folder.
     struct stat st;
-    if (name.startsWith(u'.') || ::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (name.starts_with('.') || ::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         !(st.st_mode & S_IWUSR))
       continue;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0 || name.mid(dot).compare(QStringLiteral(".lib"), Qt::CaseInsensitive) != 0) continue;
-    const QString title = name.left(dot);
-    if (title.compare(QStringLiteral("OS1"), Qt::CaseInsensitive) == 0 ||
-        title.compare(QStringLiteral("OS2"), Qt::CaseInsensitive) == 0)
-      continue;
-    names.append(name);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || !plat::EqualsNoCase(name.substr(dot), ".lib")) continue;
+    const std::string title = name.substr(0, dot);
+    if (plat::EqualsNoCase(title, "OS1") || plat::EqualsNoCase(title, "OS2")) continue;
+    names.push_back(it->path().string());
   }
+  return names;
+}
+
+QStringList CBuildProject::ListLibraries() const {
+  QStringList names;
+  for (const std::string& path : LibraryFiles()) names.append(FromNative(path.substr(path.rfind('/') + 1)));
   // The folder's own order, as a Windows folder search gives it.
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     const int c = a.compare(b, Qt::CaseInsensitive);
@@ -317,6 +321,11 @@ bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
   paths += sourceFiles_;
   paths += ListLibraries();
   paths += more;
+  // The linker is given the libraries' names as the IDE's text holds them.
+  for (const std::string& library : LibraryFiles()) {
+    lastError_ = NativePathFault(library);
+    if (!lastError_.isEmpty()) return false;
+  }
   for (const QStringList* folders : {&includeFolders_, &libFolders_, &binFolders_})
     for (const QString& folder : *folders) {
       if (IsFolderListText(folder)) continue;

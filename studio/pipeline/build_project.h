@@ -87,6 +87,8 @@ class CBuildProject {
   QStringList ListLibraries() const;
 
  private:
+  // The paths of those libraries, as the system gives them.
+  std::vector<std::string> LibraryFiles() const;
   QString AdoptTempName(const QString& prefix, const QString& folder, const QString& extension);
   void DeleteStaleTempFiles();
   // Every path a toolchain file of this run would hold; false (with

@@ -427,9 +427,10 @@ TEST_F(BuildProjectTest, PathsTheToolsWouldCutStopTheRunBeforeBrisbc) {
 // The tools read a make-file or batch-file line of at most 510 bytes and a
 // name of the code generator's of at most 259: a temporary or program folder
 // that would make a line the run writes longer stops the run before brisbc,
-// named with the line and its limit; one byte less builds. The temporary
-// folder's bytes must be UTF-8, or the run's names would not come back.
-TEST_F(BuildProjectTest, FoldersTooLongForTheLinesThatCarryThemStopTheRunBeforeBrisbc) {
+// named with the line and its limit; one byte less builds. The bytes of the
+// temporary folder and of the libraries' names must be UTF-8, or the names
+// the tools are given would not be theirs.
+TEST_F(BuildProjectTest, PathsTooLongOrNotUtf8StopTheRunBeforeBrisbc) {
   const std::size_t base = Path("x").size() - 1;
   // A folder below the scratch folder whose path, with its closing '/', is `bytes` long.
   auto ofLength = [&](const std::string& start, std::size_t bytes) {
@@ -446,6 +447,7 @@ TEST_F(BuildProjectTest, FoldersTooLongForTheLinesThatCarryThemStopTheRunBeforeB
     std::string programFolder;
     std::string named;  // empty: the run builds
     std::string why;
+    std::string library = {};  // put in the Lib folder for the case
   };
   const std::string tmpFits = ofLength("tmpfit", 227), tmpOver = ofLength("tmpover", 228);
   const std::string progFits = ofLength("progfit", 244), progOver = ofLength("progover", 245);
@@ -457,6 +459,7 @@ TEST_F(BuildProjectTest, FoldersTooLongForTheLinesThatCarryThemStopTheRunBeforeB
       {"a program folder one byte wider", "tmp", progOver, progOver + "/", kGeneratorName},
       {"a program folder too wide for the make file", "tmp", progFar, progFar + "/", kMakeLine},
       {"a temporary folder with a byte that is no UTF-8", "t\xFFmp", "prog", "t\\xFFmp", "no UTF-8"},
+      {"a library with a byte that is no UTF-8", "tmp", "prog", "prog/Lib/l\\xFFb.lib", "no UTF-8", "l\xFF" "b.lib"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -466,10 +469,12 @@ TEST_F(BuildProjectTest, FoldersTooLongForTheLinesThatCarryThemStopTheRunBeforeB
       fs::create_symlink(Path("prog"), Path(c.programFolder));
     }
     UseTmp(c.tmp);
+    if (!c.library.empty()) Write("prog/Lib/" + c.library, "");
     BuildSettings s = Settings();
     s.programFolder = QPath(c.programFolder + "/");
     auto p = NewProject(s);
     const bool built = PrepareBuild(*p) && p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK")));
+    if (!c.library.empty()) fs::remove(Path("prog/Lib/" + c.library));
     if (c.named.empty()) {
       EXPECT_TRUE(built) << p->LastError().toStdString();
       continue;
