@@ -47,7 +47,11 @@ QString Fmt(const char* format, const QString& value) { return QString::fromUtf8
 }  // namespace
 
 BuildSequencer::BuildSequencer(CMainFrame& frame, IdeLinkHost* host)
-    : QObject(&frame), frame_(frame), host_(host), programFolder_(CProfileStore().ProgramFolder()) {
+    : QObject(&frame),
+      frame_(frame),
+      host_(host),
+      programFolderBytes_(plat::ProgramFolder()),
+      programFolder_(CProfileStore().ProgramFolder()) {
   frame_.SetMessageHandler([this](const plat::msg::Message& m) -> std::uint32_t {
     if (m.id != plat::msg::WM_COPYDATA) return 0;
     ReceivedToolMessage received{m.dataWord, {}};
@@ -135,7 +139,7 @@ void BuildSequencer::ShowOutput(bool clear) {
 
 bool BuildSequencer::NewProject() {
   // The program folder came as the system's bytes: one the IDE's text cannot carry back names no tool.
-  if (const QString fault = NativePathFault(plat::ProgramFolder()); !fault.isEmpty()) {
+  if (const QString fault = NativePathFault(programFolderBytes_); !fault.isEmpty()) {
     ShowOutput(true);
     Print(fault);
     return false;
