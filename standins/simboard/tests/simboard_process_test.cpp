@@ -81,16 +81,7 @@ Ran RunToItsEnd(const std::vector<std::string>& argv) {
     ::_exit(127);
   }
   ::close(out[1]);
-  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{out[0], POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char chunk[256];
-    const ssize_t n = ::read(out[0], chunk, sizeof chunk);
-    if (n <= 0) break;
-    ran.text.append(chunk, static_cast<std::size_t>(n));
-  }
+  ran.text = ReadWithinStartLimit(out[0]);
   ::close(out[0]);
   if (!EndsWithin(pid, static_cast<int>(kStartLimit.count()))) ::kill(pid, SIGKILL);
   int status = 0;

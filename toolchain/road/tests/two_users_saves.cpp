@@ -78,20 +78,8 @@ int Compile(studio::CBuildProject& project, const QString& stage, const QString&
   return status;
 }
 
-int CompileAsTheIdeDoes(const QString& stage, const QString& source) {
-  plat::ScopedTempFolder run;
-  if (!run.Ready()) {
-    std::printf("No folder for the build's files: %s.\n", run.Error().c_str());
-    return 1;
-  }
-  studio::CMCUConfig chip;
-  studio::BuildSettings settings;
-  settings.programFolder = stage;
-  studio::CBuildProject project(settings, chip);
-  return Compile(project, stage, source) == 0 ? 0 : 1;
-}
-
-int BuildAsTheIdeDoes(const QString& stage, const QString& source) {
+// The first step of a Build, or the whole Build up to the builder's end.
+int AsTheIdeDoes(const QString& stage, const QString& source, bool wholeBuild) {
   plat::ScopedTempFolder run;
   if (!run.Ready()) {
     std::printf("No folder for the build's files: %s.\n", run.Error().c_str());
@@ -102,8 +90,9 @@ int BuildAsTheIdeDoes(const QString& stage, const QString& source) {
   settings.programFolder = stage;
   settings.toolName = QStringLiteral("BrisBASIC Studio");
   studio::CBuildProject project(settings, chip);
-  chip.Load(project.GetChipName(), project.GetBinFolder());
   if (Compile(project, stage, source) != 0) return 1;
+  if (!wholeBuild) return 0;
+  chip.Load(project.GetChipName(), project.GetBinFolder());
   const studio::EventOsRun generated = studio::GenerateEventOsSource(
       stage.toStdString(), project.GetFinalCFile().toStdString(), project.GetCompilerCFile().toStdString());
   if (generated.result != studio::kEventOsWritten) {
@@ -154,8 +143,8 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
   if (args.size() == 4 && args[1] == "ide") return SaveSourceAs(args[2], args[3]);
   if (args.size() == 3 && args[1] == "frame") return SaveFrame(args[2]);
-  if (args.size() == 4 && args[1] == "compile") return CompileAsTheIdeDoes(args[2], args[3]);
-  if (args.size() == 4 && args[1] == "build") return BuildAsTheIdeDoes(args[2], args[3]);
+  if (args.size() == 4 && (args[1] == "compile" || args[1] == "build"))
+    return AsTheIdeDoes(args[2], args[3], args[1] == "build");
   std::fputs("usage: two_users_saves ide <source.brb> <target> | frame <target> | compile|build <stage/> <source>\n",
              stderr);
   return 2;
