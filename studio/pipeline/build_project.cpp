@@ -312,7 +312,10 @@ bool CBuildProject::CheckMakeFilePaths(const RunNames& names, const QStringList&
     lastError_ = QStringLiteral("The path %1 holds %2; it cannot be named in the make file.").arg(Shown(path), fault);
     return false;
   }
-  return true;
+  // What no path above explains never reaches its reader either.
+  const QString overlong = OverlongLineFault(lines);
+  if (!overlong.isEmpty()) lastError_ = QStringLiteral("The run cannot be built: %1.").arg(Shown(overlong));
+  return overlong.isEmpty();
 }
 
 bool CBuildProject::CheckToolFilePaths(const QStringList& more) {

@@ -26,19 +26,34 @@ QString BrisbcValueFault(const QString& path) {
   return {};
 }
 
+namespace {
+
+qsizetype Bytes(const ToolLine& line) { return line.text.toUtf8().size(); }
+
+// "<what><naming> would be <n> bytes long, and <reader> reads at most <limit>".
+QString TooLong(const ToolLine& line, const char* naming) {
+  return QStringLiteral("%1%2 would be %3 bytes long, and %4 reads at most %5")
+      .arg(QString::fromLatin1(line.what), QString::fromLatin1(naming))
+      .arg(Bytes(line))
+      .arg(QString::fromLatin1(line.reader))
+      .arg(line.limit);
+}
+
+}  // namespace
+
 QString MakeFilePathFault(const QString& path, const std::vector<ToolLine>& lines) {
   if (!IsToolFileText(path)) return QStringLiteral("a double quote, CR or LF, which would end its name or its line");
   if (path.contains(QStringLiteral(" : "))) return QStringLiteral("\" : \", which the builder would read as a rule");
   if (path.isEmpty()) return {};
-  for (const ToolLine& line : lines) {
-    const qsizetype bytes = line.text.toUtf8().size();
-    if (bytes <= line.limit || !line.text.contains(path)) continue;
-    return QStringLiteral("too many characters for the tools: %1 that names it would be %2 bytes long, and %3 reads at most %4")
-        .arg(QString::fromLatin1(line.what))
-        .arg(bytes)
-        .arg(QString::fromLatin1(line.reader))
-        .arg(line.limit);
-  }
+  for (const ToolLine& line : lines)
+    if (Bytes(line) > line.limit && line.text.contains(path))
+      return QStringLiteral("too many characters for the tools: ") + TooLong(line, " that names it");
+  return {};
+}
+
+QString OverlongLineFault(const std::vector<ToolLine>& lines) {
+  for (const ToolLine& line : lines)
+    if (Bytes(line) > line.limit) return TooLong(line, "") + QStringLiteral(": ") + line.text;
   return {};
 }
 

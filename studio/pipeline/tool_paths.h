@@ -35,6 +35,9 @@ struct ToolLine {
 // LF would end the name or the line it stands on. With the run's lines, also
 // a line that holds the path and is longer than its reader takes.
 QString MakeFilePathFault(const QString& path, const std::vector<ToolLine>& lines = {});
+// The first of the lines that is longer than its reader takes, whatever makes
+// it so; empty when none is.
+QString OverlongLineFault(const std::vector<ToolLine>& lines);
 
 // The tools are handed paths as the system's bytes and the IDE holds them as
 // text: a path whose bytes are no UTF-8 would not come back as it was. Empty
