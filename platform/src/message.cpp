@@ -13,6 +13,7 @@
 #include "msg_wire.h"
 #include "platform/private_folder.h"
 #include "platform/text.h"
+#include "platform/unix_socket.h"
 
 namespace plat::msg {
 
@@ -23,26 +24,6 @@ struct Window::Impl {
 
 namespace {
 
-bool SocketAddress(const std::string& path, sockaddr_un& addr) {
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
-int Listen(const std::string& path) {
-  sockaddr_un addr;
-  if (!SocketAddress(path, addr)) return -1;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, SOMAXCONN) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Connects to a window's socket; -1 when it has no live endpoint, whose
 // stale files are then cleared away.
 int Connect(Handle to) {
@@ -50,7 +31,7 @@ int Connect(Handle to) {
   const auto folder = registry::UsableFolder();
   if (!folder) return -1;
   sockaddr_un addr;
-  if (!SocketAddress(registry::SocketPath(*folder, to), addr)) return -1;
+  if (!UnixSocketAddress(registry::SocketPath(*folder, to), addr)) return -1;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int rc;
@@ -127,26 +108,36 @@ std::optional<std::uint32_t> Send(const Message& m, std::optional<std::chrono::m
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Create(std::string className, std::string title, Handler handler) {
-  const auto folder = registry::UsableFolder();
-  if (!folder) return nullptr;
+std::unique_ptr<Window> Window::Create(std::string className, std::string title, Handler handler, std::string* why) {
+  std::string reason;
+  const auto folder = registry::UsableFolder(&reason);
+  if (!folder) {
+    if (why) *why = "the folder cannot be used: " + reason;
+    return nullptr;
+  }
   const auto claim = registry::ClaimHandle(*folder);
-  if (!claim) return nullptr;
+  if (!claim) {
+    if (why) *why = "every window handle is taken";
+    return nullptr;
+  }
   auto ep = std::make_shared<Endpoint>();
   ep->folder = *folder;
   ep->claim = *claim;
   ep->className = std::move(className);
   ep->title = std::move(title);
   ep->handler = std::move(handler);
-  ep->listenFd = Listen(registry::SocketPath(*folder, claim->handle));
+  const std::string socket = registry::SocketPath(*folder, claim->handle);
+  ep->listenFd = ListenOnUnixSocket(socket, SOCK_NONBLOCK, &reason);
   auto loop = ThreadLoop::Current();
   if (ep->listenFd < 0 || !loop->Add(ep)) {
+    if (why) *why = ep->listenFd < 0 ? socket + ": " + reason : "the window cannot be served";
     if (ep->listenFd >= 0) close(ep->listenFd);
     registry::Release(*folder, *claim);
     return nullptr;
   }
   // Published last: FindWindow only sees windows that already listen.
   if (!registry::WriteInfo(*folder, claim->handle, ep->className, ep->title)) {
+    if (why) *why = "the window's description cannot be written";
     loop->Remove(ep.get());
     registry::Release(*folder, *claim);
     return nullptr;

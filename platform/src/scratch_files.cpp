@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/paths.h"
 #include "unique_file.h"
 
 namespace plat {
@@ -41,6 +42,9 @@ void CatchStopSignals() {
   }();
   (void)installed;
 }
+
+constexpr std::string_view kScratchSuffix = ".tmp";
+constexpr std::size_t kRandomDigits = 16;  // as OpenRandomFile names a file
 
 std::string OwnPrefix(std::string_view prefix) { return std::string(prefix) + std::to_string(getpid()) + "-"; }
 
@@ -73,10 +77,15 @@ void ForgetOnStop(const std::string& path) {
   }
 }
 
-std::optional<std::string> CreateScratchFile(std::string_view folder, std::string_view prefix) {
+std::optional<std::string> CreateScratchFile(std::string_view folder, std::string_view prefix, std::string* why) {
   std::string path;
-  const int fd = detail::OpenRandomFile(folder, OwnPrefix(prefix), ".tmp", path);
-  if (fd < 0) return std::nullopt;
+  const int fd = detail::OpenRandomFile(folder, OwnPrefix(prefix), kScratchSuffix, path);
+  if (fd < 0) {
+    const int failure = errno;
+    if (why) *why = WithTrailingSlash(folder) + std::string(prefix) + "... cannot be created: " + std::strerror(failure);
+    errno = failure;
+    return std::nullopt;
+  }
   ::close(fd);
   RemoveOnStop(path);
   return path;
@@ -88,17 +97,26 @@ void RemoveScratchFile(const std::string& path) {
 }
 
 void SweepOrphanedScratchFiles(std::string_view folder, std::string_view prefix) {
+  SweepOrphanedScratchFiles(folder, [prefix](std::string_view p) { return p == prefix; });
+}
+
+void SweepOrphanedScratchFiles(std::string_view folder, const std::function<bool(std::string_view prefix)>& ours) {
   namespace fs = std::filesystem;
   std::error_code ec;
   for (fs::directory_iterator it(std::string(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    // "<prefix><pid>-<random>.tmp", read from its end: the random digits, the
+    // process id, and before it the prefix.
     const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    // "<prefix><pid>-...": only a process id followed by '-' marks a file of ours.
-    const std::size_t dash = name.find('-', prefix.size());
-    if (dash == std::string::npos || dash == prefix.size() ||
-        name.find_first_not_of("0123456789", prefix.size()) != dash)
-      continue;
-    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    std::string_view rest = name;
+    if (rest.size() <= kScratchSuffix.size() + kRandomDigits + 1 || !rest.ends_with(kScratchSuffix)) continue;
+    rest.remove_suffix(kScratchSuffix.size());
+    const std::string_view random = rest.substr(rest.size() - kRandomDigits);
+    rest.remove_suffix(kRandomDigits);
+    if (random.find_first_not_of("0123456789abcdef") != std::string_view::npos || !rest.ends_with('-')) continue;
+    rest.remove_suffix(1);
+    const std::size_t digits = rest.size() - (rest.find_last_not_of("0123456789") + 1);
+    if (digits == 0 || digits > 9 || !ours(rest.substr(0, rest.size() - digits))) continue;
+    const long pid = std::strtol(std::string(rest.substr(rest.size() - digits)).c_str(), nullptr, 10);
     if (pid <= 0 || pid == getpid()) continue;
     if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     std::error_code ignored;

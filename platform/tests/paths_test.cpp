@@ -6,6 +6,7 @@
 #include <gnu/libc-version.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
@@ -237,4 +238,34 @@ TEST(ScratchFiles, NamesPlantedAheadNeitherBlockNorLeadAway) {
   EXPECT_EQ(0600u, st.st_mode & 0777) << "this user's alone";
   EXPECT_EQ("private", plat::testing::ReadBytes(dir / "victim"));
   plat::RemoveScratchFile(*path);
+}
+
+// The sweep takes only the files of scratch runs that ended, and only of the
+// prefixes it is given: a live run's files, another program's names and names
+// of another shape stay.
+TEST(ScratchFiles, TheSweepTakesOnlyTheFilesOfEndedRunsOfItsPrefixes) {
+  ScratchFolder dir;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string ended = std::to_string(child), live = std::to_string(::getpid());
+  const std::string random = "-0123456789abcdef.tmp";
+  const struct {
+    std::string name;
+    bool swept;
+  } files[] = {
+      {"~cck" + ended + random, true},
+      {"timer2~" + ended + random, true},     // a prefix that ends in a digit stands apart from the id
+      {"~cck" + live + random, false},        // a run that still goes on
+      {"timer2~" + live + random, false},
+      {"~ccq" + ended + random, false},       // no prefix of the sweep's
+      {"~cck" + ended + "-0123.tmp", false},  // not a scratch file's shape
+      {"~cck" + ended + random + ".bak", false},
+      {"~cck-0123456789abcdef.tmp", false},
+  };
+  for (const auto& f : files) WriteBytes(dir / f.name, "");
+  const auto ours = [](std::string_view prefix) { return prefix == "~cck" || prefix == "timer2~"; };
+  plat::SweepOrphanedScratchFiles(dir.Path(), ours);
+  for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(dir / f.name), !f.swept) << f.name;
 }

@@ -110,9 +110,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto window = plat::msg::Window::Create(className, title, Print);
+  std::string why;
+  auto window = plat::msg::Window::Create(className, title, Print, &why);
   if (!window) {
-    std::fprintf(stderr, "msgsink: cannot open a window in %s\n", plat::msg::EndpointFolder().c_str());
+    std::fprintf(stderr, "msgsink: cannot open a window in %s: %s\n", plat::msg::EndpointFolder().c_str(), why.c_str());
     return 1;
   }
   char digits[16];

@@ -22,6 +22,7 @@
 #include "platform/binio.h"
 #include "platform/message.h"
 #include "platform/private_folder.h"
+#include "platform/unix_socket.h"
 #include "program_factory.h"
 #include "usb/sim_wire.h"
 
@@ -42,38 +43,52 @@ bool SendAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-// A socket that a live board answers on; a stale one is removed.
-bool TakeSocketPath(const std::string& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+// Whether a live board answers at `address`.
+bool BoardAnswersAt(const sockaddr_un& address) {
   const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const bool alive = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   ::close(probe);
-  if (alive) return false;
-  ::unlink(path.c_str());
-  return true;
+  return alive;
 }
 
-// Serves one host's requests until it hangs up; false when the board is to stop.
+// Serves one host's requests until it hangs up. The answers wait for the host
+// to take them: the board never blocks on a host that does not read, and
+// takes no more requests while too many answers wait.
 class Session {
  public:
+  static constexpr std::size_t kMostWaiting = 64 * 1024;
+
   Session(int fd, simboard::Board& board) : fd_(fd), board_(board) {}
+  bool Waiting() const { return sent_ < outgoing_.size(); }
+  bool Full() const { return outgoing_.size() - sent_ >= kMostWaiting; }
+
+  // Sends what the host will take now; false when the host is gone.
+  bool Flush() {
+    while (Waiting()) {
+      const ssize_t n = ::send(fd_, outgoing_.data() + sent_, outgoing_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n <= 0) return false;
+      sent_ += static_cast<std::size_t>(n);
+    }
+    outgoing_.clear();
+    sent_ = 0;
+    return true;
+  }
+
   // Handles what has arrived; false when the host is gone.
   bool Serve() {
     std::uint8_t chunk[4096];
-    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (n <= 0) return false;
     pending_.insert(pending_.end(), chunk, chunk + n);
     std::size_t at = 0;
-    std::vector<std::uint8_t> answers;
     while (at < pending_.size()) {
       const char kind = static_cast<char>(pending_[at]);
       if (kind == usb::sim::kReadRequest) {
         const usb::Packet reply = board_.NextReply();
-        answers.insert(answers.end(), reply.begin(), reply.end());
+        outgoing_.insert(outgoing_.end(), reply.begin(), reply.end());
         ++at;
       } else if (kind == usb::sim::kWriteRequest) {
         if (pending_.size() - at < 1 + usb::kPacketSize) break;
@@ -87,13 +102,15 @@ class Session {
       }
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
-    return answers.empty() || SendAll(fd_, answers.data(), answers.size());
+    return Flush();
   }
 
  private:
   int fd_;
   simboard::Board& board_;
   std::vector<std::uint8_t> pending_;
+  std::vector<std::uint8_t> outgoing_;
+  std::size_t sent_ = 0;  // of outgoing_
 };
 
 }  // namespace
@@ -129,14 +146,18 @@ int main(int argc, char** argv) {
   }
   const std::string path = *folder + "/" + usb::sim::kSocketName;
   sockaddr_un address{};
-  if (!TakeSocketPath(path, address)) {
+  if (!plat::UnixSocketAddress(path, address, &why)) {
+    std::fprintf(stderr, "simboard: cannot listen on %s: %s\n", path.c_str(), why.c_str());
+    return 1;
+  }
+  if (BoardAnswersAt(address)) {
     std::fprintf(stderr, "simboard: another simulated board already listens on %s\n", path.c_str());
     return 1;
   }
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 4) != 0) {
-    std::fprintf(stderr, "simboard: cannot listen on %s: %s\n", path.c_str(), std::strerror(errno));
+  ::unlink(path.c_str());  // a socket nobody answers on is a stale one
+  const int listener = plat::ListenOnUnixSocket(path, 0, &why);
+  if (listener < 0) {
+    std::fprintf(stderr, "simboard: cannot listen on %s: %s\n", path.c_str(), why.c_str());
     return 1;
   }
   ::chmod(path.c_str(), 0600);
@@ -161,22 +182,29 @@ int main(int argc, char** argv) {
   int host = -1;
   std::unique_ptr<Session> session;
   while (!gStop) {
-    pollfd fds[2] = {{listener, POLLIN, 0}, {host, POLLIN, 0}};
+    const short hostEvents = host < 0 ? 0 : static_cast<short>((session->Full() ? 0 : POLLIN) | (session->Waiting() ? POLLOUT : 0));
+    pollfd fds[2] = {{listener, POLLIN, 0}, {host, hostEvents, 0}};
     const int ready = ::ppoll(fds, host >= 0 ? 2 : 1, nullptr, &waiting);
     if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    auto dropHost = [&] {
+      ::close(host);
+      host = -1;
+      session.reset();
+      board.HostChanged();
+    };
     // Serves the host: everything it has sent, or its hang-up.
     auto serveHost = [&] {
-      if (!session->Serve()) {
-        ::close(host);
-        host = -1;
-        session.reset();
-        board.HostChanged();
-      }
+      if (!session->Serve()) dropHost();
     };
-    if (host >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) serveHost();
+    if (host >= 0) {
+      const short events = fds[1].revents;
+      if ((events & POLLOUT) && !session->Flush()) dropHost();
+      // A host that hangs up while its answers wait is gone as well.
+      else if (events & (POLLIN | POLLHUP | POLLERR)) session->Full() ? dropHost() : serveHost();
+    }
     if (fds[0].revents & POLLIN) {
       int incoming = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (incoming >= 0 && !plat::PeerIsThisUser(incoming)) {

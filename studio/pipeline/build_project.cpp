@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -126,9 +127,12 @@ QString CBuildProject::MakeProjectPath(const QString& extension) {
 }
 
 bool CBuildProject::PrefixBinFolder() {
-  optionFile_ = FromNative(
-      plat::ResolveFixedName(Native(settings_.programFolder), Native(QStringLiteral("bin\\") + optionFile_)));
+  optionFile_ = BinFile(optionFile_);
   return true;
+}
+
+QString CBuildProject::BinFile(const QString& name) const {
+  return FromNative(plat::ResolveFixedName(Native(settings_.programFolder), Native(QStringLiteral("bin\\") + name)));
 }
 
 QString CBuildProject::GetCCompilerPath() {
@@ -150,13 +154,19 @@ QString CBuildProject::AdoptTempName(const QString& prefix, const QString& folde
   const QString where = BuildTempFolder(folder);
   const QString suffix = extension.compare(QStringLiteral(".bat"), Qt::CaseInsensitive) == 0 ? extension : QString();
   const auto name = CreateTempName(where, prefix, suffix);
-  if (!name) return {};
+  if (!name) {
+    lastError_ = QStringLiteral("No file named %1 with a number can be made in %2.").arg(prefix, where);
+    return {};
+  }
   AddTempFile(*name);
   return *name;
 }
 
 bool CBuildProject::MakeCompilerTempNames(const QString& sourcePath, QString& compilerArgs) {
   lastError_.clear();
+  // The run's files are named in the folder TMP gives as bytes; a name the IDE's text cannot carry back is refused.
+  if (const char* tmp = std::getenv("TMP")) lastError_ = NativePathFault(tmp);
+  if (!lastError_.isEmpty()) return false;
   if (!CheckToolFilePaths({sourcePath})) return false;
   // The C file and the line map are named in the temporary folder: its path goes to brisbc too.
   for (const QString& path : {sourcePath, BuildTempFolder(currentFolder_)}) {
@@ -166,7 +176,7 @@ bool CBuildProject::MakeCompilerTempNames(const QString& sourcePath, QString& co
     return false;
   }
   // brisbc's outputs and the builder's files are named later in the make file: it must take them.
-  if (!CheckMakeFilePaths()) return false;
+  if (!CheckMakeFilePaths(ForeseenNames())) return false;
   struct Name {
     const char* prefix;
     QString* member;
@@ -235,25 +245,29 @@ void CBuildProject::DeleteCompilerLists() {
     DeleteProjectFile(folder + QString::fromLatin1(name), {});
 }
 
-QStringList CBuildProject::ListLibraries() const {
+std::vector<std::string> CBuildProject::LibraryFiles() const {
   const std::string folder = plat::ResolveFixedName(Native(settings_.programFolder), "Lib");
-  QStringList names;
+  std::vector<std::string> names;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const QString name = FromNative(it->path().filename().string());
+    const std::string name = it->path().filename().string();
     // Linked only as a plain archive file: not hidden, not read-only, not a folder.
     struct stat st;
-    if (name.startsWith(u'.') || ::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (name.starts_with('.') || ::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         !(st.st_mode & S_IWUSR))
       continue;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0 || name.mid(dot).compare(QStringLiteral(".lib"), Qt::CaseInsensitive) != 0) continue;
-    const QString title = name.left(dot);
-    if (title.compare(QStringLiteral("OS1"), Qt::CaseInsensitive) == 0 ||
-        title.compare(QStringLiteral("OS2"), Qt::CaseInsensitive) == 0)
-      continue;
-    names.append(name);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || !plat::EqualsNoCase(name.substr(dot), ".lib")) continue;
+    const std::string title = name.substr(0, dot);
+    if (plat::EqualsNoCase(title, "OS1") || plat::EqualsNoCase(title, "OS2")) continue;
+    names.push_back(it->path().string());
   }
+  return names;
+}
+
+QStringList CBuildProject::ListLibraries() const {
+  QStringList names;
+  for (const std::string& path : LibraryFiles()) names.append(FromNative(path.substr(path.rfind('/') + 1)));
   // The folder's own order, as a Windows folder search gives it.
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     const int c = a.compare(b, Qt::CaseInsensitive);
@@ -262,17 +276,46 @@ QStringList CBuildProject::ListLibraries() const {
   return names;
 }
 
-bool CBuildProject::CheckMakeFilePaths(const QStringList& more) {
+CBuildProject::RunNames CBuildProject::CurrentNames() const {
+  RunNames names;
+  names.folder = WithSlash(currentFolder_);
+  names.title = currentTitle_;
+  names.source = SourcePath();
+  names.sources = sourceFiles_;
+  const QString temp = BuildTempFolder(currentFolder_);
+  names.cArgumentFile = cArgumentFile_.isEmpty() ? temp + WidestTempName(QStringLiteral("~C"), {}) : cArgumentFile_;
+  names.linkBatchFile =
+      linkBatchFile_.isEmpty() ? temp + WidestTempName(QStringLiteral("~LNK"), QStringLiteral(".BAT")) : linkBatchFile_;
+  names.optionFile = optionFile_;
+  return names;
+}
+
+CBuildProject::RunNames CBuildProject::ForeseenNames() const {
+  // The Build goes on from the final C file, named in the temporary folder, with the option file in Bin.
+  RunNames names = CurrentNames();
+  names.folder = BuildTempFolder(currentFolder_);
+  names.title = WidestTempName(QStringLiteral("~~$$frame"), {});
+  names.source = names.folder + names.title;
+  names.sources.append(names.source);
+  if (names.optionFile.isEmpty()) names.optionFile = BinFile(QString::fromLatin1(kBuildOptionFile));
+  return names;
+}
+
+bool CBuildProject::CheckMakeFilePaths(const RunNames& names, const QStringList& more) {
   // The run's files lie in the temporary folder, the option file below the program folder.
   QStringList paths{BuildTempFolder(currentFolder_), settings_.programFolder, optionFile_};
   paths += more;
+  const std::vector<ToolLine> lines = CarriedLines(names);
   for (const QString& path : paths) {
-    const QString fault = MakeFilePathFault(path);
+    const QString fault = MakeFilePathFault(path, lines);
     if (fault.isEmpty()) continue;
     lastError_ = QStringLiteral("The path %1 holds %2; it cannot be named in the make file.").arg(Shown(path), fault);
     return false;
   }
-  return true;
+  // What no path above explains never reaches its reader either.
+  const QString overlong = OverlongLineFault(lines);
+  if (!overlong.isEmpty()) lastError_ = QStringLiteral("The run cannot be built: %1.").arg(Shown(overlong));
+  return overlong.isEmpty();
 }
 
 bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
@@ -281,6 +324,11 @@ bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
   paths += sourceFiles_;
   paths += ListLibraries();
   paths += more;
+  // The linker is given the libraries' names as the IDE's text holds them.
+  for (const std::string& library : LibraryFiles()) {
+    lastError_ = NativePathFault(library);
+    if (!lastError_.isEmpty()) return false;
+  }
   for (const QStringList* folders : {&includeFolders_, &libFolders_, &binFolders_})
     for (const QString& folder : *folders) {
       if (IsFolderListText(folder)) continue;

@@ -10,10 +10,16 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <vector>
+
+#include "tool_paths.h"
 
 namespace studio {
 
 class CMCUConfig;
+
+// The option file a Build hands to the code generator and the loader, in the Bin folder.
+inline constexpr char kBuildOptionFile[] = "vk58g21.OPT";
 
 // What a project takes from the settings store, the string table and the frame.
 struct BuildSettings {
@@ -81,19 +87,42 @@ class CBuildProject {
   QStringList ListLibraries() const;
 
  private:
+  // The paths of those libraries, as the system gives them.
+  std::vector<std::string> LibraryFiles() const;
   QString AdoptTempName(const QString& prefix, const QString& folder, const QString& extension);
   void DeleteStaleTempFiles();
   // Every path a toolchain file of this run would hold; false (with
   // LastError) when one cannot be written into such a file.
   bool CheckToolFilePaths(const QStringList& more = {});
+  // The names one run's toolchain files hold.
+  struct RunNames {
+    QString folder;           // of the run's outputs, ending in '/'
+    QString title;            // the outputs are folder + title + extension
+    QString source;           // the C file the make file compiles
+    QStringList sources;      // what the linker is given
+    QString cArgumentFile;    // the C compiler's argument file
+    QString linkBatchFile;    // the linker's batch file
+    QString optionFile;
+    QString Output(const char* extension) const { return folder + title + QString::fromLatin1(extension); }
+  };
+  // The names as they stand; the argument and batch files not yet made as the widest names they can get.
+  RunNames CurrentNames() const;
+  // The names of the Build that the compile of the current file begins, each as wide as it can get.
+  RunNames ForeseenNames() const;
+  // A file of the Bin folder, as the option file is found.
+  QString BinFile(const QString& name) const;
+  QStringList MakeFileLines(const RunNames& names) const;
+  QString CCompilerCommand(const RunNames& names, bool windowSwitch) const;
+  QString CArgumentsText(const RunNames& names) const;
+  QString LinkBatchText(const RunNames& names) const;
+  QString GeneratorArgumentsText(const RunNames& names, QStringList* quotedNames) const;
+  // Every line and name of the run's toolchain files whose reader takes only so much.
+  std::vector<ToolLine> CarriedLines(const RunNames& names) const;
   // The folders the make file will name files in, and `more`: false (with
-  // LastError naming the path and why) when one cannot stand in it.
-  bool CheckMakeFilePaths(const QStringList& more = {});
+  // LastError naming the path and why) when one cannot stand in it or in the
+  // lines of `names` that carry it.
+  bool CheckMakeFilePaths(const RunNames& names, const QStringList& more = {});
   QString SourcePath() const { return currentFolder_ + currentFileName_; }
-  QString FormatCCompilerCommand(bool windowSwitch, const QString& argumentFile);
-  QString CArgumentsText();
-  QString LinkBatchText();
-  bool WriteGeneratorArguments(const QString& kkk);
 
   BuildSettings settings_;
   const CMCUConfig& chip_;
@@ -111,6 +140,7 @@ class CBuildProject {
   QStringList includeFolders_;
   QStringList libFolders_;
   QStringList sourceFiles_;
+  QString cArgumentFile_, linkBatchFile_;  // as made for this run; empty before
   std::list<QString> tempFiles_;
   QString mainFolder_, mainFileName_, mainTitle_, mainExt_;
   QString lastError_;

@@ -29,6 +29,7 @@
 #include "platform_qt/child_reaper.h"
 #include "settings/profile_store.h"
 #include "target_download.h"
+#include "tool_paths.h"
 #include "usb/target_link.h"
 
 namespace studio::build {
@@ -46,7 +47,11 @@ QString Fmt(const char* format, const QString& value) { return QString::fromUtf8
 }  // namespace
 
 BuildSequencer::BuildSequencer(CMainFrame& frame, IdeLinkHost* host)
-    : QObject(&frame), frame_(frame), host_(host), programFolder_(CProfileStore().ProgramFolder()) {
+    : QObject(&frame),
+      frame_(frame),
+      host_(host),
+      programFolderBytes_(plat::ProgramFolder()),
+      programFolder_(CProfileStore().ProgramFolder()) {
   frame_.SetMessageHandler([this](const plat::msg::Message& m) -> std::uint32_t {
     if (m.id != plat::msg::WM_COPYDATA) return 0;
     ReceivedToolMessage received{m.dataWord, {}};
@@ -133,6 +138,12 @@ void BuildSequencer::ShowOutput(bool clear) {
 }
 
 bool BuildSequencer::NewProject() {
+  // The program folder came as the system's bytes: one the IDE's text cannot carry back names no tool.
+  if (const QString fault = NativePathFault(programFolderBytes_); !fault.isEmpty()) {
+    ShowOutput(true);
+    Print(fault);
+    return false;
+  }
   project_.reset();
   runFolder_.reset();
   runFolder_ = std::make_unique<plat::ScopedTempFolder>();
@@ -416,7 +427,7 @@ void BuildSequencer::BuildSequence() {
   if (finalC.isEmpty()) return;
   project_->SetMainFile(finalC, false, true);
   state_.finalCPath = finalC;
-  project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
+  project_->SetOptionFileName(QString::fromLatin1(kBuildOptionFile));
   project_->PrefixBinFolder();
   NotifyMotionEditor();
   if (BuildProject() && !Stopped()) {
@@ -469,7 +480,7 @@ void BuildSequencer::CompileSequence() {
   }
   project_->SetMainFile(finalC, false, true);
   state_.finalCPath = finalC;
-  project_->SetOptionFileName(QStringLiteral("vk58g21.OPT"));
+  project_->SetOptionFileName(QString::fromLatin1(kBuildOptionFile));
   project_->PrefixBinFolder();
   ReadLineMap();
   const bool built = BuildProject();

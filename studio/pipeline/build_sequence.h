@@ -48,8 +48,13 @@ class BuildSequencer : public QObject {
   ~BuildSequencer() override;
 
   void SetTimings(const SequenceTimings& timings) { timings_ = timings; }
-  // The program folder (ends in '/'): brisbc, Bin, Lib, Def and Include.
-  void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+  // The program folder (ends in '/'): brisbc, Bin, Lib, Def and Include; as
+  // text, or as the system's bytes.
+  void SetProgramFolder(const QString& folder) { SetProgramFolder(folder.toStdString()); }
+  void SetProgramFolder(const std::string& folder) {
+    programFolderBytes_ = folder;
+    programFolder_ = QString::fromStdString(folder);
+  }
 
   void OnCompile();
   void OnBuild();
@@ -95,6 +100,7 @@ class BuildSequencer : public QObject {
   CMainFrame& frame_;
   IdeLinkHost* host_;
   SequenceTimings timings_;
+  std::string programFolderBytes_;  // as the system gave it; programFolder_ holds it as text
   QString programFolder_;
   ToolBuildState state_;
   CMCUConfig chip_;

@@ -53,4 +53,8 @@ std::optional<QString> CreateTempName(const QString& folder, const QString& pref
   return std::nullopt;
 }
 
+QString WidestTempName(const QString& prefix, const QString& suffix) {
+  return prefix + QString::number(kMaxTempNumber) + suffix;
+}
+
 }  // namespace studio

@@ -15,5 +15,7 @@ QString BuildTempFolder(const QString& fallback);
 // named prefix + n with an extension, so that the files a build later names
 // after it (its .OBJ, .MAK, ...) are this build's alone.
 std::optional<QString> CreateTempName(const QString& folder, const QString& prefix, const QString& suffix);
+// The longest name CreateTempName can give for `prefix` and `suffix`, without its folder.
+QString WidestTempName(const QString& prefix, const QString& suffix);
 
 }  // namespace studio

@@ -957,6 +957,63 @@ TEST_F(TwoUsers, FolderNamesTheMakeFileCannotHoldStopTheBuildBeforeBrisbc) {
   EXPECT_NE(control.output.find("brisbc ended with 0"), std::string::npos) << control.output;
 }
 
+// Folders whose paths make a line of the run longer than the tool that reads
+// it takes (the builder's make-file line, the code generator's names), and a
+// temporary folder whose bytes are no UTF-8: the whole Build runs, make file
+// and all, and either the image reaches the simulator or the Build stops
+// before brisbc naming the folder. A Build that fails late, or silently, fails this.
+TEST_F(TwoUsers, LongOrUndecodableFoldersDownloadTheImageOrAreRefusedByName) {
+  if (saves_.empty()) GTEST_SKIP() << "a build without the Qt programs";
+  const std::string source = Victims("blink.brb", "Sub Main()\r\nEnd Sub\r\n");
+  // A path below `under` that is `bytes` long with its closing '/'.
+  const auto ofLength = [](const std::string& under, const std::string& start, std::size_t bytes) {
+    std::string path = under + start;
+    for (std::size_t left; (left = bytes - 1 - path.size()) > 0;)
+      path += left == 1 ? std::string("a") : "/" + std::string(std::min<std::size_t>(100, left - 1), 'a');
+    return path;
+  };
+  // A temporary folder of the victim's.
+  const auto victimsFolder = [&](const std::string& path) {
+    fs::create_directories(path);
+    for (fs::path at = path; at.string().size() > home_.size(); at = at.parent_path())
+      ::chown(at.c_str(), victim_.uid, victim_.gid);
+    return path + "/";
+  };
+  // A program folder: the stage under a path of `bytes`.
+  const auto programFolder = [&](std::size_t bytes) {
+    const std::string path = ofLength(shared_, "bris-long", bytes);
+    fs::create_directories(fs::path(path).parent_path());
+    fs::create_directory_symlink(stage_, path);
+    return path + "/";
+  };
+  const std::string shortTmp = victimsFolder(home_ + "tmp-short");
+  const struct Case {
+    const char* what;
+    std::string programFolder;
+    std::string tmp;
+    std::string named;  // as the refusal names it; empty: the image must arrive
+  } cases[] = {
+      {"short folders", stage_, shortTmp, ""},
+      {"a temporary folder of 220 bytes", stage_, victimsFolder(ofLength(home_, "tmp-220", 220)), "<tmp>"},
+      {"a temporary folder of 264 bytes", stage_, victimsFolder(ofLength(home_, "tmp-264", 264)), "<tmp>"},
+      {"a program folder of 261 bytes", programFolder(261), shortTmp, "<program>"},
+      {"a temporary folder holding 0xFF", stage_, victimsFolder(home_ + "t\xFFmp"), home_ + "t\\xFFmp/"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dump = home_ + "long-" + std::to_string(++round) + ".bin";
+    const Outcome run = RunVictim(home_, {saves_, "build", c.programFolder, source},
+                                  {"TMP=" + c.tmp, "QT_QPA_PLATFORM=offscreen", "BRIS_SIMULATOR_DUMP=" + dump});
+    const bool downloaded = run.status == 0 && fs::is_regular_file(dump) && fs::file_size(dump) > 0;
+    const std::string named = c.named == "<tmp>" ? c.tmp : c.named == "<program>" ? c.programFolder : c.named;
+    const bool refused = !named.empty() && run.output.find("The path " + named) != std::string::npos &&
+                         run.output.find("brisbc ended") == std::string::npos;
+    EXPECT_TRUE(downloaded || refused) << run.output;
+    if (c.named.empty()) EXPECT_TRUE(downloaded) << run.output;
+  }
+}
+
 // objlib makes a library anew: it removes the old one (which another user's
 // link in a sticky folder survives) and writes the new one.
 TEST_P(TwoUsersIn, ObjlibRefusesPlantedLinks) {

@@ -16,6 +16,10 @@ namespace tether {
 namespace {
 
 constexpr std::size_t kPrefixLength = 8;
+// Ends every temporary object's prefix, so that the process id after it stands apart from a module name's digits.
+constexpr char kPrefixEnd = '~';
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Only letters, digits and '_' of a module's name reach a file name, so that
 // no name in a library can point outside the temporary folder.
@@ -23,9 +27,15 @@ std::string TemporaryPrefix(const std::string& moduleName) {
   std::string prefix;
   for (char c : moduleName.substr(0, moduleName.find('.'))) {
     if (prefix.size() == kPrefixLength) break;
-    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') prefix += c;
+    if (IsNameCharacter(c)) prefix += c;
   }
-  return prefix.empty() ? "lib" : prefix;
+  return (prefix.empty() ? "lib" : prefix) + kPrefixEnd;
+}
+
+bool IsTemporaryPrefix(std::string_view prefix) {
+  if (prefix.size() < 2 || prefix.size() > kPrefixLength + 1 || prefix.back() != kPrefixEnd) return false;
+  prefix.remove_suffix(1);
+  return std::all_of(prefix.begin(), prefix.end(), IsNameCharacter);
 }
 
 bool ReadLibrary(const std::string& path, std::vector<std::uint8_t>& bytes) {
@@ -40,16 +50,10 @@ bool ReadLibrary(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-void TemporaryObjects::Add(std::string path) {
-  plat::RemoveOnStop(path);
-  paths_.push_back(std::move(path));
-}
+void TemporaryObjects::Add(std::string path) { paths_.push_back(std::move(path)); }
 
 void TemporaryObjects::DeleteAll() {
-  for (const std::string& path : paths_) {
-    std::remove(path.c_str());
-    plat::ForgetOnStop(path);
-  }
+  for (const std::string& path : paths_) plat::RemoveScratchFile(path);
   paths_.clear();
 }
 
@@ -104,9 +108,10 @@ bool LibrarySearch::Pull(PullEntry& entry) {
   const LoadedLibrary& library = loaded_[entry.library];
   const objlib::ModuleEntry& module = library.directory.modules[entry.module];
   // In this user's own temporary folder, under a name nobody can take first.
-  const std::string prefix = TemporaryPrefix(module.name);
   std::string why;
-  std::optional<std::string> path = plat::CreateTempFile(prefix, ".tmp", &why);
+  const auto folder = plat::TempFolder(&why);
+  std::optional<std::string> path =
+      folder ? plat::CreateScratchFile(*folder, TemporaryPrefix(module.name), &why) : std::nullopt;
   // No copy has a name yet: the module's own names the object file.
   if (!path) return messages_.Fatal(1016, {module.name}, {}, why);
   temporaries_.Add(*path);
@@ -129,6 +134,9 @@ bool LibrarySearch::Pull(PullEntry& entry) {
 }
 
 bool LibrarySearch::Run(const std::vector<std::string>& libraries, std::vector<std::string>& objects) {
+  // The temporary objects of links that were killed before they could delete theirs.
+  if (const auto folder = plat::TempFolder(); folder && !libraries.empty())
+    plat::SweepOrphanedScratchFiles(*folder, IsTemporaryPrefix);
   for (const std::string& library : libraries) {
     if (!Load(library)) return false;
     // A pass that pulls nothing new moves on: a dictionary name that its module

@@ -14,7 +14,8 @@ namespace tether {
 
 // The temporary objects of a run; every one is deleted by DeleteAll, at the
 // latest when the owner goes, and also when the program is stopped by SIGTERM,
-// SIGINT or SIGHUP. One owner per process.
+// SIGINT or SIGHUP; those of a run killed outright are swept by the next
+// run's library search. One owner per process.
 class TemporaryObjects {
  public:
   TemporaryObjects() = default;
@@ -22,6 +23,7 @@ class TemporaryObjects {
   TemporaryObjects& operator=(const TemporaryObjects&) = delete;
   ~TemporaryObjects() { DeleteAll(); }
 
+  // A file made by plat::CreateScratchFile, which removes it when the program is stopped.
   void Add(std::string path);
   void DeleteAll();
   const std::vector<std::string>& Paths() const { return paths_; }

@@ -10,6 +10,7 @@
 
 #include "platform/message.h"
 #include "platform/private_folder.h"
+#include "platform/unix_socket.h"
 #include "usb/packet_device.h"
 #include "usb/sim_wire.h"
 
@@ -97,12 +98,10 @@ std::unique_ptr<PacketDevice> OpenSimBoard(std::string* error) {
   }
   const std::string path = sim::SocketPath();
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    if (error) *error = "the simulated board's socket path is too long";
+  if (!plat::UnixSocketAddress(path, address, &why)) {
+    if (error) *error = "the simulated board's socket " + path + " cannot be reached: " + why;
     return nullptr;
   }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {

@@ -34,9 +34,11 @@ using Handler = std::function<std::uint32_t(const Message&)>;
 // and it is destroyed on that thread.
 class Window {
  public:
-  // Creates the endpoint; nullptr when the per-user folder is unusable
-  // (owned by another user, not creatable) or no handle is free.
-  static std::unique_ptr<Window> Create(std::string className, std::string title, Handler handler);
+  // Creates the endpoint; nullptr, with `why` saying so, when the per-user
+  // folder is unusable (owned by another user, not creatable), no handle is
+  // free or its socket cannot listen.
+  static std::unique_ptr<Window> Create(std::string className, std::string title, Handler handler,
+                                        std::string* why = nullptr);
   ~Window();
   Handle GetHandle() const;
   const std::string& ClassName() const;

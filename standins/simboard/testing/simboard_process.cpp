@@ -24,6 +24,21 @@ std::size_t CompletedDownloads(const std::string& log) {
   return blocks;
 }
 
+std::string ReadWithinStartLimit(int fd, bool (*enough)(const std::string& read)) {
+  std::string read;
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  while (!enough || !enough(read)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[256];
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    read.append(chunk, static_cast<std::size_t>(n));
+  }
+  return read;
+}
+
 PrivateEndpointFolder::PrivateEndpointFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "simboard-test-XXXXXX").string();
   if (::mkdtemp(pattern.data())) path_ = pattern + "/";
@@ -69,17 +84,8 @@ SimBoardProcess::SimBoardProcess(const std::string& program, const std::vector<s
     return;
   }
   // The board says "simboard: ready ..." once it listens.
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-  while (line.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{out[0], POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char chunk[256];
-    const ssize_t n = ::read(out[0], chunk, sizeof chunk);
-    if (n <= 0) break;
-    line.append(chunk, static_cast<std::size_t>(n));
-  }
+  const std::string line =
+      ReadWithinStartLimit(out[0], [](const std::string& read) { return read.find('\n') != std::string::npos; });
   ::close(out[0]);
   ready_ = line.rfind("simboard: ready", 0) == 0;
   if (!ready_) error_ = "the board did not start: " + line;

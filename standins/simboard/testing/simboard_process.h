@@ -18,6 +18,10 @@ inline constexpr std::chrono::milliseconds kStartLimit{10000};
 // option block and a reset after it.
 std::size_t CompletedDownloads(const std::string& log);
 
+// What a program writes to `fd` until it closes it, `enough` says so, or the
+// start limit passes.
+std::string ReadWithinStartLimit(int fd, bool (*enough)(const std::string& read) = nullptr);
+
 class PrivateEndpointFolder {
  public:
   PrivateEndpointFolder();   // points XDG_RUNTIME_DIR at a fresh folder

@@ -249,7 +249,7 @@ TEST_F(BuildProjectTest, TheLibFolderGivesPlainWritableLibFilesButNeverOs1OrOs2)
 
 TEST_F(BuildProjectTest, LongPathsAndManyLibrariesAreWrittenWhole) {
   UseTmp("tmp");
-  const std::string deep = "deep/" + std::string(100, 'x') + "/" + std::string(100, 'y') + "/" + std::string(100, 'z');
+  const std::string deep = "deep/" + std::string(50, 'x') + "/" + std::string(50, 'y') + "/" + std::string(50, 'z');
   for (const char* folder : {"/Bin", "/Include", "/Lib"}) fs::create_directories(Path(deep + folder));
   for (int i = 0; i < 500; ++i) Write(deep + "/Lib/library" + std::to_string(1000 + i) + ".lib", "");
   BuildSettings s = Settings();
@@ -421,6 +421,68 @@ TEST_F(BuildProjectTest, PathsTheToolsWouldCutStopTheRunBeforeBrisbc) {
     EXPECT_EQ(plat::testing::EntryCount(Path(c.tmp)), 0u);
     EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(c.named))) << p->LastError().toStdString();
     EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(c.why))) << p->LastError().toStdString();
+  }
+}
+
+// The tools read a make-file or batch-file line of at most 510 bytes and a
+// name of the code generator's of at most 259: a temporary or program folder
+// that would make a line the run writes longer stops the run before brisbc,
+// named with the line and its limit; one byte less builds. The bytes of the
+// temporary folder and of the libraries' names must be UTF-8, or the names
+// the tools are given would not be theirs.
+TEST_F(BuildProjectTest, PathsTooLongOrNotUtf8StopTheRunBeforeBrisbc) {
+  const std::size_t base = Path("x").size() - 1;
+  // A folder below the scratch folder whose path, with its closing '/', is `bytes` long.
+  auto ofLength = [&](const std::string& start, std::size_t bytes) {
+    std::string relative = start;
+    for (std::size_t left; (left = bytes - 1 - base - relative.size()) > 0;)
+      relative += left == 1 ? std::string("a") : "/" + std::string(std::min<std::size_t>(100, left - 1), 'a');
+    return relative;
+  };
+  constexpr char kMakeLine[] = "a line of the make file that names it would be";
+  constexpr char kGeneratorName[] = "a file name the code generator is given";
+  struct Case {
+    const char* what;
+    std::string tmp;
+    std::string programFolder;
+    std::string named;  // empty: the run builds
+    std::string why;
+    std::string library = {};  // put in the Lib folder for the case
+  };
+  const std::string tmpFits = ofLength("tmpfit", 227), tmpOver = ofLength("tmpover", 228);
+  const std::string progFits = ofLength("progfit", 244), progOver = ofLength("progover", 245);
+  const std::string progFar = ofLength("progfar", 500);
+  const Case cases[] = {
+      {"the widest temporary folder the make file takes", tmpFits, "prog", "", ""},
+      {"a temporary folder one byte wider", tmpOver, "prog", tmpOver + "/", kMakeLine},
+      {"the widest program folder the code generator takes", "tmp", progFits, "", ""},
+      {"a program folder one byte wider", "tmp", progOver, progOver + "/", kGeneratorName},
+      {"a program folder too wide for the make file", "tmp", progFar, progFar + "/", kMakeLine},
+      {"a temporary folder with a byte that is no UTF-8", "t\xFFmp", "prog", "t\\xFFmp", "no UTF-8"},
+      {"a library with a byte that is no UTF-8", "tmp", "prog", "prog/Lib/l\\xFFb.lib", "no UTF-8", "l\xFF" "b.lib"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(Path(c.tmp));
+    if (c.programFolder != "prog") {
+      fs::create_directories(fs::path(Path(c.programFolder)).parent_path());
+      fs::create_symlink(Path("prog"), Path(c.programFolder));
+    }
+    UseTmp(c.tmp);
+    if (!c.library.empty()) Write("prog/Lib/" + c.library, "");
+    BuildSettings s = Settings();
+    s.programFolder = QPath(c.programFolder + "/");
+    auto p = NewProject(s);
+    const bool built = PrepareBuild(*p) && p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK")));
+    if (!c.library.empty()) fs::remove(Path("prog/Lib/" + c.library));
+    if (c.named.empty()) {
+      EXPECT_TRUE(built) << p->LastError().toStdString();
+      continue;
+    }
+    EXPECT_FALSE(built);
+    EXPECT_EQ(plat::testing::EntryCount(Path(c.tmp)), 0u);
+    for (const std::string& said : {c.named, c.why})
+      EXPECT_TRUE(p->LastError().contains(QString::fromUtf8(said))) << said << "\n" << p->LastError().toStdString();
   }
 }
 

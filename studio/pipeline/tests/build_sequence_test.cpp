@@ -450,11 +450,12 @@ TEST_F(BuildSequenceTest, AnOptionFileForAnotherChipStopsTheBuild) {
 // it when the next starts, so a test sets TMP once, before its first run.)
 class FolderTheMakeFileCannotHold : public BuildSequenceTest {
  protected:
-  void ExpectStoppedBeforeBrisbc(const std::string& named) {
+  void ExpectStoppedBeforeBrisbc(const std::string& named,
+                                 const char* said = " holds \" : \", which the builder would read as a rule") {
     const std::vector<std::string> examples = Examples();
     CopyExample(examples.front());
     const QString path = QStringLiteral("The path ") + QString::fromStdString(named);
-    const QString why = QStringLiteral(" holds \" : \", which the builder would read as a rule");
+    const QString why = QString::fromUtf8(said);
     for (const int command : {commands::kBuild, commands::kCompile}) {
       SCOPED_TRACE(command == commands::kBuild ? "Build" : "Compile");
       const QStringList lines = Build("src/" + examples.front() + ".brb", command);
@@ -468,6 +469,12 @@ TEST_F(FolderTheMakeFileCannotHold, AProgramFolderWithARuleMarkStopsTheRunBefore
   fs::create_directory_symlink(Path("prog"), Path("pro : g"));
   sequencer_->SetProgramFolder(QPath("pro : g/"));
   ExpectStoppedBeforeBrisbc(Path("pro : g/"));
+}
+
+TEST_F(FolderTheMakeFileCannotHold, AProgramFolderThatIsNoUtf8StopsTheRunBeforeBrisbc) {
+  fs::create_directory_symlink(Path("prog"), Path("pro\xFFg"));
+  sequencer_->SetProgramFolder(Path("pro\xFFg/"));
+  ExpectStoppedBeforeBrisbc(Path("pro") + "\\xFFg/", " holds a byte that is no UTF-8");
 }
 
 TEST_F(FolderTheMakeFileCannotHold, ATemporaryFolderWithARuleMarkStopsTheRunBeforeBrisbc) {

@@ -144,37 +144,46 @@ TEST_F(LibraryLink, IdeBatchFileTakesTheCoreLibraryFirst) {
   EXPECT_TRUE(TemporaryFolderEmpty());
 }
 
+// Stopped while it waits on the notice that follows the pull, with the pulled
+// module's temporary object on disk: a stop it can catch deletes the object
+// at once, a kill leaves it for the next link, which sweeps it.
 TEST_F(LibraryLink, TemporaryObjectsGoWhenTheLinkerIsStopped) {
   const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"})}});
   ObjectModuleWriter main = CodeModule("main", {"_main"}, {"_some"});
   Save("main.obj", main);
-  // The linker waits on each report until its window has taken it: it is
-  // stopped while it waits on the notice that follows the pull, with the
-  // pulled module's temporary object on disk.
-  std::optional<plat::ChildProcess> child;
-  bool stopped = false;
-  auto window = plat::msg::Window::Create("", "link test", [&](const plat::msg::Message& m) {
-    if (!stopped && child && plat::report::Decode(m).type == plat::report::kLinkerNotice && !TemporaryFolderEmpty()) {
-      stopped = true;
-      kill(child->Pid(), SIGTERM);
+  for (const int stop : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(stop);
+    // The linker waits on each report until its window has taken it.
+    std::optional<plat::ChildProcess> child;
+    bool stopped = false;
+    auto window = plat::msg::Window::Create("", "link test", [&](const plat::msg::Message& m) {
+      if (!stopped && child && plat::report::Decode(m).type == plat::report::kLinkerNotice && !TemporaryFolderEmpty()) {
+        stopped = true;
+        kill(child->Pid(), stop);
+      }
+      return 1u;
+    });
+    ASSERT_TRUE(window);
+    child = plat::ChildProcess::Start(TETHERW32_PATH, plat::report::FormatHideSwitch(window->GetHandle()) +
+                                                          Quoted("main.obj") + "," + Quoted("out.tsk") + ",,," +
+                                                          Quoted("some.lib"));
+    ASSERT_TRUE(child);
+    std::optional<int> status;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !status && std::chrono::steady_clock::now() < until;) {
+      plat::msg::Pump(std::chrono::milliseconds(10));
+      status = child->Wait(std::chrono::milliseconds(0));
     }
-    return 1u;
-  });
-  ASSERT_TRUE(window);
-  child = plat::ChildProcess::Start(TETHERW32_PATH, plat::report::FormatHideSwitch(window->GetHandle()) +
-                                                        Quoted("main.obj") + "," + Quoted("out.tsk") + ",,," +
-                                                        Quoted("some.lib"));
-  ASSERT_TRUE(child);
-  std::optional<int> status;
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-       !status && std::chrono::steady_clock::now() < until;) {
-    plat::msg::Pump(std::chrono::milliseconds(10));
-    status = child->Wait(std::chrono::milliseconds(0));
+    if (!status) child->Kill();
+    EXPECT_TRUE(stopped) << "no notice came while the pulled module lay on disk";
+    EXPECT_EQ(status, 128 + stop);
+    if (stop == SIGKILL) {
+      EXPECT_FALSE(TemporaryFolderEmpty());
+      LibraryLinkRun next = LinkWith({{"main", CodeModule("main", {"_main"}, {"_some"})}}, {lib});
+      EXPECT_EQ(next.run.exitStatus, 0) << ::testing::PrintToString(next.texts);
+    }
+    EXPECT_TRUE(TemporaryFolderEmpty());
   }
-  if (!status) child->Kill();
-  EXPECT_TRUE(stopped) << "no notice came while the pulled module lay on disk";
-  EXPECT_EQ(status, 128 + SIGTERM);
-  EXPECT_TRUE(TemporaryFolderEmpty());
 }
 
 // A pulled module's temporary object takes a name nobody can foresee: every
@@ -211,10 +220,10 @@ TEST_F(LibraryLink, AModuleThatCannotBeCopiedOutNamesItsFileAndWhy) {
     std::string line;  // a pattern; "{tmp}" stands for the temporary folder
   } cases[] = {
       {"no file can be made", true,
-       "Error\\(L1016\\) : Unable to find the Object file 'some\\.obj' during pass2: {tmp}some\\.\\.\\. cannot be created: "
+       "Error\\(L1016\\) : Unable to find the Object file 'some\\.obj' during pass2: {tmp}some~\\.\\.\\. cannot be created: "
        "Read-only file system\n"},
       {"the disk fills", false,
-       "Error\\(L1016\\) : Unable to find the Object file '{tmp}some[0-9a-f]{16}\\.tmp' during pass2: the disk is full\n"},
+       "Error\\(L1016\\) : Unable to find the Object file '{tmp}some~[0-9]+-[0-9a-f]{16}\\.tmp' during pass2: the disk is full\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
