@@ -519,16 +519,33 @@ TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
 // the program stored lands nowhere else.
 TEST(HostRunPrograms, AnAddressPastThePersistentMemoryFailsTheRun) {
   for (const auto& [statement, fault] :
-       {std::pair{"POKE 256, 1", "poke 256: past the 256 bytes of the persistent memory"},
-        std::pair{"b = PEEK(300)", "peek 300: past the 256 bytes of the persistent memory"}}) {
-    const std::string source = std::string("Dim b As Byte\nSub Main()\n    ") + statement +
-                               "\n    SEROUT 1, BAUD9600, [PEEK(0)]\nEnd Sub\n";
+       {std::pair{"p(i) = 1", "poke 300: past the 256 bytes of the persistent memory"},
+        std::pair{"b = p(i)", "peek 300: past the 256 bytes of the persistent memory"}}) {
+    const std::string source = std::string("Dim p(3) As PersistentByte\nDim i As Word\nDim b As Byte\n"
+                                           "Sub Main()\n    i = 300\n    ") +
+                               statement + "\n    i = 0\n    b = p(i)\n    SEROUT 1, BAUD9600, [b]\nEnd Sub\n";
     std::string cText;
     const hostrun::Record r = HostRecord(source, cText);
     EXPECT_EQ(r.failure, "") << statement;
     EXPECT_EQ(r.faults, std::vector<std::string>{fault}) << statement << "\n" << cText;
     EXPECT_EQ(r.lines, std::vector<std::string>{"serial 1: 0"}) << statement;
   }
+}
+
+// PEEK and POKE reach the data memory at any address, each byte written a
+// line; the persistent variables, at the same addresses of the persistent
+// memory, keep their values.
+TEST(HostRunPrograms, PeekAndPokeReachTheDataMemory) {
+  const char* source =
+      "' host: poke 600: 50\n' host: poke 0: 9\n' host: poke 255: 7\n' host: poke 256: 8\n"
+      "' host: serial 1: \"2\" 9 7 8 5 6\n"
+      "Dim count As PersistentByte = 5\nDim pad(253) As PersistentByte\nDim last As PersistentByte = 6\n"
+      "Dim a As Byte, b As Byte\n"
+      "Sub Main()\n    POKE 600, 50\n    POKE 0, 9\n    POKE 255, 7\n    POKE 256, 8\n    a = count\n    b = last\n"
+      "    SEROUT 1, BAUD9600, [PEEK(600), PEEK(0), PEEK(255), PEEK(256), a, b]\nEnd Sub\n";
+  std::string cText;
+  const hostrun::Record r = HostRecord(source, cText);
+  EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(source).expected, r), "") << cText;
 }
 
 // What the target's compiler warns of fails the chip build: a constant that

@@ -397,20 +397,23 @@ TEST(HostRunRuntime, BuzzerSoundsEachToneForItsMilliseconds) {
                     {"BEEP 700 sounds until the run ends", "_BEEP(700); _DELAY(5);", "beep: 700 5", {}}});
 }
 
-// PEEK and POKE against the pin board's persistent memory of 256 bytes, its
-// first bytes 9 8 7: a Word and a DWord low byte first, each value touching
-// its own bytes only, every byte written seen; an address past 255 (a
-// negative one among them) refused, and nothing lands anywhere else.
-TEST(HostRunRuntime, PeekAndPokeReachThePersistentMemoryLowByteFirst) {
+// The persistent variables' routines against the pin board's persistent
+// memory of 256 bytes, its first bytes 9 8 7: a Word and a DWord low byte
+// first, each value touching its own bytes only, every byte written seen; an
+// address past 255 (a negative one among them) refused, and nothing lands
+// anywhere else. PEEK and POKE reach the chip's data memory instead (the
+// array d): a Word low byte first, a Byte alone; the persistent memory sees
+// none of it.
+TEST(HostRunRuntime, PersistentRoutinesReachThePersistentMemoryAndPeekAndPokeTheDataMemory) {
   ExpectBoardCases(
       {"memory.c"}, kBoardHarness, "log\nmemory 33 4F: 9 8 7\n",
-      {{"POKE a Word, a DWord, a Byte and a Float",
-        "_POKEWORD(10, 0x1234); _POKEDWORD(12, 0x89ABCDEFUL); _POKE(16, 0x5678, 1); _POKEFLOAT(17, 1.5f);",
+      {{"a Word, a DWord, a Byte and a Float",
+        "_POKEWORD(10, 0x1234); _POKEDWORD(12, 0x89ABCDEFUL); _POKEBYTE(16, 0x78); _POKEFLOAT(17, 1.5f);",
         "poke 10: 52 poke 11: 18 poke 12: 239 poke 13: 205 poke 14: 171 poke 15: 137 poke 16: 120 poke 17: 0 "
         "poke 18: 0 poke 19: 192 poke 20: 63",
         {}},
-       {"PEEK them back, and the first bytes",
-        "report(_PEEKWORD(10)); report(_PEEKDWORD(12)); report(_PEEK(11, 2)); report(_PEEK(11, 1));"
+       {"read them back, and the first bytes",
+        "report(_PEEKWORD(10)); report(_PEEKDWORD(12)); report(_PEEKWORD(11)); report(_PEEKBYTE(11));"
         "report(_PEEKFLOAT(17) == 1.5f); report(_PEEKBYTE(16)); report(_PEEKWORD(0)); report(_PEEKBYTE(3));",
         "",
         {0x1234, 0x89ABCDEFu, 0xEF12, 0x12, 1, 0x78, 0x0809, 0}},
@@ -423,7 +426,13 @@ TEST(HostRunRuntime, PeekAndPokeReachThePersistentMemoryLowByteFirst) {
         "_POKEBYTE(0x1000, 5); _POKEBYTE(0x100A, 6); report(_PEEKBYTE(0x100A)); report(_PEEKBYTE(0));"
         "report(_PEEKBYTE(10));",
         "memory: a write at 4096 refused memory: a write at 4106 refused memory: a read at 4106 refused", {0, 9, 0x34}},
-       {"a negative address", "_POKEBYTE(-1, 3); report(_PEEKBYTE(255));", "memory: a write at 65535 refused", {4}}});
+       {"a negative address", "_POKEBYTE(-1, 3); report(_PEEKBYTE(255));", "memory: a write at 65535 refused", {4}},
+       {"PEEK and POKE in data memory",
+        "_POKE((unsigned int)&d[1], 0x5678, 2); _POKE((unsigned int)&d[3], 0x1BC, 1);"
+        "report(d[0]); report(d[1]); report(d[2]); report(d[3]); report(d[4]);"
+        "report(_PEEK((unsigned int)&d[1], 2)); report(_PEEK((unsigned int)&d[2], 1)); report(_PEEKBYTE(1));",
+        "", {0xAA, 0x78, 0x56, 0xBC, 0xAA, 0x5678, 0x56, 8}}},
+      "  static volatile unsigned char d[5] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA};\n");
 }
 
 // The module bus: a command frame goes out whole after its length, the
