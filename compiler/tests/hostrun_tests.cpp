@@ -367,6 +367,11 @@ const HostCase kHostCases[] = {
      "' host: debug: 5\n' host: debug: 6 \"B\"\n"
      "Dim b As Byte, w As Word, k As Byte\nSub Main()\n    debugin b\n    debugout %dec b\n"
      "    debugin %dec w\n    debugout %dec w\n    keyin k\n    debugout %dec k\nEnd Sub\n"},
+    {"a read that ends with a skip leaves the bus free for the next",
+     "' input i2c 2: 1 2 3 4\n"
+     "' host: serial 0: 1 4\n"
+     "Dim t As Byte, n As Byte\nSub Main()\n    I2CIN 2, 80 | 1, [t, %SKIP 2]\n    I2CIN 2, 80 | 1, [n]\n"
+     "    SEROUT 0, BAUD9600, [t, n]\nEnd Sub\n"},
     {"EEWRITE sends each value in as many bytes as its size, low byte first; EEREAD fills a Word",
      "' input i2c 160: 4 1\n"
      "' host: i2c 160: 160 1 2 \"ok\" 5 1\n' host: debug: 1 4 1\n"

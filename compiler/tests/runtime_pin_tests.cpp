@@ -308,6 +308,38 @@ TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
       "  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n");
 }
 
+// Every form of read as the statements expand to it (I2CIN's items, EEREAD's
+// option list) ends with the last byte read, kept or skipped, not
+// acknowledged and the stop after it; each is followed by a read of one byte,
+// which the device (answering 10, 11, ...) must take. A skip or a literal's
+// byte in the middle is acknowledged like any other.
+TEST(HostRunRuntime, TheLastByteOfEveryReadGetsTheNoAcknowledge) {
+  const std::string next =
+      " _I2C_START(2);_I2C_SEND_ADDR(80,1);n=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2);report(n);";
+  const auto read = [&](const std::string& items) {
+    return "_I2C_START(2);_I2C_SEND_ADDR(80,1);" + items + "_I2C_STOP(2);" + next;
+  };
+  const std::vector<std::string> statements = {
+      read("t=_I2C_IN_VALUE();_I2C_INTERN_SEND_ACK();_I2C_SKIP(2);_I2C_INTERN_SEND_NO_ACK();") + "report(t);",
+      read("_I2C_SKIP(2);_I2C_INTERN_SEND_NO_ACK();"),
+      read("_I2C_SKIP(1);t=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();") + "report(t);",
+      read("_I2C_READ_STRING(s,2,0,0);_I2C_INTERN_SEND_NO_ACK();") + "report(s[1]);",
+      read("_I2C_SKIP(1);_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));_I2C_SEND_NO_ACK();") + "report(w);",
+      read("_I2C_READ_VALUE(&w, sizeof(w));_I2C_SEND_ACK();_I2C_SKIP(1);_I2C_SEND_NO_ACK();") + "report(w);",
+  };
+  ExpectBoardCases(
+      {"i2c.c", "timer.c"}, kBoardHarness,
+      "log\nport i2c 4A\ni2c i2c 2 80: 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32\n", {
+      {"I2CIN 2, 80 | 1, [t, %SKIP 2]", statements[0].c_str(), "S @81+ r10+ r11+ r12- P S @81+ r13- P", {13, 10}},
+      {"I2CIN 2, 80 | 1, [%SKIP 2]", statements[1].c_str(), "S @81+ r14+ r15- P S @81+ r16- P", {16}},
+      {"I2CIN 2, 80 | 1, [%SKIP 1, t]", statements[2].c_str(), "S @81+ r17+ r18- P S @81+ r19- P", {19, 18}},
+      {"I2CIN 2, 80 | 1, [s | 2]", statements[3].c_str(), "S @81+ r20+ r21- P S @81+ r22- P", {22, 21}},
+      {"EEREAD's [\"x\", w]", statements[4].c_str(), "S @81+ r23+ r24+ r25- P S @81+ r26- P", {26, 0x1918}},
+      {"EEREAD's [w, \"x\"]", statements[5].c_str(), "S @81+ r27+ r28+ r29- P S @81+ r30- P", {30, 0x1C1B}},
+      },
+      "  unsigned char t = 0, n = 0, s[3];\n  unsigned int w = 0;\n");
+}
+
 // The module bus's routines against the pin board's module bus: a servo
 // module at 5, a display at 6 with the key 7, no module at 7. What the bus saw
 // of each frame and what the chip read: an answer, then 255 once it is read
