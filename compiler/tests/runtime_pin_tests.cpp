@@ -340,6 +340,30 @@ TEST(HostRunRuntime, TheLastByteOfEveryReadGetsTheNoAcknowledge) {
       "  unsigned char t = 0, n = 0, s[3];\n  unsigned int w = 0;\n");
 }
 
+// A devices line whose device would take a register that the chip or another
+// line's device has is refused, named, before the program runs.
+TEST(HostRunRuntime, ThePinBoardRefusesALineWhoseRegisterIsTaken) {
+  const struct {
+    const char* devices;
+    const char* refusal;
+  } cases[] = {
+      {"converter 20 39 3A\n", "devices:1: cannot use \"converter 20 39 3A\": 20 is a register of the chip"},
+      {"port p 23\n", "devices:1: cannot use \"port p 23\": 23 is a register of the chip"},
+      {"terminal 2E 5F\n", "devices:1: cannot use \"terminal 2E 5F\": 5F is a register of the chip"},
+      {"mailbox 31 32\nbuzzer 31\n", "devices:2: cannot use \"buzzer 31\": 31 is the register of line 1"},
+      {"buzzer 31\nmodules 32\n", "devices:2: cannot use \"modules 32\": 32 is the register of line 1"},
+      {"port p 3E\nmemory 3D 3E\n", "devices:2: cannot use \"memory 3D 3E\": 3E is the register of line 1"},
+      {"memory 40 41\n", "devices:1: cannot use \"memory 40 41\": 41 is named twice"},
+      {"buzzer FF\n", "devices:1: cannot use \"buzzer FF\": 100 is no register of the board"},
+  };
+  for (const auto& c : cases) {
+    const hostrun::ChipOutput out =
+        hostrun::RunRuntimeFilesOnBoard({"timer.c"}, kBoardHarness + "int main(void) { end_run(); return 0; }\n",
+                                        c.devices);
+    EXPECT_NE(out.failure.find(c.refusal), std::string::npos) << c.devices << out.failure;
+  }
+}
+
 // The module bus's routines against the pin board's module bus: a servo
 // module at 5, a display at 6 with the key 7, no module at 7. What the bus saw
 // of each frame and what the chip read: an answer, then 255 once it is read
@@ -535,7 +559,7 @@ static unsigned char terminal_gives(unsigned char) {
 // input's next value once it is done, the last one repeating, the result's
 // high byte above its low; an input without values reads 0.
 TEST(HostRunRuntime, AnalogReadTakesEachInputsValuesHighByteFirst) {
-  ExpectBoardCases({"system.c"}, kBoardHarness, "log\nconverter 38 39 3A\nanalog 2: 4660 513\nanalog 0: 65535\n",
+  ExpectBoardCases({"system.c"}, kBoardHarness, "log\nconverter 58 59 5A\nanalog 2: 4660 513\nanalog 0: 65535\n",
                    {{"input 2, three times", "report(_ADC_READ(2)); report(_ADC_READ(2)); report(_ADC_READ(2));",
                      "adc 2: 4660 adc 2: 513 adc 2: 513", {0x1234, 513, 513}},
                     {"input 0", "report(_ADC_READ(0));", "adc 0: 65535", {65535}},
