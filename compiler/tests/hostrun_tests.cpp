@@ -92,6 +92,7 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
       "' input i2c 4: 90\n"
       "' input debug: \"7\"\n"
       "' input key: 1 2 3\n"
+      "' input key 4: 9\n"
       "' input adc 2: 100 65535\n"
       "' input load 4 15: 120 -5\n"
       "' absent 31\n"
@@ -106,7 +107,11 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
   ASSERT_EQ(s.i2c.size(), 1u);
   EXPECT_EQ(s.i2c[0].pin, 4);
   EXPECT_EQ(s.debug, (std::vector<unsigned char>{1, '7'}));  // an input's byte count, then its bytes
-  EXPECT_EQ(s.keys, (std::vector<unsigned char>{1, 2, 3}));
+  ASSERT_EQ(s.keys.size(), 2u);
+  EXPECT_EQ(s.keys[0].id, -1);
+  EXPECT_EQ(s.keys[0].keys, (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_EQ(s.keys[1].id, 4);
+  EXPECT_EQ(s.keys[1].keys, std::vector<unsigned char>{9});
   ASSERT_EQ(s.adc.size(), 1u);
   EXPECT_EQ(s.adc[0].values, (std::vector<unsigned>{100, 65535}));
   ASSERT_EQ(s.loads.size(), 1u);
@@ -126,7 +131,8 @@ TEST(HostRunScenario, RefusesLinesItCannotRead) {
                            "' input adc 1: x", "' time: soon", "' time: 0", "' event 100 lcd.Touch", "' reset 0",
                            "' reset 5 ms", "' input serial 1 2: 5", "' input load 4: 1", "' input load 4 16: 1",
                            "' input load 32 0: 1", "' input load 4 0: 32768", "' input load 4 0: -32769",
-                           "' input load 4 0: ", "' input load 4 0: 1-", "' absent 32", "' absent 3 4"}) {
+                           "' input load 4 0: ", "' input load 4 0: 1-", "' absent 32", "' absent 3 4",
+                           "' input key 32: 1", "' input key 1 2: 1"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
@@ -194,6 +200,9 @@ TEST(HostRunScenario, RefusesModulesThatTheProgramDoesNotDeclare) {
       {"' absent 3\n", "the module stated absent at id 3 is not declared"},
       {"' input load 4 0: 7\n", "the load at id 4 is not a declared Servo16's"},
       {"' input load 2 0: 7\n", "the load at id 2 is not a declared Servo16's"},
+      {"' input key 2: 7\n' input key: 8\n", ""},
+      {"' input key 5: 7\n", "the keys at id 5 are not a declared display's"},
+      {"' input key 3: 7\n", "the keys at id 3 are not a declared display's"},
   };
   const std::string program = "Peripheral panel As Lcd @ 2\nPeripheral arm As servo16 @ 5\nSub Main()\nEnd Sub\n";
   for (const auto& c : cases) {
@@ -367,6 +376,16 @@ const HostCase kHostCases[] = {
      "' host: debug: 5\n' host: debug: 6 \"B\"\n"
      "Dim b As Byte, w As Word, k As Byte\nSub Main()\n    debugin b\n    debugout %dec b\n"
      "    debugin %dec w\n    debugout %dec w\n    keyin k\n    debugout %dec k\nEnd Sub\n"},
+    {"keys go to the display their line names, the old form's to the display of the lowest id; each "
+     "display reads its own in its event",
+     "' input key 2: 7 8\n' input key: 5\n' input key 1: 6\n"
+     "' event 100: desk1.KeyPressed\n' event 200: desk2.KeyPressed\n' event 300: desk2.KeyPressed\n"
+     "' event 400: desk1.KeyPressed\n' time: 500\n"
+     "' host: serial 0: 5\n' host: serial 0: 7\n' host: serial 0: 8\n' host: serial 0: 6\n"
+     "Peripheral desk1 As Lcd @ 1\nPeripheral desk2 As Lcd @ 2\nDim k As Byte, j As Byte\n"
+     "Sub Main()\n    Do\n        PAUSE 100\n    Loop\nEnd Sub\n"
+     "Event desk1.KeyPressed()\n    k = desk1.GetKey()\n    SEROUT 0, BAUD9600, [k]\nEnd Event\n"
+     "Event desk2.KeyPressed()\n    j = desk2.GetKey()\n    SEROUT 0, BAUD9600, [j]\nEnd Event\n"},
     {"a read that ends with a skip leaves the bus free for the next",
      "' input i2c 2: 1 2 3 4\n"
      "' host: serial 0: 1 4\n"

@@ -30,16 +30,15 @@ std::string Numbers(const std::vector<T>& values) {
 }
 
 // The module bus and the declared modules that are plugged in: the keys go
-// to the display of the lowest id, the loads to their servo modules.
+// to their displays, the loads to their servo modules.
 std::string ModuleDevices(const Scenario& scenario, const DeclaredModules& modules) {
   std::string d = "modules " + Hex(kModuleBusAddress) + "\n";
-  bool keys = true;
+  std::map<int, std::vector<unsigned char>> keys = KeysOfDisplays(scenario, modules);
   for (const auto& [id, type] : modules) {
     if (scenario.absent.count(id)) continue;
     const std::string module = "module " + std::to_string(id) + " ";
     if (type == "lcd") {
-      d += module + "lcd:" + Numbers(keys ? scenario.keys : std::vector<unsigned char>{}) + "\n";
-      keys = false;
+      d += module + "lcd:" + Numbers(keys[id]) + "\n";
     } else if (type == "servo16") {
       d += module + "servo16\n";
       for (const ServoLoads& l : scenario.loads) {

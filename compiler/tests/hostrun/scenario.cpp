@@ -73,6 +73,12 @@ std::string ReadInput(Scenario& s, const std::string& text) {
   }
   std::vector<unsigned char> bytes;
   if (!ParseBytes(rest, bytes)) return "cannot read the bytes";
+  if (kind == "key") {
+    if (numbers.size() > 1 || (numbers.size() == 1 && number >= kModuleIds))
+      return "keys are given for a display's id (0 to 31), or without one";
+    s.keys.push_back({numbers.empty() ? -1 : static_cast<int>(number), bytes});
+    return "";
+  }
   const bool pinned = kind == "serial" || kind == "i2c";
   if (numbers.size() != (pinned ? 1u : 0u)) return pinned ? "the input needs its pin" : "the input takes no number";
   std::vector<unsigned char>* to = nullptr;
@@ -84,7 +90,7 @@ std::string ReadInput(Scenario& s, const std::string& text) {
     if (bytes.empty() || bytes.size() > 255) return "a debug input is 1 to 255 bytes";
     to = &s.debug;
     to->push_back(static_cast<unsigned char>(bytes.size()));
-  } else to = &s.keys;
+  }
   to->insert(to->end(), bytes.begin(), bytes.end());
   return "";
 }
@@ -256,6 +262,20 @@ DeclaredModules DeclaredModulesOf(const std::string& source) {
   return modules;
 }
 
+std::map<int, std::vector<unsigned char>> KeysOfDisplays(const Scenario& s, const DeclaredModules& modules) {
+  int lowest = -1;
+  for (const auto& [id, type] : modules)
+    if (type == "lcd" && lowest < 0) lowest = id;
+  std::map<int, std::vector<unsigned char>> keys;
+  for (const DisplayKeys& k : s.keys) {
+    const int id = k.id < 0 ? lowest : k.id;
+    const auto module = modules.find(id);
+    if (module == modules.end() || module->second != "lcd") continue;
+    keys[id].insert(keys[id].end(), k.keys.begin(), k.keys.end());
+  }
+  return keys;
+}
+
 std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const EventOs& eventOs,
                       std::string& error) {
   std::ostringstream c;
@@ -290,6 +310,11 @@ std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const E
     const auto module = modules.find(l.id);
     if ((module == modules.end() || module->second != "servo16") && error.empty())
       error = "the load at id " + std::to_string(l.id) + " is not a declared Servo16's";
+  }
+  for (const DisplayKeys& k : s.keys) {
+    const auto module = modules.find(k.id);
+    if (k.id >= 0 && (module == modules.end() || module->second != "lcd") && error.empty())
+      error = "the keys at id " + std::to_string(k.id) + " are not a declared display's";
   }
   c << "const char *const host_module_name[32] = {";
   for (int id = 0; id < kModuleIds; ++id) {
