@@ -157,7 +157,12 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
                            "' host- serial 1: 5", "' inputs serial 1: 5", "' input keys: 5",
                            "' Reset 100 times", "' events 100: lcd.Touch", "' time- 100", "' Absent 3",
                            "' absent: 3", "' absents 3", "' absent-3", "' inputs load 4 0: 5", "' input Load 4 0: 5",
-                           "' input loads 4 0: 5"}) {
+                           "' input loads 4 0: 5",
+                           // A scenario word joined to the line's own words, or those words and then a mark.
+                           "' expect C; x", "' expectC: x", "' expect_C: x", "' expect-C: x", "' expect C. x",
+                           "' expect C, x", "' expect C= x", "' input serial 1 \"ok\"", "' input serial 1 5",
+                           "' input-serial 1: 5", "' input_key: 5", "' input key \"a\"", "' time; 500",
+                           "' host; serial 1: 5", "' input adc 2; 7", "' Expectc: x"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
@@ -166,6 +171,8 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
       "' expectations are low\n' input the name first\n' event procedures below\n' Reset the count when full\n"
       "' Hosted by the board\n' hosting: none\n' timer: none\n' Time-out of the reply\n' Time left: 5 s\n"
       "' InputHistory: samples the inputs\n' absent friends are missed\n' Loads of time\n"
+      "' Reset key (the red one) ends the round\n' Input serial data arrives here\n' EventCount: 3\n"
+      "' InputKeys: reads the keypad\n' Expect c to rise\n' Time-keeping: see below\n"
       "    SEROUT 1, BAUD9600, [\"' host: \"]\n");
   EXPECT_EQ(plain.error, "");
 }

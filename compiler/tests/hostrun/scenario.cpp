@@ -104,18 +104,27 @@ bool StartsWithInputKind(const std::string& text) {
 
 // Whether a comment is written as a scenario line, which the grammar must
 // then read: a scenario word (host, input, time, event, reset, absent,
-// expect) in any letter case, alone or with "s" or "ed", and then a mark (":",
-// "=", a "-" that ends the word, a number) or a head of one to three of the
-// line's own words (an input kind, a number, "c", "<peripheral>.<event>") that
-// ends in a colon: "' Hosts:", "' host-", "' time:100", "' Reset 100",
-// "' Absent 3", "' inputs serial 1: 5", "' inputs load 4 0: 5", "' host serial
-// 1: ", "' expect c: ". Prose that only begins with such a
-// word ("' input the name first", "' Timer: ...", "' Time-out") is a comment.
-// `comment` is the text after the apostrophes.
+// expect) in any letter case, alone or with "s" or "ed", and then
+// - a mark (":", ";", "=", a "-" that ends the word, a number): "' Hosts:",
+//   "' host-", "' time:100", "' time; 100", "' Reset 100", "' Absent 3";
+// - or a head of one to three of the line's own words (an input kind, a
+//   number, "c", "<peripheral>.<event>") that ends in a colon: "' inputs
+//   serial 1: 5", "' inputs load 4 0: 5", "' host serial 1: ", "' expect c: ";
+// - or one to three of those words (but "<peripheral>.<event>"), after a
+//   space, a "-" or a "_", that a mark follows (";", ".", ",", "=", a quote,
+//   a number): "' expect C; x", "' expect C. x", "' expect-C: x",
+//   "' expect_C: x", "' input serial 1 \"ok\"";
+// - or a "c" written onto the word: "' expectC: x".
+// Prose that only begins with such a word ("' input the name first", "' Timer:
+// ...", "' Time-out", "' Reset key (the red one)", "' InputKeys: ...") is a
+// comment. `comment` is the text after the apostrophes.
 bool IsScenarioComment(const std::string& comment) {
-  static const std::regex like(R"(\s*(host|input|time|event|reset|absent|expect)(s|ed)?)"
-                               R"((\s*([:=\d]|-(?![a-z]))|(\s+(serial|i2c|debug|keys?|adc|loads?|c|\d+|[a-z]\w*\.\w+)){1,3}\s*:))",
-                               std::regex::icase);
+  static const std::string word = R"x((serial|i2c|debug|keys?|adc|loads?|c|\d+)(?!\w))x";
+  static const std::regex like(
+      R"x(\s*(host|input|time|event|reset|absent|expect)(s|ed)?)x"
+      R"x((\s*([:;=\d]|-(?![a-z]))|(\s+(serial|i2c|debug|keys?|adc|loads?|c|\d+|[a-z]\w*\.\w+)){1,3}\s*:)x"
+      R"x(|(\s+|[-_]))x" + word + R"x((\s+)x" + word + R"x(){0,2}\s*[;.,=":\d]|c(?!\w)))x",
+      std::regex::icase);
   return std::regex_search(comment, like, std::regex_constants::match_continuous);
 }
 
