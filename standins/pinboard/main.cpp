@@ -18,6 +18,7 @@
 //                                              with the tag (or their address byte)
 //   i2c <port> <data pin> <address>|any[: <bytes>]
 //                                              an I2C device, and what it answers
+//                                              (any: see I2CDevice::anyAddress)
 //   eeprom <port> <data pin> <address>         an I2C EEPROM of 256 bytes
 //   terminal <byte address> <state address>[: <bytes>]
 //                                              the debug channel's terminal, and
@@ -135,6 +136,9 @@ I2CBus& Bus(avr_t*, Board& board, const std::string& port, BoardPort& lines, int
         },
         [b, tag](uint8_t address) {
           if (tag >= 0) b->Post({'F', static_cast<uint8_t>(tag == 256 ? address : tag), address});
+        },
+        [b, tag](uint8_t address) {
+          if (tag >= 0) b->Post({'N', static_cast<uint8_t>(tag == 256 ? address & 0xFE : tag), address});
         });
   }
   return *bus;

@@ -15,6 +15,8 @@ constexpr int kPortPins = 8;
 // The highest data pin of a port bus: its clock is the pin after it.
 constexpr int kLastBusPin = 6;
 constexpr unsigned kReportCount = 0x2C, kReportByte = 0x2D;
+// The board's own EEPROM on its bus.
+constexpr int kEepromAddress = 160;
 
 std::string Hex(unsigned v) {
   char text[16];
@@ -111,6 +113,10 @@ std::string BoardDevices(const Scenario& scenario, const DeclaredModules& module
   }
   if (board) d += "bus board 0 address\n";
   d += ModuleDevices(scenario, modules);
+  // The board's EEPROM, unless the scenario states another device at its address.
+  bool eepromStated = false;
+  for (const PinBytes& in : scenario.i2c) eepromStated = eepromStated || in.pin == kEepromAddress;
+  if (!eepromStated) d += "eeprom board 0 " + std::to_string(kEepromAddress) + "\n";
   for (const PinBytes& in : scenario.i2c) {
     if (in.pin <= kLastBusPin)
       d += "i2c i2c " + std::to_string(in.pin) + " any:" + Numbers(in.bytes) + "\n";

@@ -412,6 +412,15 @@ static void take_device_reports(void)
             add_text(" sent a 1");
             fault_line();
             break;
+        case 'N':
+            b = DEVICE_REPORT_BYTE;
+            close_open();
+            add_text("i2c ");
+            add_number(a);
+            add_text(": no device answers a read at ");
+            add_number(b & 0xFE);
+            fault_line();
+            break;
         case 'T':
             close_open();
             add_text("beep: ");
