@@ -422,6 +422,14 @@ const HostCase kHostCases[] = {
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},
+    {"PEEK and POKE reach the data memory at any address, each byte written a line; the persistent variables, "
+     "at the same addresses of the persistent memory, keep their values",
+     "' host: poke 600: 50\n' host: poke 0: 9\n' host: poke 255: 7\n' host: poke 256: 8\n"
+     "' host: serial 1: \"2\" 9 7 8 5 6\n"
+     "Dim count As PersistentByte = 5\nDim pad(253) As PersistentByte\nDim last As PersistentByte = 6\n"
+     "Dim a As Byte, b As Byte\n"
+     "Sub Main()\n    POKE 600, 50\n    POKE 0, 9\n    POKE 255, 7\n    POKE 256, 8\n    a = count\n    b = last\n"
+     "    SEROUT 1, BAUD9600, [PEEK(600), PEEK(0), PEEK(255), PEEK(256), a, b]\nEnd Sub\n"},
     {"a BEEP without a time sounds until the next tone, the last one until the run ends",
      "' host: beep: 440 30\n' host: serial 1: 1\n' host: beep: 660 20\n"
      "Sub Main()\n    BEEP 440\n    DELAY 30\n    BEEP 660\n    SEROUT 1, BAUD9600, [1]\n    DELAY 20\nEnd Sub\n"},
@@ -594,22 +602,6 @@ TEST(HostRunPrograms, AnAddressPastThePersistentMemoryFailsTheRun) {
     EXPECT_EQ(r.faults, std::vector<std::string>{fault}) << statement << "\n" << cText;
     EXPECT_EQ(r.lines, std::vector<std::string>{"serial 1: 0"}) << statement;
   }
-}
-
-// PEEK and POKE reach the data memory at any address, each byte written a
-// line; the persistent variables, at the same addresses of the persistent
-// memory, keep their values.
-TEST(HostRunPrograms, PeekAndPokeReachTheDataMemory) {
-  const char* source =
-      "' host: poke 600: 50\n' host: poke 0: 9\n' host: poke 255: 7\n' host: poke 256: 8\n"
-      "' host: serial 1: \"2\" 9 7 8 5 6\n"
-      "Dim count As PersistentByte = 5\nDim pad(253) As PersistentByte\nDim last As PersistentByte = 6\n"
-      "Dim a As Byte, b As Byte\n"
-      "Sub Main()\n    POKE 600, 50\n    POKE 0, 9\n    POKE 255, 7\n    POKE 256, 8\n    a = count\n    b = last\n"
-      "    SEROUT 1, BAUD9600, [PEEK(600), PEEK(0), PEEK(255), PEEK(256), a, b]\nEnd Sub\n";
-  std::string cText;
-  const hostrun::Record r = HostRecord(source, cText);
-  EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(source).expected, r), "") << cText;
 }
 
 // What the target's compiler warns of fails the chip build: a constant that
