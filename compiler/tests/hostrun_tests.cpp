@@ -92,6 +92,7 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
       "' input i2c 4: 90\n"
       "' input debug: \"7\"\n"
       "' input key: 1 2 3\n"
+      "' input key 4: 9\n"
       "' input adc 2: 100 65535\n"
       "' input load 4 15: 120 -5\n"
       "' absent 31\n"
@@ -106,7 +107,11 @@ TEST(HostRunScenario, ReadsEveryKindOfLine) {
   ASSERT_EQ(s.i2c.size(), 1u);
   EXPECT_EQ(s.i2c[0].pin, 4);
   EXPECT_EQ(s.debug, (std::vector<unsigned char>{1, '7'}));  // an input's byte count, then its bytes
-  EXPECT_EQ(s.keys, (std::vector<unsigned char>{1, 2, 3}));
+  ASSERT_EQ(s.keys.size(), 2u);
+  EXPECT_EQ(s.keys[0].id, -1);
+  EXPECT_EQ(s.keys[0].keys, (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_EQ(s.keys[1].id, 4);
+  EXPECT_EQ(s.keys[1].keys, std::vector<unsigned char>{9});
   ASSERT_EQ(s.adc.size(), 1u);
   EXPECT_EQ(s.adc[0].values, (std::vector<unsigned>{100, 65535}));
   ASSERT_EQ(s.loads.size(), 1u);
@@ -126,7 +131,8 @@ TEST(HostRunScenario, RefusesLinesItCannotRead) {
                            "' input adc 1: x", "' time: soon", "' time: 0", "' event 100 lcd.Touch", "' reset 0",
                            "' reset 5 ms", "' input serial 1 2: 5", "' input load 4: 1", "' input load 4 16: 1",
                            "' input load 32 0: 1", "' input load 4 0: 32768", "' input load 4 0: -32769",
-                           "' input load 4 0: ", "' input load 4 0: 1-", "' absent 32", "' absent 3 4"}) {
+                           "' input load 4 0: ", "' input load 4 0: 1-", "' absent 32", "' absent 3 4",
+                           "' input key 32: 1", "' input key 1 2: 1"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
@@ -151,7 +157,12 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
                            "' host- serial 1: 5", "' inputs serial 1: 5", "' input keys: 5",
                            "' Reset 100 times", "' events 100: lcd.Touch", "' time- 100", "' Absent 3",
                            "' absent: 3", "' absents 3", "' absent-3", "' inputs load 4 0: 5", "' input Load 4 0: 5",
-                           "' input loads 4 0: 5"}) {
+                           "' input loads 4 0: 5",
+                           // A scenario word joined to the line's own words, or those words and then a mark.
+                           "' expect C; x", "' expectC: x", "' expect_C: x", "' expect-C: x", "' expect C. x",
+                           "' expect C, x", "' expect C= x", "' input serial 1 \"ok\"", "' input serial 1 5",
+                           "' input-serial 1: 5", "' input_key: 5", "' input key \"a\"", "' time; 500",
+                           "' host; serial 1: 5", "' input adc 2; 7", "' Expectc: x"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
@@ -160,6 +171,8 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
       "' expectations are low\n' input the name first\n' event procedures below\n' Reset the count when full\n"
       "' Hosted by the board\n' hosting: none\n' timer: none\n' Time-out of the reply\n' Time left: 5 s\n"
       "' InputHistory: samples the inputs\n' absent friends are missed\n' Loads of time\n"
+      "' Reset key (the red one) ends the round\n' Input serial data arrives here\n' EventCount: 3\n"
+      "' InputKeys: reads the keypad\n' Expect c to rise\n' Time-keeping: see below\n"
       "    SEROUT 1, BAUD9600, [\"' host: \"]\n");
   EXPECT_EQ(plain.error, "");
 }
@@ -194,6 +207,9 @@ TEST(HostRunScenario, RefusesModulesThatTheProgramDoesNotDeclare) {
       {"' absent 3\n", "the module stated absent at id 3 is not declared"},
       {"' input load 4 0: 7\n", "the load at id 4 is not a declared Servo16's"},
       {"' input load 2 0: 7\n", "the load at id 2 is not a declared Servo16's"},
+      {"' input key 2: 7\n' input key: 8\n", ""},
+      {"' input key 5: 7\n", "the keys at id 5 are not a declared display's"},
+      {"' input key 3: 7\n", "the keys at id 3 are not a declared display's"},
   };
   const std::string program = "Peripheral panel As Lcd @ 2\nPeripheral arm As servo16 @ 5\nSub Main()\nEnd Sub\n";
   for (const auto& c : cases) {
@@ -367,6 +383,21 @@ const HostCase kHostCases[] = {
      "' host: debug: 5\n' host: debug: 6 \"B\"\n"
      "Dim b As Byte, w As Word, k As Byte\nSub Main()\n    debugin b\n    debugout %dec b\n"
      "    debugin %dec w\n    debugout %dec w\n    keyin k\n    debugout %dec k\nEnd Sub\n"},
+    {"keys go to the display their line names, the old form's to the display of the lowest id; each "
+     "display reads its own in its event",
+     "' input key 2: 7 8\n' input key: 5\n' input key 1: 6\n"
+     "' event 100: desk1.KeyPressed\n' event 200: desk2.KeyPressed\n' event 300: desk2.KeyPressed\n"
+     "' event 400: desk1.KeyPressed\n' time: 500\n"
+     "' host: serial 0: 5\n' host: serial 0: 7\n' host: serial 0: 8\n' host: serial 0: 6\n"
+     "Peripheral desk1 As Lcd @ 1\nPeripheral desk2 As Lcd @ 2\nDim k As Byte, j As Byte\n"
+     "Sub Main()\n    Do\n        PAUSE 100\n    Loop\nEnd Sub\n"
+     "Event desk1.KeyPressed()\n    k = desk1.GetKey()\n    SEROUT 0, BAUD9600, [k]\nEnd Event\n"
+     "Event desk2.KeyPressed()\n    j = desk2.GetKey()\n    SEROUT 0, BAUD9600, [j]\nEnd Event\n"},
+    {"a read that ends with a skip leaves the bus free for the next",
+     "' input i2c 2: 1 2 3 4\n"
+     "' host: serial 0: 1 4\n"
+     "Dim t As Byte, n As Byte\nSub Main()\n    I2CIN 2, 80 | 1, [t, %SKIP 2]\n    I2CIN 2, 80 | 1, [n]\n"
+     "    SEROUT 0, BAUD9600, [t, n]\nEnd Sub\n"},
     {"EEWRITE sends each value in as many bytes as its size, low byte first; EEREAD fills a Word",
      "' input i2c 160: 4 1\n"
      "' host: i2c 160: 160 1 2 \"ok\" 5 1\n' host: debug: 1 4 1\n"
@@ -391,6 +422,14 @@ const HostCase kHostCases[] = {
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},
+    {"PEEK and POKE reach the data memory at any address, each byte written a line; the persistent variables, "
+     "at the same addresses of the persistent memory, keep their values",
+     "' host: poke 600: 50\n' host: poke 0: 9\n' host: poke 255: 7\n' host: poke 256: 8\n"
+     "' host: serial 1: \"2\" 9 7 8 5 6\n"
+     "Dim count As PersistentByte = 5\nDim pad(253) As PersistentByte\nDim last As PersistentByte = 6\n"
+     "Dim a As Byte, b As Byte\n"
+     "Sub Main()\n    POKE 600, 50\n    POKE 0, 9\n    POKE 255, 7\n    POKE 256, 8\n    a = count\n    b = last\n"
+     "    SEROUT 1, BAUD9600, [PEEK(600), PEEK(0), PEEK(255), PEEK(256), a, b]\nEnd Sub\n"},
     {"a BEEP without a time sounds until the next tone, the last one until the run ends",
      "' host: beep: 440 30\n' host: serial 1: 1\n' host: beep: 660 20\n"
      "Sub Main()\n    BEEP 440\n    DELAY 30\n    BEEP 660\n    SEROUT 1, BAUD9600, [1]\n    DELAY 20\nEnd Sub\n"},
@@ -515,14 +554,48 @@ TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
   }
 }
 
+// A read no device answers at its address fails the run: a scenario's device
+// on a pin is read at one address, the first the program reads there; the
+// board's own bus has its EEPROM at 160 and the devices the scenario states
+// at their addresses.
+TEST(HostRunPrograms, AReadThatNoDeviceAnswersFailsTheRun) {
+  struct Case {
+    const char* lines;  // the scenario's and the statements
+    const char* fault;  // empty: none
+    std::vector<std::string> record;
+  };
+  for (const Case& c : {
+           Case{"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 66 | 1, [b]\n", "", {"serial 0: 7 8"}},
+           Case{"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 94 | 1, [b]\n",
+                "i2c 4: no device answers a read at 94", {"serial 0: 7 255"}},
+           Case{"' input i2c 4: 7 8\n    I2COUT 4, 40, [1]\n    I2CIN 4, 94 | 1, [a, b]\n", "",
+                {"i2c 4: \"(\" 1", "serial 0: 7 8"}},
+           Case{"    I2CIN 3, 80 | 1, [a]\n", "i2c 3: no device answers a read at 80", {"serial 0: 255 0"}},
+           Case{"    EEREAD 162, [a]\n", "i2c 162: no device answers a read at 162", {"serial 0: 255 0"}},
+           Case{"' input i2c 162: 5\n    EEREAD 162, [a]\n    EEREAD 160, [b]\n", "", {"serial 0: 5 255"}},
+       }) {
+    std::string scenario, statements;
+    std::istringstream lines(c.lines);
+    for (std::string line; std::getline(lines, line);) (line[0] == '\'' ? scenario : statements) += line + "\n";
+    const std::string source = scenario + "Dim a As Byte, b As Byte\nSub Main()\n" + statements +
+                               "    SEROUT 0, BAUD9600, [a, b]\nEnd Sub\n";
+    std::string cText;
+    const hostrun::Record r = HostRecord(source, cText);
+    EXPECT_EQ(r.failure, "") << c.lines;
+    EXPECT_EQ(r.faults, *c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{}) << c.lines;
+    EXPECT_EQ(r.lines, c.record) << c.lines;
+  }
+}
+
 // An address past the persistent memory's 256 bytes fails the run; what
 // the program stored lands nowhere else.
 TEST(HostRunPrograms, AnAddressPastThePersistentMemoryFailsTheRun) {
   for (const auto& [statement, fault] :
-       {std::pair{"POKE 256, 1", "poke 256: past the 256 bytes of the persistent memory"},
-        std::pair{"b = PEEK(300)", "peek 300: past the 256 bytes of the persistent memory"}}) {
-    const std::string source = std::string("Dim b As Byte\nSub Main()\n    ") + statement +
-                               "\n    SEROUT 1, BAUD9600, [PEEK(0)]\nEnd Sub\n";
+       {std::pair{"p(i) = 1", "poke 300: past the 256 bytes of the persistent memory"},
+        std::pair{"b = p(i)", "peek 300: past the 256 bytes of the persistent memory"}}) {
+    const std::string source = std::string("Dim p(3) As PersistentByte\nDim i As Word\nDim b As Byte\n"
+                                           "Sub Main()\n    i = 300\n    ") +
+                               statement + "\n    i = 0\n    b = p(i)\n    SEROUT 1, BAUD9600, [b]\nEnd Sub\n";
     std::string cText;
     const hostrun::Record r = HostRecord(source, cText);
     EXPECT_EQ(r.failure, "") << statement;

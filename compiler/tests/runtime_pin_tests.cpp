@@ -308,6 +308,62 @@ TEST(HostRunRuntime, I2CStatementsAgainstDevicesOnOpenDrainLines) {
       "  unsigned char a = 0, b = 0, t[2] = {0, 0};\n  unsigned int w = 0x1234;\n");
 }
 
+// Every form of read as the statements expand to it (I2CIN's items, EEREAD's
+// option list) ends with the last byte read, kept or skipped, not
+// acknowledged and the stop after it; each is followed by a read of one byte,
+// which the device (answering 10, 11, ...) must take. A skip or a literal's
+// byte in the middle is acknowledged like any other.
+TEST(HostRunRuntime, TheLastByteOfEveryReadGetsTheNoAcknowledge) {
+  const std::string next =
+      " _I2C_START(2);_I2C_SEND_ADDR(80,1);n=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();_I2C_STOP(2);report(n);";
+  const auto read = [&](const std::string& items) {
+    return "_I2C_START(2);_I2C_SEND_ADDR(80,1);" + items + "_I2C_STOP(2);" + next;
+  };
+  const std::vector<std::string> statements = {
+      read("t=_I2C_IN_VALUE();_I2C_INTERN_SEND_ACK();_I2C_SKIP(2);_I2C_INTERN_SEND_NO_ACK();") + "report(t);",
+      read("_I2C_SKIP(2);_I2C_INTERN_SEND_NO_ACK();"),
+      read("_I2C_SKIP(1);t=_I2C_IN_VALUE();_I2C_INTERN_SEND_NO_ACK();") + "report(t);",
+      read("_I2C_READ_STRING(s,2,0,0);_I2C_INTERN_SEND_NO_ACK();") + "report(s[1]);",
+      read("_I2C_SKIP(1);_I2C_SEND_ACK();_I2C_READ_VALUE(&w, sizeof(w));_I2C_SEND_NO_ACK();") + "report(w);",
+      read("_I2C_READ_VALUE(&w, sizeof(w));_I2C_SEND_ACK();_I2C_SKIP(1);_I2C_SEND_NO_ACK();") + "report(w);",
+  };
+  ExpectBoardCases(
+      {"i2c.c", "timer.c"}, kBoardHarness,
+      "log\nport i2c 4A\ni2c i2c 2 80: 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32\n", {
+      {"I2CIN 2, 80 | 1, [t, %SKIP 2]", statements[0].c_str(), "S @81+ r10+ r11+ r12- P S @81+ r13- P", {13, 10}},
+      {"I2CIN 2, 80 | 1, [%SKIP 2]", statements[1].c_str(), "S @81+ r14+ r15- P S @81+ r16- P", {16}},
+      {"I2CIN 2, 80 | 1, [%SKIP 1, t]", statements[2].c_str(), "S @81+ r17+ r18- P S @81+ r19- P", {19, 18}},
+      {"I2CIN 2, 80 | 1, [s | 2]", statements[3].c_str(), "S @81+ r20+ r21- P S @81+ r22- P", {22, 21}},
+      {"EEREAD's [\"x\", w]", statements[4].c_str(), "S @81+ r23+ r24+ r25- P S @81+ r26- P", {26, 0x1918}},
+      {"EEREAD's [w, \"x\"]", statements[5].c_str(), "S @81+ r27+ r28+ r29- P S @81+ r30- P", {30, 0x1C1B}},
+      },
+      "  unsigned char t = 0, n = 0, s[3];\n  unsigned int w = 0;\n");
+}
+
+// A devices line whose device would take a register that the chip or another
+// line's device has is refused, named, before the program runs.
+TEST(HostRunRuntime, ThePinBoardRefusesALineWhoseRegisterIsTaken) {
+  const struct {
+    const char* devices;
+    const char* refusal;
+  } cases[] = {
+      {"converter 20 39 3A\n", "devices:1: cannot use \"converter 20 39 3A\": 20 is a register of the chip"},
+      {"port p 23\n", "devices:1: cannot use \"port p 23\": 23 is a register of the chip"},
+      {"terminal 2E 5F\n", "devices:1: cannot use \"terminal 2E 5F\": 5F is a register of the chip"},
+      {"mailbox 31 32\nbuzzer 31\n", "devices:2: cannot use \"buzzer 31\": 31 is the register of line 1"},
+      {"buzzer 31\nmodules 32\n", "devices:2: cannot use \"modules 32\": 32 is the register of line 1"},
+      {"port p 3E\nmemory 3D 3E\n", "devices:2: cannot use \"memory 3D 3E\": 3E is the register of line 1"},
+      {"memory 40 41\n", "devices:1: cannot use \"memory 40 41\": 41 is named twice"},
+      {"buzzer FF\n", "devices:1: cannot use \"buzzer FF\": 100 is no register of the board"},
+  };
+  for (const auto& c : cases) {
+    const hostrun::ChipOutput out =
+        hostrun::RunRuntimeFilesOnBoard({"timer.c"}, kBoardHarness + "int main(void) { end_run(); return 0; }\n",
+                                        c.devices);
+    EXPECT_NE(out.failure.find(c.refusal), std::string::npos) << c.devices << out.failure;
+  }
+}
+
 // The module bus's routines against the pin board's module bus: a servo
 // module at 5, a display at 6 with the key 7, no module at 7. What the bus saw
 // of each frame and what the chip read: an answer, then 255 once it is read
@@ -397,20 +453,23 @@ TEST(HostRunRuntime, BuzzerSoundsEachToneForItsMilliseconds) {
                     {"BEEP 700 sounds until the run ends", "_BEEP(700); _DELAY(5);", "beep: 700 5", {}}});
 }
 
-// PEEK and POKE against the pin board's persistent memory of 256 bytes, its
-// first bytes 9 8 7: a Word and a DWord low byte first, each value touching
-// its own bytes only, every byte written seen; an address past 255 (a
-// negative one among them) refused, and nothing lands anywhere else.
-TEST(HostRunRuntime, PeekAndPokeReachThePersistentMemoryLowByteFirst) {
+// The persistent variables' routines against the pin board's persistent
+// memory of 256 bytes, its first bytes 9 8 7: a Word and a DWord low byte
+// first, each value touching its own bytes only, every byte written seen; an
+// address past 255 (a negative one among them) refused, and nothing lands
+// anywhere else. PEEK and POKE reach the chip's data memory instead (the
+// array d): a Word low byte first, a Byte alone; the persistent memory sees
+// none of it.
+TEST(HostRunRuntime, PersistentRoutinesReachThePersistentMemoryAndPeekAndPokeTheDataMemory) {
   ExpectBoardCases(
       {"memory.c"}, kBoardHarness, "log\nmemory 33 4F: 9 8 7\n",
-      {{"POKE a Word, a DWord, a Byte and a Float",
-        "_POKEWORD(10, 0x1234); _POKEDWORD(12, 0x89ABCDEFUL); _POKE(16, 0x5678, 1); _POKEFLOAT(17, 1.5f);",
+      {{"a Word, a DWord, a Byte and a Float",
+        "_POKEWORD(10, 0x1234); _POKEDWORD(12, 0x89ABCDEFUL); _POKEBYTE(16, 0x78); _POKEFLOAT(17, 1.5f);",
         "poke 10: 52 poke 11: 18 poke 12: 239 poke 13: 205 poke 14: 171 poke 15: 137 poke 16: 120 poke 17: 0 "
         "poke 18: 0 poke 19: 192 poke 20: 63",
         {}},
-       {"PEEK them back, and the first bytes",
-        "report(_PEEKWORD(10)); report(_PEEKDWORD(12)); report(_PEEK(11, 2)); report(_PEEK(11, 1));"
+       {"read them back, and the first bytes",
+        "report(_PEEKWORD(10)); report(_PEEKDWORD(12)); report(_PEEKWORD(11)); report(_PEEKBYTE(11));"
         "report(_PEEKFLOAT(17) == 1.5f); report(_PEEKBYTE(16)); report(_PEEKWORD(0)); report(_PEEKBYTE(3));",
         "",
         {0x1234, 0x89ABCDEFu, 0xEF12, 0x12, 1, 0x78, 0x0809, 0}},
@@ -423,7 +482,13 @@ TEST(HostRunRuntime, PeekAndPokeReachThePersistentMemoryLowByteFirst) {
         "_POKEBYTE(0x1000, 5); _POKEBYTE(0x100A, 6); report(_PEEKBYTE(0x100A)); report(_PEEKBYTE(0));"
         "report(_PEEKBYTE(10));",
         "memory: a write at 4096 refused memory: a write at 4106 refused memory: a read at 4106 refused", {0, 9, 0x34}},
-       {"a negative address", "_POKEBYTE(-1, 3); report(_PEEKBYTE(255));", "memory: a write at 65535 refused", {4}}});
+       {"a negative address", "_POKEBYTE(-1, 3); report(_PEEKBYTE(255));", "memory: a write at 65535 refused", {4}},
+       {"PEEK and POKE in data memory",
+        "_POKE((unsigned int)&d[1], 0x5678, 2); _POKE((unsigned int)&d[3], 0x1BC, 1);"
+        "report(d[0]); report(d[1]); report(d[2]); report(d[3]); report(d[4]);"
+        "report(_PEEK((unsigned int)&d[1], 2)); report(_PEEK((unsigned int)&d[2], 1)); report(_PEEKBYTE(1));",
+        "", {0xAA, 0x78, 0x56, 0xBC, 0xAA, 0x5678, 0x56, 8}}},
+      "  static volatile unsigned char d[5] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA};\n");
 }
 
 // The module bus: a command frame goes out whole after its length, the
@@ -494,7 +559,7 @@ static unsigned char terminal_gives(unsigned char) {
 // input's next value once it is done, the last one repeating, the result's
 // high byte above its low; an input without values reads 0.
 TEST(HostRunRuntime, AnalogReadTakesEachInputsValuesHighByteFirst) {
-  ExpectBoardCases({"system.c"}, kBoardHarness, "log\nconverter 38 39 3A\nanalog 2: 4660 513\nanalog 0: 65535\n",
+  ExpectBoardCases({"system.c"}, kBoardHarness, "log\nconverter 58 59 5A\nanalog 2: 4660 513\nanalog 0: 65535\n",
                    {{"input 2, three times", "report(_ADC_READ(2)); report(_ADC_READ(2)); report(_ADC_READ(2));",
                      "adc 2: 4660 adc 2: 513 adc 2: 513", {0x1234, 513, 513}},
                     {"input 0", "report(_ADC_READ(0));", "adc 0: 65535", {65535}},

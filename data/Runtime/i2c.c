@@ -11,6 +11,8 @@ volatile unsigned char _i2c_port;
 volatile unsigned char _i2c_board_port;
 /* 0 when the device acknowledged the last byte written, 1 when none did. */
 unsigned char _i2c_ack;
+/* 1 while a byte read waits for the master's answer on the ninth clock. */
+static unsigned char _i2c_unanswered;
 
 #define I2C_PORT_PINS 7
 
@@ -66,6 +68,18 @@ static unsigned char _i2c_read_bit(void)
     return b;
 }
 
+/* The master answers a byte it read once it knows what follows it: the read
+ * of another byte acknowledges it, anything else (the end of the statement's
+ * reading, a stop, a start) does not. Every read form reaches the bus through
+ * this, so the last byte read, kept or skipped, gets the no acknowledge. */
+static void _i2c_answer(unsigned char no_ack)
+{
+    if (!_i2c_unanswered)
+        return;
+    _i2c_unanswered = 0;
+    _i2c_bit(no_ack);
+}
+
 static void _i2c_select(unsigned char bus)
 {
     _i2c_board = bus >= I2C_PORT_PINS;
@@ -77,6 +91,7 @@ static void _i2c_select(unsigned char bus)
  * (the clock low) first lets both lines go high. */
 void _I2C_START(unsigned char bus)
 {
+    _i2c_answer(1);
     _i2c_select(bus);
     _i2c_line(_i2c_data, 1);
     _i2c_line(_i2c_clock, 1);
@@ -89,6 +104,7 @@ void _I2C_START(unsigned char bus)
 /* The data line rises while the clock is high. */
 void _I2C_STOP(unsigned char bus)
 {
+    _i2c_answer(1);
     _i2c_select(bus);
     _i2c_line(_i2c_data, 0);
     _i2c_half();
@@ -111,10 +127,10 @@ void _I2C_SEND_ADDR(unsigned char address, unsigned char flag)
     _I2C_WRITE_BYTE((unsigned char)((address & 0xFE) | (flag & 1)));
 }
 
-void _I2C_SEND_ACK(void) { _i2c_bit(0); }
-void _I2C_SEND_NO_ACK(void) { _i2c_bit(1); }
-void _I2C_INTERN_SEND_ACK(void) { _i2c_bit(0); }
-void _I2C_INTERN_SEND_NO_ACK(void) { _i2c_bit(1); }
+void _I2C_SEND_ACK(void) { _i2c_answer(0); }
+void _I2C_SEND_NO_ACK(void) { _i2c_answer(1); }
+void _I2C_INTERN_SEND_ACK(void) { _i2c_answer(0); }
+void _I2C_INTERN_SEND_NO_ACK(void) { _i2c_answer(1); }
 
 void _I2C_WRITE_VALUE(unsigned long value, unsigned int size)
 {
@@ -156,23 +172,23 @@ void _I2C_WRITE_REPEAT(unsigned char value, unsigned int count)
         _I2C_WRITE_BYTE(value);
 }
 
+/* A byte read, which waits for its answer (_i2c_answer). */
 void _I2C_READ_BYTE(void *item)
 {
     unsigned char i, b = 0;
+    _i2c_answer(0);
     for (i = 0; i < 8; i++)
         b = (unsigned char)((b << 1) | _i2c_read_bit());
     *(unsigned char *)item = b;
+    _i2c_unanswered = 1;
 }
 
-/* Bytes read into `p`, `step` apart, each but the last acknowledged: the
- * statement acknowledges the last or not, by what follows it. */
+/* Bytes read into `p`, `step` apart. */
 static void _i2c_read_bytes(unsigned char *p, unsigned int count, unsigned int step)
 {
     while (count--) {
         _I2C_READ_BYTE(p);
         p += step;
-        if (count)
-            _I2C_SEND_ACK();
     }
 }
 
@@ -209,12 +225,10 @@ void _I2C_READ_ARRAY(void *data, unsigned int length, unsigned int start, unsign
     _i2c_read_bytes((unsigned char *)data + start, length, step);
 }
 
-/* Skipped bytes are each acknowledged: the statement's items follow them. */
+/* Bytes read and passed over. */
 void _I2C_SKIP(unsigned int count)
 {
     unsigned char dummy;
-    while (count--) {
+    while (count--)
         _I2C_READ_BYTE(&dummy);
-        _I2C_SEND_ACK();
-    }
 }

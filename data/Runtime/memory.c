@@ -1,5 +1,6 @@
-/* PEEK and POKE, and the persistent variables, in the board's persistent
- * memory of 256 bytes by address. Multi-byte values are little-endian. */
+/* The persistent variables, in the board's persistent memory of 256 bytes by
+ * address, and PEEK and POKE, in the board's data memory by address.
+ * Multi-byte values are little-endian. */
 #include <_Header16.H>
 
 /* The memory's registers: the address of the byte the data register reads
@@ -59,15 +60,18 @@ void _POKEFLOAT(int address, float value)
         _POKEBYTE(address + i, from[i]);
 }
 
+/* PEEK and POKE reach the data memory, where the program's own variables
+ * live, not the persistent memory. */
 unsigned int _PEEK(unsigned int address, unsigned char size)
 {
-    return size == 2 ? _PEEKWORD((int)address) : _PEEKBYTE((int)address);
+    volatile unsigned char *at = (volatile unsigned char *)address;
+    return size == 2 ? (unsigned int)(at[0] | at[1] << 8) : at[0];
 }
 
 void _POKE(unsigned int address, unsigned int value, unsigned char size)
 {
+    volatile unsigned char *at = (volatile unsigned char *)address;
+    at[0] = (unsigned char)value;
     if (size == 2)
-        _POKEWORD((int)address, (unsigned short)value);
-    else
-        _POKEBYTE((int)address, (unsigned char)value);
+        at[1] = (unsigned char)(value >> 8);
 }

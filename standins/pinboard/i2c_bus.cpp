@@ -2,6 +2,16 @@
 
 namespace pinboard {
 
+bool I2CDevice::Answers(uint8_t byte) const {
+  const int at = byte & 0xFE;
+  if (!anyAddress) return address == at;
+  return !(byte & 1) || readAt < 0 || readAt == at;
+}
+
+void I2CDevice::Addressed(uint8_t byte) {
+  if (anyAddress && (byte & 1) && readAt < 0) readAt = byte & 0xFE;
+}
+
 uint8_t I2CDevice::Give() {
   if (eeprom) return memory[pointer++];
   return answered < answers.size() ? answers[answered++] : 0xFF;
@@ -16,14 +26,16 @@ void I2CDevice::Take(uint8_t byte, bool first) {
 }
 
 I2CBus::I2CBus(BoardPort& port, int holder, int dataPin, std::function<void(const std::string&)> log,
-               std::function<void(const std::vector<uint8_t>&)> write, std::function<void(uint8_t)> conflict)
+               std::function<void(const std::vector<uint8_t>&)> write, std::function<void(uint8_t)> conflict,
+               std::function<void(uint8_t)> unanswered)
     : port_(port),
       holder_(holder),
       data_(static_cast<uint8_t>(1u << dataPin)),
       clock_(static_cast<uint8_t>(2u << dataPin)),
       log_(std::move(log)),
       write_(std::move(write)),
-      conflict_(std::move(conflict)) {
+      conflict_(std::move(conflict)),
+      unanswered_(std::move(unanswered)) {
   port_.OnWrite([this](uint8_t before) { Written(before); });
 }
 
@@ -98,7 +110,9 @@ void I2CBus::Written(uint8_t before) {
   if (state_ == kAddress && bits_ == 8) {
     addressed_ = nullptr;
     for (I2CDevice& d : devices_)
-      if (d.anyAddress || d.address == (shift_ & 0xFE)) addressed_ = &d;
+      if (d.Answers(shift_)) addressed_ = &d;
+    if (addressed_) addressed_->Addressed(shift_);
+    else if (shift_ & 1) unanswered_(shift_);
     written_.assign(1, shift_);
     Token("@" + std::to_string(shift_) + (addressed_ ? "+" : "-"));
     reading_ = shift_ & 1;

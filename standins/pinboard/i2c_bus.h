@@ -5,9 +5,10 @@
 // to it with an acknowledge (holding the data line low over the ninth clock),
 // and sends a byte's bits from the highest, each put on the line while the
 // clock is low, going on while the master acknowledges. An address no device
-// has is not answered. Each transaction is logged at its stop: "S" start, "P"
-// stop, "@a+" an address byte acknowledged ("-" none), "wb+" a byte written,
-// "rb+" a byte read and the master's acknowledge ("-" none).
+// has is not answered; a read there is reported. Each transaction is logged
+// at its stop: "S" start, "P" stop, "@a+" an address byte acknowledged ("-"
+// none), "wb+" a byte written, "rb+" a byte read and the master's acknowledge
+// ("-" none).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,16 +22,24 @@ namespace pinboard {
 // A device's side of the transfers it is addressed in.
 struct I2CDevice {
   uint8_t address = 0;  // its address byte with the read flag clear
-  bool anyAddress = false;  // answers every address (a stand-in for what a program reads)
-  // An EEPROM of 256 bytes: the first byte written sets its address, the
-  // bytes after it are stored from there, a read gives the bytes from there.
+  // A stand-in for what a program reads on a pin: it takes writes at every
+  // address, and is read at one, the first address the program reads.
+  bool anyAddress = false;
+  int readAt = -1;  // that address, once read
+  // An EEPROM of 256 bytes, erased (255) at first: the first byte written
+  // sets its address, the bytes after it are stored from there, a read gives
+  // the bytes from there.
   bool eeprom = false;
-  std::vector<uint8_t> memory = std::vector<uint8_t>(256);
+  std::vector<uint8_t> memory = std::vector<uint8_t>(256, 0xFF);
   uint8_t pointer = 0;
   // Any other device: what it sends, one byte after the other.
   std::vector<uint8_t> answers;
   std::size_t answered = 0;
 
+  // Whether it answers the address byte `byte` (the read flag in bit 0).
+  bool Answers(uint8_t byte) const;
+  // It is addressed by `byte`.
+  void Addressed(uint8_t byte);
   uint8_t Give();
   void Take(uint8_t byte, bool first);
 };
@@ -39,9 +48,11 @@ class I2CBus {
  public:
   // `log` gets each transaction's words at its stop; `write` each write
   // transaction's bytes (the address byte first), `conflict` the address of a
-  // device that saw the data line low where it sent a 1.
+  // device that saw the data line low where it sent a 1, `unanswered` the
+  // address byte of a read no device answered.
   I2CBus(BoardPort& port, int holder, int dataPin, std::function<void(const std::string&)> log,
-         std::function<void(const std::vector<uint8_t>&)> write, std::function<void(uint8_t)> conflict);
+         std::function<void(const std::vector<uint8_t>&)> write, std::function<void(uint8_t)> conflict,
+         std::function<void(uint8_t)> unanswered);
   void Add(I2CDevice device) { devices_.push_back(std::move(device)); }
   // The transaction not yet stopped, logged as it stands.
   void Flush();
@@ -62,6 +73,7 @@ class I2CBus {
   std::function<void(const std::string&)> log_;
   std::function<void(const std::vector<uint8_t>&)> write_;
   std::function<void(uint8_t)> conflict_;
+  std::function<void(uint8_t)> unanswered_;
   std::vector<uint8_t> written_;  // the open write transaction's bytes
   std::vector<I2CDevice> devices_;
   I2CDevice* addressed_ = nullptr;

@@ -8,6 +8,7 @@
 //   'E' pin                    a frame a serial peer read without its stop bit
 //   'I' tag n address bytes..  an I2C write transaction, stop to stop, n bytes
 //   'F' tag address            an I2C device saw the data line low where it sent a 1
+//   'N' tag address            an I2C read that no device answered at its address
 //   'D' byte                   a byte the terminal took from the debug channel
 //   'M' id n words m bytes     a module's command: n bytes of its words as the
 //                              record gives them, then m bytes it carried

@@ -18,6 +18,7 @@
 //                                              with the tag (or their address byte)
 //   i2c <port> <data pin> <address>|any[: <bytes>]
 //                                              an I2C device, and what it answers
+//                                              (any: see I2CDevice::anyAddress)
 //   eeprom <port> <data pin> <address>         an I2C EEPROM of 256 bytes
 //   terminal <byte address> <state address>[: <bytes>]
 //                                              the debug channel's terminal, and
@@ -33,7 +34,10 @@
 //                                              the persistent memory and its first bytes
 //                                              (at most 256; persistent_memory.h)
 //   log                                        each thing a device saw as a line
-// <bytes> are decimal numbers apart by spaces.
+// <bytes> are decimal numbers apart by spaces. A register is one of the
+// board's (20H to FFH) that neither the chip nor another line's device has: a
+// line that cannot be read, or whose device would take a register it cannot
+// have, ends the board before the program runs, named.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -88,6 +92,7 @@ struct Board {
   std::unique_ptr<AnalogInputs> converter;
   std::unique_ptr<PersistentMemory> memory;
   int holders = 0;
+  std::map<unsigned, int> registerLines;  // the registers devices took, and the line of each
   avr_t* avr = nullptr;
   int clockAt = -1;  // the data address of the world's clock, if it has one
 
@@ -131,6 +136,9 @@ I2CBus& Bus(avr_t*, Board& board, const std::string& port, BoardPort& lines, int
         },
         [b, tag](uint8_t address) {
           if (tag >= 0) b->Post({'F', static_cast<uint8_t>(tag == 256 ? address : tag), address});
+        },
+        [b, tag](uint8_t address) {
+          if (tag >= 0) b->Post({'N', static_cast<uint8_t>(tag == 256 ? address & 0xFE : tag), address});
         });
   }
   return *bus;
@@ -148,6 +156,33 @@ bool Registers(std::istream& in, A&... addresses) {
   return (... && (in >> std::hex >> addresses && addresses >= 0x20 && addresses < 0x100));
 }
 
+// Takes the registers of the device of devices line `line` for it: each must
+// be a register of the board's (20H to FFH) that neither the chip nor the
+// device of another line reads or writes (the simulator would abort on it);
+// `why` names the first that is not.
+bool TakeRegisters(Board& board, int line, std::initializer_list<unsigned> registers, std::string& why) {
+  char name[8];
+  for (unsigned r : registers) {
+    std::snprintf(name, sizeof name, "%X", r);
+    const auto taken = board.registerLines.find(r);
+    if (r < 0x20 || r >= 0x100)
+      why = std::string(name) + " is no register of the board";
+    else if (taken != board.registerLines.end())
+      why = std::string(name) + (taken->second == line ? " is named twice"
+                                                         : " is the register of line " + std::to_string(taken->second));
+    else if (r == R_SREG || r == R_SPH || r == R_SPL || board.avr->io[AVR_DATA_TO_IO(r)].r.c ||
+             board.avr->io[AVR_DATA_TO_IO(r)].w.c)
+      why = std::string(name) + " is a register of the chip";
+    else {
+      board.registerLines[r] = line;
+      continue;
+    }
+    std::erase_if(board.registerLines, [line](const auto& taken) { return taken.second == line; });
+    return false;
+  }
+  return true;
+}
+
 void Post32(std::vector<uint8_t>& report, uint32_t v) {
   for (int i = 0; i < 4; ++i) report.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -160,6 +195,10 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
     return false;
   }
   int number = 0;
+  std::string why;  // why the line's device cannot have its registers
+  const auto take = [&](std::initializer_list<unsigned> registers) {
+    return TakeRegisters(board, number, registers, why);
+  };
   for (std::string line; std::getline(file, line);) {
     ++number;
     if (line.empty()) continue;
@@ -183,7 +222,7 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
     } else if (kind == "modules") {
       std::istringstream address(line.substr(kind.size()));
       unsigned at = 0;
-      if (Registers(address, at)) {
+      if (Registers(address, at) && !board.modules && take({at})) {
         Board* b = &board;
         board.modules = std::make_unique<ModuleBus>(
             avr, static_cast<uint16_t>(at), [b] { return static_cast<uint32_t>(b->NowMs()); },
@@ -194,14 +233,14 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       if (board.modules->Read(line.substr(kind.size()))) continue;
     } else if (kind == "port") {
       unsigned address = 0;
-      if (words >> std::hex >> address && address >= 0x20 && address < 0x100) {
+      if (words >> std::hex >> address && !board.ports.count(port) && take({address})) {
         board.ports[port] = std::make_unique<BoardPort>(avr, static_cast<uint16_t>(address));
         continue;
       }
     } else if (kind == "mailbox") {
       std::istringstream addresses(line.substr(kind.size()));
       unsigned count = 0, data = 0;
-      if (Registers(addresses, count, data)) {
+      if (Registers(addresses, count, data) && !board.mailbox && take({count, data})) {
         board.mailbox = std::make_unique<Mailbox>(avr, static_cast<uint16_t>(count), static_cast<uint16_t>(data));
         Board* b = &board;
         board.mailbox->OnEnd([b] {
@@ -212,7 +251,7 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
     } else if (kind == "terminal") {
       std::istringstream addresses(line.substr(kind.size(), colon == std::string::npos ? std::string::npos : colon - kind.size()));
       unsigned byte = 0, state = 0;
-      if (Registers(addresses, byte, state)) {
+      if (Registers(addresses, byte, state) && !board.terminal && take({byte, state})) {
         Board* b = &board;
         board.terminal = std::make_unique<Terminal>(avr, static_cast<uint16_t>(byte), static_cast<uint16_t>(state),
                                                     Bytes(rest), [b](uint8_t v) {
@@ -224,7 +263,7 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
     } else if (kind == "buzzer") {
       std::istringstream address(line.substr(kind.size()));
       unsigned low = 0;
-      if (Registers(address, low) && low + 1 < 0x100 && !board.buzzer) {
+      if (Registers(address, low) && !board.buzzer && take({low, low + 1})) {
         Board* b = &board;
         board.buzzer = std::make_unique<Buzzer>(
             avr, static_cast<uint16_t>(low), [b] { return b->NowMs(); },
@@ -239,7 +278,7 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
     } else if (kind == "converter") {
       std::istringstream addresses(line.substr(kind.size()));
       unsigned control = 0, high = 0, low = 0;
-      if (Registers(addresses, control, high, low) && !board.converter) {
+      if (Registers(addresses, control, high, low) && !board.converter && take({control, high, low})) {
         Board* b = &board;
         board.converter = std::make_unique<AnalogInputs>(
             avr, static_cast<uint16_t>(control), static_cast<uint16_t>(high), static_cast<uint16_t>(low),
@@ -267,8 +306,8 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       std::istringstream addresses(line.substr(kind.size(), colon == std::string::npos ? std::string::npos : colon - kind.size()));
       unsigned address = 0, data = 0;
       const std::vector<uint8_t> initial = Bytes(rest);
-      if (Registers(addresses, address, data) && address + 1 < 0x100 && initial.size() <= PersistentMemory::kBytes &&
-          !board.memory) {
+      if (Registers(addresses, address, data) && initial.size() <= PersistentMemory::kBytes && !board.memory &&
+          take({address, address + 1, data})) {
         Board* b = &board;
         board.memory = std::make_unique<PersistentMemory>(
             avr, static_cast<uint16_t>(address), static_cast<uint16_t>(data), initial,
@@ -336,7 +375,8 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
         }
       }
     }
-    error = std::string(path) + ":" + std::to_string(number) + ": cannot read \"" + line + "\"";
+    error = std::string(path) + ":" + std::to_string(number) + (why.empty() ? ": cannot read \"" : ": cannot use \"") +
+            line + "\"" + (why.empty() ? "" : ": " + why);
     return false;
   }
   return true;

@@ -15,6 +15,8 @@ constexpr int kPortPins = 8;
 // The highest data pin of a port bus: its clock is the pin after it.
 constexpr int kLastBusPin = 6;
 constexpr unsigned kReportCount = 0x2C, kReportByte = 0x2D;
+// The board's own EEPROM on its bus.
+constexpr int kEepromAddress = 160;
 
 std::string Hex(unsigned v) {
   char text[16];
@@ -30,16 +32,15 @@ std::string Numbers(const std::vector<T>& values) {
 }
 
 // The module bus and the declared modules that are plugged in: the keys go
-// to the display of the lowest id, the loads to their servo modules.
+// to their displays, the loads to their servo modules.
 std::string ModuleDevices(const Scenario& scenario, const DeclaredModules& modules) {
   std::string d = "modules " + Hex(kModuleBusAddress) + "\n";
-  bool keys = true;
+  std::map<int, std::vector<unsigned char>> keys = KeysOfDisplays(scenario, modules);
   for (const auto& [id, type] : modules) {
     if (scenario.absent.count(id)) continue;
     const std::string module = "module " + std::to_string(id) + " ";
     if (type == "lcd") {
-      d += module + "lcd:" + Numbers(keys ? scenario.keys : std::vector<unsigned char>{}) + "\n";
-      keys = false;
+      d += module + "lcd:" + Numbers(keys[id]) + "\n";
     } else if (type == "servo16") {
       d += module + "servo16\n";
       for (const ServoLoads& l : scenario.loads) {
@@ -112,6 +113,10 @@ std::string BoardDevices(const Scenario& scenario, const DeclaredModules& module
   }
   if (board) d += "bus board 0 address\n";
   d += ModuleDevices(scenario, modules);
+  // The board's EEPROM, unless the scenario states another device at its address.
+  bool eepromStated = false;
+  for (const PinBytes& in : scenario.i2c) eepromStated = eepromStated || in.pin == kEepromAddress;
+  if (!eepromStated) d += "eeprom board 0 " + std::to_string(kEepromAddress) + "\n";
   for (const PinBytes& in : scenario.i2c) {
     if (in.pin <= kLastBusPin)
       d += "i2c i2c " + std::to_string(in.pin) + " any:" + Numbers(in.bytes) + "\n";

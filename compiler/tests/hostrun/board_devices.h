@@ -5,9 +5,10 @@
 // program listens there, the I2C buses the program starts (their write transactions
 // reported for the record, a port bus by its data pin, the board's own by the
 // address byte), the terminal on the debug channel with the scenario's
-// inputs, for the scenario's I2C inputs, a device that answers
-// every address with them (on the port bus of their pin, or at the address on
-// the board's own bus), the module bus with the program's declared modules
+// inputs, the board's EEPROM at 160 on its own bus, for the scenario's I2C
+// inputs a device that answers with them (on the port bus of their pin, read
+// at one address, or at the address on the board's own bus, in the EEPROM's
+// place at 160), the module bus with the program's declared modules
 // but those the scenario states absent, the buzzer, the analog inputs with
 // the scenario's values, and the persistent memory with the program's ROM data.
 #pragma once

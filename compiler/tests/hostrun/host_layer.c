@@ -40,10 +40,14 @@ extern volatile unsigned int _beep_frequency;
    modules and the persistent memory among them, keep their own). The chip's
    start-up does not clear it; the first start does. */
 #define STARTED 0x5A3C
+/* The board's data memory as PEEK and POKE reach it: its addresses are
+   taken modulo its size (a Word at its last byte reaches one byte past it). */
+#define DATA_MEMORY_BYTES 1024
 static struct {
     unsigned int started;
     unsigned char next_event, next_reset;
     unsigned char event_ran[32]; /* a bit per event of the scenario */
+    unsigned char data_memory[DATA_MEMORY_BYTES + 1];
 } kept __attribute__((section(".noinit")));
 
 /* The world's clock in milliseconds: the board's waits move it on, and the
@@ -408,6 +412,15 @@ static void take_device_reports(void)
             add_text(" sent a 1");
             fault_line();
             break;
+        case 'N':
+            b = DEVICE_REPORT_BYTE;
+            close_open();
+            add_text("i2c ");
+            add_number(a);
+            add_text(": no device answers a read at ");
+            add_number(b & 0xFE);
+            fault_line();
+            break;
         case 'T':
             close_open();
             add_text("beep: ");
@@ -608,6 +621,39 @@ void __wrap__SER_IN_BYTE(void *item)
 {
     start_bit_within(0, 1);
     __real__SER_IN_BYTE(item);
+}
+
+/* ---- the data memory ---- */
+
+/* PEEK and POKE run the run-time's routines on the board's data memory, which
+   lies in the chip's data space where the chip's registers and the program's
+   variables do not; each byte a POKE writes is a record line. */
+unsigned int __real__PEEK(unsigned int address, unsigned char size);
+void __real__POKE(unsigned int address, unsigned int value, unsigned char size);
+
+static unsigned char *data_byte(unsigned int address)
+{
+    return &kept.data_memory[address % DATA_MEMORY_BYTES];
+}
+
+unsigned int __wrap__PEEK(unsigned int address, unsigned char size)
+{
+    return __real__PEEK((unsigned int)data_byte(address), size);
+}
+
+void __wrap__POKE(unsigned int address, unsigned int value, unsigned char size)
+{
+    unsigned char i;
+    __real__POKE((unsigned int)data_byte(address), value, size);
+    take_device_reports();
+    close_open();
+    for (i = 0; i < (size == 2 ? 2 : 1); i++) {
+        add_text("poke ");
+        add_number((unsigned int)(address + i));
+        add_text(": ");
+        add_number(data_byte(address)[i]);
+        send_line();
+    }
 }
 
 /* ---- the start ---- */

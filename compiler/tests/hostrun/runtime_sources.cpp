@@ -128,7 +128,7 @@ const std::vector<ChipRegister>& ChipRegisters() {
 }
 
 const std::set<std::string>& HostLayerWatches() {
-  static const std::set<std::string> watched = {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_IN_BYTE"};
+  static const std::set<std::string> watched = {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_IN_BYTE", "_PEEK", "_POKE"};
   return watched;
 }
 

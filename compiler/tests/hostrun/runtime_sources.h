@@ -41,7 +41,7 @@ constexpr unsigned kModuleBusAddress = 0x30;
 // The buzzer's frequency (16 bits, low byte first).
 constexpr unsigned kToneAddress = 0x31;
 // The analog converter's control, then its result's high and low bytes.
-constexpr unsigned kConverterControlAddress = 0x38;
+constexpr unsigned kConverterControlAddress = 0x58;
 // The persistent memory's address (16 bits, low byte first) and data registers.
 constexpr unsigned kMemoryAddressAddress = 0x33;
 constexpr unsigned kMemoryDataAddress = 0x4F;

@@ -73,6 +73,12 @@ std::string ReadInput(Scenario& s, const std::string& text) {
   }
   std::vector<unsigned char> bytes;
   if (!ParseBytes(rest, bytes)) return "cannot read the bytes";
+  if (kind == "key") {
+    if (numbers.size() > 1 || (numbers.size() == 1 && number >= kModuleIds))
+      return "keys are given for a display's id (0 to 31), or without one";
+    s.keys.push_back({numbers.empty() ? -1 : static_cast<int>(number), bytes});
+    return "";
+  }
   const bool pinned = kind == "serial" || kind == "i2c";
   if (numbers.size() != (pinned ? 1u : 0u)) return pinned ? "the input needs its pin" : "the input takes no number";
   std::vector<unsigned char>* to = nullptr;
@@ -84,7 +90,7 @@ std::string ReadInput(Scenario& s, const std::string& text) {
     if (bytes.empty() || bytes.size() > 255) return "a debug input is 1 to 255 bytes";
     to = &s.debug;
     to->push_back(static_cast<unsigned char>(bytes.size()));
-  } else to = &s.keys;
+  }
   to->insert(to->end(), bytes.begin(), bytes.end());
   return "";
 }
@@ -98,18 +104,27 @@ bool StartsWithInputKind(const std::string& text) {
 
 // Whether a comment is written as a scenario line, which the grammar must
 // then read: a scenario word (host, input, time, event, reset, absent,
-// expect) in any letter case, alone or with "s" or "ed", and then a mark (":",
-// "=", a "-" that ends the word, a number) or a head of one to three of the
-// line's own words (an input kind, a number, "c", "<peripheral>.<event>") that
-// ends in a colon: "' Hosts:", "' host-", "' time:100", "' Reset 100",
-// "' Absent 3", "' inputs serial 1: 5", "' inputs load 4 0: 5", "' host serial
-// 1: ", "' expect c: ". Prose that only begins with such a
-// word ("' input the name first", "' Timer: ...", "' Time-out") is a comment.
-// `comment` is the text after the apostrophes.
+// expect) in any letter case, alone or with "s" or "ed", and then
+// - a mark (":", ";", "=", a "-" that ends the word, a number): "' Hosts:",
+//   "' host-", "' time:100", "' time; 100", "' Reset 100", "' Absent 3";
+// - or a head of one to three of the line's own words (an input kind, a
+//   number, "c", "<peripheral>.<event>") that ends in a colon: "' inputs
+//   serial 1: 5", "' inputs load 4 0: 5", "' host serial 1: ", "' expect c: ";
+// - or one to three of those words (but "<peripheral>.<event>"), after a
+//   space, a "-" or a "_", that a mark follows (";", ".", ",", "=", a quote,
+//   a number): "' expect C; x", "' expect C. x", "' expect-C: x",
+//   "' expect_C: x", "' input serial 1 \"ok\"";
+// - or a "c" written onto the word: "' expectC: x".
+// Prose that only begins with such a word ("' input the name first", "' Timer:
+// ...", "' Time-out", "' Reset key (the red one)", "' InputKeys: ...") is a
+// comment. `comment` is the text after the apostrophes.
 bool IsScenarioComment(const std::string& comment) {
-  static const std::regex like(R"(\s*(host|input|time|event|reset|absent|expect)(s|ed)?)"
-                               R"((\s*([:=\d]|-(?![a-z]))|(\s+(serial|i2c|debug|keys?|adc|loads?|c|\d+|[a-z]\w*\.\w+)){1,3}\s*:))",
-                               std::regex::icase);
+  static const std::string word = R"x((serial|i2c|debug|keys?|adc|loads?|c|\d+)(?!\w))x";
+  static const std::regex like(
+      R"x(\s*(host|input|time|event|reset|absent|expect)(s|ed)?)x"
+      R"x((\s*([:;=\d]|-(?![a-z]))|(\s+(serial|i2c|debug|keys?|adc|loads?|c|\d+|[a-z]\w*\.\w+)){1,3}\s*:)x"
+      R"x(|(\s+|[-_]))x" + word + R"x((\s+)x" + word + R"x(){0,2}\s*[;.,=":\d]|c(?!\w)))x",
+      std::regex::icase);
   return std::regex_search(comment, like, std::regex_constants::match_continuous);
 }
 
@@ -256,6 +271,20 @@ DeclaredModules DeclaredModulesOf(const std::string& source) {
   return modules;
 }
 
+std::map<int, std::vector<unsigned char>> KeysOfDisplays(const Scenario& s, const DeclaredModules& modules) {
+  int lowest = -1;
+  for (const auto& [id, type] : modules)
+    if (type == "lcd" && lowest < 0) lowest = id;
+  std::map<int, std::vector<unsigned char>> keys;
+  for (const DisplayKeys& k : s.keys) {
+    const int id = k.id < 0 ? lowest : k.id;
+    const auto module = modules.find(id);
+    if (module == modules.end() || module->second != "lcd") continue;
+    keys[id].insert(keys[id].end(), k.keys.begin(), k.keys.end());
+  }
+  return keys;
+}
+
 std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const EventOs& eventOs,
                       std::string& error) {
   std::ostringstream c;
@@ -290,6 +319,11 @@ std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const E
     const auto module = modules.find(l.id);
     if ((module == modules.end() || module->second != "servo16") && error.empty())
       error = "the load at id " + std::to_string(l.id) + " is not a declared Servo16's";
+  }
+  for (const DisplayKeys& k : s.keys) {
+    const auto module = modules.find(k.id);
+    if (k.id >= 0 && (module == modules.end() || module->second != "lcd") && error.empty())
+      error = "the keys at id " + std::to_string(k.id) + " are not a declared display's";
   }
   c << "const char *const host_module_name[32] = {";
   for (int id = 0; id < kModuleIds; ++id) {

@@ -35,10 +35,18 @@ struct TimedEvent {
   std::string name;  // "<peripheral>.<event>" as the program's Event procedure names it
 };
 
+// Keys of a display's keypad, in the order of their lines; `id` -1: the old
+// form without an id, for the display of the lowest id.
+struct DisplayKeys {
+  int id = -1;
+  std::vector<unsigned char> keys;
+};
+
 struct Scenario {
   std::vector<std::string> expected;  // the record, line by line
   std::vector<PinBytes> serial, i2c;
-  std::vector<unsigned char> debug, keys;
+  std::vector<unsigned char> debug;
+  std::vector<DisplayKeys> keys;
   std::vector<AdcValues> adc;
   std::vector<TimedEvent> events;
   std::vector<long> resets;  // when the board is reset
@@ -62,12 +70,16 @@ bool ParseBytes(const std::string& text, std::vector<unsigned char>& bytes);
 using DeclaredModules = std::map<int, std::string>;
 DeclaredModules DeclaredModulesOf(const std::string& source);
 
+// The keys of each declared display: the lines that name its id, and the
+// lines without an id for the display of the lowest id, in line order.
+std::map<int, std::vector<unsigned char>> KeysOfDisplays(const Scenario& s, const DeclaredModules& modules);
+
 // The C file of the scenario for a program which declares `modules`: the
 // inputs the host layer still feeds, events with their peripheral ids, numbers
 // and groups and the event OS's dispatch, and the module names of the
 // peripheral ids. An event the program's peripherals do not have, a module
-// stated absent that the program does not declare and a load of anything but
-// a declared Servo16 set `error`.
+// stated absent that the program does not declare, a load of anything but
+// a declared Servo16 and keys of anything but a declared display set `error`.
 std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const EventOs& eventOs,
                       std::string& error);
 
