@@ -306,6 +306,34 @@ TEST_F(FrameCommands, PrinterFontIsChosenStoredAndGivenToTheEditors) {
   EXPECT_EQ(CProfileStore().GetString("Prt Font", "lfFaceName"), "Courier New");
 }
 
+// A printer font size goes to the settings file in tenths of a point, and a
+// restart prints at it and opens the dialog at it; a size the setting does not
+// keep is stored as the size it is read back as.
+TEST_F(FrameCommands, PrinterFontSizesComeBackAfterARestart) {
+  const struct Case {
+    double chosen;  // points
+    int stored;     // tenths of a point
+  } cases[] = {{5, 50}, {6, 60}, {10, 100}, {28, 280}, {30, 300}, {4, 100}, {31, 100}, {72, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    QFont chosen("Courier New");
+    chosen.setPointSizeF(c.chosen);
+    scoped.prompts->nextFont = chosen;
+    Run(commands::kPrintFonts);
+    EXPECT_EQ(frame->PrinterFontSize(), c.stored);
+    EXPECT_EQ(CProfileStore().GetInt("Prt Font", "Size", 0), c.stored);
+
+    frame.reset();
+    frame = std::make_unique<CMainFrame>();
+    frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
+    frame->show();
+    EXPECT_EQ(frame->PrinterFontSize(), c.stored) << "the size pages are printed and previewed at";
+    scoped.prompts->nextFont.reset();  // Cancel
+    Run(commands::kPrintFonts);
+    EXPECT_DOUBLE_EQ(scoped.prompts->lastFont.pointSizeF(), c.stored / 10.0) << "the dialog opens at the size in use";
+  }
+}
+
 TEST_F(FrameCommands, ExampleMenusListTheExamplesAndOpenThem) {
   // The examples of the program folder, staged beside the tests.
   QTemporaryDir examples;
