@@ -119,6 +119,40 @@ TEST_F(FrameCommands, SaveAllAsksForAnUntitledDocumentAndStopsAtCancel) {
   EXPECT_FALSE(frame->Command(commands::kSaveAll)->isEnabled());
 }
 
+// Save All and Close All reach a character that the file's code page cannot
+// hold through the question of every save: Cancel writes nothing and stops
+// the command; Yes keeps the code page, No writes UTF-8.
+TEST_F(FrameCommands, SaveAllAndCloseAllAskBeforeAFileChangesItsEncoding) {
+  const QByteArray old = "' caf\xE9\r\n";
+  const QString a = Source("a.brb", old), b = Source("b.brb", old), c = Source("c.brb", old);
+  for (const QString& path : {a, b}) Open(path)->insertAt(QString::fromUtf8("' \xC4\x81\n"), 0, 0);
+  const auto questions = [this] {
+    std::size_t n = 0;
+    for (const auto& box : scoped.prompts->shown) n += box.text.contains("Windows-1252") ? 1 : 0;
+    return n;
+  };
+  scoped.prompts->answers = {Button::Cancel};
+  Run(commands::kSaveAll);
+  EXPECT_EQ(questions(), 1u);
+  EXPECT_EQ(ReadFile(a), old);
+  EXPECT_EQ(ReadFile(b), old);
+  EXPECT_TRUE(frame->Command(commands::kSaveAll)->isEnabled());
+
+  scoped.prompts->answers = {Button::Yes, Button::No};
+  Run(commands::kSaveAll);
+  EXPECT_EQ(questions(), 3u);
+  EXPECT_EQ(ReadFile(a), "' ?\r\n" + old);
+  EXPECT_EQ(ReadFile(b), "' \xC4\x81\r\n' caf\xC3\xA9\r\n");
+
+  Open(c)->insertAt(QString::fromUtf8("' \xC4\x81\n"), 0, 0);
+  scoped.prompts->answers = {Button::Yes, Button::Cancel};  // save the changes, then cancel the question
+  Run(commands::kCloseAll);
+  EXPECT_EQ(questions(), 4u);
+  EXPECT_EQ(ReadFile(c), old);
+  EXPECT_EQ(OpenWindows(), 3);  // c, in front, asked first: the Cancel ends the command
+  EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), "c.brb *");
+}
+
 TEST_F(FrameCommands, SaveAllStopsAtAFileThatCannotBeWritten) {
   const QString a = Source("a.brb");
   const QString b = Source("b.brb");
