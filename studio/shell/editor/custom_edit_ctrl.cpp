@@ -332,6 +332,7 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
     if (answer == PromptAnswer::No) {
       encoding_ = SourceEncoding::kUtf8;
       bytes = EncodeSourceText(whole, encoding_);
+      representable = true;
     }
   }
   plat::AtomicFile file(QFile::encodeName(path).toStdString());
@@ -343,8 +344,33 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
     ReportFileError(path, true, QString::fromStdString(plat::WriteFailureReason()));
     return false;
   }
+  if (!representable) ShowDefaultCharacters();
   setModified(false);
   return true;
+}
+
+// The text becomes what the file holds: each character the code page has no
+// byte for is the default character it was written as, in one undoable step.
+void CCustomEditCtrl::ShowDefaultCharacters() {
+  const QByteArrayView text = TextInPlace();
+  std::vector<std::pair<qsizetype, qsizetype>> replaced;  // byte offset and length in the control
+  for (qsizetype at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead >= 0x80) {
+      const QString character = QString::fromUtf8(text.sliced(at, std::min(length, text.size() - at)));
+      if (!character.isEmpty() && !InCodePage(character.toUcs4().value(0))) replaced.emplace_back(at, length);
+    }
+    at += length;
+  }
+  if (replaced.empty()) return;
+  const char defaultCharacter[] = {kCodePageDefaultCharacter, 0};
+  beginUndoAction();
+  for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(it->first), static_cast<long>(it->first + it->second));
+    SendScintilla(SCI_REPLACETARGET, 1UL, defaultCharacter);
+  }
+  endUndoAction();
 }
 
 void CCustomEditCtrl::ShareTextOf(CCustomEditCtrl& other) {

@@ -1,9 +1,11 @@
 #include "source_file_format.h"
 
 #include <QByteArrayView>
+#include <QList>
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/text.h"
@@ -28,13 +30,12 @@ QString FromWindows1252(std::string_view bytes) {
   return text;
 }
 
-// The default character for a character the code page cannot hold.
-char ToWindows1252(char16_t c, bool& representable) {
+// The code page's byte of a character, nothing when it has none.
+std::optional<char> ToWindows1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (std::size_t i = 0; i < kHighControls.size(); ++i)
     if (kHighControls[i] == c) return static_cast<char>(0x80 + i);
-  representable = false;
-  return kCodePageDefaultCharacter;
+  return std::nullopt;
 }
 
 QString NormaliseLineEnds(QString text) {
@@ -194,6 +195,8 @@ DecodedSource DecodeSource(const QByteArray& bytes) {
   return {QString::fromUtf8(EditorBytes(bytes, reading)), reading.encoding, reading.loss};
 }
 
+bool InCodePage(char32_t c) { return ToWindows1252(c).has_value(); }
+
 QByteArray EncodeSourceText(const QString& text, SourceEncoding encoding, bool* representable) {
   QString crlf = NormaliseLineEnds(text);
   crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -202,7 +205,12 @@ QByteArray EncodeSourceText(const QString& text, SourceEncoding encoding, bool* 
     bool all = true;
     QByteArray bytes;
     bytes.reserve(crlf.size());
-    for (QChar c : crlf) bytes.append(ToWindows1252(c.unicode(), all));
+    // By character: a pair of surrogates is one character, with one default character.
+    for (const char32_t c : QStringView(crlf).toUcs4()) {
+      const std::optional<char> byte = ToWindows1252(c);
+      all = all && byte;
+      bytes.append(byte.value_or(kCodePageDefaultCharacter));
+    }
     if (representable) *representable = all;
     return bytes;
   }

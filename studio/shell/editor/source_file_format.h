@@ -68,6 +68,8 @@ inline QString DecodeSourceText(const QByteArray& bytes) { return DecodeSource(b
 
 // What the 8-bit code page writes for a character it cannot represent.
 inline constexpr char kCodePageDefaultCharacter = '?';
+// Whether the 8-bit code page has a byte for the character.
+bool InCodePage(char32_t c);
 
 // Editor text to file bytes in `encoding`, no byte-order mark, every line feed
 // written as carriage return and line feed. `representable` (when given) is

@@ -78,8 +78,8 @@ TEST_F(SourceEncodingDesktopTest, ANarrowFileThatBeginsLikeAMarkKeepsItsBytes) {
 }
 
 // ā typed into a Windows-1252 source: Ctrl+S asks. Cancel writes nothing and
-// the next Ctrl+S asks again; Yes keeps the code page with "?" for ā; after
-// one more ā, No writes the whole file as UTF-8.
+// the next Ctrl+S asks again; Yes keeps the code page with "?" for ā, and the
+// text shows it so; after one more ā, No writes the whole file as UTF-8.
 TEST_F(SourceEncodingDesktopTest, ACharacterTheCodePageCannotHoldAsksBeforeTheFileChanges) {
   const std::string old = "' caf\xE9 \xFF\r\nSub Main()\r\nEnd Sub\r\n";
   const std::string path = Source("page.brb", old);
@@ -95,7 +95,8 @@ TEST_F(SourceEncodingDesktopTest, ACharacterTheCodePageCannotHoldAsksBeforeTheFi
   ASSERT_TRUE(session_.Key("ctrl+End"));
   ASSERT_TRUE(session_.Type("\xC4\x81"));
   SaveAnswering("alt+n", "code_page_question_utf8");
-  const std::string utf8 = "' caf\xC3\xA9 \xC3\xBF\r\nSub Main()\r\nEnd Sub\r\n' \xC4\x81\xC4\x81";
+  // Yes left the text as the file holds it: "?" where ā was.
+  const std::string utf8 = "' caf\xC3\xA9 \xC3\xBF\r\nSub Main()\r\nEnd Sub\r\n' ?\xC4\x81";
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == utf8; }, 10s)) << ReadFile(path);
   session_.Screenshot("code_page_saved_utf8");
 }

@@ -209,6 +209,17 @@ TEST(SourceDocument, ACharacterTheCodePageCannotHoldAsksBeforeTheEncodingChanges
     if (c.way == Way::kSaveAs) {
       EXPECT_EQ(Workspace::Read(target), c.written.isEmpty() ? "<missing>" : c.written);
     }
+    if (c.way != Way::kClose && !c.written.isEmpty()) {
+      // The text shows what the file holds; Undo brings the typed character back.
+      const QString shownTyped = QString::fromUtf8("' caf\xC3\xA9 \xC3\xBF\n") + typed;
+      const QString shownKept = QString::fromUtf8("' caf\xC3\xA9 \xC3\xBF\nx = \"?\"\n");
+      EXPECT_EQ(Workspace::Control(doc)->text(), c.written == kept ? shownKept : shownTyped);
+      EXPECT_FALSE(doc->IsModified());
+      Workspace::Control(doc)->Undo();
+      if (c.written == kept) {
+        EXPECT_EQ(Workspace::Control(doc)->text(), shownTyped);
+      }
+    }
     if (c.written.isEmpty()) {
       EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no file left behind";
       EXPECT_TRUE(doc->IsModified());

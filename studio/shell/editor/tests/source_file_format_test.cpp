@@ -95,6 +95,8 @@ TEST(SourceFileFormat, BytesThatAreNotUtf8ComeBackByteForByte) {
   bool representable = true;
   EXPECT_EQ(EncodeSourceText(QString::fromUtf8("\xE2\x88\x9E"), SourceEncoding::kWindows1252, &representable), "?");
   EXPECT_FALSE(representable);
+  // A character beyond the 16-bit units is one character: one default character.
+  EXPECT_EQ(EncodeSourceText(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), SourceEncoding::kWindows1252), "a?b");
 }
 
 // Which reading a file gets, and whether its text holds every byte: a zero
