@@ -44,10 +44,6 @@ QString NormaliseLineEnds(QString text) {
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 using Form = SourceReading::Form;
 
 struct WideForm {
