@@ -80,6 +80,19 @@ class DocumentsDesktopTest : public ::testing::Test {
     ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
     ASSERT_TRUE(session_.Key("ctrl+End"));
   }
+  // The text of the other of two documents copied to the end of the one in
+  // front. Keys of the keyboard only: a character that has none is typed
+  // through a key bound for a moment, which a busy program may look up after
+  // the binding is gone.
+  void PasteTheOther(WindowId frame) {
+    ToTheEnd(frame);
+    ASSERT_TRUE(session_.Key("ctrl+Tab"));
+    ASSERT_TRUE(session_.Key("ctrl+a"));
+    ASSERT_TRUE(session_.Key("ctrl+c"));
+    ASSERT_TRUE(session_.Key("ctrl+Tab"));
+    ASSERT_TRUE(session_.Key("ctrl+End"));
+    ASSERT_TRUE(session_.Key("ctrl+v"));
+  }
 
   DesktopSession session_{{DESKTOP_SHOTS}};
   pid_t ide_ = -1;
@@ -129,25 +142,23 @@ TEST_F(DocumentsDesktopTest, ANarrowFileThatBeginsLikeAMarkKeepsItsBytes) {
   }
 }
 
-// ā typed into a Windows-1252 source: Ctrl+S asks. Cancel writes nothing and
+// ā put into a Windows-1252 source: Ctrl+S asks. Cancel writes nothing and
 // the next Ctrl+S asks again; Yes keeps the code page with "?" for ā, and the
 // text shows it so; after one more ā, No writes the whole file as UTF-8.
 TEST_F(DocumentsDesktopTest, ACharacterTheCodePageCannotHoldAsksBeforeTheFileChanges) {
   const std::string old = "' caf\xE9 \xFF\r\nSub Main()\r\nEnd Sub\r\n";
   const std::string path = Source("page.brb", old);
-  const WindowId frame = StartIde({path});
+  const WindowId frame = StartIde({Source("macron.brb", "\xC4\x81"), path});
   ASSERT_NE(frame, 0u);
-  ToTheEnd(frame);
-  ASSERT_TRUE(session_.Type("' \xC4\x81"));
+  PasteTheOther(frame);
   SaveAnswering("Escape", "code_page_question");
   EXPECT_EQ(ReadFile(path), old);
   SaveAnswering("alt+y", "code_page_question_again");
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == old + "' ?"; }, 10s)) << ReadFile(path);
-  ToTheEnd(frame);
-  ASSERT_TRUE(session_.Type("\xC4\x81"));
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == old + "?"; }, 10s)) << ReadFile(path);
+  PasteTheOther(frame);
   SaveAnswering("alt+n", "code_page_question_utf8");
   // Yes left the text as the file holds it: "?" where ā was.
-  const std::string utf8 = "' caf\xC3\xA9 \xC3\xBF\r\nSub Main()\r\nEnd Sub\r\n' ?\xC4\x81";
+  const std::string utf8 = "' caf\xC3\xA9 \xC3\xBF\r\nSub Main()\r\nEnd Sub\r\n?\xC4\x81";
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == utf8; }, 10s)) << ReadFile(path);
   session_.Screenshot("code_page_saved_utf8");
 }
