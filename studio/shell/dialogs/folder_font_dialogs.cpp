@@ -2,6 +2,8 @@
 
 #include "common/prompts.h"
 
+#include <cmath>
+
 namespace studio {
 
 int CFolderDialog::DoModal() {
@@ -14,10 +16,12 @@ int CFolderDialog::DoModal() {
 }
 
 int CFontSelDlg::DoModal() {
-  const auto chosen = CurrentPrompts().ChooseFont(caption_, ToQFont(font_), fixedPitchOnly_);
+  QFont initial = ToQFont(font_);
+  if (pointSizeTenths_ > 0) initial.setPointSizeF(pointSizeTenths_ / 10.0);
+  const auto chosen = CurrentPrompts().ChooseFont(caption_, initial, fixedPitchOnly_);
   if (!chosen) return 2;
   font_ = FromQFont(*chosen, font_);
-  pointSizeTenths_ = chosen->pointSize() > 0 ? chosen->pointSize() * 10 : 0;
+  pointSizeTenths_ = chosen->pointSizeF() > 0 ? static_cast<int>(std::lround(chosen->pointSizeF() * 10)) : 0;
   return 1;
 }
 

@@ -22,7 +22,9 @@ class CFolderDialog {
 
 class CFontSelDlg {
  public:
-  explicit CFontSelDlg(const LogFont& initial) : font_(initial) {}
+  // Opens at `pointSizeTenths` when it is above 0, else at the font's height.
+  explicit CFontSelDlg(const LogFont& initial, int pointSizeTenths = 0)
+      : font_(initial), pointSizeTenths_(pointSizeTenths) {}
   void SetCaption(const QString& caption) { caption_ = caption; }
   void SetFixedPitchOnly(bool only) { fixedPitchOnly_ = only; }
   // 1 (OK) or 2 (Cancel); on OK Font() and PointSizeTenths() hold the choice.

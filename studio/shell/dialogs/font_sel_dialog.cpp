@@ -9,7 +9,10 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "settings/settings_table.h"
 
 namespace studio {
 
@@ -56,18 +59,28 @@ CFixedFontDlg::CFixedFontDlg(const QString& caption, const QFont& initial, QWidg
   faces_->addItems(FixedPitchFaces());
   const auto found = faces_->findItems(initial.family(), Qt::MatchFixedString);
   faces_->setCurrentRow(found.isEmpty() ? 0 : faces_->row(found.first()));
-  FillSizes(initial.pointSize() > 0 ? initial.pointSize() : 10);
+  FillSizes(initial.pointSizeF() > 0 ? static_cast<int>(std::lround(initial.pointSizeF())) : 10);
   connect(faces_, &QListWidget::currentRowChanged, this, [this] { FillSizes(SelectedPoints()); });
   connect(sizes_, &QListWidget::currentRowChanged, this, [this] { sample_->setFont(SelectedFont()); });
   sample_->setFont(SelectedFont());
   resize(420, 360);
 }
 
-// The face's sizes, `points` or the nearest selected.
+namespace {
+// The sizes of `sizes` that the printer font's size setting keeps.
+QList<int> StorableSizes(const QList<int>& sizes) {
+  QList<int> kept;
+  for (int points : sizes)
+    if (settings::Accepted(settings::kPrinterFontSize, points * 10) == points * 10) kept << points;
+  return kept;
+}
+}  // namespace
+
+// The face's sizes that can be stored, `points` or the nearest selected.
 void CFixedFontDlg::FillSizes(int points) {
   const QString face = faces_->currentItem() ? faces_->currentItem()->text() : QString();
-  QList<int> offered = QFontDatabase::pointSizes(face);
-  if (offered.isEmpty()) offered = QFontDatabase::standardSizes();
+  QList<int> offered = StorableSizes(QFontDatabase::pointSizes(face));
+  if (offered.isEmpty()) offered = StorableSizes(QFontDatabase::standardSizes());
   sizes_->blockSignals(true);
   sizes_->clear();
   int best = 0;

@@ -1,5 +1,6 @@
 // The font dialog of the printer font: a face list of the fixed-pitch faces
-// this system has, a size list and a sample, OK and Cancel.
+// this system has, a list of the face's sizes that the printer font's size
+// setting keeps, a sample, OK and Cancel.
 #pragma once
 #include <QDialog>
 #include <QFont>

@@ -282,17 +282,11 @@ bool CCustomEditCtrl::LoadFromPath(const QString& path, bool* notOpened) {
   read = std::string();
   const bool readOnly = isReadOnly();
   setReadOnly(false);
-  loss_.clear();
-  if (const std::optional<QByteArray> utf8 = Utf8SourceBytes(bytes)) {
-    // Straight into the control: a long file is not turned to wide text and back.
-    encoding_ = SourceEncoding::kUtf8;
-    ReplaceAllBytes(*utf8);
-  } else {
-    const DecodedSource decoded = DecodeSource(bytes);
-    encoding_ = decoded.encoding;
-    loss_ = decoded.loss;
-    ReplaceAllBytes(decoded.text.toUtf8());
-  }
+  // Straight into the control as UTF-8: a long file is not turned to wide text and back.
+  const SourceReading reading = ReadingOf(bytes);
+  encoding_ = reading.encoding;
+  loss_ = reading.loss;
+  ReplaceAllBytes(EditorBytes(bytes, reading));
   // A text that does not hold the file whole is only shown.
   setReadOnly(readOnly || !loss_.isEmpty());
   SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -319,26 +313,64 @@ QByteArrayView CCustomEditCtrl::TextInPlace() const {
 QString CCustomEditCtrl::WholeText() const { return QString::fromUtf8(TextInPlace()); }
 
 bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
-  plat::AtomicFile file(QFile::encodeName(path).toStdString());
-  if (notOpened) *notOpened = !file.Ok();
-  if (!file.Ok()) return false;
+  if (notOpened) *notOpened = false;
   bool representable = true;
   const QString whole = WholeText();
   QByteArray bytes = EncodeSourceText(whole, encoding_, &representable);
   if (!representable) {
-    // A character typed into an 8-bit file has no byte there: the whole file
-    // goes to UTF-8 rather than losing it.
-    encoding_ = SourceEncoding::kUtf8;
-    bytes = EncodeSourceText(whole, encoding_);
+    // A character of the text has no byte in the file's code page: the file
+    // changes its encoding only when the user says so, and nothing is
+    // written when they cancel.
+    const PromptAnswer answer = services_.prompts.ShowMessage(
+        QString(),
+        QStringLiteral("%1 holds characters that its code page, Windows-1252, cannot represent.\n\n"
+                       "Keep the code page? Yes writes each of these characters as \"%2\"; No saves the whole "
+                       "file as UTF-8; Cancel saves nothing.")
+            .arg(path, QString(QLatin1Char(kCodePageDefaultCharacter))),
+        PromptButtons::YesNoCancel, PromptIcon::Question);
+    if (answer == PromptAnswer::Cancel) return false;
+    if (answer == PromptAnswer::No) {
+      encoding_ = SourceEncoding::kUtf8;
+      bytes = EncodeSourceText(whole, encoding_);
+      representable = true;
+    }
   }
+  plat::AtomicFile file(QFile::encodeName(path).toStdString());
+  if (notOpened) *notOpened = !file.Ok();
+  if (!file.Ok()) return false;
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                            static_cast<std::size_t>(bytes.size()));
   if (!file.Write(data) || !file.Commit()) {
     ReportFileError(path, true, QString::fromStdString(plat::WriteFailureReason()));
     return false;
   }
+  if (!representable) ShowDefaultCharacters();
   setModified(false);
   return true;
+}
+
+// The text becomes what the file holds: each character the code page has no
+// byte for is the default character it was written as, in one undoable step.
+void CCustomEditCtrl::ShowDefaultCharacters() {
+  const QByteArrayView text = TextInPlace();
+  std::vector<std::pair<qsizetype, qsizetype>> replaced;  // byte offset and length in the control
+  for (qsizetype at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead >= 0x80) {
+      const QString character = QString::fromUtf8(text.sliced(at, std::min(length, text.size() - at)));
+      if (!character.isEmpty() && !InCodePage(character.toUcs4().value(0))) replaced.emplace_back(at, length);
+    }
+    at += length;
+  }
+  if (replaced.empty()) return;
+  const char defaultCharacter[] = {kCodePageDefaultCharacter, 0};
+  beginUndoAction();
+  for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(it->first), static_cast<long>(it->first + it->second));
+    SendScintilla(SCI_REPLACETARGET, 1UL, defaultCharacter);
+  }
+  endUndoAction();
 }
 
 void CCustomEditCtrl::ShareTextOf(CCustomEditCtrl& other) {

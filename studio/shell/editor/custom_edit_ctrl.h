@@ -186,6 +186,7 @@ class CCustomEditCtrl : public QsciScintilla {
   // The whole text, as UTF-8 bytes, in one step.
   void ReplaceAllBytes(const QByteArray& utf8);
   QString WholeText() const;
+  void ShowDefaultCharacters();
   SourceEncoding encoding_ = SourceEncoding::kUtf8;
   QString loss_;
   void ApplyColours();

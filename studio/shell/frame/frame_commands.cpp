@@ -119,12 +119,15 @@ void CMainFrame::ShowHelp() {
 }
 
 void CMainFrame::OnPrinterFont() {
-  CFontSelDlg dialog(printerFont_);
+  // Opens at the size in use, which is the size stored.
+  CFontSelDlg dialog(printerFont_, printerFontSize_);
   dialog.SetCaption(LoadString(204));
   dialog.SetFixedPitchOnly(true);
   if (dialog.DoModal() != 1) return;
   printerFont_ = dialog.Font();
-  if (dialog.PointSizeTenths() > 0) printerFontSize_ = dialog.PointSizeTenths();
+  // By the rule the size is read back with, so that a restart finds the size in use.
+  if (dialog.PointSizeTenths() > 0)
+    printerFontSize_ = settings::Accepted(settings::kPrinterFontSize, dialog.PointSizeTenths());
   const CProfileStore store;
   store.WriteFont(0, printerFont_);
   store.WriteInt(QString::fromUtf8(settings::kPrinterFontSize.section),

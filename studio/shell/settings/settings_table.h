@@ -42,6 +42,8 @@ inline constexpr IntSetting kTabSize{kPreference, "Tab Size", 4, Accept::SignedR
 inline constexpr IntSetting kIndentSize{kPreference, "Indent Size", 4, Accept::SignedRange, 0, 10};
 inline constexpr IntSetting kSelectionMargin{kPreference, "Selection Margin", 1, Accept::NonZeroIsOn};
 inline constexpr IntSetting kSplitCtrlTop{kPreference, "SplitCtrl Top", 250};
+// The printer font's size in tenths of a point: its font dialog offers only
+// sizes in this range, so that what it offers is what is stored and read back.
 inline constexpr IntSetting kPrinterFontSize{kPrtFont, "Size", 100, Accept::SignedRange, 50, 300};
 inline constexpr IntSetting kMaxLine{kTerminalWindow, "Max Line", 10000, Accept::UnsignedRange, 100, 10000};
 inline constexpr IntSetting kMaxChar{kTerminalWindow, "Max Char", 255, Accept::UnsignedRange, 128, 255};

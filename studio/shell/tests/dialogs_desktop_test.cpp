@@ -3,6 +3,7 @@
 // the printer dialogs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -162,6 +163,35 @@ TEST_F(DialogsDesktopTest, PrintSetupAndPrinterFontDialogs) {
   session_.Screenshot("printer_font");
   ASSERT_TRUE(session_.Key("Escape"));
   EXPECT_TRUE(session_.WaitForNoWindow("^Printer Font Setup$", kWindowLimit));
+}
+
+// The printer font's size as the settings keep it, in tenths of a point; -1 when missing.
+int PrinterFontSize(const std::string& settings) {
+  const std::size_t section = settings.find("[Prt Font]");
+  const std::size_t at = section == std::string::npos ? section : settings.find("\nSize=", section);
+  return at == std::string::npos ? -1 : std::atoi(settings.c_str() + at + 6);
+}
+
+// The largest size the printer font dialog offers, taken with OK, is stored
+// within the size setting's range, and the dialog opens at it again.
+TEST_F(DialogsDesktopTest, TheLargestPrinterFontSizeOfferedIsStored) {
+  for (const char* shot : {"printer_font_largest", "printer_font_again"}) {
+    ASSERT_TRUE(session_.Activate(frame_));
+    ASSERT_TRUE(session_.Key("alt+t"));
+    ASSERT_TRUE(session_.Key("Return"));  // "Print Fonts Setting..."
+    const std::optional<WindowId> fonts = session_.WaitForWindow("^Printer Font Setup$", kWindowLimit);
+    ASSERT_TRUE(fonts) << session_.Screenshot(std::string(shot) + "_none");
+    ASSERT_TRUE(session_.Activate(*fonts));
+    ASSERT_TRUE(session_.Key("Tab"));  // from the face list to the size list
+    session_.Screenshot(shot);          // as opened
+    ASSERT_TRUE(session_.Key("End"));
+    ASSERT_TRUE(session_.Key("Return"));
+    ASSERT_TRUE(session_.WaitForNoWindow("^Printer Font Setup$", kWindowLimit));
+    ASSERT_TRUE(WaitUntil([&] { return PrinterFontSize(Settings()) > 0; }, 10s)) << Settings();
+    const int size = PrinterFontSize(Settings());
+    EXPECT_GE(size, 50);
+    EXPECT_LE(size, 300);
+  }
 }
 
 // Return in Preference Setup is OK, wherever the keys are: the dialog closes

@@ -297,6 +297,37 @@ TEST(FixedFontDlg, OffersOnlyFixedPitchFacesThatExist) {
   }
 }
 
+// The printer font dialog offers only sizes its setting keeps (5 to 30
+// points); opened at a larger size it selects the largest it offers.
+TEST(FixedFontDlg, OffersOnlySizesThePrinterFontSettingKeeps) {
+  for (const double initialPoints : {72.0, 12.0, 4.0}) {
+    SCOPED_TRACE(initialPoints);
+    QList<int> sizes, firstSizes;  // of every face, of the face it opens on
+    int selected = 0;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<CFixedFontDlg*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      selected = dialog->SizeList()->currentItem()->text().toInt();
+      for (int face = 0; face < dialog->FaceList()->count(); ++face) {
+        dialog->FaceList()->setCurrentRow(face);
+        for (int i = 0; i < dialog->SizeList()->count(); ++i) sizes << dialog->SizeList()->item(i)->text().toInt();
+        if (face == 0) firstSizes = sizes;
+      }
+      dialog->reject();
+    });
+    QFont initial(FixedPitchFaces().first());
+    initial.setPointSizeF(initialPoints);
+    EXPECT_FALSE(CurrentPrompts().ChooseFont("Printer Font Setup", initial, true));
+    ASSERT_FALSE(sizes.isEmpty());
+    for (int points : sizes) EXPECT_TRUE(points >= 5 && points <= 30) << points;
+    ASSERT_FALSE(firstSizes.isEmpty());
+    const int expected = initialPoints > 30 ? *std::max_element(firstSizes.begin(), firstSizes.end())
+                         : initialPoints < 5 ? *std::min_element(firstSizes.begin(), firstSizes.end())
+                                             : 12;
+    EXPECT_EQ(selected, expected);
+  }
+}
+
 TEST(SplashWnd, ShowsOnceWhenEnabledAndGoes) {
   QWidget frame;
   CSplashWnd::ShowSplash(&frame);

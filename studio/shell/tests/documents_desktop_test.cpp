@@ -1,6 +1,7 @@
 // Documents as a user meets them on a real X server: typing next to a
-// collapsed block, a file handed over while the IDE asks whether to close,
-// several files on the command line, and files dropped on the IDE's windows.
+// collapsed block, sources in an 8-bit code page, a file handed over while
+// the IDE asks whether to close, several files on the command line, and files
+// dropped on the IDE's windows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,6 +64,36 @@ class DocumentsDesktopTest : public ::testing::Test {
     EXPECT_TRUE(WaitForText(path, line, 10s)) << path << ":\n" << ReadFile(path);
   }
 
+  // Ctrl+S, then the answer to the question that it asks.
+  void SaveAnswering(const std::string& keys, const std::string& shot) {
+    ASSERT_TRUE(session_.Key("ctrl+s"));
+    const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+    ASSERT_TRUE(box) << "no question: " << session_.Screenshot(shot + "_none");
+    session_.Screenshot(shot);
+    ASSERT_TRUE(session_.Activate(*box));
+    ASSERT_TRUE(session_.Key(keys));
+    ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kWindowLimit)) << session_.Screenshot(shot + "_stays");
+  }
+  // The caret to the end of the text of the document in front.
+  void ToTheEnd(WindowId frame) {
+    ASSERT_TRUE(session_.Activate(frame));
+    ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
+    ASSERT_TRUE(session_.Key("ctrl+End"));
+  }
+  // The text of the other of two documents copied to the end of the one in
+  // front. Keys of the keyboard only: a character that has none is typed
+  // through a key bound for a moment, which a busy program may look up after
+  // the binding is gone.
+  void PasteTheOther(WindowId frame) {
+    ToTheEnd(frame);
+    ASSERT_TRUE(session_.Key("ctrl+Tab"));
+    ASSERT_TRUE(session_.Key("ctrl+a"));
+    ASSERT_TRUE(session_.Key("ctrl+c"));
+    ASSERT_TRUE(session_.Key("ctrl+Tab"));
+    ASSERT_TRUE(session_.Key("ctrl+End"));
+    ASSERT_TRUE(session_.Key("ctrl+v"));
+  }
+
   DesktopSession session_{{DESKTOP_SHOTS}};
   pid_t ide_ = -1;
 };
@@ -89,6 +120,47 @@ TEST_F(DocumentsDesktopTest, ALineTypedAfterACollapsedBlockLandsWhereItIsShown) 
   EXPECT_NE(ReadFile(path).find("' typed\r\n    PRINT 1\r\n"), std::string::npos) << ReadFile(path);
   ASSERT_TRUE(thirdLine);
   EXPECT_LT(*thirdLine, 0.5) << "the line after the typed one (PRINT 1) is hidden: " << session_.Screenshot("fold_hidden");
+}
+
+// A Latin-1 source that begins with the bytes FF FE, and the same one byte
+// longer: each opens without a word as its own text, takes a typed line and
+// keeps every byte it had.
+TEST_F(DocumentsDesktopTest, ANarrowFileThatBeginsLikeAMarkKeepsItsBytes) {
+  const std::string latin1 = "\xFF\xFE' caf\xE9 cr\xE8me br\xFBl\xE9" "e\r\nSub Main()\r\nEnd Sub\r\n";
+  for (const std::string& bytes : {latin1, latin1 + "'"}) {
+    SCOPED_TRACE(bytes.size());
+    const std::string name = "marked" + std::to_string(bytes.size());
+    const std::string path = Source(name + ".brb", bytes);
+    const WindowId frame = StartIde({path});
+    ASSERT_NE(frame, 0u);
+    ToTheEnd(frame);
+    ASSERT_TRUE(session_.Type("x = 1"));
+    session_.Screenshot(name + "_typed");
+    ASSERT_TRUE(session_.Key("ctrl+s"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == bytes + "x = 1"; }, 10s)) << ReadFile(path);
+    session_.Stop(ide_);
+  }
+}
+
+// ā put into a Windows-1252 source: Ctrl+S asks. Cancel writes nothing and
+// the next Ctrl+S asks again; Yes keeps the code page with "?" for ā, and the
+// text shows it so; after one more ā, No writes the whole file as UTF-8.
+TEST_F(DocumentsDesktopTest, ACharacterTheCodePageCannotHoldAsksBeforeTheFileChanges) {
+  const std::string old = "' caf\xE9 \xFF\r\nSub Main()\r\nEnd Sub\r\n";
+  const std::string path = Source("page.brb", old);
+  const WindowId frame = StartIde({Source("macron.brb", "\xC4\x81"), path});
+  ASSERT_NE(frame, 0u);
+  PasteTheOther(frame);
+  SaveAnswering("Escape", "code_page_question");
+  EXPECT_EQ(ReadFile(path), old);
+  SaveAnswering("alt+y", "code_page_question_again");
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == old + "?"; }, 10s)) << ReadFile(path);
+  PasteTheOther(frame);
+  SaveAnswering("alt+n", "code_page_question_utf8");
+  // Yes left the text as the file holds it: "?" where ā was.
+  const std::string utf8 = "' caf\xC3\xA9 \xC3\xBF\r\nSub Main()\r\nEnd Sub\r\n?\xC4\x81";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == utf8; }, 10s)) << ReadFile(path);
+  session_.Screenshot("code_page_saved_utf8");
 }
 
 // While "Save changes?" stands a second start brings a file; the user answers

@@ -119,6 +119,40 @@ TEST_F(FrameCommands, SaveAllAsksForAnUntitledDocumentAndStopsAtCancel) {
   EXPECT_FALSE(frame->Command(commands::kSaveAll)->isEnabled());
 }
 
+// Save All and Close All reach a character that the file's code page cannot
+// hold through the question of every save: Cancel writes nothing and stops
+// the command; Yes keeps the code page, No writes UTF-8.
+TEST_F(FrameCommands, SaveAllAndCloseAllAskBeforeAFileChangesItsEncoding) {
+  const QByteArray old = "' caf\xE9\r\n";
+  const QString a = Source("a.brb", old), b = Source("b.brb", old), c = Source("c.brb", old);
+  for (const QString& path : {a, b}) Open(path)->insertAt(QString::fromUtf8("' \xC4\x81\n"), 0, 0);
+  const auto questions = [this] {
+    std::size_t n = 0;
+    for (const auto& box : scoped.prompts->shown) n += box.text.contains("Windows-1252") ? 1 : 0;
+    return n;
+  };
+  scoped.prompts->answers = {Button::Cancel};
+  Run(commands::kSaveAll);
+  EXPECT_EQ(questions(), 1u);
+  EXPECT_EQ(ReadFile(a), old);
+  EXPECT_EQ(ReadFile(b), old);
+  EXPECT_TRUE(frame->Command(commands::kSaveAll)->isEnabled());
+
+  scoped.prompts->answers = {Button::Yes, Button::No};
+  Run(commands::kSaveAll);
+  EXPECT_EQ(questions(), 3u);
+  EXPECT_EQ(ReadFile(a), "' ?\r\n" + old);
+  EXPECT_EQ(ReadFile(b), "' \xC4\x81\r\n' caf\xC3\xA9\r\n");
+
+  Open(c)->insertAt(QString::fromUtf8("' \xC4\x81\n"), 0, 0);
+  scoped.prompts->answers = {Button::Yes, Button::Cancel};  // save the changes, then cancel the question
+  Run(commands::kCloseAll);
+  EXPECT_EQ(questions(), 4u);
+  EXPECT_EQ(ReadFile(c), old);
+  EXPECT_EQ(OpenWindows(), 3);  // c, in front, asked first: the Cancel ends the command
+  EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), "c.brb *");
+}
+
 TEST_F(FrameCommands, SaveAllStopsAtAFileThatCannotBeWritten) {
   const QString a = Source("a.brb");
   const QString b = Source("b.brb");
@@ -304,6 +338,34 @@ TEST_F(FrameCommands, PrinterFontIsChosenStoredAndGivenToTheEditors) {
   EXPECT_EQ(frame->PrinterFontSize(), 120);
   EXPECT_EQ(CProfileStore().GetInt("Prt Font", "Size", 0), 120);
   EXPECT_EQ(CProfileStore().GetString("Prt Font", "lfFaceName"), "Courier New");
+}
+
+// A printer font size goes to the settings file in tenths of a point, and a
+// restart prints at it and opens the dialog at it; a size the setting does not
+// keep is stored as the size it is read back as.
+TEST_F(FrameCommands, PrinterFontSizesComeBackAfterARestart) {
+  const struct Case {
+    double chosen;  // points
+    int stored;     // tenths of a point
+  } cases[] = {{5, 50}, {6, 60}, {10, 100}, {28, 280}, {30, 300}, {4, 100}, {31, 100}, {72, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    QFont chosen("Courier New");
+    chosen.setPointSizeF(c.chosen);
+    scoped.prompts->nextFont = chosen;
+    Run(commands::kPrintFonts);
+    EXPECT_EQ(frame->PrinterFontSize(), c.stored);
+    EXPECT_EQ(CProfileStore().GetInt("Prt Font", "Size", 0), c.stored);
+
+    frame.reset();
+    frame = std::make_unique<CMainFrame>();
+    frame->openDocument = [this](const QString& p) { return frame->OpenDocument(p); };
+    frame->show();
+    EXPECT_EQ(frame->PrinterFontSize(), c.stored) << "the size pages are printed and previewed at";
+    scoped.prompts->nextFont.reset();  // Cancel
+    Run(commands::kPrintFonts);
+    EXPECT_DOUBLE_EQ(scoped.prompts->lastFont.pointSizeF(), c.stored / 10.0) << "the dialog opens at the size in use";
+  }
 }
 
 TEST_F(FrameCommands, ExampleMenusListTheExamplesAndOpenThem) {

@@ -94,10 +94,14 @@ TEST_F(UserEditing, AnEightBitFileIsWrittenBackByteForByte) {
   QTest::keyClick(control, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(ReadFile(path), "' caf\xE9 \x80 \x81\r\nPRINT 12\r\n");
 
-  // A character the code page has no byte for is kept: the file becomes UTF-8.
+  // A character the code page has no byte for: asked, the user keeps it and
+  // the file becomes UTF-8.
   control->setCursorPosition(1, 8);
   control->insert(QString::fromUtf8("\xE2\x88\x9E"));
+  scoped.prompts->answers = {Button::No};
   QTest::keyClick(control, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(scoped.prompts->shown.size(), 1u);
+  EXPECT_TRUE(scoped.prompts->shown[0].text.contains("UTF-8"));
   EXPECT_EQ(QString::fromUtf8(ReadFile(path)),
             QString::fromUtf8("' caf\xC3\xA9 \xE2\x82\xAC \xC2\x81\r\nPRINT 12\xE2\x88\x9E\r\n"));
 }

@@ -59,6 +59,8 @@ struct Workspace {
     for (QChar ch : keys) {
       if (ch == QLatin1Char('\n')) {
         QTest::keyClick(c, Qt::Key_Return);
+      } else if (ch.unicode() > 0x7F) {  // no key of its own: the text of a composed key
+        QTest::sendKeyEvent(QTest::Click, c, Qt::Key_unknown, QString(ch), Qt::NoModifier);
       } else {
         QTest::keyClicks(c, QString(ch));
       }
@@ -137,6 +139,94 @@ TEST(SourceDocument, AFileTheTextCannotHoldWholeOpensReadOnly) {
   EXPECT_EQ(Workspace::Read(path), bytes);
   doc->ReloadFromFile(path);
   EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
+}
+
+// A narrow file that only begins like a byte-order mark opens as its code
+// page's text without a word, takes a typed line and keeps every other byte.
+TEST(SourceDocument, ANarrowFileThatBeginsLikeAMarkIsEditedAsItIs) {
+  const QByteArray latin1 = "\xFF\xFE' caf\xE9 cr\xE8me br\xFBl\xE9" "e\r\nSub Main()\r\nEnd Sub\r\n";
+  for (const QByteArray& bytes : {latin1, latin1 + "'\r\n"}) {
+    SCOPED_TRACE(bytes.size());
+    Workspace w;
+    const QString path = w.Write("marked.brb", bytes);
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(w.fake.prompts.messages.isEmpty());
+    EXPECT_FALSE(Workspace::Control(doc)->isReadOnly());
+    EXPECT_EQ(Workspace::Control(doc)->lines(), bytes.count('\n') + 1);
+    Workspace::TypeAtEnd(doc, "x = 1\n");
+    ASSERT_TRUE(doc->SaveDocument());
+    EXPECT_EQ(Workspace::Read(path), bytes + "x = 1\r\n");
+  }
+}
+
+// A character the file's code page cannot represent: each way of saving asks
+// before the file's encoding changes. Yes keeps the code page and writes the
+// character as the code page's default character, No writes the whole file
+// as UTF-8, Cancel writes nothing and leaves the document changed.
+TEST(SourceDocument, ACharacterTheCodePageCannotHoldAsksBeforeTheEncodingChanges) {
+  const QByteArray old = "' caf\xE9 \xFF\r\n";
+  const QString typed = QString::fromUtf8("x = \"\xC4\x81\"\n");
+  const QByteArray kept = old + "x = \"?\"\r\n";
+  const QByteArray utf8 = "' caf\xC3\xA9 \xC3\xBF\r\nx = \"\xC4\x81\"\r\n";
+  enum class Way { kSave, kSaveAs, kClose };
+  using A = PromptAnswer;
+  const struct Case {
+    const char* what;
+    Way way;
+    QList<PromptAnswer> answers;  // the close's question first, when it asks
+    QByteArray written;           // empty: nothing is written
+  } cases[] = {
+      {"Save, keeping the code page", Way::kSave, {A::Yes}, kept},
+      {"Save as UTF-8", Way::kSave, {A::No}, utf8},
+      {"Save, cancelled", Way::kSave, {A::Cancel}, {}},
+      {"Save As, keeping the code page", Way::kSaveAs, {A::Yes}, kept},
+      {"Save As as UTF-8", Way::kSaveAs, {A::No}, utf8},
+      {"Save As, cancelled", Way::kSaveAs, {A::Cancel}, {}},
+      {"closing, keeping the code page", Way::kClose, {A::Yes, A::Yes}, kept},
+      {"closing, as UTF-8", Way::kClose, {A::Yes, A::No}, utf8},
+      {"closing, cancelled", Way::kClose, {A::Yes, A::Cancel}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const QString path = w.Write("page.brb", old);
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    Workspace::TypeAtEnd(doc, typed);
+    ASSERT_TRUE(doc->IsModified());
+    const QString target = c.way == Way::kSaveAs ? w.dir.filePath("copy.brb") : path;
+    w.fake.prompts.saveNames = {target};
+    w.fake.prompts.answers = c.answers;
+    if (c.way == Way::kSave) doc->OnFileSave();
+    if (c.way == Way::kSaveAs) doc->OnFileSaveAs();
+    if (c.way == Way::kClose) doc->OnFileClose();
+    ASSERT_EQ(w.fake.prompts.messages.size(), c.answers.size());
+    const testing::ShownMessage& question = w.fake.prompts.messages.back();
+    EXPECT_EQ(question.buttons, PromptButtons::YesNoCancel);
+    EXPECT_TRUE(question.text.contains(target) && question.text.contains("UTF-8")) << question.text.toStdString();
+    EXPECT_EQ(Workspace::Read(path), c.way == Way::kSaveAs || c.written.isEmpty() ? old : c.written);
+    if (c.way == Way::kSaveAs) {
+      EXPECT_EQ(Workspace::Read(target), c.written.isEmpty() ? "<missing>" : c.written);
+    }
+    if (c.way != Way::kClose && !c.written.isEmpty()) {
+      // The text shows what the file holds; Undo brings the typed character back.
+      const QString shownTyped = QString::fromUtf8("' caf\xC3\xA9 \xC3\xBF\n") + typed;
+      const QString shownKept = QString::fromUtf8("' caf\xC3\xA9 \xC3\xBF\nx = \"?\"\n");
+      EXPECT_EQ(Workspace::Control(doc)->text(), c.written == kept ? shownKept : shownTyped);
+      EXPECT_FALSE(doc->IsModified());
+      Workspace::Control(doc)->Undo();
+      if (c.written == kept) {
+        EXPECT_EQ(Workspace::Control(doc)->text(), shownTyped);
+      }
+    }
+    if (c.written.isEmpty()) {
+      EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no file left behind";
+      EXPECT_TRUE(doc->IsModified());
+      EXPECT_EQ(doc->PathName(), path);
+      EXPECT_EQ(w.OpenWindows(), 1);
+    }
+  }
 }
 
 TEST(SourceDocument, ReadOnlyFileAsksWhetherToRemoveTheProtection) {

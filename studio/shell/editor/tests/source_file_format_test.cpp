@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
+
 #include "source_file_format.h"
 
 namespace editor {
@@ -93,6 +95,8 @@ TEST(SourceFileFormat, BytesThatAreNotUtf8ComeBackByteForByte) {
   bool representable = true;
   EXPECT_EQ(EncodeSourceText(QString::fromUtf8("\xE2\x88\x9E"), SourceEncoding::kWindows1252, &representable), "?");
   EXPECT_FALSE(representable);
+  // A character beyond the 16-bit units is one character: one default character.
+  EXPECT_EQ(EncodeSourceText(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), SourceEncoding::kWindows1252), "a?b");
 }
 
 // Which reading a file gets, and whether its text holds every byte: a zero
@@ -126,7 +130,7 @@ TEST(SourceFileFormat, ReadingOfBytePatterns) {
   };
   for (const Case& c : cases) {
     const DecodedSource decoded = DecodeSource(c.bytes);
-    EXPECT_EQ(LooksLikeUtf16Le(c.bytes), c.reading == kWide) << c.what;
+    EXPECT_EQ(ReadingOf(c.bytes).form == SourceReading::Form::kUtf16Le, c.reading == kWide) << c.what;
     if (c.reading != kWide) {
       EXPECT_EQ(decoded.encoding, c.reading == kNarrow ? SourceEncoding::kUtf8 : SourceEncoding::kWindows1252)
           << c.what;
@@ -136,19 +140,91 @@ TEST(SourceFileFormat, ReadingOfBytePatterns) {
       EXPECT_EQ(EncodeSourceText(decoded.text, decoded.encoding), crlf) << c.what;
     }
     EXPECT_EQ(decoded.loss.isEmpty(), c.whole) << c.what << ": " << decoded.loss.toStdString();
-    if (c.whole) EXPECT_EQ(Utf8SourceBytes(c.bytes).has_value(), c.reading == kNarrow) << c.what;
+    EXPECT_EQ(EditorBytes(c.bytes, ReadingOf(c.bytes)), decoded.text.toUtf8()) << c.what;
   }
   EXPECT_EQ(DecodeSourceText(wideWithMark), QString::fromUtf8("a\n\xE4\xB8\xAD"));
   EXPECT_EQ(DecodeSourceText(wideWithoutMark), QStringLiteral("a = 1\n"));
   EXPECT_EQ(DecodeSourceText(withZeroAt(7)).size(), DecodeSourceText(program).size());
 }
 
-TEST(SourceFileFormat, WideTextIsRecognisedOnlyInLittleEndianOrder) {
-  EXPECT_TRUE(LooksLikeUtf16Le(Bytes({0xFF, 0xFE})));
-  EXPECT_TRUE(LooksLikeUtf16Le(Bytes({'a', 0, 'b', 0})));
-  EXPECT_FALSE(LooksLikeUtf16Le(Bytes({0, 'a', 0, 'b'})));      // big-endian
-  EXPECT_FALSE(LooksLikeUtf16Le(Bytes({'a', 0, 'b'})));         // odd length
-  EXPECT_FALSE(LooksLikeUtf16Le(QByteArray("abcd")));
+TEST(SourceFileFormat, WithoutAMarkWideTextIsOnlyLittleEndian) {
+  const auto wide = [](const QByteArray& bytes) { return ReadingOf(bytes).form == SourceReading::Form::kUtf16Le; };
+  EXPECT_TRUE(wide(Bytes({0xFF, 0xFE})));
+  EXPECT_TRUE(wide(Bytes({'a', 0, 'b', 0})));
+  EXPECT_FALSE(wide(Bytes({0, 'a', 0, 'b'})));      // big-endian
+  EXPECT_FALSE(wide(Bytes({'a', 0, 'b'})));         // odd length
+  EXPECT_FALSE(wide(QByteArray("abcd")));
+}
+
+// The bytes of `text` in a wide encoding behind its byte-order mark.
+QByteArray Marked(QStringConverter::Encoding encoding, const QString& text) {
+  QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+  return encoder.encode(text);
+}
+
+// Every kind of mark and what may follow it. A mark is taken for what it says
+// only over the wide text it names: narrow text that begins like a mark is
+// read as the narrow text it is, mark and all, and comes back byte for byte;
+// wide text that cannot be taken whole is only shown.
+TEST(SourceFileFormat, AMarkIsTakenOnlyOverTheTextItNames) {
+  using Form = SourceReading::Form;
+  using QSC = QStringConverter;
+  const QByteArray latin1 = "' caf\xE9 cr\xE8me br\xFBl\xE9" "e\r\nSub Main()\r\nEnd Sub\r\n";
+  const QString latin1Text = QString::fromUtf8("' caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\nSub Main()\nEnd Sub\n");
+  const QString program = QString::fromUtf8("' \xE4\xB8\xAD caf\xC3\xA9 \xF0\x9F\x98\x80\r\nSub Main()\r\nEnd Sub\r\n");
+  const QString programText = QString(program).replace("\r\n", "\n");
+  const QString marks = QString::fromUtf8("\xC3\xBF\xC3\xBE");  // FF FE in the code page
+  QByteArray lineFeedsOnly = latin1;
+  lineFeedsOnly.replace("\r\n", "\n");
+  const struct Case {
+    const char* what;
+    QByteArray bytes;
+    Form form;
+    bool whole;  // the text holds every byte: the control takes edits
+    QString text;
+  } cases[] = {
+      {"latin-1 behind FF FE, 44 bytes", "\xFF\xFE" + latin1, Form::kCodePage, true, marks + latin1Text},
+      {"the same, one byte longer", "\xFF\xFE" + latin1 + "'", Form::kCodePage, true, marks + latin1Text + "'"},
+      {"latin-1 with line feeds only behind FF FE", "\xFF\xFE" + lineFeedsOnly, Form::kCodePage, true,
+       marks + latin1Text},
+      {"ASCII behind FE FF", "\xFE\xFF" "Sub Main()\r\n", Form::kCodePage, true,
+       QString::fromUtf8("\xC3\xBE\xC3\xBFSub Main()\n")},
+      {"UTF-8 behind FF FE", "\xFF\xFE" "caf\xC3\xA9\r\n", Form::kCodePage, true,
+       marks + QString::fromUtf8("caf\xC3\x83\xC2\xA9\n")},
+      {"latin-1 behind the UTF-8 mark", "\xEF\xBB\xBF" + latin1, Form::kCodePage, true,
+       QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBF") + latin1Text},
+      {"UTF-8 behind its mark", "\xEF\xBB\xBF" + program.toUtf8(), Form::kUtf8, true, programText},
+      {"UTF-16 LE", Marked(QSC::Utf16LE, program), Form::kUtf16Le, true, programText},
+      {"UTF-16 BE", Marked(QSC::Utf16BE, program), Form::kUtf16Be, true, programText},
+      {"UTF-32 LE", Marked(QSC::Utf32LE, program), Form::kUtf32Le, true, programText},
+      {"UTF-32 BE", Marked(QSC::Utf32BE, program), Form::kUtf32Be, true, programText},
+      {"only the mark", Bytes({0xFF, 0xFE}), Form::kUtf16Le, true, ""},
+      {"UTF-16 LE and half a unit", Marked(QSC::Utf16LE, program) + "x", Form::kUtf16Le, false, {}},
+      {"UTF-32 BE and three bytes", Marked(QSC::Utf32BE, program) + "xyz", Form::kUtf32Be, false, {}},
+      {"UTF-16 BE with a lone surrogate", Marked(QSC::Utf16BE, "a = 1") + Bytes({0xD8, 0x00}), Form::kUtf16Be,
+       false, {}},
+      {"UTF-16 LE with a zero unit", Marked(QSC::Utf16LE, "a = 1") + Bytes({0, 0}), Form::kUtf16Le, false, {}},
+      {"UTF-16 LE with a control", Marked(QSC::Utf16LE, "a = 1") + Bytes({0x1B, 0}), Form::kUtf16Le, false, {}},
+      {"UTF-16 LE with a noncharacter", Marked(QSC::Utf16LE, "a = 1") + Bytes({0xFF, 0xFF}), Form::kUtf16Le, false,
+       {}},
+      {"UTF-32 LE past the last code point", Marked(QSC::Utf32LE, "a") + Bytes({0, 0, 0x11, 0}), Form::kUtf32Le,
+       false, {}},
+  };
+  for (const Case& c : cases) {
+    const SourceReading reading = ReadingOf(c.bytes);
+    EXPECT_EQ(reading.form, c.form) << c.what;
+    EXPECT_EQ(reading.loss.isEmpty(), c.whole) << c.what << ": " << reading.loss.toStdString();
+    const DecodedSource decoded = DecodeSource(c.bytes);
+    if (c.whole) {
+      EXPECT_EQ(decoded.text, c.text) << c.what;
+    }
+    if (c.form == Form::kCodePage || c.form == Form::kUtf8) {
+      // The same bytes, but for a line feed written with its carriage return.
+      QByteArray saved = c.bytes.mid(c.form == Form::kUtf8 ? 3 : 0);
+      saved.replace("\r\n", "\n").replace("\n", "\r\n");
+      EXPECT_EQ(EncodeSourceText(decoded.text, decoded.encoding), saved) << c.what;
+    }
+  }
 }
 
 }  // namespace
