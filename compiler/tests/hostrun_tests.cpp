@@ -391,8 +391,9 @@ const HostCase kHostCases[] = {
     {"POKE writes data memory and BEEP the buzzer",
      "' host: poke 64: 7\n' host: beep: 440 200\n' host: serial 1: 7\n"
      "Sub Main()\n    POKE &H40, 7\n    BEEP 440, 200\n    SEROUT 1, BAUD9600, [PEEK(&H40)]\nEnd Sub\n"},
-    {"a BEEP without a time sounds until the next tone, the last one until the run ends",
-     "' host: beep: 440 30\n' host: serial 1: 1\n' host: beep: 660 20\n"
+    {"a BEEP without a time sounds until the next tone, the last one until the run ends; the byte sent "
+     "meanwhile takes its time",
+     "' host: beep: 440 30\n' host: serial 1: 1\n' host: beep: 660 21\n"
      "Sub Main()\n    BEEP 440\n    DELAY 30\n    BEEP 660\n    SEROUT 1, BAUD9600, [1]\n    DELAY 20\nEnd Sub\n"},
 };
 

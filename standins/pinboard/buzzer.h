@@ -20,6 +20,11 @@ class Buzzer {
          std::function<void(uint16_t frequency, uint32_t ms)> played);
   // The run ends: the tone that still sounds stops.
   void End() { Set(0); }
+  // The board is reset: the tone stops, and the frequency register reads 0.
+  void Reset() {
+    End();
+    register_.Reset();
+  }
 
  private:
   void Set(uint16_t frequency);

@@ -20,7 +20,6 @@ namespace hostrun {
 // The chip's data addresses of the image's variables that devices read.
 struct ImageAddresses {
   unsigned serialRate = 0, serialPin = 0;  // the serial routines' rate code and pin
-  unsigned clock = 0;                      // the host layer's clock in milliseconds
 };
 
 std::string BoardDevices(const Scenario& scenario, const DeclaredModules& modules, const std::string& cText,
