@@ -506,15 +506,20 @@ static void reset_if_due(void)
     __asm__ __volatile__("jmp 0");
 }
 
-/* The board's clock in milliseconds. */
+/* The board's clock in milliseconds, read a byte at a time: a shift of a
+   long per byte would cost the simulator more than every statement. */
 static unsigned long clock_ms(void)
 {
-    unsigned long ms = 0;
-    unsigned char i;
+    union {
+        unsigned long ms;
+        unsigned char bytes[4];
+    } clock;
     BOARD_CLOCK = 0;
-    for (i = 0; i < 4; i++)
-        ms |= (unsigned long)BOARD_CLOCK << (8 * i);
-    return ms;
+    clock.bytes[0] = BOARD_CLOCK;
+    clock.bytes[1] = BOARD_CLOCK;
+    clock.bytes[2] = BOARD_CLOCK;
+    clock.bytes[3] = BOARD_CLOCK;
+    return clock.ms;
 }
 
 /* The world follows the board's clock: TIMER and the time of day count each
