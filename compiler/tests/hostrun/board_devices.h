@@ -9,7 +9,8 @@
 // every address with them (on the port bus of their pin, or at the address on
 // the board's own bus), the module bus with the program's declared modules
 // but those the scenario states absent, the buzzer, the analog inputs with
-// the scenario's values, and the persistent memory with the program's ROM data.
+// the scenario's values, the persistent memory with the program's ROM data,
+// and the board's clock, its reset line and the register of the record.
 #pragma once
 #include <string>
 
