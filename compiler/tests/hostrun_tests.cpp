@@ -430,8 +430,31 @@ const HostCase kHostCases[] = {
      "Dim a As Byte, b As Byte\n"
      "Sub Main()\n    POKE 600, 50\n    POKE 0, 9\n    POKE 255, 7\n    POKE 256, 8\n    a = count\n    b = last\n"
      "    SEROUT 1, BAUD9600, [PEEK(600), PEEK(0), PEEK(255), PEEK(256), a, b]\nEnd Sub\n"},
-    {"a BEEP without a time sounds until the next tone, the last one until the run ends",
-     "' host: beep: 440 30\n' host: serial 1: 1\n' host: beep: 660 20\n"
+    {"an event runs while SERIN waits for its second byte",
+     "' input serial 1: 5\n' event 100: lcd.Touch\n' time: 300\n' host: debug: 1\n"
+     "Peripheral lcd As Lcd @ 1\nDim a As Byte, b As Byte\n"
+     "Sub Main()\n    SERIN RX, BAUD9600, 500 | done, [a, b]\ndone:\nEnd Sub\n"
+     "Event lcd.Touch()\n    debugout \"touched\"\nEnd Event\n"},
+    {"an event runs while a debug input waits for the terminal",
+     "' event 100: lcd.Touch\n' time: 300\n' host: debug: 1\n' host: debug: 2\n"
+     "Peripheral lcd As Lcd @ 1\nDim c As Byte\n"
+     "Sub Main()\n    debugin c\nEnd Sub\n"
+     "Event lcd.Touch()\n    debugout \"touched\"\nEnd Event\n"},
+    {"a SERIN time-out lasts its milliseconds by TIMER, however long",
+     "' time: 5000\n' host: serial 0: 10\n"
+     "Dim c As Byte\nSub Main()\n    SERIN RX, BAUD9600, 1000 | quiet, [c]\nquiet:\n"
+     "    SEROUT TX, BAUD9600, [TIMER / 100]\nEnd Sub\n"},
+    {"a tone and TIMER go on while the bytes of a SEROUT go out (42 ms: \"*\")",
+     "' host: serial 0 at 2400: \"0123456789\"\n' host: beep: 440 42\n' host: serial 0: \"*\"\n"
+     "Dim t As Word\nSub Main()\n    BEEP 440\n    t = TIMER\n    SEROUT TX, BAUD2400, [\"0123456789\"]\n"
+     "    t = TIMER - t\n    BEEP 0\n    SEROUT TX, BAUD9600, [t]\nEnd Sub\n"},
+    {"the clock goes on past 65535 ms: a tone across it, and an event after it",
+     "' time: 66000\n' event 65600: lcd.Touch\n' host: beep: 440 100\n' host: debug: 1\n"
+     "Peripheral lcd As Lcd @ 1\nSub Main()\n    PAUSE 65500\n    BEEP 440, 100\n    PAUSE 1000\nEnd Sub\n"
+     "Event lcd.Touch()\n    debugout \"touched\"\nEnd Event\n"},
+    {"a BEEP without a time sounds until the next tone, the last one until the run ends; the byte sent "
+     "meanwhile takes its time",
+     "' host: beep: 440 30\n' host: serial 1: 1\n' host: beep: 660 21\n"
      "Sub Main()\n    BEEP 440\n    DELAY 30\n    BEEP 660\n    SEROUT 1, BAUD9600, [1]\n    DELAY 20\nEnd Sub\n"},
 };
 
@@ -634,6 +657,24 @@ TEST(HostRunPrograms, ASerialStatementEndsOnItsPin) {
   };
   EXPECT_EQ(hostrun::CompareRecord(hostrun::ScenarioOf(source).expected, run(1)), "");
   EXPECT_EQ(run(2).faults, std::vector<std::string>{"serial 1: the statement ends on pin 2"}) << run(2).failure;
+}
+
+// What a device of the board refuses fails the run, named: an analog input
+// the board lacks, a frame a serial peer read without its stop bit (the pin
+// held low through it).
+TEST(HostRunPrograms, WhatADeviceRefusesFailsTheRun) {
+  for (const auto& [statements, fault] :
+       {std::pair{"w = _ADC_READ(6);", "adc 6: the board has no analog input of this number"},
+        std::pair{"_SER_OUT_BEGIN(1,baud9600); _serial_port &= (unsigned char)~2; _DELAY(2); _serial_port |= 2;"
+                  "_SER_OUT_END(1);",
+                  "serial 1: a frame without its stop bit"}}) {
+    const hostrun::Record r = hostrun::RunCOnHost(
+        std::string("extern volatile unsigned char _serial_port;\nunsigned int w;\nvoid main() {\n    _EIDI(); ") +
+            statements + "\n    _EIDI();\n}\n",
+        hostrun::ScenarioOf("' host: x\n"));
+    EXPECT_EQ(r.failure, "") << statements;
+    EXPECT_EQ(r.faults, std::vector<std::string>{fault}) << statements;
+  }
 }
 
 // Without the simulator the run says so, not that the program never ended.

@@ -240,7 +240,9 @@ void AddCheck(Program& p, const Expression& e, int k) {
   const std::string number = std::to_string(p.checks.size() + 2);
   const std::string fail = " Then Fail(" + number + ")\n";
   std::string& m = p.main;
-  if (e.usesTimer) m += "    TIMER = 65000\n";
+  // TIMER moves on with the board's clock: a wait puts the check at the start
+  // of a millisecond, so that no tick falls between setting it and using it.
+  if (e.usesTimer) m += "    PAUSE 1\n    TIMER = 65000\n";
   // A statement, then the variable it sets against the value it must hold.
   const auto check = [&](const std::string& statement, const char* variable, const std::string& value) {
     m += "    " + statement + "\n    If " + variable + " <> " + value + fail;

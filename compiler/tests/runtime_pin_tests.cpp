@@ -419,6 +419,90 @@ TEST(HostRunRuntime, SerialBytesBetweenTheChipAndAPeerAtEachRate) {
   }
 }
 
+// A peer on the serial port, as the chip sees it polling the line: its
+// frames at 9600 baud (0 from start bit to last data bit: 9 bits low) come
+// 2% slow and 2% fast in turn.
+TEST(HostRunRuntime, SerialPeerSendsItsFramesSlowAndFastInTurn) {
+  const std::string harness = std::string(kBoardHarness) + R"(
+static unsigned int low_ticks(void) {
+  unsigned int from;
+  while ((_serial_port >> 2) & 1) ;
+  from = _ticks_now();
+  while (!((_serial_port >> 2) & 1)) ;
+  return _ticks_now() - from;
+}
+int main(void) {
+  unsigned int slow, fast;
+  begin_run();
+  slow = low_ticks();
+  fast = low_ticks();
+  report(slow);
+  report(fast);
+  end_run();
+  return 0;
+}
+)";
+  const hostrun::ChipOutput out =
+      hostrun::RunRuntimeFilesOnBoard({"serial.c", "timer.c"}, harness, "port serial 3E\nserial serial 2 9600: 0 0\n");
+  ASSERT_EQ(out.failure, "");
+  const std::vector<unsigned> lows = TraceOf(out.text).reports[""];
+  ASSERT_EQ(lows.size(), 2u) << out.text;
+  const double nine = 9 * kTicksPerSecond / 9600;
+  EXPECT_NEAR(lows[0], nine * 1.02, 8) << "the first frame, 2% slow";
+  EXPECT_NEAR(lows[1], nine * 0.98, 8) << "the second frame, 2% fast";
+}
+
+// The pin board's peer reads frames whose bits are 2% short or long, as a
+// sender's clock gives them: it samples each bit in its middle, far from
+// both of its edges.
+TEST(HostRunRuntime, SerialPeerReadsFramesOfAClock2PercentOff) {
+  for (const auto& [bitTicks, what] : {std::pair{204u, "2% fast"}, std::pair{212u, "2% slow"}}) {
+    const std::string harness = std::string(kBoardHarness) + R"(
+static void send_frame(unsigned char v) {
+  unsigned int frame = (unsigned int)(0x200 | (v << 1)), at = _ticks_now();
+  unsigned char i;
+  for (i = 0; i < 10; i++) {
+    if (frame & 1) _serial_port |= 4; else _serial_port &= (unsigned char)~4;
+    frame >>= 1;
+    at = _wait_until(at, )" + std::to_string(bitTicks) + R"();
+  }
+}
+int main(void) {
+  begin_run();
+  send_frame(0x00); send_frame(0x55); send_frame(0xFF); send_frame(0x7E);
+  end_run();
+  return 0;
+}
+)";
+    const hostrun::ChipOutput out = hostrun::RunRuntimeFilesOnBoard({"serial.c", "timer.c"}, harness,
+                                                                    "log\nport serial 3E\nserial serial 2 9600\n");
+    ASSERT_EQ(out.failure, "") << what;
+    EXPECT_EQ(TraceOf(out.text).logs[""], "serial 2: 0 serial 2: 85 serial 2: 255 serial 2: 126") << what;
+  }
+}
+
+// _wait_until returns the moment it waited for, `from` + `ticks` (round the
+// timer's 65536), not when it noticed that moment had come: the timer here
+// moves 7 ticks between reads. A moment already past returns at once.
+TEST(HostRunRuntime, WaitUntilReturnsTheMomentItWaitedFor) {
+  const char* timer = R"(
+static unsigned long now;
+struct JumpTimer {
+  operator unsigned int() { now += 7; return (unsigned int)now; }
+};
+)";
+  const hostrun::ChipOutput out = hostrun::RunRuntimeFileOnChip(
+      "timer.c", {{"volatile unsigned int _timer_ticks;", "JumpTimer _timer_ticks;"}}, std::string(kHarnessUart) + timer,
+      "int main(void) {\n  unsigned int from;\n  UCSR0B = (1 << TXEN0);\n"
+      "  from = _ticks_now(); report((unsigned int)(_wait_until(from, 100) - from));\n"
+      "  from = _ticks_now(); report((unsigned int)(_wait_until(from, 2000) - from));\n"
+      "  now = 65520; from = _ticks_now(); report((unsigned int)(_wait_until(from, 30) - from));\n"
+      "  from = _ticks_now(); report((unsigned int)(_wait_until(from - 500, 20) - from));\n"
+      "  end_run();\n}\n");
+  ASSERT_EQ(out.failure, "");
+  EXPECT_EQ(TraceOf(out.text).reports[""], (std::vector<unsigned>{100, 2000, 30, 65056})) << out.text;
+}
+
 // DELAY waits without opening the statement window, PAUSE opens it once a
 // millisecond; each lasts its milliseconds by the board's timer.
 TEST(HostRunRuntime, WaitsLastTheirMilliseconds) {
@@ -439,10 +523,11 @@ TEST(HostRunRuntime, WaitsLastTheirMilliseconds) {
 }
 
 // BEEP, BEEP with a time and FREQOUT against the pin board's buzzer, timed by
-// the chip's clock: each tone lasts until a new frequency or off, a BEEP
-// alone until the next tone or the run's end (the last case).
+// the chip's clock: each tone lasts until a new frequency or off, one of 0 ms
+// too, or until the board's reset line stops it (and the frequency reads 0),
+// a BEEP alone until the next tone or the run's end (the last case).
 TEST(HostRunRuntime, BuzzerSoundsEachToneForItsMilliseconds) {
-  ExpectBoardCases({"sound.c", "master_os.c", "timer.c"}, kBoardStart, "log\nbuzzer 31\n",
+  ExpectBoardCases({"sound.c", "master_os.c", "timer.c"}, kBoardStart, "log\nbuzzer 31\nreset 3A\n",
                    {{"FREQOUT 440, 3", "_SOUND(440, 3);", "beep: 440 3", {}},
                     {"BEEP 880, 2", "_BEEP(880); _BEEP_TIME(2);", "beep: 880 2", {}},
                     {"BEEP 660 goes on through BEEP 660, 2", "_BEEP(660); _DELAY(4); _BEEP(660); _BEEP_TIME(2);",
@@ -450,6 +535,10 @@ TEST(HostRunRuntime, BuzzerSoundsEachToneForItsMilliseconds) {
                     {"BEEP 300 ends at FREQOUT 500, 3", "_BEEP(300); _DELAY(2); _SOUND(500, 3);",
                      "beep: 300 2 beep: 500 3", {}},
                     {"FREQOUT 0 sounds nothing", "_SOUND(0, 2);", "", {}},
+                    {"FREQOUT 440, 0 sounds for 0 ms", "_SOUND(440, 0);", "beep: 440 0", {}},
+                    {"a reset stops BEEP 500",
+                     "_BEEP(500); _DELAY(3); *(volatile unsigned char *)0x3A = 1; report(_beep_frequency);",
+                     "beep: 500 3", {0}},
                     {"BEEP 700 sounds until the run ends", "_BEEP(700); _DELAY(5);", "beep: 700 5", {}}});
 }
 

@@ -26,12 +26,14 @@ void BoardPort::Written(avr_t*, uint16_t, uint8_t value, void* self) {
   auto* port = static_cast<BoardPort*>(self);
   const uint8_t before = port->levels();
   port->latch_ = value;
+  port->readsSinceWrite_ = 0;
   for (auto& l : port->writeListeners_) l(before);
 }
 
 uint8_t BoardPort::Read(avr_t*, uint16_t, void* self) {
   auto* port = static_cast<BoardPort*>(self);
   for (auto& l : port->readListeners_) l();
+  ++port->readsSinceWrite_;
   return port->levels();
 }
 

@@ -23,8 +23,12 @@
 //   terminal <byte address> <state address>[: <bytes>]
 //                                              the debug channel's terminal, and
 //                                              what it sends (terminal.h)
-//   clock <data address>                       where the world's clock lies, in
-//                                              milliseconds (32 bits, low byte first)
+//   clock <register>                           where the chip reads the board's clock
+//                                              (board_clock.h)
+//   reset <register>                           the board's reset line: a write resets
+//                                              the devices a reset reaches (the buzzer)
+//   record <register>                          each byte written goes to standard output
+//                                              at once, as the UART's do after their time
 //   modules <data address>                     the module bus (module_bus.h)
 //   module <id> ...                            a module on it (module_bus.h)
 //   buzzer <data address>                      the buzzer's frequency register (buzzer.h)
@@ -51,9 +55,11 @@
 #include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
 #include <simavr/sim_elf.h>
+#include <simavr/sim_io.h>
 #include <simavr/sim_irq.h>
 
 #include "analog_inputs.h"
+#include "board_clock.h"
 #include "board_port.h"
 #include "buzzer.h"
 #include "i2c_bus.h"
@@ -94,18 +100,14 @@ struct Board {
   int holders = 0;
   std::map<unsigned, int> registerLines;  // the registers devices took, and the line of each
   avr_t* avr = nullptr;
-  int clockAt = -1;  // the data address of the world's clock, if it has one
+  std::unique_ptr<BoardClock> clock;
 
   void Post(const std::vector<uint8_t>& report) {
     if (mailbox) mailbox->Post(report);
   }
-  // The world's clock in milliseconds (32 bits, low byte first); without
-  // one, the chip's own time, to the cycle.
-  double NowMs() const {
-    if (clockAt < 0) return static_cast<double>(avr->cycle) * 1000 / kFrequency;
-    uint32_t ms = 0;
-    for (int i = 3; i >= 0; --i) ms = ms << 8 | avr->data[clockAt + i];
-    return ms;
+  uint32_t NowMs() const { return clock->NowMs(); }
+  void Reset() {
+    if (buzzer) buzzer->Reset();
   }
 };
 
@@ -212,11 +214,22 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       logging = true;
       continue;
     }
-    if (kind == "clock") {
+    if (kind == "clock" || kind == "reset" || kind == "record") {
       std::istringstream address(line.substr(kind.size()));
       unsigned at = 0;
-      if (address >> std::hex >> at && at >= 0x100 && at + 4 <= 0x4100) {
-        board.clockAt = static_cast<int>(at);
+      if (Registers(address, at) && take({at})) {
+        if (kind == "clock") {
+          board.clock->Place(static_cast<uint16_t>(at));
+        } else if (kind == "record") {
+          avr_register_io_write(avr, static_cast<uint16_t>(at), [](avr_t*, uint16_t, uint8_t v, void*) {
+            std::putchar(v);
+          }, nullptr);
+        } else {
+          Board* b = &board;
+          avr_register_io_write(avr, static_cast<uint16_t>(at), [](avr_t*, uint16_t, uint8_t, void* self) {
+            static_cast<Board*>(self)->Reset();
+          }, b);
+        }
         continue;
       }
     } else if (kind == "modules") {
@@ -225,7 +238,7 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       if (Registers(address, at) && !board.modules && take({at})) {
         Board* b = &board;
         board.modules = std::make_unique<ModuleBus>(
-            avr, static_cast<uint16_t>(at), [b] { return static_cast<uint32_t>(b->NowMs()); },
+            avr, static_cast<uint16_t>(at), [b] { return b->NowMs(); },
             [b](const std::vector<uint8_t>& report) { b->Post(report); }, Log);
         continue;
       }
@@ -254,10 +267,12 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       if (Registers(addresses, byte, state) && !board.terminal && take({byte, state})) {
         Board* b = &board;
         board.terminal = std::make_unique<Terminal>(avr, static_cast<uint16_t>(byte), static_cast<uint16_t>(state),
-                                                    Bytes(rest), [b](uint8_t v) {
+                                                    Bytes(rest),
+                                                    [b](uint8_t v) {
                                                       Log("debug: " + std::to_string(v));
                                                       b->Post({'D', v});
-                                                    });
+                                                    },
+                                                    [b] { b->clock->PassIdleTime(); });
         continue;
       }
     } else if (kind == "buzzer") {
@@ -379,6 +394,23 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
             line + "\"" + (why.empty() ? "" : ": " + why);
     return false;
   }
+  // A port polled again without a write, whose serial peers will not move
+  // a line, lets the clock pass.
+  for (auto& [name, port] : board.ports) {
+    std::vector<SerialPeer*> peers;
+    for (auto& peer : board.peers)
+      if (&peer->port() == port.get()) peers.push_back(peer.get());
+    if (peers.empty()) continue;
+    BoardPort* lines = port.get();
+    Board* b = &board;
+    port->OnRead([b, lines, peers] {
+      if (!lines->polled()) return;
+      for (const SerialPeer* peer : peers)
+        if (!peer->Idle()) return;
+      b->clock->PassIdleTime();
+    });
+    port->OnWriteFirst([b](uint8_t) { b->clock->TakeBackIdleTime(); });
+  }
   return true;
 }
 
@@ -414,6 +446,7 @@ int main(int argc, char** argv) {
   avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), UartByte, nullptr);
   Board board;
   board.avr = avr;
+  board.clock = std::make_unique<BoardClock>(avr);
   std::string error;
   if (!ReadDevices(argv[1], avr, board, error)) {
     std::fprintf(stderr, "pinboard: %s\n", error.c_str());

@@ -8,7 +8,7 @@
 
 namespace pinboard {
 
-// What a module reaches on the bus: the world's clock, the answer the chip
+// What a module reaches on the bus: the board's clock, the answer the chip
 // reads next, and the mailbox (mailbox.h gives the reports' kinds).
 class ModuleSide {
  public:

@@ -28,6 +28,11 @@ class SerialPeer {
              std::vector<uint8_t> toSend, std::function<void(int pin, int byte)> report,
              std::function<bool()> listening = {});
 
+  // It will not move its line: it neither sends nor has a byte to send while
+  // the chip listens.
+  const BoardPort& port() const { return port_; }
+  bool Idle() const { return !sending_ && (sent_ >= toSend_.size() || (listening_ && !listening_())); }
+
  private:
   bool Level() const { return (port_.levels() >> pin_) & 1; }
   avr_cycle_count_t SampleAt(int bit) const;

@@ -1,6 +1,6 @@
 // The servo module of sixteen channels. A servo set to a position stands
 // there at once; one told to move goes from where it stands to the position
-// evenly over the move's time on the world's clock, and moves until then. A
+// evenly over the move's time on the board's clock, and moves until then. A
 // channel's load is what the world states for it, read after read, the last
 // repeating (0 when it states none).
 #pragma once

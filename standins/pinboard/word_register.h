@@ -17,6 +17,8 @@ class WordRegister {
   // `set` gets each value the chip sets.
   WordRegister(avr_t* avr, uint16_t lowAddress, std::function<void(uint16_t)> set);
   uint16_t value() const { return value_; }
+  // The board's reset: the register reads 0 again.
+  void Reset() { value_ = latch_ = 0; }
 
  private:
   static void WriteLow(avr_t*, uint16_t, uint8_t v, void* self);

@@ -79,7 +79,7 @@ std::vector<unsigned char> PersistentBytes(const std::string& cText) {
 std::string BoardDevices(const Scenario& scenario, const DeclaredModules& modules, const std::string& cText,
                          const ImageAddresses& at) {
   std::string d = "mailbox " + Hex(kReportCount) + " " + Hex(kReportByte) + "\n";
-  d += "clock " + Hex(at.clock) + "\n";
+  d += "clock " + Hex(kClockAddress) + "\nreset " + Hex(kResetAddress) + "\nrecord " + Hex(kRecordAddress) + "\n";
   d += "port serial " + Hex(kSerialPortAddress) + "\nport i2c " + Hex(kI2CPortAddress) + "\nport board " +
        Hex(kBoardBusAddress) + "\n";
   d += "terminal " + Hex(kTerminalByteAddress) + " " + Hex(kTerminalStateAddress) + ":" + Numbers(scenario.debug) + "\n";

@@ -10,7 +10,8 @@
 // at one address, or at the address on the board's own bus, in the EEPROM's
 // place at 160), the module bus with the program's declared modules
 // but those the scenario states absent, the buzzer, the analog inputs with
-// the scenario's values, and the persistent memory with the program's ROM data.
+// the scenario's values, the persistent memory with the program's ROM data,
+// and the board's clock, its reset line and the register of the record.
 #pragma once
 #include <string>
 
@@ -21,7 +22,6 @@ namespace hostrun {
 // The chip's data addresses of the image's variables that devices read.
 struct ImageAddresses {
   unsigned serialRate = 0, serialPin = 0;  // the serial routines' rate code and pin
-  unsigned clock = 0;                      // the host layer's clock in milliseconds
 };
 
 std::string BoardDevices(const Scenario& scenario, const DeclaredModules& modules, const std::string& cText,

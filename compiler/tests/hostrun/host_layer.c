@@ -1,11 +1,12 @@
 /* The host run's board. The program and the run-time run on a simulated chip
-   whose int is 16 bits and long 32, as on the target. The serial output and
-   input, I2C, debug, module bus, buzzer, analog input and persistent memory
-   routines drive the board's ports and registers, where the pin board's
-   devices report what they saw (take_device_reports); where the rest of the run-time
-   would reach the board it calls the routines here instead. They keep the
-   simulated clock, feed the scenario's inputs, run its events and write the
-   record: one line per I/O statement, sent over the simulated chip's UART as
+   whose int is 16 bits and long 32, as on the target. The run-time's routines
+   drive the board's ports and registers, where the pin board's devices report
+   what they saw (take_device_reports), all timed by the board's one clock, the
+   chip's own. The routines here open the statement window and wait the
+   millisecond in the run-time's place: the world around the board follows
+   the clock there (TIMER, the time of day, the scenario's events, resets and
+   time limit), and they write the
+   record: one line per I/O statement, written to the pin board's record register as
    "+<piece>" lines that continue a record line and one "=<rest>" line that ends
    it, "!<fault>" lines for what the board would not take (the run fails), and
    a last "#<why>" line telling why the run stopped. */
@@ -18,27 +19,32 @@
 #include "host_layer.h"
 #include "host_scenario.h"
 
-/* Statements in a row without simulated time passing before the run counts as
+/* Statements in a row without time passing between them before the run counts as
    stuck (a busy loop that waits for nothing the host run changes). */
 #define STALL_STEPS 100000UL
-#define UART_PIECE 100
+#define RECORD_PIECE 100
 /* The devices' reports (standins/pinboard/mailbox.h): the number of bytes
    waiting, and the next of them; a write of the count ends the run for them. */
 #define DEVICE_REPORTS (*(volatile unsigned char *)0x2C)
 #define DEVICE_REPORT_BYTE (*(volatile unsigned char *)0x2D)
+/* The board's clock (standins/pinboard/board_clock.h) and its reset line. */
+#define BOARD_CLOCK (*(volatile unsigned char *)0x39)
+#define BOARD_RESET (*(volatile unsigned char *)0x3A)
+/* The record goes out at once: writing it takes none of the board's time. */
+#define RECORD_OUT (*(volatile unsigned char *)0x52)
+/* Statement windows this many ticks apart or more have time passing between
+   them: the program waits or does I/O. */
+#define BUSY_TICKS 1000
 
-extern volatile unsigned char _serial_port;
-extern unsigned char _serial_pin;
 extern unsigned char _serial_baud;
-extern unsigned int _serial_timeout;
+extern unsigned char _serial_pin;
 extern unsigned char _event_flags;
 extern unsigned char _event_offset;
-extern volatile unsigned int _beep_frequency;
 
-/* What a reset of the board leaves as it is: the clock and the inputs and
-   events of the world around the board (the devices of the pin board, the
-   modules and the persistent memory among them, keep their own). The chip's
-   start-up does not clear it; the first start does. */
+/* What a reset of the board leaves as it is: the world around the board, its
+   events and the milliseconds it has followed (the devices of the pin board,
+   the modules and the persistent memory among them, keep their own). The
+   chip's start-up does not clear it; the first start does. */
 #define STARTED 0x5A3C
 /* The board's data memory as PEEK and POKE reach it: its addresses are
    taken modulo its size (a Word at its last byte reaches one byte past it). */
@@ -48,11 +54,9 @@ static struct {
     unsigned char next_event, next_reset;
     unsigned char event_ran[32]; /* a bit per event of the scenario */
     unsigned char data_memory[DATA_MEMORY_BYTES + 1];
+    unsigned long ms;            /* the board's clock as the world last followed it */
+    unsigned long start;         /* the board's clock at the program's first start */
 } kept __attribute__((section(".noinit")));
-
-/* The world's clock in milliseconds: the board's waits move it on, and the
-   pin board's devices read it here to time what they do. */
-unsigned long host_clock_ms __attribute__((section(".noinit")));
 
 static unsigned long stall;
 static unsigned char in_event;
@@ -60,38 +64,36 @@ static unsigned char first_port[3];
 
 /* ---- the record ---- */
 
-static void uart_put(char c)
+static void record_put(char c)
 {
-    while (!(UCSR0A & (1 << UDRE0)))
-        ;
-    UDR0 = c;
+    RECORD_OUT = c;
 }
 
-static void uart_line(char mark, const char *text, unsigned int n)
+static void record_line(char mark, const char *text, unsigned int n)
 {
     unsigned int i;
-    uart_put(mark);
+    record_put(mark);
     for (i = 0; i < n; i++)
-        uart_put(text[i]);
-    uart_put('\n');
+        record_put(text[i]);
+    record_put('\n');
 }
 
-static void uart_text(char mark, const char *text)
+static void record_text(char mark, const char *text)
 {
     const char *end = text;
     while (*end)
         end++;
-    uart_line(mark, text, (unsigned int)(end - text));
+    record_line(mark, text, (unsigned int)(end - text));
 }
 
 /* A record line goes out as it grows, however long it gets. */
-static char piece[UART_PIECE];
+static char piece[RECORD_PIECE];
 static unsigned char piece_length;
 
 static void add_char(char c)
 {
-    if (piece_length == UART_PIECE) {
-        uart_line('+', piece, UART_PIECE);
+    if (piece_length == RECORD_PIECE) {
+        record_line('+', piece, RECORD_PIECE);
         piece_length = 0;
     }
     piece[piece_length++] = c;
@@ -120,7 +122,7 @@ static void add_number(long v)
 
 static void send_line(void)
 {
-    uart_line('=', piece, piece_length);
+    record_line('=', piece, piece_length);
     piece_length = 0;
 }
 
@@ -268,7 +270,7 @@ static volatile unsigned char *const ports[3] = {&porta, &portb, &portc};
 /* The text added since the last line as a fault: the run fails with it. */
 static void fault_line(void)
 {
-    uart_line('!', piece, piece_length);
+    record_line('!', piece, piece_length);
     piece_length = 0;
 }
 
@@ -299,7 +301,7 @@ static void finish(const char *why)
         add_text(" ms never ran");
         fault_line();
     }
-    uart_text('#', why);
+    record_text('#', why);
     cli();
     for (;;)
         sleep_mode();
@@ -497,60 +499,108 @@ static void run_due_events(void)
 {
     if (in_event)
         return;
-    while (kept.next_event < host_event_count && host_events[kept.next_event].ms <= host_clock_ms) {
+    while (kept.next_event < host_event_count && host_events[kept.next_event].ms <= kept.ms) {
         in_event = 1;
         raise_event(kept.next_event++);
         in_event = 0;
     }
 }
 
-/* A reset of the board: the chip starts again from its reset vector. */
+/* A reset of the board: its devices start again from the reset line (the
+   tone generator stops), and the chip from its reset vector. */
 static void reset_if_due(void)
 {
-    if (kept.next_reset >= host_reset_count || host_clock_ms < host_resets[kept.next_reset])
+    if (kept.next_reset >= host_reset_count || kept.ms < host_resets[kept.next_reset])
         return;
     kept.next_reset++;
+    BOARD_RESET = 1;
+    take_device_reports();
     close_open();
-    /* The reset stops the board's tone generator, as it does the chip. */
-    _beep_frequency = 0;
     cli();
     __asm__ __volatile__("jmp 0");
 }
 
-/* The clock counts on without dividing: a division per millisecond would
+/* The board's clock in milliseconds, read a byte at a time: a shift of a
+   long per byte would cost the simulator more than every statement. */
+static unsigned long clock_ms(void)
+{
+    union {
+        unsigned long ms;
+        unsigned char bytes[4];
+    } clock;
+    BOARD_CLOCK = 0;
+    clock.bytes[0] = BOARD_CLOCK;
+    clock.bytes[1] = BOARD_CLOCK;
+    clock.bytes[2] = BOARD_CLOCK;
+    clock.bytes[3] = BOARD_CLOCK;
+    return clock.ms;
+}
+
+/* The world follows the board's clock: TIMER and the time of day count each
+   millisecond that passed, and a reset and the time limit come when due. The
+   time of day counts on without dividing: a division per millisecond would
    cost the simulator more than the rest of the wait. */
-void _wait_1ms(void)
+static void follow_clock(void)
 {
     static unsigned int ms_of_second;
-    host_clock_ms++;
-    stall = 0;
-    timer++;
-    if (++ms_of_second == 1000) {
-        ms_of_second = 0;
-        if (++second == 60) {
-            second = 0;
-            if (++minute == 60) {
-                minute = 0;
-                if (++hour == 24)
-                    hour = 0;
+    unsigned long now = clock_ms() - kept.start;
+    while (kept.ms < now) {
+        kept.ms++;
+        timer++;
+        if (++ms_of_second == 1000) {
+            ms_of_second = 0;
+            if (++second == 60) {
+                second = 0;
+                if (++minute == 60) {
+                    minute = 0;
+                    if (++hour == 24)
+                        hour = 0;
+                }
             }
         }
     }
-    if (host_clock_ms > host_time_limit_ms)
+    if (kept.ms > host_time_limit_ms)
         finish("time");
     reset_if_due();
 }
 
-/* Between two statements: what a statement wrote is one record line, RANDOM
-   moves on, and due events run. */
+/* Waits for the board clock's next millisecond tick and gives its count. */
+static unsigned long next_tick(void)
+{
+    unsigned long ms = clock_ms(), now;
+    do
+        BOARD_CLOCK = 1;
+    while ((now = clock_ms()) == ms);
+    return now;
+}
+
+/* A millisecond of the board's clock: the wait ends at the clock's next
+   tick, as a wait for the board's millisecond tick does. */
+void _wait_1ms(void)
+{
+    next_tick();
+    stall = 0;
+    follow_clock();
+}
+
+/* Between two statements, and in each round of the run-time's waits: what a
+   statement wrote is one record line, RANDOM moves on, the world follows the
+   clock and due events run. Statements in a row without time passing between
+   them are a busy loop that waits for nothing the run changes. */
 void _EIDI(void)
 {
+    static unsigned int last;
+    unsigned int now = TCNT1;
     take_device_reports();
     if (open.kind == OPEN_DEBUG)
         close_open();
     random = (unsigned int)(random * 25173U + 13849U);
+    if ((unsigned int)(now - last) >= BUSY_TICKS)
+        stall = 0;
+    last = now;
     if (++stall > STALL_STEPS)
         finish("steps");
+    follow_clock();
     run_due_events();
 }
 
@@ -585,42 +635,6 @@ void __wrap__SER_OUT_END(unsigned char pin)
         add_number(pin);
         fault_line();
     }
-}
-
-/* The peer on the pin sends once the chip has watched the line for a few
-   reads (standins/pinboard/serial_peer.h). True when its start bit came
-   within `ms` milliseconds of the board's clock; `forever`: it may take the
-   rest of the run. */
-static unsigned char start_bit_within(unsigned int ms, unsigned char forever)
-{
-    unsigned char look;
-    for (;;) {
-        for (look = 0; look < 4; look++)
-            if (!((_serial_port >> _serial_pin) & 1))
-                return 1;
-        if (!ms && !forever)
-            return 0;
-        close_open();
-        _wait_1ms();
-        if (ms)
-            ms--;
-    }
-}
-
-int _SER_IN_TIMED_OUT(unsigned int ms)
-{
-    _serial_timeout = ms;
-    return !start_bit_within(ms, 0);
-}
-
-/* SERIN's bytes are read by the run-time's routine from the start bit on,
-   which the host layer waits for on the board's clock. */
-void __real__SER_IN_BYTE(void *item);
-
-void __wrap__SER_IN_BYTE(void *item)
-{
-    start_bit_within(0, 1);
-    __real__SER_IN_BYTE(item);
 }
 
 /* ---- the data memory ---- */
@@ -671,7 +685,7 @@ void _host_main_ended(void)
         due = event ? host_events[kept.next_event].ms : host_resets[kept.next_reset];
         if (reset && host_resets[kept.next_reset] < due)
             due = host_resets[kept.next_reset];
-        while (host_clock_ms < due)
+        while (kept.ms < due)
             _wait_1ms();
         reset_if_due();
         run_due_events();
@@ -685,20 +699,25 @@ void Master_OS(void);
 int main(void)
 {
     unsigned int i;
-    UCSR0B = (1 << TXEN0);
+    unsigned char first = kept.started != STARTED;
     /* The board's timer: timer 1 at an eighth of the clock. */
     TCCR1B = (1 << CS11);
-    if (kept.started != STARTED) {
+    if (first) {
         /* The first start. */
         unsigned char *k = (unsigned char *)&kept;
         for (i = 0; i < sizeof kept; i++)
             k[i] = 0;
-        host_clock_ms = 0;
         kept.started = STARTED;
     }
     for (i = 0; i < 3; i++)
         first_port[i] = *ports[i];
     Master_OS();
+    /* The world's milliseconds (TIMER, the scenario's events, resets and time
+       limit) count from the program's first millisecond tick, so that what
+       the start-up costs never decides which millisecond a statement of Main
+       falls in. */
+    if (first)
+        kept.start = next_tick();
     _user_main();
     _host_main_ended();
     return 0;

@@ -193,9 +193,8 @@ Record BuildAndRun(const fs::path& dir, const std::string& programFiles, const s
   ImageAddresses at;
   at.serialRate = DataAddress(dir, "program.elf", "_serial_baud");
   at.serialPin = DataAddress(dir, "program.elf", "_serial_pin");
-  at.clock = DataAddress(dir, "program.elf", "host_clock_ms");
-  if (at.serialRate == 0 || at.serialPin == 0 || at.clock == 0) {
-    r.failure = "the program's image has no _serial_baud, _serial_pin or host_clock_ms";
+  if (at.serialRate == 0 || at.serialPin == 0) {
+    r.failure = "the program's image has no _serial_baud or _serial_pin";
     return r;
   }
   WriteFile(dir / "devices", BoardDevices(scenario, modules, cText, at));

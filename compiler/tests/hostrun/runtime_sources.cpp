@@ -97,7 +97,6 @@ std::string WithoutDefinitions(const std::string& c, const std::set<std::string>
 const std::map<std::string, std::set<std::string>>& HostLayerRoutines() {
   static const std::map<std::string, std::set<std::string>> routines = {
       {"master_os.c", {"_EIDI", "_wait_1ms"}},
-      {"serial.c", {"_SER_IN_TIMED_OUT"}},
   };
   return routines;
 }
@@ -128,7 +127,7 @@ const std::vector<ChipRegister>& ChipRegisters() {
 }
 
 const std::set<std::string>& HostLayerWatches() {
-  static const std::set<std::string> watched = {"_SER_OUT_BEGIN", "_SER_OUT_END", "_SER_IN_BYTE", "_PEEK", "_POKE"};
+  static const std::set<std::string> watched = {"_SER_OUT_BEGIN", "_SER_OUT_END", "_PEEK", "_POKE"};
   return watched;
 }
 

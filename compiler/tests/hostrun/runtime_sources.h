@@ -45,6 +45,11 @@ constexpr unsigned kConverterControlAddress = 0x58;
 // The persistent memory's address (16 bits, low byte first) and data registers.
 constexpr unsigned kMemoryAddressAddress = 0x33;
 constexpr unsigned kMemoryDataAddress = 0x4F;
+// The board's clock and its reset line (standins/pinboard/board_clock.h),
+// and where the host layer writes the record.
+constexpr unsigned kClockAddress = 0x39;
+constexpr unsigned kResetAddress = 0x3A;
+constexpr unsigned kRecordAddress = 0x52;
 
 // The run-time's routines whose calls by the program the host layer sees
 // (a program's image links them wrapped: __wrap_<name> in the host layer
