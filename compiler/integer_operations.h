@@ -43,10 +43,11 @@ struct IntegerOperation {
 };
 
 // Whether a value that goes into a variable of this type is read as a wide
-// target (Long, DWord, Float, persistent or not).
+// target (Long, DWord, Float, persistent or not), or as a truth value
+// (Boolean, Bit), which a condition takes whole.
 inline bool IsWideTarget(int type) {
   switch (NormaliseType(type)) {
-    case kTypeLong: case kTypeDword: case kTypeFloat:
+    case kTypeLong: case kTypeDword: case kTypeFloat: case kTypeBoolean: case kTypeBit:
     case kTypePersistentLong: case kTypePersistentDword: case kTypePersistentFloat: return true;
     default: return false;
   }

@@ -263,7 +263,7 @@ struct Program {
   int debugIds = 1;  // Fail's own
 };
 
-constexpr int kConsumers = 22;
+constexpr int kConsumers = 24;
 
 // The statements of expression `e` into consumer `k`, checked in the program
 // (a mismatch calls Fail with the check's number) or by the record.
@@ -352,6 +352,15 @@ void AddCheck(Program& p, const Expression& e, int k) {
       check("rg = RetB" + number + "()", "rg", "True");
       p.procedures += "Function RetB" + number + "() As Boolean\n    Return " + wideValue + " = " + compared +
                       "\nEnd Function\n";
+      break;
+    case 21:
+      what = "a DWord declared with it";
+      check("DimD" + number + "()", "rd", wide(32, false));
+      p.procedures += "Sub DimD" + number + "()\n    Dim v As DWord = " + e.text + "\n    rd = v\nEnd Sub\n";
+      break;
+    case 22:
+      what = "a Boolean";
+      check("rg = " + e.text, "rg", e.wide.value != 0 ? "True" : "False");
       break;
     default:
       what = "a bus item";
