@@ -276,6 +276,13 @@ void AddCheck(Program& p, const Expression& e, int k) {
   const auto check = [&](const std::string& statement, const char* variable, const std::string& value) {
     m += "    " + statement + "\n    If " + variable + " <> " + value + fail;
   };
+  // A Function of `type` that returns `value`, read into `variable`.
+  const auto returned = [&](const char* type, const std::string& value, const char* variable,
+                            const std::string& expected) {
+    const std::string name = std::string("Ret") + type[0] + number;
+    check(std::string(variable) + " = " + name + "()", variable, expected);
+    p.procedures += "Function " + name + "() As " + type + "\n    Return " + value + "\nEnd Function\n";
+  };
   const auto narrow = [&](int bits, bool isSigned) { return Decimal(Wrap(e.narrow.value, bits, isSigned)); };
   const auto wide = [&](int bits, bool isSigned) { return Decimal(Wrap(e.wide.value, bits, isSigned)); };
   const std::string wideValue = Decimal(e.wide.value);
@@ -295,16 +302,8 @@ void AddCheck(Program& p, const Expression& e, int k) {
     case 7: what = "a Word argument"; check("TakeW(" + e.text + ")", "rw", narrow(16, false)); break;
     case 8: what = "a Long second argument"; check("Take2(1, " + e.text + ")", "rl", wide(32, true)); break;
     case 9: what = "a Float argument"; check("TakeF(" + e.text + ")", "rf", FloatText(e.wide.value)); break;
-    case 10:
-      what = "a Long Function's Return";
-      check("rl = RetL" + number + "()", "rl", wide(32, true));
-      p.procedures += "Function RetL" + number + "() As Long\n    Return " + e.text + "\nEnd Function\n";
-      break;
-    case 11:
-      what = "a Word Function's Return";
-      check("rw = RetW" + number + "()", "rw", narrow(16, false));
-      p.procedures += "Function RetW" + number + "() As Word\n    Return " + e.text + "\nEnd Function\n";
-      break;
+    case 10: what = "a Long Function's Return"; returned("Long", e.text, "rl", wide(32, true)); break;
+    case 11: what = "a Word Function's Return"; returned("Word", e.text, "rw", narrow(16, false)); break;
     case 12:
       what = "a comparison";
       m += "    If (" + e.text + ") < " + wideValue + " Or (" + e.text + ") > " + wideValue + fail;
@@ -349,9 +348,7 @@ void AddCheck(Program& p, const Expression& e, int k) {
       break;
     case 20:
       what = "a comparison in a Boolean Function's Return";
-      check("rg = RetB" + number + "()", "rg", "True");
-      p.procedures += "Function RetB" + number + "() As Boolean\n    Return " + wideValue + " = " + compared +
-                      "\nEnd Function\n";
+      returned("Boolean", wideValue + " = " + compared, "rg", "True");
       break;
     case 21:
       what = "a DWord declared with it";
