@@ -70,8 +70,9 @@ std::string TruthValue(const std::string& text, int kind);
 // Where an integer operation's text goes.
 struct OperationPlace {
   // The value goes into a Long, DWord or Float (a variable, a parameter, a
-  // Function's value), a comparison, a Select or a run-time routine: a sum or
-  // product that may pass its operands' type is taken whole. Elsewhere a sum
+  // Function's value), a truth value, a comparison wherever it stands, a
+  // Select, a run-time routine or a debug item: a sum or product that may
+  // pass its operands' type is taken whole. Elsewhere a sum
   // of values C promotes to int wraps in unsigned arithmetic, as C's int
   // overflow is undefined, and one of Words keeps its low 16 bits.
   bool wideTarget = false;
