@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "catalog_bridge.h"
 #include "parser.h"
 #include "types.h"
@@ -84,7 +86,11 @@ void CParser::ParseDebugItem(DebugStatement& s) {
   }
   lastVarName_.clear();
   int sign, type;
+  // Shown as a display shows it: a sum or product whole, but in hexadecimal
+  // or binary digits in its operands' width.
+  const bool outerWide = std::exchange(wideTarget_, !Has(formatter, "HEX") && !Has(formatter, "BIN"));
   ParseExpression(sign, type, 0, MixedUse::Taken());
+  wideTarget_ = outerWide;
   if (type == kTypeMixed) {
     // Its 32 bits would be shown as a DWord's, unsigned, whatever its sign.
     RefuseMixed("shown");

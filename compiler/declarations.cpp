@@ -1,3 +1,6 @@
+#include <utility>
+
+#include "integer_operations.h"
 #include "parser.h"
 #include "types.h"
 
@@ -115,7 +118,10 @@ void CParser::ParseDeclarationInitializer(std::vector<DeclaratorItem>& items, in
     initType = kTypeArray;
   } else if (InTokenSet(3)) {
     int sign;
+    // The value goes into the variable, as an assignment's does.
+    const bool outerWide = std::exchange(wideTarget_, IsWideTarget(type));
     ParseExpression(sign, initType, 0);
+    wideTarget_ = outerWide;
     text = lastExprText_;
     if (lastExprKind_ == kExprConstant) kind = kInitConstant;
     else if (lastExprKind_ == kExprNamedConstant) kind = kInitNamedConstant;

@@ -145,8 +145,13 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments, Mixed
 //   Shift = Sum {(">>" | "<<") Sum}
 //   Sum = Term {("+" | "-") Term}
 //   Term = Unary {("*" | "\" | "/" | "mod") Unary}
+// A comparison takes its operands whole wherever it stands: its first
+// operand, read before its operator is met, is read as a wide place's value
+// when a comparison follows it.
 Operand CParser::ParseLevel(Level level, int inArguments) {
   const int outer = static_cast<int>(level);
+  const bool outerWide = wideTarget_;
+  if (!wideTarget_ && level <= Level::kEquality) wideTarget_ = ComparisonAhead();
   Operand result = ParseUnary(inArguments);
   // Each level sets the signedness of its first operand: the term level from
   // its type, the others from the signedness the inner level gave, which
@@ -156,12 +161,50 @@ Operand CParser::ParseLevel(Level level, int inArguments) {
     const int next = OperatorLevel(lookahead_->kind);
     if (result.type == kCallFailed || next < outer || next > l) break;
     l = next;
+    // And, Or and Xor take comparisons, but are none.
+    if (l == static_cast<int>(Level::kLogic)) wideTarget_ = outerWide;
     ContinueLevel(static_cast<Level>(l), result, inArguments);
     if (l == outer) break;
     --l;
     result.sign = SignOf(result.sign);
   }
+  wideTarget_ = outerWide;
   return result;
+}
+
+// An operand longer than the scanner's reach ahead is read as it stands.
+bool CParser::ComparisonAhead() {
+  int depth = 0;
+  bool continued = false;  // after a "_" that continues the line
+  bool compared = false;
+  scanner_.ResetPeek();
+  try {
+    const CToken* t = lookahead_;
+    for (std::size_t peeked = 0; peeked < CScanner::MostPeeked(); ++peeked, t = &scanner_.Peek()) {
+      const int kind = t->kind;
+      if ((kind == kCr || kind == kLf) && continued) continue;
+      continued = kind == kIdentifier && t->text == "_";
+      if (kind == kLParen) {
+        ++depth;
+      } else if (kind == kRParen) {
+        if (depth-- == 0) break;
+      } else if (kind >= kEqual && kind <= kLessEqual) {
+        if (depth == 0) {
+          compared = true;
+          break;
+        }
+      } else if (kind == kComma || (kind >= kAnd && kind <= kXor)) {
+        if (depth == 0) break;
+      } else if (!(kind >= kIdentifier && kind <= kConString) && !(kind >= kShiftRight && kind <= kMod) &&
+                 !(kind >= kNot && kind <= kPi)) {
+        break;  // no expression holds it: the operand has ended
+      }
+    }
+  } catch (...) {
+    // What stops the reading is met where the parser reaches it.
+  }
+  scanner_.ResetPeek();
+  return compared;
 }
 
 Operand CParser::ParseOperandOf(Level level, int inArguments) {
@@ -180,8 +223,12 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
   std::string_view lastLogicOp;  // C ranks And, Or and Xor apart; BrisBASIC reads them in order
   std::string_view op, logical;
   // One operation; true when nothing sound follows it.
+  // A comparison's second operand is read whole, as its first is (ParseLevel).
+  const bool compared = level == Level::kEquality || level == Level::kRelation;
   auto apply = [&](Operand& left) {
+    const bool outerWide = std::exchange(wideTarget_, wideTarget_ || compared);
     Operand right = ParseOperandOf(level, inArguments);
+    wideTarget_ = outerWide;
     result.type = rules.defaultType;
     if (level == Level::kTerm) {
       const int f = firstOperation ? firstType : floatRulesTaken ? kTypeFloat : (firstType < 0 ? -firstType : firstType);

@@ -231,7 +231,8 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
   const int count = constantCount ? static_cast<int>(ConstantTextValue(right.text) & 0xFF) : 0;
   const std::string plain = Joined(left.text, op, right.text);
   // No bit is left: the operand is still read, for what its reading does.
-  const auto gone = [&] { return "(" + left.text + ")&0"; };
+  // C's "&" ranks below its comparisons, which may take the shift's value.
+  const auto gone = [&] { return "((" + left.text + ")&0)"; };
   // What is left past the width: a negative value shifted right its sign.
   const auto past = [&] { return op == ">>" && a.low < 0 ? Joined(left.text, op, std::to_string(width - 1)) : "0"; };
   // A variable's count, read twice, goes to C's shift only below the width

@@ -43,10 +43,11 @@ struct IntegerOperation {
 };
 
 // Whether a value that goes into a variable of this type is read as a wide
-// target (Long, DWord, Float, persistent or not).
+// target (Long, DWord, Float, persistent or not), or as a truth value
+// (Boolean, Bit), which a condition takes whole.
 inline bool IsWideTarget(int type) {
   switch (NormaliseType(type)) {
-    case kTypeLong: case kTypeDword: case kTypeFloat:
+    case kTypeLong: case kTypeDword: case kTypeFloat: case kTypeBoolean: case kTypeBit:
     case kTypePersistentLong: case kTypePersistentDword: case kTypePersistentFloat: return true;
     default: return false;
   }
@@ -69,8 +70,9 @@ std::string TruthValue(const std::string& text, int kind);
 // Where an integer operation's text goes.
 struct OperationPlace {
   // The value goes into a Long, DWord or Float (a variable, a parameter, a
-  // Function's value), a comparison, a Select or a run-time routine: a sum or
-  // product that may pass its operands' type is taken whole. Elsewhere a sum
+  // Function's value), a truth value, a comparison wherever it stands, a
+  // Select, a run-time routine or a debug item: a sum or product that may
+  // pass its operands' type is taken whole. Elsewhere a sum
   // of values C promotes to int wraps in unsigned arithmetic, as C's int
   // overflow is undefined, and one of Words keeps its low 16 bits.
   bool wideTarget = false;

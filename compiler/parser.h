@@ -223,6 +223,9 @@ class CParser {
   void ParseExpression(int& signedness, int& type, int inArguments,
                        MixedUse mixed = MixedUse::Refused("used"));
   Operand ParseLevel(Level level, int inArguments);
+  // Whether the operand that starts at the lookahead is compared: a
+  // comparison follows it before an And, Or or Xor ends it.
+  bool ComparisonAhead();
   Operand ParseOperandOf(Level level, int inArguments);
   void ContinueLevel(Level level, Operand& result, int inArguments);
   Operand ParseUnary(int inArguments);
@@ -650,7 +653,8 @@ class CParser {
   std::int64_t lastExprLow_ = 1, lastExprHigh_ = 0;  // Operand::low and high of the last expression
   int lastExprKind_ = 0;
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
-  // The value being read goes into a Long, DWord or Float: C ints are summed in long.
+  // The value being read goes into a wide place (a Long, DWord or Float, a
+  // comparison, a display): C ints are summed in long, Words keep their carry.
   bool wideTarget_ = false;
   // The arguments being read are shown in the digits of their operands'
   // width (a hexadecimal or binary display): a sum keeps its low bits.

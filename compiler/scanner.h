@@ -38,8 +38,10 @@ class CScanner {
     if (next_ != end_) return *next_++;
     return NextBatch();
   }
-  // The token after the peek position; repeated calls look further ahead.
+  // The token after the peek position; repeated calls look further ahead,
+  // up to MostPeeked() tokens past the next one.
   // The reference holds until the next Peek or Scan.
+  static constexpr std::size_t MostPeeked() { return kBatches / 2 * kBatchTokens; }
   const CToken& Peek() {
     const std::size_t k = peekPos_++;
     if (k < static_cast<std::size_t>(end_ - next_)) return next_[k];

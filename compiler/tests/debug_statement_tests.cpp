@@ -20,7 +20,7 @@ TEST(DebugStatements, CallsCommentsAndRecords) {
       "Const GREETING As String * 8 = \"hello\"\n"
       "Sub Main()\n"
       "  debugout w, \"hi\", s\n"          // 8: a long string goes in pieces
-      "  debug (w + 1)\n"                  // 9
+      "  debug (w + 1)\n"                  // 9: whole, a Word's sum in a Long
       "  debugin w\n"                      // 10
       "  keyscan t\n"                      // 11
       "  debugout %dec w, %hex ? w\n"      // 12
@@ -52,12 +52,12 @@ TEST(DebugStatements, CallsCommentsAndRecords) {
       "    //word,string 24,string 16",
       "    _EIDI(); _DEBUG_ID(2);",
       "    {",
-      "    unsigned int _s;",
-      "    _s=w+1;",
+      "    long _s;",
+      "    _s=(long)(w)+1;",
       "    _DEBUG_OUT(&_s,sizeof(_s));",
       "    }",
       "    //_s",
-      "    //word",
+      "    //long",
       "    _EIDI(); _DEBUG_ID(3);",
       "    _DEBUG_IN(&w);",
       "    //w",
@@ -104,7 +104,7 @@ TEST(DebugStatements, CallsCommentsAndRecords) {
   // Statements with an item error leave no record; a parenthesis error does.
   const std::vector<std::string> records = {
       "1 1 w,\"hi\",_s1,_s2 | word,string 24,string 16",
-      "2 1 _s | word",
+      "2 1 _s | long",
       "3 0 w | word",
       "4 6 t | string 24",
       "5 1 %DEC w,%HEX ? w | word,word",

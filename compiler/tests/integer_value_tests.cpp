@@ -5,14 +5,16 @@
 // - values of 0 to 65535 with a Word among them: a difference wraps as the
 //   board's 16 unsigned bits do, wherever it goes; a sum or product keeps its
 //   carry where it goes into a wide place (a Long, DWord or Float, a
-//   comparison, a Select, a For of a Long counter, a run-time routine), else
-//   its low 16 bits;
+//   comparison wherever it stands, a Select, a For of a Long counter, a
+//   run-time routine, a display or debugout), else its low 16 bits;
 // - two values C takes as int (Bytes, Shorts, Integers, constants of an
 //   Integer's range): a sum or product into a wide place whole, else the 16
 //   bits of an Integer;
 // - anything with a Long or a DWord: C's 32-bit arithmetic;
 // - a left shift is the product by its power of 2, a count past the
-//   operand's width leaves no bit (a right shift of a negative value: -1).
+//   operand's width leaves no bit (a right shift of a negative value: -1);
+// - a value taken whole has the C type that holds every value its operands
+//   may give (what debugout sends).
 // A signed value that may be negative beside a DWord is the mixed family,
 // which mixed_value_tests.cpp covers.
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ const char* const kDeclarations =
     "Dim b1 As Byte, s1 As Short, i1 As Integer, i2 As Integer, w1 As Word, w2 As Word\n"
     "Dim l1 As Long, l2 As Long, d1 As DWord, n As Byte, n2 As Integer\n"
     "Dim rb As Byte, rs As Short, ri As Integer, rw As Word, rl As Long, rd As DWord, rf As Float\n"
-    "Dim c As Long, cnt As Integer\n";
+    "Dim c As Long, cnt As Integer, rg As Boolean\n";
 const char* const kStart =
     "    b1 = 200\n    s1 = -100\n    i1 = -300\n    i2 = 30000\n    w1 = 100\n    w2 = 50000\n"
     "    l1 = -100000\n    l2 = 2000000000\n    d1 = 3000000000\n    n = 3\n    n2 = 20\n";
@@ -76,6 +78,29 @@ Class ClassOf(const Term& t) {
   }
 }
 bool MayBeNegative(const Term& t) { return t.kind == 's' || t.kind == 'i' || t.kind == 'l' || t.value < 0; }
+
+// The values a term may hold, and those of a sum or product of two.
+struct Range {
+  std::int64_t low, high;
+};
+Range RangeOf(const Term& t) {
+  switch (t.kind) {
+    case 'b': return {0, 255};
+    case 's': return {-128, 127};
+    case 'i': return {-32768, 32767};
+    case 'w': case 't': return {0, 65535};
+    case 'l': return {INT32_MIN, INT32_MAX};
+    case 'd': return {0, UINT32_MAX};
+    default: return {t.value, t.value};
+  }
+}
+Range RangeOf(const Term& l, const std::string& op, const Term& r) {
+  const Range a = RangeOf(l), b = RangeOf(r);
+  if (op == "+") return {a.low + b.low, a.high + b.high};
+  if (op == "-") return {a.low - b.high, a.high - b.low};
+  const std::int64_t p[] = {a.low * b.low, a.low * b.high, a.high * b.low, a.high * b.high};
+  return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
+}
 bool IsWord(const Term& t) { return t.kind == 'w' || t.kind == 't'; }
 bool Sixteen(const Term& t) { return t.kind == 'b' || IsWord(t) || (t.kind == 'c' && t.value >= 0 && t.value <= 65535); }
 
@@ -89,6 +114,7 @@ std::int64_t WrapIn(std::int64_t v, Class c) {
   return Wrap(v, c == kI || c == kW ? 16 : 32, c == kI || c == kL);
 }
 bool Fits(std::int64_t v, Class c) { return WrapIn(v, c) == v; }
+bool Fits(const Range& r, Class c) { return Fits(r.low, c) && Fits(r.high, c); }
 
 struct Value {
   std::int64_t value = 0;
@@ -122,10 +148,14 @@ Value Shift(const Term& left, const std::string& op, const Term& count, bool wid
     return {left.value >> k, c};
   }
   const std::int64_t product = k < 40 ? left.value * (std::int64_t{1} << k) : INT64_MAX;
-  if (k < width && Fits(product, c) && constant) return {product, c};
+  // Past 31 places no type holds it.
+  const Range r = RangeOf(left);
+  const Range shifted = k < 32 ? Range{r.low * (std::int64_t{1} << k), r.high * (std::int64_t{1} << k)}
+                               : Range{INT64_MIN, INT64_MAX};
+  if (k < width && Fits(shifted, c) && constant) return {product, c};
   // Into a wide place the product of a 16-bit value: its 32 bits.
   if (wide && width == 16 && k < 32) {
-    const Class t = (constant && Fits(product, kL)) || MayBeNegative(left) ? kL : kD;
+    const Class t = (constant && Fits(shifted, kL)) || MayBeNegative(left) ? kL : kD;
     return {WrapIn(product, t), t};
   }
   if (k >= width) return {0, c};
@@ -144,13 +174,14 @@ Value Reference(const Term& left, const std::string& op, const Term& right, bool
   if (Sixteen(left) && Sixteen(right) && (IsWord(left) || IsWord(right))) {
     if (op == "-") return {WrapIn(v, kW), kW};
     if (op == "+" || op == "*") {
-      if (wide && v > 65535) return {v, Fits(v, kL) ? kL : kD};
+      const Range whole = RangeOf(left, op, right);
+      if (wide && whole.high > 65535) return {v, Fits(whole, kL) ? kL : kD};
       return {WrapIn(v, kW), kW};
     }
     return {v, a == kL || b == kL ? kL : kW};
   }
   if (a == kI && b == kI) {
-    if (IsSum(op) && !Fits(v, kI)) return wide ? Value{v, kL} : Value{WrapIn(v, kI), kI};
+    if (IsSum(op) && !Fits(RangeOf(left, op, right), kI)) return wide ? Value{v, kL} : Value{WrapIn(v, kI), kI};
     return {WrapIn(v, kI), kI};
   }
   const Class c = a == kD || b == kD ? kD : kL;
@@ -232,7 +263,7 @@ struct Program {
   int debugIds = 1;  // Fail's own
 };
 
-constexpr int kConsumers = 19;
+constexpr int kConsumers = 24;
 
 // The statements of expression `e` into consumer `k`, checked in the program
 // (a mismatch calls Fail with the check's number) or by the record.
@@ -247,9 +278,20 @@ void AddCheck(Program& p, const Expression& e, int k) {
   const auto check = [&](const std::string& statement, const char* variable, const std::string& value) {
     m += "    " + statement + "\n    If " + variable + " <> " + value + fail;
   };
+  // A Function of `type` that returns `value`, read into `variable`.
+  const auto returned = [&](const char* type, const std::string& value, const char* variable,
+                            const std::string& expected) {
+    const std::string name = std::string("Ret") + type[0] + number;
+    check(std::string(variable) + " = " + name + "()", variable, expected);
+    p.procedures += "Function " + name + "() As " + type + "\n    Return " + value + "\nEnd Function\n";
+  };
   const auto narrow = [&](int bits, bool isSigned) { return Decimal(Wrap(e.narrow.value, bits, isSigned)); };
   const auto wide = [&](int bits, bool isSigned) { return Decimal(Wrap(e.wide.value, bits, isSigned)); };
   const std::string wideValue = Decimal(e.wide.value);
+  // Compared as it stands where no And, Or or Xor in it would take the comparison.
+  const bool logic = e.text.find(" And ") != std::string::npos || e.text.find(" Or ") != std::string::npos ||
+                     e.text.find(" Xor ") != std::string::npos;
+  const std::string compared = logic ? "(" + e.text + ")" : e.text;
   std::string what;
   switch (k) {
     case 0: what = "a Byte"; check("rb = " + e.text, "rb", narrow(8, false)); break;
@@ -262,16 +304,8 @@ void AddCheck(Program& p, const Expression& e, int k) {
     case 7: what = "a Word argument"; check("TakeW(" + e.text + ")", "rw", narrow(16, false)); break;
     case 8: what = "a Long second argument"; check("Take2(1, " + e.text + ")", "rl", wide(32, true)); break;
     case 9: what = "a Float argument"; check("TakeF(" + e.text + ")", "rf", FloatText(e.wide.value)); break;
-    case 10:
-      what = "a Long Function's Return";
-      check("rl = RetL" + number + "()", "rl", wide(32, true));
-      p.procedures += "Function RetL" + number + "() As Long\n    Return " + e.text + "\nEnd Function\n";
-      break;
-    case 11:
-      what = "a Word Function's Return";
-      check("rw = RetW" + number + "()", "rw", narrow(16, false));
-      p.procedures += "Function RetW" + number + "() As Word\n    Return " + e.text + "\nEnd Function\n";
-      break;
+    case 10: what = "a Long Function's Return"; returned("Long", e.text, "rl", wide(32, true)); break;
+    case 11: what = "a Word Function's Return"; returned("Word", e.text, "rw", narrow(16, false)); break;
     case 12:
       what = "a comparison";
       m += "    If (" + e.text + ") < " + wideValue + " Or (" + e.text + ") > " + wideValue + fail;
@@ -301,11 +335,32 @@ void AddCheck(Program& p, const Expression& e, int k) {
     case 17: {
       what = "debugout";
       m += "    debugout " + e.text + "\n";
-      const Value& v = e.narrow;
+      const Value& v = e.wide;
       p.expected.push_back("debug: " + std::to_string(++p.debugIds) +
                            Bytes(v.value, v.type == kI || v.type == kW ? 2 : 4));
       break;
     }
+    case 18:
+      what = "comparisons into a Boolean";
+      check("rg = Not (" + compared + " < " + wideValue + " Or " + wideValue + " < " + compared + ")", "rg", "True");
+      break;
+    case 19:
+      what = "a comparison as a Boolean argument";
+      check("TakeB(" + compared + " = " + wideValue + ")", "rg", "True");
+      break;
+    case 20:
+      what = "a comparison in a Boolean Function's Return";
+      returned("Boolean", wideValue + " = " + compared, "rg", "True");
+      break;
+    case 21:
+      what = "a DWord declared with it";
+      check("DimD" + number + "()", "rd", wide(32, false));
+      p.procedures += "Sub DimD" + number + "()\n    Dim v As DWord = " + e.text + "\n    rd = v\nEnd Sub\n";
+      break;
+    case 22:
+      what = "a Boolean";
+      check("rg = " + e.text, "rg", e.wide.value != 0 ? "True" : "False");
+      break;
     default:
       what = "a bus item";
       m += "    SEROUT 0, BAUD9600, [" + e.text + "]\n";
@@ -322,6 +377,7 @@ std::string Source(const Program& p) {
          "Sub TakeW(ByVal v As Word)\n    rw = v\nEnd Sub\n"
          "Sub Take2(ByVal x As Integer, ByVal v As Long)\n    rl = v\nEnd Sub\n"
          "Sub TakeF(ByVal v As Float)\n    rf = v\nEnd Sub\n"
+         "Sub TakeB(ByVal v As Boolean)\n    rg = v\nEnd Sub\n"
          "Sub Init()\n" + kStart + "End Sub\n"
          "Sub Main()\n    Init()\n" + p.main + "End Sub\n" + p.procedures;
 }
@@ -457,10 +513,10 @@ TEST(IntegerValues, NoShiftCountPastItsOperandsWidthReachesC) {
     const char* statement;
     const char* c;
   } kForms[] = {
-      {"w = w << 16", "w=(w)&0;"},
-      {"w = w >> 17", "w=(w)&0;"},
+      {"w = w << 16", "w=((w)&0);"},
+      {"w = w >> 17", "w=((w)&0);"},
       {"i = i >> 16", "i=i>>15;"},
-      {"k = k << 32", "k=(k)&0;"},
+      {"k = k << 32", "k=((k)&0);"},
       {"w = w << j", "w=((unsigned long)(j)<16?w<<j:0);"},
       {"d = w << j", "d=((unsigned long)(j)<32?(unsigned long)(w)<<j:0);"},
       {"i = i >> j", "i=((unsigned long)(j)<16?i>>j:i>>15);"},
@@ -494,6 +550,8 @@ TEST(IntegerValues, AHexOrBinaryDisplayShowsItsOperandsWidth) {
       {"a Word sum in binary", "    w = 65535\n    lcd.displaybin(w + 5)", {"lcd 2: print \"0000000000000100\""}},
       {"an Integer sum in hex", "    lcd.displayhex(i + 1)", {"lcd 2: print \"012D\""}},
       {"a Long stays a Long", "    k = 70000\n    lcd.displayhex(k + 1)", {"lcd 2: print \"00011171\""}},
+      {"debugout's hex and binary items", "    debugout %HEX w1 + w2, %BIN w1 * 2, %DEC w1 + w2",
+       {"debug: 1" + Bytes(0x1170 + (14464LL << 16) + (70000LL << 32), 8)}},
   });
 }
 
