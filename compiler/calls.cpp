@@ -136,6 +136,9 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
         call.ok = false;
       }
       call.args += "&";
+    } else if ((parameter == kTypeBoolean || parameter == kTypeBit) && IsIntegerType(type)) {
+      // A Boolean or Bit parameter receives 0 or 1, as an assignment stores.
+      text = TruthValue(text, lastExprKind_);
     }
     NoteArgument(call, group, type, text, userFunctionCalls_ != callsBefore);
     call.args += text;

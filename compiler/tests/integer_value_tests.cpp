@@ -263,7 +263,7 @@ struct Program {
   int debugIds = 1;  // Fail's own
 };
 
-constexpr int kConsumers = 24;
+constexpr int kConsumers = 25;
 
 // The statements of expression `e` into consumer `k`, checked in the program
 // (a mismatch calls Fail with the check's number) or by the record.
@@ -360,6 +360,10 @@ void AddCheck(Program& p, const Expression& e, int k) {
     case 22:
       what = "a Boolean";
       check("rg = " + e.text, "rg", e.wide.value != 0 ? "True" : "False");
+      break;
+    case 23:
+      what = "a Boolean argument";
+      check("TakeB(" + e.text + ")", "rg", e.wide.value != 0 ? "True" : "False");
       break;
     default:
       what = "a bus item";
