@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <utility>
 
@@ -209,7 +210,11 @@ void BuildSequencer::Pause(std::chrono::milliseconds pause) {
 }
 
 bool BuildSequencer::CompileDocument() {
-  editor::CbrbDoc* doc = frame_.ActiveDocument();
+  QPointer<editor::CbrbDoc> doc = frame_.ActiveDocument();
+  if (!doc) return false;
+  // What is compiled is what the editor shows: a change made to the file
+  // outside is asked about first, and the text the user keeps is saved.
+  frame_.OfferReload(doc);
   if (!doc) return false;
   if (doc->PathName().isEmpty() && !doc->SaveDocument()) return false;
   QString source = doc->PathName();
@@ -218,9 +223,9 @@ bool BuildSequencer::CompileDocument() {
   if (project_->GetSourceExt().compare(QStringLiteral(".brb"), Qt::CaseInsensitive) != 0) return false;
   ShowOutput(true);
   if (!project_->ToolchainIniNotice().isEmpty()) Print(project_->ToolchainIniNotice());
-  // Only the user's changes are written: an unchanged source is compiled from its file as it stands.
+  // A file that holds the text is compiled as it stands, its bytes untouched.
   doc->SyncFromViews();
-  if (doc->IsModified() && !doc->SaveDocument()) {
+  if (!doc->FileHoldsText() && !doc->SaveDocument()) {
     Print(QStringLiteral("Current file can't save. Compile abort !"));
     return false;
   }
