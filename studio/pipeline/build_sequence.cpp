@@ -23,6 +23,7 @@
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
 #include "ide_link_host.h"
+#include "source_doc_template.h"
 #include "panes/output_wnd.h"
 #include "platform/message.h"
 #include "platform/paths.h"
@@ -57,33 +58,55 @@ BuildSequencer::BuildSequencer(CMainFrame& frame, IdeLinkHost* host)
   frame_.SetCommandHandler(kCompile, [this] { OnCompile(); }, [this] { return Enabled(); });
   frame_.SetCommandHandler(kBuild, [this] { OnBuild(); }, [this] { return Enabled(); });
   frame_.workOnClose = [this] { return OnFrameClose(); };
+  frame_.DocTemplate()->mayClose = [this](const editor::CbrbDoc* doc) { return OnDocumentClose(doc); };
 }
 
 BuildSequencer::~BuildSequencer() {
   frame_.SetMessageHandler([](const plat::msg::Message&) { return 0u; });
   frame_.workOnClose = nullptr;
+  frame_.DocTemplate()->mayClose = nullptr;
 }
 
 CMainFrame::WorkOnClose BuildSequencer::OnFrameClose() {
   if (!buildRunning_) return CMainFrame::WorkOnClose::kNone;
-  // A second close while the question stands, or while the command stops, changes nothing.
-  if (stopForClose_ || askingToStop_) return CMainFrame::WorkOnClose::kWaiting;
-  // The command waits below this question: nothing of it goes on until the user has answered.
-  const QString question = QStringLiteral("A %1 is running. Stop it and close BrisBASIC Studio2?\n"
-                                          "A download to the board that has begun is finished first.")
-                               .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile"));
-  askingToStop_ = true;
-  const bool stop = MessageBoxKind(6, question) == Button::Yes;
-  askingToStop_ = false;
-  if (!stop) return CMainFrame::WorkOnClose::kKeepOpen;
-  stopForClose_ = true;
-  if (wait_) wait_->quit();
+  // A second close while the question stands, or while the command stops, changes nothing
+  // but that the frame closes once it has stopped.
+  if (askingToStop_) return CMainFrame::WorkOnClose::kWaiting;
+  if (Stopped()) {
+    stopFor_ = StopFor::kFrame;
+    return CMainFrame::WorkOnClose::kWaiting;
+  }
+  if (!AskToStop(QStringLiteral("BrisBASIC Studio2"), StopFor::kFrame)) return CMainFrame::WorkOnClose::kKeepOpen;
   return CMainFrame::WorkOnClose::kWaiting;
 }
 
+bool BuildSequencer::OnDocumentClose(const editor::CbrbDoc* doc) {
+  if (!buildRunning_ || doc != commandDocument_ || Stopped()) return true;
+  if (askingToStop_) return false;
+  const QString title = editor::CbrbDoc::StripMark(doc->Title());
+  if (!AskToStop(title, StopFor::kDocument)) return false;
+  closedTitle_ = title;
+  return true;
+}
+
+bool BuildSequencer::AskToStop(const QString& what, StopFor stopFor) {
+  // The command waits below this question: nothing of it goes on until the user has answered.
+  const QString question = QStringLiteral("A %1 is running. Stop it and close %2?\n"
+                                          "A download to the board that has begun is finished first.")
+                               .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile"), what);
+  askingToStop_ = true;
+  const bool stop = MessageBoxKind(6, question) == Button::Yes;
+  askingToStop_ = false;
+  if (!stop) return false;
+  stopFor_ = stopFor;
+  if (wait_) wait_->quit();
+  return true;
+}
+
 void BuildSequencer::PrintStopped() {
-  Print(QStringLiteral("%1 stopped: BrisBASIC Studio2 is closing.")
-            .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile")));
+  const QString command = building_ ? QStringLiteral("Build") : QStringLiteral("Compile");
+  if (stopFor_ == StopFor::kFrame) Print(QStringLiteral("%1 stopped: BrisBASIC Studio2 is closing.").arg(command));
+  else Print(QStringLiteral("%1 stopped: %2 was closed.").arg(command, closedTitle_));
 }
 
 void BuildSequencer::EndCommand() {
@@ -91,7 +114,8 @@ void BuildSequencer::EndCommand() {
   PublishErrors();
   state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
   buildRunning_ = false;
-  if (std::exchange(stopForClose_, false))
+  commandDocument_ = nullptr;
+  if (std::exchange(stopFor_, StopFor::kNothing) == StopFor::kFrame)
     QMetaObject::invokeMethod(&frame_, [frame = &frame_] { frame->close(); }, Qt::QueuedConnection);
 }
 
@@ -191,10 +215,10 @@ BuildSequencer::WaitEnd BuildSequencer::WaitWhile(const bool& running, plat::Chi
   tick.start();
   wait_ = &loop;
   waitFlag_ = &running;
-  if (!stopForClose_) loop.exec();
+  if (!Stopped()) loop.exec();
   wait_ = nullptr;
   waitFlag_ = nullptr;
-  if (stopForClose_) {
+  if (Stopped()) {
     // Its results are not wanted any more.
     child.Kill();
     return WaitEnd::kStopped;
@@ -544,6 +568,7 @@ void BuildSequencer::OnCompile() {
   if (!doc) return;
   buildRunning_ = true;
   building_ = false;
+  commandDocument_ = doc;
   if (doc->IsCompilable()) CompileSequence();
   else MessageBoxKind(3, QStringLiteral("Incorrect file type! Compile aborted."));
   EndCommand();
@@ -555,6 +580,7 @@ void BuildSequencer::OnBuild() {
   if (!doc) return;
   buildRunning_ = true;
   building_ = true;
+  commandDocument_ = doc;
   StopTerminal();
   if (doc->IsCompilable()) BuildSequence();
   else MessageBoxKind(3, QStringLiteral("Incorrect file type! Build aborted."));

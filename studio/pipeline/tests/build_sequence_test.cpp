@@ -8,7 +8,10 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabBar>
+#include <QTimer>
 #include <QTest>
 #include <atomic>
 #include <fstream>
@@ -796,6 +799,64 @@ TEST_F(BuildSequenceTest, TheTextTheEditorShowsIsWhatIsCompiled) {
           << Lines().join(u'\n').toStdString();
       EXPECT_FALSE(frame_->ActiveDocument()->IsModified());
       frame_->ActiveDocument()->OnFileClose();
+    }
+  }
+}
+
+// Closing the document a Build compiles, by any way a document closes, asks
+// first, as closing the IDE does: Yes stops the Build before the board, No
+// keeps the document and lets the Build reach the board.
+TEST_F(BuildSequenceTest, ClosingTheBuiltDocumentDuringTheBuildAsks) {
+  StartBoard(1);
+  CopyExample("EepromSerial");
+  Write("src/Other.brb", "' another program\r\n");
+  const std::string question =
+      "A Build is running. Stop it and close EepromSerial.brb?\nA download to the board that has begun is finished first.";
+  const struct Way {
+    const char* name;
+    std::function<void()> close;
+  } ways[] = {
+      {"File > Close", [&] { frame_->Command(commands::kClose)->trigger(); }},
+      {"the tab's close button",
+       [&] {
+         QTabBar* tabs = frame_->MdiArea()->findChild<QTabBar*>();
+         emit tabs->tabCloseRequested(tabs->currentIndex());
+       }},
+      {"Close All", [&] { frame_->Command(commands::kCloseAll)->trigger(); }},
+      {"Close All But This in another window",
+       [&] {
+         for (QMdiSubWindow* w : frame_->MdiArea()->subWindowList())
+           if (w->windowTitle() == QStringLiteral("Other.brb")) frame_->ActivateWindow(w);
+         frame_->Command(commands::kCloseAllButThis)->trigger();
+       }},
+  };
+  auto& prompts = *prompts_.prompts;
+  for (const Way& way : ways) {
+    for (const bool stop : {true, false}) {
+      SCOPED_TRACE(std::string(way.name) + (stop ? ", Yes" : ", No"));
+      ASSERT_TRUE(frame_->OpenDocument(QPath("src/Other.brb")));
+      ASSERT_TRUE(frame_->OpenDocument(QPath("src/EepromSerial.brb")));
+      const std::size_t logSeen = Read("board.log").size();
+      prompts.shown.clear();
+      prompts.answers = {stop ? Button::Yes : Button::No};
+      bool closedWhileRunning = false;
+      QTimer::singleShot(0, frame_.get(), [&] {
+        closedWhileRunning = sequencer_->Running();
+        way.close();
+      });
+      frame_->Command(commands::kBuild)->trigger();
+      EXPECT_TRUE(closedWhileRunning);
+      EXPECT_EQ(prompts.shown.empty() ? "(no question)" : prompts.shown[0].text.toStdString(), question);
+      bool open = false;
+      for (QMdiSubWindow* w : frame_->MdiArea()->subWindowList())
+        open = open || (!w->isHidden() && w->windowTitle() == QStringLiteral("EepromSerial.brb"));
+      EXPECT_EQ(open, !stop);
+      const std::string log = Read("board.log").substr(logSeen);
+      EXPECT_EQ(log.find("  download ") != std::string::npos, !stop) << log;
+      EXPECT_EQ(Lines().contains(QStringLiteral("Build stopped: EepromSerial.brb was closed.")), stop)
+          << Lines().join(u'\n').toStdString();
+      prompts.answers.clear();
+      frame_->CloseAllDocuments();
     }
   }
 }

@@ -294,15 +294,17 @@ bool CbrbDoc::CanCloseFrame(CChildFrame* frame) {
   for (CbrbView* view : views_) {
     if (CChildFrame::FrameOf(view) != frame) return true;  // another window stays open
   }
-  return SaveModified();
+  return MayClose();
 }
+
+bool CbrbDoc::MayClose() { return (!template_ || !template_->mayClose || template_->mayClose(this)) && SaveModified(); }
 
 void CbrbDoc::OnFileClose() {
   SyncFromViews();
   const QString copy = title_;
   const bool stripped = copy.endsWith(QLatin1Char('*'));
   if (stripped) SetTitle(StripMark(copy));
-  if (SaveModified()) {
+  if (MayClose()) {
     OnCloseDocument();
   } else if (stripped) {
     SetTitle(title_ + kMark);

@@ -88,6 +88,8 @@ class CbrbDoc : public QObject {
   void viewsChanged();
 
  private:
+  // The user closes the document: the template's check, then the question about its changes.
+  bool MayClose();
   // Tells the user why the text does not hold the file whole, when it does not.
   void ReportLoss(const QString& path);
   void SetTitleText(const QString& title);
