@@ -3,6 +3,7 @@
 // message layer by its window class "BRIS-ST".
 #pragma once
 #include <QHash>
+#include <QMargins>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -154,6 +155,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   QWidget* ShowDocumentWindow(editor::CChildFrame* child);
   // Restores the saved placement; false when none was saved.
   bool RestorePlacement();
+  // Makes the frame fit the screen it is on (done when it is first shown).
+  void FitToScreen();
 
  signals:
   void FilesDropped(const QStringList& paths);
@@ -186,6 +189,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   editor::CbrbDoc* DocumentOf(const QString& full) const;
   // Whether the document's file changed since the document last read, wrote or compared it.
   bool FileChangedUnder(const editor::CbrbDoc* doc) const;
+  // The window manager's frame around the window, guessed before it has one.
+  QMargins EstimatedDecoration() const;
   void CreateCommands();
   QMenu* BuildMenu(const commands::MenuEntry& entry);
   void CreateMenus();
@@ -224,6 +229,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool created_ = false;
   bool tabbedMdi_ = true;
   bool stateWritten_ = false;
+  bool placed_ = false;  // the first show has fitted the frame to its screen
   bool destroying_ = false;
   QMdiArea* mdi_;
   TabGroups* groups_;
