@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/motion_paths.h"
+#include "generate/ide_window.h"
 #include "link/robot_link.h"
 #include "platform/message.h"
 #include "platform/process.h"
@@ -28,7 +29,12 @@ plat::msg::Handle StartIdeAndWait(const QString& path, const IdeHandOffTimings& 
   if (!StartedIde()) return 0;
   const auto deadline = std::chrono::steady_clock::now() + timings.startLimit;
   for (;;) {
-    if (const plat::msg::Handle ide = FindIde()) return ide;
+    if (const plat::msg::Handle ide = FindIde()) {
+      // Its main window goes to the bottom of the stack once it is shown; the
+      // editor comes to the top after the hand-over.
+      LowerShownWindowOf(StartedIde()->Pid(), std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), timings.pollPause);
+      return ide;
+    }
     if (!StartedIde()->Running() || std::chrono::steady_clock::now() >= deadline) return 0;
     // The message layer is served meanwhile, so a window of ours stays answerable.
     plat::msg::Pump(timings.pollPause);

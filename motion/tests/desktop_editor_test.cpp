@@ -150,10 +150,14 @@ TEST_F(EditorDesktopTest, PlayBuildsAndDownloadsThroughTheIdeItStartsAndThroughT
   ClickIn(*sheet_, kPlayX, kPlayY);
   const std::string program = session_.Home() + "walk.brb";
   SaveAs(program);
-  ASSERT_TRUE(session_.WaitForWindow(kIde, kWindowLimit)) << "the IDE did not start";
+  const std::optional<WindowId> ide = session_.WaitForWindow(kIde, kWindowLimit);
+  ASSERT_TRUE(ide) << "the IDE did not start";
   EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit))
       << "Play with no IDE running\n" << ReadFile(boardLog_);
   EXPECT_TRUE(fs::exists(program));
+  // The editor stays in front of the IDE it started, where the user goes on.
+  EXPECT_GT(StackPlace(*sheet_).value_or(0), StackPlace(*ide).value_or(0))
+      << session_.Screenshot(Name() + "_ide_in_front");
   session_.Screenshot(Name() + "_ide_started");
 
   before = Downloads();
