@@ -35,6 +35,7 @@
 #include "custom_edit_ctrl.h"
 #include "frame/main_frame.h"
 #include "panes/output_wnd.h"
+#include "leave_and_come_back.h"
 #include "recording_ide_prompts.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
@@ -775,12 +776,7 @@ TEST_F(BuildSequenceTest, TheTextTheEditorShowsIsWhatIsCompiled) {
       }
       if (state == State::kReloadDeclined) {
         // The frame asks when the user comes back to it.
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        frame_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+        ASSERT_TRUE(test::LeaveAndComeBack(frame_.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.reloadAsked.size() == 1; }, 5000));
         ASSERT_FALSE(control->text().contains(QStringLiteral("= =")));
       }
