@@ -554,11 +554,13 @@ void CServoAction::LoadActionList() {
 }
 
 bool CServoAction::HandOff(const QString& path) {
-  const HandOffResult result = OpenProgramInIde(path, handOffTimings_);
+  std::optional<ShownIdeWindow> started;
+  const HandOffResult result = OpenProgramInIde(path, handOffTimings_, &started);
   if (result == HandOffResult::kPathRefused) ShowFailedToCreate(path);
   else if (result != HandOffResult::kSent) FormattedBox(kFailedToOpen, ProgramFolderPath(QString::fromLatin1(kIdeProgram)));
   window()->raise();
   window()->activateWindow();
+  if (started) KeepInFrontOfIde(window(), *started);
   return result == HandOffResult::kSent;
 }
 

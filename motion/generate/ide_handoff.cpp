@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/motion_paths.h"
+#include "generate/ide_window.h"
 #include "link/robot_link.h"
 #include "platform/message.h"
 #include "platform/process.h"
@@ -19,7 +20,8 @@ std::optional<plat::ChildProcess>& StartedIde() {
 
 plat::msg::Handle FindIde() { return plat::msg::FindWindow(kIdeWindowClass, ""); }
 
-plat::msg::Handle StartIdeAndWait(const QString& path, const IdeHandOffTimings& timings) {
+plat::msg::Handle StartIdeAndWait(const QString& path, const IdeHandOffTimings& timings,
+                                  std::optional<ShownIdeWindow>& shown) {
   const QString program = ProgramFolderPath(QString::fromLatin1(kIdeProgram));
   plat::StartOptions options;
   options.hidden = false;
@@ -28,7 +30,14 @@ plat::msg::Handle StartIdeAndWait(const QString& path, const IdeHandOffTimings& 
   if (!StartedIde()) return 0;
   const auto deadline = std::chrono::steady_clock::now() + timings.startLimit;
   for (;;) {
-    if (const plat::msg::Handle ide = FindIde()) return ide;
+    if (const plat::msg::Handle ide = FindIde()) {
+      // Its main window goes to the bottom of the stack once it is shown; the
+      // editor comes to the top after the hand-over.
+      shown = LowerShownWindowOf(StartedIde()->Pid(),
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+                                 timings.pollPause);
+      return ide;
+    }
     if (!StartedIde()->Running() || std::chrono::steady_clock::now() >= deadline) return 0;
     // The message layer is served meanwhile, so a window of ours stays answerable.
     plat::msg::Pump(timings.pollPause);
@@ -42,11 +51,14 @@ bool HandOffPathFits(const QString& path) {
   return path.toLocal8Bit().size() + 1 <= kHandOffPathLimit;
 }
 
-HandOffResult OpenProgramInIde(const QString& path, const IdeHandOffTimings& timings) {
+HandOffResult OpenProgramInIde(const QString& path, const IdeHandOffTimings& timings,
+                               std::optional<ShownIdeWindow>* started) {
   if (!HandOffPathFits(path)) return HandOffResult::kPathRefused;
   plat::msg::Handle ide = FindIde();
   if (ide == 0) {
-    ide = StartIdeAndWait(path, timings);
+    std::optional<ShownIdeWindow> shown;
+    ide = StartIdeAndWait(path, timings, shown);
+    if (started) *started = shown;
     if (ide == 0) return HandOffResult::kIdeNotStarted;
   }
   const QByteArray text = path.toLocal8Bit();

@@ -5,6 +5,9 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+
+#include "generate/ide_window.h"
 
 namespace motion {
 
@@ -31,6 +34,8 @@ bool HandOffPathFits(const QString& path);
 
 // Finds the IDE (starting it from the program folder when none runs), sends
 // it the path and returns once the IDE has taken the request.
-HandOffResult OpenProgramInIde(const QString& path, const IdeHandOffTimings& timings = {});
+// `started` receives the IDE's main window when this call started the IDE and lowered it.
+HandOffResult OpenProgramInIde(const QString& path, const IdeHandOffTimings& timings = {},
+                               std::optional<ShownIdeWindow>* started = nullptr);
 
 }  // namespace motion

@@ -77,7 +77,7 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
   // Waits for a window, brings it to the front and presses a key in it.
   void Answer(const char* title, const char* key) {
     const std::optional<WindowId> window = session_.WaitForWindow(title, kWindowLimit);
-    ASSERT_TRUE(window) << title << "\n" << ReadFile(session_.LogOf("editor"));
+    ASSERT_TRUE(window) << title << "\n";
     ASSERT_TRUE(session_.Activate(*window));
     ASSERT_TRUE(session_.Key(key));
   }
@@ -161,10 +161,14 @@ TEST_F(EditorDesktopTest, PlayBuildsAndDownloadsThroughTheIdeItStartsAndThroughT
   ClickIn(*sheet_, kPlayX, kPlayY);
   const std::string program = session_.Home() + "walk.brb";
   SaveAs(program);
-  ASSERT_TRUE(session_.WaitForWindow(kIde, kWindowLimit)) << "the IDE did not start";
+  const std::optional<WindowId> ide = session_.WaitForWindow(kIde, kWindowLimit);
+  ASSERT_TRUE(ide) << "the IDE did not start";
   EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit))
       << "Play with no IDE running\n" << ReadFile(boardLog_);
   EXPECT_TRUE(fs::exists(program));
+  // The editor ends in front of the IDE it started, where the user goes on.
+  EXPECT_TRUE(WaitUntil([&] { return StackPlace(*sheet_).value_or(0) > StackPlace(*ide).value_or(0); }, kWindowLimit))
+      << session_.Screenshot(Name() + "_ide_in_front") << ReadFile(session_.LogOf("editor"));
   session_.Screenshot(Name() + "_ide_started");
 
   before = Downloads();

@@ -19,6 +19,8 @@
 
 extern char** environ;
 
+#include <X11/Xlib.h>
+
 namespace desktop::testing {
 namespace {
 
@@ -234,7 +236,7 @@ DesktopSession::DesktopSession(const Options& options) {
     error_.clear();
     if (!StartServer(options.screen, attempt)) return;
     SetEnvironment("DISPLAY", display_.c_str());
-    ready_ = StartWindowManager();
+    ready_ = StartWindowManager() && TurnKeyRepeatOff();
     if (!ready_) {
       error_ += "\nXvfb: " + ReadFile(root_ + "Xvfb.log");
       EndGroup(windowManager_);
@@ -310,6 +312,23 @@ bool DesktopSession::StartServer(const std::string& screen, int attempt) {
   ::close(log);
   if (error_.empty()) error_ = "no free display for Xvfb; see " + root_ + "Xvfb.log";
   return false;
+}
+
+// No key repeats by itself: a key held past the repeat delay by a busy
+// machine, between xdotool's press and release, types once. The server keeps
+// the setting while the window manager stays connected.
+bool DesktopSession::TurnKeyRepeatOff() {
+  ::Display* display = XOpenDisplay(display_.c_str());
+  if (!display) {
+    error_ = "cannot open the display " + display_ + " to turn key repeat off";
+    return false;
+  }
+  XKeyboardControl control{};
+  control.auto_repeat_mode = AutoRepeatModeOff;
+  XChangeKeyboardControl(display, KBAutoRepeatMode, &control);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
 }
 
 bool DesktopSession::StartWindowManager() {
@@ -423,8 +442,15 @@ std::optional<WindowId> DesktopSession::ActiveWindow() const {
 }
 
 bool DesktopSession::Activate(WindowId window) const {
-  Tool({"windowactivate", std::to_string(window)});
-  return WaitUntil([&] { return ActiveWindow() == window; }, 5s);
+  // A request the window manager drops (the window not yet managed, a box
+  // still going away) is made again until the window has the focus.
+  return WaitUntil(
+      [&] {
+        if (ActiveWindow() == window) return true;
+        Tool({"windowactivate", std::to_string(window)});
+        return ActiveWindow() == window;
+      },
+      kStartLimit);
 }
 
 bool DesktopSession::Click(WindowId window, int x, int y, int button) const {

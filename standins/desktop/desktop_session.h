@@ -130,6 +130,7 @@ class DesktopSession {
  private:
   bool StartServer(const std::string& screen, int attempt);
   bool StartWindowManager();
+  bool TurnKeyRepeatOff();
   void SetEnvironment(const std::string& name, const char* value);
   RunResult Tool(std::vector<std::string> argv, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 

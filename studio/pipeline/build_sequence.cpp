@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
 #include "ide_link_host.h"
+#include "source_doc_template.h"
 #include "panes/output_wnd.h"
 #include "platform/message.h"
 #include "platform/paths.h"
@@ -61,33 +63,55 @@ BuildSequencer::BuildSequencer(CMainFrame& frame, IdeLinkHost* host)
   frame_.SetCommandHandler(kCompile, [this] { OnCompile(); }, [this] { return Enabled(); });
   frame_.SetCommandHandler(kBuild, [this] { OnBuild(); }, [this] { return Enabled(); });
   frame_.workOnClose = [this] { return OnFrameClose(); };
+  frame_.DocTemplate()->mayClose = [this](const editor::CbrbDoc* doc) { return OnDocumentClose(doc); };
 }
 
 BuildSequencer::~BuildSequencer() {
   frame_.SetMessageHandler([](const plat::msg::Message&) { return 0u; });
   frame_.workOnClose = nullptr;
+  frame_.DocTemplate()->mayClose = nullptr;
 }
 
 CMainFrame::WorkOnClose BuildSequencer::OnFrameClose() {
   if (!buildRunning_) return CMainFrame::WorkOnClose::kNone;
-  // A second close while the question stands, or while the command stops, changes nothing.
-  if (stopForClose_ || askingToStop_) return CMainFrame::WorkOnClose::kWaiting;
-  // The command waits below this question: nothing of it goes on until the user has answered.
-  const QString question = QStringLiteral("A %1 is running. Stop it and close BrisBASIC Studio2?\n"
-                                          "A download to the board that has begun is finished first.")
-                               .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile"));
-  askingToStop_ = true;
-  const bool stop = MessageBoxKind(6, question) == Button::Yes;
-  askingToStop_ = false;
-  if (!stop) return CMainFrame::WorkOnClose::kKeepOpen;
-  stopForClose_ = true;
-  if (wait_) wait_->quit();
+  // A second close while the question stands, or while the command stops, changes nothing
+  // but that the frame closes once it has stopped.
+  if (askingToStop_) return CMainFrame::WorkOnClose::kWaiting;
+  if (Stopped()) {
+    stopFor_ = StopFor::kFrame;
+    return CMainFrame::WorkOnClose::kWaiting;
+  }
+  if (!AskToStop(QStringLiteral("BrisBASIC Studio2"), StopFor::kFrame)) return CMainFrame::WorkOnClose::kKeepOpen;
   return CMainFrame::WorkOnClose::kWaiting;
 }
 
+bool BuildSequencer::OnDocumentClose(const editor::CbrbDoc* doc) {
+  if (!buildRunning_ || doc != commandDocument_ || Stopped()) return true;
+  if (askingToStop_) return false;
+  const QString title = editor::CbrbDoc::StripMark(doc->Title());
+  if (!AskToStop(title, StopFor::kDocument)) return false;
+  closedTitle_ = title;
+  return true;
+}
+
+bool BuildSequencer::AskToStop(const QString& what, StopFor stopFor) {
+  // The command waits below this question: nothing of it goes on until the user has answered.
+  const QString question = QStringLiteral("A %1 is running. Stop it and close %2?\n"
+                                          "A download to the board that has begun is finished first.")
+                               .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile"), what);
+  askingToStop_ = true;
+  const bool stop = MessageBoxKind(6, question) == Button::Yes;
+  askingToStop_ = false;
+  if (!stop) return false;
+  stopFor_ = stopFor;
+  if (wait_) wait_->quit();
+  return true;
+}
+
 void BuildSequencer::PrintStopped() {
-  Print(QStringLiteral("%1 stopped: BrisBASIC Studio2 is closing.")
-            .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile")));
+  const QString command = building_ ? QStringLiteral("Build") : QStringLiteral("Compile");
+  if (stopFor_ == StopFor::kFrame) Print(QStringLiteral("%1 stopped: BrisBASIC Studio2 is closing.").arg(command));
+  else Print(QStringLiteral("%1 stopped: %2 was closed.").arg(command, closedTitle_));
 }
 
 void BuildSequencer::EndCommand() {
@@ -95,7 +119,8 @@ void BuildSequencer::EndCommand() {
   PublishErrors();
   state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
   buildRunning_ = false;
-  if (std::exchange(stopForClose_, false))
+  commandDocument_ = nullptr;
+  if (std::exchange(stopFor_, StopFor::kNothing) == StopFor::kFrame)
     QMetaObject::invokeMethod(&frame_, [frame = &frame_] { frame->close(); }, Qt::QueuedConnection);
 }
 
@@ -201,10 +226,10 @@ BuildSequencer::WaitEnd BuildSequencer::WaitWhile(const bool& running, plat::Chi
   tick.start();
   wait_ = &loop;
   waitFlag_ = &running;
-  if (!stopForClose_) loop.exec();
+  if (!Stopped()) loop.exec();
   wait_ = nullptr;
   waitFlag_ = nullptr;
-  if (stopForClose_) {
+  if (Stopped()) {
     // Its results are not wanted any more.
     child.Kill();
     return WaitEnd::kStopped;
@@ -220,7 +245,11 @@ void BuildSequencer::Pause(std::chrono::milliseconds pause) {
 }
 
 bool BuildSequencer::CompileDocument() {
-  editor::CbrbDoc* doc = frame_.ActiveDocument();
+  QPointer<editor::CbrbDoc> doc = frame_.ActiveDocument();
+  if (!doc) return false;
+  // What is compiled is what the editor shows: a change made to the file
+  // outside is asked about first, and the text the user keeps is saved.
+  frame_.OfferReload(doc);
   if (!doc) return false;
   if (doc->PathName().isEmpty() && !doc->SaveDocument()) return false;
   QString source = doc->PathName();
@@ -229,9 +258,9 @@ bool BuildSequencer::CompileDocument() {
   if (project_->GetSourceExt().compare(QStringLiteral(".brb"), Qt::CaseInsensitive) != 0) return false;
   ShowOutput(true);
   if (!project_->ToolchainIniNotice().isEmpty()) Print(project_->ToolchainIniNotice());
-  // Only the user's changes are written: an unchanged source is compiled from its file as it stands.
+  // A file that holds the text is compiled as it stands, its bytes untouched.
   doc->SyncFromViews();
-  if (doc->IsModified() && !doc->SaveDocument()) {
+  if (!doc->FileHoldsText() && !doc->SaveDocument()) {
     Print(QStringLiteral("Current file can't save. Compile abort !"));
     return false;
   }
@@ -550,6 +579,7 @@ void BuildSequencer::OnCompile() {
   if (!doc) return;
   buildRunning_ = true;
   building_ = false;
+  commandDocument_ = doc;
   if (doc->IsCompilable()) CompileSequence();
   else MessageBoxKind(3, QStringLiteral("Incorrect file type! Compile aborted."));
   EndCommand();
@@ -561,6 +591,7 @@ void BuildSequencer::OnBuild() {
   if (!doc) return;
   buildRunning_ = true;
   building_ = true;
+  commandDocument_ = doc;
   StopTerminal();
   if (doc->IsCompilable()) BuildSequence();
   else MessageBoxKind(3, QStringLiteral("Incorrect file type! Build aborted."));

@@ -6,6 +6,7 @@
 #pragma once
 #include <QEventLoop>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -19,6 +20,9 @@
 
 namespace plat {
 class ChildProcess;
+}
+namespace editor {
+class CbrbDoc;
 }
 
 namespace studio::build {
@@ -69,12 +73,19 @@ class BuildSequencer : public QObject {
  private:
   enum class WaitEnd { kFinished, kTimedOut, kDied, kStopped };
 
+  // What the user closes to stop the command under way.
+  enum class StopFor { kNothing, kFrame, kDocument };
+
   // The frame is to close: a command under way asks whether to stop it.
   CMainFrame::WorkOnClose OnFrameClose();
-  // The user stopped the command by closing the IDE: nothing more is done, the board is left alone.
-  bool Stopped() const { return stopForClose_; }
+  // A document is to close: the one a command under way compiles asks whether to stop it.
+  bool OnDocumentClose(const editor::CbrbDoc* doc);
+  // Whether the user stops the command to close `what`: the question, and the wait stopped on Yes.
+  bool AskToStop(const QString& what, StopFor stopFor);
+  // The user stopped the command by closing the IDE or its document: nothing more is done, the board is left alone.
+  bool Stopped() const { return stopFor_ != StopFor::kNothing; }
   void PrintStopped();
-  // Ends a command; a close that stopped it is carried out now.
+  // Ends a command; a close of the IDE that stopped it is carried out now.
   void EndCommand();
 
   void CompileSequence();
@@ -115,7 +126,10 @@ class BuildSequencer : public QObject {
   const bool* waitFlag_ = nullptr;
   bool buildRunning_ = false;
   bool building_ = false;  // the command under way is a Build (else a Compile)
-  bool stopForClose_ = false;
+  StopFor stopFor_ = StopFor::kNothing;
+  // The document the command under way compiles.
+  QPointer<editor::CbrbDoc> commandDocument_;
+  QString closedTitle_;  // the document closed to stop it
   bool askingToStop_ = false;  // the question whether to stop for a close stands
   bool hasDebugCommands_ = false;
   bool noDebugCommands_ = false;

@@ -8,6 +8,9 @@
 
 #include "desktop_session.h"
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 namespace desktop::testing {
 namespace {
 
@@ -72,6 +75,23 @@ TEST(DesktopSessionTest, KeysReachTheRealProgramAndItsWindowsAreFoundByTitle) {
   ASSERT_TRUE(session.Key("Escape"));
   EXPECT_TRUE(session.WaitForNoWindow("^About BrisStudio$", 10s));
   EXPECT_TRUE(session.Running(ide));
+}
+
+// A key repeats only when pressed again: a press held long by a busy machine types once.
+TEST(DesktopSessionTest, KeysDoNotRepeatByThemselves) {
+  DesktopSession session(Shots());
+  ASSERT_TRUE(session.Ready()) << session.Error();
+  Display* display = XOpenDisplay(session.Display().c_str());
+  ASSERT_NE(display, nullptr);
+  XKeyboardState state{};
+  XGetKeyboardControl(display, &state);
+  EXPECT_EQ(state.global_auto_repeat, AutoRepeatModeOff);
+  XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+  ASSERT_NE(keyboard, nullptr);
+  ASSERT_EQ(XkbGetControls(display, XkbAllControlsMask, keyboard), Success);
+  EXPECT_EQ(keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask, 0u);
+  XkbFreeKeyboard(keyboard, 0, True);
+  XCloseDisplay(display);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabBar>
+#include <QTimer>
 #include <QTest>
 #include <atomic>
 #include <fstream>
@@ -26,11 +29,13 @@
 #include "debug/debug_view.h"
 #include "catalog/global_lists.h"
 #include "dialogs/output_msg_dialog.h"
+#include "dialogs/small_dialogs.h"
 #include "frame/command_table.h"
 #include "brb_view.h"
 #include "custom_edit_ctrl.h"
 #include "frame/main_frame.h"
 #include "panes/output_wnd.h"
+#include "leave_and_come_back.h"
 #include "recording_ide_prompts.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
@@ -733,6 +738,129 @@ TEST_F(BuildSequenceTest, NoEndedToolStaysAZombie) {
     std::vector<std::string> states;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !HasZombie(states = ChildStates()); }, 10000))
         << ::testing::PrintToString(states);
+  }
+}
+
+// What is compiled and built is the text the editor shows, whichever way the
+// command comes and whatever happened to the file: after the command the file
+// holds that text, and an error is reported only where the editor's text has one.
+TEST_F(BuildSequenceTest, TheTextTheEditorShowsIsWhatIsCompiled) {
+  const std::string good = "Dim a As Byte\r\nSub Main()\r\n    a = 1\r\nEnd Sub\r\n";
+  const std::string bad = "Dim a As Byte\r\nSub Main()\r\n    a = = 1\r\nEnd Sub\r\n";
+  enum class Way { kCompile, kBuild, kHandOver };
+  enum class State { kUnedited, kEdited, kReloadDeclined, kChangedThenNo, kChangedThenYes, kEditedChangedThenNo, kDeleted };
+  const std::pair<Way, const char*> ways[] = {
+      {Way::kCompile, "Compile"}, {Way::kBuild, "Build"}, {Way::kHandOver, "hand-over"}};
+  const std::pair<State, const char*> states[] = {
+      {State::kUnedited, "unedited"},
+      {State::kEdited, "edited"},
+      {State::kReloadDeclined, "reload declined"},
+      {State::kChangedThenNo, "changed outside, No"},
+      {State::kChangedThenYes, "changed outside, Yes"},
+      {State::kEditedChangedThenNo, "edited and changed outside, No"},
+      {State::kDeleted, "deleted outside"},
+  };
+  auto& prompts = *prompts_.prompts;
+  int n = 0;
+  for (const auto& [way, wayName] : ways) {
+    for (const auto& [state, stateName] : states) {
+      // A hand-over names a file the motion editor has just written: a missing one builds nothing.
+      if (way == Way::kHandOver && state == State::kDeleted) continue;
+      SCOPED_TRACE(std::string(wayName) + ", " + stateName);
+      const std::string source = "src/P" + std::to_string(n++) + ".brb";
+      Write(source, good);
+      ASSERT_TRUE(frame_->OpenDocument(QPath(source)));
+      editor::CCustomEditCtrl* control = frame_->ActiveView()->EditControl();
+      if (state == State::kEdited || state == State::kEditedChangedThenNo) control->insertAt("' mine\n", 0, 0);
+      prompts.reloadAsked.clear();
+      prompts.reloadAnswers.clear();
+      const bool changed = state == State::kReloadDeclined || state == State::kChangedThenNo ||
+                           state == State::kChangedThenYes || state == State::kEditedChangedThenNo;
+      if (changed) {
+        Write(source, bad);
+        fs::last_write_time(Path(source), fs::file_time_type::clock::now() + std::chrono::seconds(5));
+        prompts.reloadAnswers = {int(state == State::kChangedThenYes ? ReloadChoice::Yes : ReloadChoice::No)};
+      }
+      if (state == State::kReloadDeclined) {
+        // The frame asks when the user comes back to it.
+        ASSERT_TRUE(test::LeaveAndComeBack(frame_.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.reloadAsked.size() == 1; }, 5000));
+        ASSERT_FALSE(control->text().contains(QStringLiteral("= =")));
+      }
+      if (state == State::kDeleted) fs::remove(Path(source));
+      frame_->Output()->OnClearAll();
+      if (way == Way::kHandOver) {
+        frame_->OpenAndBuildFile(QPath(source));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Lines().isEmpty() && !sequencer_->Running(); }, 40000));
+      } else {
+        frame_->Command(way == Way::kCompile ? commands::kCompile : commands::kBuild)->trigger();
+      }
+      // The editor holds its lines with line feeds and writes them with CR LF.
+      const QString shown = control->text();
+      EXPECT_EQ(Exists(source) ? Read(source) : "(no file)", QString(shown).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString());
+      EXPECT_EQ(Lines().join(u'\n').contains(QStringLiteral("Error ")), shown.contains(QStringLiteral("= =")))
+          << Lines().join(u'\n').toStdString();
+      EXPECT_FALSE(frame_->ActiveDocument()->IsModified());
+      frame_->ActiveDocument()->OnFileClose();
+    }
+  }
+}
+
+// Closing the document a Build compiles, by any way a document closes, asks
+// first, as closing the IDE does: Yes stops the Build before the board, No
+// keeps the document and lets the Build reach the board.
+TEST_F(BuildSequenceTest, ClosingTheBuiltDocumentDuringTheBuildAsks) {
+  StartBoard(1);
+  CopyExample("EepromSerial");
+  Write("src/Other.brb", "' another program\r\n");
+  const std::string question =
+      "A Build is running. Stop it and close EepromSerial.brb?\nA download to the board that has begun is finished first.";
+  const struct Way {
+    const char* name;
+    std::function<void()> close;
+  } ways[] = {
+      {"File > Close", [&] { frame_->Command(commands::kClose)->trigger(); }},
+      {"the tab's close button",
+       [&] {
+         QTabBar* tabs = frame_->MdiArea()->findChild<QTabBar*>();
+         emit tabs->tabCloseRequested(tabs->currentIndex());
+       }},
+      {"Close All", [&] { frame_->Command(commands::kCloseAll)->trigger(); }},
+      {"Close All But This in another window",
+       [&] {
+         for (QMdiSubWindow* w : frame_->MdiArea()->subWindowList())
+           if (w->windowTitle() == QStringLiteral("Other.brb")) frame_->ActivateWindow(w);
+         frame_->Command(commands::kCloseAllButThis)->trigger();
+       }},
+  };
+  auto& prompts = *prompts_.prompts;
+  for (const Way& way : ways) {
+    for (const bool stop : {true, false}) {
+      SCOPED_TRACE(std::string(way.name) + (stop ? ", Yes" : ", No"));
+      ASSERT_TRUE(frame_->OpenDocument(QPath("src/Other.brb")));
+      ASSERT_TRUE(frame_->OpenDocument(QPath("src/EepromSerial.brb")));
+      const std::size_t logSeen = Read("board.log").size();
+      prompts.shown.clear();
+      prompts.answers = {stop ? Button::Yes : Button::No};
+      bool closedWhileRunning = false;
+      QTimer::singleShot(0, frame_.get(), [&] {
+        closedWhileRunning = sequencer_->Running();
+        way.close();
+      });
+      frame_->Command(commands::kBuild)->trigger();
+      EXPECT_TRUE(closedWhileRunning);
+      EXPECT_EQ(prompts.shown.empty() ? "(no question)" : prompts.shown[0].text.toStdString(), question);
+      bool open = false;
+      for (QMdiSubWindow* w : frame_->MdiArea()->subWindowList())
+        open = open || (!w->isHidden() && w->windowTitle() == QStringLiteral("EepromSerial.brb"));
+      EXPECT_EQ(open, !stop);
+      const std::string log = Read("board.log").substr(logSeen);
+      EXPECT_EQ(log.find("  download ") != std::string::npos, !stop) << log;
+      EXPECT_EQ(Lines().contains(QStringLiteral("Build stopped: EepromSerial.brb was closed.")), stop)
+          << Lines().join(u'\n').toStdString();
+      prompts.answers.clear();
+      frame_->CloseAllDocuments();
+    }
   }
 }
 

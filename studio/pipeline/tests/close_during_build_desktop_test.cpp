@@ -1,6 +1,7 @@
-// Closing the IDE while a Build runs, as a user does it: Ctrl+F7, then Alt+F4
-// while the builder works. The IDE asks first; Yes stops the Build before it
-// touches the board and then ends the IDE, No lets the Build reach the board.
+// Closing the IDE, or the document being built, while a Build runs, as a user
+// does it: Ctrl+F7, then Alt+F4 or File > Close while the builder works. The
+// IDE asks first; Yes stops the Build before it touches the board and then
+// ends the IDE or closes the document, No lets the Build reach the board.
 // The IDE runs from an installation of its own whose builder waits for the
 // test's word before it starts, so that the close comes at a known step.
 #include <gtest/gtest.h>
@@ -31,7 +32,14 @@ bool BoardTouched(const std::string& log) {
   return false;
 }
 
-class CloseDuringBuildDesktopTest : public BoardDesktopTest, public ::testing::WithParamInterface<bool> {
+struct CloseCase {
+  const char* name;
+  std::vector<const char*> keys;  // what closes, key after key
+  bool frame;                     // the IDE itself, not only the document
+  bool stop;                      // the answer
+};
+
+class CloseDuringBuildDesktopTest : public BoardDesktopTest, public ::testing::WithParamInterface<CloseCase> {
  protected:
   CloseDuringBuildDesktopTest() : BoardDesktopTest({"--id", "1"}) {}
 
@@ -67,8 +75,10 @@ class CloseDuringBuildDesktopTest : public BoardDesktopTest, public ::testing::W
   std::string install_, started_, go_, source_;
 };
 
-TEST_P(CloseDuringBuildDesktopTest, AltF4DuringABuildAsksAndYesStopsItBeforeTheBoard) {
-  const bool stop = GetParam();
+TEST_P(CloseDuringBuildDesktopTest, ACloseDuringABuildAsksAndYesStopsItBeforeTheBoard) {
+  const CloseCase& c = GetParam();
+  const bool stop = c.stop;
+  const std::string shot = std::string("close-build-") + c.name;
   const pid_t ide = session_.Start("ide", {install_ + "BrisStudio2", source_}, session_.Home());
   ASSERT_GT(ide, 0);
   const std::optional<WindowId> frame = session_.WaitForWindow(kFrameTitle, kWindowLimit);
@@ -80,18 +90,28 @@ TEST_P(CloseDuringBuildDesktopTest, AltF4DuringABuildAsksAndYesStopsItBeforeTheB
       << session_.Screenshot("close-build-no-builder") << ReadFile(session_.LogOf("ide"));
 
   ASSERT_TRUE(session_.Activate(*frame));
-  ASSERT_TRUE(session_.Key("alt+F4"));
+  for (const char* key : c.keys) ASSERT_TRUE(session_.Key(key));
   const std::optional<WindowId> question = session_.WaitForWindow(kQuestionTitle, kWindowLimit);
-  ASSERT_TRUE(question) << "closed without a question: " << session_.Screenshot("close-build-no-question");
-  session_.Screenshot(stop ? "close-build-asked" : "close-build-asked-no");
+  ASSERT_TRUE(question) << "closed without a question: " << session_.Screenshot(shot + "-no-question");
+  session_.Screenshot(shot + "-asked");
   EXPECT_FALSE(session_.FindWindows(kFrameTitle).empty());
   ASSERT_TRUE(session_.Activate(*question));
   ASSERT_TRUE(session_.Key(stop ? "alt+y" : "alt+n"));
 
-  if (stop) {
+  if (stop && c.frame) {
     // The IDE ends without the Build going on; the builder's word comes too late for it.
     EXPECT_EQ(session_.WaitForExit(ide, kWindowLimit), 0) << ReadFile(session_.LogOf("ide"));
     std::ofstream(go_).flush();
+    EXPECT_FALSE(BoardTouched(ReadFile(boardLog_))) << ReadFile(boardLog_);
+  } else if (stop) {
+    // The document closes at once; the builder's word comes when the Build has ended without it.
+    ASSERT_TRUE(session_.WaitForNoWindow(kQuestionTitle, kWindowLimit));
+    std::ofstream(go_).flush();
+    // Alt+F4 now ends the IDE without a question: nothing runs any more.
+    ASSERT_TRUE(session_.Activate(*frame));
+    ASSERT_TRUE(session_.Key("alt+F4"));
+    EXPECT_EQ(session_.WaitForExit(ide, kWindowLimit), 0)
+        << session_.Screenshot(shot + "-not-ended") << ReadFile(session_.LogOf("ide"));
     EXPECT_FALSE(BoardTouched(ReadFile(boardLog_))) << ReadFile(boardLog_);
   } else {
     ASSERT_TRUE(session_.WaitForNoWindow(kQuestionTitle, kWindowLimit));
@@ -99,14 +119,16 @@ TEST_P(CloseDuringBuildDesktopTest, AltF4DuringABuildAsksAndYesStopsItBeforeTheB
     EXPECT_TRUE(WaitUntil([&] { return Downloads() > 0; }, kBuildLimit)) << ReadFile(boardLog_);
     EXPECT_TRUE(session_.Running(ide));
     EXPECT_FALSE(session_.FindWindows(kFrameTitle).empty());
-    session_.Screenshot("close-build-kept");
+    session_.Screenshot(shot + "-kept");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, CloseDuringBuildDesktopTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Yes" : "No");
-                         });
+INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringBuildDesktopTest,
+                         ::testing::Values(CloseCase{"AltF4Yes", {"alt+F4"}, true, true},
+                                           CloseCase{"AltF4No", {"alt+F4"}, true, false},
+                                           CloseCase{"FileCloseYes", {"alt+f", "c"}, false, true},
+                                           CloseCase{"FileCloseNo", {"alt+f", "c"}, false, false}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace desktop::testing

@@ -22,13 +22,20 @@ constexpr char kHeld = '\2';
 constexpr char kDisplayNamed = '\3';
 
 // Reads the first's answers to `count` commands: true when it took them all.
-// After a "wait" the start waits as long as the first lives: the user decides.
+// The start waits as long as the first lives: a first still starting, or
+// slowed by a busy machine, answers in the end; after a "wait" the user decides.
 bool AllTaken(QLocalSocket& socket, qsizetype count, int limit, QString* display) {
   qsizetype taken = 0;
   bool held = false;
+  bool waitSaid = false;
   std::optional<QByteArray> name;  // while the display's name is read
   while (taken < count) {
-    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(held ? -1 : limit)) return false;
+    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(held || waitSaid ? -1 : limit)) {
+      if (socket.state() != QLocalSocket::ConnectedState) return false;  // the first has ended
+      waitSaid = true;
+      SingleInstance::say("The running IDE has not answered yet; this start waits for it.\n");
+      continue;
+    }
     for (const char answer : socket.readAll()) {
       if (name) {
         if (answer != '\0') {
@@ -43,7 +50,7 @@ bool AllTaken(QLocalSocket& socket, qsizetype count, int limit, QString* display
       else if (answer == kHeld && !held) {
         held = true;
         // Said where the start was made: it may wait a while.
-        std::fputs("The running IDE asks whether it may close; this start waits for the answer.\n", stderr);
+        SingleInstance::say("The running IDE asks whether it may close; this start waits for the answer.\n");
       }
     }
   }
@@ -80,7 +87,7 @@ SingleInstance::Outcome SingleInstance::CheckAndHandOver(const QStringList& comm
     return Outcome::kRefused;
   }
   const QString path = ServerPath();
-  const int limit = static_cast<int>(kHandOverLimit.count());
+  const int limit = static_cast<int>(handOverLimit.count());
   {
     QLocalSocket socket;
     socket.connectToServer(path);

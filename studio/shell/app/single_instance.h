@@ -7,7 +7,9 @@
 // until the user has answered: taken when the IDE stays, left to the start
 // when it closes. The first names the display it shows its windows on as it
 // takes a connection, so that a start on another display can say where its
-// files went.
+// files went. A first that is slow to answer (still starting, or on a busy
+// machine) is waited for as long as it lives: only a first that ends leaves
+// the start to run on its own.
 #pragma once
 #include <QByteArray>
 #include <QHash>
@@ -18,6 +20,8 @@
 #include <QStringList>
 #include <QString>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -34,8 +38,11 @@ QString ThisDisplay();
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
-  // Time a later start waits for the first to take its command.
-  static constexpr std::chrono::milliseconds kHandOverLimit{3000};
+  // Time a later start waits for the first to connect, and to take its
+  // command before it says that it waits on.
+  static inline std::chrono::milliseconds handOverLimit{3000};
+  // Where a start says why it waits (standard error).
+  static inline std::function<void(const char* line)> say = [](const char* line) { std::fputs(line, stderr); };
 
   explicit SingleInstance(QObject* parent = nullptr);
   ~SingleInstance() override;

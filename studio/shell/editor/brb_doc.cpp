@@ -40,10 +40,10 @@ void CbrbDoc::SetTitleText(const QString& title) {
 
 void CbrbDoc::SetTitle(const QString& title) {
   QString text = title;
-  if (modified_ && !markShown_) {
+  if (IsModified() && !markShown_) {
     text += kMark;
     markShown_ = true;
-  } else if (!modified_ && markShown_) {
+  } else if (!IsModified() && markShown_) {
     text.chop(2);
     markShown_ = false;
   }
@@ -75,6 +75,13 @@ bool CbrbDoc::RecordFileStatus(std::uint8_t& attribute, std::int64_t& time, cons
 }
 
 bool CbrbDoc::RecordOwnFileStatus(const QString& path) { return RecordFileStatus(fileAttr_, fileTime_, path); }
+
+void CbrbDoc::KeepTextOverFile() {
+  keptOverFile_ = true;
+  UpdateAllViews();  // the title's mark and Save follow
+}
+
+bool CbrbDoc::FileHoldsText() const { return !IsModified() && !path_.isEmpty() && QFileInfo::exists(path_); }
 
 void CbrbDoc::AddView(CbrbView* view) {
   views_.append(view);
@@ -129,6 +136,7 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
     return false;
   }
   modified_ = false;
+  keptOverFile_ = false;
   RecordOwnFileStatus(path);
   ReportLoss(path);
   return true;
@@ -161,6 +169,7 @@ bool CbrbDoc::OnSaveDocument(const QString& path) {
     }
     return false;
   }
+  keptOverFile_ = false;
   RecordOwnFileStatus();
   return true;
 }
@@ -272,7 +281,7 @@ void CbrbDoc::OnFileSaveAs() {
 }
 
 bool CbrbDoc::SaveModified() {
-  if (!modified_) return true;
+  if (!IsModified()) return true;
   const QString name = path_.isEmpty() ? title_ : path_;
   const PromptAnswer answer = services_.prompts.ShowMessage(
       QString(), QStringLiteral("Save changes to %1?").arg(name), PromptButtons::YesNoCancel, PromptIcon::Warning);
@@ -285,15 +294,17 @@ bool CbrbDoc::CanCloseFrame(CChildFrame* frame) {
   for (CbrbView* view : views_) {
     if (CChildFrame::FrameOf(view) != frame) return true;  // another window stays open
   }
-  return SaveModified();
+  return MayClose();
 }
+
+bool CbrbDoc::MayClose() { return (!template_ || !template_->mayClose || template_->mayClose(this)) && SaveModified(); }
 
 void CbrbDoc::OnFileClose() {
   SyncFromViews();
   const QString copy = title_;
   const bool stripped = copy.endsWith(QLatin1Char('*'));
   if (stripped) SetTitle(StripMark(copy));
-  if (SaveModified()) {
+  if (MayClose()) {
     OnCloseDocument();
   } else if (stripped) {
     SetTitle(title_ + kMark);
@@ -309,7 +320,7 @@ void CbrbDoc::OnCloseDocument() {
 
 void CbrbDoc::ReloadFromFile(const QString& path) {
   // The views share one text: loading it through the first fills them all.
-  if (!views_.isEmpty()) views_.first()->EditControl()->LoadFromPath(path);
+  if (views_.isEmpty() || views_.first()->EditControl()->LoadFromPath(path)) keptOverFile_ = false;
   RecordOwnFileStatus();
   ReportLoss(path);
 }

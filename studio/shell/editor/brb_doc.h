@@ -28,8 +28,15 @@ class CbrbDoc : public QObject {
   // The file was renamed outside the document: new path and title, the
   // modified mark kept as it was.
   void Rename(const QString& path);
-  bool IsModified() const { return modified_; }
+  // Edited, or holding a text the user kept over a change made to the file outside.
+  bool IsModified() const { return modified_ || keptOverFile_; }
   void SetModifiedFlag(bool modified) { modified_ = modified; }
+  // The user declined to reload a file changed outside: the document no longer
+  // holds its file's text, until it is saved or loaded again.
+  void KeepTextOverFile();
+  // Whether the file holds what the views show: not after edits, a declined
+  // reload, or when the file is gone.
+  bool FileHoldsText() const;
 
   bool IsCompilable() const { return compilable_; }
   bool MarkShown() const { return markShown_; }
@@ -81,6 +88,8 @@ class CbrbDoc : public QObject {
   void viewsChanged();
 
  private:
+  // The user closes the document: the template's check, then the question about its changes.
+  bool MayClose();
   // Tells the user why the text does not hold the file whole, when it does not.
   void ReportLoss(const QString& path);
   void SetTitleText(const QString& title);
@@ -96,6 +105,7 @@ class CbrbDoc : public QObject {
   QString title_;
   QString path_;
   bool modified_ = false;
+  bool keptOverFile_ = false;
 
   bool compilable_ = true;
   bool markShown_ = false;

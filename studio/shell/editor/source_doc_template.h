@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "editor_services.h"
 
@@ -29,6 +30,10 @@ class SourceDocTemplate : public QObject {
   const QList<CbrbDoc*>& Documents() const { return documents_; }
   // Asks about every modified document as the program closes; 0 when the user cancelled.
   int SaveAllModifiedDocuments();
+
+  // Asked first whenever the user closes a document (its last window, or
+  // File > Close); false keeps it open. The program's own close asks apart.
+  std::function<bool(CbrbDoc*)> mayClose;
 
  private:
   CbrbDoc* CreateDocument();

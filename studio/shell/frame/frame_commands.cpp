@@ -305,10 +305,16 @@ void CMainFrame::OfferReload(editor::CbrbDoc* doc) {
   const auto choice = static_cast<ReloadChoice>(CurrentPrompts().AskReload(path));
   checkRunning_ = checking;
   if (!guard) return;
-  if (choice == ReloadChoice::Yes || choice == ReloadChoice::YesAll) {
-    doc->ReloadFromFile(path);
+  TakeAnswer(doc, choice == ReloadChoice::Yes || choice == ReloadChoice::YesAll);
+  functionList_->Refresh();
+}
+
+void CMainFrame::TakeAnswer(editor::CbrbDoc* doc, bool reload) {
+  if (reload) {
+    doc->ReloadFromFile(doc->PathName());
     doc->UpdateAllViews();
-    functionList_->Refresh();
+  } else {
+    doc->KeepTextOverFile();  // saved before it is compiled, and asked about on close
   }
   doc->RecordOwnFileStatus();  // the same change is not asked about again
 }
@@ -346,12 +352,7 @@ bool CMainFrame::CheckChangedDocuments() {
         default: break;
       }
     }
-    if (!guard) continue;
-    if (reload) {
-      doc->ReloadFromFile(pathUnderCheck_);
-      doc->UpdateAllViews();
-    }
-    doc->RecordOwnFileStatus();  // the same change is not asked about again
+    if (guard) TakeAnswer(doc, reload);
   }
   checkRunning_ = false;
   return true;

@@ -3,6 +3,7 @@
 // message layer by its window class "BRIS-ST".
 #pragma once
 #include <QHash>
+#include <QMargins>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -129,6 +130,9 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool CloseAllButThis();
   // The motion editor's request: open (or reload) the file, then Build it.
   void OpenAndBuildFile(const QString& path);
+  // Asks whether the document takes its file, changed outside since it last
+  // looked, and reloads it on Yes; on No the document keeps its own text.
+  void OfferReload(editor::CbrbDoc* doc);
   // Asks about open files changed outside the editor since it last looked;
   // false while the program is still starting.
   bool CheckChangedDocuments();
@@ -151,6 +155,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   QWidget* ShowDocumentWindow(editor::CChildFrame* child);
   // Restores the saved placement; false when none was saved.
   bool RestorePlacement();
+  // Makes the frame fit the screen it is on (done when it is first shown).
+  void FitToScreen();
 
  signals:
   void FilesDropped(const QStringList& paths);
@@ -178,11 +184,13 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // The program and list written with a handed-over file, when their files
   // changed and they hold no edits of their own, take the new text without a question.
   void TakeUpdatedFilesBeside(const QString& full);
-  // Asks whether a document with edits takes its changed file, and reloads it on Yes.
-  void OfferReload(editor::CbrbDoc* doc);
+  // The user's answer about a changed file: the document reloads it or keeps its own text.
+  void TakeAnswer(editor::CbrbDoc* doc, bool reload);
   editor::CbrbDoc* DocumentOf(const QString& full) const;
   // Whether the document's file changed since the document last read, wrote or compared it.
   bool FileChangedUnder(const editor::CbrbDoc* doc) const;
+  // The window manager's frame around the window, guessed before it has one.
+  QMargins EstimatedDecoration() const;
   void CreateCommands();
   QMenu* BuildMenu(const commands::MenuEntry& entry);
   void CreateMenus();
@@ -221,6 +229,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool created_ = false;
   bool tabbedMdi_ = true;
   bool stateWritten_ = false;
+  bool placed_ = false;  // the first show has fitted the frame to its screen
   bool destroying_ = false;
   QMdiArea* mdi_;
   TabGroups* groups_;

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -285,19 +286,26 @@ TEST(SingleInstance, FilesHandedOverWhileTheIdeAsksToCloseWaitForTheAnswer) {
   }
 }
 
-// An instance that reads the command and ends without taking it (it was
-// ending) leaves the start to run as the first instance.
-TEST(SingleInstance, AStartWhoseCommandIsNotTakenRunsAsTheFirst) {
-  ASSERT_TRUE(plat::msg::UsableEndpointFolder());  // made private, as an instance makes it
+// A first instance of the test's own, listening where an instance listens; -1 when it cannot.
+int ListenAsFirst() {
+  if (!plat::msg::UsableEndpointFolder()) return -1;  // made private, as an instance makes it
   const QByteArray path = SingleInstance::ServerPath().toUtf8();
   const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.constData(), path.size());
   ::unlink(path.constData());
-  ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
-  ASSERT_EQ(0, ::listen(listener, 1));
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 1) != 0)
+    return -1;
+  return listener;
+}
+
+// An instance that reads the command and ends without taking it (it was
+// ending) leaves the start to run as the first instance.
+TEST(SingleInstance, AStartWhoseCommandIsNotTakenRunsAsTheFirst) {
+  const int listener = ListenAsFirst();
+  ASSERT_GE(listener, 0);
   std::string heard;
   std::thread ending([&] {
     const int peer = ::accept(listener, nullptr, nullptr);
@@ -315,6 +323,38 @@ TEST(SingleInstance, AStartWhoseCommandIsNotTakenRunsAsTheFirst) {
   EXPECT_EQ(StartLater(QStringLiteral("[open(\"y.brb\")]")), SingleInstance::Outcome::kHandedOver);
   ASSERT_EQ(activated.size(), 1);
   EXPECT_EQ(activated[0][0].toString(), QStringLiteral("[open(\"y.brb\")]"));
+}
+
+// A first that answers only after the start's wait has passed (it is still
+// starting, or the machine is busy) takes the command all the same: the start
+// says that it waits, and waits as long as the first lives.
+TEST(SingleInstance, AFirstSlowToAnswerStillTakesTheCommand) {
+  const int listener = ListenAsFirst();
+  ASSERT_GE(listener, 0);
+  const auto savedLimit = SingleInstance::handOverLimit;
+  const auto savedSay = SingleInstance::say;
+  SingleInstance::handOverLimit = std::chrono::milliseconds(1);
+  std::promise<std::string> said;
+  SingleInstance::say = [&](const char* line) { said.set_value(line); };
+  std::string heard;
+  bool answered = false;
+  std::thread slow([&] {
+    const int peer = ::accept(listener, nullptr, nullptr);
+    char c;
+    while (peer >= 0 && ::read(peer, &c, 1) == 1 && c != '\0') heard += c;
+    // It answers once the start has given up waiting for an answer in time.
+    if (said.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+      answered = ::write(peer, "\1", 1) == 1;
+    if (peer >= 0) ::close(peer);
+  });
+  SingleInstance later;
+  EXPECT_EQ(later.CheckAndHandOver(QStringLiteral("[open(\"x.brb\")]")), SingleInstance::Outcome::kHandedOver);
+  slow.join();
+  ::close(listener);
+  SingleInstance::handOverLimit = savedLimit;
+  SingleInstance::say = savedSay;
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(heard, "[open(\"x.brb\")]");
 }
 
 // Another user who made the endpoint folder first and listens in it hears

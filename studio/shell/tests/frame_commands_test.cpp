@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include "leave_and_come_back.h"
 #include "brb_doc.h"
 #include "brb_view.h"
 #include "common/file_helpers.h"
@@ -85,15 +86,7 @@ class FrameCommands : public test::ShownFrame {
     return QString();
   }
   // The user goes to another window and comes back: the changed-file check runs.
-  void LeaveAndComeBack() {
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-    QApplication::processEvents();  // the check runs after the focus change
-  }
+  void LeaveAndComeBack() { ASSERT_TRUE(test::LeaveAndComeBack(frame.get())); }
 };
 
 TEST_F(FrameCommands, SaveAllAsksForAnUntitledDocumentAndStopsAtCancel) {

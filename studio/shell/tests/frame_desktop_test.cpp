@@ -199,5 +199,53 @@ TEST(FrameDesktopTest, AFloatedOutputPaneComesBackInFrontOfTheFrame) {
   EXPECT_TRUE(session.Running(ide));
 }
 
+// At a high scale on a small screen the frame's first placement fits the
+// screen: on a fresh profile, and restored from a run at scale 1 that filled
+// the screen. The Output pane and the status bar are on the screen.
+TEST(FrameDesktopTest, TheFirstFrameFitsItsScreenAtAHighScale) {
+  DesktopSession session({DESKTOP_SHOTS, "1600x1000x24"});
+  ASSERT_TRUE(session.Ready()) << session.Error();
+  const auto start = [&](const std::string& name, const char* scale) -> std::pair<pid_t, WindowId> {
+    ::setenv("QT_SCALE_FACTOR", scale, 1);
+    const pid_t ide = session.Start(name, {std::string(STAGE_DIR) + "/BrisStudio2"});
+    ::unsetenv("QT_SCALE_FACTOR");
+    EXPECT_GT(ide, 0);
+    const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
+    EXPECT_TRUE(frame) << ReadFile(session.LogOf(name));
+    return {ide, frame.value_or(0)};
+  };
+  const auto close = [&](pid_t ide, WindowId frame) {
+    ASSERT_TRUE(session.Activate(frame));
+    ASSERT_TRUE(session.Key("alt+F4"));
+    ASSERT_EQ(session.WaitForExit(ide, 20s), 0);
+  };
+  const auto fits = [&](WindowId frame, const std::string& shot) {
+    const std::optional<Geometry> g = session.WindowGeometry(frame);
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->x >= 0 && g->y >= 0 && g->x + g->width <= 1600 && g->y + g->height <= 1000)
+        << g->x << "," << g->y << " " << g->width << "x" << g->height << " " << session.Screenshot(shot + "-off-screen");
+    session.Screenshot(shot);
+  };
+  {
+    const auto [ide, frame] = start("fresh", "2");
+    ASSERT_NE(frame, 0u);
+    fits(frame, "scale2-fresh");
+    close(ide, frame);
+  }
+  {
+    // A run at scale 1 stores a frame as large as the screen.
+    const auto [ide, frame] = start("scale1", "1");
+    ASSERT_NE(frame, 0u);
+    ASSERT_TRUE(testing::Run({"xdotool", "windowmove", std::to_string(frame), "0", "0"}).Ok());
+    ASSERT_TRUE(testing::Run({"xdotool", "windowsize", std::to_string(frame), "1600", "980"}).Ok());
+    ASSERT_TRUE(WaitUntil([&] { return session.WindowGeometry(frame)->height > 900; }, 10s));
+    close(ide, frame);
+  }
+  const auto [ide, frame] = start("restored", "2");
+  ASSERT_NE(frame, 0u);
+  fits(frame, "scale2-restored");
+  close(ide, frame);
+}
+
 }  // namespace
 }  // namespace desktop::testing

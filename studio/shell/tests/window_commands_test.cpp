@@ -84,6 +84,7 @@ TEST_F(WindowCommands, TileLaysWindowsSideBySideOrOneAboveAnother) {
 
 TEST_F(WindowCommands, ArrangeIconsLinesMinimisedWindowsUpAtTheBottom) {
   RunEnabled(commands::kTabbedMdi);
+  frame->resize(1024, 720);  // room for both icons in one line, the frame being fitted to a small test screen
   Open("a.brb");
   Open("b.brb");
   for (QMdiSubWindow* w : Shown()) {
