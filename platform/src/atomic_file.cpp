@@ -348,7 +348,8 @@ bool RefuseOthersFile(const struct stat& st, const std::string& path) {
 bool TakePlace(int folder, const std::string& temp, const std::string& name, Flush flush) {
   if (flush == Flush::kScratch &&
       ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
-    if (::unlinkat(folder, temp.c_str(), 0) == 0) return true;
+    // The old file's name may be gone already (a sweep took it for a sibling left behind).
+    if (::unlinkat(folder, temp.c_str(), 0) == 0 || errno != EISDIR) return true;
     // A folder put at the name meanwhile goes back, and fails the save as it fails a rename.
     ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
     errno = EISDIR;
