@@ -159,8 +159,8 @@ bool CCodeGenerator::BlockText::WriteFile(const std::string& path) {
       NoteFailure();
       return false;
     }
-  // Both files are rebuilt by every compile: replaced whole, but not waited on to reach the disk.
-  if (file->Commit(plat::Flush::kNone)) return true;
+  // Both files are rebuilt by every compile: replaced whole, but neither waited on nor sent to the disk.
+  if (file->Commit(plat::Flush::kScratch)) return true;
   NoteFailure();
   return false;
 }

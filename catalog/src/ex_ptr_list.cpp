@@ -100,7 +100,7 @@ int SaveListFile(const CExPtrList& list) {
     return file.Write(pieces);
   });
   // List files are scratch files in the temporary folder, written anew by every compile.
-  return written && file.Commit(plat::Flush::kNone) ? 1 : 0;
+  return written && file.Commit(plat::Flush::kScratch) ? 1 : 0;
 }
 
 }  // namespace catalog

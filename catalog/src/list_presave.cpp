@@ -82,7 +82,7 @@ bool ListPreSave::Finish(const CExPtrList& list) {
   for (const auto& run : runs_) count += run->laidOut.records;
   plat::LeWriter countField;
   countField.U32(static_cast<std::uint32_t>(count));
-  return file->WriteAt(0, countField.Data()) && file->Commit(plat::Flush::kNone);
+  return file->WriteAt(0, countField.Data()) && file->Commit(plat::Flush::kScratch);
 }
 
 }  // namespace catalog

@@ -341,8 +341,20 @@ bool RefuseOthersFile(const struct stat& st, const std::string& path) {
 // any file there: the old file goes only as the new one takes its place, and
 // ext4 starts writing the new file's data out at that rename, so that a crash
 // soon after leaves the old file or the new one, never an empty one. A folder
-// at the name fails the rename.
-bool TakePlace(int folder, const std::string& temp, const std::string& name) {
+// at the name fails the rename. A scratch file is not to be written out: the
+// two names are exchanged, and the old file's new name goes; where no
+// exchange can be made (no file at the name, a file system without it), the
+// rename.
+bool TakePlace(int folder, const std::string& temp, const std::string& name, Flush flush) {
+  if (flush == Flush::kScratch &&
+      ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
+    // The old file's name may be gone already (a sweep took it for a sibling left behind).
+    if (::unlinkat(folder, temp.c_str(), 0) == 0 || errno != EISDIR) return true;
+    // A folder put at the name meanwhile goes back, and fails the save as it fails a rename.
+    ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
+    errno = EISDIR;
+    return false;
+  }
   return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
 }
 
@@ -472,10 +484,6 @@ bool AtomicFile::WriteAt(std::size_t offset, std::span<const std::uint8_t> data)
   return true;
 }
 
-void AtomicFile::StartWriteOut() {
-  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-}
-
 std::FILE* AtomicFile::Stream() {
   if (fd_ < 0) return nullptr;
   if (stream_) return stream_;
@@ -541,7 +549,7 @@ bool AtomicFile::Finish(Flush flush) {
   }
   const int fd = std::exchange(fd_, -1);
   detail::Fd replaced = existed_ ? HoldReplaced(folder_, name_) : detail::Fd();
-  bool ok = TakePlace(folder_, temp_, name_);
+  bool ok = TakePlace(folder_, temp_, name_, flush);
   LetGo(std::move(replaced));
   if (!ok) {
     // Another user's file put at the name since the save began, in a sticky folder, is named as such.

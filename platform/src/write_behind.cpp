@@ -109,7 +109,6 @@ void WriteBehind::WriteHandedRuns() {
     runs_.pop_front();
     lock.unlock();
     ok = file->Write(run.pieces);
-    if (ok) file->StartWriteOut();
     lock.lock();
     written_.push_back(std::move(run));
   }

@@ -12,7 +12,10 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -171,10 +174,19 @@ TEST(WholeFiles, OnlyRegularFilesWithinTheLimitAreRead) {
   EXPECT_TRUE(plat::FileFitsToRead(dir / "six", 6));
 }
 
+const char* FlushName(plat::Flush flush) {
+  switch (flush) {
+    case plat::Flush::kToDisk: return "flushed";
+    case plat::Flush::kNone: return "not flushed";
+    case plat::Flush::kScratch: return "scratch";
+  }
+  return "?";
+}
+
 TEST(WriteFileAtomic, ReplacesContentKeepingModeAndLinks) {
-  // Skipping the flush to disk changes nothing else about the write.
-  for (const plat::Flush flush : {plat::Flush::kToDisk, plat::Flush::kNone}) {
-    SCOPED_TRACE(flush == plat::Flush::kNone ? "without flush" : "with flush");
+  // Skipping the flush to disk, or the write-out, changes nothing else about the write.
+  for (const plat::Flush flush : {plat::Flush::kToDisk, plat::Flush::kNone, plat::Flush::kScratch}) {
+    SCOPED_TRACE(FlushName(flush));
     ScratchFolder dir;
     const std::string file = dir / "data.bin";
     WriteBytes(file, "old contents");
@@ -389,29 +401,31 @@ TEST(WriteFileAtomic, WhatAppearsAtTheNameDuringTheWriteDecidesTheCommit) {
          std::filesystem::create_directory(at);
        }, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchFolder dir;
-    const std::string file = dir / "out.bin";
-    WriteBytes(file, "old contents");
-    WriteBytes(dir / "elsewhere", "untouched");
-    {
-      plat::AtomicFile out(file);
-      ASSERT_TRUE(out.Ok());
-      const std::string text = "new";
-      ASSERT_TRUE(out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-      c.put(file);
-      EXPECT_EQ(c.saved, out.Commit(plat::Flush::kNone));
+  for (const plat::Flush flush : {plat::Flush::kNone, plat::Flush::kScratch})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + FlushName(flush));
+      ScratchFolder dir;
+      const std::string file = dir / "out.bin";
+      WriteBytes(file, "old contents");
+      WriteBytes(dir / "elsewhere", "untouched");
+      {
+        plat::AtomicFile out(file);
+        ASSERT_TRUE(out.Ok());
+        const std::string text = "new";
+        ASSERT_TRUE(out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+        c.put(file);
+        EXPECT_EQ(c.saved, out.Commit(flush));
+        if (!c.saved) EXPECT_EQ(EISDIR, errno);
+      }
+      if (c.saved) {
+        EXPECT_FALSE(std::filesystem::is_symlink(file));
+        EXPECT_EQ("new", ReadBytes(file));
+      } else {
+        EXPECT_TRUE(std::filesystem::is_directory(file));
+      }
+      EXPECT_EQ("untouched", ReadBytes(dir / "elsewhere"));
+      EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "no temporary sibling may stay";
     }
-    if (c.saved) {
-      EXPECT_FALSE(std::filesystem::is_symlink(file));
-      EXPECT_EQ("new", ReadBytes(file));
-    } else {
-      EXPECT_TRUE(std::filesystem::is_directory(file));
-    }
-    EXPECT_EQ("untouched", ReadBytes(dir / "elsewhere"));
-    EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "no temporary sibling may stay";
-  }
 }
 
 // What `work` returns when run in a child process as the user `uid` with the
@@ -465,7 +479,7 @@ TEST(WriteFileAtomic, AnotherUsersFileAtTheNameIsRefused) {
 
     const std::string said = RunAsUser(kUser, [&] {
       std::string out;
-      for (const plat::Flush flush : {plat::Flush::kToDisk, plat::Flush::kNone})
+      for (const plat::Flush flush : {plat::Flush::kToDisk, plat::Flush::kNone, plat::Flush::kScratch})
         out += plat::WriteFileAtomic(planted, std::string_view("image"), flush) ? "saved;"
                                                                                : plat::WriteFailureReason() + ";";
       plat::AtomicFile piece(planted);
@@ -473,7 +487,9 @@ TEST(WriteFileAtomic, AnotherUsersFileAtTheNameIsRefused) {
       out += plat::WriteFileAtomic(folder + "/prog.map", std::string_view("map")) ? "new saved" : "new failed";
       return out;
     });
-    EXPECT_EQ("it belongs to another user;it belongs to another user;it belongs to another user;new saved", said);
+    EXPECT_EQ("it belongs to another user;it belongs to another user;it belongs to another user;"
+              "it belongs to another user;new saved",
+              said);
     struct stat st;
     ASSERT_EQ(0, ::lstat(planted.c_str(), &st));
     EXPECT_EQ(kPlanter, st.st_uid);
@@ -514,6 +530,55 @@ TEST(WriteFileAtomic, TheNewFileIsRenamedOverTheOld) {
   plat::UseUnnamedSiblings(true);
 }
 
+// Whether every byte of the file at `path` still waits for blocks on the disk
+// (a file system that allocates them only as it writes the data out, as ext4
+// does); nothing where the file system does not tell.
+std::optional<bool> AwaitsWriteOut(const std::string& path) {
+  constexpr unsigned kExtents = 16;
+  alignas(fiemap) char request[sizeof(fiemap) + kExtents * sizeof(fiemap_extent)] = {};
+  auto* map = reinterpret_cast<fiemap*>(request);
+  map->fm_length = FIEMAP_MAX_OFFSET;
+  map->fm_extent_count = kExtents;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const bool told = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0;
+  ::close(fd);
+  if (!told || map->fm_mapped_extents == 0) return std::nullopt;
+  for (unsigned i = 0; i < map->fm_mapped_extents; ++i)
+    if (!(map->fm_extents[i].fe_flags & FIEMAP_EXTENT_DELALLOC)) return false;
+  return true;
+}
+
+// A scratch file takes the old file's place without being sent to the disk,
+// where a rename over the old file has the file system write it out at once.
+TEST(WriteFileAtomic, AScratchFileIsLeftForTheSystemToWriteOut) {
+  plat::UseUnnamedSiblings(false);
+  const std::string text(std::size_t{1} << 20, 'x');
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  // The sibling after the write and the file after the commit, each still waiting to be written out.
+  const auto save = [&](plat::Flush flush) -> std::pair<std::optional<bool>, std::optional<bool>> {
+    ScratchFolder dir;
+    const std::string file = dir / "ListObject3.tmp";
+    WriteBytes(file, "old");
+    plat::AtomicFile out(file);
+    if (!out.Write(bytes)) return {};
+    std::string sibling;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      if (entry.path().filename() != "ListObject3.tmp") sibling = entry.path();
+    const std::optional<bool> written = AwaitsWriteOut(sibling);
+    if (!out.Commit(flush)) return {};
+    EXPECT_EQ(text, ReadBytes(file));
+    EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path())) << "no sibling may stay";
+    return {written, AwaitsWriteOut(file)};
+  };
+  const auto renamed = save(plat::Flush::kNone);
+  const auto scratch = save(plat::Flush::kScratch);
+  plat::UseUnnamedSiblings(true);
+  if (renamed.first != true || renamed.second != false || scratch.first != true)
+    GTEST_SKIP() << "this file system writes a file out at once, or not at a rename either";
+  EXPECT_EQ(true, scratch.second);
+}
+
 // Two programs save into one folder: the one that started later takes the
 // sibling of the other's save, written before it started, for one a killed
 // save left, unless the running save holds it locked.
@@ -550,9 +615,9 @@ TEST(WriteFileAtomic, ASweepNeverTakesTheSiblingOfARunningSave) {
 TEST(WriteFileAtomic, AWriteFailureToldAtTheCloseLeavesTheOldFile) {
   for (const bool unnamed : {true, false})
     for (const bool existed : {true, false})
-      for (const plat::Flush flush : {plat::Flush::kNone, plat::Flush::kToDisk}) {
+      for (const plat::Flush flush : {plat::Flush::kNone, plat::Flush::kToDisk, plat::Flush::kScratch}) {
         SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + " sibling, " + (existed ? "old file" : "no file") +
-                     (flush == plat::Flush::kNone ? "" : ", flushed"));
+                     ", " + FlushName(flush));
         plat::UseUnnamedSiblings(unnamed);
         ScratchFolder dir;
         const std::string file = dir / "prog.C";

@@ -99,8 +99,15 @@ bool FileFitsToRead(const std::string& path, std::size_t limit);
 // killed before this program started are removed, never one a running save
 // holds locked; each folder is listed for them once per process.
 // kToDisk also waits until the bytes reach the disk before the rename; a
-// scratch file that is rebuilt whenever it is lost may skip that wait.
-enum class Flush { kToDisk, kNone };
+// file that is rebuilt whenever it is lost may skip that wait (kNone), though
+// a file system may still start writing it out at the rename over the old
+// file (ext4 does, so that a crash soon after leaves one of the two whole).
+// kScratch asks for neither, for a working file that every run writes anew
+// and that nothing takes up again after a crash of the system (a compile's C
+// file, line map and list files): the file system writes it when it will, or
+// never where it is gone by then. It takes the old file's place by an
+// exchange of the two names, after which the old file's goes.
+enum class Flush { kToDisk, kNone, kScratch };
 
 // The same replacement written in pieces, for a file too large to build whole
 // in memory. Dropped without Commit (or after a failed Write) the temporary
@@ -119,9 +126,6 @@ class AtomicFile {
   // Overwrites bytes already written, at `offset` from the start (a field
   // whose value was known only later); the next Write still goes at the end.
   bool WriteAt(std::size_t offset, std::span<const std::uint8_t> data);
-  // Starts the bytes written so far on their way to the disk without waiting
-  // for them, so that the rename at Commit finds little left to start.
-  void StartWriteOut();
   // The sibling as a stdio stream, for a writer that writes (and seeks)
   // through a FILE*; null when the sibling could not be created. Commit
   // flushes and closes it; use either the stream or Write, not both.
