@@ -605,6 +605,12 @@ void BuildSequencer::PublishErrors() {
   frame_.buildSources = state_.mainPath ? QStringList{*state_.mainPath} : QStringList{};
 }
 
+void BuildSequencer::RefuseFileType() {
+  const QString refused = QStringLiteral("Incorrect file type! %1 aborted.").arg(CommandName());
+  MessageBoxKind(3, refused);
+  Abort(refused);
+}
+
 bool BuildSequencer::BeginCommand(bool building) {
   const QString command = building ? QStringLiteral("Build") : QStringLiteral("Compile");
   if (buildRunning_) {
@@ -624,13 +630,8 @@ bool BuildSequencer::BeginCommand(bool building) {
 void BuildSequencer::OnCompile() {
   if (!BeginCommand(false)) return;
   const editor::CbrbDoc* doc = commandDocument_;
-  if (doc->IsCompilable()) {
-    CompileSequence();
-  } else {
-    const QString refused = QStringLiteral("Incorrect file type! Compile aborted.");
-    MessageBoxKind(3, refused);
-    Abort(refused);
-  }
+  if (doc->IsCompilable()) CompileSequence();
+  else RefuseFileType();
   EndCommand();
 }
 
@@ -638,13 +639,8 @@ void BuildSequencer::OnBuild() {
   if (!BeginCommand(true)) return;
   const editor::CbrbDoc* doc = commandDocument_;
   StopTerminal();
-  if (doc->IsCompilable()) {
-    BuildSequence();
-  } else {
-    const QString refused = QStringLiteral("Incorrect file type! Build aborted.");
-    MessageBoxKind(3, refused);
-    Abort(refused);
-  }
+  if (doc->IsCompilable()) BuildSequence();
+  else RefuseFileType();
   EndCommand();
 }
 

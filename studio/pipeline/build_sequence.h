@@ -87,6 +87,8 @@ class BuildSequencer : public QObject {
   void PrintStopped();
   // Takes on a command for the active document; false, with a line why, when it cannot run.
   bool BeginCommand(bool building);
+  // The active document is no source: the box and the pane say so.
+  void RefuseFileType();
   // Ends a command; a close of the IDE that stopped it is carried out now.
   void EndCommand();
 
