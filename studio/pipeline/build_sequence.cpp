@@ -46,6 +46,8 @@ using commands::kTerminalPaneId;
 
 QString Fmt(const char* format, const QString& value) { return QString::fromUtf8(format).arg(value); }
 
+QString NoDocument(const QString& command) { return QStringLiteral("No document is active. %1 abort !").arg(command); }
+
 }  // namespace
 
 BuildSequencer::BuildSequencer(CMainFrame& frame, IdeLinkHost* host)
@@ -98,7 +100,7 @@ bool BuildSequencer::AskToStop(const QString& what, StopFor stopFor) {
   // The command waits below this question: nothing of it goes on until the user has answered.
   const QString question = QStringLiteral("A %1 is running. Stop it and close %2?\n"
                                           "A download to the board that has begun is finished first.")
-                               .arg(building_ ? QStringLiteral("Build") : QStringLiteral("Compile"), what);
+                               .arg(CommandName(), what);
   askingToStop_ = true;
   const bool stop = MessageBoxKind(6, question) == Button::Yes;
   askingToStop_ = false;
@@ -108,14 +110,20 @@ bool BuildSequencer::AskToStop(const QString& what, StopFor stopFor) {
   return true;
 }
 
+QString BuildSequencer::CommandName() const {
+  return building_ ? QStringLiteral("Build") : QStringLiteral("Compile");
+}
+
 void BuildSequencer::PrintStopped() {
-  const QString command = building_ ? QStringLiteral("Build") : QStringLiteral("Compile");
+  const QString command = CommandName();
   if (stopFor_ == StopFor::kFrame) Print(QStringLiteral("%1 stopped: BrisBASIC Studio2 is closing.").arg(command));
   else Print(QStringLiteral("%1 stopped: %2 was closed.").arg(command, closedTitle_));
 }
 
 void BuildSequencer::EndCommand() {
   if (Stopped()) PrintStopped();
+  // Whatever way the command took, it does not end on a pane that says nothing of it.
+  else if (!printed_) Abort(QStringLiteral("%1 ended without a result.").arg(CommandName()));
   PublishErrors();
   state_.compilerRunning = state_.builderRunning = state_.compileToolchainRunning = false;
   buildRunning_ = false;
@@ -129,7 +137,10 @@ bool BuildSequencer::Enabled() const { return frame_.ActiveDocument() != nullptr
 std::uint32_t BuildSequencer::OnCopyData(const ReceivedToolMessage& message) {
   ReceiverHooks hooks;
   hooks.appendLine = [this](const QString& line) { Print(line); };
-  hooks.appendMessageFailure = [this] { frame_.Output()->AppendMessageFailure(); };
+  hooks.appendMessageFailure = [this] {
+    printed_ = true;
+    frame_.Output()->AppendMessageFailure();
+  };
   hooks.rearm = [this] { deadline_ = std::chrono::steady_clock::now() + timings_.toolWait; };
   hooks.stopDebugWorker = [this] {
     if (frame_.stopDebugWorker) frame_.stopDebugWorker();
@@ -142,7 +153,21 @@ std::uint32_t BuildSequencer::OnCopyData(const ReceivedToolMessage& message) {
   return result;
 }
 
-void BuildSequencer::Print(const QString& line) { frame_.Output()->AppendLine(line); }
+void BuildSequencer::Print(const QString& line) {
+  printed_ = true;
+  frame_.Output()->AppendLine(line);
+}
+
+bool BuildSequencer::Abort(const QString& why) {
+  if (Stopped()) return false;
+  ShowOutput(!outputCleared_);
+  Print(why);
+  return false;
+}
+
+QString BuildSequencer::ProjectFault(const QString& otherwise) const {
+  return project_ && !project_->LastError().isEmpty() ? project_->LastError() : otherwise;
+}
 
 void BuildSequencer::StopTerminal() {
   // A new run starts on an empty terminal: the worker stops and the screen is cleared.
@@ -159,24 +184,21 @@ void BuildSequencer::ShowOutput(bool clear) {
     pane->show();
     pane->raise();
   }
-  if (clear) frame_.Output()->OnClearAll();
+  if (clear) {
+    frame_.Output()->OnClearAll();
+    outputCleared_ = true;
+    printed_ = false;
+  }
 }
 
 bool BuildSequencer::NewProject() {
   // The program folder came as the system's bytes: one the IDE's text cannot carry back names no tool.
-  if (const QString fault = NativePathFault(programFolderBytes_); !fault.isEmpty()) {
-    ShowOutput(true);
-    Print(fault);
-    return false;
-  }
+  if (const QString fault = NativePathFault(programFolderBytes_); !fault.isEmpty()) return Abort(fault);
   project_.reset();
   runFolder_.reset();
   runFolder_ = std::make_unique<plat::ScopedTempFolder>();
-  if (!runFolder_->Ready()) {
-    ShowOutput(true);
-    Print(QStringLiteral("No folder for the build's files: %1.").arg(QString::fromStdString(runFolder_->Error())));
-    return false;
-  }
+  if (!runFolder_->Ready())
+    return Abort(QStringLiteral("No folder for the build's files: %1.").arg(QString::fromStdString(runFolder_->Error())));
   {
     // The lists remember the files of the run before, whose folder is gone: each finds this run's anew.
     std::lock_guard lock(catalog::GlobalListsMutex());
@@ -245,25 +267,25 @@ void BuildSequencer::Pause(std::chrono::milliseconds pause) {
 }
 
 bool BuildSequencer::CompileDocument() {
+  const QString noDocument = NoDocument(CommandName());
+  const QString cannotSave = QStringLiteral("Current file can't save. Compile abort !");
   QPointer<editor::CbrbDoc> doc = frame_.ActiveDocument();
-  if (!doc) return false;
+  if (!doc) return Abort(noDocument);
   // What is compiled is what the editor shows: a change made to the file
   // outside is asked about first, and the text the user keeps is saved.
   frame_.OfferReload(doc);
-  if (!doc) return false;
-  if (doc->PathName().isEmpty() && !doc->SaveDocument()) return false;
+  if (!doc) return Abort(noDocument);
+  if (doc->PathName().isEmpty() && !doc->SaveDocument()) return Abort(cannotSave);
   QString source = doc->PathName();
   project_->SetMainFile(source, true, false);
   state_.mainPath = source;
-  if (project_->GetSourceExt().compare(QStringLiteral(".brb"), Qt::CaseInsensitive) != 0) return false;
+  if (project_->GetSourceExt().compare(QStringLiteral(".brb"), Qt::CaseInsensitive) != 0)
+    return Abort(QStringLiteral("%1 is no BrisBASIC source (.brb). Compile abort !").arg(source));
   ShowOutput(true);
   if (!project_->ToolchainIniNotice().isEmpty()) Print(project_->ToolchainIniNotice());
   // A file that holds the text is compiled as it stands, its bytes untouched.
   doc->SyncFromViews();
-  if (!doc->FileHoldsText() && !doc->SaveDocument()) {
-    Print(QStringLiteral("Current file can't save. Compile abort !"));
-    return false;
-  }
+  if (!doc->FileHoldsText() && !doc->SaveDocument()) return Abort(cannotSave);
   if (doc->PathName() != source) {
     // A write-protected file was saved under a new name: that copy is what is built.
     source = doc->PathName();
@@ -271,10 +293,8 @@ bool BuildSequencer::CompileDocument() {
     state_.mainPath = source;
   }
   QString args;
-  if (!project_->MakeCompilerTempNames(source, args)) {
-    if (!project_->LastError().isEmpty()) Print(project_->LastError());
-    return false;
-  }
+  if (!project_->MakeCompilerTempNames(source, args))
+    return Abort(ProjectFault(QStringLiteral("No temporary file names for %1. Compile abort !").arg(source)));
   const auto brisbc = plat::FindFixedName(programFolder_.toStdString(), "brisbc");
   state_.compilerRunning = true;
   std::optional<plat::ChildProcess> child;
@@ -403,8 +423,9 @@ bool BuildSequencer::BuildProject() {
   if (!ExtractCoreArchives(CoreArchivePath(programFolder_, targetId_), &coreFiles)) {
     state_.builderRunning = false;
     for (const QString& file : coreFiles) QFile::remove(file);
-    MessageBoxKind(3, QStringLiteral("Core file not found ! Please reinstall BrisBASIC Studio."));
-    return false;
+    const QString missing = QStringLiteral("Core file not found ! Please reinstall BrisBASIC Studio.");
+    MessageBoxKind(3, missing);
+    return Abort(missing);
   }
   std::optional<plat::ChildProcess> child = StartTool(QString::fromStdString(*builder), builderText);
   bool failed = false;
@@ -449,11 +470,17 @@ void BuildSequencer::BuildSequence() {
   // OnBuild has stopped the worker before the run's folder changes TMP under it.
   if (!NewProject()) return;
   noDebugCommands_ = false;
-  if (!frame_.ActiveDocument()) return;
+  if (!frame_.ActiveDocument()) {
+    Abort(NoDocument(CommandName()));
+    return;
+  }
   state_.compileToolchainRunning = false;
   if (!CompileDocument() || Stopped()) return;
   const QString finalC = project_->GetFinalCFile();
-  if (finalC.isEmpty()) return;
+  if (finalC.isEmpty()) {
+    Abort(QStringLiteral("No final C file was made. Build abort !"));
+    return;
+  }
   project_->SetMainFile(finalC, false, true);
   state_.finalCPath = finalC;
   project_->SetOptionFileName(QString::fromLatin1(kBuildOptionFile));
@@ -505,6 +532,7 @@ void BuildSequencer::CompileSequence() {
   state_.compileToolchainRunning = true;
   if (finalC.isEmpty()) {
     state_.compileToolchainRunning = false;
+    Abort(QStringLiteral("No final C file was made. Compile abort !"));
     return;
   }
   project_->SetMainFile(finalC, false, true);
@@ -543,6 +571,7 @@ void BuildSequencer::CompileSequence() {
   QString command;
   if (!project_->WriteCArgumentFile(command, true)) {
     state_.compileToolchainRunning = false;
+    Abort(ProjectFault(QStringLiteral("The C compiler's argument file was not written.")));
     return;
   }
   state_.compileToolchainRunning = true;
@@ -552,6 +581,8 @@ void BuildSequencer::CompileSequence() {
   if (!compiler.isEmpty()) child = StartTool(compiler, command);
   if (!child) {
     state_.compileToolchainRunning = false;
+    Abort(compiler.isEmpty() ? ProjectFault(QStringLiteral("No C compiler."))
+                             : Fmt("Fail to execute function in '%1'", compiler));
     return;
   }
   const WaitEnd end = WaitWhile(state_.compileToolchainRunning, *child);
@@ -560,6 +591,7 @@ void BuildSequencer::CompileSequence() {
     child->Kill();
     Print(QStringLiteral("Call compiler process time out ! "));
   }
+  if (end == WaitEnd::kDied) Print(Fmt("'%1' ended without reporting its end.", QFileInfo(compiler).fileName()));
   plat::qt::ReapWhenEnded(std::move(*child));
   for (const QString& line : state_.toolErrorLines)
     if (!shown.contains(line)) Print(line);
@@ -573,28 +605,42 @@ void BuildSequencer::PublishErrors() {
   frame_.buildSources = state_.mainPath ? QStringList{*state_.mainPath} : QStringList{};
 }
 
-void BuildSequencer::OnCompile() {
-  if (buildRunning_) return;
+void BuildSequencer::RefuseFileType() {
+  const QString refused = QStringLiteral("Incorrect file type! %1 aborted.").arg(CommandName());
+  MessageBoxKind(3, refused);
+  Abort(refused);
+}
+
+bool BuildSequencer::BeginCommand(bool building) {
+  const QString command = building ? QStringLiteral("Build") : QStringLiteral("Compile");
+  if (buildRunning_) {
+    // The pane is the running command's: the line joins it.
+    Print(QStringLiteral("A %1 is running: this %2 is not started.").arg(CommandName(), command));
+    return false;
+  }
+  building_ = building;
+  outputCleared_ = printed_ = false;
   editor::CbrbDoc* doc = frame_.ActiveDocument();
-  if (!doc) return;
+  if (!doc) return Abort(NoDocument(command));
   buildRunning_ = true;
-  building_ = false;
   commandDocument_ = doc;
+  return true;
+}
+
+void BuildSequencer::OnCompile() {
+  if (!BeginCommand(false)) return;
+  const editor::CbrbDoc* doc = commandDocument_;
   if (doc->IsCompilable()) CompileSequence();
-  else MessageBoxKind(3, QStringLiteral("Incorrect file type! Compile aborted."));
+  else RefuseFileType();
   EndCommand();
 }
 
 void BuildSequencer::OnBuild() {
-  if (buildRunning_) return;
-  editor::CbrbDoc* doc = frame_.ActiveDocument();
-  if (!doc) return;
-  buildRunning_ = true;
-  building_ = true;
-  commandDocument_ = doc;
+  if (!BeginCommand(true)) return;
+  const editor::CbrbDoc* doc = commandDocument_;
   StopTerminal();
   if (doc->IsCompilable()) BuildSequence();
-  else MessageBoxKind(3, QStringLiteral("Incorrect file type! Build aborted."));
+  else RefuseFileType();
   EndCommand();
 }
 

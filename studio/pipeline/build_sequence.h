@@ -85,6 +85,10 @@ class BuildSequencer : public QObject {
   // The user stopped the command by closing the IDE or its document: nothing more is done, the board is left alone.
   bool Stopped() const { return stopFor_ != StopFor::kNothing; }
   void PrintStopped();
+  // Takes on a command for the active document; false, with a line why, when it cannot run.
+  bool BeginCommand(bool building);
+  // The active document is no source: the box and the pane say so.
+  void RefuseFileType();
   // Ends a command; a close of the IDE that stopped it is carried out now.
   void EndCommand();
 
@@ -101,6 +105,14 @@ class BuildSequencer : public QObject {
   WaitEnd WaitWhile(const bool& running, plat::ChildProcess& child);
   void Pause(std::chrono::milliseconds pause);
   void Print(const QString& line);
+  // The one way a command ends without its result: the Output pane is shown (and cleared
+  // when this command has not cleared it yet, so the line is not taken for the last run's)
+  // and `why` is added. A stopped command says nothing here: its stop line says why.
+  // Always false, for the steps that fail with it.
+  bool Abort(const QString& why);
+  // The project's own account of its last failure, else `otherwise`.
+  QString ProjectFault(const QString& otherwise) const;
+  QString CommandName() const;
   // Stops the terminal's worker and clears its screen (Compile and Build).
   void StopTerminal();
   // Repaints the terminal pane and the frame before the download.
@@ -126,6 +138,8 @@ class BuildSequencer : public QObject {
   const bool* waitFlag_ = nullptr;
   bool buildRunning_ = false;
   bool building_ = false;  // the command under way is a Build (else a Compile)
+  bool outputCleared_ = false;  // the command under way has cleared the Output pane
+  bool printed_ = false;        // the command under way has added a line to it
   StopFor stopFor_ = StopFor::kNothing;
   // The document the command under way compiles.
   QPointer<editor::CbrbDoc> commandDocument_;

@@ -1,7 +1,9 @@
 // The files CBuildProject hands to the toolchain: the builder's make file, the
 // C compiler's argument file, the linker's batch file, the code generator's
 // argument file, and the chip name read back from the option file.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "build_project.h"
@@ -28,14 +30,25 @@ QString Quoted(const QString& path) { return u'"' + path + u'"'; }
 
 QString Hex8(std::uint32_t value) { return QString::number(value, 16).rightJustified(8, u'0'); }
 
-// Writes the text's bytes (UTF-8, no terminating zero) into a file created anew.
-bool WriteTextFile(const QString& path, const QString& text) {
+// Writes the text's bytes (UTF-8, no terminating zero) into a file created anew;
+// when that fails, `fault` names the file and the system's reason.
+bool WriteTextFile(const QString& path, const QString& text, QString& fault) {
   std::FILE* f = std::fopen(path.toStdString().c_str(), "wb");
-  if (!f) return false;
-  const QByteArray bytes = text.toUtf8();
-  const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f) ==
-                       static_cast<std::size_t>(bytes.size());
-  return std::fclose(f) == 0 && written;
+  int error = errno;
+  bool written = f != nullptr;
+  if (f) {
+    const QByteArray bytes = text.toUtf8();
+    written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f) ==
+              static_cast<std::size_t>(bytes.size());
+    if (!written) error = errno;
+    if (std::fclose(f) != 0 && written) {
+      error = errno;
+      written = false;
+    }
+  }
+  if (!written)
+    fault = QStringLiteral("The file %1 cannot be written: %2.").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+  return written;
 }
 
 // The most each reader takes: the builder reads a make-file line and the linker
@@ -140,7 +153,7 @@ bool CBuildProject::WriteCArgumentFile(QString& command, bool windowSwitch) {
   const QString text = CArgumentsText(names);
   for (const char* extension : {".LOG", ".ASM", ".OBJ"}) AddTempFile(names.Output(extension));
   chipName_ = chipName_.toUpper();
-  return WriteTextFile(argumentFile, text);
+  return WriteTextFile(argumentFile, text, lastError_);
 }
 
 QString CBuildProject::CCompilerCommand(const RunNames& names, bool windowSwitch) const {
@@ -167,7 +180,7 @@ bool CBuildProject::WriteLinkBatchFile(QString& command) {
   const RunNames names = CurrentNames();
   command = LinkCommand(batchFile);
   DeleteProjectFile(names.Output(".TSK"), {});
-  return WriteTextFile(batchFile, LinkBatchText(names));
+  return WriteTextFile(batchFile, LinkBatchText(names), lastError_);
 }
 
 QString CBuildProject::LinkBatchText(const RunNames& names) const {
@@ -199,7 +212,7 @@ bool CBuildProject::WriteGeneratorArgumentFile(QString& command) {
   // one piece, as the INI it is, not key by key. Each output it names is
   // deleted first, so that a stale one never passes for this run's.
   for (const char* extension : {".TSK", ".COD", ".CV", ".OTP", ".MTP"}) DeleteProjectFile(names.Output(extension), {});
-  return WriteTextFile(kkk, GeneratorArgumentsText(names, nullptr));
+  return WriteTextFile(kkk, GeneratorArgumentsText(names, nullptr), lastError_);
 }
 
 QString CBuildProject::GeneratorArgumentsText(const RunNames& names, QStringList* quotedNames) const {

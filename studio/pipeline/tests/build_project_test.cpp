@@ -3,6 +3,8 @@
 #include "build_project.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "build_fixture.h"
@@ -325,6 +327,18 @@ TEST_F(BuildProjectTest, GeneratorOutputsFollowTheEepromDataMode) {
     EXPECT_FALSE(Exists("tmp/~~$$frame1.MTP"));
     EXPECT_FALSE(Exists("tmp/~~$$frame1.TSK"));
   }
+}
+
+// A tool's file that cannot be written fails its writer with the path and the system's reason.
+TEST_F(BuildProjectTest, AToolFileThatCannotBeWrittenIsNamedWithTheReason) {
+  UseTmp("tmp");
+  auto p = NewProject();
+  ASSERT_TRUE(PrepareBuild(*p));
+  fs::create_directories(Path("tmp/~~$$frame1.KKK"));  // a folder where the code generator's file goes
+  QString command;
+  EXPECT_FALSE(p->WriteGeneratorArgumentFile(command));
+  EXPECT_EQ(p->LastError(), QStringLiteral("The file %1 cannot be written: %2.")
+                                .arg(QPath("tmp/~~$$frame1.KKK"), QString::fromLocal8Bit(std::strerror(EISDIR))));
 }
 
 TEST_F(BuildProjectTest, RefusedPathsAndNamesStopBeforeAnyFileIsWritten) {

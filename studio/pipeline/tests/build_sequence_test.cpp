@@ -15,6 +15,7 @@
 #include <QTest>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -413,6 +414,78 @@ TEST_F(BuildSequenceTest, AToolThatEndsWrongIsNamedForWhatHappened) {
     EXPECT_NE(shown, lines.end()) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("time out"))) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines.last().startsWith(QStringLiteral("Program size used")));
+  }
+}
+
+// However a Compile or Build ends short of its result, the Output pane says
+// why, in a pane of its own run.
+TEST_F(BuildSequenceTest, EveryEndShortOfTheResultSaysWhyInTheOutput) {
+  const std::vector<std::string> examples = Examples();
+  CopyExample(examples.front());
+  const std::string example = "src/" + examples.front() + ".brb";
+  Write("src/Plain.c", "int main(void) { return 0; }\n");
+  Write("src/Notes.txt", "Sub Main()\r\nEnd Sub\r\n");
+  // Builders that report a failure and say nothing else; the second takes the run's folder with it.
+  const std::string fails = std::string("exec '") + FAKETOOL_PATH + "' \"$1 sender=16 finish=1\"\n";
+  Write("failing.sh", "#!/bin/sh\n" + fails);
+  Write("failing-without-folder.sh", "#!/bin/sh\nrm -rf \"$TMP\"\n" + fails);
+  for (const char* script : {"failing.sh", "failing-without-folder.sh"})
+    fs::permissions(Path(script), fs::perms::owner_all);
+  const auto relink = [this](const char* tool, const std::string& program) {
+    fs::remove(Path(tool));
+    if (!program.empty()) fs::create_symlink(program, Path(tool));
+  };
+  const std::string builder = fs::read_symlink(Path("prog/Bin/Ferrule32")).string();
+  const std::string cCompiler = fs::read_symlink(Path("prog/Bin/Crucible32")).string();
+  struct Case {
+    const char* name;
+    int command;
+    std::string file;  // empty: a new document that has no name yet
+    std::function<void()> arrange, restore;
+    const char* line;  // what the pane holds
+  };
+  const Case cases[] = {
+      {"a new document whose Save As is cancelled", commands::kBuild, "", [] {}, [] {},
+       "Current file can't save. Compile abort !"},
+      {"a C file", commands::kCompile, "src/Plain.c", [] {}, [] {}, "Plain.c is no BrisBASIC source (.brb)."},
+      {"a file of another type", commands::kBuild, "src/Notes.txt", [] {}, [] {},
+       "Incorrect file type! Build aborted."},
+      {"no core file for the board", commands::kBuild, example, [this] { fs::remove(Path("prog/Lib/KSM1.cor")); },
+       [this] { fs::copy(std::string(STAGE_DIR) + "/Lib/KSM1.cor", Path("prog/Lib/KSM1.cor")); },
+       "Core file not found ! Please reinstall BrisBASIC Studio."},
+      {"no folder for the C compiler's argument file", commands::kCompile, example,
+       [&] { relink("prog/Bin/Ferrule32", Path("failing-without-folder.sh")); },
+       [&] { relink("prog/Bin/Ferrule32", builder); }, "No file named ~C with a number can be made in "},
+      {"no C compiler", commands::kCompile, example,
+       [&] { relink("prog/Bin/Ferrule32", Path("failing.sh")), relink("prog/Bin/Crucible32", ""); },
+       [&] { relink("prog/Bin/Ferrule32", builder), relink("prog/Bin/Crucible32", cCompiler); },
+       "The C compiler 'CRUCIBLE32.EXE' is not a program in "},
+      {"a C compiler that ends without reporting", commands::kCompile, example,
+       [&] { relink("prog/Bin/Ferrule32", Path("failing.sh")), relink("prog/Bin/Crucible32", "/bin/true"); },
+       [&] { relink("prog/Bin/Ferrule32", builder), relink("prog/Bin/Crucible32", cCompiler); },
+       "'Crucible32' ended without reporting its end."},
+      // What the motion editor's hand-over comes to while a Build runs.
+      {"a Build while one runs", commands::kBuild, example,
+       [this] { QTimer::singleShot(0, frame_.get(), [this] { frame_->Command(commands::kBuild)->trigger(); }); }, [] {},
+       "A Build is running: this Build is not started."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame_->Output()->OnClearAll();
+    frame_->Output()->AppendLine(QStringLiteral("a line of the run before"));
+    c.arrange();
+    QStringList lines;
+    if (c.file.empty()) {
+      frame_->NewDocument();
+      frame_->Command(c.command)->trigger();
+      lines = Lines();
+    } else {
+      lines = Build(c.file, c.command);
+    }
+    c.restore();
+    EXPECT_EQ(lines.filter(QString::fromUtf8(c.line)).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("a line of the run before"))) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(sequencer_->Running());
   }
 }
 
