@@ -143,14 +143,16 @@ TEST(FrameDesktopTest, TheNumPaneFollowsTheServersNumLock) {
   const std::optional<WindowId> frame = session.WaitForWindow("^BrisBASIC Studio$", kStartLimit);
   ASSERT_TRUE(frame) << ReadFile(session.LogOf("ide"));
   ASSERT_TRUE(session.Activate(*frame));
-  const std::optional<Geometry> size = session.WindowGeometry(*frame);
-  ASSERT_TRUE(size);
-  const Geometry num{size->width - kNumFromRight, size->height - kNumFromBottom, kPaneWidth, kPaneHeight};
+  // The pane is found from the frame's size at each look: the frame may still
+  // be fitting itself to the screen when it first shows.
   auto shown = [&] {
+    const std::optional<Geometry> size = session.WindowGeometry(*frame);
+    if (!size) return false;
+    const Geometry num{size->width - kNumFromRight, size->height - kNumFromBottom, kPaneWidth, kPaneHeight};
     const std::optional<double> darkest = session.Darkest(*frame, num);
     return darkest && *darkest < 0.5;
   };
-  ASSERT_FALSE(shown()) << session.Screenshot("num_lock_before");
+  ASSERT_TRUE(WaitUntil([&] { return !shown(); }, 10s)) << session.Screenshot("num_lock_before");
   ASSERT_TRUE(session.Key("Num_Lock"));
   EXPECT_TRUE(WaitUntil(shown, 10s)) << session.Screenshot("num_lock_not_shown");
   session.Screenshot("num_lock_on");
