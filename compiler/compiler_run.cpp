@@ -164,12 +164,18 @@ int RunCompiler(int argc, char** argv, Teardown teardown) {
   channel.SendStatus(IdeChannel::kStarted, 0);
   gRoomToStop.store(std::malloc(kRoomToStop));
   if (!gRoomToStop.load()) return Stopped(channel, std::bad_alloc().what());
-  std::set_new_handler(FreeRoomAndStop);
+  const std::new_handler previous = std::set_new_handler(FreeRoomAndStop);
+  int result;
   try {
-    return Compile(channel, plat::CommandText(argc, argv), teardown);
+    result = Compile(channel, plat::CommandText(argc, argv), teardown);
   } catch (const std::exception& stop) {
-    return Stopped(channel, stop.what());
+    result = Stopped(channel, stop.what());
   }
+  // A caller that runs the compiler again, or goes on after it, gets its own
+  // handler back and the room is not kept past the run.
+  std::set_new_handler(previous);
+  std::free(gRoomToStop.exchange(nullptr));
+  return result;
 }
 
 }  // namespace brisbc

@@ -2,6 +2,7 @@
 // definitions of the program folder and the list files in a scratch folder.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "catalog/module_folder.h"
 #include "compiler_run.h"
@@ -14,7 +15,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = bris_fuzz::WriteInput("prog.brb", data, size);
-  (void)brisbc::RunCompiler("/BAS=" + path);
+  std::string argument = "/BAS=" + bris_fuzz::WriteInput("prog.brb", data, size);
+  char program[] = "brisbc";
+  char* argv[] = {program, argument.data(), nullptr};
+  (void)brisbc::RunCompiler(2, argv);
   return 0;
 }
