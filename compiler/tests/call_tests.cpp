@@ -257,6 +257,19 @@ TEST(Calls, AConstantPastItsParametersTypeIsRefusedInEveryCallForm) {
       {"a System statement's first argument", "BEEP %, 10", "440", "70000"},
       {"a System statement's second argument", "BEEP 440, %", "10", "-1"},
       {"a method in an event", "EVENT:arm.SetPosition(0, %)", "2500", "70000"},
+      {"a display's bitmap", "lcd.DrawBitmap(3, %, pic)", "255", "256"},
+      {"a frame servo's method", "legs.LoadFrame(%)", "255", "256"},
+      {"a frame servo's signed argument", "legs.SetPosOffset(0, %)", "-32768", "32768"},
+      {"a System function", "w = ADCREAD(%)", "255", "300"},
+      {"a System function of a Word", "w = PEEK(%)", "65535", "70000"},
+      {"a System statement of two Words", "POKE %, 1", "65535", "70000"},
+      {"a System statement's value", "POKE 64, %", "0", "-1"},
+      {"a seed", "RANDOMIZE %", "65535", "65536"},
+      {"an option-list statement", "EEWRITE %, [w]", "255", "70000"},
+      {"an option-list read", "EEREAD %, [w]", "160", "256"},
+      {"a bus statement's pin", "I2COUT %, 160, [w]", "255", "256"},
+      {"a bus statement's address", "I2COUT 2, %, [w]", "255", "300"},
+      {"a bus address with its flag", "I2CIN 2, % | 1, [w]", "255", "300"},
   };
   for (const auto& k : cases) {
     for (const char* value : {k.fits, k.past}) {
@@ -264,14 +277,15 @@ TEST(Calls, AConstantPastItsParametersTypeIsRefusedInEveryCallForm) {
       call.replace(call.find('%'), 1, value);
       const bool inEvent = call.rfind("EVENT:", 0) == 0;
       if (inEvent) call.erase(0, 6);
-      const std::string source = "Peripheral arm As Servo16 @ 2\nPeripheral lcd As Lcd @ 1\nDim w As Word\n"
+      const std::string source = "Peripheral arm As Servo16 @ 2\nPeripheral lcd As Lcd @ 1\n"
+                                 "Peripheral legs As ServoStrider8 @ 3\nDim w As Word\nDim pic(8) As Byte\n"
                                  "Sub PassB(ByVal b As Byte)\nEnd Sub\n"
                                  "Function Twice(ByVal v As Word) As Word\n  Return v\nEnd Function\n"
                                  "Sub Main()\n" + std::string(inEvent ? "" : "  " + call + "\n") +
                                  "End Sub\nEvent arm.Arrived()\n" + std::string(inEvent ? "  " + call + "\n" : "") +
                                  "End Event\n";
       CompiledProgram p(source);
-      const int line = inEvent ? 12 : 10;
+      const int line = inEvent ? 14 : 12;
       const std::vector<std::pair<int, std::string>> errors =
           value == k.fits ? std::vector<std::pair<int, std::string>>{}
                           : std::vector<std::pair<int, std::string>>{
