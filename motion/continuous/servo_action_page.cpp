@@ -543,13 +543,25 @@ void CServoAction::LoadActionList() {
   };
   constexpr int kProgressStep = 10000;
   resume();
+  bool whole = true;
   for (int i = 0; i < items; ++i) {
     FramesEntry e = contents.entries[static_cast<std::size_t>(i)];
-    if (!checkFrame(e.frame0) || !checkFrame(e.frame1)) break;
+    if (!checkFrame(e.frame0) || !checkFrame(e.frame1)) {
+      whole = false;
+      break;
+    }
     InsertActionItem(i, e.frame0, e.frame1, e.delay, e.flag0 != 0, e.flag1 != 0, false);
     if (counted && i % kProgressStep == 0) progress(i);
   }
   pause();
+  // The items read before a stop stay, but they are not the file: it keeps its
+  // items, and the next Save or Play asks where the shortened list goes.
+  if (!whole) {
+    name_.clear();
+    actionListPath_.clear();
+    programPath_.clear();
+    name_label_->setText(name_);
+  }
   UpdateItemButtons();
 }
 

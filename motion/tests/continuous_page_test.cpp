@@ -218,7 +218,24 @@ TEST_F(ContinuousPageTest, SaveWritesBothFilesAndLoadReadsThemBack) {
   EXPECT_TRUE(folder_.ReadFile("hop.brb").startsWith("Peripheral"));
 }
 
+// An IDE window of the test's own: it records the requests it is sent.
+class RecordingIde {
+ public:
+  RecordingIde() {
+    window_ = plat::msg::Window::Create("BRIS-ST", "BrisStudio2", [this](const plat::msg::Message& m) -> std::uint32_t {
+      received.push_back(m);
+      return 1;
+    });
+  }
+  plat::msg::Handle Handle() const { return window_ ? window_->GetHandle() : 0; }
+  std::vector<plat::msg::Message> received;
+
+ private:
+  std::unique_ptr<plat::msg::Window> window_;
+};
+
 TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
+  RecordingIde ide;
   WriteList(QStringLiteral("big.frs"),
             "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 2\r\nM2=en: 0 , 3\r\nREPEAT=1\r\n[FRAMES]\r\n"
             "0=Frame1 : 1 , Frame-2 : 1 , 10\r\n1=Frame130 : 1 , Frame4 : 0 , 20\r\n"
@@ -238,6 +255,17 @@ TEST_F(ContinuousPageTest, FrameNumbersTheModulesCannotHoldAreAskedFor) {
   EXPECT_EQ(Row(0), (QStringList{"0", "Frame1", "Frame5", "10ms", "1", "1"}));
   EXPECT_TRUE(Find<QCheckBox>(CServoAction::kRepeat)->isChecked());
   EXPECT_EQ(Find<QComboBox>(CServoAction::kId0)->currentText(), QStringLiteral("2"));
+  // The shortened list is not the file's: Play asks where it goes, and a cancel
+  // leaves the file and its program as they were.
+  EXPECT_TRUE(Find<QLabel>(CServoAction::kName)->text().isEmpty());
+  EXPECT_TRUE(page_.ActionListPath().isEmpty());
+  EXPECT_TRUE(page_.ProgramPath().isEmpty());
+  const QByteArray list = folder_.ReadFile("big.frs");
+  folder_.prompts.prompts->nextPath.clear();
+  Click(CServoAction::kPlayAll);
+  EXPECT_TRUE(ide.received.empty());
+  EXPECT_EQ(folder_.ReadFile("big.frs"), list);
+  EXPECT_FALSE(QFileInfo::exists(folder_.Path("big.brb")));
 }
 
 // A delay goes to the program as a Word: one past that range in the file comes
@@ -305,22 +333,6 @@ TEST_F(ContinuousPageTest, ALongListLoadsInOnePassUnderACountingBox) {
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->objectName() == QStringLiteral("145") && w->isVisible()) << "the box stayed";
 }
-
-// An IDE window of the test's own: it records the requests it is sent.
-class RecordingIde {
- public:
-  RecordingIde() {
-    window_ = plat::msg::Window::Create("BRIS-ST", "BrisStudio2", [this](const plat::msg::Message& m) -> std::uint32_t {
-      received.push_back(m);
-      return 1;
-    });
-  }
-  plat::msg::Handle Handle() const { return window_ ? window_->GetHandle() : 0; }
-  std::vector<plat::msg::Message> received;
-
- private:
-  std::unique_ptr<plat::msg::Window> window_;
-};
 
 std::string PathOf(const plat::msg::Message& m) {
   return m.data.empty() ? std::string() : std::string(m.data.begin(), m.data.end() - 1);
