@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -550,6 +552,36 @@ TEST(SourceDocument, ReloadReadsTheFileAgainAndRecordsItsStatus) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(w.docs.OpenDocumentFile(path), doc);  // an open file is not opened twice
   EXPECT_EQ(w.OpenWindows(), 1);
+}
+
+// A reload that cannot read the file keeps the text shown, says so, and the
+// document no longer claims that its file holds that text: it is what a
+// Compile saves and builds, as after a declined reload.
+TEST(SourceDocument, AReloadThatCannotReadTheFileKeepsTheTextOverIt) {
+  const struct Case {
+    const char* what;
+    std::function<void(const QString&)> change;
+  } cases[] = {
+      {"grown past the most a source may hold",
+       [](const QString& path) { ASSERT_TRUE(QFile::resize(path, static_cast<qint64>(kMostSourceBytes) + 1)); }},
+      {"a folder in its place",
+       [](const QString& path) { ASSERT_TRUE(QFile::remove(path) && QDir().mkdir(path)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const QString path = w.Write("gone.brb", "shown\r\n");
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->FileHoldsText());
+    c.change(path);
+    doc->ReloadFromFile(path);
+    EXPECT_EQ(Workspace::Control(doc)->text(), "shown\n");
+    ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+    EXPECT_TRUE(w.fake.prompts.messages[0].text.contains(path)) << w.fake.prompts.messages[0].text.toStdString();
+    EXPECT_FALSE(doc->FileHoldsText());
+    EXPECT_TRUE(doc->IsModified());
+  }
 }
 
 }  // namespace
