@@ -129,10 +129,7 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
   // Every view of a document shows one shared text, so one load fills them all.
   bool notOpened = false;
   if (!views_.isEmpty() && !views_.first()->EditControl()->LoadFromPath(path, &notOpened)) {
-    if (notOpened) {
-      services_.prompts.ShowMessage(QString(), QStringLiteral("Cannot open the file %1.").arg(path),
-                                    PromptButtons::Ok, PromptIcon::Error);
-    }
+    if (notOpened) ReportNotOpened(path);
     return false;
   }
   modified_ = false;
@@ -140,6 +137,11 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
   RecordOwnFileStatus(path);
   ReportLoss(path);
   return true;
+}
+
+void CbrbDoc::ReportNotOpened(const QString& path) {
+  services_.prompts.ShowMessage(QString(), QStringLiteral("Cannot open the file %1.").arg(path), PromptButtons::Ok,
+                                PromptIcon::Error);
 }
 
 bool CbrbDoc::TextHoldsFileWhole() const {
@@ -320,7 +322,14 @@ void CbrbDoc::OnCloseDocument() {
 
 void CbrbDoc::ReloadFromFile(const QString& path) {
   // The views share one text: loading it through the first fills them all.
-  if (views_.isEmpty() || views_.first()->EditControl()->LoadFromPath(path)) keptOverFile_ = false;
+  bool notOpened = false;
+  if (views_.isEmpty() || views_.first()->EditControl()->LoadFromPath(path, &notOpened)) {
+    keptOverFile_ = false;
+  } else {
+    // The text shown stays, and it is no longer what the file holds.
+    if (notOpened) ReportNotOpened(path);
+    KeepTextOverFile();
+  }
   RecordOwnFileStatus();
   ReportLoss(path);
 }

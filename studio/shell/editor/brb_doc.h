@@ -91,6 +91,7 @@ class CbrbDoc : public QObject {
   // The user closes the document: the template's check, then the question about its changes.
   bool MayClose();
   // Tells the user why the text does not hold the file whole, when it does not.
+  void ReportNotOpened(const QString& path);
   void ReportLoss(const QString& path);
   void SetTitleText(const QString& title);
   bool DoSave(const QString& path, const QString& proposal);

@@ -284,11 +284,11 @@ bool CCustomEditCtrl::LoadFromPath(const QString& path, bool* notOpened) {
   setReadOnly(false);
   // Straight into the control as UTF-8: a long file is not turned to wide text and back.
   const SourceReading reading = ReadingOf(bytes);
-  encoding_ = reading.encoding;
-  loss_ = reading.loss;
+  reading_->encoding = reading.encoding;
+  reading_->loss = reading.loss;
   ReplaceAllBytes(EditorBytes(bytes, reading));
   // A text that does not hold the file whole is only shown.
-  setReadOnly(readOnly || !loss_.isEmpty());
+  setReadOnly(readOnly || !reading_->loss.isEmpty());
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   setModified(false);
   SetCaretPosition(0);
@@ -316,7 +316,7 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
   if (notOpened) *notOpened = false;
   bool representable = true;
   const QString whole = WholeText();
-  QByteArray bytes = EncodeSourceText(whole, encoding_, &representable);
+  QByteArray bytes = EncodeSourceText(whole, reading_->encoding, &representable);
   if (!representable) {
     // A character of the text has no byte in the file's code page: the file
     // changes its encoding only when the user says so, and nothing is
@@ -330,8 +330,8 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
         PromptButtons::YesNoCancel, PromptIcon::Question);
     if (answer == PromptAnswer::Cancel) return false;
     if (answer == PromptAnswer::No) {
-      encoding_ = SourceEncoding::kUtf8;
-      bytes = EncodeSourceText(whole, encoding_);
+      reading_->encoding = SourceEncoding::kUtf8;
+      bytes = EncodeSourceText(whole, reading_->encoding);
       representable = true;
     }
   }
@@ -375,7 +375,7 @@ void CCustomEditCtrl::ShowDefaultCharacters() {
 
 void CCustomEditCtrl::ShareTextOf(CCustomEditCtrl& other) {
   setDocument(other.document());
-  encoding_ = other.encoding_;
+  reading_ = other.reading_;
   bookmarkHandles_ = other.bookmarkHandles_;
   ReparseOutline();
 }

@@ -73,10 +73,10 @@ class CCustomEditCtrl : public QsciScintilla {
   bool SaveToPath(const QString& path, bool* notOpened = nullptr);
 
   // The encoding the text was read in and is saved in.
-  SourceEncoding Encoding() const { return encoding_; }
+  SourceEncoding Encoding() const { return reading_->encoding; }
   // Why the text last loaded does not hold its file whole (the control is
   // then read-only); empty when it does.
-  const QString& Loss() const { return loss_; }
+  const QString& Loss() const { return reading_->loss; }
 
   // Shows the text of another control (a further window on one document).
   void ShareTextOf(CCustomEditCtrl& other);
@@ -187,8 +187,13 @@ class CCustomEditCtrl : public QsciScintilla {
   void ReplaceAllBytes(const QByteArray& utf8);
   QString WholeText() const;
   void ShowDefaultCharacters();
-  SourceEncoding encoding_ = SourceEncoding::kUtf8;
-  QString loss_;
+  // How the file was last read or written, one for every control that shows
+  // the text: whichever window saves, it saves as the others would.
+  struct FileReading {
+    SourceEncoding encoding = SourceEncoding::kUtf8;
+    QString loss;
+  };
+  std::shared_ptr<FileReading> reading_ = std::make_shared<FileReading>();
   void ApplyColours();
   void ApplySelectionColours(bool focused);
   void OnCaretMoved();

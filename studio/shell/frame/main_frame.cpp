@@ -40,6 +40,7 @@
 #include "source_doc_template.h"
 #include "common/file_helpers.h"
 #include "common/message_box.h"
+#include "common/screen_fit.h"
 #include "common/prompts.h"
 #include "common/string_table.h"
 #include "dialogs/output_msg_dialog.h"
@@ -696,34 +697,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-// Before the window manager has framed the window: a title bar and a border as the style draws them.
-QMargins CMainFrame::EstimatedDecoration() const {
-  const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-  return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
-}
-
-// The frame's first placement, default or restored, fits the screen it opens
-// on: a small screen or a high scale takes from its size and its least size,
-// and the window manager's title bar is allowed for.
-void CMainFrame::FitToScreen() {
-  if (isMaximized() || isFullScreen()) return;
-  QScreen* on = QGuiApplication::screenAt(geometry().center());
-  if (!on) on = screen();
-  if (!on) return;
-  const QRect area = on->availableGeometry();
-  const QMargins decoration = frameGeometry() != geometry() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                                       geometry().top() - frameGeometry().top(),
-                                                                       frameGeometry().right() - geometry().right(),
-                                                                       frameGeometry().bottom() - geometry().bottom())
-                                                            : EstimatedDecoration();
-  const QRect room = area.marginsRemoved(decoration);
-  setMinimumSize(std::min(kMinimumWidth, room.width()), std::min(kMinimumHeight, room.height()));
-  resize(size().boundedTo(room.size()));
-  // A frame never placed is placed by the window manager; a restored one is moved onto the screen.
-  if (testAttribute(Qt::WA_Moved))
-    move(std::clamp(x(), area.left(), area.left() + room.width() - width()),
-         std::clamp(y(), area.top(), area.top() + room.height() - height()));
-}
+// The frame's first placement, default or restored, fits the screen it opens on.
+void CMainFrame::FitToScreen() { studio::FitToScreen(*this, QSize(kMinimumWidth, kMinimumHeight)); }
 
 void CMainFrame::showEvent(QShowEvent* event) {
   // Before the window first reaches the screen.

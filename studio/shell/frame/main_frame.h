@@ -189,8 +189,6 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   editor::CbrbDoc* DocumentOf(const QString& full) const;
   // Whether the document's file changed since the document last read, wrote or compared it.
   bool FileChangedUnder(const editor::CbrbDoc* doc) const;
-  // The window manager's frame around the window, guessed before it has one.
-  QMargins EstimatedDecoration() const;
   void CreateCommands();
   QMenu* BuildMenu(const commands::MenuEntry& entry);
   void CreateMenus();

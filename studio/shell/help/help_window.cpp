@@ -1,9 +1,13 @@
 #include "help/help_window.h"
 
 #include <QFileInfo>
+#include <QShowEvent>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
+
+#include "common/screen_fit.h"
 
 namespace studio::help {
 
@@ -25,6 +29,12 @@ bool CHelpWindow::ShowPage(const QString& path) {
   if (browser_->source() != page) browser_->setSource(page);
   else browser_->reload();
   return !browser_->document()->isEmpty();
+}
+
+void CHelpWindow::showEvent(QShowEvent* event) {
+  // Before the window first reaches the screen.
+  if (!event->spontaneous() && !std::exchange(placed_, true)) FitToScreen(*this);
+  QWidget::showEvent(event);
 }
 
 }  // namespace studio::help

@@ -16,8 +16,12 @@ class CHelpWindow : public QWidget {
   bool ShowPage(const QString& path);
   QTextBrowser* Browser() const { return browser_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QTextBrowser* browser_;
+  bool placed_ = false;  // the first show has fitted the window to its screen
 };
 
 }  // namespace studio::help

@@ -203,7 +203,8 @@ TEST(FrameDesktopTest, AFloatedOutputPaneComesBackInFrontOfTheFrame) {
 
 // At a high scale on a small screen the frame's first placement fits the
 // screen: on a fresh profile, and restored from a run at scale 1 that filled
-// the screen. The Output pane and the status bar are on the screen.
+// the screen. The Output pane and the status bar are on the screen. So does
+// the help window.
 TEST(FrameDesktopTest, TheFirstFrameFitsItsScreenAtAHighScale) {
   DesktopSession session({DESKTOP_SHOTS, "1600x1000x24"});
   ASSERT_TRUE(session.Ready()) << session.Error();
@@ -232,6 +233,14 @@ TEST(FrameDesktopTest, TheFirstFrameFitsItsScreenAtAHighScale) {
     const auto [ide, frame] = start("fresh", "2");
     ASSERT_NE(frame, 0u);
     fits(frame, "scale2-fresh");
+    // The help window, larger by default than the screen at this scale, fits it too.
+    ASSERT_TRUE(session.Activate(frame));
+    ASSERT_TRUE(session.Key("F1"));
+    const std::optional<WindowId> help = session.WaitForWindow("^BrisBASIC Studio2 Help$", 10s);
+    ASSERT_TRUE(help) << session.Screenshot("scale2-no-help");
+    fits(*help, "scale2-help");
+    ASSERT_TRUE(session.Activate(*help));
+    ASSERT_TRUE(session.Key("alt+F4"));
     close(ide, frame);
   }
   {

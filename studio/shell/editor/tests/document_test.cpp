@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -485,6 +487,55 @@ TEST(SourceDocument, SaveAllStopsAtCancelAndKeepsTheMark) {
   EXPECT_EQ(Workspace::Read(w.dir.filePath("dirty.brb")), QByteArray("b\r\n"));
 }
 
+// How the file was read (its encoding, and whether the text holds it whole)
+// belongs to the text all its windows share: once the first window has
+// closed, the window left saves the file as the first would have.
+TEST(SourceDocument, TheWindowLeftSavesTheFileAsItWasLastReadOrWritten) {
+  const QByteArray cut("\xFF\xFE" "D\0i\0m\0 \0a\0\r\0\n\0" "\0\xD8", 18);
+  const QByteArray page = "' caf\xE9 \xFF\r\n";
+  const QByteArray utf8 = "' caf\xC3\xA9 \xC3\xBF\r\nx = \"\xC4\x81\"\r\n";
+  enum class Then { kNothing, kSaveAsUtf8, kReloadCodePage };
+  const struct Case {
+    const char* what;
+    QByteArray opened;
+    Then then;  // in the first window, while both are open
+    QByteArray saved;
+  } cases[] = {
+      {"a file the text cannot hold whole is not saved over", cut, Then::kNothing, cut},
+      {"a code page file saved as UTF-8 stays UTF-8", page, Then::kSaveAsUtf8, utf8 + "y"},
+      {"a UTF-8 file reloaded in its code page keeps the code page", "' caf\xC3\xA9\r\n", Then::kReloadCodePage,
+       "' caf\xE9\r\ny"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const QString path = w.Write("both.brb", c.opened);
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    w.docs.CreateNewWindow(doc);
+    ASSERT_EQ(doc->Views().size(), 2);
+    if (c.then == Then::kSaveAsUtf8) {
+      Workspace::TypeAtEnd(doc, QString::fromUtf8("x = \"\xC4\x81\"\n"));
+      w.fake.prompts.answers = {PromptAnswer::No};
+      doc->OnFileSave();
+      ASSERT_EQ(Workspace::Read(path), utf8);
+    }
+    if (c.then == Then::kReloadCodePage) {
+      w.Write("both.brb", "' caf\xE9\r\n");
+      doc->ReloadFromFile(path);
+    }
+    CChildFrame::FrameOf(doc->Views().first())->close();
+    ASSERT_EQ(w.OpenWindows(), 1);
+    ASSERT_EQ(doc->Views().size(), 1);
+    const qsizetype asked = w.fake.prompts.messages.size();
+    Workspace::TypeAtEnd(doc, "y");
+    w.fake.prompts.saveNames = {QString()};  // a new name, when one is asked for, is cancelled
+    doc->SaveDocument();
+    EXPECT_EQ(w.fake.prompts.messages.size(), asked);
+    EXPECT_EQ(Workspace::Read(path), c.saved);
+  }
+}
+
 TEST(SourceDocument, ReloadReadsTheFileAgainAndRecordsItsStatus) {
   Workspace w;
   const QString path = w.Write("r.brb", "old\r\n");
@@ -501,6 +552,36 @@ TEST(SourceDocument, ReloadReadsTheFileAgainAndRecordsItsStatus) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(w.docs.OpenDocumentFile(path), doc);  // an open file is not opened twice
   EXPECT_EQ(w.OpenWindows(), 1);
+}
+
+// A reload that cannot read the file keeps the text shown, says so, and the
+// document no longer claims that its file holds that text: it is what a
+// Compile saves and builds, as after a declined reload.
+TEST(SourceDocument, AReloadThatCannotReadTheFileKeepsTheTextOverIt) {
+  const struct Case {
+    const char* what;
+    std::function<void(const QString&)> change;
+  } cases[] = {
+      {"grown past the most a source may hold",
+       [](const QString& path) { ASSERT_TRUE(QFile::resize(path, static_cast<qint64>(kMostSourceBytes) + 1)); }},
+      {"a folder in its place",
+       [](const QString& path) { ASSERT_TRUE(QFile::remove(path) && QDir().mkdir(path)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const QString path = w.Write("gone.brb", "shown\r\n");
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->FileHoldsText());
+    c.change(path);
+    doc->ReloadFromFile(path);
+    EXPECT_EQ(Workspace::Control(doc)->text(), "shown\n");
+    ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+    EXPECT_TRUE(w.fake.prompts.messages[0].text.contains(path)) << w.fake.prompts.messages[0].text.toStdString();
+    EXPECT_FALSE(doc->FileHoldsText());
+    EXPECT_TRUE(doc->IsModified());
+  }
 }
 
 }  // namespace
