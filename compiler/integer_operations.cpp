@@ -277,7 +277,8 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
 // difference wraps below 0; their sum or product keeps its carry in a wide
 // place. Two C ints: a sum that may pass an int's range goes into a wide
 // place whole; of values C promotes to int (an Integer's own overflow is the
-// Integer's), it wraps as 16 bits do.
+// Integer's), it wraps as 16 bits do. Values that cannot be negative beside a
+// long constant: an unsigned long where they may pass a long's top.
 IntegerOperation SumText(const Operand& left, const IntegerValue& a, std::string_view op, const Operand& right,
                          const IntegerValue& b, bool wide) {
   std::int64_t low, high;
@@ -304,6 +305,11 @@ IntegerOperation SumText(const Operand& left, const IntegerValue& a, std::string
                        TypeValues(kTypeInteger));
   }
   const int cType = Converted(a.cType, b.cType);
+  // Values that cannot be negative stay unsigned: past a long's top, C's
+  // long would overflow where unsigned long holds them (or wraps them).
+  if (cType == kTypeLong && a.low >= 0 && b.low >= 0 && high > kLongHigh)
+    return Described(Joined(WideCast(kTypeDword, left.text), op, right.text), kTypeDword,
+                     InType(kTypeDword, low, high));
   return Described(plain, cType, InType(cType, low, high));
 }
 }  // namespace

@@ -10,7 +10,8 @@
 // - two values C takes as int (Bytes, Shorts, Integers, constants of an
 //   Integer's range): a sum or product into a wide place whole, else the 16
 //   bits of an Integer;
-// - anything with a Long or a DWord: C's 32-bit arithmetic;
+// - anything with a Long or a DWord: C's 32-bit arithmetic; a sum or product
+//   of values that cannot be negative that may pass a Long's top: a DWord's;
 // - a left shift is the product by its power of 2, a count past the
 //   operand's width leaves no bit (a right shift of a negative value: -1);
 // - a value taken whole has the C type that holds every value its operands
@@ -48,7 +49,7 @@ const Term kTerms[] = {
     {"l2", 'l', 2000000000},  {"d1", 'd', 3000000000}, {"0", 'c', 0},             {"1", 'c', 1},
     {"255", 'c', 255},        {"-128", 'c', -128},     {"127", 'c', 127},         {"32767", 'c', 32767},
     {"-32767", 'c', -32767},  {"-32768", 'c', -32768},
-    {"65535", 'c', 65535},    {"40000", 'c', 40000},   {"2147483647", 'c', 2147483647},
+    {"65535", 'c', 65535},    {"40000", 'c', 40000},   {"65536", 'c', 65536},     {"2147483647", 'c', 2147483647},
     {"-2147483647", 'c', -2147483647},
 };
 const char* const kDeclarations =
@@ -185,6 +186,11 @@ Value Reference(const Term& left, const std::string& op, const Term& right, bool
     return {WrapIn(v, kI), kI};
   }
   const Class c = a == kD || b == kD ? kD : kL;
+  // Values that cannot be negative stay unsigned: past a Long's top, their
+  // 32 bits as a DWord.
+  if (c == kL && IsSum(op) && !MayBeNegative(left) && !MayBeNegative(right) &&
+      RangeOf(left, op, right).high > INT32_MAX)
+    return {WrapIn(v, kD), kD};
   // A Long's own overflow is undefined in C: no value to check.
   if (c == kL && IsSum(op) && !Fits(v, kL)) return {0, kL, false};
   return {WrapIn(v, c), c};
