@@ -424,25 +424,39 @@ std::string RunProgram(const Program& p) {
 }
 
 // Each expression goes into four consumers, turn by turn, so that every
-// operator and every pair of types meets every consumer across the table.
-TEST(IntegerValues, EveryOperatorIntoEveryConsumerAsTheRuleGives) {
-  const std::vector<Expression> table = TableExpressions();
-  constexpr std::size_t kChecksPerProgram = 220;
-  Program p;
-  int debugChecks = 0;
-  for (std::size_t j = 0; j < table.size(); ++j) {
-    for (std::size_t turn = 0; turn < 4; ++turn) {
-      const int k = static_cast<int>((j + 5 * turn) % kConsumers);
-      AddCheck(p, table[j], k);
-      if (k == 17) ++debugChecks;
+// operator and every pair of types meets every consumer across the table. The
+// checks are gathered into programs of about 220, each run as a case of its own.
+const std::vector<Program>& TablePrograms() {
+  static const std::vector<Program> programs = [] {
+    const std::vector<Expression> table = TableExpressions();
+    constexpr std::size_t kChecksPerProgram = 220;
+    std::vector<Program> all;
+    Program p;
+    int debugChecks = 0;
+    for (std::size_t j = 0; j < table.size(); ++j) {
+      for (std::size_t turn = 0; turn < 4; ++turn) {
+        const int k = static_cast<int>((j + 5 * turn) % kConsumers);
+        AddCheck(p, table[j], k);
+        if (k == 17) ++debugChecks;
+      }
+      if (p.checks.size() >= kChecksPerProgram || debugChecks >= 240 || j + 1 == table.size()) {
+        all.push_back(std::move(p));
+        p = Program();
+        debugChecks = 0;
+      }
     }
-    if (p.checks.size() >= kChecksPerProgram || debugChecks >= 240 || j + 1 == table.size()) {
-      EXPECT_EQ(RunProgram(p), "");
-      p = Program();
-      debugChecks = 0;
-    }
-  }
+    return all;
+  }();
+  return programs;
 }
+
+class IntegerTable : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(IntegerTable, EveryOperatorIntoEveryConsumerAsTheRuleGives) {
+  EXPECT_EQ(RunProgram(TablePrograms()[GetParam()]), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(IntegerValues, IntegerTable, ::testing::Range(std::size_t{0}, TablePrograms().size()));
 
 // One program of the forms below: Main's statements after the start values
 // and the record they leave.
