@@ -32,14 +32,8 @@ int Connect(Handle to) {
   if (!folder) return -1;
   sockaddr_un addr;
   if (!UnixSocketAddress(registry::SocketPath(*folder, to), addr)) return -1;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  int rc;
-  do {
-    rc = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    close(fd);
+  const int fd = ConnectToUnixSocket(addr);
+  if (fd < 0) {
     registry::ReclaimIfDead(*folder, to);
     return -1;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "arguments.h"
@@ -126,8 +127,9 @@ int RunCompiler(std::string_view commandText, const std::string& chipFolder) {
   toolshared::ReportToolStatus(plat::report::kStarted, 0);
   // Scratch copies of runs that were killed outright are this run's to clear away.
   if (const auto temp = plat::TempFolder())
-    for (const char* prefix : {kSourceScratchPrefix, kOutputScratchPrefix, kChipScratchPrefix})
-      plat::SweepOrphanedScratchFiles(*temp, prefix);
+    plat::SweepOrphanedScratchFiles(*temp, [](std::string_view prefix) {
+      return prefix == kSourceScratchPrefix || prefix == kOutputScratchPrefix || prefix == kChipScratchPrefix;
+    });
   Compilation compilation(chipFolder);
   std::uint16_t result = compilation.Run(hide.rest) ? 0 : 1;
   if (!compilation.WriteLog()) result = 1;

@@ -43,14 +43,6 @@ bool SendAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-// Whether a live board answers at `address`.
-bool BoardAnswersAt(const sockaddr_un& address) {
-  const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool alive = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(probe);
-  return alive;
-}
-
 // Serves one host's requests until it hangs up. The answers wait for the host
 // to take them: the board never blocks on a host that does not read, and
 // takes no more requests while too many answers wait.
@@ -150,7 +142,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simboard: cannot listen on %s: %s\n", path.c_str(), why.c_str());
     return 1;
   }
-  if (BoardAnswersAt(address)) {
+  if (const int probe = plat::ConnectToUnixSocket(address); probe >= 0) {
+    ::close(probe);
     std::fprintf(stderr, "simboard: another simulated board already listens on %s\n", path.c_str());
     return 1;
   }

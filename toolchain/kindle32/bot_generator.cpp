@@ -74,9 +74,8 @@ int PatchSockets(std::FILE* option, StartUpBlock& block) {
 }
 
 int WriteRecord(std::FILE* bot, std::uint8_t type, const toolshared::RecordBody& body) {
-  std::vector<std::uint8_t> record;
-  if (!toolshared::AppendToolRecord(record, type, body)) return kBotCreate;
-  return std::fwrite(record.data(), 1, record.size(), bot) == record.size() ? kBotOk : kBotCreate;
+  return body.Whole() && toolshared::WriteToolRecord(bot, type, body.Data()) == toolshared::kRecordOk ? kBotOk
+                                                                                                   : kBotCreate;
 }
 
 int WriteBot(std::FILE* option, std::FILE* bin, std::FILE* bot) {

@@ -102,11 +102,9 @@ std::unique_ptr<PacketDevice> OpenSimBoard(std::string* error) {
     if (error) *error = "the simulated board's socket " + path + " cannot be reached: " + why;
     return nullptr;
   }
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  const int fd = plat::ConnectToUnixSocket(address);
+  if (fd < 0) {
     if (error) *error = "no simulated board is running";
-    ::close(fd);
     return nullptr;
   }
   if (!plat::PeerIsThisUser(fd)) {

@@ -1,5 +1,5 @@
-// Unix sockets by path: the one place that makes their addresses and binds
-// them, and says what kept a socket from its path.
+// Unix sockets by path: the one place that makes their addresses, binds and
+// connects them, and says what kept a socket from its path.
 #pragma once
 #include <sys/un.h>
 
@@ -15,5 +15,9 @@ bool UnixSocketAddress(const std::string& path, sockaddr_un& address, std::strin
 // its type) bound to `path` and listening; -1, with `why` saying what failed,
 // when it cannot be.
 int ListenOnUnixSocket(const std::string& path, int flags, std::string* why = nullptr);
+
+// A stream socket (close-on-exec) connected to the one listening at
+// `address`; -1 (errno) when none can be reached there.
+int ConnectToUnixSocket(const sockaddr_un& address);
 
 }  // namespace plat
