@@ -107,7 +107,7 @@ bool Promoted(const Operand& o) {
 
 // The C cast to a wide type.
 std::string WideCast(int cType, std::string_view text) {
-  return (cType == kTypeDword ? "(unsigned long)(" : "(long)(") + std::string(text) + ")";
+  return cType == kTypeDword ? "(unsigned long)(" + std::string(text) + ")" : AsLong(text);
 }
 
 // The wide type that holds low..high; 0 where neither does.
