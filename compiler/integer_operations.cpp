@@ -107,7 +107,7 @@ bool Promoted(const Operand& o) {
 
 // The C cast to a wide type.
 std::string WideCast(int cType, std::string_view text) {
-  return (cType == kTypeDword ? "(unsigned long)(" : "(long)(") + std::string(text) + ")";
+  return cType == kTypeDword ? "(unsigned long)(" + std::string(text) + ")" : AsLong(text);
 }
 
 // The wide type that holds low..high; 0 where neither does.
@@ -137,18 +137,17 @@ IntegerValue Describe(const Operand& o) {
                                                                                                       : kTypeDword;
     return {cType, v, v};
   }
-  int cType = kTypeInteger;
   IntegerValue v;
   switch (NormaliseType(o.type)) {
     case kTypeByte: case kTypeCharLiteral: v = {kTypeInteger, 0, 255}; break;
     case kTypeShort: v = {kTypeInteger, -128, 127}; break;
     case kTypeBoolean: case kTypeBit: v = {kTypeInteger, 0, 1}; break;
-    case kTypeWord: cType = kTypeWord; v = TypeValues(cType); break;
-    case kTypeLong: cType = kTypeLong; v = TypeValues(cType); break;
-    case kTypeDword: case kTypeMixed: cType = kTypeDword; v = TypeValues(cType); break;
-    default: v = TypeValues(cType); break;
+    case kTypeWord: v = TypeValues(kTypeWord); break;
+    case kTypeLong: v = TypeValues(kTypeLong); break;
+    case kTypeDword: case kTypeMixed: v = TypeValues(kTypeDword); break;
+    default: v = TypeValues(kTypeInteger); break;
   }
-  if (o.low <= o.high) return InType(cType, o.low, o.high);
+  if (o.low <= o.high) return InType(v.cType, o.low, o.high);
   return v;
 }
 
