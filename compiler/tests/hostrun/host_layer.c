@@ -126,6 +126,16 @@ static void send_line(void)
     piece_length = 0;
 }
 
+/* A byte written to memory, as the line of its own that it is. */
+static void poke_line(unsigned int at, unsigned char value)
+{
+    add_text("poke ");
+    add_number(at);
+    add_text(": ");
+    add_number(value);
+    send_line();
+}
+
 /* Runs of printable ASCII but the quote and the backslash as one quoted text,
    every other byte as its decimal number, items apart by one space; `numbers`:
    every byte as its number, each after a space (a bitmap's rows). */
@@ -434,11 +444,7 @@ static void take_device_reports(void)
         case 'W':
             b = DEVICE_REPORT_BYTE;
             close_open();
-            add_text("poke ");
-            add_number(a);
-            add_text(": ");
-            add_number(b);
-            send_line();
+            poke_line(a, b);
             break;
         case 'X':
             at = (unsigned int)report_number(2);
@@ -661,13 +667,8 @@ void __wrap__POKE(unsigned int address, unsigned int value, unsigned char size)
     __real__POKE((unsigned int)data_byte(address), value, size);
     take_device_reports();
     close_open();
-    for (i = 0; i < (size == 2 ? 2 : 1); i++) {
-        add_text("poke ");
-        add_number((unsigned int)(address + i));
-        add_text(": ");
-        add_number(data_byte(address)[i]);
-        send_line();
-    }
+    for (i = 0; i < (size == 2 ? 2 : 1); i++)
+        poke_line(address + i, data_byte(address)[i]);
 }
 
 /* ---- the start ---- */
