@@ -23,15 +23,17 @@
    stuck (a busy loop that waits for nothing the host run changes). */
 #define STALL_STEPS 100000UL
 #define RECORD_PIECE 100
-/* The devices' reports (standins/pinboard/mailbox.h): the number of bytes
-   waiting, and the next of them; a write of the count ends the run for them. */
-#define DEVICE_REPORTS (*(volatile unsigned char *)0x2C)
-#define DEVICE_REPORT_BYTE (*(volatile unsigned char *)0x2D)
+/* The host layer's registers lie where the host run places them (HOST_...,
+   runtime_sources.h). The devices' reports (standins/pinboard/mailbox.h):
+   the number of bytes waiting, and the next of them; a write of the count
+   ends the run for them. */
+#define DEVICE_REPORTS (*(volatile unsigned char *)HOST_REPORT_COUNT)
+#define DEVICE_REPORT_BYTE (*(volatile unsigned char *)HOST_REPORT_BYTE)
 /* The board's clock (standins/pinboard/board_clock.h) and its reset line. */
-#define BOARD_CLOCK (*(volatile unsigned char *)0x39)
-#define BOARD_RESET (*(volatile unsigned char *)0x3A)
+#define BOARD_CLOCK (*(volatile unsigned char *)HOST_BOARD_CLOCK)
+#define BOARD_RESET (*(volatile unsigned char *)HOST_BOARD_RESET)
 /* The record goes out at once: writing it takes none of the board's time. */
-#define RECORD_OUT (*(volatile unsigned char *)0x52)
+#define RECORD_OUT (*(volatile unsigned char *)HOST_RECORD_OUT)
 /* Statement windows this many ticks apart or more have time passing between
    them: the program waits or does I/O. */
 #define BUSY_TICKS 1000
