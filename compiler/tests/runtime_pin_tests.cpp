@@ -355,6 +355,8 @@ TEST(HostRunRuntime, ThePinBoardRefusesALineWhoseRegisterIsTaken) {
       {"port p 3E\nmemory 3D 3E\n", "devices:2: cannot use \"memory 3D 3E\": 3E is the register of line 1"},
       {"memory 40 41\n", "devices:1: cannot use \"memory 40 41\": 41 is named twice"},
       {"buzzer FF\n", "devices:1: cannot use \"buzzer FF\": 100 is no register of the board"},
+      {"modules 1F\n", "devices:1: cannot use \"modules 1F\": 1F is no register of the board"},
+      {"mailbox 2C 100\n", "devices:1: cannot use \"mailbox 2C 100\": 100 is no register of the board"},
   };
   for (const auto& c : cases) {
     const hostrun::ChipOutput out =

@@ -152,10 +152,11 @@ std::vector<uint8_t> Bytes(std::istream& in) {
   return bytes;
 }
 
-// Hexadecimal data addresses of the board's registers; false when one is none.
+// Hexadecimal data addresses of registers (TakeRegisters checks that they
+// are the board's); false when one cannot be read.
 template <typename... A>
 bool Registers(std::istream& in, A&... addresses) {
-  return (... && (in >> std::hex >> addresses && addresses >= 0x20 && addresses < 0x100));
+  return (... && static_cast<bool>(in >> std::hex >> addresses));
 }
 
 // Takes the registers of the device of devices line `line` for it: each must
@@ -163,7 +164,7 @@ bool Registers(std::istream& in, A&... addresses) {
 // device of another line reads or writes (the simulator would abort on it);
 // `why` names the first that is not.
 bool TakeRegisters(Board& board, int line, std::initializer_list<unsigned> registers, std::string& why) {
-  char name[8];
+  char name[12];
   for (unsigned r : registers) {
     std::snprintf(name, sizeof name, "%X", r);
     const auto taken = board.registerLines.find(r);
@@ -246,7 +247,7 @@ bool ReadDevices(const char* path, avr_t* avr, Board& board, std::string& error)
       if (board.modules->Read(line.substr(kind.size()))) continue;
     } else if (kind == "port") {
       unsigned address = 0;
-      if (words >> std::hex >> address && !board.ports.count(port) && take({address})) {
+      if (Registers(words, address) && !board.ports.count(port) && take({address})) {
         board.ports[port] = std::make_unique<BoardPort>(avr, static_cast<uint16_t>(address));
         continue;
       }

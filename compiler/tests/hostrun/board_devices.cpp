@@ -14,7 +14,6 @@ namespace {
 constexpr int kPortPins = 8;
 // The highest data pin of a port bus: its clock is the pin after it.
 constexpr int kLastBusPin = 6;
-constexpr unsigned kReportCount = 0x2C, kReportByte = 0x2D;
 // The board's own EEPROM on its bus.
 constexpr int kEepromAddress = 160;
 
@@ -78,7 +77,7 @@ std::vector<unsigned char> PersistentBytes(const std::string& cText) {
 
 std::string BoardDevices(const Scenario& scenario, const DeclaredModules& modules, const std::string& cText,
                          const ImageAddresses& at) {
-  std::string d = "mailbox " + Hex(kReportCount) + " " + Hex(kReportByte) + "\n";
+  std::string d = "mailbox " + Hex(kReportCountAddress) + " " + Hex(kReportByteAddress) + "\n";
   d += "clock " + Hex(kClockAddress) + "\nreset " + Hex(kResetAddress) + "\nrecord " + Hex(kRecordAddress) + "\n";
   d += "port serial " + Hex(kSerialPortAddress) + "\nport i2c " + Hex(kI2CPortAddress) + "\nport board " +
        Hex(kBoardBusAddress) + "\n";

@@ -23,15 +23,17 @@
    stuck (a busy loop that waits for nothing the host run changes). */
 #define STALL_STEPS 100000UL
 #define RECORD_PIECE 100
-/* The devices' reports (standins/pinboard/mailbox.h): the number of bytes
-   waiting, and the next of them; a write of the count ends the run for them. */
-#define DEVICE_REPORTS (*(volatile unsigned char *)0x2C)
-#define DEVICE_REPORT_BYTE (*(volatile unsigned char *)0x2D)
+/* The host layer's registers lie where the host run places them (HOST_...,
+   runtime_sources.h). The devices' reports (standins/pinboard/mailbox.h):
+   the number of bytes waiting, and the next of them; a write of the count
+   ends the run for them. */
+#define DEVICE_REPORTS (*(volatile unsigned char *)HOST_REPORT_COUNT)
+#define DEVICE_REPORT_BYTE (*(volatile unsigned char *)HOST_REPORT_BYTE)
 /* The board's clock (standins/pinboard/board_clock.h) and its reset line. */
-#define BOARD_CLOCK (*(volatile unsigned char *)0x39)
-#define BOARD_RESET (*(volatile unsigned char *)0x3A)
+#define BOARD_CLOCK (*(volatile unsigned char *)HOST_BOARD_CLOCK)
+#define BOARD_RESET (*(volatile unsigned char *)HOST_BOARD_RESET)
 /* The record goes out at once: writing it takes none of the board's time. */
-#define RECORD_OUT (*(volatile unsigned char *)0x52)
+#define RECORD_OUT (*(volatile unsigned char *)HOST_RECORD_OUT)
 /* Statement windows this many ticks apart or more have time passing between
    them: the program waits or does I/O. */
 #define BUSY_TICKS 1000
@@ -124,6 +126,16 @@ static void send_line(void)
 {
     record_line('=', piece, piece_length);
     piece_length = 0;
+}
+
+/* A byte written to memory, as the line of its own that it is. */
+static void poke_line(unsigned int at, unsigned char value)
+{
+    add_text("poke ");
+    add_number(at);
+    add_text(": ");
+    add_number(value);
+    send_line();
 }
 
 /* Runs of printable ASCII but the quote and the backslash as one quoted text,
@@ -434,11 +446,7 @@ static void take_device_reports(void)
         case 'W':
             b = DEVICE_REPORT_BYTE;
             close_open();
-            add_text("poke ");
-            add_number(a);
-            add_text(": ");
-            add_number(b);
-            send_line();
+            poke_line(a, b);
             break;
         case 'X':
             at = (unsigned int)report_number(2);
@@ -661,13 +669,8 @@ void __wrap__POKE(unsigned int address, unsigned int value, unsigned char size)
     __real__POKE((unsigned int)data_byte(address), value, size);
     take_device_reports();
     close_open();
-    for (i = 0; i < (size == 2 ? 2 : 1); i++) {
-        add_text("poke ");
-        add_number((unsigned int)(address + i));
-        add_text(": ");
-        add_number(data_byte(address)[i]);
-        send_line();
-    }
+    for (i = 0; i < (size == 2 ? 2 : 1); i++)
+        poke_line(address + i, data_byte(address)[i]);
 }
 
 /* ---- the start ---- */

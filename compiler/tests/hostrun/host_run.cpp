@@ -42,6 +42,21 @@ std::string RegisterPlaces() {
   return flags;
 }
 
+// The host layer's registers, as the macros it reaches them by.
+std::string HostLayerPlaces() {
+  std::string flags;
+  char place[48];
+  for (const auto& [name, address] : {std::pair{"HOST_REPORT_COUNT", kReportCountAddress},
+                                      std::pair{"HOST_REPORT_BYTE", kReportByteAddress},
+                                      std::pair{"HOST_BOARD_CLOCK", kClockAddress},
+                                      std::pair{"HOST_BOARD_RESET", kResetAddress},
+                                      std::pair{"HOST_RECORD_OUT", kRecordAddress}}) {
+    std::snprintf(place, sizeof place, " -D%s=0x%X", name, address);
+    flags += place;
+  }
+  return flags;
+}
+
 std::string WithoutEscapes(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -104,7 +119,7 @@ std::string BuildChipRuntime(const fs::path& archive) {
         sources.push_back(made);
       }
     if (!runtime.failure.empty()) return;
-    std::string command = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + " -c -include host_layer.h " +
+    std::string command = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + HostLayerPlaces() + " -c -include host_layer.h " +
                           Quote(std::string(HOSTRUN_LAYER_DIR) + "/host_layer.c");
     for (const std::string& s : sources) command += " " + Quote(s);
     std::string out;

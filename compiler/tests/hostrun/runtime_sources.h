@@ -45,8 +45,12 @@ constexpr unsigned kConverterControlAddress = 0x58;
 // The persistent memory's address (16 bits, low byte first) and data registers.
 constexpr unsigned kMemoryAddressAddress = 0x33;
 constexpr unsigned kMemoryDataAddress = 0x4F;
-// The board's clock and its reset line (standins/pinboard/board_clock.h),
+// The host layer's registers (HostLayerPlaces gives them to it): the
+// devices' reports, the count waiting and the next byte (standins/pinboard/mailbox.h),
+// the board's clock and its reset line (standins/pinboard/board_clock.h),
 // and where the host layer writes the record.
+constexpr unsigned kReportCountAddress = 0x2C;
+constexpr unsigned kReportByteAddress = 0x2D;
 constexpr unsigned kClockAddress = 0x39;
 constexpr unsigned kResetAddress = 0x3A;
 constexpr unsigned kRecordAddress = 0x52;
