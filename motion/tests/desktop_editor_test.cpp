@@ -105,16 +105,6 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     ASSERT_TRUE(session_.Activate(window));
     ASSERT_TRUE(session_.Click(window, x, y));
   }
-  // Types a path into the file dialog `title` that comes up, confirms it and
-  // waits until the dialog has gone.
-  void AnswerFileDialog(const char* title, const std::string& path) {
-    const std::optional<WindowId> dialog = session_.WaitForWindow(title, kWindowLimit);
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(session_.Activate(*dialog));
-    ASSERT_TRUE(session_.Type(path));
-    ASSERT_TRUE(session_.Key("Return"));
-    ASSERT_TRUE(session_.WaitForNoWindow(title, kWindowLimit));
-  }
   // Types a path into the save dialog that comes up and confirms it.
   void SaveAs(const std::string& path) {
     const std::optional<WindowId> dialog = session_.WaitForWindow(kSaveDialog, kWindowLimit);
@@ -283,7 +273,7 @@ TEST_F(EditorDesktopTest, FilesSentToTheModulesRunUnderABoxAboveTheDialog) {
   const std::optional<WindowId> match = session_.WaitForWindow(kFrameMatch, kWindowLimit);
   ASSERT_TRUE(match);
   ClickIn(*match, kBrowseX, kBrowseY);
-  AnswerFileDialog(kFolderDialog, frames);
+  ASSERT_TRUE(session_.AnswerFileDialog(kFolderDialog, frames, kWindowLimit));
   ClickIn(*match, kFirstFileX, kFirstFileY);
   ASSERT_TRUE(session_.Key("ctrl+a"));
   ClickIn(*match, kFirstSlotX, kFirstSlotY);
@@ -345,7 +335,7 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
   session_.Screenshot(Name() + "_page");
   const auto load = [&](const std::string& path) {
     ClickIn(*sheet_, kLoadX, kLoadY);
-    AnswerFileDialog(kOpenDialog, path);
+    ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, path, kWindowLimit));
   };
   load(good);
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "the good list was refused";

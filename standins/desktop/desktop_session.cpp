@@ -473,6 +473,12 @@ bool DesktopSession::Type(const std::string& text, int delayMs) const {
   return Tool({"type", "--clearmodifiers", "--delay", std::to_string(delayMs), "--", text}, limit).Ok();
 }
 
+bool DesktopSession::AnswerFileDialog(const std::string& titlePattern, const std::string& path,
+                                      std::chrono::milliseconds limit) const {
+  const std::optional<WindowId> dialog = WaitForWindow(titlePattern, limit);
+  return dialog && Activate(*dialog) && Type(path) && Key("Return") && WaitForNoWindow(titlePattern, limit);
+}
+
 bool DesktopSession::DropFiles(const std::vector<std::string>& paths, WindowId window, int x, int y,
                                std::string* why) {
   const auto fail = [&](const std::string& what) {

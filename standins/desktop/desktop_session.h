@@ -98,6 +98,10 @@ class DesktopSession {
   bool DoubleClick(WindowId window, int x, int y) const;
   bool Key(const std::string& keys) const;                           // xdotool names: "ctrl+s", "F7"
   bool Type(const std::string& text, int delayMs = 20) const;  // delayMs between two keys
+  // Types a path into the file dialog titled `titlePattern` once it comes up,
+  // confirms it with Return and waits until the dialog has gone.
+  bool AnswerFileDialog(const std::string& titlePattern, const std::string& path,
+                        std::chrono::milliseconds limit) const;
   // Drags files from a file manager's window of the session's own and drops
   // them on a window at x, y (inside it), releasing once the window has said
   // it takes them. True when the drop was taken; otherwise `why` says what happened.

@@ -22,6 +22,17 @@ namespace {
 std::string Native(const QString& path) { return path.toStdString(); }
 QString FromNative(const std::string& path) { return QString::fromStdString(path); }
 
+// The names of the library files, in the folder's own order, as a Windows folder search gives it.
+QStringList LibraryNames(const std::vector<std::string>& files) {
+  QStringList names;
+  for (const std::string& path : files) names.append(FromNative(path.substr(path.rfind('/') + 1)));
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return names;
+}
+
 QString WithSlash(const QString& folder) {
   if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\')) return folder;
   return folder + u'/';
@@ -265,16 +276,7 @@ std::vector<std::string> CBuildProject::LibraryFiles() const {
   return names;
 }
 
-QStringList CBuildProject::ListLibraries() const {
-  QStringList names;
-  for (const std::string& path : LibraryFiles()) names.append(FromNative(path.substr(path.rfind('/') + 1)));
-  // The folder's own order, as a Windows folder search gives it.
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-  });
-  return names;
-}
+QStringList CBuildProject::ListLibraries() const { return LibraryNames(LibraryFiles()); }
 
 CBuildProject::RunNames CBuildProject::CurrentNames() const {
   RunNames names;
@@ -322,10 +324,11 @@ bool CBuildProject::CheckToolFilePaths(const QStringList& more) {
   QStringList paths{currentFolder_, currentFileName_, optionFile_,
                     BuildTempFolder(currentFolder_)};
   paths += sourceFiles_;
-  paths += ListLibraries();
+  const std::vector<std::string> libraries = LibraryFiles();  // the Lib folder is read once
+  paths += LibraryNames(libraries);
   paths += more;
   // The linker is given the libraries' names as the IDE's text holds them.
-  for (const std::string& library : LibraryFiles()) {
+  for (const std::string& library : libraries) {
     lastError_ = NativePathFault(library);
     if (!lastError_.isEmpty()) return false;
   }

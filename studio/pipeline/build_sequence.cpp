@@ -466,25 +466,22 @@ bool BuildSequencer::BuildProject() {
   return state_.builderResult == 0;
 }
 
-void BuildSequencer::BuildSequence() {
-  // OnBuild has stopped the worker before the run's folder changes TMP under it.
-  if (!NewProject()) return;
-  noDebugCommands_ = false;
-  if (!frame_.ActiveDocument()) {
-    Abort(NoDocument(CommandName()));
-    return;
-  }
-  state_.compileToolchainRunning = false;
-  if (!CompileDocument() || Stopped()) return;
+bool BuildSequencer::TakeFinalC() {
   const QString finalC = project_->GetFinalCFile();
-  if (finalC.isEmpty()) {
-    Abort(QStringLiteral("No final C file was made. Build abort !"));
-    return;
-  }
+  if (finalC.isEmpty()) return Abort(QStringLiteral("No final C file was made. %1 abort !").arg(CommandName()));
   project_->SetMainFile(finalC, false, true);
   state_.finalCPath = finalC;
   project_->SetOptionFileName(QString::fromLatin1(kBuildOptionFile));
   project_->PrefixBinFolder();
+  return true;
+}
+
+void BuildSequencer::BuildSequence() {
+  // OnBuild has stopped the worker before the run's folder changes TMP under it.
+  if (!NewProject()) return;
+  noDebugCommands_ = false;
+  state_.compileToolchainRunning = false;
+  if (!CompileDocument() || Stopped() || !TakeFinalC()) return;
   NotifyMotionEditor();
   if (BuildProject() && !Stopped()) {
     catalog::LoadDebugInfoFromTemp(false);
@@ -527,18 +524,8 @@ void BuildSequencer::CompileSequence() {
   // The worker ends, and its screen clears, before the run's folder changes TMP under it.
   StopTerminal();
   if (!NewProject()) return;
-  if (!CompileDocument()) return;
-  const QString finalC = project_->GetFinalCFile();
+  if (!CompileDocument() || !TakeFinalC()) return;
   state_.compileToolchainRunning = true;
-  if (finalC.isEmpty()) {
-    state_.compileToolchainRunning = false;
-    Abort(QStringLiteral("No final C file was made. Compile abort !"));
-    return;
-  }
-  project_->SetMainFile(finalC, false, true);
-  state_.finalCPath = finalC;
-  project_->SetOptionFileName(QString::fromLatin1(kBuildOptionFile));
-  project_->PrefixBinFolder();
   ReadLineMap();
   const bool built = BuildProject();
   if (Stopped()) {

@@ -93,6 +93,9 @@ class BuildSequencer : public QObject {
   void EndCommand();
 
   void CompileSequence();
+  // The final C file brisbc made becomes the builder's main file, with the
+  // option file in Bin; false, with a line why, when there is none.
+  bool TakeFinalC();
   void BuildSequence();
   bool CompileDocument();
   bool BuildProject();

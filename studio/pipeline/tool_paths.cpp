@@ -1,6 +1,6 @@
 #include "tool_paths.h"
 
-#include <QStringDecoder>
+#include <QByteArrayView>
 
 namespace studio {
 
@@ -60,9 +60,7 @@ QString OverlongLineFault(const std::vector<ToolLine>& lines) {
 namespace {
 
 bool IsUtf8(std::string_view bytes) {
-  QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return !decode.hasError();
+  return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
 }
 
 QString ShownNative(std::string_view native) {

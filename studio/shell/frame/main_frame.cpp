@@ -15,8 +15,6 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -697,12 +695,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-// The frame's first placement, default or restored, fits the screen it opens on.
-void CMainFrame::FitToScreen() { studio::FitToScreen(*this, QSize(kMinimumWidth, kMinimumHeight)); }
-
 void CMainFrame::showEvent(QShowEvent* event) {
-  // Before the window first reaches the screen.
-  if (!event->spontaneous() && !std::exchange(placed_, true)) FitToScreen();
+  // Before the window first reaches the screen, its first placement, default
+  // or restored, fits the screen it opens on.
+  if (!event->spontaneous() && !std::exchange(placed_, true))
+    studio::FitToScreen(*this, QSize(kMinimumWidth, kMinimumHeight));
   QMainWindow::showEvent(event);
   if (!floatingAtStart_.isEmpty() && windowHandle()) windowHandle()->installEventFilter(this);
   if (event->spontaneous() || tabbedMdi_) return;

@@ -3,7 +3,6 @@
 // message layer by its window class "BRIS-ST".
 #pragma once
 #include <QHash>
-#include <QMargins>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -155,8 +154,6 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   QWidget* ShowDocumentWindow(editor::CChildFrame* child);
   // Restores the saved placement; false when none was saved.
   bool RestorePlacement();
-  // Makes the frame fit the screen it is on (done when it is first shown).
-  void FitToScreen();
 
  signals:
   void FilesDropped(const QStringList& paths);

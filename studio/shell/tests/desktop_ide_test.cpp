@@ -211,12 +211,7 @@ TEST_F(IdeDesktopTest, ASettingsFileSavedAndLoadedAgainIsTheSame) {
       if (polls++ % 20 == 0 && session_.Activate(*dialog)) session_.Click(*dialog, button.x, button.y);
       return false;
     }, kWindowLimit)) << session_.Screenshot("prefs-no-file-dialog");
-    const std::optional<WindowId> files = session_.WaitForWindow(fileDialog, kWindowLimit);
-    ASSERT_TRUE(files);
-    ASSERT_TRUE(session_.Activate(*files));
-    ASSERT_TRUE(session_.Type(file));
-    ASSERT_TRUE(session_.Key("Return"));
-    ASSERT_TRUE(session_.WaitForNoWindow(fileDialog, kWindowLimit));
+    ASSERT_TRUE(session_.AnswerFileDialog(fileDialog, file, kWindowLimit));
   };
   const std::string first = work_ + "first.set", second = work_ + "second.set";
   choose(kPreferenceSave, "^Save As$", first);
