@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop_session.h"
 
@@ -229,16 +231,16 @@ TEST_F(DocumentsDesktopTest, ADroppedFileOpensWhereverItIsDropped) {
 // The user's IDE already runs on another display: a start here hands it the
 // file, says where the file went (in a box here and on standard error), and ends.
 TEST_F(DocumentsDesktopTest, AStartOnAnotherDisplayTellsWhereTheFileWent) {
-  // The other display: an X server of its own on a number it picks and writes out.
-  ASSERT_GT(session_.Start("other-display", {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"}),
-            0);
-  std::string display;
-  ASSERT_TRUE(WaitUntil([&] {
-    std::istringstream lines(ReadFile(session_.LogOf("other-display")));
-    for (std::string line; std::getline(lines, line);)
-      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
-    return !display.empty();
-  }, kWindowLimit)) << ReadFile(session_.LogOf("other-display"));
+  // The other display: a session of its own, on a number chosen as this
+  // session's was. Its start sets the process's environment for its own
+  // programs; the programs started here keep this session's.
+  std::vector<std::pair<const char*, std::string>> environment;
+  for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "TMP", "TMPDIR", "DISPLAY"})
+    environment.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
+  DesktopSession other(DesktopSession::Options{DESKTOP_SHOTS, "800x600x24"});
+  ASSERT_TRUE(other.Ready()) << other.Error();
+  for (const auto& [name, value] : environment) ::setenv(name, value.c_str(), 1);
+  const std::string display = other.Display();
   const pid_t first =
       session_.Start("first", {"env", "DISPLAY=" + display, std::string(STAGE_DIR) + "/BrisStudio2"});
   ASSERT_GT(first, 0);
