@@ -41,6 +41,11 @@ else()
   set(BRIS_TEST_TIME_SCALE 1)
 endif()
 
+# Every test, and every program it starts, runs with glibc filling the heap's
+# fresh and freed blocks: a use after free fails at once in the normal build,
+# where the window tests run without the sanitizer, instead of now and then.
+set(BRIS_HEAP_FILL "MALLOC_PERTURB_=set:165")
+
 # bris_limit(<seconds> <test>...) gives tests registered with add_test their
 # time limit, scaled as bris_test's are.
 function(bris_limit seconds)
@@ -67,6 +72,7 @@ function(bris_test name)
   gtest_discover_tests(${name} NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${limit}
                ENVIRONMENT "BRIS_STAGE=${BRIS_STAGE_DIR}"
+               ENVIRONMENT_MODIFICATION "${BRIS_HEAP_FILL}"
                ${ARG_PROPERTIES}
     DISCOVERY_TIMEOUT ${listing})
 endfunction()

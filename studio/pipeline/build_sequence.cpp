@@ -66,6 +66,7 @@ BuildSequencer::BuildSequencer(CMainFrame& frame, IdeLinkHost* host)
   frame_.SetCommandHandler(kBuild, [this] { OnBuild(); }, [this] { return Enabled(); });
   frame_.workOnClose = [this] { return OnFrameClose(); };
   frame_.DocTemplate()->mayClose = [this](const editor::CbrbDoc* doc) { return OnDocumentClose(doc); };
+  frame_.AddExtension(this);
 }
 
 BuildSequencer::~BuildSequencer() {

@@ -181,7 +181,13 @@ CMainFrame::~CMainFrame() {
   if (!stateWritten_) WriteState();
   // Source windows (also closed ones awaiting deletion) use the editor services, which die with this object.
   qDeleteAll(findChildren<editor::CChildFrame*>());
+  while (!extensions_.isEmpty()) delete extensions_.takeLast();
   window_.reset();
+}
+
+void CMainFrame::AddExtension(QObject* extension) {
+  extension->setParent(this);
+  extensions_.append(extension);
 }
 
 void CMainFrame::CreateCommands() {

@@ -119,6 +119,11 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // Stops the debug terminal's worker, when one runs, so that the USB device is free.
   std::function<void()> stopDebugWorker;
 
+  // An object of the frame (its child) that hooks into it: its handlers, the
+  // document template's questions. It ends while the frame is still whole,
+  // after the source windows, the last added first.
+  void AddExtension(QObject* extension);
+
   QWidget* OpenDocument(const QString& path) override;
   bool AnyDocumentModified() const;
   // Saves every document in order; false at the first one that failed or was
@@ -252,6 +257,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   std::unique_ptr<PrinterSetup> printerSetup_;
   std::unique_ptr<ShellEditorPrompts> editorPrompts_;
   editor::SourceDocTemplate* docTemplate_ = nullptr;
+  QList<QPointer<QObject>> extensions_;
   bool printPreviewOn_ = false;
   QStringList exampleBasicFiles_;
   QStringList exampleModuleFiles_;
