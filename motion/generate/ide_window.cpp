@@ -1,7 +1,7 @@
 // Kept apart: the X headers' macros clash with Qt's names.
 #include "generate/ide_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -71,14 +71,6 @@ std::optional<std::vector<unsigned long>> ManagedWindows(Display* display) {
   return Property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW);
 }
 
-// The last user activity a window's program recorded (0: none yet), on the window or on the one it names for it.
-unsigned long UserTime(Display* display, Window window) {
-  const std::vector<unsigned long> apart = Property(display, window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW);
-  const std::vector<unsigned long> time =
-      Property(display, apart.empty() ? window : apart[0], "_NET_WM_USER_TIME", XA_CARDINAL);
-  return time.empty() ? 0 : time[0];
-}
-
 Display* ThisDisplay() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->display() : nullptr;
@@ -91,25 +83,25 @@ void KeepInFrontOfIde(QWidget* editor, const ShownIdeWindow& ide) {
   if (!display || !editor) return;
   auto* watch = new QTimer(editor);
   watch->setInterval(kFocusWatch);
-  QObject::connect(watch, &QTimer::timeout, editor, [display, editor, seen = ide, watch]() mutable {
+  QObject::connect(watch, &QTimer::timeout, editor, [display, editor, window = ide.window, watch] {
     XWindowAttributes attributes{};
-    const unsigned long time = UserTime(display, seen.window);
-    const bool gone = !XGetWindowAttributes(display, seen.window, &attributes) || attributes.map_state != IsViewable;
-    // The time the IDE gave its window as it showed it may come late; a later
-    // one is the user's own input into the IDE: the focus there is theirs.
-    if (seen.userTime == 0) seen.userTime = time;
-    if (gone || time != seen.userTime) {
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
       watch->deleteLater();
       return;
     }
+    // The first focus comes when the IDE answers the window manager, which a
+    // busy machine can put off past the hand-over and past the user's next
+    // steps in the editor: whenever it comes, it goes back where the user was.
     const std::vector<unsigned long> active =
         Property(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    if (active.empty() || active[0] != seen.window) return;
+    if (active.empty() || active[0] != window) return;
     watch->deleteLater();
-    XLowerWindow(display, seen.window);
+    XLowerWindow(display, window);
     XFlush(display);
-    editor->raise();
-    editor->activateWindow();
+    // A box the user opened meanwhile keeps the keys.
+    QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : editor;
+    front->raise();
+    front->activateWindow();
   });
   watch->start();
 }
@@ -127,7 +119,7 @@ std::optional<ShownIdeWindow> LowerShownWindowOf(pid_t ide, std::chrono::millise
       // The window manager takes the request for the windows it manages.
       for (const Window window : shown) XLowerWindow(display, window);
       XFlush(display);
-      return ShownIdeWindow{shown.front(), UserTime(display, shown.front())};
+      return ShownIdeWindow{shown.front()};
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     plat::msg::Pump(pollPause);

@@ -14,8 +14,7 @@ class QWidget;
 namespace motion {
 
 struct ShownIdeWindow {
-  unsigned long window = 0;    // the IDE's main window
-  unsigned long userTime = 0;  // its last user activity as the IDE recorded it when it was lowered
+  unsigned long window = 0;  // the IDE's main window
 };
 
 // Waits until a main window (not a box) of process `ide` is shown, then lowers
@@ -24,9 +23,10 @@ struct ShownIdeWindow {
 std::optional<ShownIdeWindow> LowerShownWindowOf(pid_t ide, std::chrono::milliseconds limit,
                                                  std::chrono::milliseconds pollPause);
 
-// Brings `editor` back to the top the first time the window manager gives the
-// IDE's window the focus while the user has done nothing in the IDE; gives up
-// watching once the user works in the IDE or its window goes.
+// Brings `editor` back to the top the first time the IDE's window has the
+// focus, which the window manager gives a new window; gives up watching once
+// the window goes. A window manager that gives a new window no focus leaves
+// the user's own first click into the IDE to be taken back once.
 void KeepInFrontOfIde(QWidget* editor, const ShownIdeWindow& ide);
 
 }  // namespace motion

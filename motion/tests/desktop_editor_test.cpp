@@ -346,6 +346,7 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
   ASSERT_TRUE(session_.WaitForNoWindow(kConfirmBox, kWindowLimit));
   session_.Screenshot(Name() + "_after");
 
+  const std::size_t before = Downloads();
   ClickIn(*sheet_, kPlayX, kPlayY);
   EXPECT_TRUE(session_.FindWindows(kSaveDialog).empty());
   // Play writes the page's list in its own layout, the first cells padded.
@@ -354,6 +355,9 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(session_.Home() + "good.brb"); }, kWindowLimit));
   EXPECT_EQ(ReadFile(refused), twice);
   EXPECT_FALSE(fs::exists(session_.Home() + "twice.brb"));
+  // The IDE the Play started has built the program: its window is done taking
+  // the focus a new window gets, which would take the next keys for the editor.
+  EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << ReadFile(boardLog_);
   session_.Screenshot(Name() + "_played");
 
   const std::string shared = session_.Home() + "shared.frs";
