@@ -71,6 +71,16 @@ std::optional<std::vector<unsigned long>> ManagedWindows(Display* display) {
   return Property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW);
 }
 
+// The time of the last activity a window's program recorded (0: none yet), on
+// the window or on the one it names for it. A program records one as its
+// window takes the focus, too.
+unsigned long UserTime(Display* display, Window window) {
+  const std::vector<unsigned long> apart = Property(display, window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW);
+  const std::vector<unsigned long> time =
+      Property(display, apart.empty() ? window : apart[0], "_NET_WM_USER_TIME", XA_CARDINAL);
+  return time.empty() ? 0 : time[0];
+}
+
 Display* ThisDisplay() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->display() : nullptr;
@@ -83,9 +93,9 @@ void KeepInFrontOfIde(QWidget* editor, const ShownIdeWindow& ide) {
   if (!display || !editor) return;
   auto* watch = new QTimer(editor);
   watch->setInterval(kFocusWatch);
-  QObject::connect(watch, &QTimer::timeout, editor, [display, editor, window = ide.window, watch] {
+  QObject::connect(watch, &QTimer::timeout, editor, [display, editor, seen = ide, watch]() mutable {
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+    if (!XGetWindowAttributes(display, seen.window, &attributes) || attributes.map_state != IsViewable) {
       watch->deleteLater();
       return;
     }
@@ -94,14 +104,24 @@ void KeepInFrontOfIde(QWidget* editor, const ShownIdeWindow& ide) {
     // steps in the editor: whenever it comes, it goes back where the user was.
     const std::vector<unsigned long> active =
         Property(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    if (active.empty() || active[0] != window) return;
-    watch->deleteLater();
-    XLowerWindow(display, window);
-    XFlush(display);
-    // A box the user opened meanwhile keeps the keys.
-    QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : editor;
-    front->raise();
-    front->activateWindow();
+    if (!active.empty() && active[0] == seen.window) {
+      watch->deleteLater();
+      XLowerWindow(display, seen.window);
+      XFlush(display);
+      // A box the user opened meanwhile keeps the keys.
+      QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : editor;
+      front->raise();
+      front->activateWindow();
+      return;
+    }
+    // The IDE records a time as its window takes the focus. Another window
+    // in front with a later time than the IDE showed with: the IDE had its
+    // first focus between two looks and lost it again; every later one is the
+    // user's. No window in front: the focus is on its way. The time the IDE
+    // gives its window as it shows it may come late.
+    const unsigned long time = UserTime(display, seen.window);
+    if (seen.userTime == 0) seen.userTime = time;
+    if (time != seen.userTime && !active.empty() && active[0] != None) watch->deleteLater();
   });
   watch->start();
 }
@@ -119,7 +139,7 @@ std::optional<ShownIdeWindow> LowerShownWindowOf(pid_t ide, std::chrono::millise
       // The window manager takes the request for the windows it manages.
       for (const Window window : shown) XLowerWindow(display, window);
       XFlush(display);
-      return ShownIdeWindow{shown.front()};
+      return ShownIdeWindow{shown.front(), UserTime(display, shown.front())};
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     plat::msg::Pump(pollPause);

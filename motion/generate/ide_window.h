@@ -14,7 +14,8 @@ class QWidget;
 namespace motion {
 
 struct ShownIdeWindow {
-  unsigned long window = 0;  // the IDE's main window
+  unsigned long window = 0;    // the IDE's main window
+  unsigned long userTime = 0;  // its last activity as the IDE recorded it when it was lowered
 };
 
 // Waits until a main window (not a box) of process `ide` is shown, then lowers
@@ -24,9 +25,10 @@ std::optional<ShownIdeWindow> LowerShownWindowOf(pid_t ide, std::chrono::millise
                                                  std::chrono::milliseconds pollPause);
 
 // Brings `editor` back to the top the first time the IDE's window has the
-// focus, which the window manager gives a new window; gives up watching once
-// the window goes. A window manager that gives a new window no focus leaves
-// the user's own first click into the IDE to be taken back once.
+// focus, which the window manager gives a new window, however late; gives up
+// watching once that focus came and went, or the window goes. A window
+// manager that gives a new window no focus leaves the user's own first click
+// into the IDE to be taken back once.
 void KeepInFrontOfIde(QWidget* editor, const ShownIdeWindow& ide);
 
 }  // namespace motion
