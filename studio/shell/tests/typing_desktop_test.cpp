@@ -35,7 +35,7 @@ TEST(TypingDesktopTest, KeysRightAfterTheCompletionListClosesReachTheText) {
   ASSERT_TRUE(session.Key("End"));
   ASSERT_TRUE(session.Key("Return"));
   for (int i = 0; i < kLines; ++i) {
-    ASSERT_TRUE(session.Type(kLine, 15));
+    ASSERT_TRUE(session.Type(kLine, 5));
     ASSERT_TRUE(session.Key("Return"));
   }
   session.Screenshot("typing_fast");
