@@ -3,14 +3,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <list>
+#include <mutex>
 
+#include "platform/marked_folder.h"
 #include "platform/paths.h"
 #include "unique_file.h"
 
@@ -26,8 +29,11 @@ struct StopEntry {
 std::atomic<StopEntry*> stopList{nullptr};
 
 extern "C" void RemoveListedAndStop(int signalNumber) {
+  // The files first, then the folders they emptied, in whatever order the list holds them.
   for (StopEntry* e = stopList.load(); e != nullptr; e = e->next)
     if (char* path = e->path.load()) unlink(path);
+  for (StopEntry* e = stopList.load(); e != nullptr; e = e->next)
+    if (char* path = e->path.load()) rmdir(path);
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
@@ -44,9 +50,20 @@ void CatchStopSignals() {
 }
 
 constexpr std::string_view kScratchSuffix = ".tmp";
-constexpr std::size_t kRandomDigits = 16;  // as OpenRandomFile names a file
+constexpr char kScratchFolderPrefix[] = "scratch-";
 
-std::string OwnPrefix(std::string_view prefix) { return std::string(prefix) + std::to_string(getpid()) + "-"; }
+// This process's scratch folder in one temporary folder, with the number of
+// its files that are still there; it goes with the last of them.
+struct ScratchPlace {
+  std::string base;  // the temporary folder, ending in '/'
+  MarkedFolder folder;
+  std::size_t files = 0;
+};
+std::mutex placesMutex;
+// Never destroyed: a child forked from this process must not remove the folders when it exits.
+std::list<ScratchPlace>& places = *new std::list<ScratchPlace>;
+
+std::string FolderName(const MarkedFolder& folder) { return folder.Path().substr(0, folder.Path().size() - 1); }
 
 }  // namespace
 
@@ -78,15 +95,26 @@ void ForgetOnStop(const std::string& path) {
 }
 
 std::optional<std::string> CreateScratchFile(std::string_view folder, std::string_view prefix, std::string* why) {
+  std::lock_guard lock(placesMutex);
+  const std::string base = WithTrailingSlash(folder);
+  auto place = std::find_if(places.begin(), places.end(), [&](const ScratchPlace& p) { return p.base == base; });
+  if (place == places.end()) {
+    MarkedFolder made(base, kScratchFolderPrefix, why);
+    if (!made.Ready()) return std::nullopt;
+    RemoveOnStop(FolderName(made));
+    RemoveOnStop(made.MarkPath());
+    place = places.insert(places.end(), ScratchPlace{base, std::move(made), 0});
+  }
   std::string path;
-  const int fd = detail::OpenRandomFile(folder, OwnPrefix(prefix), kScratchSuffix, path);
+  const int fd = detail::OpenRandomFile(place->folder.Path(), prefix, kScratchSuffix, path);
   if (fd < 0) {
     const int failure = errno;
-    if (why) *why = WithTrailingSlash(folder) + std::string(prefix) + "... cannot be created: " + std::strerror(failure);
+    if (why) *why = place->folder.Path() + std::string(prefix) + "... cannot be created: " + std::strerror(failure);
     errno = failure;
     return std::nullopt;
   }
   ::close(fd);
+  ++place->files;
   RemoveOnStop(path);
   return path;
 }
@@ -94,33 +122,16 @@ std::optional<std::string> CreateScratchFile(std::string_view folder, std::strin
 void RemoveScratchFile(const std::string& path) {
   std::remove(path.c_str());
   ForgetOnStop(path);
-}
-
-void SweepOrphanedScratchFiles(std::string_view folder, std::string_view prefix) {
-  SweepOrphanedScratchFiles(folder, [prefix](std::string_view p) { return p == prefix; });
-}
-
-void SweepOrphanedScratchFiles(std::string_view folder, const std::function<bool(std::string_view prefix)>& ours) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  for (fs::directory_iterator it(std::string(folder), ec), end; !ec && it != end; it.increment(ec)) {
-    // "<prefix><pid>-<random>.tmp", read from its end: the random digits, the
-    // process id, and before it the prefix.
-    const std::string name = it->path().filename().string();
-    std::string_view rest = name;
-    if (rest.size() <= kScratchSuffix.size() + kRandomDigits + 1 || !rest.ends_with(kScratchSuffix)) continue;
-    rest.remove_suffix(kScratchSuffix.size());
-    const std::string_view random = rest.substr(rest.size() - kRandomDigits);
-    rest.remove_suffix(kRandomDigits);
-    if (random.find_first_not_of("0123456789abcdef") != std::string_view::npos || !rest.ends_with('-')) continue;
-    rest.remove_suffix(1);
-    const std::size_t digits = rest.size() - (rest.find_last_not_of("0123456789") + 1);
-    if (digits == 0 || digits > 9 || !ours(rest.substr(0, rest.size() - digits))) continue;
-    const long pid = std::strtol(std::string(rest.substr(rest.size() - digits)).c_str(), nullptr, 10);
-    if (pid <= 0 || pid == getpid()) continue;
-    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    std::error_code ignored;
-    fs::remove(it->path(), ignored);
+  std::lock_guard lock(placesMutex);
+  for (auto place = places.begin(); place != places.end(); ++place) {
+    const std::string& inside = place->folder.Path();
+    if (!path.starts_with(inside) || path.find('/', inside.size()) != std::string::npos) continue;
+    if (place->files > 0 && --place->files == 0) {
+      ForgetOnStop(place->folder.MarkPath());
+      ForgetOnStop(FolderName(place->folder));
+      places.erase(place);  // and with it the folder
+    }
+    return;
   }
 }
 

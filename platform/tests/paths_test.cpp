@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <gnu/libc-version.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
+#include <vector>
 
+#include "platform/marked_folder.h"
 #include "platform/paths.h"
 #include "platform/scratch_files.h"
 #include "scratch_folder.h"
@@ -210,62 +213,101 @@ TEST(ScratchFiles, TheStopListDoesNotGrowWithFilesAlreadyRemoved) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
-// A scratch file's name holds the process id, for the sweep of a killed run's
-// files, and then what nobody can foresee: names planted ahead, links among
-// them, neither stop a run nor lead its writes elsewhere.
-TEST(ScratchFiles, NamesPlantedAheadNeitherBlockNorLeadAway) {
+// A run's scratch files lie in a folder of its own, made with the first and
+// removed with the last, of this user's alone; the names beside it, links
+// among them, neither stop a run nor lead its writes elsewhere.
+TEST(ScratchFiles, ARunsFilesLieInAFolderOfItsOwnThatGoesWithTheLast) {
   ScratchFolder dir;
   WriteBytes(dir / "victim", "private");
-  const std::string own = "brs" + std::to_string(::getpid()) + "-";
-  for (unsigned n = 0; n <= 0xFFFF; ++n) {
-    char counted[16];
-    std::snprintf(counted, sizeof counted, "%04X.tmp", n);
-    const std::string name = dir / (own + counted);
-    if (n < 16) {
-      ASSERT_EQ(0, ::symlink((dir / "victim").c_str(), name.c_str()));
-      continue;
-    }
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0) << name;
-    ::close(fd);
-  }
-  const auto path = plat::CreateScratchFile(dir.Path(), "brs");
-  ASSERT_TRUE(path);
-  EXPECT_TRUE(std::regex_match(*path, std::regex(".*/" + own + "[0-9a-f]{16}\\.tmp"))) << *path;
+  for (const char* name : {"scratch-", "brs0123456789abcdef.tmp"})
+    ASSERT_EQ(0, ::symlink((dir / "victim").c_str(), (dir / name).c_str()));
+  const auto first = plat::CreateScratchFile(dir.Path(), "brs");
+  const auto second = plat::CreateScratchFile(dir.Path(), "brs");
+  ASSERT_TRUE(first && second);
+  const std::string folder = first->substr(0, first->rfind('/') + 1);
+  EXPECT_EQ(folder, second->substr(0, second->rfind('/') + 1));
+  EXPECT_TRUE(std::regex_match(*first, std::regex(dir.Path() + "scratch-[A-Za-z0-9]{6}/brs[0-9a-f]{16}\\.tmp")))
+      << *first;
   struct stat st {};
-  ASSERT_EQ(0, ::lstat(path->c_str(), &st));
+  ASSERT_EQ(0, ::lstat(folder.c_str(), &st));
+  EXPECT_TRUE(S_ISDIR(st.st_mode) && (st.st_mode & 0777) == 0700);
+  ASSERT_EQ(0, ::lstat(first->c_str(), &st));
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(0600u, st.st_mode & 0777) << "this user's alone";
+  plat::RemoveScratchFile(*first);
+  EXPECT_TRUE(std::filesystem::exists(*second));
+  plat::RemoveScratchFile(*second);
+  EXPECT_FALSE(std::filesystem::exists(folder));
   EXPECT_EQ("private", plat::testing::ReadBytes(dir / "victim"));
-  plat::RemoveScratchFile(*path);
+  EXPECT_EQ(plat::testing::EntryCount(dir.Path()), 3u);
 }
 
-// The sweep takes only the files of scratch runs that ended, and only of the
-// prefixes it is given: a live run's files, another program's names and names
-// of another shape stay.
-TEST(ScratchFiles, TheSweepTakesOnlyTheFilesOfEndedRunsOfItsPrefixes) {
+// A process that makes a scratch file in `folder`, tells its path and lasts
+// until `release` is closed (or it is killed); with `endAtOnce`, it ends at
+// once without removing the file, as a killed run does.
+struct ScratchRun {
+  pid_t pid = -1;
+  std::string path;
+  int release = -1;
+};
+ScratchRun StartScratchRun(const std::string& folder, bool endAtOnce) {
+  int toParent[2], toChild[2];
+  if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(toParent[0]);
+    ::close(toChild[1]);
+    const auto path = plat::CreateScratchFile(folder, "notes~");
+    if (!path || ::write(toParent[1], path->data(), path->size()) < 0) ::_exit(1);
+    ::close(toParent[1]);
+    char c;
+    while (!endAtOnce && ::read(toChild[0], &c, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(toParent[1]);
+  ::close(toChild[0]);
+  ScratchRun run{pid, {}, toChild[1]};
+  char buffer[512];
+  for (ssize_t got; (got = ::read(toParent[0], buffer, sizeof buffer)) > 0;) run.path.append(buffer, got);
+  ::close(toParent[0]);
+  return run;
+}
+
+// The sweep takes only what this system made and nobody holds: the folder of
+// a run that ended without a clean-up goes; a live run's folder, the user's
+// own folders and files of any name, a folder without the mark, and a copy
+// of a marked folder (its mark names another folder) stay, with what they hold.
+TEST(ScratchFiles, TheSweepTakesOnlyMarkedFoldersThatNoRunHolds) {
   ScratchFolder dir;
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ASSERT_GT(child, 0);
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-  const std::string ended = std::to_string(child), live = std::to_string(::getpid());
-  const std::string random = "-0123456789abcdef.tmp";
-  const struct {
-    std::string name;
-    bool swept;
-  } files[] = {
-      {"~cck" + ended + random, true},
-      {"timer2~" + ended + random, true},     // a prefix that ends in a digit stands apart from the id
-      {"~cck" + live + random, false},        // a run that still goes on
-      {"timer2~" + live + random, false},
-      {"~ccq" + ended + random, false},       // no prefix of the sweep's
-      {"~cck" + ended + "-0123.tmp", false},  // not a scratch file's shape
-      {"~cck" + ended + random + ".bak", false},
-      {"~cck-0123456789abcdef.tmp", false},
-  };
-  for (const auto& f : files) WriteBytes(dir / f.name, "");
-  const auto ours = [](std::string_view prefix) { return prefix == "~cck" || prefix == "timer2~"; };
-  plat::SweepOrphanedScratchFiles(dir.Path(), ours);
-  for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(dir / f.name), !f.swept) << f.name;
+  const ScratchRun ended = StartScratchRun(dir.Path(), true);
+  const ScratchRun living = StartScratchRun(dir.Path(), false);
+  ASSERT_FALSE(ended.path.empty());
+  ASSERT_FALSE(living.path.empty());
+  int status = 0;
+  ASSERT_EQ(::waitpid(ended.pid, &status, 0), ended.pid);
+  ::close(ended.release);
+  const std::string endedFolder = ended.path.substr(0, ended.path.rfind('/'));
+  const std::string livingFolder = living.path.substr(0, living.path.rfind('/'));
+  std::vector<std::string> users = {
+      "notes~4000000-0123456789abcdef.tmp", "run-results/results.txt", "run-2025-12/week1/log.txt",
+      "scratch-abcdef/notes~0123456789abcdef.tmp"};
+  for (const std::string& name : users) {
+    std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+    WriteBytes(dir / name, "the user's");
+  }
+  std::filesystem::copy(endedFolder, dir / "scratch-copied", std::filesystem::copy_options::recursive);
+  users.push_back("scratch-copied/" + ended.path.substr(endedFolder.size() + 1));
+  plat::SweepAbandonedFolders(dir.Path());
+  EXPECT_FALSE(std::filesystem::exists(endedFolder));
+  EXPECT_TRUE(std::filesystem::exists(living.path)) << "a live run holds it";
+  for (const std::string& name : users) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  // Killed outright, the living run leaves its folder to the next sweep.
+  ::kill(living.pid, SIGKILL);
+  ASSERT_EQ(::waitpid(living.pid, &status, 0), living.pid);
+  ::close(living.release);
+  ASSERT_TRUE(std::filesystem::exists(living.path));
+  plat::SweepAbandonedFolders(dir.Path());
+  EXPECT_FALSE(std::filesystem::exists(livingFolder));
+  for (const std::string& name : users) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
 }

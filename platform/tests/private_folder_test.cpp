@@ -376,8 +376,10 @@ RunInChild StartRun() {
 
 // An IDE ended by SIGTERM (or SIGKILL) leaves its run folder; the next run
 // removes it, and any other whose process is gone, but never a folder a
-// running process holds, whatever its age.
-TEST(ScopedTempFolder, RunFoldersWhoseProcessIsGoneGoAtTheNextRun) {
+// running process holds, whatever its age, nor a folder it did not make: the
+// user's own "run-" folders in a TMP of theirs, an unmarked folder, a copy
+// of an ended run's folder, and all they hold stay.
+TEST(ScopedTempFolder, RunFoldersWhoseProcessIsGoneGoAtTheNextRunAndNothingElse) {
   ScratchFolder dir;
   Variable tmp("TMP");
   tmp.Set(dir.Path().c_str());
@@ -391,18 +393,22 @@ TEST(ScopedTempFolder, RunFoldersWhoseProcessIsGoneGoAtTheNextRun) {
   EXPECT_TRUE(WIFSIGNALED(status));
   ::close(ended.release);
   ASSERT_TRUE(std::filesystem::exists(ended.path + "prog.C")) << "SIGTERM ran no clean-up";
-  // An old run's folder, as earlier versions left them; and what is not a run folder.
-  std::filesystem::create_directories(dir / "run-x0ld00/sub");
+  const std::vector<std::string> users = {"run-results/results.txt", "run-2025-12/week1/log.txt",
+                                          "run-x0ld00/sub/prog.C", "ListObject1.tmp/x", "run-copy/prog.C"};
+  for (const std::string& name : users) {
+    std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+    WriteBytes(dir / name, "the user's");
+  }
+  std::filesystem::copy(ended.path, dir / "run-copy", std::filesystem::copy_options::recursive |
+                                                          std::filesystem::copy_options::skip_existing);
   const timespec dayAgo[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
   ASSERT_EQ(0, ::utimensat(AT_FDCWD, living.path.c_str(), dayAgo, 0));
-  std::filesystem::create_directory(dir / "ListObject1.tmp");
   {
     plat::ScopedTempFolder next;
     ASSERT_TRUE(next.Ready()) << next.Error();
     EXPECT_FALSE(std::filesystem::exists(ended.path));
-    EXPECT_FALSE(std::filesystem::exists(dir / "run-x0ld00"));
     EXPECT_EQ(ReadBytes(living.path + "prog.C"), "the run's C") << "a running process holds it, old as it is";
-    EXPECT_TRUE(std::filesystem::exists(dir / "ListObject1.tmp"));
+    for (const std::string& name : users) EXPECT_EQ(ReadBytes(dir / name), "the user's") << name;
   }
   ::close(living.release);
   ASSERT_EQ(::waitpid(living.pid, &status, 0), living.pid);
@@ -412,7 +418,8 @@ TEST(ScopedTempFolder, RunFoldersWhoseProcessIsGoneGoAtTheNextRun) {
     ASSERT_TRUE(again.Ready()) << again.Error();
     EXPECT_FALSE(std::filesystem::exists(living.path));
   }
-  EXPECT_EQ(plat::testing::EntryCount(dir.Path()), 1u);
+  for (const std::string& name : users) EXPECT_EQ(ReadBytes(dir / name), "the user's") << name;
+  EXPECT_EQ(plat::testing::EntryCount(dir.Path()), 5u);
 }
 
 TEST(PeerCheck, APeerOfThisUserIsAccepted) {

@@ -12,7 +12,7 @@
 #include "object_module.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
-#include "platform/scratch_files.h"
+#include "platform/marked_folder.h"
 #include "platform/temp_folder.h"
 #include "platform/toolreport.h"
 #include "toolshared/report.h"
@@ -126,10 +126,7 @@ int RunCompiler(std::string_view commandText, const std::string& chipFolder) {
                                   : std::nullopt);
   toolshared::ReportToolStatus(plat::report::kStarted, 0);
   // Scratch copies of runs that were killed outright are this run's to clear away.
-  if (const auto temp = plat::TempFolder())
-    plat::SweepOrphanedScratchFiles(*temp, [](std::string_view prefix) {
-      return prefix == kSourceScratchPrefix || prefix == kOutputScratchPrefix || prefix == kChipScratchPrefix;
-    });
+  if (const auto temp = plat::TempFolder()) plat::SweepAbandonedFolders(*temp);
   Compilation compilation(chipFolder);
   std::uint16_t result = compilation.Run(hide.rest) ? 0 : 1;
   if (!compilation.WriteLog()) result = 1;

@@ -6,6 +6,7 @@
 
 #include "pass1.h"
 #include "platform/binio.h"
+#include "platform/marked_folder.h"
 #include "platform/scratch_files.h"
 #include "platform/temp_folder.h"
 #include "resolution.h"
@@ -16,7 +17,7 @@ namespace tether {
 namespace {
 
 constexpr std::size_t kPrefixLength = 8;
-// Ends every temporary object's prefix, so that the process id after it stands apart from a module name's digits.
+// Ends every temporary object's prefix, so that the random digits after it stand apart from a module name's.
 constexpr char kPrefixEnd = '~';
 
 bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -30,12 +31,6 @@ std::string TemporaryPrefix(const std::string& moduleName) {
     if (IsNameCharacter(c)) prefix += c;
   }
   return (prefix.empty() ? "lib" : prefix) + kPrefixEnd;
-}
-
-bool IsTemporaryPrefix(std::string_view prefix) {
-  if (prefix.size() < 2 || prefix.size() > kPrefixLength + 1 || prefix.back() != kPrefixEnd) return false;
-  prefix.remove_suffix(1);
-  return std::all_of(prefix.begin(), prefix.end(), IsNameCharacter);
 }
 
 bool ReadLibrary(const std::string& path, std::vector<std::uint8_t>& bytes) {
@@ -136,7 +131,7 @@ bool LibrarySearch::Pull(PullEntry& entry) {
 bool LibrarySearch::Run(const std::vector<std::string>& libraries, std::vector<std::string>& objects) {
   // The temporary objects of links that were killed before they could delete theirs.
   if (const auto folder = plat::TempFolder(); folder && !libraries.empty())
-    plat::SweepOrphanedScratchFiles(*folder, IsTemporaryPrefix);
+    plat::SweepAbandonedFolders(*folder);
   for (const std::string& library : libraries) {
     if (!Load(library)) return false;
     // A pass that pulls nothing new moves on: a dictionary name that its module

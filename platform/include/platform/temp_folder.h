@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/marked_folder.h"
+
 namespace plat {
 
 // The temporary folder, ending in '/', links resolved:
@@ -28,10 +30,10 @@ std::optional<std::string> CreateTempFile(std::string_view prefix, std::string_v
 
 // A folder of one run of its own inside the temporary folder, with TMP
 // pointed at it for this process and every program it starts, so that two
-// runs at the same time never share a file name. The run holds a lock on its
-// folder while the object lives; the lock dies with the process, however it
-// ends, and the run folders that no process holds any more (an IDE ended by
-// SIGTERM or SIGKILL left them) are removed when the next run's folder is made.
+// runs at the same time never share a file name. It is a MarkedFolder: held
+// while the object lives, the hold dying with the process however it ends;
+// the marked folders that no process holds any more (an IDE or a tool ended
+// by SIGKILL left them) are removed when the next run's folder is made.
 class ScopedTempFolder {
  public:
   ScopedTempFolder();
@@ -39,15 +41,14 @@ class ScopedTempFolder {
   ScopedTempFolder(const ScopedTempFolder&) = delete;
   ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
 
-  bool Ready() const { return !path_.empty(); }
-  const std::string& Path() const { return path_; }  // ends in '/'; empty when it could not be made
+  bool Ready() const { return folder_.Ready(); }
+  const std::string& Path() const { return folder_.Path(); }  // ends in '/'; empty when it could not be made
   const std::string& Error() const { return error_; }
 
  private:
-  std::string path_;
+  MarkedFolder folder_;
   std::string error_;
   std::optional<std::string> savedTmp_;
-  int lock_ = -1;  // the folder, open and locked (flock) while the run lasts
 };
 
 }  // namespace plat

@@ -225,11 +225,12 @@ TEST_F(CompilerRun, AStoppedCompilerLeavesNoScratchCopies) {
   Write("hangingcc", "#!/bin/sh\necho $$ > '" + Path("cc.pid.tmp") + "'\nmv '" + Path("cc.pid.tmp") + "' '" +
                          Path("cc.pid") + "'\nexec sleep 60\n");
   fs::permissions(Path("hangingcc"), fs::perms::owner_all);
+  // The copies, in the folder of their run, and that folder.
   const auto scratchCopies = [&] {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(scratch_->Path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(scratch_->Path())) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("~cc", 0) == 0) names.push_back(name);
+      if (name.rfind("~cc", 0) == 0 || name.rfind("scratch-", 0) == 0) names.push_back(name);
     }
     return names;
   };
@@ -247,7 +248,7 @@ TEST_F(CompilerRun, AStoppedCompilerLeavesNoScratchCopies) {
            !compiler->Wait(std::chrono::milliseconds(20))) {
     }
     ASSERT_TRUE(fs::exists(Path("cc.pid")));
-    EXPECT_EQ(scratchCopies().size(), 2u);  // the C text and the messages of the check
+    EXPECT_EQ(scratchCopies().size(), 3u);  // the C text and the messages of the check, and their folder
     kill(compiler->Pid(), stop);
     EXPECT_EQ(compiler->Wait(std::chrono::seconds(20)), 128 + stop);
     int hostPid = 0;

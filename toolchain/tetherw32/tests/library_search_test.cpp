@@ -186,6 +186,21 @@ TEST_F(LibraryLink, TemporaryObjectsGoWhenTheLinkerIsStopped) {
   }
 }
 
+// What the user keeps in TMP is theirs, whatever its name: a link that
+// sweeps the temporary objects of killed links takes none of it.
+TEST_F(LibraryLink, TheUsersOwnFilesInTmpOutliveALink) {
+  const std::string lib = MakeLibrary("some.lib", {{"some", CodeModule("some", {"_some"})}});
+  const std::string names[] = {"notes~4000000-0123456789abcdef.tmp", "some~1-0123456789abcdef.tmp",
+                               "run-results/results.txt", "scratch-abcdef/some~0123456789abcdef.tmp"};
+  for (const std::string& name : names) {
+    fs::create_directories((dir_ / "tmp" / name).parent_path());
+    WriteText("tmp/" + name, "the user's");
+  }
+  LibraryLinkRun r = LinkWith({{"main", CodeModule("main", {"_main"}, {"_some"})}}, {lib});
+  EXPECT_EQ(r.run.exitStatus, 0) << ::testing::PrintToString(r.texts);
+  for (const std::string& name : names) EXPECT_TRUE(fs::exists(dir_ / "tmp" / name)) << name;
+}
+
 // A pulled module's temporary object takes a name nobody can foresee: every
 // counted name of the module's prefix, taken first in TMP by another program,
 // leaves the link untouched, and the names stay theirs.
@@ -220,10 +235,11 @@ TEST_F(LibraryLink, AModuleThatCannotBeCopiedOutNamesItsFileAndWhy) {
     std::string line;  // a pattern; "{tmp}" stands for the temporary folder
   } cases[] = {
       {"no file can be made", true,
-       "Error\\(L1016\\) : Unable to find the Object file 'some\\.obj' during pass2: {tmp}some~\\.\\.\\. cannot be created: "
-       "Read-only file system\n"},
+       "Error\\(L1016\\) : Unable to find the Object file 'some\\.obj' during pass2: {tmp}scratch-\\.\\.\\. cannot be "
+       "created: Read-only file system\n"},
       {"the disk fills", false,
-       "Error\\(L1016\\) : Unable to find the Object file '{tmp}some~[0-9]+-[0-9a-f]{16}\\.tmp' during pass2: the disk is full\n"},
+       "Error\\(L1016\\) : Unable to find the Object file '{tmp}scratch-[A-Za-z0-9]{6}/some~[0-9a-f]{16}\\.tmp' during pass2: "
+       "the disk is full\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
