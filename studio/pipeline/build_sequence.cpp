@@ -410,10 +410,7 @@ bool BuildSequencer::BuildProject() {
     return false;
   }
   QString makeArgs;
-  if (!WriteMakeFile(makeArgs)) {
-    Print(QStringLiteral("Failed to create the make file."));
-    return false;
-  }
+  if (!WriteMakeFile(makeArgs)) return false;
   const QString dbg = project_->MakeProjectPath(QStringLiteral(".DBG"));
   if (QFileInfo(dbg).isFile()) QFile::remove(dbg);
   const QString builderText =

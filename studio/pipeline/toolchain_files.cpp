@@ -1,10 +1,13 @@
 // The files CBuildProject hands to the toolchain: the builder's make file, the
 // C compiler's argument file, the linker's batch file, the code generator's
 // argument file, and the chip name read back from the option file.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <utility>
 
 #include "build_project.h"
 #include "mcu_config.h"
@@ -22,33 +25,56 @@ constexpr std::uint32_t kOtpFormat = 0x00EE0004;
 constexpr std::uint32_t kMtpFormat = 0x00EE0005;
 constexpr std::uint8_t kCommentRecord = 0x88;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 QString Quoted(const QString& path) { return u'"' + path + u'"'; }
 
 QString Hex8(std::uint32_t value) { return QString::number(value, 16).rightJustified(8, u'0'); }
 
+// A file the IDE writes for a tool, created anew. The first failure of its
+// open, a write or its close is kept with the system's reason, so that the
+// refusal names the file and why, once.
+class ToolFile {
+ public:
+  explicit ToolFile(const QString& path)
+      : path_(path), fd_(::open(path.toStdString().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+    if (fd_ < 0) error_ = errno;
+  }
+  ~ToolFile() { Close(); }
+  ToolFile(const ToolFile&) = delete;
+  ToolFile& operator=(const ToolFile&) = delete;
+
+  bool Write(const QByteArray& bytes) {
+    for (const char* p = bytes.constData(), *end = p + bytes.size(); Ok() && p < end;) {
+      const ssize_t put = ::write(fd_, p, static_cast<std::size_t>(end - p));
+      if (put > 0) p += put;
+      else if (put == 0 || errno != EINTR) error_ = put == 0 ? EIO : errno;
+    }
+    return Ok();
+  }
+  // Closes the file (what was written stays); true when every step went well.
+  bool Close() {
+    // A network file system may report a failed write only at the close.
+    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0 && Ok()) error_ = errno;
+    return Ok();
+  }
+  bool Ok() const { return error_ == 0; }
+  QString Fault() const {
+    return QStringLiteral("The file %1 cannot be written: %2.").arg(path_, QString::fromLocal8Bit(std::strerror(error_)));
+  }
+
+ private:
+  QString path_;
+  int fd_;
+  int error_ = 0;
+};
+
 // Writes the text's bytes (UTF-8, no terminating zero) into a file created anew;
 // when that fails, `fault` names the file and the system's reason.
 bool WriteTextFile(const QString& path, const QString& text, QString& fault) {
-  std::FILE* f = std::fopen(path.toStdString().c_str(), "wb");
-  int error = errno;
-  bool written = f != nullptr;
-  if (f) {
-    const QByteArray bytes = text.toUtf8();
-    written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f) ==
-              static_cast<std::size_t>(bytes.size());
-    if (!written) error = errno;
-    if (std::fclose(f) != 0 && written) {
-      error = errno;
-      written = false;
-    }
-  }
-  if (!written)
-    fault = QStringLiteral("The file %1 cannot be written: %2.").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-  return written;
+  ToolFile file(path);
+  file.Write(text.toUtf8());
+  if (file.Close()) return true;
+  fault = file.Fault();
+  return false;
 }
 
 // The most each reader takes: the builder reads a make-file line and the linker
@@ -79,19 +105,14 @@ bool CBuildProject::WriteBuildScript(const QString& makePath) {
     return false;
 
   std::remove(makePath.toStdString().c_str());
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(makePath.toStdString().c_str(), "wb"));
-  if (!file) return false;
+  ToolFile file(makePath);
   // The lines as the names stand when each is written: the argument and batch
   // files are made just before the lines that name them.
   qsizetype written = 0;
   auto linesUpTo = [&](qsizetype end) {
     const QStringList lines = MakeFileLines(CurrentNames());
-    for (; written < end; ++written) {
-      const QByteArray bytes = lines[written].toUtf8() + kCrLf;
-      if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file.get()) !=
-          static_cast<std::size_t>(bytes.size()))
-        return false;
-    }
+    for (; written < end; ++written)
+      if (!file.Write(lines[written].toUtf8() + kCrLf)) return false;
     return true;
   };
 
@@ -103,7 +124,9 @@ bool CBuildProject::WriteBuildScript(const QString& makePath) {
     ok = linesUpTo(6) && WriteLinkBatchFile(command) && linesUpTo(8) && WriteGeneratorArgumentFile(command) &&
          linesUpTo(MakeFileLines(names).size());
   }
-  return std::fclose(file.release()) == 0 && ok;
+  // Where another file failed first, its own fault stands.
+  if (!file.Close()) lastError_ = file.Fault();
+  return ok && file.Ok();
 }
 
 QStringList CBuildProject::MakeFileLines(const RunNames& names) const {
@@ -207,7 +230,10 @@ bool CBuildProject::WriteGeneratorArgumentFile(QString& command) {
   const QString kkk = names.Output(".KKK");
   AddTempFile(kkk);
   command = GeneratorCommand(kkk);
-  if (settings_.toolName.isEmpty()) return false;
+  if (settings_.toolName.isEmpty()) {
+    lastError_ = QStringLiteral("The file %1 cannot be written: the application's name is unknown.").arg(kkk);
+    return false;
+  }
   // The code generator reads the file once and deletes it: it is written in
   // one piece, as the INI it is, not key by key. Each output it names is
   // deleted first, so that a stale one never passes for this run's.

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "build_fixture.h"
@@ -330,17 +333,6 @@ TEST_F(BuildProjectTest, GeneratorOutputsFollowTheEepromDataMode) {
 }
 
 // A tool's file that cannot be written fails its writer with the path and the system's reason.
-TEST_F(BuildProjectTest, AToolFileThatCannotBeWrittenIsNamedWithTheReason) {
-  UseTmp("tmp");
-  auto p = NewProject();
-  ASSERT_TRUE(PrepareBuild(*p));
-  fs::create_directories(Path("tmp/~~$$frame1.KKK"));  // a folder where the code generator's file goes
-  QString command;
-  EXPECT_FALSE(p->WriteGeneratorArgumentFile(command));
-  EXPECT_EQ(p->LastError(), QStringLiteral("The file %1 cannot be written: %2.")
-                                .arg(QPath("tmp/~~$$frame1.KKK"), QString::fromLocal8Bit(std::strerror(EISDIR))));
-}
-
 TEST_F(BuildProjectTest, RefusedPathsAndNamesStopBeforeAnyFileIsWritten) {
   UseTmp("tmp");
   {  // A source folder with a double quote.
@@ -466,17 +458,41 @@ TEST_F(BuildProjectTest, PathsTooLongOrNotUtf8StopTheRunBeforeBrisbc) {
   const std::string tmpFits = ofLength("tmpfit", 227), tmpOver = ofLength("tmpover", 228);
   const std::string progFits = ofLength("progfit", 244), progOver = ofLength("progover", 245);
   const std::string progFar = ofLength("progfar", 500);
-  const Case cases[] = {
+  // The limits are bytes: characters of two and four bytes (one and two UTF-16 units) at each limit.
+  constexpr char kWide[] = "\xC3\xBC\xC3\xA9\xF0\x9F\x99\x82";  // u-umlaut, e-acute, a smiling face
+  const std::string wideTmpFits = ofLength(std::string("tmp") + kWide + "fit", 227),
+                    wideTmpOver = ofLength(std::string("tmp") + kWide + "over", 228);
+  const std::string wideProgFits = ofLength(std::string("prog") + kWide + "fit", 244),
+                    wideProgOver = ofLength(std::string("prog") + kWide + "over", 245);
+  std::vector<Case> cases = {
       {"the widest temporary folder the make file takes", tmpFits, "prog", "", ""},
       {"a temporary folder one byte wider", tmpOver, "prog", tmpOver + "/", kMakeLine},
       {"the widest program folder the code generator takes", "tmp", progFits, "", ""},
       {"a program folder one byte wider", "tmp", progOver, progOver + "/", kGeneratorName},
       {"a program folder too wide for the make file", "tmp", progFar, progFar + "/", kMakeLine},
+      {"the widest temporary folder of wide characters", wideTmpFits, "prog", "", ""},
+      {"a temporary folder of wide characters one byte wider", wideTmpOver, "prog", wideTmpOver + "/", kMakeLine},
+      {"the widest program folder of wide characters", "tmp", wideProgFits, "", ""},
+      {"a program folder of wide characters one byte wider", "tmp", wideProgOver, wideProgOver + "/", kGeneratorName},
       {"a temporary folder with a byte that is no UTF-8", "t\xFFmp", "prog", "t\\xFFmp", "no UTF-8"},
       {"a library with a byte that is no UTF-8", "tmp", "prog", "prog/Lib/l\\xFFb.lib", "no UTF-8", "l\xFF" "b.lib"},
+      {"a temporary folder of UTF-8 beyond ASCII", "M\xC3\xBCller", "prog", "", ""},
   };
+  // Bytes that are no UTF-8, each shown by its value in the refusal.
+  for (const std::string bad : {"\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xC3",
+                                "\xE2\x82", "\xF0\x9F\x99", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80",
+                                "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFC", "\xFE", "\xFF"}) {
+    std::string shown;
+    for (const char c : bad) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(c));
+      shown += byte;
+    }
+    cases.push_back({"a temporary folder holding bytes that are no UTF-8", "M" + bad + "ller", "prog", "M" + shown + "ller",
+                     "no UTF-8"});
+  }
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.what + (" " + c.tmp));
     fs::create_directories(Path(c.tmp));
     if (c.programFolder != "prog") {
       fs::create_directories(fs::path(Path(c.programFolder)).parent_path());
@@ -532,6 +548,52 @@ TEST_F(BuildProjectTest, AFailingWriterFailsTheMakeFileAndKeepsItsFirstLines) {
   const std::string make = Read("tmp/~~$$frame1.MAK");
   EXPECT_NE(make.find("TETHERW32.EXE"), std::string::npos);
   EXPECT_EQ(make.find("MINTOR32.EXE"), std::string::npos);
+}
+
+// Every file the IDE writes for a tool, whether its open, a write or its
+// close fails, is named once in the refusal with the system's reason: the
+// run's folder gone before the make file is written; a file size limit the
+// make file's second line runs into; a folder where the code generator's file goes.
+TEST_F(BuildProjectTest, AToolFileThatCannotBeWrittenIsNamedOnceWithWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& named)> arrange;
+    std::function<void()> restore;
+    const char* file;  // the project path's ending of the file named
+    int error;
+  };
+  rlimit saved{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+  const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+  const Case cases[] = {
+      {"the temporary folder gone", [&](const std::string&) { fs::remove_all(Path("tmp")); }, [] {}, ".MAK", ENOENT},
+      {"a write past the size limit",
+       [&](const std::string&) {
+         rlimit small = saved;
+         small.rlim_cur = 64;
+         ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+       },
+       [&] { ::setrlimit(RLIMIT_FSIZE, &saved); }, ".MAK", EFBIG},
+      {"a folder at the code generator's file", [](const std::string& named) { fs::create_directories(named); },
+       [] {}, ".KKK", EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(Path("tmp"));
+    UseTmp("tmp");
+    auto p = NewProject();
+    ASSERT_TRUE(PrepareBuild(*p));
+    const QString named = p->MakeProjectPath(QString::fromLatin1(c.file));
+    c.arrange(named.toStdString());
+    const bool written = p->WriteBuildScript(p->MakeProjectPath(QStringLiteral(".MAK")));
+    c.restore();
+    EXPECT_FALSE(written);
+    const QString said = p->LastError();
+    EXPECT_EQ(said,
+              QStringLiteral("The file %1 cannot be written: %2.").arg(named, QString::fromLocal8Bit(std::strerror(c.error))));
+    EXPECT_EQ(said.count(named), 1) << said.toStdString();
+  }
+  std::signal(SIGXFSZ, savedSignal);
 }
 
 std::string Framed(std::uint8_t type, std::vector<std::uint8_t> body) {

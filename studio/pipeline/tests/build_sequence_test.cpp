@@ -670,6 +670,39 @@ TEST_F(BuildSequenceTest, TheLcdSimulatorHearsOfEachBuildAndCannotHoldItUp) {
   }
 }
 
+// The run's folder gone before the make file is written (taken here by the
+// LCD simulator's notice, which comes just before): the pane says the make
+// file failed, naming it and why, once.
+TEST_F(BuildSequenceTest, AMakeFileThatCannotBeWrittenIsNamedWithWhyOnce) {
+  const std::vector<std::string> examples = Examples();
+  CopyExample(examples.front());
+  std::atomic<bool> stop{false}, ready{false};
+  std::thread lcd([&] {
+    auto window = plat::msg::Window::Create(kLcdSimulatorClass, "LCD", [&](const plat::msg::Message&) {
+      std::error_code ec;
+      fs::remove_all(std::getenv("TMP"), ec);
+      return 1u;
+    });
+    ready = window != nullptr;
+    ready.notify_all();
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !stop && std::chrono::steady_clock::now() < end;)
+      plat::msg::Pump(std::chrono::milliseconds(10));
+  });
+  ready.wait(false);
+  ASSERT_TRUE(ready);
+  const QStringList lines = Build("src/" + examples.front() + ".brb");
+  stop = true;
+  lcd.join();
+  const std::string all = lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.count(QStringLiteral("Failed to create the make file.")), 1) << all;
+  const QStringList named = lines.filter(QStringLiteral(".MAK cannot be written: No such file or directory."));
+  ASSERT_EQ(named.size(), 1) << all;
+  EXPECT_TRUE(named[0].startsWith(QStringLiteral("The file /")) && named[0].contains(QStringLiteral("/run-")) &&
+              named[0].contains(QStringLiteral("/~~$$frame")))
+      << all;
+}
+
 // The debug terminal example built in the IDE and run by the board with its
 // script: the program's output shows in the Terminal Window and the user's
 // answers reach it. TERMINAL_SHOT_PATH names a PNG file for a picture.
