@@ -16,6 +16,7 @@
 #include "platform/marked_folder.h"
 #include "platform/paths.h"
 #include "platform/scratch_files.h"
+#include "run_in_child.h"
 #include "scratch_folder.h"
 #include "small_filesystem.h"
 
@@ -242,36 +243,11 @@ TEST(ScratchFiles, ARunsFilesLieInAFolderOfItsOwnThatGoesWithTheLast) {
   EXPECT_EQ(plat::testing::EntryCount(dir.Path()), 3u);
 }
 
-// A process that makes a scratch file in `folder`, tells its path and lasts
-// until `release` is closed (or it is killed); with `endAtOnce`, it ends at
-// once without removing the file, as a killed run does.
-struct ScratchRun {
-  pid_t pid = -1;
-  std::string path;
-  int release = -1;
-};
-ScratchRun StartScratchRun(const std::string& folder, bool endAtOnce) {
-  int toParent[2], toChild[2];
-  if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(toParent[0]);
-    ::close(toChild[1]);
-    const auto path = plat::CreateScratchFile(folder, "notes~");
-    if (!path || ::write(toParent[1], path->data(), path->size()) < 0) ::_exit(1);
-    ::close(toParent[1]);
-    char c;
-    while (!endAtOnce && ::read(toChild[0], &c, 1) > 0) {
-    }
-    ::_exit(0);
-  }
-  ::close(toParent[1]);
-  ::close(toChild[0]);
-  ScratchRun run{pid, {}, toChild[1]};
-  char buffer[512];
-  for (ssize_t got; (got = ::read(toParent[0], buffer, sizeof buffer)) > 0;) run.path.append(buffer, got);
-  ::close(toParent[0]);
-  return run;
+// A process that makes a scratch file in `folder`; with `endAtOnce`, it ends
+// at once without removing the file, as a killed run does.
+plat::testing::RunInChild StartScratchRun(const std::string& folder, bool endAtOnce) {
+  return plat::testing::StartRunInChild(
+      [&] { return plat::CreateScratchFile(folder, "notes~").value_or(std::string()); }, endAtOnce);
 }
 
 // The sweep takes only what this system made and nobody holds: the folder of
@@ -280,8 +256,8 @@ ScratchRun StartScratchRun(const std::string& folder, bool endAtOnce) {
 // of a marked folder (its mark names another folder) stay, with what they hold.
 TEST(ScratchFiles, TheSweepTakesOnlyMarkedFoldersThatNoRunHolds) {
   ScratchFolder dir;
-  const ScratchRun ended = StartScratchRun(dir.Path(), true);
-  const ScratchRun living = StartScratchRun(dir.Path(), false);
+  const plat::testing::RunInChild ended = StartScratchRun(dir.Path(), true);
+  const plat::testing::RunInChild living = StartScratchRun(dir.Path(), false);
   ASSERT_FALSE(ended.path.empty());
   ASSERT_FALSE(living.path.empty());
   int status = 0;

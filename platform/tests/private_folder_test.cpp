@@ -21,11 +21,13 @@
 #include "platform/message.h"
 #include "platform/private_folder.h"
 #include "platform/temp_folder.h"
+#include "run_in_child.h"
 #include "scratch_folder.h"
 
 namespace {
 
 using plat::testing::ReadBytes;
+using plat::testing::RunInChild;
 using plat::testing::RunningAsRoot;
 using plat::testing::ScratchFolder;
 using plat::testing::WriteBytes;
@@ -340,38 +342,14 @@ TEST(ScopedTempFolder, ARunInATmpWithoutTheStickyBitGoesToThePerUserFolder) {
   EXPECT_EQ(std::string(std::getenv("TMP")), dir / "open");
 }
 
-// A run of another process: it makes its folder and a file in it, tells the
-// folder, and lasts until `release` is closed or the process is ended.
-struct RunInChild {
-  pid_t pid = -1;
-  std::string path;
-  int release = -1;
-};
-
+// A run of another process with its folder and a file in it.
 RunInChild StartRun() {
-  int toParent[2], toChild[2];
-  if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(toParent[0]);
-    ::close(toChild[1]);
+  return plat::testing::StartRunInChild([] {
     auto* run = new plat::ScopedTempFolder;  // never destroyed: the process ends without a word
     const std::string path = run->Ready() ? run->Path() : std::string();
     if (!path.empty()) WriteBytes(path + "prog.C", "the run's C");
-    if (::write(toParent[1], path.data(), path.size()) < 0) ::_exit(1);
-    ::close(toParent[1]);
-    char c;
-    while (::read(toChild[0], &c, 1) > 0) {
-    }
-    ::_exit(0);
-  }
-  ::close(toParent[1]);
-  ::close(toChild[0]);
-  RunInChild run{pid, {}, toChild[1]};
-  char buffer[256];
-  for (ssize_t got; (got = ::read(toParent[0], buffer, sizeof buffer)) > 0;) run.path.append(buffer, got);
-  ::close(toParent[0]);
-  return run;
+    return path;
+  });
 }
 
 // An IDE ended by SIGTERM (or SIGKILL) leaves its run folder; the next run
