@@ -124,7 +124,7 @@ bool CBuildProject::WriteBuildScript(const QString& makePath) {
     ok = linesUpTo(6) && WriteLinkBatchFile(command) && linesUpTo(8) && WriteGeneratorArgumentFile(command) &&
          linesUpTo(MakeFileLines(names).size());
   }
-  // Where another file failed first, its own fault stands.
+  // The make file's own failure is named; else that of the file written within it that failed.
   if (!file.Close()) lastError_ = file.Fault();
   return ok && file.Ok();
 }
