@@ -5,7 +5,9 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -166,7 +168,8 @@ QString CBuildProject::AdoptTempName(const QString& prefix, const QString& folde
   const QString suffix = extension.compare(QStringLiteral(".bat"), Qt::CaseInsensitive) == 0 ? extension : QString();
   const auto name = CreateTempName(where, prefix, suffix);
   if (!name) {
-    lastError_ = QStringLiteral("No file named %1 with a number can be made in %2.").arg(prefix, where);
+    lastError_ = QStringLiteral("No file named %1 with a number can be made in %2: %3.")
+                     .arg(prefix, where, QString::fromLocal8Bit(std::strerror(errno)));
     return {};
   }
   AddTempFile(*name);

@@ -50,6 +50,7 @@ std::optional<QString> CreateTempName(const QString& folder, const QString& pref
     }
     if (errno != EEXIST) return std::nullopt;
   }
+  errno = EEXIST;
   return std::nullopt;
 }
 

@@ -14,6 +14,7 @@ QString BuildTempFolder(const QString& fallback);
 // that is free. A number is also passed over while any file of the folder is
 // named prefix + n with an extension, so that the files a build later names
 // after it (its .OBJ, .MAK, ...) are this build's alone.
+// nullopt, with errno saying why, when no name can be made.
 std::optional<QString> CreateTempName(const QString& folder, const QString& prefix, const QString& suffix);
 // The longest name CreateTempName can give for `prefix` and `suffix`, without its folder.
 QString WidestTempName(const QString& prefix, const QString& suffix);

@@ -443,6 +443,7 @@ TEST_F(BuildSequenceTest, EveryEndShortOfTheResultSaysWhyInTheOutput) {
     std::string file;  // empty: a new document that has no name yet
     std::function<void()> arrange, restore;
     const char* line;  // what the pane holds
+    const char* more = "";  // and further on in the same line
   };
   const Case cases[] = {
       {"a new document whose Save As is cancelled", commands::kBuild, "", [] {}, [] {},
@@ -455,7 +456,8 @@ TEST_F(BuildSequenceTest, EveryEndShortOfTheResultSaysWhyInTheOutput) {
        "Core file not found ! Please reinstall BrisBASIC Studio."},
       {"no folder for the C compiler's argument file", commands::kCompile, example,
        [&] { relink("prog/Bin/Ferrule32", Path("failing-without-folder.sh")); },
-       [&] { relink("prog/Bin/Ferrule32", builder); }, "No file named ~C with a number can be made in "},
+       [&] { relink("prog/Bin/Ferrule32", builder); }, "No file named ~C with a number can be made in ",
+       ": No such file or directory."},
       {"no C compiler", commands::kCompile, example,
        [&] { relink("prog/Bin/Ferrule32", Path("failing.sh")), relink("prog/Bin/Crucible32", ""); },
        [&] { relink("prog/Bin/Ferrule32", builder), relink("prog/Bin/Crucible32", cCompiler); },
@@ -483,7 +485,8 @@ TEST_F(BuildSequenceTest, EveryEndShortOfTheResultSaysWhyInTheOutput) {
       lines = Build(c.file, c.command);
     }
     c.restore();
-    EXPECT_EQ(lines.filter(QString::fromUtf8(c.line)).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(QString::fromUtf8(c.line)).filter(QString::fromUtf8(c.more)).size(), 1)
+        << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines.contains(QStringLiteral("a line of the run before"))) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(sequencer_->Running());
   }
