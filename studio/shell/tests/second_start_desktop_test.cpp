@@ -71,6 +71,9 @@ TEST(SecondStartDesktopTest, AFirstThatDoesNotAnswerLeavesTheFileToANewIdeThatSa
   ASSERT_TRUE(session.Key("ctrl+s"));
   EXPECT_TRUE(WaitForText(path, kTyped, 10s)) << ReadFile(path);
   EXPECT_TRUE(session.Running(second));
+  // A document's text area, as it looks in the new IDE.
+  const std::optional<std::uint32_t> white = session.PixelColor(newFrame, kTextX, kTextY);
+  ASSERT_EQ(white, std::optional<std::uint32_t>(0xFFFFFF));
 
   // The stopped IDE goes on: it paints again and takes the user's keys (its
   // File menu opens and closes), and it has opened no document: where a
@@ -83,7 +86,7 @@ TEST(SecondStartDesktopTest, AFirstThatDoesNotAnswerLeavesTheFileToANewIdeThatSa
   ASSERT_TRUE(session.Key("Escape"));
   ASSERT_TRUE(session.Key("Escape"));
   session.Screenshot("second-start-first-goes-on");
-  EXPECT_NE(documentArea(), std::optional<std::uint32_t>(0xFFFFFF)) << "the first opened the file too";
+  EXPECT_NE(documentArea(), white) << "the first opened the file too";
   EXPECT_TRUE(session.Running(first));
 }
 
