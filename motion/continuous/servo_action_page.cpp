@@ -402,16 +402,29 @@ void CServoAction::OnDelete() {
   if (row >= 0) DeleteActionItem(row);
 }
 
+bool CServoAction::RefuseSameIds() {
+  if (fields_.id0 != fields_.id1) return false;
+  StringBox(kSameModuleIdOnPage, box::BoxButtons::Ok, box::BoxIcon::Warning);
+  return true;
+}
+
 void CServoAction::OnRunSwitch(int module) {
   TakeFields();
-  id_[module]->setEnabled(module == 0 ? fields_.run0 : fields_.run1);
+  bool& run = module == 0 ? fields_.run0 : fields_.run1;
+  // A module kept off may hold the other's id; switched on beside it, the two
+  // would answer as one. It stays off, its id choice as it was, to pick another.
+  if (run && fields_.run0 == fields_.run1 && RefuseSameIds()) {
+    run = false;
+    run_[module]->setChecked(false);
+    return;
+  }
+  id_[module]->setEnabled(run);
 }
 
 void CServoAction::OnIdChoice(int module) {
   const int previous = module == 0 ? fields_.id0 : fields_.id1;
   TakeFields();
-  if (fields_.id0 == fields_.id1) {
-    StringBox(kSameModuleIdOnPage, box::BoxButtons::Ok, box::BoxIcon::Warning);
+  if (RefuseSameIds()) {
     (module == 0 ? fields_.id0 : fields_.id1) = previous;
     id_[module]->setCurrentIndex(previous);
     return;

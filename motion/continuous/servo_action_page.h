@@ -81,6 +81,8 @@ class CServoAction : public QWidget {
   void UpdateItemButtons();
   void OnInsert();
   void OnDelete();
+  // True, after the message, when both modules are set to one id.
+  bool RefuseSameIds();
   void OnRunSwitch(int module);
   void OnIdChoice(int module);
   void OnGridCurrentChanged();

@@ -393,10 +393,12 @@ TEST_F(ContinuousPageTest, ARefusedListChangesNothingAndPlayKeepsToTheLastGoodOn
 }
 
 // A module that does not run may keep the other's id: such a list loads as
-// written, that module staying off.
+// written, that module staying off. Switched on, it is refused as an id choice
+// that equals the other's is, and stays off; given an id of its own, it runs.
 TEST_F(ContinuousPageTest, AModuleThatDoesNotRunMayShareTheOthersId) {
   for (const char* ids : {"M1=en: 1 , 4\r\nM2=en: 0 , 4\r\n", "M1=en: 0 , 7\r\nM2=en: 1 , 7\r\n"}) {
     SCOPED_TRACE(ids);
+    folder_.prompts.prompts->shown.clear();
     WriteList(QStringLiteral("shared.frs"), QByteArray("[ID]\r\nSignature=FRAMES\r\n") + ids +
                                                 "[FRAMES]\r\n0=Frame1 : 1 , Frame2 : 0 , 10\r\n");
     Load(QStringLiteral("shared.frs"));
@@ -408,6 +410,23 @@ TEST_F(ContinuousPageTest, AModuleThatDoesNotRunMayShareTheOthersId) {
     EXPECT_NE(in.run0, in.run1);
     EXPECT_EQ(Find<QCheckBox>(CServoAction::kRun0)->isChecked(), in.run0);
     EXPECT_EQ(Find<QCheckBox>(CServoAction::kRun1)->isChecked(), in.run1);
+
+    const int off = in.run0 ? 1 : 0;
+    auto* offSwitch = Find<QCheckBox>(off == 0 ? CServoAction::kRun0 : CServoAction::kRun1);
+    offSwitch->click();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Module id cannot be the same")});
+    EXPECT_FALSE(offSwitch->isChecked());
+    const GenerationInput after = page_.CurrentGenerationInput();
+    EXPECT_FALSE(off == 0 ? after.run0 : after.run1);
+    EXPECT_TRUE(off == 0 ? after.run1 : after.run0);
+
+    test::Choose(&page_, QString::number(off == 0 ? CServoAction::kId0 : CServoAction::kId1), QStringLiteral("9"));
+    offSwitch->click();
+    EXPECT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(offSwitch->isChecked());
+    const GenerationInput both = page_.CurrentGenerationInput();
+    EXPECT_TRUE(both.run0 && both.run1);
+    EXPECT_EQ(off == 0 ? both.id0 : both.id1, 9);
   }
 }
 

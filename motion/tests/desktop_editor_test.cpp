@@ -57,6 +57,9 @@ constexpr int kLoadFromFileX = 567, kLoadFromFileY = 370;
 constexpr int kSaveToModuleX = 399, kSaveToModuleY = 329;  // module 0's Save to Module
 constexpr int kPlayX = 1064, kPlayY = 289;           // Play beside Save
 constexpr int kLoadX = 883, kLoadY = 318;            // Load beside Save
+constexpr int kSaveX = 778, kSaveY = 318;            // Save
+constexpr int kRun1X = 724, kRun1Y = 87;             // module 1's run switch
+constexpr int kHexapodKitX = 80, kHexapodKitY = 155;  // the preset dialog's HexapodBris
 constexpr int kStopX = 1064, kStopY = 321;           // Stop under it
 constexpr int kRangePlayX = 1125, kRangePlayY = 389; // Play beside From and To
 constexpr int kInsertX = 585, kInsertY = 596;          // Insert under the grid
@@ -81,9 +84,15 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     ASSERT_TRUE(session_.Activate(*window));
     ASSERT_TRUE(session_.Key(key));
   }
-  // Starts the editor with the default kit up to its sheet, the servo manager on the board.
-  void StartEditor() {
+  // Starts the editor with the default kit (or the hexapod's, which uses both
+  // modules) up to its sheet, the servo manager on the board.
+  void StartEditor(bool hexapod = false) {
     ASSERT_GT(session_.Start("editor", {std::string(STAGE_DIR) + "/KinemoraIII"}, STAGE_DIR), 0);
+    if (hexapod) {
+      const std::optional<WindowId> preset = session_.WaitForWindow(kPresetDialog, kWindowLimit);
+      ASSERT_TRUE(preset);
+      ClickIn(*preset, kHexapodKitX, kHexapodKitY);
+    }
     Answer(kPresetDialog, "Return");
     Answer(kConfirmBox, "Return");
     sheet_ = session_.WaitForWindow(kSheet, kWindowLimit);
@@ -372,6 +381,41 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
   EXPECT_NE(ReadFile(shared).find("M2=en: 0 ,  0\r\n"), std::string::npos) << ReadFile(shared);
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(session_.Home() + "shared.brb"); }, kWindowLimit));
   session_.Screenshot(Name() + "_shared");
+}
+
+// A list whose module 1 is off under module 0's id loads; switching module 1
+// on is refused, told in the pack's language, and the switch stays off. Save
+// then writes a list that names module 1 off and loads again without a word.
+TEST_F(EditorDesktopTest, SwitchingOnAModuleUnderTheOthersIdIsRefused) {
+  const std::string shared = session_.Home() + "shared.frs";
+  std::ofstream(shared) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 0\r\n"
+                           "[FRAMES]\r\n0=Frame7 : 1 , Frame8 : 1 , 70\r\n";
+  StartEditor(true);
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ClickIn(*sheet_, kLoadX, kLoadY);
+  ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, shared, kWindowLimit));
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a list with module 1 off was refused";
+  session_.Screenshot(Name() + "_loaded");
+
+  ClickIn(*sheet_, kRun1X, kRun1Y);
+  const std::optional<WindowId> box = session_.WaitForWindow(kConfirmBox, kWindowLimit);
+  session_.Screenshot(Name() + "_switched_on");
+  ASSERT_TRUE(box) << "no message";
+  Answer(kConfirmBox, "Return");
+  ASSERT_TRUE(session_.WaitForNoWindow(kConfirmBox, kWindowLimit));
+
+  const std::string saved = session_.Home() + "saved.brb";
+  ClickIn(*sheet_, kSaveX, kSaveY);
+  SaveAs(saved);
+  const std::string list = session_.Home() + "saved.frs";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(list).find("0=  Frame7 : 1 ,") != std::string::npos; }, kWindowLimit))
+      << ReadFile(list);
+  EXPECT_NE(ReadFile(list).find("M1=en: 1 ,  0\r\nM2=en: 0 ,  0\r\n"), std::string::npos) << ReadFile(list);
+  ClickIn(*sheet_, kLoadX, kLoadY);
+  ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, list, kWindowLimit));
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "the saved list was refused";
+  session_.Screenshot(Name() + "_saved_and_loaded");
 }
 
 // Each command of the offsets dialog that shows the "Please Wait" box shows it

@@ -299,11 +299,11 @@ void TakeFit(OptionModel& model, const std::optional<ClockFit>& fit) {
 }
 
 // A typed-in value that a change of selection leaves outside the new range
-// comes to the nearer end of it. Values are unsigned thousandths.
+// takes the range's top. Values are unsigned thousandths.
 void BringIntoRange(MiscItem& item, const MiscSelection& range) {
   const auto low = static_cast<std::uint32_t>(range.minimum), high = static_cast<std::uint32_t>(range.maximum);
-  if (item.mode != kTypeInMode || low > high) return;
-  item.value = static_cast<std::int32_t>(std::clamp(static_cast<std::uint32_t>(item.value), low, high));
+  const auto value = static_cast<std::uint32_t>(item.value);
+  if (item.mode == kTypeInMode && (value < low || value > high)) item.value = range.maximum;
 }
 }  // namespace
 
@@ -358,13 +358,13 @@ void InitSelections(OptionModel& model, bool fromOptionFile) {
                                  item.selections[static_cast<std::size_t>(item.selected)].enabled;
     // A value under a selection that stays enabled is kept as it stands, inside
     // its range or not: only the user's edit in the dialog changes it.
-    // Otherwise the last enabled selection takes over.
+    // Otherwise each enabled selection in turn takes the item, the value into
+    // its range, and the last one stays selected.
     if (!selectedEnabled) {
-      for (std::size_t i = item.selections.size(); i-- > 0;) {
+      for (std::size_t i = 0; i < item.selections.size(); ++i) {
         if (!item.selections[i].enabled) continue;
         item.selected = static_cast<std::int32_t>(i);
         BringIntoRange(item, item.selections[i]);
-        break;
       }
     }
   }

@@ -153,9 +153,9 @@ TEST(InitSelectionsTest, DefaultsFollowTheDependencies) {
   const BodyOption& lock = *FindBodyOption(m, "Lock");
   EXPECT_TRUE(lock.selections[0].enabled);
   EXPECT_EQ(m.optionBytes[1], 1);
-  // The enabled selection of Volt takes over and brings the value to the nearer end of its range.
+  // The enabled selection of Volt takes over and brings the value to the top of its range.
   EXPECT_EQ(m.miscItems[0].selected, 1);
-  EXPECT_EQ(m.miscItems[0].value, 2000);
+  EXPECT_EQ(m.miscItems[0].value, 3000);
   // Div: the first selection computing its internal value 6.
   EXPECT_EQ(FindBodyOption(m, "Div")->selected, 1);
   EXPECT_EQ(m.optionBytes[2], 2);
@@ -189,7 +189,7 @@ TEST(InitSelectionsTest, AnOptionFileChoosesByCode) {
 // A typed-in value an option file holds is kept as it stands while its
 // selection stays enabled, inside the range or not (the dialog asks the user
 // about it). Only when the selection gives way to another does the value come
-// into the new range, at its nearer end.
+// into the new range, at its top.
 TEST(InitSelectionsTest, ATypedInValueFromAFileIsKeptUnlessItsSelectionGivesWay) {
   const auto line = [](const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; };
   const struct {
@@ -198,7 +198,7 @@ TEST(InitSelectionsTest, ATypedInValueFromAFileIsKeptUnlessItsSelectionGivesWay)
     std::int32_t value;
   } cases[] = {
       {"Volt=2.500V", 0, 2500},  {"Volt=2V", 0, 2000},     {"Volt=3V", 0, 3000},
-      {"Volt=9V", 0, 3000},      {"Volt=0.5V", 0, 2000},   {"Volt=99999999999V", 0, 3000},
+      {"Volt=9V", 0, 3000},      {"Volt=0.5V", 0, 3000},   {"Volt=99999999999V", 0, 3000},
       {"Volt=4.5V", 1, 4500},    {"Volt=9V", 1, 9000},     {"Volt=2.5V", 1, 2500},
   };
   for (const auto& c : cases) {
@@ -211,6 +211,38 @@ TEST(InitSelectionsTest, ATypedInValueFromAFileIsKeptUnlessItsSelectionGivesWay)
     InitSelections(m, true);
     const MiscItem& volt = m.miscItems[0];
     EXPECT_EQ(volt.value, c.value) << c.volt << " watchdog " << int(c.watchdog);
+  }
+}
+
+// When the selected range gives way, every enabled one takes the value in
+// turn, in the configuration's order: one outside a range goes to its top, and
+// the last enabled range stays selected with what the ones before it left.
+TEST(InitSelectionsTest, ASelectionThatGivesWayPassesTheValueThroughEveryEnabledOne) {
+  const struct {
+    const char* ranges;  // after the first, 4 V to 5 V, which the watchdog being off closes
+    const char* value;
+    std::int32_t after;
+    std::int32_t selected;
+  } cases[] = {
+      {"2V, 3V\n1V, 5V\n", "9V", 3000, 2},   {"2V, 3V\n1V, 5V\n", "0.5V", 3000, 2},
+      {"2V, 3V\n1V, 5V\n", "4.5V", 3000, 2}, {"2V, 3V\n1V, 5V\n", "2.5V", 2500, 2},
+      {"1V, 5V\n2V, 3V\n", "9V", 3000, 2},   {"1V, 5V\n2V, 3V\n", "0.5V", 3000, 2},
+      {"1V, 5V\n2V, 3V\n", "1.5V", 3000, 2}, {"1V, 5V\n2V, 3V\n", "2.5V", 2500, 2},
+      {"2V, 3V\n6V, 7V, 'Watchdog' = 1\n", "9V", 3000, 1},  // a closed one after it takes nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ranges) + " " + c.value);
+    std::string text = kChoices;
+    const std::string old = "'Volt', TYPEIN_MODE, 1V, 2, 'v'\n4V, 5V, 'Watchdog' = 1\n2V, 3V\n";
+    text.replace(text.find(old), old.size(),
+                 std::string("'Volt', TYPEIN_MODE, ") + c.value + ", 3, 'v'\n4V, 5V, 'Watchdog' = 1\n" + c.ranges);
+    OptionModel m = Parse(text);
+    ExpandPins(m);
+    Messages messages;
+    InitSelections(m, false);
+    const MiscItem& volt = m.miscItems[0];
+    EXPECT_EQ(volt.value, c.after);
+    EXPECT_EQ(volt.selected, c.selected);
   }
 }
 

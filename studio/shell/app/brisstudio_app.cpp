@@ -51,6 +51,9 @@ bool CBrisStudioApp::CheckSingleInstance() {
     case SingleInstance::Outcome::kRefused:
       MessageBoxKind(3, QStringLiteral("BrisBASIC Studio2 cannot start: %1.").arg(why));
       return true;
+    case SingleInstance::Outcome::kUnanswered:
+      firstUnanswered_ = true;
+      break;
     case SingleInstance::Outcome::kFirst:
       break;
   }
@@ -72,6 +75,15 @@ void CBrisStudioApp::TellWhereTheFilesWent(const QString& firstDisplay) const {
   if (paths_.isEmpty()) text += QStringLiteral("\nIt was brought forward there.");
   std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
   MessageBoxKind(0, text);
+}
+
+void CBrisStudioApp::TellThisOneRunsInstead() const {
+  QString text = QStringLiteral("BrisBASIC Studio2 already runs, but it does not answer (it may be stopped or busy).");
+  for (const QString& path : paths_)
+    text += QStringLiteral("\n%1 was opened in this new BrisBASIC Studio2.").arg(QFileInfo(path).absoluteFilePath());
+  if (paths_.isEmpty()) text += QStringLiteral("\nThis new BrisBASIC Studio2 runs beside it.");
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  MessageBoxKind(1, text);
 }
 
 bool CBrisStudioApp::InitInstance() {
@@ -103,6 +115,8 @@ bool CBrisStudioApp::InitInstance() {
   frame_->RestorePlacement();
   frame_->show();
   started_ = true;
+  // Said over the shown frame, once the event loop runs.
+  if (firstUnanswered_) QMetaObject::invokeMethod(this, [this] { TellThisOneRunsInstead(); }, Qt::QueuedConnection);
   return true;
 }
 

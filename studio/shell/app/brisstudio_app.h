@@ -49,10 +49,13 @@ class CBrisStudioApp : public QObject {
  private:
   void BringForward();
   void TellWhereTheFilesWent(const QString& firstDisplay) const;
+  // After the running IDE did not answer: the user learns why this one opened.
+  void TellThisOneRunsInstead() const;
 
   QString commandText_;
   QStringList paths_;  // the files the command line names
   bool started_ = false;
+  bool firstUnanswered_ = false;  // another IDE runs but did not take the command line
   bool resourceLibraryLoaded_ = false;
   DocumentTemplateTexts template_;
   std::unique_ptr<SingleInstance> instance_;

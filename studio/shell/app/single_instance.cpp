@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocalServer>
@@ -20,21 +21,37 @@ constexpr char kHeld = '\2';
 // The byte before the name of the display the first shows its windows on (ended by a zero byte),
 // which it sends as it takes a connection.
 constexpr char kDisplayNamed = '\3';
+// The byte a start sends once all its commands are taken: it has stopped
+// waiting, and the first opens them. No command begins with it.
+constexpr char kConfirmed = '\6';
 
-// Reads the first's answers to `count` commands: true when it took them all.
-// The start waits as long as the first lives: a first still starting, or
-// slowed by a busy machine, answers in the end; after a "wait" the user decides.
-bool AllTaken(QLocalSocket& socket, qsizetype count, int limit, QString* display) {
+enum class Answer { kTaken, kEnded, kUnanswered };
+
+// Reads the first's answers to `count` commands. A first still starting, or
+// slowed by a busy machine, answers within the bound; after a "wait" the user
+// decides, however long that takes.
+Answer ReadAnswers(QLocalSocket& socket, qsizetype count, QString* display) {
+  const QDeadlineTimer notice(SingleInstance::handOverLimit);
+  const QDeadlineTimer giveUp(SingleInstance::answerLimit);
   qsizetype taken = 0;
   bool held = false;
   bool waitSaid = false;
   std::optional<QByteArray> name;  // while the display's name is read
   while (taken < count) {
-    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(held || waitSaid ? -1 : limit)) {
-      if (socket.state() != QLocalSocket::ConnectedState) return false;  // the first has ended
-      waitSaid = true;
-      SingleInstance::say("The running IDE has not answered yet; this start waits for it.\n");
-      continue;
+    if (socket.bytesAvailable() == 0) {
+      const QDeadlineTimer until = held ? QDeadlineTimer(QDeadlineTimer::Forever) : waitSaid ? giveUp : notice;
+      if (!socket.waitForReadyRead(static_cast<int>(until.remainingTime()))) {
+        if (socket.state() != QLocalSocket::ConnectedState) return Answer::kEnded;
+        if (held) continue;
+        if (giveUp.hasExpired()) {
+          SingleInstance::say("The running IDE did not answer; this start runs in its place.\n");
+          return Answer::kUnanswered;
+        }
+        if (!waitSaid)
+          SingleInstance::say("The running IDE has not answered yet; this start waits a little longer for it.\n");
+        waitSaid = true;
+        continue;
+      }
     }
     for (const char answer : socket.readAll()) {
       if (name) {
@@ -54,7 +71,7 @@ bool AllTaken(QLocalSocket& socket, qsizetype count, int limit, QString* display
       }
     }
   }
-  return true;
+  return Answer::kTaken;
 }
 }  // namespace
 
@@ -72,7 +89,10 @@ QString ThisDisplay() {
 }
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  // The connections end first: their ends still reach the state of their starts.
+  server_.reset();
+}
 
 QString SingleInstance::ServerPath() {
   return QDir(QString::fromStdString(plat::msg::EndpointFolder())).filePath(QString::fromUtf8(kInstanceLockName));
@@ -102,23 +122,39 @@ SingleInstance::Outcome SingleInstance::CheckAndHandOver(const QStringList& comm
       for (const QString& command : commands) sent += command.toUtf8() + '\0';
       socket.write(sent);
       socket.waitForBytesWritten(limit);
-      // An instance that is ending closes the connection, or never answers.
-      const bool taken = AllTaken(socket, commands.size(), limit, &firstDisplay_);
-      socket.disconnectFromServer();
-      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(limit);
-      if (taken) return Outcome::kHandedOver;
+      // An instance that is ending closes the connection; one that is stopped or hung never answers.
+      switch (ReadAnswers(socket, commands.size(), &firstDisplay_)) {
+        case Answer::kTaken:
+          socket.write(QByteArray(1, kConfirmed));
+          socket.waitForBytesWritten(limit);
+          socket.disconnectFromServer();
+          if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(limit);
+          return Outcome::kHandedOver;
+        case Answer::kUnanswered:
+          // Left unconfirmed, the commands are never opened there, should it go on.
+          socket.abort();
+          Listen(path);
+          return Outcome::kUnanswered;
+        case Answer::kEnded:
+          break;
+      }
     }
   }
   // Nobody answers, or the one that did is ending: this is the first instance.
-  QLocalServer::removeServer(path);  // a server file left by a crashed instance
+  Listen(path);
+  return Outcome::kFirst;
+}
+
+void SingleInstance::Listen(const QString& path) {
+  // A server file left by a crashed instance, or served by one that does not answer.
+  QLocalServer::removeServer(path);
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_->listen(path)) {
     server_.reset();
-    return Outcome::kFirst;
+    return;
   }
   connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
-  return Outcome::kFirst;
 }
 
 void SingleInstance::OnNewConnection() {
@@ -130,29 +166,50 @@ void SingleInstance::OnNewConnection() {
     }
     socket->write(kDisplayNamed + ThisDisplay().toUtf8() + '\0');
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this, socket] { pending_.remove(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { starts_.remove(socket); });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Drain(socket); });
     Drain(socket);
   }
 }
 
 void SingleInstance::Drain(QLocalSocket* socket) {
-  if (!server_->isListening()) return;  // stopped: the IDE is closing
-  QByteArray pending = pending_.take(socket) + socket->readAll();
-  QList<QByteArray> commands;
-  for (qsizetype end; (end = pending.indexOf('\0')) >= 0; pending.remove(0, end + 1)) commands << pending.left(end);
-  if (!pending.isEmpty()) pending_.insert(socket, pending);
-  if (holding_) {
-    for (const QByteArray& command : commands) held_.append({QPointer<QLocalSocket>(socket), QString::fromUtf8(command)});
-    socket->write(QByteArray(commands.size(), kHeld));
+  if (!server_ || !server_->isListening()) return;  // stopped: the IDE is closing
+  Start& start = starts_[socket];
+  QByteArray bytes = std::exchange(start.pending, {}) + socket->readAll();
+  QStringList commands;
+  QStringList confirmed;
+  while (!bytes.isEmpty()) {
+    if (bytes.front() == kConfirmed) {
+      confirmed += std::exchange(start.taken, {});
+      bytes.remove(0, 1);
+      continue;
+    }
+    const qsizetype end = bytes.indexOf('\0');
+    if (end < 0) break;
+    commands << QString::fromUtf8(bytes.left(end));
+    bytes.remove(0, end + 1);
+  }
+  start.pending = bytes;
+  if (!commands.isEmpty()) {
+    if (holding_) {
+      for (const QString& command : commands) held_.append({QPointer<QLocalSocket>(socket), command});
+    } else {
+      start.taken += commands;
+    }
+    // The start is answered before a file opens: a message the opening shows cannot keep it waiting.
+    socket->write(QByteArray(commands.size(), holding_ ? kHeld : kTaken));
     socket->flush();
+  }
+  // Opening a file may run events that end this connection: nothing of it is used after here.
+  Open(confirmed);
+}
+
+void SingleInstance::Open(const QStringList& commands) {
+  if (holding_) {
+    confirmed_ += commands;
     return;
   }
-  // The start is answered before the file opens: a message the opening shows cannot keep it waiting.
-  socket->write(QByteArray(commands.size(), kTaken));
-  socket->flush();
-  // Opening a file may run events that end this connection: nothing of it is used after here.
-  for (const QByteArray& command : commands) emit Activated(QString::fromUtf8(command));
+  for (const QString& command : commands) emit Activated(command);
 }
 
 void SingleInstance::Hold() { holding_ = true; }
@@ -160,21 +217,22 @@ void SingleInstance::Hold() { holding_ = true; }
 void SingleInstance::Release() {
   holding_ = false;
   const auto kept = std::exchange(held_, {});
-  QStringList taken;
   for (const auto& [socket, command] : kept) {
     if (!socket || socket->state() != QLocalSocket::ConnectedState) continue;  // that start went on by itself
     socket->write(QByteArray(1, kTaken));
     socket->flush();
-    taken << command;
+    starts_[socket.data()].taken << command;
   }
   // The question that held them is still being closed: the files open after it.
-  if (!taken.isEmpty())
-    QMetaObject::invokeMethod(this, [this, taken] { for (const QString& c : taken) emit Activated(c); }, Qt::QueuedConnection);
+  const QStringList confirmed = std::exchange(confirmed_, {});
+  if (!confirmed.isEmpty())
+    QMetaObject::invokeMethod(this, [this, confirmed] { Open(confirmed); }, Qt::QueuedConnection);
 }
 
 void SingleInstance::Stop() {
   holding_ = false;
   held_.clear();
+  confirmed_.clear();
   if (!server_) return;
   server_->close();
   // The starts waiting on these connections see them end unanswered and start on their own.

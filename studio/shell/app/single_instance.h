@@ -1,15 +1,17 @@
 // One IDE per user: the first start listens on a per-user local server named
 // as the instance lock; a later start hands its open commands to the first,
 // which comes forward, and ends. The first answers each command it takes with
-// one byte; a start whose commands are not all taken (the first is ending)
-// becomes the first itself, so no file it was asked to open is lost. While
-// the first asks whether to close, it answers "wait" and keeps the commands
-// until the user has answered: taken when the IDE stays, left to the start
-// when it closes. The first names the display it shows its windows on as it
-// takes a connection, so that a start on another display can say where its
-// files went. A first that is slow to answer (still starting, or on a busy
-// machine) is waited for as long as it lives: only a first that ends leaves
-// the start to run on its own.
+// one byte, and opens the taken commands once the start has confirmed them
+// (the start has stopped waiting, so no file opens in both); a start whose
+// commands are not all taken (the first is ending) becomes the first itself,
+// so no file it was asked to open is lost. While the first asks whether to
+// close, it answers "wait" and keeps the commands until the user has answered:
+// taken when the IDE stays, left to the start when it closes. The first names
+// the display it shows its windows on as it takes a connection, so that a
+// start on another display can say where its files went. A first slow to
+// answer (still starting, or on a busy machine) is waited for a bounded time;
+// one that does not answer by then (stopped, or hung) never opens the
+// commands, and the start runs as the first in its place.
 #pragma once
 #include <QByteArray>
 #include <QHash>
@@ -41,6 +43,8 @@ class SingleInstance : public QObject {
   // Time a later start waits for the first to connect, and to take its
   // command before it says that it waits on.
   static inline std::chrono::milliseconds handOverLimit{3000};
+  // Time it waits in all for a first that does not answer before it runs in its place.
+  static inline std::chrono::milliseconds answerLimit{15000};
   // Where a start says why it waits (standard error).
   static inline std::function<void(const char* line)> say = [](const char* line) { std::fputs(line, stderr); };
 
@@ -53,6 +57,7 @@ class SingleInstance : public QObject {
   enum class Outcome {
     kFirst,       // this process is now the first instance
     kHandedOver,  // another instance runs and took `command`
+    kUnanswered,  // another instance runs but did not answer in time: this process is now the first instead
     kRefused,     // the endpoint folder is not private to this user: nothing was sent
   };
   // Hands `commands` (one empty command: just come forward) to a running
@@ -83,11 +88,20 @@ class SingleInstance : public QObject {
   void OnNewConnection();
   // Takes the socket's whole commands: answers and announces each.
   void Drain(QLocalSocket* socket);
+  // Becomes the server at the instance's path, in place of whatever served there.
+  void Listen(const QString& path);
+  // Opens commands the starts have confirmed, or keeps them while holding.
+  void Open(const QStringList& commands);
   std::unique_ptr<QLocalServer> server_;
   QString firstDisplay_;
-  QHash<QLocalSocket*, QByteArray> pending_;  // bytes of a command not yet ended
+  struct Start {
+    QByteArray pending;  // bytes of a command not yet ended
+    QStringList taken;   // answered as taken, opened once the start confirms them
+  };
+  QHash<QLocalSocket*, Start> starts_;
   bool holding_ = false;
   QList<QPair<QPointer<QLocalSocket>, QString>> held_;  // commands kept while holding, with their starts
+  QStringList confirmed_;  // confirmed while holding: opened when the IDE stays
 };
 
 }  // namespace studio

@@ -158,6 +158,9 @@ CCustomizeDlg::CCustomizeDlg(ToolbarCustomizer& customizer, QWidget* parent)
   auto* down = new QPushButton(QStringLiteral("Move D&own"), this);
   auto* reset = new QPushButton(QStringLiteral("&Reset"), this);
   auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  // Return closes the dialog wherever the focus stands: no command button may take it.
+  for (QPushButton* button : {add, remove, up, down, reset}) button->setAutoDefault(false);
+  close->button(QDialogButtonBox::Close)->setDefault(true);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel(QStringLiteral("Toolbars:"), this), 0, 0);

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QLocalServer>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <future>
 #include <thread>
+#include <vector>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -279,7 +282,10 @@ TEST(SingleInstance, FilesHandedOverWhileTheIdeAsksToCloseWaitForTheAnswer) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
     later.join();
     EXPECT_EQ(outcome, stays ? SingleInstance::Outcome::kHandedOver : SingleInstance::Outcome::kFirst);
-    QTest::qWait(0);
+    // They open once the start's confirmation has come in.
+    if (stays) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return activated.size() == 2; }, 10000));
+    }
     QCoreApplication::processEvents();
     ASSERT_EQ(activated.size(), stays ? 2 : 0);
     if (stays) EXPECT_EQ(activated[1][0].toString(), commands[1]);
@@ -325,36 +331,102 @@ TEST(SingleInstance, AStartWhoseCommandIsNotTakenRunsAsTheFirst) {
   EXPECT_EQ(activated[0][0].toString(), QStringLiteral("[open(\"y.brb\")]"));
 }
 
-// A first that answers only after the start's wait has passed (it is still
-// starting, or the machine is busy) takes the command all the same: the start
-// says that it waits, and waits as long as the first lives.
+// The start's limits and its notices, as a test sets them, put back at its end.
+struct StartLimits {
+  StartLimits(std::chrono::milliseconds notice, std::chrono::milliseconds giveUp,
+              std::function<void(const char*)> say) {
+    SingleInstance::handOverLimit = notice;
+    SingleInstance::answerLimit = giveUp;
+    SingleInstance::say = std::move(say);
+  }
+  ~StartLimits() {
+    SingleInstance::handOverLimit = savedNotice;
+    SingleInstance::answerLimit = savedGiveUp;
+    SingleInstance::say = savedSay;
+  }
+  const std::chrono::milliseconds savedNotice = SingleInstance::handOverLimit;
+  const std::chrono::milliseconds savedGiveUp = SingleInstance::answerLimit;
+  const std::function<void(const char*)> savedSay = SingleInstance::say;
+};
+
+// A first that answers only after the start's first wait has passed (it is
+// still starting, or the machine is busy) takes the command all the same: the
+// start says that it waits, waits on, and confirms the command once taken.
 TEST(SingleInstance, AFirstSlowToAnswerStillTakesTheCommand) {
   const int listener = ListenAsFirst();
   ASSERT_GE(listener, 0);
-  const auto savedLimit = SingleInstance::handOverLimit;
-  const auto savedSay = SingleInstance::say;
-  SingleInstance::handOverLimit = std::chrono::milliseconds(1);
   std::promise<std::string> said;
-  SingleInstance::say = [&](const char* line) { said.set_value(line); };
+  const StartLimits limits(std::chrono::milliseconds(1), std::chrono::seconds(50),
+                           [&](const char* line) { said.set_value(line); });
   std::string heard;
   bool answered = false;
+  bool confirmed = false;
   std::thread slow([&] {
     const int peer = ::accept(listener, nullptr, nullptr);
     char c;
     while (peer >= 0 && ::read(peer, &c, 1) == 1 && c != '\0') heard += c;
-    // It answers once the start has given up waiting for an answer in time.
+    // It answers once the start has said that it waits on.
     if (said.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready)
       answered = ::write(peer, "\1", 1) == 1;
+    confirmed = answered && ::read(peer, &c, 1) == 1 && c == '\6';
     if (peer >= 0) ::close(peer);
   });
   SingleInstance later;
   EXPECT_EQ(later.CheckAndHandOver(QStringLiteral("[open(\"x.brb\")]")), SingleInstance::Outcome::kHandedOver);
   slow.join();
   ::close(listener);
-  SingleInstance::handOverLimit = savedLimit;
-  SingleInstance::say = savedSay;
   EXPECT_TRUE(answered);
+  EXPECT_TRUE(confirmed);
   EXPECT_EQ(heard, "[open(\"x.brb\")]");
+}
+
+// A first that does not answer (stopped, or hung: nothing serves its events)
+// is waited for a bounded time. The start then runs in its place and takes the
+// next start's command; the first, going on, never opens what it was sent.
+TEST(SingleInstance, AStartRunsInThePlaceOfAFirstThatDoesNotAnswer) {
+  std::vector<std::string> said;
+  const StartLimits limits(std::chrono::milliseconds(1), std::chrono::milliseconds(300),
+                           [&](const char* line) { said.emplace_back(line); });
+  // The first serves its events in a thread of its own, which the test then holds.
+  QThread thread;
+  thread.start();
+  QObject there;
+  there.moveToThread(&thread);
+  std::unique_ptr<SingleInstance> first;
+  std::atomic<int> firstOpened{0};
+  QMetaObject::invokeMethod(&there, [&] {
+    first = std::make_unique<SingleInstance>();
+    EXPECT_EQ(first->CheckAndHandOver(QString()), SingleInstance::Outcome::kFirst);
+    QObject::connect(first.get(), &SingleInstance::Activated, [&] { ++firstOpened; });
+  }, Qt::BlockingQueuedConnection);
+  std::promise<void> goOn;
+  std::shared_future<void> goneOn = goOn.get_future().share();
+  // Held no longer than a start that waits for ever would need to be seen failing.
+  QMetaObject::invokeMethod(&there, [goneOn] { goneOn.wait_for(std::chrono::seconds(20)); });
+
+  SingleInstance later;
+  EXPECT_EQ(later.CheckAndHandOver(MakeDdeOpen("/x/a.brb")), SingleInstance::Outcome::kUnanswered);
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said.back().find("did not answer"), std::string::npos) << said.back();
+
+  // The first goes on: it reads what the start sent, and opens nothing of it.
+  goOn.set_value();
+  for (int i = 0; i < 5; ++i)
+    QMetaObject::invokeMethod(&there, [] { QCoreApplication::processEvents(); }, Qt::BlockingQueuedConnection);
+  EXPECT_EQ(firstOpened.load(), 0);
+
+  // The next start goes to the one in the first's place.
+  QSignalSpy laterOpened(&later, &SingleInstance::Activated);
+  EXPECT_EQ(StartLater(MakeDdeOpen("/x/b.brb")), SingleInstance::Outcome::kHandedOver);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return laterOpened.size() == 1; }, 10000));
+  if (!laterOpened.isEmpty()) {
+    EXPECT_EQ(laterOpened[0][0].toString(), MakeDdeOpen("/x/b.brb"));
+  }
+  EXPECT_EQ(firstOpened.load(), 0);
+
+  QMetaObject::invokeMethod(&there, [&] { first.reset(); }, Qt::BlockingQueuedConnection);
+  thread.quit();
+  thread.wait();
 }
 
 // Another user who made the endpoint folder first and listens in it hears

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "desktop_session.h"
@@ -27,6 +28,7 @@ constexpr Point kStandardCustomize{370, 35};  // the Standard toolbar's customiz
 constexpr Point kEditToolbarRow{48, 54};
 constexpr Point kFindNextRow{295, 54};  // the second entry's text
 constexpr Point kReset{357, 368};
+constexpr Point kToolbarName{100, 339};  // the name field for a new toolbar
 constexpr Point kHelpStatementsLink{106, 66};  // "Statements" in the help page's contents
 constexpr Point kTabSizeField{245, 297};       // Preference Setup's Tab Size field, from the dialog's corner
 constexpr Point kTerminalTab{252, 24};         // and its Terminal Window tab
@@ -117,6 +119,44 @@ TEST_F(DialogsDesktopTest, AButtonTakenOffComesBackAndResetRestoresTheBar) {
 
   customize("customize_reset", [&](WindowId dialog) { ASSERT_TRUE(session_.Click(dialog, kReset.x, kReset.y)); });
   EXPECT_EQ(EditButtons(Settings()), kEditDefault);
+}
+
+// The user toolbars as the settings keep them: their ids, empty when there are none.
+std::string UserToolbars(const std::string& settings) {
+  const std::string key = "User Toolbars=";
+  const std::size_t at = settings.find(key);
+  if (at == std::string::npos) return "missing";
+  std::string bars = settings.substr(at + key.size(), settings.find('\n', at) - at - key.size());
+  if (!bars.empty() && bars.back() == '\r') bars.pop_back();
+  return bars;
+}
+
+// Return closes the Customize dialog wherever the keys stand in it, and makes
+// no toolbar: the dialog closes and the settings hold no user toolbar.
+TEST_F(DialogsDesktopTest, ReturnClosesTheCustomizeDialogAndMakesNoToolbar) {
+  const struct {
+    const char* name;
+    std::optional<Point> click;  // none: the keys stay where the dialog put them
+  } places[] = {{"opened", std::nullopt}, {"toolbar_list", kEditToolbarRow},
+                {"name_field", kToolbarName}, {"button_list", kFindNextRow}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    ASSERT_TRUE(session_.Activate(frame_));
+    ASSERT_TRUE(session_.Click(frame_, kStandardCustomize.x, kStandardCustomize.y));
+    const std::optional<WindowId> dialog = session_.WaitForWindow("^Customize$", kWindowLimit);
+    ASSERT_TRUE(dialog) << session_.Screenshot(std::string("customize_return_none_") + place.name);
+    ASSERT_TRUE(session_.Activate(*dialog));
+    if (place.click) {
+      ASSERT_TRUE(session_.Click(*dialog, place.click->x, place.click->y));
+    }
+    ASSERT_TRUE(session_.Key("Return"));
+    const bool closed = session_.WaitForNoWindow("^Customize$", kWindowLimit);
+    session_.Screenshot(std::string("customize_return_") + place.name);
+    if (!closed) session_.Key("Escape");
+    ASSERT_TRUE(closed) << "Return left the dialog open";
+    EXPECT_TRUE(WaitUntil([&] { return UserToolbars(Settings()) != "missing"; }, 10s)) << Settings();
+    EXPECT_EQ(UserToolbars(Settings()), "") << Settings();
+  }
 }
 
 // Go To Line takes digits only, also when a dead key composes a letter.
