@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,6 +148,67 @@ bool DisplayTaken(int n) {
   return std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock", ec) ||
          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n), ec);
 }
+
+// Any error of the X server (a window gone meanwhile, an area outside it)
+// fails the question instead of ending the test: Xlib's own handler exits.
+int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
+// A connection to the session's X server for the questions of one look, made
+// in this process: a helper program per look (xdotool, xprop) costs a start
+// and a connection of its own, each waiting for a core on a busy machine,
+// many times over in a test that looks often.
+class XQuestion {
+ public:
+  explicit XQuestion(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    if (display_) previous_ = XSetErrorHandler(IgnoreXError);
+  }
+  ~XQuestion() {
+    if (!display_) return;
+    XSync(display_, False);  // errors of this look reach the handler that ignores them
+    XSetErrorHandler(previous_);
+    XCloseDisplay(display_);
+  }
+  XQuestion(const XQuestion&) = delete;
+  XQuestion& operator=(const XQuestion&) = delete;
+
+  bool Ok() const { return display_ != nullptr; }
+  ::Display* Get() const { return display_; }
+  Window Root() const { return DefaultRootWindow(display_); }
+  Atom Name(const char* name) const { return XInternAtom(display_, name, False); }
+  // A property's bytes; nullopt where the window has none (or is gone).
+  std::optional<std::string> Property(Window window, const char* name, Atom type = AnyPropertyType) const {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, Name(name), 0, 1 << 20, False, type, &actualType, &format, &count,
+                           &after, &data) != Success || actualType == None) {
+      if (data) XFree(data);
+      return std::nullopt;
+    }
+    // Items of format 32 come as longs.
+    const std::size_t itemSize = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    std::string bytes(reinterpret_cast<const char*>(data), count * itemSize);
+    XFree(data);
+    return bytes;
+  }
+  // A property of window ids (or other 32-bit items).
+  std::optional<std::vector<WindowId>> Ids(Window window, const char* name) const {
+    const std::optional<std::string> bytes = Property(window, name);
+    if (!bytes) return std::nullopt;
+    std::vector<WindowId> ids(bytes->size() / sizeof(long));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      long item = 0;
+      std::memcpy(&item, bytes->data() + i * sizeof(long), sizeof item);
+      ids[i] = static_cast<WindowId>(item) & 0xFFFFFFFFul;
+    }
+    return ids;
+  }
+
+ private:
+  ::Display* display_;
+  int (*previous_)(::Display*, XErrorEvent*) = nullptr;
+};
 
 }  // namespace
 
@@ -437,9 +499,10 @@ std::optional<Geometry> DesktopSession::WindowGeometry(WindowId window) const {
 }
 
 std::optional<WindowId> DesktopSession::ActiveWindow() const {
-  const RunResult r = Tool({"getactivewindow"});
-  if (!r.Ok() || r.output.empty()) return std::nullopt;
-  return std::stoul(r.output);
+  const XQuestion x(display_);
+  const std::optional<std::vector<WindowId>> active = x.Ok() ? x.Ids(x.Root(), "_NET_ACTIVE_WINDOW") : std::nullopt;
+  if (!active || active->empty()) return std::nullopt;
+  return active->front();
 }
 
 bool DesktopSession::Activate(WindowId window) const {
@@ -524,34 +587,21 @@ bool DesktopSession::DropFiles(const std::vector<std::string>& paths, WindowId w
 
 namespace {
 
-// Any error of the X server (a window gone, an area outside it) makes the read
-// fail instead of ending the test: Xlib's own handler exits the process.
-int NoteXError(::Display*, XErrorEvent*) { return 0; }
-
-// An area of a window's pixels read straight from the X server, in this
-// process: a helper program per look costs a start-up that a busy machine
-// makes long, many times over for a test that looks often.
+// An area of a window's pixels, read in this process as every look is.
 class WindowPixels {
  public:
   // The whole window when `area` is empty.
-  WindowPixels(const std::string& display, WindowId window, Geometry area) {
-    display_ = XOpenDisplay(display.c_str());
-    if (!display_) return;
-    const auto previous = XSetErrorHandler(NoteXError);
+  WindowPixels(const std::string& display, WindowId window, Geometry area) : x_(display) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable) {
-      if (area.width <= 0 || area.height <= 0) area = {0, 0, attributes.width, attributes.height};
-      if (area.x >= 0 && area.y >= 0 && area.x + area.width <= attributes.width &&
-          area.y + area.height <= attributes.height)
-        image_ = XGetImage(display_, window, area.x, area.y, static_cast<unsigned>(area.width),
-                           static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
-    }
-    XSync(display_, False);
-    XSetErrorHandler(previous);
+    if (!x_.Ok() || !XGetWindowAttributes(x_.Get(), window, &attributes) || attributes.map_state != IsViewable) return;
+    if (area.width <= 0 || area.height <= 0) area = {0, 0, attributes.width, attributes.height};
+    if (area.x >= 0 && area.y >= 0 && area.x + area.width <= attributes.width &&
+        area.y + area.height <= attributes.height)
+      image_ = XGetImage(x_.Get(), window, area.x, area.y, static_cast<unsigned>(area.width),
+                         static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
   }
   ~WindowPixels() {
     if (image_) XDestroyImage(image_);
-    if (display_) XCloseDisplay(display_);
   }
   WindowPixels(const WindowPixels&) = delete;
   WindowPixels& operator=(const WindowPixels&) = delete;
@@ -571,7 +621,7 @@ class WindowPixels {
   }
 
  private:
-  ::Display* display_ = nullptr;
+  XQuestion x_;
   XImage* image_ = nullptr;
 };
 
@@ -626,8 +676,8 @@ std::vector<WindowId> StackingLine(const std::string& line) {
 }  // namespace
 
 std::vector<WindowId> DesktopSession::StackingOrder() const {
-  const RunResult r = Run({"xprop", "-display", display_, "-root", "_NET_CLIENT_LIST_STACKING"});
-  return r.Ok() ? StackingLine(r.output) : std::vector<WindowId>{};
+  const XQuestion x(display_);
+  return x.Ok() ? x.Ids(x.Root(), "_NET_CLIENT_LIST_STACKING").value_or(std::vector<WindowId>{}) : std::vector<WindowId>{};
 }
 
 bool DesktopSession::WatchStacking() {
