@@ -52,7 +52,8 @@ constexpr int kNotStarted = -2;
 constexpr std::chrono::seconds kCompileLimit{60};
 
 // A compile under a limit on its address space: `kib` KiB, and thread stacks of
-// 2 MiB, so that each thread's start costs little of the sweep below. It is
+// 256 KiB (the compile needs far less), so that each thread's start costs
+// little of the sweep below and the sweep passes them all in few steps. It is
 // started from here, limits set between fork and exec: a shell, timeout and
 // prlimit before it would be three more programs to start for every one of
 // the sweep's compiles, each waiting for a core on a busy machine.
@@ -66,7 +67,7 @@ int CompileWithin(const std::string& folder, long kib) {
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   char* argv[] = {program.data(), argument.data(), nullptr};
-  const rlimit stack{2 << 20, 2 << 20};
+  const rlimit stack{256 << 10, 256 << 10};
   const rlimit space{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
   const int out = ::open((folder + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return kNotStarted;
@@ -148,7 +149,7 @@ TEST(BrisbcSharedMachine, ACompileShortOfMemoryStopsWithItsReportAtEveryLimit) {
     const long middle = (low + high) / 2;
     (loaded(middle) ? high : low) = middle;
   }
-  constexpr long kStepKiB = 32, kSpanKiB = 8 * 1024;
+  constexpr long kStepKiB = 32, kSpanKiB = 4 * 1024;
   const auto sweep = [&](int w) {
     const std::string name = "w" + std::to_string(w);
     std::string faults;
