@@ -1,15 +1,21 @@
 // brisbc as it runs on a busy shared machine: under a limit on processes
 // that leaves it no thread of its own, under a limit on its memory, and
 // beside another compile of the same program into the same folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -39,11 +45,54 @@ int Compile(const std::string& folder, const std::string& tmp, const std::string
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A compile's end that never came: it ran past kCompileLimit and was ended.
+constexpr int kTimedOut = -1;
+// A compile that could not be started (no output file, no process).
+constexpr int kNotStarted = -2;
+constexpr std::chrono::seconds kCompileLimit{60};
+
 // A compile under a limit on its address space: `kib` KiB, and thread stacks of
-// 2 MiB, so that each thread's start costs little of the sweep below.
+// 256 KiB (the compile needs far less), so that each thread's start costs
+// little of the sweep below and the sweep passes them all in few steps. It is
+// started from here, limits set between fork and exec: a shell, timeout and
+// prlimit before it would be three more programs to start for every one of
+// the sweep's compiles, each waiting for a core on a busy machine.
 int CompileWithin(const std::string& folder, long kib) {
-  const std::string limit = "prlimit --stack=2097152 --as=" + std::to_string(kib * 1024);
-  return Compile(folder, folder + "/tmp", limit, folder + "/out.txt");
+  std::string program = BRISBC_PATH, argument = "/BAS=" + folder + "/prog.brb";
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::strncmp(*entry, "TMP=", 4) != 0) environment.push_back(*entry);
+  environment.push_back("TMP=" + folder + "/tmp");
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  const rlimit stack{256 << 10, 256 << 10};
+  const rlimit space{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
+  const int out = ::open((folder + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return kNotStarted;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec: the test runs threads.
+    if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0 ||
+        ::setrlimit(RLIMIT_STACK, &stack) != 0 || ::setrlimit(RLIMIT_AS, &space) != 0)
+      ::_exit(126);
+    ::execve(program.c_str(), argv, envp.data());
+    ::_exit(126);
+  }
+  ::close(out);
+  if (pid < 0) return kNotStarted;
+  // The process's descriptor turns readable when it ends.
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  pollfd watch{ended, POLLIN, 0};
+  const bool inTime = ended >= 0 && ::poll(&watch, 1, static_cast<int>(kCompileLimit.count() * 1000)) == 1;
+  if (ended >= 0) ::close(ended);
+  if (!inTime) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!inTime) return kTimedOut;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Whether the system's loader gave up before any of brisbc ran: it could not
@@ -60,6 +109,8 @@ bool LoaderFailed(int status, const std::string& out) {
 // where it stopped, with the reason before it. Once the loader has done its
 // part every compile reports its start, whatever memory is left.
 std::string Misbehaviour(int status, const std::string& out) {
+  if (status == kTimedOut) return "no end within " + std::to_string(kCompileLimit.count()) + " s";
+  if (status == kNotStarted) return "not started";
   if (LoaderFailed(status, out)) return "";
   if (status > 128) return "killed by signal " + std::to_string(status - 128);
   if (out.find("QUILL(0x0001,0x0000)\n") != 0) return "no start reported, exit " + std::to_string(status);
@@ -98,7 +149,7 @@ TEST(BrisbcSharedMachine, ACompileShortOfMemoryStopsWithItsReportAtEveryLimit) {
     const long middle = (low + high) / 2;
     (loaded(middle) ? high : low) = middle;
   }
-  constexpr long kStepKiB = 32, kSpanKiB = 8 * 1024;
+  constexpr long kStepKiB = 32, kSpanKiB = 4 * 1024;
   const auto sweep = [&](int w) {
     const std::string name = "w" + std::to_string(w);
     std::string faults;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 extern char** environ;
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace desktop::testing {
 namespace {
@@ -146,6 +148,67 @@ bool DisplayTaken(int n) {
   return std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock", ec) ||
          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n), ec);
 }
+
+// Any error of the X server (a window gone meanwhile, an area outside it)
+// fails the question instead of ending the test: Xlib's own handler exits.
+int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
+// A connection to the session's X server for the questions of one look, made
+// in this process: a helper program per look (xdotool, xprop) costs a start
+// and a connection of its own, each waiting for a core on a busy machine,
+// many times over in a test that looks often.
+class XQuestion {
+ public:
+  explicit XQuestion(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    if (display_) previous_ = XSetErrorHandler(IgnoreXError);
+  }
+  ~XQuestion() {
+    if (!display_) return;
+    XSync(display_, False);  // errors of this look reach the handler that ignores them
+    XSetErrorHandler(previous_);
+    XCloseDisplay(display_);
+  }
+  XQuestion(const XQuestion&) = delete;
+  XQuestion& operator=(const XQuestion&) = delete;
+
+  bool Ok() const { return display_ != nullptr; }
+  ::Display* Get() const { return display_; }
+  Window Root() const { return DefaultRootWindow(display_); }
+  Atom Name(const char* name) const { return XInternAtom(display_, name, False); }
+  // A property's bytes; nullopt where the window has none (or is gone).
+  std::optional<std::string> Property(Window window, const char* name, Atom type = AnyPropertyType) const {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, Name(name), 0, 1 << 20, False, type, &actualType, &format, &count,
+                           &after, &data) != Success || actualType == None) {
+      if (data) XFree(data);
+      return std::nullopt;
+    }
+    // Items of format 32 come as longs.
+    const std::size_t itemSize = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    std::string bytes(reinterpret_cast<const char*>(data), count * itemSize);
+    XFree(data);
+    return bytes;
+  }
+  // A property of window ids (or other 32-bit items).
+  std::optional<std::vector<WindowId>> Ids(Window window, const char* name) const {
+    const std::optional<std::string> bytes = Property(window, name);
+    if (!bytes) return std::nullopt;
+    std::vector<WindowId> ids(bytes->size() / sizeof(long));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      long item = 0;
+      std::memcpy(&item, bytes->data() + i * sizeof(long), sizeof item);
+      ids[i] = static_cast<WindowId>(item) & 0xFFFFFFFFul;
+    }
+    return ids;
+  }
+
+ private:
+  ::Display* display_;
+  int (*previous_)(::Display*, XErrorEvent*) = nullptr;
+};
 
 }  // namespace
 
@@ -436,9 +499,10 @@ std::optional<Geometry> DesktopSession::WindowGeometry(WindowId window) const {
 }
 
 std::optional<WindowId> DesktopSession::ActiveWindow() const {
-  const RunResult r = Tool({"getactivewindow"});
-  if (!r.Ok() || r.output.empty()) return std::nullopt;
-  return std::stoul(r.output);
+  const XQuestion x(display_);
+  const std::optional<std::vector<WindowId>> active = x.Ok() ? x.Ids(x.Root(), "_NET_ACTIVE_WINDOW") : std::nullopt;
+  if (!active || active->empty()) return std::nullopt;
+  return active->front();
 }
 
 bool DesktopSession::Activate(WindowId window) const {
@@ -521,77 +585,80 @@ bool DesktopSession::DropFiles(const std::vector<std::string>& paths, WindowId w
 #endif
 }
 
-std::optional<double> DesktopSession::Darkest(WindowId window, const Geometry& area) const {
-  const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
-                           std::to_string(area.x) + "+" + std::to_string(area.y);
-  const RunResult r = Run({"import", "-display", display_, "-window", std::to_string(window), "-crop", crop,
-                           "-colorspace", "Gray", "-format", "%[fx:minima]", "info:"},
-                          20s);
-  if (!r.Ok() || r.output.empty()) return std::nullopt;
-  return std::strtod(r.output.c_str(), nullptr);
-}
-
 namespace {
 
-// A window dump as xwd writes it: a header of big-endian 32-bit fields, the
-// colour map, then the pixels row by row.
-struct WindowDump {
-  std::uint32_t Field(std::size_t i) const {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+// An area of a window's pixels, read in this process as every look is.
+class WindowPixels {
+ public:
+  // The whole window when `area` is empty.
+  WindowPixels(const std::string& display, WindowId window, Geometry area) : x_(display) {
+    XWindowAttributes attributes{};
+    if (!x_.Ok() || !XGetWindowAttributes(x_.Get(), window, &attributes) || attributes.map_state != IsViewable) return;
+    if (area.width <= 0 || area.height <= 0) area = {0, 0, attributes.width, attributes.height};
+    if (area.x >= 0 && area.y >= 0 && area.x + area.width <= attributes.width &&
+        area.y + area.height <= attributes.height)
+      image_ = XGetImage(x_.Get(), window, area.x, area.y, static_cast<unsigned>(area.width),
+                         static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
   }
-  bool Readable() const {
-    constexpr std::size_t kFields = 25;
-    if (bytes.size() < 4 * kFields) return false;
-    // ZPixmap of a true-colour visual, 24 or 32 bits a pixel.
-    if (Field(2) != 2 || Field(13) != 4 || (Field(11) != 24 && Field(11) != 32)) return false;
-    return bytes.size() >= PixelsAt() + std::size_t{Field(12)} * Field(5);
+  ~WindowPixels() {
+    if (image_) XDestroyImage(image_);
   }
-  std::size_t PixelsAt() const { return std::size_t{Field(0)} + std::size_t{Field(19)} * 12; }
-  int Width() const { return static_cast<int>(Field(4)); }
-  int Height() const { return static_cast<int>(Field(5)); }
+  WindowPixels(const WindowPixels&) = delete;
+  WindowPixels& operator=(const WindowPixels&) = delete;
+
+  bool Ok() const { return image_ != nullptr; }
+  int Width() const { return image_->width; }
+  int Height() const { return image_->height; }
+  // 0xRRGGBB of a pixel of the area.
   std::uint32_t Color(int x, int y) const {
-    const std::size_t bytesPerPixel = Field(11) / 8;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + PixelsAt() +
-                    static_cast<std::size_t>(y) * Field(12) + static_cast<std::size_t>(x) * bytesPerPixel;
-    std::uint32_t pixel = 0;
-    for (std::size_t k = 0; k < bytesPerPixel; ++k)
-      pixel |= std::uint32_t{p[k]} << (8 * (Field(7) == 0 ? k : bytesPerPixel - 1 - k));
-    const auto channel = [&](std::uint32_t mask) {
+    const unsigned long pixel = XGetPixel(image_, x, y);
+    const auto channel = [&](unsigned long mask) {
       if (mask == 0) return std::uint32_t{0};
-      const int shift = __builtin_ctz(mask);
-      const std::uint32_t top = mask >> shift;
-      return ((pixel & mask) >> shift) * 255 / top;
+      const int shift = __builtin_ctzl(mask);
+      return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
     };
-    return channel(Field(14)) << 16 | channel(Field(15)) << 8 | channel(Field(16));
+    return channel(image_->red_mask) << 16 | channel(image_->green_mask) << 8 | channel(image_->blue_mask);
   }
-  std::string bytes;
+
+ private:
+  XQuestion x_;
+  XImage* image_ = nullptr;
 };
+
+// The brightness (0 .. 1) of a colour as a grey scale shows it (Rec. 709 luma).
+double Brightness(std::uint32_t color) {
+  return (0.212656 * (color >> 16 & 0xFF) + 0.715158 * (color >> 8 & 0xFF) + 0.072186 * (color & 0xFF)) / 255.0;
+}
 
 }  // namespace
 
+std::optional<double> DesktopSession::Darkest(WindowId window, const Geometry& area) const {
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  const WindowPixels pixels(display_, window, area);
+  if (!pixels.Ok()) return std::nullopt;
+  double darkest = 1;
+  for (int y = 0; y < pixels.Height(); ++y)
+    for (int x = 0; x < pixels.Width(); ++x) darkest = std::min(darkest, Brightness(pixels.Color(x, y)));
+  return darkest;
+}
+
 std::optional<std::vector<std::uint32_t>> DesktopSession::PixelColors(
     WindowId window, const std::vector<std::pair<double, double>>& places) const {
-  WindowDump dump;
-  RunResult r = Run({"xwd", "-display", display_, "-id", std::to_string(window), "-silent"}, 20s);
-  dump.bytes = std::move(r.output);
-  if (!r.Ok() || !dump.Readable() || dump.Width() <= 0 || dump.Height() <= 0) return std::nullopt;
+  const WindowPixels pixels(display_, window, {});
+  if (!pixels.Ok() || pixels.Width() <= 0 || pixels.Height() <= 0) return std::nullopt;
   std::vector<std::uint32_t> colors;
   for (const auto& [fx, fy] : places) {
-    const int x = std::clamp(static_cast<int>(fx * dump.Width()), 0, dump.Width() - 1);
-    const int y = std::clamp(static_cast<int>(fy * dump.Height()), 0, dump.Height() - 1);
-    colors.push_back(dump.Color(x, y));
+    const int x = std::clamp(static_cast<int>(fx * pixels.Width()), 0, pixels.Width() - 1);
+    const int y = std::clamp(static_cast<int>(fy * pixels.Height()), 0, pixels.Height() - 1);
+    colors.push_back(pixels.Color(x, y));
   }
   return colors;
 }
 
 std::optional<std::uint32_t> DesktopSession::PixelColor(WindowId window, int x, int y) const {
-  const std::string crop = "1x1+" + std::to_string(x) + "+" + std::to_string(y);
-  const RunResult r = Run({"import", "-display", display_, "-window", std::to_string(window), "-crop", crop,
-                           "-depth", "8", "-format", "%[hex:p{0,0}]", "info:"},
-                          20s);
-  if (!r.Ok() || r.output.size() < 6) return std::nullopt;
-  return static_cast<std::uint32_t>(std::strtoul(r.output.substr(0, 6).c_str(), nullptr, 16));
+  const WindowPixels pixels(display_, window, {x, y, 1, 1});
+  if (!pixels.Ok()) return std::nullopt;
+  return pixels.Color(0, 0);
 }
 
 namespace {
@@ -609,8 +676,8 @@ std::vector<WindowId> StackingLine(const std::string& line) {
 }  // namespace
 
 std::vector<WindowId> DesktopSession::StackingOrder() const {
-  const RunResult r = Run({"xprop", "-display", display_, "-root", "_NET_CLIENT_LIST_STACKING"});
-  return r.Ok() ? StackingLine(r.output) : std::vector<WindowId>{};
+  const XQuestion x(display_);
+  return x.Ok() ? x.Ids(x.Root(), "_NET_CLIENT_LIST_STACKING").value_or(std::vector<WindowId>{}) : std::vector<WindowId>{};
 }
 
 bool DesktopSession::WatchStacking() {

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,12 +134,22 @@ std::pair<std::size_t, std::size_t> ItemAround(const std::vector<std::string>& l
   return {first, lines.size() - 1};
 }
 
+// Blanks the item (keeping the line numbers) that holds line `at`; false when it was blank already.
+bool LeaveOut(std::vector<std::string>& lines, std::size_t at) {
+  const auto [first, last] = ItemAround(lines, at);
+  if (std::all_of(lines.begin() + first, lines.begin() + last + 1, [](const std::string& l) { return l.empty(); }))
+    return false;
+  std::fill(lines.begin() + first, lines.begin() + last + 1, std::string());
+  return true;
+}
+
 // Compiles a run-time file with cc65 into `object`, leaving out each function
 // it cannot compile (cc65 has no floating point): the rest is the same C as
 // ours. The functions left out, or nullopt when nothing compiled.
 std::optional<int> Cc65Compile(const std::string& cl65, std::vector<std::string> lines, const std::string& copy,
                                const std::string& object, const std::string& include, const std::string& folder) {
-  for (int leftOut = 0;; ++leftOut) {
+  static const std::regex floating(R"(\b(float|double)\b)");
+  for (int leftOut = 0;;) {
     {
       std::ofstream out(copy);
       for (const std::string& line : lines) out << line << '\n';
@@ -150,10 +161,13 @@ std::optional<int> Cc65Compile(const std::string& cl65, std::vector<std::string>
     const std::size_t at = said.find(mark);
     const int line = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + mark.size());
     if (line <= 0 || static_cast<std::size_t>(line) > lines.size()) return std::nullopt;
-    const auto [first, last] = ItemAround(lines, static_cast<std::size_t>(line) - 1);
-    if (std::all_of(lines.begin() + first, lines.begin() + last + 1, [](const std::string& l) { return l.empty(); }))
-      return std::nullopt;
-    std::fill(lines.begin() + first, lines.begin() + last + 1, std::string());
+    if (!LeaveOut(lines, static_cast<std::size_t>(line) - 1)) return std::nullopt;
+    ++leftOut;
+    // cc65 stops at the first floating point it meets: every other item that
+    // names a floating type goes with this run, not with a run of its own each.
+    if (said.find("Floating point type is currently unsupported") != std::string::npos)
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        if (std::regex_search(lines[i], floating) && LeaveOut(lines, i)) ++leftOut;
   }
 }
 
