@@ -427,7 +427,12 @@ class CParser {
   std::string ConstantStringLength(const std::string& name, int& length) const;
   std::string PersistentSizeSuffix(std::size_t firstDimension, const CSymbol& symbol) const;
   void ConvertFloatLiteral(const std::string& literal, std::uint8_t* out);
+  // The value of an assignment, a start value or a Return, read for a place
+  // of type `target`: whole where the place is wide, a Mixed value taken.
+  void ParseValueFor(int target, int& sign, int& type);
   void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
+  // The same for a place of that type: a Function's value.
+  void ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal);
   void RefuseIndexPastBounds(const CSymbol& symbol, int count, const std::string& literal);
   std::string StringInitializer(const std::string& literal, int size);
   std::string ArgumentTypeTag(int code);
