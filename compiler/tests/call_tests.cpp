@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/module.h"
@@ -313,27 +314,41 @@ const char kCallFormProgram[] =
     "Function Twice(ByVal v As Word) As Word\n  Return v\nEnd Function\n"
     "Sub Main()\n";
 
+// All forms in one program, each at the last value of its type and then one
+// past it on the next line: only the line past the type is refused.
 TEST(Calls, AConstantPastItsParametersTypeIsRefusedInEveryCallForm) {
-  const int mainLine = static_cast<int>(std::count(std::begin(kCallFormProgram), std::end(kCallFormProgram), '\n'));
+  struct Line {
+    const CallForm* form;
+    const char* value;
+  };
+  std::vector<Line> mainLines, eventLines;
   for (const CallForm& k : kCallForms) {
-    for (const char* value : {k.fits, k.past}) {
-      if (!value) continue;
-      std::string call = k.call;
-      call.replace(call.find('%'), 1, value);
-      const bool inEvent = call.rfind("EVENT:", 0) == 0;
-      if (inEvent) call.erase(0, 6);
-      const std::string source = kCallFormProgram + std::string(inEvent ? "" : "  " + call + "\n") +
-                                 "done:\nEnd Sub\nEvent arm.Arrived()\n" +
-                                 std::string(inEvent ? "  " + call + "\n" : "") + "End Event\n";
-      CompiledProgram p(source);
-      const int line = mainLine + (inEvent ? 4 : 1);
-      const std::vector<std::pair<int, std::string>> errors =
-          value == k.fits ? std::vector<std::pair<int, std::string>>{}
-                          : std::vector<std::pair<int, std::string>>{
-                                {line, std::string("the argument is out of range (") + value + ")"}};
-      EXPECT_EQ(p.c.run.err, p.Errors(errors)) << k.form << ": " << call;
-    }
+    const bool inEvent = std::string_view(k.call).rfind("EVENT:", 0) == 0;
+    for (const char* value : {k.fits, k.past})
+      if (value) (inEvent ? eventLines : mainLines).push_back({&k, value});
   }
+  std::string source = kCallFormProgram;
+  int number = static_cast<int>(std::count(source.begin(), source.end(), '\n'));
+  std::vector<std::pair<int, std::string>> errors;
+  std::string places;  // the form at each line, for a failure's message
+  auto write = [&](const std::vector<Line>& lines) {
+    for (const Line& l : lines) {
+      std::string call = l.form->call;
+      if (call.rfind("EVENT:", 0) == 0) call.erase(0, 6);
+      call.replace(call.find('%'), 1, l.value);
+      source += "  " + call + "\n";
+      places += std::to_string(++number) + " " + l.form->form + ": " + call + "\n";
+      if (l.value == l.form->past)
+        errors.push_back({number, std::string("the argument is out of range (") + l.value + ")"});
+    }
+  };
+  write(mainLines);
+  source += "done:\nEnd Sub\nEvent arm.Arrived()\n";
+  number += 3;
+  write(eventLines);
+  source += "End Event\n";
+  CompiledProgram p(source);
+  EXPECT_EQ(p.c.run.err, p.Errors(errors)) << places;
 }
 
 // A truth value's parameter takes a constant as a Boolean or Bit variable
