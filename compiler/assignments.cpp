@@ -46,6 +46,12 @@ void CountUp(char* digits, std::size_t& length) {
 
 }  // namespace
 
+void CParser::ParseValueFor(int target, int& sign, int& type) {
+  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(target));
+  ParseExpression(sign, type, 0, MixedUse::Taken());
+  wideTarget_ = outerWide;
+}
+
 // Assignment = Subscripts AssignOperator Expression
 void CParser::ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
                               bool callStatement) {
@@ -77,9 +83,7 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   int sign, type;
   assignedValueStart_ = lookahead_->pos;
   KeptResultsScope kept(*this);
-  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(target));
-  ParseExpression(sign, type, 0, MixedUse::Taken());
-  wideTarget_ = outerWide;
+  ParseValueFor(target, sign, type);
   kept.Copy();
   assignedValueStart_ = -1;
   openGroups_.pop_back();

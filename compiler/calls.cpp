@@ -214,9 +214,10 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
   // A constant goes into its parameter as into a variable of its type,
   // whatever the callee: a procedure, a method or a System function.
   if (declared != kUndefined && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
-    CSymbol received;
-    received.type = declared;
-    ReportIfOutOfRange("the argument", received, lastExprText_);
+    ReportIfOutOfRange("the argument", declared, lastExprText_);
+    // A truth value's parameter stores it as a Boolean or Bit variable does: 256 is on, not its low byte.
+    const int received = NormaliseType(declared);
+    if (received == kTypeBoolean || received == kTypeBit) lastExprText_ = TruthValue(lastExprText_, lastExprKind_);
   }
   if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);
   arguments_ = std::move(records);

@@ -119,9 +119,8 @@ void CParser::ParseDeclarationInitializer(std::vector<DeclaratorItem>& items, in
   } else if (InTokenSet(3)) {
     int sign;
     // The value goes into the variable, as an assignment's does.
-    const bool outerWide = std::exchange(wideTarget_, IsWideTarget(type));
-    ParseExpression(sign, initType, 0);
-    wideTarget_ = outerWide;
+    ParseValueFor(type, sign, initType);
+    if (initType == kTypeMixed) TakeMixedValue(type, lastExprMixed_, initType, lastExprText_);
     text = lastExprText_;
     if (lastExprKind_ == kExprConstant) kind = kInitConstant;
     else if (lastExprKind_ == kExprNamedConstant) kind = kInitNamedConstant;

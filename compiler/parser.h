@@ -186,6 +186,31 @@ struct NamedConstant {
   std::int64_t value = 0;
 };
 
+// A name that a #define or #undef line leaves defined or not for #ifdef and
+// #ifndef: the last of a name tells.
+struct MacroState {
+  std::string name;
+  bool defined = false;
+};
+
+// An open #if, #ifdef or #ifndef block as the C preprocessor selects its
+// branches. A branch is read in the names in force where the block began, and
+// only the compiled branch leaves its definitions in force after #endif.
+struct ConditionalBlock {
+  // kUnknown: the selection depends on a condition that is no constant.
+  enum Branch { kCompiled, kDropped, kUnknown };
+  Branch branch = kCompiled;
+  bool taken = false;       // a branch so far is compiled
+  bool maybeTaken = false;  // a branch so far may be
+  bool elseSeen = false;
+  // Where the branch began: the symbol table's record, the named constants, the macros.
+  std::size_t symbols = 0, constants = 0, macros = 0;
+  // The compiled branch's changes, made again at #endif.
+  std::vector<CSymbolTable::Change> keptSymbols;
+  std::vector<NamedConstant> keptConstants;
+  std::vector<MacroState> keptMacros;
+};
+
 class CParser {
   friend struct ParserProbe;  // tests drive single productions
 
@@ -210,6 +235,15 @@ class CParser {
 
   // directives.cpp
   void ParseDirective(bool programLevel);
+  // directives.cpp: the branches of the conditional blocks.
+  ConditionalBlock::Branch BranchOf(bool constant, bool value, const ConditionalBlock* block) const;
+  void OpenConditional(ConditionalBlock::Branch branch);
+  void EndBranch(ConditionalBlock& block);
+  void StartBranch(ConditionalBlock& block, ConditionalBlock::Branch branch);
+  void CloseConditional();
+  bool MacroDefined(const std::string& name) const;
+  // A #define or #undef here changes names whose definition in force the compiler cannot tell.
+  void RefuseDefinitionUnderUnknownBranch();
 
   // constants.cpp
   void ParseIntegerConstant(std::int64_t& value, std::string& cText, bool& notInteger);
@@ -393,7 +427,12 @@ class CParser {
   std::string ConstantStringLength(const std::string& name, int& length) const;
   std::string PersistentSizeSuffix(std::size_t firstDimension, const CSymbol& symbol) const;
   void ConvertFloatLiteral(const std::string& literal, std::uint8_t* out);
+  // The value of an assignment, a start value or a Return, read for a place
+  // of type `target`: whole where the place is wide, a Mixed value taken.
+  void ParseValueFor(int target, int& sign, int& type);
   void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
+  // The same for a place of that type: a Function's value.
+  void ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal);
   void RefuseIndexPastBounds(const CSymbol& symbol, int count, const std::string& literal);
   std::string StringInitializer(const std::string& literal, int size);
   std::string ArgumentTypeTag(int code);
@@ -460,6 +499,7 @@ class CParser {
   void OpenIfBlock(bool& blockForm);
   void ParseSelect();
   void ParseDirectiveValue(int& sign, int& type);
+  bool DirectiveValueIsConstant(int type) const;
   void RefuseSelectValue(int type);
 
   // loops.cpp
@@ -645,7 +685,8 @@ class CParser {
   int debugId_ = 1;
   int selectDepth_ = 0;
   std::vector<int> blockKinds_;
-  std::vector<int> conditionalStack_;
+  std::vector<ConditionalBlock> conditionals_;
+  std::vector<MacroState> macros_;
 
   // The expression compiler's state.
   std::string lastExprText_;

@@ -44,7 +44,10 @@ void CParser::ParseProgram() {
   // The lists are saved whatever the compile reported.
   catalog::SaveRunTimeList();
   catalog::FreeRunTimeEventList();
-  if (!conditionalStack_.empty()) ReportSemanticError("Unterminated #if/#ifdef/#ifndef");
+  if (!conditionals_.empty()) ReportSemanticError("Unterminated #if/#ifdef/#ifndef");
+  conditionals_.clear();
+  symbols_->Record(false);
+  macros_.clear();
   namedConstants_.clear();
   bitVariables_.clear();
   if (!code_->mainDefined) ReportSemanticError("Main function is missing!");

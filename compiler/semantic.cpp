@@ -47,7 +47,11 @@ void CParser::ConvertFloatLiteral(const std::string& literal, std::uint8_t* out)
 }
 
 void CParser::ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal) {
-  const int type = NormaliseType(symbol.type);
+  ReportIfOutOfRange(name, symbol.type, literal);
+}
+
+void CParser::ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal) {
+  const int type = NormaliseType(declaredType);
   bool report;
   if (IsFloatType(type)) {
     const double v = ParseDoubleText(literal);

@@ -238,11 +238,12 @@ void CParser::ParseReturn() {
       groupCounter_ = 0;
       group = OpenArgumentGroup();
     }
-    const bool outerWide = std::exchange(wideTarget_, IsWideTarget(currentReturnType_));
-    ParseExpression(sign, type, 0, MixedUse::Taken());
-    wideTarget_ = outerWide;
+    ParseValueFor(currentReturnType_, sign, type);
     if (type == kTypeMixed) TakeMixedValue(stored ? kUndefined : currentReturnType_, lastExprMixed_, type, lastExprText_);
     kind = lastExprKind_;
+    // A constant goes into the Function's value as into a variable of its type.
+    if (kind == kExprConstant && currentReturnType_ != 0 && !stored)
+      ReportIfOutOfRange(currentProcedure_, currentReturnType_, lastExprText_);
     text = stored ? TakeStringArgument(built, group, type, lastExprText_) : std::move(lastExprText_);
     if (!built.built.empty()) kind = kExprVariable;
   }

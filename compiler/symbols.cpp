@@ -1,6 +1,7 @@
 #include "symbols.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "catalog_bridge.h"
 #include "parser.h"
@@ -12,7 +13,9 @@ namespace brisbc {
 CSymbolTable::CSymbolTable(CParser& parser) : parser_(parser) { undefObj_.name = "undef"; }
 
 void CSymbolTable::OpenScope() {
-  scopes_.emplace_back().bound = std::move(spareBound_);
+  Scope& scope = scopes_.emplace_back();
+  scope.serial = ++scopesOpened_;
+  scope.bound = std::move(spareBound_);
   spareBound_.clear();
   ++curLevel_;
 }
@@ -55,6 +58,13 @@ CSymbol* CSymbolTable::NewObj(const std::string& name, int kind, int type, std::
     if (scope.bound.empty()) scope.bound.reserve(8);
     scope.bound.push_back(&visible);
   }
+  if (recording_) {
+    Change& change = changes_.emplace_back();
+    change.declared = true;
+    change.symbol.name = added.name;
+    change.symbol.level = added.level;
+    change.scope = scope.serial;
+  }
   return &added;
 }
 
@@ -83,29 +93,109 @@ CSymbol* CSymbolTable::Find(const std::string& name, bool report) {
 }
 
 void CSymbolTable::Remove(const std::string& name) {
-  const std::string lowered = plat::ToLowerAscii(name);
-  CSymbol** const slot = visible_.Find(lowered);
+  CSymbol* const* const slot = visible_.Find(plat::ToLowerAscii(name));
   if (!slot || !*slot) return;
-  CSymbol*& visible = *slot;
-  CSymbol* const removed = visible;
-  CSymbol* const hidden = removed->shadowed;
+  CSymbol* const removed = *slot;
   Scope& scope = scopes_[static_cast<std::size_t>(removed->level)];
+  if (recording_) changes_.push_back({false, *removed, scope.serial});
+  Unlink(scope, removed);
+}
+
+void CSymbolTable::Unlink(Scope& scope, CSymbol* removed) {
+  CSymbol** const slot = visible_.Find(removed->name);
+  CSymbol** link = slot;
+  while (link && *link && *link != removed) link = &(*link)->shadowed;
+  const bool seen = link && *link == removed;
+  CSymbol* const hidden = removed->shadowed;
+  const std::string name = removed->name;
   CSymbol* next = nullptr;
   for (auto s = scope.symbols.begin(); s != scope.symbols.end();) {
     if (&*s == removed) {
       s = scope.symbols.erase(s);
       continue;
     }
-    if (!next && s->name == lowered) next = &*s;  // a name declared twice stays findable
+    if (!next && s->name == name) next = &*s;  // a name declared twice stays findable
     ++s;
   }
+  if (!seen) return;
   if (next) {
     next->shadowed = hidden;
-    visible = next;
+    *link = next;
     return;
   }
-  visible = hidden;
-  scope.bound.erase(std::find(scope.bound.begin(), scope.bound.end(), &visible));
+  *link = hidden;
+  if (const auto bound = std::find(scope.bound.begin(), scope.bound.end(), slot); bound != scope.bound.end())
+    scope.bound.erase(bound);
+}
+
+void CSymbolTable::Reinstate(Scope& scope, const CSymbol& symbol) {
+  CSymbol& added = scope.symbols.emplace_back(symbol);
+  CSymbol** const slot = &visible_.Slot(added.name);
+  CSymbol** link = slot;
+  while (*link && (*link)->level > added.level) link = &(*link)->shadowed;
+  if (*link && (*link)->level == added.level) {
+    // Another of its name in the scope: it takes that one's place.
+    added.shadowed = (*link)->shadowed;
+  } else {
+    added.shadowed = *link;
+    scope.bound.push_back(slot);
+  }
+  *link = &added;
+}
+
+CSymbolTable::Scope* CSymbolTable::OpenScopeOf(const Change& change) {
+  const auto level = static_cast<std::size_t>(change.symbol.level);
+  return level < scopes_.size() && scopes_[level].serial == change.scope ? &scopes_[level] : nullptr;
+}
+
+CSymbol* CSymbolTable::DeclaredIn(Scope& scope, const std::string& name) {
+  CSymbol* last = nullptr;
+  for (CSymbol& s : scope.symbols)
+    if (s.name == name) last = &s;
+  if (!last) return nullptr;
+  if (CSymbol* const* slot = visible_.Find(name))
+    for (CSymbol* s = *slot; s; s = s->shadowed)
+      if (s->level == last->level) return s;
+  return last;
+}
+
+void CSymbolTable::Record(bool on) {
+  recording_ = on;
+  if (!on) changes_.clear();
+}
+
+std::vector<CSymbolTable::Change> CSymbolTable::TakeBack(std::size_t mark) {
+  std::vector<Change> taken;
+  if (mark >= changes_.size()) return taken;
+  taken.assign(std::make_move_iterator(changes_.begin() + static_cast<std::ptrdiff_t>(mark)),
+               std::make_move_iterator(changes_.end()));
+  changes_.resize(mark);
+  for (auto change = taken.rbegin(); change != taken.rend(); ++change) {
+    Scope* scope = OpenScopeOf(*change);
+    if (!scope) continue;
+    if (!change->declared) {
+      Reinstate(*scope, change->symbol);
+    } else if (CSymbol* symbol = DeclaredIn(*scope, change->symbol.name)) {
+      change->symbol = *symbol;
+      Unlink(*scope, symbol);
+    }
+  }
+  return taken;
+}
+
+void CSymbolTable::Redo(const std::vector<Change>& changes) {
+  for (const Change& change : changes) {
+    Scope* scope = OpenScopeOf(change);
+    if (!scope) continue;
+    if (change.declared) {
+      Reinstate(*scope, change.symbol);
+    } else if (CSymbol* symbol = DeclaredIn(*scope, change.symbol.name)) {
+      Unlink(*scope, symbol);
+    } else {
+      continue;
+    }
+    if (recording_) changes_.push_back(change);
+  }
 }
 
 }  // namespace brisbc

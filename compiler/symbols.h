@@ -59,6 +59,21 @@ class CSymbolTable {
   CSymbol* Find(const std::string& name, bool report);
   void Remove(const std::string& name);
   int CurLevel() const { return curLevel_; }
+
+  // A declaration or removal, recorded while a conditional block of the
+  // preprocessor is open, so that a branch it drops leaves no name behind.
+  struct Change {
+    bool declared = false;
+    CSymbol symbol;           // as it stood when it was taken back, or removed
+    std::uint64_t scope = 0;  // the scope it was made in
+  };
+  void Record(bool on);
+  std::size_t Recorded() const { return changes_.size(); }
+  // Takes back the changes recorded after `mark`, the last first; returns
+  // them in the order they were made. A change in a scope closed since stays.
+  std::vector<Change> TakeBack(std::size_t mark);
+  // Makes the changes again, in order, recording them.
+  void Redo(const std::vector<Change>& changes);
   const CSymbol* Undefined() const { return &undefObj_; }
 
  private:
@@ -68,6 +83,7 @@ class CSymbolTable {
   // Innermost scope last; symbols of a scope in declaration order. A list
   // keeps every symbol at its address while its scope is open.
   struct Scope {
+    std::uint64_t serial = 0;  // tells a scope from a later one at its level
     std::list<CSymbol> symbols;
     std::vector<CSymbol**> bound;  // the names whose visible symbol this scope set
   };
@@ -80,6 +96,19 @@ class CSymbolTable {
   // look-up finds a name whatever the depth of scopes; each symbol keeps the
   // one it hides, which its scope's closing makes visible again.
   NameMap<CSymbol*> visible_;
+  std::uint64_t scopesOpened_ = 0;
+  bool recording_ = false;
+  std::vector<Change> changes_;
+
+  // The scope a change was made in, while it is open.
+  Scope* OpenScopeOf(const Change& change);
+  // The symbol of `name` declared in scope `level`: the visible one of that
+  // scope, or else the last one declared there.
+  CSymbol* DeclaredIn(Scope& scope, const std::string& name);
+  // Takes a symbol out of its scope; the one of its name it hid is seen again.
+  void Unlink(Scope& scope, CSymbol* removed);
+  // A removed symbol put back into its scope, seen where that scope's symbol of its name would be.
+  void Reinstate(Scope& scope, const CSymbol& symbol);
 };
 
 }  // namespace brisbc

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -402,6 +403,47 @@ TEST(ConstantValues, LiteralsPastTheSigned64BitRangeAreOutOfRange) {
   }
   CompiledProgram constant(CrLf({"Const BIG As Dword = 18446744073709551615", "Sub Main()", "End Sub"}));
   EXPECT_EQ(constant.c.run.err, constant.Errors({{1, "big is out of range (18446744073709551615)"}}));
+}
+
+// A Return's constant goes into the Function's value as an assignment's into
+// a variable of its type: both refused past the type's range, at their line.
+TEST(ConstantValues, AReturnsConstantIsCheckedAsAnAssignmentsIs) {
+  const struct {
+    const char* type;
+    std::int64_t low, high;
+    std::vector<std::pair<std::string, std::int64_t>> values;  // as written, and their value
+  } cases[] = {
+      {"Byte", 0, 255, {{"255", 255}, {"256", 256}, {"300 - 1", 299}, {"0 - 1", -1}, {"&HFF", 255}}},
+      {"Short", -128, 127, {{"200", 200}, {"127", 127}, {"-128", -128}, {"-129", -129}, {"100 + 28", 128}}},
+      {"Integer", -32768, 32767, {{"32767", 32767}, {"32768", 32768}, {"-32768", -32768}, {"200 * 200", 40000}}},
+      {"Word", 0, 65535, {{"70000", 70000}, {"65535", 65535}, {"&HFFFF + 1", 65536}, {"-1", -1}}},
+      {"Long", -2147483648LL, 2147483647,
+       {{"2147483648", 2147483648LL}, {"2147483647", 2147483647}, {"-2147483648", -2147483648LL},
+        {"2147483647 + 1", 2147483648LL}}},
+      {"DWord", 0, 4294967295LL, {{"4294967295", 4294967295LL}, {"4294967296", 4294967296LL}, {"0 - 1", -1}}},
+  };
+  for (const auto& k : cases) {
+    const int n = static_cast<int>(k.values.size());
+    std::vector<std::string> source = {std::string("Dim x As ") + k.type};
+    std::vector<std::pair<int, std::string>> returns, assignments;
+    for (int i = 0; i < n; ++i) {
+      const auto& [text, value] = k.values[static_cast<std::size_t>(i)];
+      source.push_back("Function Level" + std::to_string(i) + "() As " + k.type);
+      source.push_back("    Return " + text);
+      source.push_back("End Function");
+      if (value < k.low || value > k.high) {
+        const std::string range = " is out of range (" + std::to_string(value) + ")";
+        returns.push_back({3 + 3 * i, "level" + std::to_string(i) + range});
+        assignments.push_back({3 + 3 * n + i, "x" + range});
+      }
+    }
+    source.push_back("Sub Main()");
+    for (const auto& value : k.values) source.push_back("    x = " + value.first);
+    source.push_back("End Sub");
+    CompiledProgram p(CrLf(source));
+    returns.insert(returns.end(), assignments.begin(), assignments.end());
+    EXPECT_EQ(p.c.run.err, p.Errors(returns)) << k.type;
+  }
 }
 
 }  // namespace

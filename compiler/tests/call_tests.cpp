@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "catalog/module.h"
 #include "compiled_program.h"
 
 namespace brisbc_test {
@@ -239,60 +247,191 @@ TEST(ProcedureCalls, UserProceduresParenthesesAndEvents) {
 // parameter's type, whoever declares it: a procedure's head, or the catalog
 // for a peripheral's method and a System function. Each form takes the last
 // value of the type and refuses one past it.
+struct CallForm {
+  const char* form;
+  const char* call;  // "%" stands for the constant; "EVENT:" puts the call in an Event procedure
+  const char* fits;
+  const char* past;  // null: every whole number fits, as a truth value
+};
+
+const CallForm kCallForms[] = {
+    {"a Sub", "PassB(%)", "255", "256"},
+    {"a Function in an expression", "w = Twice(%)", "65535", "65536"},
+    {"a method", "arm.SetPosition(0, %)", "65535", "70000"},
+    {"a method's channel", "arm.SetPosition(%, 1500)", "15", "256"},
+    {"a method's first argument", "arm.Move(%, 1000, 300)", "15", "300"},
+    {"a method's second argument", "arm.Move(0, %, 300)", "65535", "70000"},
+    {"a method's third argument", "arm.Move(0, 1000, %)", "65535", "65536"},
+    {"a method with typed arguments", "arm.SetSpeed(0, %)", "255", "300"},
+    {"a typed method's channel", "arm.SetSpeed(%, 5)", "15", "256"},
+    {"a method in an expression", "w = arm.GetPosition(%)", "255", "256"},
+    {"a truth query", "w = arm.IsMoving(%)", "15", "256"},
+    {"a load query", "w = arm.GetLoad(%)", "15", "256"},
+    {"an angle query", "w = arm.GetAngle(%)", "15", "256"},
+    {"a method of one argument", "arm.Release(%)", "15", "256"},
+    {"a display's method", "lcd.Locate(%, 0)", "19", "300"},
+    {"a display's row", "lcd.Locate(0, %)", "3", "256"},
+    {"a display's truth value", "lcd.Backlight(%)", "65536", nullptr},
+    {"a display's bitmap", "lcd.DrawBitmap(3, %, pic)", "255", "256"},
+    {"a display's bitmap column", "lcd.DrawBitmap(%, 0, pic)", "255", "256"},
+    {"a System statement", "DELAY %", "65535", "70000"},
+    {"a System statement that lets events run", "PAUSE %", "65535", "65536"},
+    {"a System statement's first argument", "BEEP %, 10", "440", "70000"},
+    {"a System statement's second argument", "BEEP 440, %", "10", "-1"},
+    {"a method in an event", "EVENT:arm.SetPosition(0, %)", "2500", "70000"},
+    {"a frame servo's method", "legs.LoadFrame(%)", "255", "256"},
+    {"a frame servo's signed argument", "legs.SetPosOffset(0, %)", "-32768", "32768"},
+    {"a frame servo's channel", "legs.SetPosOffset(%, 0)", "7", "256"},
+    {"a second frame servo's method", "legsA.LoadFrame(%)", "255", "256"},
+    {"a second frame servo's signed argument", "legsA.SetPosOffset(0, %)", "32767", "-32769"},
+    {"a second frame servo's channel", "legsA.SetPosOffset(%, 0)", "7", "256"},
+    {"a third frame servo's method", "strider.LoadFrame(%)", "255", "256"},
+    {"a third frame servo's signed argument", "strider.SetPosOffset(0, %)", "-32768", "32768"},
+    {"a third frame servo's channel", "strider.SetPosOffset(%, 0)", "7", "256"},
+    {"a System function", "w = ADCREAD(%)", "255", "300"},
+    {"a System function of a Word", "w = PEEK(%)", "65535", "70000"},
+    {"a System statement of two Words", "POKE %, 1", "65535", "70000"},
+    {"a System statement's value", "POKE 64, %", "0", "-1"},
+    {"a seed", "RANDOMIZE %", "65535", "65536"},
+    {"an option-list statement", "EEWRITE %, [w]", "255", "70000"},
+    {"an option-list read", "EEREAD %, [w]", "160", "256"},
+    {"a bus statement's pin", "I2COUT %, 160, [w]", "255", "256"},
+    {"a bus statement's address", "I2COUT 2, %, [w]", "255", "300"},
+    {"a bus read's pin", "I2CIN %, 161, [w]", "255", "256"},
+    {"a bus address with its flag", "I2CIN 2, % | 1, [w]", "255", "300"},
+    {"a serial output's pin", "SEROUT %, BAUD9600, [w]", "255", "256"},
+    {"a serial output's rate", "SEROUT 1, %, [w]", "65535", "65536"},
+    {"a serial input's pin", "SERIN %, BAUD9600, 100 | done, [w]", "255", "256"},
+    {"a serial input's rate", "SERIN 1, %, 100 | done, [w]", "65535", "65536"},
+    {"a serial input's time-out", "SERIN 1, BAUD9600, % | done, [w]", "65535", "65536"},
+};
+
+const char kCallFormProgram[] =
+    "Peripheral arm As Servo16 @ 2\nPeripheral lcd As Lcd @ 1\nPeripheral legs As ServoStrider8 @ 3\n"
+    "Peripheral legsA As ServoStrider8A @ 4\nPeripheral strider As ServoStriderA @ 5\n"
+    "Dim w As Word\nDim pic(8) As Byte\n"
+    "Sub PassB(ByVal b As Byte)\nEnd Sub\n"
+    "Function Twice(ByVal v As Word) As Word\n  Return v\nEnd Function\n"
+    "Sub Main()\n";
+
+// All forms in one program, each at the last value of its type and then one
+// past it on the next line: only the line past the type is refused.
 TEST(Calls, AConstantPastItsParametersTypeIsRefusedInEveryCallForm) {
-  const struct {
-    const char* form;
-    const char* call;  // "%" stands for the constant
-    const char* fits;
-    const char* past;
-  } cases[] = {
-      {"a Sub", "PassB(%)", "255", "256"},
-      {"a Function in an expression", "w = Twice(%)", "65535", "65536"},
-      {"a method", "arm.SetPosition(0, %)", "65535", "70000"},
-      {"a method's first argument", "arm.Move(%, 1000, 300)", "15", "300"},
-      {"a method with typed arguments", "arm.SetSpeed(0, %)", "255", "300"},
-      {"a method in an expression", "w = arm.GetPosition(%)", "255", "256"},
-      {"a display's method", "lcd.Locate(%, 0)", "19", "300"},
-      {"a System statement", "DELAY %", "65535", "70000"},
-      {"a System statement's first argument", "BEEP %, 10", "440", "70000"},
-      {"a System statement's second argument", "BEEP 440, %", "10", "-1"},
-      {"a method in an event", "EVENT:arm.SetPosition(0, %)", "2500", "70000"},
-      {"a display's bitmap", "lcd.DrawBitmap(3, %, pic)", "255", "256"},
-      {"a frame servo's method", "legs.LoadFrame(%)", "255", "256"},
-      {"a frame servo's signed argument", "legs.SetPosOffset(0, %)", "-32768", "32768"},
-      {"a System function", "w = ADCREAD(%)", "255", "300"},
-      {"a System function of a Word", "w = PEEK(%)", "65535", "70000"},
-      {"a System statement of two Words", "POKE %, 1", "65535", "70000"},
-      {"a System statement's value", "POKE 64, %", "0", "-1"},
-      {"a seed", "RANDOMIZE %", "65535", "65536"},
-      {"an option-list statement", "EEWRITE %, [w]", "255", "70000"},
-      {"an option-list read", "EEREAD %, [w]", "160", "256"},
-      {"a bus statement's pin", "I2COUT %, 160, [w]", "255", "256"},
-      {"a bus statement's address", "I2COUT 2, %, [w]", "255", "300"},
-      {"a bus address with its flag", "I2CIN 2, % | 1, [w]", "255", "300"},
+  struct Line {
+    const CallForm* form;
+    const char* value;
   };
-  for (const auto& k : cases) {
-    for (const char* value : {k.fits, k.past}) {
-      std::string call = k.call;
-      call.replace(call.find('%'), 1, value);
-      const bool inEvent = call.rfind("EVENT:", 0) == 0;
-      if (inEvent) call.erase(0, 6);
-      const std::string source = "Peripheral arm As Servo16 @ 2\nPeripheral lcd As Lcd @ 1\n"
-                                 "Peripheral legs As ServoStrider8 @ 3\nDim w As Word\nDim pic(8) As Byte\n"
-                                 "Sub PassB(ByVal b As Byte)\nEnd Sub\n"
-                                 "Function Twice(ByVal v As Word) As Word\n  Return v\nEnd Function\n"
-                                 "Sub Main()\n" + std::string(inEvent ? "" : "  " + call + "\n") +
-                                 "End Sub\nEvent arm.Arrived()\n" + std::string(inEvent ? "  " + call + "\n" : "") +
-                                 "End Event\n";
-      CompiledProgram p(source);
-      const int line = inEvent ? 14 : 12;
-      const std::vector<std::pair<int, std::string>> errors =
-          value == k.fits ? std::vector<std::pair<int, std::string>>{}
-                          : std::vector<std::pair<int, std::string>>{
-                                {line, std::string("the argument is out of range (") + value + ")"}};
-      EXPECT_EQ(p.c.run.err, p.Errors(errors)) << k.form << ": " << call;
+  std::vector<Line> mainLines, eventLines;
+  for (const CallForm& k : kCallForms) {
+    const bool inEvent = std::string_view(k.call).rfind("EVENT:", 0) == 0;
+    for (const char* value : {k.fits, k.past})
+      if (value) (inEvent ? eventLines : mainLines).push_back({&k, value});
+  }
+  std::string source = kCallFormProgram;
+  int number = static_cast<int>(std::count(source.begin(), source.end(), '\n'));
+  std::vector<std::pair<int, std::string>> errors;
+  std::string places;  // the form at each line, for a failure's message
+  auto write = [&](const std::vector<Line>& lines) {
+    for (const Line& l : lines) {
+      std::string call = l.form->call;
+      if (call.rfind("EVENT:", 0) == 0) call.erase(0, 6);
+      call.replace(call.find('%'), 1, l.value);
+      source += "  " + call + "\n";
+      places += std::to_string(++number) + " " + l.form->form + ": " + call + "\n";
+      if (l.value == l.form->past)
+        errors.push_back({number, std::string("the argument is out of range (") + l.value + ")"});
+    }
+  };
+  write(mainLines);
+  source += "done:\nEnd Sub\nEvent arm.Arrived()\n";
+  number += 3;
+  write(eventLines);
+  source += "End Event\n";
+  CompiledProgram p(source);
+  EXPECT_EQ(p.c.run.err, p.Errors(errors)) << places;
+}
+
+// A truth value's parameter takes a constant as a Boolean or Bit variable
+// stores it: on is 1, whatever its low byte.
+TEST(Calls, AConstantGoesIntoATruthParameterAsATruthValue) {
+  CompiledProgram p(
+      "Peripheral lcd As Lcd @ 1\n"
+      "Sub Light(ByVal on As Bit)\nEnd Sub\n"
+      "Sub Main()\n  lcd.Backlight(256)\n  lcd.Backlight(0)\n  Light(2)\nEnd Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  EXPECT_EQ(p.Statements(), (std::vector<std::string>{"_M1_Backlight((1));", "_M1_Backlight((0));", "light(1);"}));
+}
+
+std::string LowerText(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The checked parameter a call form's constant goes into, as
+// "<definition>.<entry> <place>" in lower case ("servo16.move 1",
+// "system.i2cin 1"); empty for the program's own procedures.
+std::string CheckedParameterOf(const CallForm& form, const std::map<std::string, std::string>& moduleOfObject) {
+  std::string call = form.call;
+  if (call.rfind("EVENT:", 0) == 0) call.erase(0, 6);
+  if (const std::size_t assigned = call.find(" = "); assigned != std::string::npos) call.erase(0, assigned + 3);
+  const std::size_t constant = call.find('%');
+  // Back from the constant to the list it stands in: its commas and the name before it.
+  int depth = 0, place = 0;
+  std::size_t at = constant;
+  std::size_t nameEnd = std::string::npos;
+  while (at-- > 0) {
+    const char c = call[at];
+    if (c == ')' || c == ']') ++depth;
+    else if ((c == '(' || c == '[') && depth-- == 0) {
+      nameEnd = at;
+      break;
+    } else if (c == ',' && depth == 0) ++place;
+  }
+  if (nameEnd == std::string::npos) nameEnd = call.find(' ');
+  std::string name = call.substr(0, nameEnd);
+  name.erase(name.find_last_not_of(' ') + 1);
+  const std::size_t dot = name.find('.');
+  std::string definition = "system";
+  if (dot != std::string::npos) {
+    const auto module = moduleOfObject.find(LowerText(name.substr(0, dot)));
+    if (module == moduleOfObject.end()) return "";
+    definition = module->second;
+    name.erase(0, dot + 1);
+  }
+  return definition + "." + LowerText(name) + " " + std::to_string(place);
+}
+
+// Every parameter that a [Param Check] entry of a shipped definition (a
+// module's or the System's) types has a call form above, so a check of any
+// of them that lets a constant past its type through is caught.
+TEST(Calls, EveryCheckedParameterOfTheShippedDefinitionsHasACallForm) {
+  std::map<std::string, std::string> moduleOfObject;
+  const std::regex peripheral(R"(Peripheral (\w+) As (\w+))");
+  const std::string program = kCallFormProgram;
+  for (std::sregex_iterator it(program.begin(), program.end(), peripheral), end; it != end; ++it)
+    moduleOfObject[LowerText((*it)[1].str())] = LowerText((*it)[2].str());
+  std::set<std::string> covered;
+  for (const CallForm& form : kCallForms) covered.insert(CheckedParameterOf(form, moduleOfObject));
+
+  std::vector<std::string> checked;
+  for (const auto& entry : std::filesystem::directory_iterator(BRISBC_DEFINITIONS)) {
+    if (entry.path().extension() != ".txt") continue;
+    catalog::CModule definition(entry.path().string());
+    const std::string module = LowerText(entry.path().stem().string());
+    for (const catalog::ParamCheckRecord& check : definition.paramChecks) {
+      const int places = static_cast<int>(std::count(check.checkText.begin(), check.checkText.end(), ',')) + 1;
+      for (int place = 0; place < places; ++place)
+        checked.push_back(module + "." + LowerText(check.name) + " " + std::to_string(place));
     }
   }
+  // The System's and a module's entries at least, or the definitions were not read.
+  ASSERT_GT(std::count_if(checked.begin(), checked.end(), [](const std::string& c) { return c.rfind("system.", 0) == 0; }),
+            0);
+  ASSERT_GT(std::count_if(checked.begin(), checked.end(), [](const std::string& c) { return c.rfind("servo16.", 0) == 0; }),
+            0);
+  for (const std::string& parameter : checked)
+    EXPECT_TRUE(covered.count(parameter)) << "no call form puts a constant into " << parameter;
 }
 
 TEST(SystemCalls, CheckedAndTranslatedByTheCatalog) {

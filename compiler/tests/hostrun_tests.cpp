@@ -136,9 +136,9 @@ TEST(HostRunScenario, RefusesLinesItCannotRead) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("' host: debug: 1\n") + line + "\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
-  // Comments of the program that only begin with a scenario word.
+  // Comments of the program that hold scenario words further on.
   const hostrun::Scenario plain =
-      hostrun::ScenarioOf("' input the name first\n' event procedures below\n' Time (in ms) is kept\n");
+      hostrun::ScenarioOf("' the name is input first\n' procedures of events below\n' (in ms) time is kept\n");
   EXPECT_EQ(plain.error, "");
   EXPECT_TRUE(plain.events.empty());
 }
@@ -166,15 +166,29 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
-  // Comments that only begin with the same words, and an apostrophe in a text.
+  // Comments that hold the same words further on, and an apostrophe in a text.
   const hostrun::Scenario plain = hostrun::ScenarioOf(
-      "' expectations are low\n' input the name first\n' event procedures below\n' Reset the count when full\n"
-      "' Hosted by the board\n' hosting: none\n' timer: none\n' Time-out of the reply\n' Time left: 5 s\n"
-      "' InputHistory: samples the inputs\n' absent friends are missed\n' Loads of time\n"
-      "' Reset key (the red one) ends the round\n' Input serial data arrives here\n' EventCount: 3\n"
-      "' InputKeys: reads the keypad\n' Expect c to rise\n' Time-keeping: see below\n"
-      "    SEROUT 1, BAUD9600, [\"' host: \"]\n");
+      "' low expectations\n' the name is input first\n' Loads of time\n' a timer: none\n' 'TIME' is a word\n"
+      "' see the host: below\n'\n' \n"
+      "    SEROUT 1, BAUD9600, [\"' host: \"]\n    x = 1 ' the count is reset\n");
   EXPECT_EQ(plain.error, "");
+}
+
+// A comment that begins with a scenario word, in any letter case, with any
+// ending and followed by anything, is read as a scenario line or fails:
+// written otherwise it would leave its check undone.
+TEST(HostRunScenario, RefusesEveryCommentThatBeginsWithAScenarioWordAndIsNoScenarioLine) {
+  for (const char* line :
+       {"' expect C x", "' expect C - x", "' expect C! x", "' expect C? x", "' expect C) x", "' expect C> x",
+        "' expect C| x", "' expect C/ x", "' expect C \u2014 x", "' expect C\uFF1A x", "' expect c x",
+        "' expect C (x)", "' expecting C: x", "' input serial1: 5", "' event at 100: lcd.Touch", "' reset at 100",
+        "' time limit: 500", "' absent module 3", "' expectations are low", "' input the name first",
+        "' Event procedures below", "' Reset the count when full", "' Hosted by the board", "' timer: none",
+        "' Time-out of the reply", "' InputHistory: samples the inputs", "' absent friends are missed",
+        "' EXPECT C: w=1;", "'\thost: debug: 1", "''' reset 100", "    w = 1 ' reset the count"}) {
+    const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
+    EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
+  }
 }
 
 // The lines of what brisbc must do: a refusal on the first line, pieces of C anywhere.
@@ -216,6 +230,32 @@ TEST(HostRunScenario, RefusesModulesThatTheProgramDoesNotDeclare) {
     const std::string source = c.lines + program;
     std::string error;
     hostrun::ScenarioC(hostrun::ScenarioOf(source), hostrun::DeclaredModulesOf(source), {}, error);
+    EXPECT_EQ(error, c.error) << c.lines;
+  }
+}
+
+// A module that is not plugged in raises no event: a scenario that asks one
+// of it states what the board cannot do.
+TEST(HostRunScenario, RefusesAnEventOfAnAbsentModule) {
+  const std::string program = "Peripheral panel As Lcd @ 2\nPeripheral arm As servo16 @ 5\nSub Main()\nEnd Sub\n";
+  hostrun::EventOs eventOs;
+  eventOs.events["panel.touch"] = {2, 0, 0};
+  eventOs.events["arm.arrived"] = {5, 0, 0};
+  const std::string refused =
+      "the event arm.Arrived is raised by the module at id 5, which is stated absent: an absent module raises no event";
+  const struct {
+    const char* lines;
+    std::string error;  // "" when the scenario is taken
+  } cases[] = {
+      {"' absent 5\n' event 100: panel.Touch\n", ""},
+      {"' event 100: arm.Arrived\n", ""},
+      {"' absent 5\n' event 100: arm.Arrived\n", refused},
+      {"' event 100: arm.Arrived\n' absent 5\n' event 200: panel.Touch\n", refused},
+  };
+  for (const auto& c : cases) {
+    const std::string source = c.lines + program;
+    std::string error;
+    hostrun::ScenarioC(hostrun::ScenarioOf(source), hostrun::DeclaredModulesOf(source), eventOs, error);
     EXPECT_EQ(error, c.error) << c.lines;
   }
 }

@@ -102,30 +102,20 @@ bool StartsWithInputKind(const std::string& text) {
   return false;
 }
 
-// Whether a comment is written as a scenario line, which the grammar must
-// then read: a scenario word (host, input, time, event, reset, absent,
-// expect) in any letter case, alone or with "s" or "ed", and then
-// - a mark (":", ";", "=", a "-" that ends the word, a number): "' Hosts:",
-//   "' host-", "' time:100", "' time; 100", "' Reset 100", "' Absent 3";
-// - or a head of one to three of the line's own words (an input kind, a
-//   number, "c", "<peripheral>.<event>") that ends in a colon: "' inputs
-//   serial 1: 5", "' inputs load 4 0: 5", "' host serial 1: ", "' expect c: ";
-// - or one to three of those words (but "<peripheral>.<event>"), after a
-//   space, a "-" or a "_", that a mark follows (";", ".", ",", "=", a quote,
-//   a number): "' expect C; x", "' expect C. x", "' expect-C: x",
-//   "' expect_C: x", "' input serial 1 \"ok\"";
-// - or a "c" written onto the word: "' expectC: x".
-// Prose that only begins with such a word ("' input the name first", "' Timer:
-// ...", "' Time-out", "' Reset key (the red one)", "' InputKeys: ...") is a
-// comment. `comment` is the text after the apostrophes.
-bool IsScenarioComment(const std::string& comment) {
-  static const std::string word = R"x((serial|i2c|debug|keys?|adc|loads?|c|\d+)(?!\w))x";
-  static const std::regex like(
-      R"x(\s*(host|input|time|event|reset|absent|expect)(s|ed)?)x"
-      R"x((\s*([:;=\d]|-(?![a-z]))|(\s+(serial|i2c|debug|keys?|adc|loads?|c|\d+|[a-z]\w*\.\w+)){1,3}\s*:)x"
-      R"x(|(\s+|[-_]))x" + word + R"x((\s+)x" + word + R"x(){0,2}\s*[;.,=":\d]|c(?!\w)))x",
-      std::regex::icase);
-  return std::regex_search(comment, like, std::regex_constants::match_continuous);
+// Whether a comment begins with a scenario word (host, input, time, event,
+// reset, absent, expect) in any letter case and with any ending ("Hosts",
+// "expecting", "Timer", "InputLog"): such a comment is read by the grammar or
+// fails the run, so a scenario line misspelt is never taken for prose.
+// `comment` is the text after the apostrophes.
+bool BeginsWithScenarioWord(const std::string& comment) {
+  std::size_t at = 0;
+  while (at < comment.size() && std::isspace(static_cast<unsigned char>(comment[at]))) ++at;
+  std::string word;
+  for (; at < comment.size() && std::isalpha(static_cast<unsigned char>(comment[at])); ++at)
+    word += static_cast<char>(std::tolower(static_cast<unsigned char>(comment[at])));
+  for (const char* scenarioWord : {"host", "input", "time", "event", "reset", "absent", "expect"})
+    if (word.rfind(scenarioWord, 0) == 0) return true;
+  return false;
 }
 
 // The line's text after the apostrophes at `from`.
@@ -146,7 +136,7 @@ std::string ReadExpectation(Scenario& s, const std::string& rest, int number) {
 // A comment line, read into `s` when it is written as a scenario line; other
 // comments are left alone. `line` starts with its apostrophe; `number` counts from 1.
 std::string ReadLine(Scenario& s, const std::string& line, int number) {
-  if (!IsScenarioComment(AfterApostrophes(line, 0))) return "";
+  if (!BeginsWithScenarioWord(AfterApostrophes(line, 0))) return "";
   const std::string host = "' host: ", input = "' input ", time = "' time: ", event = "' event ", reset = "' reset ",
                     absent = "' absent ", expect = "' expect: ", piece = "' expect C: ";
   if (line.rfind(host, 0) == 0 && line.size() > host.size()) {
@@ -178,8 +168,9 @@ std::string ReadLine(Scenario& s, const std::string& line, int number) {
     if (!ParseNumber(line.substr(absent.size()), id) || id >= kModuleIds) return "an absent module is its id, 0 to 31";
     s.absent.insert(static_cast<int>(id));
   } else {
-    return "a scenario line is written in lower case with one space: \"' host: \", \"' input <kind> \", \"' time: \", "
-           "\"' event <ms>: \", \"' reset <ms>\", \"' absent <id>\", \"' expect: \", \"' expect C: \"";
+    return "a comment that begins with a scenario word is a scenario line, written in lower case with one space: "
+           "\"' host: \", \"' input <kind> \", \"' time: \", \"' event <ms>: \", \"' reset <ms>\", \"' absent <id>\", "
+           "\"' expect: \", \"' expect C: \"; begin any other comment with another word";
   }
   return "";
 }
@@ -245,7 +236,7 @@ Scenario ScenarioOf(const std::string& source) {
     if (comment == std::string::npos) continue;
     std::string why;
     if (comment == start) why = ReadLine(s, line.substr(start), number);
-    else if (IsScenarioComment(AfterApostrophes(line, comment)))
+    else if (BeginsWithScenarioWord(AfterApostrophes(line, comment)))
       why = "a scenario line stands on a line of its own";
     if (!why.empty() && s.error.empty()) s.error = "line " + std::to_string(number) + ": " + why;
   }
@@ -305,6 +296,12 @@ std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const E
     const auto board = eventOs.events.find(Lower(e.name));
     if (board == eventOs.events.end()) {
       if (error.empty()) error = "the program's peripherals have no event " + e.name;
+      continue;
+    }
+    if (s.absent.count(board->second.id)) {
+      if (error.empty())
+        error = "the event " + e.name + " is raised by the module at id " + std::to_string(board->second.id) +
+                ", which is stated absent: an absent module raises no event";
       continue;
     }
     c << "{" << e.ms << "UL," << board->second.id << "," << board->second.number << "," << board->second.group << ",\""

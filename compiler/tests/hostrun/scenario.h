@@ -77,7 +77,8 @@ std::map<int, std::vector<unsigned char>> KeysOfDisplays(const Scenario& s, cons
 // The C file of the scenario for a program which declares `modules`: the
 // inputs the host layer still feeds, events with their peripheral ids, numbers
 // and groups and the event OS's dispatch, and the module names of the
-// peripheral ids. An event the program's peripherals do not have, a module
+// peripheral ids. An event the program's peripherals do not have or that a
+// module stated absent would raise, a module
 // stated absent that the program does not declare, a load of anything but
 // a declared Servo16 and keys of anything but a declared display set `error`.
 std::string ScenarioC(const Scenario& s, const DeclaredModules& modules, const EventOs& eventOs,
