@@ -313,6 +313,17 @@ TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
   EXPECT_EQ(SelectedLine(), 3);
 }
 
+// brisbc quotes the source's own bytes in its errors: they read in the output
+// as the editor reads the source, here an 8-bit file that begins FF FE.
+TEST_F(BuildSequenceTest, AnErrorQuotesTheSourceAsTheEditorShowsIt) {
+  Write("src/Latin.brb", "\xFF\xFE' caf\xE9\r\nSub Main()\r\nEnd Sub\r\n");
+  const QStringList lines = Build("src/Latin.brb", commands::kCompile);
+  ASSERT_TRUE(frame_->ActiveView()->EditControl()->text().startsWith(QString::fromUtf8("\xC3\xBF\xC3\xBE")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Error ") + QPath("src/Latin.brb") +
+                             QString::fromUtf8(" 1 : EOF expected but '\xC3\xBF' found")))
+      << lines.join(u'\n').toStdString();
+}
+
 // Compile and Build write only what the user changed: a source opened and
 // built as it is keeps its bytes (a zero byte, line feeds alone); an edit is
 // saved before the run.
@@ -841,7 +852,8 @@ TEST_F(BuildSequenceTest, TheTextTheEditorShowsIsWhatIsCompiled) {
       {State::kUtf32, "unedited UTF-32"},
   };
   const auto wide = [&](QStringConverter::Encoding encoding) {
-    return QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(QString::fromStdString(good)).toStdString();
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return QByteArray(encoder.encode(QString::fromStdString(good))).toStdString();
   };
   auto& prompts = *prompts_.prompts;
   int n = 0;

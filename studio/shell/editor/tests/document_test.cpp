@@ -741,3 +741,44 @@ TEST(SourceDocument, OneFileIsOneDocument) {
 
 }  // namespace
 }  // namespace editor
+
+namespace editor {
+namespace {
+
+// The code-page question says what will happen to this file: a wide file
+// becomes 8-bit text, a narrow one keeps its own code page, and a new file is
+// one yet to be written, which holds nothing yet.
+TEST(SourceDocument, TheCodePageQuestionSaysWhatHappensToThisFile) {
+  const QByteArray utf16 = QByteArray("\xFF\xFE" "x\0 \0=\0 \0" "1\0", 12);
+  const QByteArray latin1 = "' caf\xE9\r\n";
+  const struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool saveAs;
+    QStringList says, never;
+  } cases[] = {
+      {"UTF-16, Save", utf16, false, {"read as UTF-16 text", "8-bit text in the code page Windows-1252"}, {"its code page"}},
+      {"8-bit, Save", latin1, false, {"the code page of %1, Windows-1252"}, {"UTF-16"}},
+      {"8-bit, Save As", latin1, true, {"%1 is to be written in that code page"}, {"%1 holds", "of %1"}},
+      {"UTF-16, Save As", utf16, true, {"read as UTF-16 text", "%1 is saved as 8-bit text"}, {"%1 holds"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const QString path = w.Write("page.brb", c.bytes);
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    Workspace::TypeAtEnd(doc, QString::fromUtf8("\xE4\xB8\xAD"));
+    const QString target = c.saveAs ? w.dir.filePath("new.brb") : path;
+    w.fake.prompts.saveNames = {target};
+    w.fake.prompts.answers = {PromptAnswer::Cancel};
+    c.saveAs ? doc->OnFileSaveAs() : doc->OnFileSave();
+    ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+    const QString question = w.fake.prompts.messages[0].text;
+    for (const QString& part : c.says) EXPECT_TRUE(question.contains(QString(part).replace("%1", target))) << question.toStdString();
+    for (const QString& part : c.never) EXPECT_FALSE(question.contains(QString(part).replace("%1", target))) << question.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace editor
