@@ -31,10 +31,6 @@ struct FileStatus {
   // A digest of the bytes; empty for what is not read (beyond the source limit, no regular file).
   QByteArray digest;
   std::uint8_t attribute = 0;
-  // One file holding the same bytes; the attribute is not compared.
-  bool SameBytes(const FileStatus& other) const {
-    return id == other.id && size == other.size && digest == other.digest;
-  }
 };
 
 // The status of `bytes` just read from or written to `path`.
