@@ -24,6 +24,7 @@
 #include "frame/main_frame.h"
 #include "ide_link_host.h"
 #include "source_doc_template.h"
+#include "source_file_format.h"
 #include "panes/output_wnd.h"
 #include "platform/message.h"
 #include "platform/paths.h"
@@ -284,15 +285,20 @@ bool BuildSequencer::CompileDocument() {
     return Abort(QStringLiteral("%1 is no BrisBASIC source (.brb). Compile abort !").arg(source));
   ShowOutput(true);
   if (!project_->ToolchainIniNotice().isEmpty()) Print(project_->ToolchainIniNotice());
-  // A file that holds the text is compiled as it stands, its bytes untouched.
+  // A file that holds the text in a form brisbc reads is compiled as it
+  // stands, its bytes untouched; wide text is saved narrow first.
   doc->SyncFromViews();
-  if (!doc->FileHoldsText() && !doc->SaveDocument()) return Abort(cannotSave);
+  if (!doc->CompilerReadsText() && !doc->SaveDocument()) return Abort(cannotSave);
   if (doc->PathName() != source) {
     // A write-protected file was saved under a new name: that copy is what is built.
     source = doc->PathName();
     project_->SetMainFile(source, true, false);
     state_.mainPath = source;
   }
+  // brisbc quotes the source's bytes in its lines: they read as the editor read them.
+  state_.decodeSourceText = [encoding = doc->Encoding()](QByteArrayView bytes) {
+    return editor::DecodeInEncoding(bytes, encoding);
+  };
   QString args;
   if (!project_->MakeCompilerTempNames(source, args))
     return Abort(ProjectFault(QStringLiteral("No temporary file names for %1. Compile abort !").arg(source)));

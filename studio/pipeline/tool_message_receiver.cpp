@@ -25,6 +25,15 @@ QByteArray FirstLine(QByteArray bytes) {
   return bytes;
 }
 
+// A line of brisbc: the path it was given reads as a path, what follows it
+// (the source's own text, quoted) as the source was read.
+QString CompilerLineText(const QByteArray& bytes, const ToolBuildState& state) {
+  const QByteArray path = QFile::encodeName(state.mainPath.value_or(QString()));
+  const qsizetype at = path.isEmpty() ? -1 : bytes.indexOf(path);
+  const qsizetype split = at < 0 ? 0 : at + path.size();
+  return QString::fromLocal8Bit(bytes.left(split)) + state.decodeSourceText(QByteArrayView(bytes).sliced(split));
+}
+
 std::uint16_t ValueOf(const ReceivedToolMessage& message) {
   if (!message.data || message.data->size() < 2) return 0;
   return static_cast<std::uint16_t>((*message.data)[0] | ((*message.data)[1] << 8));
@@ -52,7 +61,9 @@ bool TextPath(ToolBuildState& state, std::uint16_t kind, const ReceivedToolMessa
   const QByteArray bytes = TextBytes(*message.data);
   // Progress lines end in a carriage return and never reach the pane.
   if (bytes.isEmpty() || bytes.endsWith('\r')) return true;
-  QString line = QString::fromLocal8Bit(FirstLine(bytes));
+  const QByteArray first = FirstLine(bytes);
+  QString line = kind == rp::kBrisCompiler && state.decodeSourceText ? CompilerLineText(first, state)
+                                                                     : QString::fromLocal8Bit(first);
   if (line.isEmpty()) return true;
 
   bool skip = false;

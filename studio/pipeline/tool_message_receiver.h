@@ -3,6 +3,7 @@
 // and rewrites the tools' lines for the output pane, collects error lines and
 // turns C line numbers back into BrisBASIC line numbers.
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -28,6 +29,9 @@ struct ToolBuildState {
   QString finalCPath;
   std::map<int, int> finalLineMap;  // final C line -> brisbc's C line
   std::map<int, int> basicLineMap;  // brisbc's C line -> BrisBASIC line
+  // How the source's own bytes that brisbc's lines quote read, as the editor
+  // read the source; empty: as UTF-8.
+  std::function<QString(QByteArrayView)> decodeSourceText;
 
   bool ToolRuns() const { return builderRunning || compileToolchainRunning || compilerRunning; }
 };

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -310,6 +311,17 @@ TEST_F(BuildSequenceTest, AnErrorOnLineThreeIsReportedWithTheSourcePath) {
   list->setCurrentRow(list->count() - 2);
   frame_->Output()->MessageList()->OnDblClkMessage();
   EXPECT_EQ(SelectedLine(), 3);
+}
+
+// brisbc quotes the source's own bytes in its errors: they read in the output
+// as the editor reads the source, here an 8-bit file that begins FF FE.
+TEST_F(BuildSequenceTest, AnErrorQuotesTheSourceAsTheEditorShowsIt) {
+  Write("src/Latin.brb", "\xFF\xFE' caf\xE9\r\nSub Main()\r\nEnd Sub\r\n");
+  const QStringList lines = Build("src/Latin.brb", commands::kCompile);
+  ASSERT_TRUE(frame_->ActiveView()->EditControl()->text().startsWith(QString::fromUtf8("\xC3\xBF\xC3\xBE")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Error ") + QPath("src/Latin.brb") +
+                             QString::fromUtf8(" 1 : EOF expected but '\xC3\xBF' found")))
+      << lines.join(u'\n').toStdString();
 }
 
 // Compile and Build write only what the user changed: a source opened and
@@ -857,7 +869,10 @@ TEST_F(BuildSequenceTest, TheTextTheEditorShowsIsWhatIsCompiled) {
   const std::string good = "Dim a As Byte\r\nSub Main()\r\n    a = 1\r\nEnd Sub\r\n";
   const std::string bad = "Dim a As Byte\r\nSub Main()\r\n    a = = 1\r\nEnd Sub\r\n";
   enum class Way { kCompile, kBuild, kHandOver };
-  enum class State { kUnedited, kEdited, kReloadDeclined, kChangedThenNo, kChangedThenYes, kEditedChangedThenNo, kDeleted };
+  enum class State {
+    kUnedited, kEdited, kReloadDeclined, kChangedThenNo, kChangedThenYes, kEditedChangedThenNo, kDeleted,
+    kChangedKeepingTheTime, kUtf16, kUtf32
+  };
   const std::pair<Way, const char*> ways[] = {
       {Way::kCompile, "Compile"}, {Way::kBuild, "Build"}, {Way::kHandOver, "hand-over"}};
   const std::pair<State, const char*> states[] = {
@@ -868,6 +883,13 @@ TEST_F(BuildSequenceTest, TheTextTheEditorShowsIsWhatIsCompiled) {
       {State::kChangedThenYes, "changed outside, Yes"},
       {State::kEditedChangedThenNo, "edited and changed outside, No"},
       {State::kDeleted, "deleted outside"},
+      {State::kChangedKeepingTheTime, "changed outside keeping the time, Yes"},
+      {State::kUtf16, "unedited UTF-16"},
+      {State::kUtf32, "unedited UTF-32"},
+  };
+  const auto wide = [&](QStringConverter::Encoding encoding) {
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return QByteArray(encoder.encode(QString::fromStdString(good))).toStdString();
   };
   auto& prompts = *prompts_.prompts;
   int n = 0;
@@ -877,7 +899,9 @@ TEST_F(BuildSequenceTest, TheTextTheEditorShowsIsWhatIsCompiled) {
       if (way == Way::kHandOver && state == State::kDeleted) continue;
       SCOPED_TRACE(std::string(wayName) + ", " + stateName);
       const std::string source = "src/P" + std::to_string(n++) + ".brb";
-      Write(source, good);
+      Write(source, state == State::kUtf16   ? wide(QStringConverter::Utf16LE)
+                    : state == State::kUtf32 ? wide(QStringConverter::Utf32BE)
+                                             : good);
       ASSERT_TRUE(frame_->OpenDocument(QPath(source)));
       editor::CCustomEditCtrl* control = frame_->ActiveView()->EditControl();
       if (state == State::kEdited || state == State::kEditedChangedThenNo) control->insertAt("' mine\n", 0, 0);
@@ -895,6 +919,13 @@ TEST_F(BuildSequenceTest, TheTextTheEditorShowsIsWhatIsCompiled) {
         ASSERT_TRUE(test::LeaveAndComeBack(frame_.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.reloadAsked.size() == 1; }, 5000));
         ASSERT_FALSE(control->text().contains(QStringLiteral("= =")));
+      }
+      if (state == State::kChangedKeepingTheTime) {
+        // As cp -p, tar x and rsync -a leave it.
+        const fs::file_time_type time = fs::last_write_time(Path(source));
+        Write(source, bad);
+        fs::last_write_time(Path(source), time);
+        prompts.reloadAnswers = {int(ReloadChoice::Yes)};
       }
       if (state == State::kDeleted) fs::remove(Path(source));
       frame_->Output()->OnClearAll();

@@ -66,22 +66,34 @@ void CbrbDoc::CheckFileType(const QString& path) {
   if (!EndsWithNoCase(path, kExtension) && !EndsWithNoCase(path, QStringLiteral(".c"))) compilable_ = false;
 }
 
-bool CbrbDoc::RecordFileStatus(std::uint8_t& attribute, std::int64_t& time, const QString& path) const {
-  FileStatus status;
-  if (!ReadFileStatus(path.isEmpty() ? path_ : path, status)) return false;
-  attribute = status.attribute;
-  time = status.modified;
-  return true;
+void CbrbDoc::TakeFileOfText() {
+  if (views_.isEmpty()) return;
+  known_ = views_.first()->EditControl()->FileOfText();
+  asked_ = known_;
 }
-
-bool CbrbDoc::RecordOwnFileStatus(const QString& path) { return RecordFileStatus(fileAttr_, fileTime_, path); }
 
 void CbrbDoc::KeepTextOverFile() {
   keptOverFile_ = true;
+  // The user saw the file as it is now and chose the text over it.
+  known_ = StatusOfFile(path_);
+  asked_ = known_;
   UpdateAllViews();  // the title's mark and Save follow
 }
 
-bool CbrbDoc::FileHoldsText() const { return !IsModified() && !path_.isEmpty() && QFileInfo::exists(path_); }
+bool CbrbDoc::FileHoldsText() const { return !IsModified() && !path_.isEmpty() && StillHolds(path_, known_); }
+
+bool CbrbDoc::CompilerReadsText() const {
+  return FileHoldsText() && (views_.isEmpty() || !views_.first()->EditControl()->ReadAsWide());
+}
+
+SourceEncoding CbrbDoc::Encoding() const {
+  return views_.isEmpty() ? SourceEncoding::kUtf8 : views_.first()->EditControl()->Encoding();
+}
+
+bool CbrbDoc::FileChangedOutside() const {
+  if (path_.isEmpty() || !IdOfFile(path_)) return false;  // a file gone is no change to reload
+  return IsReadOnlyFile(path_) != (asked_.attribute == kReadOnlyAttribute) || !StillHolds(path_, asked_);
+}
 
 void CbrbDoc::AddView(CbrbView* view) {
   views_.append(view);
@@ -134,7 +146,7 @@ bool CbrbDoc::OnOpenDocument(const QString& path) {
   }
   modified_ = false;
   keptOverFile_ = false;
-  RecordOwnFileStatus(path);
+  TakeFileOfText();
   ReportLoss(path);
   return true;
 }
@@ -172,7 +184,7 @@ bool CbrbDoc::OnSaveDocument(const QString& path) {
     return false;
   }
   keptOverFile_ = false;
-  RecordOwnFileStatus();
+  TakeFileOfText();
   return true;
 }
 
@@ -193,10 +205,34 @@ bool CbrbDoc::DoSave(const QString& path, const QString& proposal) {
     ReportLoss(path_);
     return false;
   }
-  if (!OnSaveDocument(newName)) return false;
+  if (!MayWriteOver(newName) || !OnSaveDocument(newName)) return false;
   // The path changes only once the file has been written.
   SetPathName(newName);
   return true;
+}
+
+bool CbrbDoc::MayWriteOver(const QString& target) {
+  if (!QFileInfo(target).isFile()) return true;  // no file there to lose (a folder fails the save itself)
+  if (CbrbDoc* other = template_ ? template_->DocumentOfFile(target, this) : nullptr) {
+    // One file is one document: the other window goes once this text takes its file.
+    const QString question =
+        QStringLiteral("%1 is open in another window%2. Replace it with this text and close that window?")
+            .arg(target, other->IsModified() ? QStringLiteral(", with changes that are not saved") : QString());
+    if (services_.prompts.ShowMessage(QString(), question, PromptButtons::YesNo, PromptIcon::Warning) !=
+        PromptAnswer::Yes)
+      return false;
+    if (template_->mayClose && !template_->mayClose(other)) return false;
+    other->OnCloseDocument();
+    return true;
+  }
+  if (path_.isEmpty() || !SameFile(target, path_) || StillHolds(target, known_)) return true;
+  // The file holds what this window never showed: changed outside, or a reload that could not read it.
+  const QString question =
+      QStringLiteral("%1 has changed since it was read here, and this window does not show what it holds now.\n\n"
+                     "Replace the file with the text shown here?")
+          .arg(target);
+  return services_.prompts.ShowMessage(QString(), question, PromptButtons::YesNo, PromptIcon::Warning) ==
+         PromptAnswer::Yes;
 }
 
 namespace {
@@ -245,7 +281,6 @@ bool CbrbDoc::SaveDocument() {
     modified_ = true;
   }
   UpdateAllViews();
-  RecordOwnFileStatus();
   return saved;
 }
 
@@ -270,7 +305,6 @@ void CbrbDoc::OnFileSaveAs() {
     modified_ = false;
     UpdateAllViews();
     emit saved();
-    RecordOwnFileStatus();
     return;
   }
   modified_ = true;
@@ -325,12 +359,15 @@ void CbrbDoc::ReloadFromFile(const QString& path) {
   bool notOpened = false;
   if (views_.isEmpty() || views_.first()->EditControl()->LoadFromPath(path, &notOpened)) {
     keptOverFile_ = false;
+    TakeFileOfText();
   } else {
-    // The text shown stays, and it is no longer what the file holds.
+    // The text shown stays, and it is no longer what the file holds; the user
+    // asked for the file, so a save asks before it writes over it.
     if (notOpened) ReportNotOpened(path);
-    KeepTextOverFile();
+    keptOverFile_ = true;
+    asked_ = StatusOfFile(path);
+    UpdateAllViews();
   }
-  RecordOwnFileStatus();
   ReportLoss(path);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "editor_services.h"
+#include "file_status.h"
+#include "source_file_format.h"
 
 namespace editor {
 
@@ -32,17 +34,24 @@ class CbrbDoc : public QObject {
   bool IsModified() const { return modified_ || keptOverFile_; }
   void SetModifiedFlag(bool modified) { modified_ = modified; }
   // The user declined to reload a file changed outside: the document no longer
-  // holds its file's text, until it is saved or loaded again.
+  // holds its file's text, until it is saved or loaded again, and a save may
+  // write over the file as the user saw it then.
   void KeepTextOverFile();
   // Whether the file holds what the views show: not after edits, a declined
-  // reload, or when the file is gone.
+  // or failed reload, or when the file is gone or holds other bytes.
   bool FileHoldsText() const;
+  // Whether brisbc reads the file as the text the views show: the file holds
+  // it, in narrow text (brisbc reads no wide text).
+  bool CompilerReadsText() const;
+  // The encoding the file was read in and is saved in.
+  SourceEncoding Encoding() const;
+  // Whether the file changed since it was last read, written or asked about:
+  // another file at the path, other bytes, or the write protection.
+  bool FileChangedOutside() const;
 
   bool IsCompilable() const { return compilable_; }
   bool MarkShown() const { return markShown_; }
   bool KeepReadOnly() const { return keepReadOnly_; }
-  std::int64_t FileTime() const { return fileTime_; }
-  std::uint8_t FileAttribute() const { return fileAttr_; }
 
   bool OnNewDocument();
   bool OnOpenDocument(const QString& path);
@@ -51,10 +60,6 @@ class CbrbDoc : public QObject {
 
   void CheckFileType(const QString& path);
   void ReloadFromFile(const QString& path);
-  // Records the file's time and attribute (the document's own path when
-  // `path` is empty) into the outputs; false when the file does not open.
-  bool RecordFileStatus(std::uint8_t& attribute, std::int64_t& time, const QString& path = {}) const;
-  bool RecordOwnFileStatus(const QString& path = {});
   // False when the text could not be read from the file without loss: the
   // file is then never written over.
   bool TextHoldsFileWhole() const;
@@ -95,6 +100,11 @@ class CbrbDoc : public QObject {
   void ReportLoss(const QString& path);
   void SetTitleText(const QString& title);
   bool DoSave(const QString& path, const QString& proposal);
+  // Whether the text may be written to `target`: another document's file, or
+  // this document's file holding bytes the views never showed, asks first.
+  bool MayWriteOver(const QString& target);
+  // The text was read from or written to the file: what it holds is known.
+  void TakeFileOfText();
   // The framework's save of the document's path; `proposal` is the name the
   // Save As dialog offers when one is needed (empty: the path or the title).
   bool DoFileSave(const QString& proposal = QString());
@@ -110,8 +120,11 @@ class CbrbDoc : public QObject {
 
   bool compilable_ = true;
   bool markShown_ = false;
-  std::int64_t fileTime_ = 0;
-  std::uint8_t fileAttr_ = 0;
+  // The file as the text was last read from or written to it, or as the user
+  // chose to keep the text over it: a save writes over it without asking.
+  FileStatus known_;
+  // The file as it was last read, written or asked about: the changed-file check's base.
+  FileStatus asked_;
   bool keepReadOnly_ = false;
 };
 

@@ -285,7 +285,9 @@ bool CCustomEditCtrl::LoadFromPath(const QString& path, bool* notOpened) {
   // Straight into the control as UTF-8: a long file is not turned to wide text and back.
   const SourceReading reading = ReadingOf(bytes);
   reading_->encoding = reading.encoding;
+  reading_->form = reading.form;
   reading_->loss = reading.loss;
+  reading_->file = StatusOfBytes(path, bytes);
   ReplaceAllBytes(EditorBytes(bytes, reading));
   // A text that does not hold the file whole is only shown.
   setReadOnly(readOnly || !reading_->loss.isEmpty());
@@ -321,13 +323,8 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
     // A character of the text has no byte in the file's code page: the file
     // changes its encoding only when the user says so, and nothing is
     // written when they cancel.
-    const PromptAnswer answer = services_.prompts.ShowMessage(
-        QString(),
-        QStringLiteral("%1 holds characters that its code page, Windows-1252, cannot represent.\n\n"
-                       "Keep the code page? Yes writes each of these characters as \"%2\"; No saves the whole "
-                       "file as UTF-8; Cancel saves nothing.")
-            .arg(path, QString(QLatin1Char(kCodePageDefaultCharacter))),
-        PromptButtons::YesNoCancel, PromptIcon::Question);
+    const PromptAnswer answer = services_.prompts.ShowMessage(QString(), CodePageQuestion(path), PromptButtons::YesNoCancel,
+                                                              PromptIcon::Question);
     if (answer == PromptAnswer::Cancel) return false;
     if (answer == PromptAnswer::No) {
       reading_->encoding = SourceEncoding::kUtf8;
@@ -345,8 +342,38 @@ bool CCustomEditCtrl::SaveToPath(const QString& path, bool* notOpened) {
     return false;
   }
   if (!representable) ShowDefaultCharacters();
+  reading_->form = reading_->encoding == SourceEncoding::kUtf8 ? SourceReading::Form::kUtf8 : SourceReading::Form::kCodePage;
+  reading_->file = StatusOfBytes(path, bytes);
   setModified(false);
   return true;
+}
+
+bool CCustomEditCtrl::ReadAsWide() const {
+  return reading_->form != SourceReading::Form::kUtf8 && reading_->form != SourceReading::Form::kCodePage;
+}
+
+// Says what happens to this file: a wide file becomes 8-bit text, a narrow
+// one keeps its code page, and a new file is named as the one to be written.
+QString CCustomEditCtrl::CodePageQuestion(const QString& path) const {
+  const bool ownFile = reading_->file.id && reading_->file.id == IdOfFile(path);
+  const QString codePage = QStringLiteral("Windows-1252");
+  QString what;
+  if (ReadAsWide()) {
+    const bool utf32 = reading_->form == SourceReading::Form::kUtf32Le || reading_->form == SourceReading::Form::kUtf32Be;
+    what = QStringLiteral("The text was read as %1 text. %2 is saved as 8-bit text in the code page %3, which cannot "
+                          "represent some characters of the text.\n\nSave it in %3?")
+               .arg(utf32 ? QStringLiteral("UTF-32") : QStringLiteral("UTF-16"), path, codePage);
+  } else if (ownFile) {
+    what = QStringLiteral("The text holds characters that the code page of %1, %2, cannot represent.\n\nKeep the code page?")
+               .arg(path, codePage);
+  } else {
+    what = QStringLiteral("The text holds characters that %2, the code page it was read in, cannot represent, and %1 is "
+                          "to be written in that code page.\n\nKeep the code page?")
+               .arg(path, codePage);
+  }
+  return what + QStringLiteral(" Yes writes each of these characters as \"%1\"; No saves the whole file as UTF-8; "
+                               "Cancel saves nothing.")
+                    .arg(QLatin1Char(kCodePageDefaultCharacter));
 }
 
 // The text becomes what the file holds: each character the code page has no

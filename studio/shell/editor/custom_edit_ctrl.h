@@ -13,6 +13,7 @@
 #include "completion_lists.h"
 #include "editor_services.h"
 #include "editor_settings.h"
+#include "file_status.h"
 #include "source_file_format.h"
 #include "word_bounds.h"
 
@@ -74,6 +75,10 @@ class CCustomEditCtrl : public QsciScintilla {
 
   // The encoding the text was read in and is saved in.
   SourceEncoding Encoding() const { return reading_->encoding; }
+  // Whether the file was read as wide text (UTF-16 or UTF-32), which a save writes narrow.
+  bool ReadAsWide() const;
+  // The file as the text was last read from or written to it.
+  const FileStatus& FileOfText() const { return reading_->file; }
   // Why the text last loaded does not hold its file whole (the control is
   // then read-only); empty when it does.
   const QString& Loss() const { return reading_->loss; }
@@ -187,11 +192,15 @@ class CCustomEditCtrl : public QsciScintilla {
   void ReplaceAllBytes(const QByteArray& utf8);
   QString WholeText() const;
   void ShowDefaultCharacters();
+  // The question asked before a save writes a character the code page has no byte for.
+  QString CodePageQuestion(const QString& path) const;
   // How the file was last read or written, one for every control that shows
   // the text: whichever window saves, it saves as the others would.
   struct FileReading {
     SourceEncoding encoding = SourceEncoding::kUtf8;
+    SourceReading::Form form = SourceReading::Form::kUtf8;
     QString loss;
+    FileStatus file;
   };
   std::shared_ptr<FileReading> reading_ = std::make_shared<FileReading>();
   void ApplyColours();

@@ -4,30 +4,97 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
 
 #include "platform/paths.h"
+#include "source_file_format.h"
 
 namespace editor {
+namespace {
 
-static bool Stat(const QString& path, struct stat& st) {
-  return ::stat(path.toLocal8Bit().constData(), &st) == 0;
+bool Stat(const QString& path, struct stat& st) { return ::stat(QFile::encodeName(path).constData(), &st) == 0; }
+
+QByteArray DigestOf(QByteArrayView bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+std::uint8_t AttributeOf(const QString& path) {
+  return plat::IsReadOnlyForUser(QFile::encodeName(path).toStdString()) ? kReadOnlyAttribute : 0;
 }
 
-bool ReadFileStatus(const QString& path, FileStatus& status) {
-  const QByteArray native = path.toLocal8Bit();
-  // O_NONBLOCK: a file replaced by a named pipe must not stop the window.
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+// The file at `path` opened for reading, with its status but for the digest;
+// -1 when it does not open. O_NONBLOCK: a file replaced by a named pipe must not stop the window.
+int OpenWithStatus(const QString& path, FileStatus& status, bool& regular) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0;
-  ::close(fd);
-  if (ok) {
-    status.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    status.attribute = plat::IsReadOnlyForUser(native.toStdString()) ? kReadOnlyAttribute : 0;
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return -1;
   }
-  return true;
+  status.id = FileId{st.st_dev, st.st_ino};
+  status.size = st.st_size;
+  status.attribute = AttributeOf(path);
+  regular = S_ISREG(st.st_mode);
+  return fd;
+}
+
+// The digest of what the open file holds; empty when it is no source to read.
+QByteArray ReadDigest(int fd, qint64 size, bool regular) {
+  if (!regular || size < 0 || static_cast<std::size_t>(size) > kMostSourceBytes) return {};
+  QByteArray bytes(size + 1, Qt::Uninitialized);  // one more: a file that grew reads longer
+  qint64 got = 0;
+  for (ssize_t n; got < bytes.size() && (n = ::read(fd, bytes.data() + got, bytes.size() - got)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {};
+    got += n;
+  }
+  if (got != size) return QByteArrayLiteral("changed while read");
+  return DigestOf(QByteArrayView(bytes).first(got));
+}
+
+}  // namespace
+
+std::optional<FileId> IdOfFile(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || !Stat(path, st)) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+bool SameFile(const QString& a, const QString& b) {
+  const std::optional<FileId> first = IdOfFile(a);
+  return first && first == IdOfFile(b);
+}
+
+FileStatus StatusOfBytes(const QString& path, const QByteArray& bytes) {
+  FileStatus status;
+  status.id = IdOfFile(path);
+  status.size = bytes.size();
+  status.digest = DigestOf(bytes);
+  status.attribute = AttributeOf(path);
+  return status;
+}
+
+FileStatus StatusOfFile(const QString& path) {
+  FileStatus status;
+  bool regular = false;
+  const int fd = OpenWithStatus(path, status, regular);
+  if (fd < 0) return status;
+  status.digest = ReadDigest(fd, status.size, regular);
+  ::close(fd);
+  return status;
+}
+
+bool StillHolds(const QString& path, const FileStatus& known) {
+  FileStatus now;
+  bool regular = false;
+  const int fd = OpenWithStatus(path, now, regular);
+  if (fd < 0) return false;
+  const bool same = now.id == known.id && now.size == known.size && ReadDigest(fd, now.size, regular) == known.digest;
+  ::close(fd);
+  return same;
 }
 
 bool IsReadOnlyFile(const QString& path) { return plat::IsReadOnlyForUser(path.toLocal8Bit().toStdString()); }

@@ -6,6 +6,7 @@
 #include "brb_doc.h"
 #include "brb_view.h"
 #include "child_frame.h"
+#include "file_status.h"
 
 namespace editor {
 
@@ -33,14 +34,22 @@ CChildFrame* SourceDocTemplate::CreateFrame(CbrbDoc* doc) {
   return new CChildFrame(view);
 }
 
-CbrbDoc* SourceDocTemplate::OpenDocumentFile(const QString& path) {
-  const QString canonical = QFileInfo(path).absoluteFilePath();
+CbrbDoc* SourceDocTemplate::DocumentOfFile(const QString& path, const CbrbDoc* except) const {
+  // By the file itself where there is one, so that a link or a linked folder finds it too.
+  const std::optional<FileId> id = IdOfFile(path);
+  const QString absolute = QFileInfo(path).absoluteFilePath();
   for (CbrbDoc* doc : documents_) {
-    if (!doc->PathName().isEmpty() && QFileInfo(doc->PathName()).absoluteFilePath() == canonical) {
-      CChildFrame* frame = CChildFrame::FrameOf(doc->Views().value(0));
-      if (frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
-      return doc;
-    }
+    if (doc == except || doc->PathName().isEmpty()) continue;
+    if (id ? IdOfFile(doc->PathName()) == id : QFileInfo(doc->PathName()).absoluteFilePath() == absolute) return doc;
+  }
+  return nullptr;
+}
+
+CbrbDoc* SourceDocTemplate::OpenDocumentFile(const QString& path) {
+  if (CbrbDoc* doc = DocumentOfFile(path)) {
+    CChildFrame* frame = CChildFrame::FrameOf(doc->Views().value(0));
+    if (frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+    return doc;
   }
   CbrbDoc* doc = CreateDocument();
   // The window joins the area only once the file has opened, so no empty
@@ -87,7 +96,6 @@ int SourceDocTemplate::SaveAllModifiedDocuments() {
       if (stripped) doc->SetTitle(doc->Title() + QStringLiteral(" *"));
       return 0;
     }
-    doc->RecordOwnFileStatus();
   }
   return 1;
 }

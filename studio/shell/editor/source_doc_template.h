@@ -28,6 +28,9 @@ class SourceDocTemplate : public QObject {
   CChildFrame* CreateNewWindow(CbrbDoc* doc);
 
   const QList<CbrbDoc*>& Documents() const { return documents_; }
+  // The open document of the file `path` names (judged by the file itself:
+  // device and inode), other than `except`; null when none.
+  CbrbDoc* DocumentOfFile(const QString& path, const CbrbDoc* except = nullptr) const;
   // Asks about every modified document as the program closes; 0 when the user cancelled.
   int SaveAllModifiedDocuments();
 

@@ -146,12 +146,16 @@ SourceReading ReadingOf(const QByteArray& bytes) {
     if (scan.narrowLineEnd || (scan.units > 0 && scan.asciiText == 0)) continue;
     return Wide(w, w.mark.size(), scan);
   }
-  const WideForm& le = WideFormOf(Form::kUtf16Le);
   // Most files hold no zero byte, and wide text without its mark always does.
   if (std::memchr(bytes.constData(), 0, static_cast<size_t>(bytes.size()))) {
-    const WideScan scan = ScanWide(bytes, le);
-    if (Wide(le, 0, scan).loss.isEmpty() && !scan.narrowLineEnd && scan.asciiText * 2 >= scan.units)
-      return Wide(le, 0, scan);
+    for (const Form form : {Form::kUtf16Le, Form::kUtf16Be}) {
+      // At least half its units ASCII text in this byte order: wide text,
+      // which narrow text with a stray zero never is. Wide text that is not
+      // clean is only shown: edited as narrow text it would break.
+      const WideForm& w = WideFormOf(form);
+      const WideScan scan = ScanWide(bytes, w);
+      if (!scan.narrowLineEnd && scan.asciiText > 0 && scan.asciiText * 2 >= scan.units) return Wide(w, 0, scan);
+    }
   }
   const qsizetype mark = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
   if (QByteArrayView(bytes).sliced(mark).isValidUtf8()) return {Form::kUtf8, mark, SourceEncoding::kUtf8, {}};
@@ -189,6 +193,11 @@ QByteArray EditorBytes(const QByteArray& bytes, const SourceReading& reading) {
 DecodedSource DecodeSource(const QByteArray& bytes) {
   const SourceReading reading = ReadingOf(bytes);
   return {QString::fromUtf8(EditorBytes(bytes, reading)), reading.encoding, reading.loss};
+}
+
+QString DecodeInEncoding(QByteArrayView bytes, SourceEncoding encoding) {
+  if (encoding == SourceEncoding::kUtf8) return QString::fromUtf8(bytes);
+  return FromWindows1252(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())));
 }
 
 bool InCodePage(char32_t c) { return ToWindows1252(c).has_value(); }

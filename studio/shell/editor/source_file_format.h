@@ -40,12 +40,12 @@ struct SourceReading {
 // which every program holds). Wide text that ends in the middle of a unit,
 // holds half a surrogate pair or a code that no text holds (a zero, a control
 // but tab, line feed, form feed and carriage return, a noncharacter, an
-// unassigned code point) is only shown, with the reason. Without a mark only
-// little-endian UTF-16 is wide, and only when it is clean and at least half
-// its units are ASCII text (narrow text would show a zero in every other byte
-// there). Everything else is narrow: UTF-8 when it is valid UTF-8 (after its
-// mark), else the code page byte for byte, mark and all, which holds every
-// file whole.
+// unassigned code point) is only shown, with the reason. Without a mark a
+// file with zero bytes is UTF-16 of the byte order in which at least half its
+// units are ASCII text (narrow text would show a zero in every other byte
+// there), only shown when it is not clean. Everything else is narrow: UTF-8
+// when it is valid UTF-8 (after its mark), else the code page byte for byte,
+// mark and all, which holds every file whole.
 SourceReading ReadingOf(const QByteArray& bytes);
 
 // The editor's text of `bytes` read as `reading` says, in UTF-8, every line
@@ -65,6 +65,9 @@ inline constexpr std::size_t kMostSourceBytes = std::size_t{64} << 20;
 // File bytes to editor text, as ReadingOf decides.
 DecodedSource DecodeSource(const QByteArray& bytes);
 inline QString DecodeSourceText(const QByteArray& bytes) { return DecodeSource(bytes).text; }
+
+// Narrow bytes of a source in `encoding` as text, line ends as they are.
+QString DecodeInEncoding(QByteArrayView bytes, SourceEncoding encoding);
 
 // What the 8-bit code page writes for a character it cannot represent.
 inline constexpr char kCodePageDefaultCharacter = '?';

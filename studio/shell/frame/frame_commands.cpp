@@ -282,22 +282,11 @@ void CMainFrame::OpenAndBuildFile(const QString& path) {
       Qt::QueuedConnection);
 }
 
-editor::CbrbDoc* CMainFrame::DocumentOf(const QString& full) const {
-  for (editor::CbrbDoc* doc : docTemplate_->Documents())
-    if (!doc->PathName().isEmpty() && QFileInfo(doc->PathName()).absoluteFilePath() == full) return doc;
-  return nullptr;
-}
-
-bool CMainFrame::FileChangedUnder(const editor::CbrbDoc* doc) const {
-  std::uint8_t attribute = 0;
-  std::int64_t time = 0;
-  if (doc->PathName().isEmpty() || !doc->RecordFileStatus(attribute, time)) return false;
-  return attribute != doc->FileAttribute() || time != doc->FileTime();
-}
+editor::CbrbDoc* CMainFrame::DocumentOf(const QString& full) const { return docTemplate_->DocumentOfFile(full); }
 
 void CMainFrame::OfferReload(editor::CbrbDoc* doc) {
   // The changed-file check may have asked about this change already.
-  if (!FileChangedUnder(doc)) return;
+  if (!doc->FileChangedOutside()) return;
   QPointer<editor::CbrbDoc> guard = doc;
   const QString path = doc->PathName();
   const bool checking = checkRunning_;
@@ -316,7 +305,6 @@ void CMainFrame::TakeAnswer(editor::CbrbDoc* doc, bool reload) {
   } else {
     doc->KeepTextOverFile();  // saved before it is compiled, and asked about on close
   }
-  doc->RecordOwnFileStatus();  // the same change is not asked about again
 }
 
 void CMainFrame::TakeUpdatedFilesBeside(const QString& full) {
@@ -326,7 +314,7 @@ void CMainFrame::TakeUpdatedFilesBeside(const QString& full) {
   // check, which asks.
   for (const QString& path : FilesHandedWith(full)) {
     editor::CbrbDoc* doc = path == full ? nullptr : DocumentOf(path);
-    if (!doc || doc->IsModified() || !FileChangedUnder(doc)) continue;
+    if (!doc || doc->IsModified() || !doc->FileChangedOutside()) continue;
     doc->ReloadFromFile(doc->PathName());
     doc->UpdateAllViews();
   }
@@ -341,7 +329,7 @@ bool CMainFrame::CheckChangedDocuments() {
   for (editor::CbrbDoc* doc : QList<editor::CbrbDoc*>(docTemplate_->Documents())) {
     QPointer<editor::CbrbDoc> guard = doc;
     pathUnderCheck_ = doc->PathName();
-    if (!FileChangedUnder(doc)) continue;
+    if (!doc->FileChangedOutside()) continue;
     bool reload = mode == Mode::kReloadAll;
     if (mode == Mode::kAsk) {
       checkRunning_ = true;

@@ -189,8 +189,6 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // The user's answer about a changed file: the document reloads it or keeps its own text.
   void TakeAnswer(editor::CbrbDoc* doc, bool reload);
   editor::CbrbDoc* DocumentOf(const QString& full) const;
-  // Whether the document's file changed since the document last read, wrote or compared it.
-  bool FileChangedUnder(const editor::CbrbDoc* doc) const;
   void CreateCommands();
   QMenu* BuildMenu(const commands::MenuEntry& entry);
   void CreateMenus();

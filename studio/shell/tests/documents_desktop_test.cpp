@@ -165,6 +165,102 @@ TEST_F(DocumentsDesktopTest, ACharacterTheCodePageCannotHoldAsksBeforeTheFileCha
   session_.Screenshot("code_page_saved_utf8");
 }
 
+// A file opened again through a linked folder, by a second start, is the
+// document already open: the line typed there before is still in the text the
+// next Ctrl+S writes.
+TEST_F(DocumentsDesktopTest, AFileOpenedAgainThroughALinkedFolderIsTheDocumentOpen) {
+  const std::string path = Source("linked.brb", "' a\r\n");
+  const std::string folder = session_.Root() + "linked/";
+  std::filesystem::create_directory_symlink(session_.Root() + "tmp", session_.Root() + "linked");
+  const WindowId frame = StartIde({path});
+  ASSERT_NE(frame, 0u);
+  ToTheEnd(frame);
+  ASSERT_TRUE(session_.Type("' one"));
+  const pid_t second = session_.Start("second", {std::string(STAGE_DIR) + "/BrisStudio2", folder + "linked.brb"});
+  ASSERT_GT(second, 0);
+  ASSERT_EQ(session_.WaitForExit(second, kWindowLimit), 0) << ReadFile(session_.LogOf("second"));
+  ToTheEnd(frame);
+  ASSERT_TRUE(session_.Type(" two"));
+  session_.Screenshot("linked_folder_typed");
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  EXPECT_TRUE(WaitForText(path, " two", 10s)) << ReadFile(path);
+  EXPECT_EQ(ReadFile(path), "' a\r\n' one two") << "a second document on the file";
+}
+
+// Save As in b.brb onto a.brb, which is open in the other window: after the
+// file dialog's own question the IDE asks first. No writes nothing; Yes
+// writes b's text, and one window on the file is left, whose next Ctrl+S
+// keeps that text.
+TEST_F(DocumentsDesktopTest, SaveAsOntoAnOpenDocumentsFileAsksFirst) {
+  const std::string a = Source("a.brb", "' a\r\n"), b = Source("b.brb", "' b\r\n");
+  const WindowId frame = StartIde({a, b});  // b in front
+  ASSERT_NE(frame, 0u);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    const std::string shot = std::string("save_as_onto_open_") + (yes ? "yes" : "no");
+    ASSERT_TRUE(session_.Activate(frame));
+    ASSERT_TRUE(session_.Key("alt+f"));
+    ASSERT_TRUE(session_.Key("a"));  // "Save &As..."
+    const std::optional<WindowId> dialog = session_.WaitForWindow("^Save As$", kWindowLimit);
+    ASSERT_TRUE(dialog) << session_.Screenshot(shot + "_no_dialog");
+    ASSERT_TRUE(session_.Activate(*dialog));
+    ASSERT_TRUE(session_.Type(a));
+    ASSERT_TRUE(session_.Key("Return"));
+    // The file dialog asks whether to replace the file that exists: Yes.
+    ASSERT_TRUE(WaitUntil([&] { return session_.FindWindows("^Save As$").size() == 2; }, kWindowLimit))
+        << session_.Screenshot(shot + "_no_replace_question");
+    ASSERT_TRUE(session_.Key("alt+y"));
+    const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+    ASSERT_TRUE(box) << "written without a question: " << session_.Screenshot(shot + "_none") << "\n" << ReadFile(a);
+    session_.Screenshot(shot);
+    ASSERT_TRUE(session_.Activate(*box));
+    ASSERT_TRUE(session_.Key(yes ? "alt+y" : "alt+n"));
+    ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kWindowLimit));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(a) == (yes ? "' b\r\n" : "' a\r\n"); }, 10s)) << ReadFile(a);
+  }
+  TypeAndSave(frame, a, "' saved again");
+  EXPECT_EQ(ReadFile(a), "' saved again' b\r\n");
+  EXPECT_EQ(ReadFile(b), "' b\r\n");
+}
+
+// A reload the user asked for that cannot read the file (it grew to 65 MiB):
+// "Cannot open the file" is said, and Build (Ctrl+F7) asks before it writes
+// the text shown over the file. No leaves the file as it is.
+TEST_F(DocumentsDesktopTest, ABuildAfterAReloadThatCouldNotReadTheFileAsksFirst) {
+  const std::string path = Source("grown.brb", kSub);
+  const WindowId frame = StartIde({path});
+  ASSERT_NE(frame, 0u);
+  const std::uintmax_t grown = std::uintmax_t{65} << 20;
+  std::filesystem::resize_file(path, grown);
+  // Away to a dialog of the IDE and back: the changed file is asked about.
+  ASSERT_TRUE(session_.Activate(frame));
+  ASSERT_TRUE(session_.Key("ctrl+g"));
+  const std::optional<WindowId> goTo = session_.WaitForWindow("^Go To Line$", kWindowLimit);
+  ASSERT_TRUE(goTo) << session_.Screenshot("grown_no_go_to");
+  ASSERT_TRUE(session_.Activate(*goTo));
+  ASSERT_TRUE(session_.Key("Escape"));
+  const std::optional<WindowId> reload = session_.WaitForWindow("^Reload Confirm Dialog$", kWindowLimit);
+  ASSERT_TRUE(reload) << session_.Screenshot("grown_not_asked");
+  ASSERT_TRUE(session_.Activate(*reload));
+  ASSERT_TRUE(session_.Key("alt+y"));  // "&Yes"
+  const std::optional<WindowId> cannot = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+  ASSERT_TRUE(cannot) << session_.Screenshot("grown_read_silently");
+  session_.Screenshot("grown_cannot_open");
+  ASSERT_TRUE(session_.Activate(*cannot));
+  ASSERT_TRUE(session_.Key("Return"));
+  ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kWindowLimit));
+  ASSERT_TRUE(session_.Activate(frame));
+  ASSERT_TRUE(session_.Key("ctrl+F7"));
+  const std::optional<WindowId> question = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+  ASSERT_TRUE(question) << "written without a question, " << std::filesystem::file_size(path) << " bytes: "
+                        << session_.Screenshot("grown_written");
+  session_.Screenshot("grown_build_asks");
+  ASSERT_TRUE(session_.Activate(*question));
+  ASSERT_TRUE(session_.Key("alt+n"));
+  ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kWindowLimit));
+  EXPECT_EQ(std::filesystem::file_size(path), grown);
+}
+
 // While "Save changes?" stands a second start brings a file; the user answers
 // No: the closing IDE ends, and the second start runs as the first with the file.
 TEST_F(DocumentsDesktopTest, AFileHandedOverWhileTheIdeAsksToCloseOpensAfterNo) {

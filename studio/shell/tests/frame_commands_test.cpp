@@ -243,22 +243,25 @@ TEST_F(FrameCommands, AnOutsideChangeIsAskedOncePerFile) {
   using R = ReloadChoice;
   struct Round {
     const char* what;
+    char written;              // the letter the changed files begin with
     std::vector<int> changed;  // files changed outside
     std::deque<int> answers;
     QStringList asked;         // file names asked about
     QStringList texts;         // the three texts afterwards
   } rounds[] = {
-      {"No, then Yes All", {0, 1, 2}, {int(R::No), int(R::YesAll)}, {"a.brb", "b.brb"}, {"PRINT 1\n", "x1\n", "x2\n"}},
-      {"nothing changed", {}, {}, {}, {"PRINT 1\n", "x1\n", "x2\n"}},
-      {"No to All", {0, 1, 2}, {int(R::NoToAll)}, {"a.brb"}, {"PRINT 1\n", "x1\n", "x2\n"}},
-      {"one file, Yes", {1}, {int(R::Yes)}, {"b.brb"}, {"PRINT 1\n", "y1\n", "x2\n"}},
-      {"write protection set outside", {-3}, {int(R::No)}, {"c.brb"}, {"PRINT 1\n", "y1\n", "x2\n"}},
+      {"No, then Yes All", 'x', {0, 1, 2}, {int(R::No), int(R::YesAll)}, {"a.brb", "b.brb"},
+       {"PRINT 1\n", "x1\n", "x2\n"}},
+      {"nothing changed", 'x', {}, {}, {}, {"PRINT 1\n", "x1\n", "x2\n"}},
+      {"the same bytes written again", 'x', {0, 1, 2}, {}, {}, {"PRINT 1\n", "x1\n", "x2\n"}},
+      {"No to All", 'z', {0, 1, 2}, {int(R::NoToAll)}, {"a.brb"}, {"PRINT 1\n", "x1\n", "x2\n"}},
+      {"one file, Yes", 'y', {1}, {int(R::Yes)}, {"b.brb"}, {"PRINT 1\n", "y1\n", "x2\n"}},
+      {"write protection set outside", 'y', {-3}, {int(R::No)}, {"c.brb"}, {"PRINT 1\n", "y1\n", "x2\n"}},
   };
   int stamp = 10;
   for (const Round& r : rounds) {
     for (int i : r.changed) {
       if (i < 0) QFile::setPermissions(paths[-i - 1], QFile::ReadOwner);  // the attribute alone changes
-      else ChangeOutside(paths[i], (r.changed.size() == 1 ? "y" : "x") + QByteArray::number(i) + "\r\n", stamp);
+      else ChangeOutside(paths[i], r.written + QByteArray::number(i) + "\r\n", stamp);
     }
     stamp += 10;
     scoped.prompts->reloadAsked.clear();

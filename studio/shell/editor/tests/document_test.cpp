@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -81,7 +83,7 @@ TEST(SourceDocument, OpensEditsAndSavesTheBytes) {
   CbrbDoc* doc = w.docs.OpenDocumentFile(path);
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->Title(), "prog.brb");
-  EXPECT_NE(doc->FileTime(), 0);
+  EXPECT_TRUE(doc->FileHoldsText());
   EXPECT_TRUE(doc->IsCompilable());
 
   Workspace::TypeAtEnd(doc, "y = 2");
@@ -540,15 +542,11 @@ TEST(SourceDocument, ReloadReadsTheFileAgainAndRecordsItsStatus) {
   Workspace w;
   const QString path = w.Write("r.brb", "old\r\n");
   CbrbDoc* doc = w.docs.OpenDocumentFile(path);
-  const auto before = doc->FileTime();
   w.Write("r.brb", "new text\r\n");
-  QFile file(path);
-  file.open(QIODevice::ReadWrite);
-  file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
-  file.close();
+  EXPECT_TRUE(doc->FileChangedOutside());
   doc->ReloadFromFile(path);
   EXPECT_EQ(Workspace::Control(doc)->text(), "new text\n");
-  EXPECT_NE(doc->FileTime(), before);
+  EXPECT_FALSE(doc->FileChangedOutside());
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(w.docs.OpenDocumentFile(path), doc);  // an open file is not opened twice
   EXPECT_EQ(w.OpenWindows(), 1);
@@ -581,6 +579,204 @@ TEST(SourceDocument, AReloadThatCannotReadTheFileKeepsTheTextOverIt) {
     EXPECT_TRUE(w.fake.prompts.messages[0].text.contains(path)) << w.fake.prompts.messages[0].text.toStdString();
     EXPECT_FALSE(doc->FileHoldsText());
     EXPECT_TRUE(doc->IsModified());
+  }
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+// The file's bytes replaced with `bytes`, its modification time set back as
+// `cp -p`, `tar x` and `rsync -a` leave it.
+void ReplaceKeepingTheTime(const QString& path, const QByteArray& bytes) {
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+  file.close();
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Whether a document still matches its file is judged by the file itself
+// (device and inode) and its bytes, never by the path's text or the file's
+// time. Every way a document and its file part: whether the reload question
+// comes, whether the file still holds the text shown, whether brisbc reads
+// the file as that text, and whether a save asks before it writes over the file.
+TEST(SourceDocument, ADocumentMatchesItsFileByTheFileItselfAndItsBytes) {
+  const QByteArray program = "Sub Main()\r\n    x = 1\r\nEnd Sub\r\n";
+  const QByteArray sameSize = "Sub Main()\r\n    x = 2\r\nEnd Sub\r\n";
+  const QByteArray wide = QByteArray("\xFF\xFE", 2) + QByteArray("S\0u\0b\0 \0M\0a\0i\0n\0(\0)\0\r\0\n\0", 24);
+  QByteArray wideBigEndian = wide.mid(2);
+  for (qsizetype i = 0; i + 1 < wideBigEndian.size(); i += 2) std::swap(wideBigEndian[i], wideBigEndian[i + 1]);
+  using Part = std::function<void(Workspace&, CbrbDoc*, const QString&)>;
+  const Part leftAlone = [](Workspace&, CbrbDoc*, const QString&) {};
+  const struct Case {
+    const char* what;
+    QByteArray bytes;
+    Part part;
+    bool changed;   // the reload question comes
+    bool holds;     // the file holds the text shown
+    bool compiled;  // brisbc reads the file as the text shown
+    bool asks;      // a save asks before it writes over the file
+  } cases[] = {
+      {"left alone", program, leftAlone, false, true, true, false},
+      {"its time changed alone", program,
+       [](Workspace&, CbrbDoc*, const QString& path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+       },
+       false, true, true, false},
+      {"other bytes, the time kept", program,
+       [](Workspace&, CbrbDoc*, const QString& path) { ReplaceKeepingTheTime(path, "Sub Main()\r\nEnd Sub\r\n"); },
+       true, false, false, true},
+      {"other bytes of the same size, the time kept", program,
+       [&](Workspace&, CbrbDoc*, const QString& path) { ReplaceKeepingTheTime(path, sameSize); }, true, false, false,
+       true},
+      {"another file of the same bytes put in its place", program,
+       [&](Workspace& w, CbrbDoc*, const QString& path) {
+         const QString other = w.Write("other.brb", program);
+         ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+       },
+       true, false, false, true},
+      {"the reload declined", program,
+       [](Workspace& w, CbrbDoc* doc, const QString&) {
+         w.Write("p.brb", "' theirs\r\n");
+         doc->KeepTextOverFile();
+       },
+       false, false, false, false},
+      {"grown past a source, its reload failed", program,
+       [](Workspace& w, CbrbDoc* doc, const QString& path) {
+         ASSERT_TRUE(QFile::resize(path, static_cast<qint64>(kMostSourceBytes) + 1));
+         doc->ReloadFromFile(path);
+         w.fake.prompts.messages.clear();  // "Cannot open the file"
+       },
+       false, false, false, true},
+      {"deleted", program, [](Workspace&, CbrbDoc*, const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, false,
+       false, false, false},
+      {"wide text with its mark", wide, leftAlone, false, true, false, false},
+      {"big-endian wide text without a mark", wideBigEndian, leftAlone, false, true, false, false},
+      {"opened again through a linked folder", program,
+       [](Workspace& w, CbrbDoc* doc, const QString&) {
+         const QString link = w.dir.filePath("linked");
+         ASSERT_TRUE(QFile::link(w.dir.path(), link));
+         EXPECT_EQ(w.docs.OpenDocumentFile(link + "/p.brb"), doc);
+         EXPECT_EQ(w.docs.Documents().size(), 1);
+       },
+       false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const QString path = w.Write("p.brb", c.bytes);
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(w.fake.prompts.messages.isEmpty());
+    c.part(w, doc, path);
+    EXPECT_EQ(doc->FileChangedOutside(), c.changed);
+    EXPECT_EQ(doc->FileHoldsText(), c.holds);
+    EXPECT_EQ(doc->CompilerReadsText(), c.compiled);
+    // A line typed and saved, the question (when one comes) answered No.
+    const struct stat before = [&] {
+      struct stat st {};
+      ::lstat(QFile::encodeName(path).constData(), &st);
+      return st;
+    }();
+    const QByteArray held = S_ISREG(before.st_mode) && before.st_size < 4096 ? Workspace::Read(path) : QByteArray();
+    Workspace::TypeAtEnd(doc, "' mine");
+    w.fake.prompts.answers = {PromptAnswer::No};
+    EXPECT_EQ(doc->SaveDocument(), !c.asks);
+    ASSERT_EQ(w.fake.prompts.messages.size(), c.asks ? 1 : 0);
+    struct stat after {};
+    ::lstat(QFile::encodeName(path).constData(), &after);
+    if (c.asks) {
+      EXPECT_TRUE(w.fake.prompts.messages[0].text.contains(path)) << w.fake.prompts.messages[0].text.toStdString();
+      EXPECT_EQ(after.st_ino, before.st_ino) << "written over";
+      if (!held.isEmpty()) {
+        EXPECT_EQ(Workspace::Read(path), held);
+      }
+      // Yes writes the text shown.
+      w.fake.prompts.answers = {PromptAnswer::Yes};
+      EXPECT_TRUE(doc->SaveDocument());
+    }
+    EXPECT_TRUE(Workspace::Read(path).endsWith("' mine")) << Workspace::Read(path).toStdString();
+    EXPECT_FALSE(doc->FileChangedOutside());
+    EXPECT_TRUE(doc->FileHoldsText());
+  }
+}
+
+// A file is one document: opened again, by any path, it is the document that
+// is open; Save As onto another document's file asks first, No writes
+// nothing, and Yes leaves one document on the file, holding the text saved.
+TEST(SourceDocument, OneFileIsOneDocument) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    Workspace w;
+    const QString a = w.Write("a.brb", "' a\r\n");
+    const QString b = w.Write("b.brb", "' b\r\n");
+    ASSERT_TRUE(QFile::link(a, w.dir.filePath("link.brb")));
+    CbrbDoc* first = w.docs.OpenDocumentFile(a);
+    EXPECT_EQ(w.docs.OpenDocumentFile(w.dir.filePath("link.brb")), first);
+    EXPECT_EQ(w.docs.OpenDocumentFile(w.dir.path() + "/./a.brb"), first);
+    CbrbDoc* second = w.docs.OpenDocumentFile(b);
+    Workspace::TypeAtEnd(first, "' first's edit");
+    w.fake.prompts.saveNames = {w.dir.filePath("link.brb")};
+    w.fake.prompts.answers = {yes ? PromptAnswer::Yes : PromptAnswer::No};
+    second->OnFileSaveAs();
+    ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+    EXPECT_TRUE(w.fake.prompts.messages[0].text.contains("open in another window"))
+        << w.fake.prompts.messages[0].text.toStdString();
+    EXPECT_TRUE(w.fake.prompts.messages[0].text.contains("not saved")) << "the first's edit is named";
+    EXPECT_EQ(Workspace::Read(a), yes ? "' b\r\n" : "' a\r\n");
+    EXPECT_EQ(w.OpenWindows(), yes ? 1 : 2);
+    EXPECT_EQ(w.docs.Documents().size(), yes ? 1 : 2);
+    EXPECT_EQ(second->PathName(), yes ? w.dir.filePath("link.brb") : b);
+    EXPECT_EQ(w.docs.OpenDocumentFile(a), yes ? second : first);
+  }
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+// The code-page question says what will happen to this file: a wide file
+// becomes 8-bit text, a narrow one keeps its own code page, and a new file is
+// one yet to be written, which holds nothing yet.
+TEST(SourceDocument, TheCodePageQuestionSaysWhatHappensToThisFile) {
+  const QByteArray utf16 = QByteArray("\xFF\xFE" "x\0 \0=\0 \0" "1\0", 12);
+  const QByteArray latin1 = "' caf\xE9\r\n";
+  const struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool saveAs;
+    QStringList says, never;
+  } cases[] = {
+      {"UTF-16, Save", utf16, false, {"read as UTF-16 text", "8-bit text in the code page Windows-1252"}, {"its code page"}},
+      {"8-bit, Save", latin1, false, {"the code page of %1, Windows-1252"}, {"UTF-16"}},
+      {"8-bit, Save As", latin1, true, {"%1 is to be written in that code page"}, {"%1 holds", "of %1"}},
+      {"UTF-16, Save As", utf16, true, {"read as UTF-16 text", "%1 is saved as 8-bit text"}, {"%1 holds"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const QString path = w.Write("page.brb", c.bytes);
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    Workspace::TypeAtEnd(doc, QString::fromUtf8("\xE4\xB8\xAD"));
+    const QString target = c.saveAs ? w.dir.filePath("new.brb") : path;
+    w.fake.prompts.saveNames = {target};
+    w.fake.prompts.answers = {PromptAnswer::Cancel};
+    c.saveAs ? doc->OnFileSaveAs() : doc->OnFileSave();
+    ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+    const QString question = w.fake.prompts.messages[0].text;
+    for (const QString& part : c.says) EXPECT_TRUE(question.contains(QString(part).replace("%1", target))) << question.toStdString();
+    for (const QString& part : c.never) EXPECT_FALSE(question.contains(QString(part).replace("%1", target))) << question.toStdString();
   }
 }
 

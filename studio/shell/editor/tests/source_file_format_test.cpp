@@ -125,8 +125,9 @@ TEST(SourceFileFormat, ReadingOfBytePatterns) {
       {"wide without a mark", wideWithoutMark, kWide, true},
       {"wide with its mark and half a character", wideWithMark + 'x', kWide, false},
       {"wide with its mark and a lone surrogate", wideWithMark + Bytes({0x00, 0xD8, 'b', 0}), kWide, false},
+      // Wide text that is not clean is shown as what it is: edited as narrow text it would break.
       {"zero bytes of half the units but for a zero unit",
-       Bytes({'a', 0, 'b', 0, 0, 0, 'c', 0}), kNarrow, true},
+       Bytes({'a', 0, 'b', 0, 0, 0, 'c', 0}), kWide, false},
   };
   for (const Case& c : cases) {
     const DecodedSource decoded = DecodeSource(c.bytes);
@@ -147,13 +148,42 @@ TEST(SourceFileFormat, ReadingOfBytePatterns) {
   EXPECT_EQ(DecodeSourceText(withZeroAt(7)).size(), DecodeSourceText(program).size());
 }
 
-TEST(SourceFileFormat, WithoutAMarkWideTextIsOnlyLittleEndian) {
-  const auto wide = [](const QByteArray& bytes) { return ReadingOf(bytes).form == SourceReading::Form::kUtf16Le; };
-  EXPECT_TRUE(wide(Bytes({0xFF, 0xFE})));
-  EXPECT_TRUE(wide(Bytes({'a', 0, 'b', 0})));
-  EXPECT_FALSE(wide(Bytes({0, 'a', 0, 'b'})));      // big-endian
-  EXPECT_FALSE(wide(Bytes({'a', 0, 'b'})));         // odd length
-  EXPECT_FALSE(wide(QByteArray("abcd")));
+// Without a mark, UTF-16 of either byte order is read as what it is: as its
+// text when it is clean, else shown read-only with the reason; narrow text
+// with a stray zero stays narrow.
+TEST(SourceFileFormat, WithoutAMarkWideTextOfEitherByteOrderIsWhatItIs) {
+  using Form = SourceReading::Form;
+  const QString program = QString::fromUtf8("' caf\xC3\xA9 \xE4\xB8\xAD\r\nSub Main()\r\nEnd Sub\r\n");
+  const QString programText = QString(program).replace("\r\n", "\n");
+  const QByteArray le = QStringEncoder(QStringConverter::Utf16LE).encode(program);
+  const QByteArray be = QStringEncoder(QStringConverter::Utf16BE).encode(program);
+  const struct Case {
+    const char* what;
+    QByteArray bytes;
+    Form form;
+    bool whole;
+    QString text;  // when whole
+  } cases[] = {
+      {"only the little-endian mark", Bytes({0xFF, 0xFE}), Form::kUtf16Le, true, ""},
+      {"little-endian", le, Form::kUtf16Le, true, programText},
+      {"big-endian", be, Form::kUtf16Be, true, programText},
+      {"two little-endian units", Bytes({'a', 0, 'b', 0}), Form::kUtf16Le, true, "ab"},
+      {"two big-endian units", Bytes({0, 'a', 0, 'b'}), Form::kUtf16Be, true, "ab"},
+      {"big-endian with a zero unit", be + Bytes({0, 0}) + be, Form::kUtf16Be, false, {}},
+      {"big-endian and half a unit", be + "x", Form::kUtf16Be, false, {}},
+      {"little-endian and half a unit", Bytes({'a', 0, 'b'}), Form::kUtf16Le, false, {}},
+      {"narrow with a stray zero", QByteArray("a = 1\r\n\0b = 2\r\n", 15), Form::kUtf8, true,
+       QString::fromLatin1("a = 1\n\0b = 2\n", 13)},
+      {"narrow of even length", "abcd", Form::kUtf8, true, "abcd"},
+  };
+  for (const Case& c : cases) {
+    const SourceReading reading = ReadingOf(c.bytes);
+    EXPECT_EQ(reading.form, c.form) << c.what;
+    EXPECT_EQ(reading.loss.isEmpty(), c.whole) << c.what;
+    if (c.whole) {
+      EXPECT_EQ(DecodeSourceText(c.bytes), c.text) << c.what;
+    }
+  }
 }
 
 // The bytes of `text` in a wide encoding behind its byte-order mark.
@@ -198,6 +228,11 @@ TEST(SourceFileFormat, AMarkIsTakenOnlyOverTheTextItNames) {
       {"UTF-16 BE", Marked(QSC::Utf16BE, program), Form::kUtf16Be, true, programText},
       {"UTF-32 LE", Marked(QSC::Utf32LE, program), Form::kUtf32Le, true, programText},
       {"UTF-32 BE", Marked(QSC::Utf32BE, program), Form::kUtf32Be, true, programText},
+      // Narrow line ends behind a mark, though a zero byte makes a wide unit of ASCII text.
+      {"narrow CR LF text with a zero byte behind FF FE", "\xFF\xFE" + QByteArray("a\0 = 1\r\nb = 2\r\n", 15),
+       Form::kCodePage, true, marks + QString::fromLatin1("a\0 = 1\nb = 2\n", 13)},
+      {"narrow CR LF text with a zero byte behind FE FF", "\xFE\xFF" + QByteArray("\0a = 1\r\nb = 2\r\n", 15),
+       Form::kCodePage, true, QString::fromUtf8("\xC3\xBE\xC3\xBF") + QString::fromLatin1("\0a = 1\nb = 2\n", 13)},
       {"only the mark", Bytes({0xFF, 0xFE}), Form::kUtf16Le, true, ""},
       {"UTF-16 LE and half a unit", Marked(QSC::Utf16LE, program) + "x", Form::kUtf16Le, false, {}},
       {"UTF-32 BE and three bytes", Marked(QSC::Utf32BE, program) + "xyz", Form::kUtf32Be, false, {}},
