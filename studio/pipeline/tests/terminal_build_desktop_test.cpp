@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_desktop_test.h"
@@ -73,6 +75,14 @@ class TerminalBuildDesktopTest : public BoardDesktopTest {
     }
     return high;
   }
+  // The row's end once the pane has painted what reached it: two looks in a row agree. The board
+  // has sent the line when its log says so; the pane paints it some time later.
+  int SettledRowEnd(WindowId frame, int row) {
+    int last = -1, now = -1;
+    WaitUntil([&] { last = std::exchange(now, RowEnd(frame, row)); return now == last && now > kTerminalLeft; },
+              kWindowLimit);
+    return now;
+  }
 };
 
 // Calibration talks on one line: a new run would go on at the end of the old one.
@@ -93,20 +103,24 @@ TEST_F(CalibrationDesktopTest, ABuildAfterTheTerminalsStopStartsOnAnEmptyTermina
   ASSERT_NE(frame, 0u);
   ASSERT_TRUE(BuildByKey(frame)) << ReadFile(boardLog_);
   ASSERT_TRUE(RunReached("debug id 2\n", 1)) << ReadFile(boardLog_);
-  const int firstRun = RowEnd(frame, 1);
+  int firstRun = SettledRowEnd(frame, 1);
   session_.Screenshot("calibration-first-run");
   EXPECT_GT(firstRun, kTerminalLeft + 50);
 
   ASSERT_TRUE(session_.Activate(frame));
   ASSERT_TRUE(session_.Click(frame, kStopButton.x, kStopButton.y));
   session_.Screenshot("calibration-stopped");
+  // Stop leaves the line as it was: whatever of it the pane painted late shows by now.
+  firstRun = std::max(firstRun, SettledRowEnd(frame, 1));
   // Build from the tool bar, which reaches the frame once Stop has ended.
   const std::size_t before = Downloads();
   ASSERT_TRUE(session_.Click(frame, kBuildButton.x, kBuildButton.y));
   ASSERT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << ReadFile(boardLog_);
   ASSERT_TRUE(RunReached("debug id 2\n", 2)) << ReadFile(boardLog_);
   session_.Screenshot("calibration-second-run");
-  EXPECT_EQ(RowEnd(frame, 1), firstRun) << "the second run's line is not the first run's length";
+  // A line that went on at the end of the old one never comes down to the first run's length.
+  EXPECT_TRUE(WaitUntil([&] { return RowEnd(frame, 1) == firstRun; }, kWindowLimit))
+      << "the second run's line ends at " << RowEnd(frame, 1) << ", the first run's at " << firstRun;
 }
 
 // Ctrl+F7 right after the pane's Stop builds: the key is not lost while the
