@@ -44,7 +44,7 @@ int ListenOnUnixSocket(const std::string& path, int flags, std::string* why) {
 }
 
 int ListenInPlaceAt(const std::string& path, int flags, SocketFile& file, std::string* why) {
-  // The fresh name is no longer than the path's own name, so it fits wherever the path does.
+  // In the path's own folder: a file is moved in one step only within its file system.
   const std::string fresh = path.substr(0, path.rfind('/') + 1) + "." + detail::RandomHex();
   const int fd = ListenOnUnixSocket(fresh, flags, why);
   if (fd < 0) return -1;

@@ -5,9 +5,9 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <cstdio>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <utility>
 

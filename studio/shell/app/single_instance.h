@@ -100,7 +100,7 @@ class SingleInstance : public QObject {
   void Open(const QStringList& commands);
   std::unique_ptr<QLocalServer> server_;
   // The server file this instance bound, and its path: a start that ran in
-  // the place of this one, while it did not answer, owns the path now.
+  // its place while it did not answer may own the path by now.
   std::optional<plat::SocketFile> bound_;
   std::string boundPath_;
   QString firstDisplay_;
