@@ -1,10 +1,13 @@
 #include "platform/unix_socket.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "unique_file.h"
 
 namespace plat {
 
@@ -38,6 +41,34 @@ int ListenOnUnixSocket(const std::string& path, int flags, std::string* why) {
   if (why) *why = std::string("the socket ") + step + ": " + std::strerror(failure);
   errno = failure;
   return -1;
+}
+
+int ListenInPlaceAt(const std::string& path, int flags, SocketFile& file, std::string* why) {
+  // In the path's own folder: a file is moved in one step only within its file system.
+  const std::string fresh = path.substr(0, path.rfind('/') + 1) + "." + detail::RandomHex();
+  const int fd = ListenOnUnixSocket(fresh, flags, why);
+  if (fd < 0) return -1;
+  struct stat bound {};
+  const char* step = nullptr;
+  if (::lstat(fresh.c_str(), &bound) != 0) step = "cannot be found";
+  else if (::chmod(fresh.c_str(), S_IRUSR | S_IWUSR) != 0) step = "cannot be closed to others";
+  else if (::rename(fresh.c_str(), path.c_str()) != 0) step = "cannot be moved to its path";
+  if (!step) {
+    file = {bound.st_dev, bound.st_ino};
+    return fd;
+  }
+  const int failure = errno;
+  ::unlink(fresh.c_str());
+  ::close(fd);
+  if (why) *why = std::string("the socket ") + step + ": " + std::strerror(failure);
+  errno = failure;
+  return -1;
+}
+
+void RemoveSocketFileIfOurs(const std::string& path, const SocketFile& file) {
+  struct stat there {};
+  if (::lstat(path.c_str(), &there) == 0 && there.st_dev == file.device && there.st_ino == file.inode)
+    ::unlink(path.c_str());
 }
 
 int ConnectToUnixSocket(const sockaddr_un& address) {

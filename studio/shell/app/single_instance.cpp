@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -92,6 +94,7 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 SingleInstance::~SingleInstance() {
   // The connections end first: their ends still reach the state of their starts.
   server_.reset();
+  RemoveServerFile();
 }
 
 QString SingleInstance::ServerPath() {
@@ -146,15 +149,27 @@ SingleInstance::Outcome SingleInstance::CheckAndHandOver(const QStringList& comm
 }
 
 void SingleInstance::Listen(const QString& path) {
-  // A server file left by a crashed instance, or served by one that does not answer.
-  QLocalServer::removeServer(path);
+  // Replaces a server file left by a crashed instance, or served by one that does not answer.
+  // Bound here, not by Qt: closing, Qt removes the name its socket was bound under, which is gone by then.
+  plat::SocketFile file;
+  const std::string where = path.toStdString();
+  const int fd = plat::ListenInPlaceAt(where, 0, file);
+  if (fd < 0) return;
+  bound_ = file;
+  boundPath_ = where;
   server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(path)) {
+  if (!server_->listen(fd)) {
+    ::close(fd);
     server_.reset();
+    RemoveServerFile();
     return;
   }
   connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+}
+
+void SingleInstance::RemoveServerFile() {
+  if (bound_) plat::RemoveSocketFileIfOurs(boundPath_, *bound_);
+  bound_.reset();
 }
 
 void SingleInstance::OnNewConnection() {
@@ -235,6 +250,7 @@ void SingleInstance::Stop() {
   confirmed_.clear();
   if (!server_) return;
   server_->close();
+  RemoveServerFile();
   // The starts waiting on these connections see them end unanswered and start on their own.
   for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>()) socket->abort();
 }

@@ -25,6 +25,10 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/unix_socket.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -90,9 +94,15 @@ class SingleInstance : public QObject {
   void Drain(QLocalSocket* socket);
   // Becomes the server at the instance's path, in place of whatever served there.
   void Listen(const QString& path);
+  // Removes the server file, when the path still names the one this instance bound.
+  void RemoveServerFile();
   // Opens commands the starts have confirmed, or keeps them while holding.
   void Open(const QStringList& commands);
   std::unique_ptr<QLocalServer> server_;
+  // The server file this instance bound, and its path: a start that ran in
+  // its place while it did not answer may own the path by now.
+  std::optional<plat::SocketFile> bound_;
+  std::string boundPath_;
   QString firstDisplay_;
   struct Start {
     QByteArray pending;  // bytes of a command not yet ended

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <QLocalServer>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -427,6 +429,45 @@ TEST(SingleInstance, AStartRunsInThePlaceOfAFirstThatDoesNotAnswer) {
   QMetaObject::invokeMethod(&there, [&] { first.reset(); }, Qt::BlockingQueuedConnection);
   thread.quit();
   thread.wait();
+}
+
+// A first that did not answer and was run in the place of, going on and then
+// closing, leaves the server file to the start that took its place: the next
+// start still hands over to that one, and that one's own close removes it.
+TEST(SingleInstance, AFirstThatGoesOnAndClosesLeavesTheServerToTheOneInItsPlace) {
+  QProcess first;
+  first.start(QString::fromUtf8(INSTANCE_HOLDER), {});
+  ASSERT_TRUE(first.waitForStarted(5000));
+  const auto pid = static_cast<pid_t>(first.processId());
+  struct Ended {
+    QProcess& process;
+    ~Ended() {
+      ::kill(static_cast<pid_t>(process.processId()), SIGCONT);
+      process.kill();
+      process.waitForFinished(5000);
+    }
+  } ended{first};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first.canReadLine(); }, 10000)) << "the first did not say it serves";
+  ASSERT_EQ(first.readLine().trimmed(), "first");
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+
+  {
+    const StartLimits limits(std::chrono::milliseconds(1), std::chrono::milliseconds(300), [](const char*) {});
+    SingleInstance later;
+    ASSERT_EQ(later.CheckAndHandOver(QString()), SingleInstance::Outcome::kUnanswered);
+
+    // The first goes on and closes, as the IDE closes.
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(10000)) << "the first did not close";
+    EXPECT_EQ(first.exitCode(), 0);
+
+    QSignalSpy laterOpened(&later, &SingleInstance::Activated);
+    EXPECT_EQ(StartLater(MakeDdeOpen("/x/b.brb")), SingleInstance::Outcome::kHandedOver);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return laterOpened.size() == 1; }, 10000));
+    later.Stop();
+    EXPECT_FALSE(QFileInfo::exists(SingleInstance::ServerPath()));
+  }
 }
 
 // Another user who made the endpoint folder first and listens in it hears

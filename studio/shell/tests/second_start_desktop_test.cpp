@@ -1,7 +1,8 @@
 // A second start of the IDE on a real X server while the running IDE does not
 // answer (stopped, as a hung one would be): the start says so in a box, runs
 // in its place with the file, which the user edits and saves there, and the
-// stopped IDE, going on, opens nothing of what it was sent.
+// stopped IDE, going on, opens nothing of what it was sent; closed, it leaves
+// the new IDE to serve the starts that come later.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -88,6 +89,18 @@ TEST(SecondStartDesktopTest, AFirstThatDoesNotAnswerLeavesTheFileToANewIdeThatSa
   session.Screenshot("second-start-first-goes-on");
   EXPECT_NE(documentArea(), white) << "the first opened the file too";
   EXPECT_TRUE(session.Running(first));
+
+  // Closed by the user, it leaves the new IDE to serve later starts: a third
+  // start hands its file over there and ends.
+  ASSERT_TRUE(session.Activate(*firstFrame));
+  ASSERT_TRUE(session.Key("alt+F4"));
+  ASSERT_EQ(session.WaitForExit(first, kWindowLimit), 0) << ReadFile(session.LogOf("first"));
+  const std::string later = session.Root() + "tmp/later.brb";
+  std::ofstream(later, std::ios::binary) << "PRINT 2\r\n";
+  const pid_t third = session.Start("third", {ide, later});
+  ASSERT_GT(third, 0);
+  EXPECT_EQ(session.WaitForExit(third, kWindowLimit), 0) << "it ran as a third IDE: " << ReadFile(session.LogOf("third"));
+  EXPECT_EQ(session.FindWindows(kFrameTitle), std::vector<WindowId>{newFrame});
 }
 
 }  // namespace
