@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 2:
     case 3: (void)motion::ReadOffsetFile(path); break;
-    default: (void)motion::ReadActionList(path); break;
+    // The list's refusal is decided from what was read, as the page decides it.
+    default: (void)motion::RefusalOf(motion::ReadActionList(path)); break;
   }
   return 0;
 }

@@ -6,8 +6,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "continuous/action_list_file.h"
 #include "frames/frame_file.h"
@@ -138,6 +140,21 @@ TEST_F(SmallFileReaders, AContinuousFramesListIsReadOnce) {
   ASSERT_EQ(c.entries.size(), static_cast<std::size_t>(kItems));
   EXPECT_EQ(c.entries[kItems - 1].frame0, (kItems - 1) % 250);
   EXPECT_EQ(c.entries[kItems - 1].delay, (kItems - 1) % 1000);
+}
+
+// The fuzz target's seeds of continuous-frames lists (first byte 4 modulo 5,
+// the rest the file) reach every refusal a list of fuzzing size can meet,
+// and a list that is loaded.
+TEST_F(SmallFileReaders, TheFuzzSeedsReachEveryListRefusal) {
+  std::set<ActionListRefusal> reached;
+  for (const auto& entry : std::filesystem::directory_iterator(MOTION_FUZZ_SEEDS)) {
+    const QByteArray seed = test::ReadBytes(QString::fromStdString(entry.path().string()));
+    if (seed.isEmpty() || static_cast<unsigned char>(seed[0]) % 5 != 4) continue;
+    ASSERT_TRUE(test::WriteBytes(Path("seed.frs"), seed.mid(1)));
+    reached.insert(RefusalOf(ReadActionList(Path("seed.frs"))));
+  }
+  EXPECT_EQ(reached, (std::set<ActionListRefusal>{ActionListRefusal::kNone, ActionListRefusal::kInvalidFormat,
+                                                  ActionListRefusal::kSameModuleId}));
 }
 
 // The text forms of a frame and of the offsets are read once besides their

@@ -46,7 +46,8 @@ class Compilation {
 
  private:
   bool Fail(const std::string& text);
-  bool FailWrite(const std::string& path);  // an output it could not write, with the writer's reason
+  // An output it could not write, with `why` or else the writer's reason.
+  bool FailWrite(const std::string& path, const std::string& why = {});
   bool FailAtLine(int line, const std::string& text);
   bool Compile();
 
@@ -61,11 +62,11 @@ bool Compilation::FailAtLine(int line, const std::string& text) {
   return Fail("Error " + arguments_.source + " " + std::to_string(line) + " : " + text);
 }
 
-std::string UnwrittenLine(const std::string& path) {
-  return "Error : Unable to write '" + path + "': " + plat::WriteFailureReason();
+std::string UnwrittenLine(const std::string& path, const std::string& why = {}) {
+  return "Error : Unable to write '" + path + "': " + (why.empty() ? plat::WriteFailureReason() : why);
 }
 
-bool Compilation::FailWrite(const std::string& path) { return Fail(UnwrittenLine(path)); }
+bool Compilation::FailWrite(const std::string& path, const std::string& why) { return Fail(UnwrittenLine(path, why)); }
 
 bool Compilation::Fail(const std::string& text) {
   toolshared::ReportToolText(text);
@@ -98,8 +99,9 @@ bool Compilation::Compile() {
 
   const auto chip = LoadChipLayout(chipFolder_, arguments_.chip);
   if (!chip) return Fail("Error : Unable to read the configuration of chip '" + arguments_.chip + "'");
-  if (!BuildObjectModule(FileName(arguments_.source), arguments_.chip, *chip, source).Save(arguments_.object))
-    return FailWrite(arguments_.object);
+  // A module with a record no object may hold is never written: the line says which record.
+  const toolshared::ObjectModuleWriter object = BuildObjectModule(FileName(arguments_.source), arguments_.chip, *chip, source);
+  if (!object.Save(arguments_.object)) return FailWrite(arguments_.object, object.Fault());
   if (!arguments_.assembly.empty() &&
       !WriteText(arguments_.assembly, AssemblyListing(FileName(arguments_.source), *chip, source)))
     return FailWrite(arguments_.assembly);

@@ -520,8 +520,12 @@ void BuildSequencer::BuildSequence() {
     }
     project_->DeleteDownloadFile();
   }
-  // Without a board the build still reports the size; the pane ends on what was not sent.
-  if (targetId_ == -1 && !Stopped()) Print(QStringLiteral("USB not ready !"));
+  // Without a board the build still reports the size; the pane ends on what was not sent, and why.
+  if (targetId_ == -1 && !Stopped()) {
+    Print(QStringLiteral("USB not ready !"));
+    const std::string& why = usb::CTargetLink::Instance().NotFoundReason();
+    if (!why.empty()) Print(QStringLiteral("No board was found: %1.").arg(QString::fromStdString(why)));
+  }
 }
 
 void BuildSequencer::CompileSequence() {

@@ -28,8 +28,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "arguments.h"
+#include "build_script.h"
 #include "objlib/library_manager.h"
 #include "scratch_folder.h"
 #include "toolshared/objectwriter.h"
@@ -957,12 +960,24 @@ TEST_F(TwoUsers, FolderNamesTheMakeFileCannotHoldStopTheBuildBeforeBrisbc) {
   EXPECT_NE(control.output.find("brisbc ended with 0"), std::string::npos) << control.output;
 }
 
-// Folders whose paths make a line of the run longer than the tool that reads
-// it takes (the builder's make-file line, the code generator's names), and a
-// temporary folder whose bytes are no UTF-8: the whole Build runs, make file
-// and all, and either the image reaches the simulator or the Build stops
-// before brisbc naming the folder. A Build that fails late, or silently, fails this.
-TEST_F(TwoUsers, LongOrUndecodableFoldersDownloadTheImageOrAreRefusedByName) {
+// The longest folders a Build takes, from the limits of the tools that read
+// their paths: the option file in the program folder's Bin is a name Mintor32
+// is given, and the make-file line that starts the C compiler names the run's
+// own folder inside TMP twice and is read by the builder. Both with their
+// closing '/'.
+constexpr std::string_view kOptionFileInProgram = "Bin/vk58g21.OPT";
+constexpr std::string_view kRunFolder = "run-XXXXXX/";
+constexpr std::string_view kCompilerLineBesidesRunFolders = "CRUCIBLE32.EXE  /errlog=\"~~$$frame65535.LOG\" @\"~C65535\"";
+constexpr std::size_t kLongestProgramFolder = mintor::kMaxNameLength - kOptionFileInProgram.size();
+constexpr std::size_t kLongestTmp =
+    (ferrule::kMaxScriptLine - 1 - kCompilerLineBesidesRunFolders.size()) / 2 - kRunFolder.size();
+
+// A temporary folder and a program folder at their longest and one byte past
+// it, and a temporary folder whose bytes are no UTF-8: the whole Build runs,
+// make file and all, and each either must bring the image to the simulator or
+// must stop before brisbc naming the folder. A Build that fails late, or
+// silently, or a limit off by a byte either way, fails this.
+TEST_F(TwoUsers, FoldersAtAndPastTheToolsLimitsDownloadOrAreRefusedByName) {
   if (saves_.empty()) GTEST_SKIP() << "a build without the Qt programs";
   const std::string source = Victims("blink.brb", "Sub Main()\r\nEnd Sub\r\n");
   // A path below `under` that is `bytes` long with its closing '/'.
@@ -981,36 +996,44 @@ TEST_F(TwoUsers, LongOrUndecodableFoldersDownloadTheImageOrAreRefusedByName) {
   };
   // A program folder: the stage under a path of `bytes`.
   const auto programFolder = [&](std::size_t bytes) {
-    const std::string path = ofLength(shared_, "bris-long", bytes);
+    const std::string path = ofLength(shared_, "bris-" + std::to_string(bytes), bytes);
     fs::create_directories(fs::path(path).parent_path());
     fs::create_directory_symlink(stage_, path);
     return path + "/";
   };
+  const auto tmpOf = [&](std::size_t bytes) {
+    return victimsFolder(ofLength(home_, "tmp-" + std::to_string(bytes), bytes));
+  };
   const std::string shortTmp = victimsFolder(home_ + "tmp-short");
   const struct Case {
-    const char* what;
+    std::string what;
     std::string programFolder;
     std::string tmp;
     std::string named;  // as the refusal names it; empty: the image must arrive
   } cases[] = {
       {"short folders", stage_, shortTmp, ""},
-      {"a temporary folder of 220 bytes", stage_, victimsFolder(ofLength(home_, "tmp-220", 220)), "<tmp>"},
-      {"a temporary folder of 264 bytes", stage_, victimsFolder(ofLength(home_, "tmp-264", 264)), "<tmp>"},
-      {"a program folder of 261 bytes", programFolder(261), shortTmp, "<program>"},
+      {"the longest temporary folder", stage_, tmpOf(kLongestTmp), ""},
+      {"a temporary folder one byte longer", stage_, tmpOf(kLongestTmp + 1), "<tmp>"},
+      {"the longest program folder", programFolder(kLongestProgramFolder), shortTmp, ""},
+      {"a program folder one byte longer", programFolder(kLongestProgramFolder + 1), shortTmp, "<program>"},
       {"a temporary folder holding 0xFF", stage_, victimsFolder(home_ + "t\xFFmp"), home_ + "t\\xFFmp/"},
   };
   int round = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.what + " (" + std::to_string(c.tmp.size()) + " and " + std::to_string(c.programFolder.size()) +
+                 " bytes)");
     const std::string dump = home_ + "long-" + std::to_string(++round) + ".bin";
     const Outcome run = RunVictim(home_, {saves_, "build", c.programFolder, source},
                                   {"TMP=" + c.tmp, "QT_QPA_PLATFORM=offscreen", "BRIS_SIMULATOR_DUMP=" + dump});
     const bool downloaded = run.status == 0 && fs::is_regular_file(dump) && fs::file_size(dump) > 0;
+    if (c.named.empty()) {
+      EXPECT_TRUE(downloaded) << run.output;
+      continue;
+    }
     const std::string named = c.named == "<tmp>" ? c.tmp : c.named == "<program>" ? c.programFolder : c.named;
-    const bool refused = !named.empty() && run.output.find("The path " + named) != std::string::npos &&
-                         run.output.find("brisbc ended") == std::string::npos;
-    EXPECT_TRUE(downloaded || refused) << run.output;
-    if (c.named.empty()) EXPECT_TRUE(downloaded) << run.output;
+    EXPECT_FALSE(downloaded) << run.output;
+    EXPECT_NE(run.output.find("The path " + named), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("brisbc ended"), std::string::npos) << run.output;
   }
 }
 

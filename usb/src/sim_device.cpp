@@ -104,7 +104,7 @@ std::unique_ptr<PacketDevice> OpenSimBoard(std::string* error) {
   }
   const int fd = plat::ConnectToUnixSocket(address);
   if (fd < 0) {
-    if (error) *error = "no simulated board is running";
+    if (error) *error = "no simulated board listens at " + path + ": " + std::strerror(errno);
     return nullptr;
   }
   if (!plat::PeerIsThisUser(fd)) {

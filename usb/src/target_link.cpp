@@ -32,6 +32,7 @@ UsbStatusWord CTargetLink::Open() {
   channel_.Attach(nullptr);  // closes an open device and clears the abort mark
   pendingDebugId_.store(0);
   isHid_ = isChipLibrary_ = isSim_ = false;
+  notFound_.clear();
   if (search_.wt65f4) {
     if (auto device = OpenWt65f4Device(0)) {
       channel_.Attach(std::move(device));
@@ -43,13 +44,16 @@ UsbStatusWord CTargetLink::Open() {
     isHid_ = true;
     return status::kSuccess;
   }
+  std::string simFailure;
   if (search_.sim) {
-    if (auto device = OpenSimBoard()) {
+    if (auto device = OpenSimBoard(&simFailure)) {
       channel_.Attach(std::move(device));
       isSim_ = true;
       return status::kSuccess;
     }
   }
+  if (search_.wt65f4 || search_.hid) notFound_ = "no board answers on USB";
+  if (!simFailure.empty()) notFound_ += (notFound_.empty() ? "" : ", and ") + simFailure;
   return status::kNoDevice;
 }
 

@@ -108,6 +108,35 @@ TEST_F(CompilerRun, AnOutputThatCannotBeWrittenSaysWhy) {
   }
 }
 
+// A C file whose names make a record longer than an object may hold, or a
+// name longer than its length byte: no object, and the line names the object
+// and the record.
+TEST_F(CompilerRun, AnObjectRecordThatCannotBeFramedIsNamed) {
+  std::string manyNames;
+  for (int i = 0; i < 200; ++i) manyNames += "int n" + std::to_string(i) + std::string(200, 'x') + ";\n";
+  const struct {
+    const char* what;
+    std::string source;
+    std::string said;
+  } cases[] = {
+      {"names past an object record", manyNames, "record 96H is 4"},
+      {"a name past its length byte", "int " + std::string(300, 'n') + ";\n",
+       "record 96H holds a name longer than the 255 bytes its length byte can say"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("T", c.source);
+    Write("~C5", "/CHIP=VK58G21 \"" + Path("T") + "\" \"" + Path("T.OBJ") + "\"");
+    const tooltesting::ToolRun run = tooltesting::RunToolWithWindow(CRUCIBLE32_PATH, "@\"" + Path("~C5") + "\"");
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::string line = "256 text Error : Unable to write '" + Path("T.OBJ") + "': " + c.said;
+    const Lines said = run.Described();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[2].substr(0, line.size()), line);
+    EXPECT_FALSE(fs::exists(Path("T.OBJ")));
+  }
+}
+
 TEST_F(CompilerRun, WithoutAWindowTheStatusGoesToStandardError) {
   Write("~C3", "/CHIP=VK58G21 \"" + Path("R") + "\" \"" + Path("R.OBJ") + "\"");
   Write("R", "int a;\n");

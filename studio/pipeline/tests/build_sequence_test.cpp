@@ -45,6 +45,7 @@
 #include "target_download.h"
 #include "source_lexer.h"
 #include "usb/mtp_image.h"
+#include "usb/sim_wire.h"
 #include "usb/target_link.h"
 
 namespace studio::build {
@@ -511,17 +512,21 @@ TEST_F(BuildSequenceTest, WithoutABoardTheBuildReportsTheSizeAndEndsSayingUsbNot
     SCOPED_TRACE(build);
     const QStringList lines = Build("src/" + examples.front() + ".brb");
     const std::string all = lines.join(u'\n').toStdString();
-    // The lines of the build only give the size; the pane ends on the missing board, where the user looks.
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.back(), QStringLiteral("USB not ready !")) << all;
+    // The lines of the build only give the size; the pane ends on the missing board, where the user looks,
+    // and on why the link found none.
+    ASSERT_GE(lines.size(), 3) << all;
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("USB not ready !")) << all;
     EXPECT_EQ(lines.count(QStringLiteral("USB not ready !")), 1) << all;
+    const QString socket = QString::fromStdString(usb::sim::SocketPath());
+    EXPECT_EQ(lines.back(), QStringLiteral("No board was found: no simulated board listens at %1: "
+                                           "No such file or directory.").arg(socket)) << all;
     qsizetype download = -1;
     for (qsizetype i = 0; i < lines.size(); ++i)
       if (lines[i].startsWith(QStringLiteral("Download "))) download = i;
     ASSERT_GE(download, 0) << all;
     // The loader's line names the task file it loaded, not one beside the source.
     EXPECT_FALSE(lines[download].contains(QStringLiteral(".brb"))) << all;
-    EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("Program size used "))) << all;
+    EXPECT_TRUE(lines[lines.size() - 3].startsWith(QStringLiteral("Program size used "))) << all;
     EXPECT_EQ(sequencer_->TargetId(), -1);
   }
 }

@@ -67,22 +67,31 @@ std::optional<std::vector<std::uint8_t>> ComposeLibrary(LibraryDirectory& dir,
 LibraryManager::LibraryManager(ShowMessage show, std::string workFolder)
     : show_(std::move(show)), workFolder_(std::move(workFolder)) {}
 
+void LibraryManager::ShowLibraryAs(std::string draft, std::string shown) {
+  draft_ = std::move(draft);
+  shownDraft_ = std::move(shown);
+}
+
+const std::string& LibraryManager::Shown(const std::string& library) const {
+  return !draft_.empty() && library == draft_ ? shownDraft_ : library;
+}
+
 // The library is replaced whole through the platform's writer: a failed
 // write leaves it as it was, no fixed temporary name is ever used, and another
 // user's link at its name is never followed.
 bool LibraryManager::WriteLibrary(const std::string& library, const std::optional<std::vector<std::uint8_t>>& bytes,
                                   const char* cannotOpen, const char* cannotWrite) {
   if (!bytes) {
-    Show(WithPath(text::kCannotWrite, library));
+    Show(WithPath(text::kCannotWrite, Shown(library)));
     return false;
   }
   plat::AtomicFile file(library);
   if (!file.Ok()) {
-    Show(WithPath(cannotOpen, library));
+    Show(WithPath(cannotOpen, Shown(library)));
     return false;
   }
   if (!file.Write(*bytes) || !file.Commit()) {
-    Show(WithPath(cannotWrite, library));
+    Show(WithPath(cannotWrite, Shown(library)));
     return false;
   }
   return true;
@@ -102,7 +111,7 @@ DirectoryResult LibraryManager::ReadDirectory(const std::string& library) {
   std::vector<std::uint8_t> bytes;
   switch (detail::ReadWholeFile(library, bytes)) {
     case FileRead::kMissing: return DirectoryResult::kMissing;
-    case FileRead::kUnreadable: Show(WithPath(text::kCannotOpen, library)); return DirectoryResult::kBad;
+    case FileRead::kUnreadable: Show(WithPath(text::kCannotOpen, Shown(library))); return DirectoryResult::kBad;
     case FileRead::kOk: break;
   }
   LibraryDirectory dir;
@@ -146,7 +155,7 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
 
   std::vector<std::uint8_t> libraryBytes;
   if (read == DirectoryResult::kMissing || detail::ReadWholeFile(library, libraryBytes) != FileRead::kOk) {
-    Show(WithPath(text::kCannotOpen, library));
+    Show(WithPath(text::kCannotOpen, Shown(library)));
     return false;
   }
 
@@ -155,7 +164,7 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
     Show(WithPath(text::kCannotOpenObject, objectPath));
     return false;
   }
-  const detail::ObjectCheck check = detail::CheckObject(object, name, dir_);
+  const detail::ObjectCheck check = detail::CheckObject(object, objectPath, name, dir_);
   for (const std::string& message : check.messages) Show(message);
   if (!check.ok) return false;
 
@@ -174,7 +183,7 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
   detail::BuiltModule built = detail::BuildModule(object, name, 0);
   if (!built.ok) {
     if (!built.ownMessage.empty()) Show(built.ownMessage);
-    Show(text::kBadObject);
+    Show(detail::BadObject(objectPath, built.why));
     return false;
   }
   dir.modules.push_back(std::move(built.entry));
@@ -196,7 +205,7 @@ bool LibraryManager::Extract(const std::string& library, const std::string& name
     return false;
   }
   if (read == DirectoryResult::kMissing) {
-    Show(WithPath(text::kCannotOpen, library, "\n"));
+    Show(WithPath(text::kCannotOpen, Shown(library), "\n"));
     return false;
   }
   const ModuleEntry* module = FindModule(dir_, name);
@@ -210,7 +219,7 @@ bool LibraryManager::Extract(const std::string& library, const std::string& name
   }
   std::vector<std::uint8_t> libraryBytes;
   if (detail::ReadWholeFile(library, libraryBytes) != FileRead::kOk) {
-    Show(WithPath(text::kCannotOpen, library, "\n"));
+    Show(WithPath(text::kCannotOpen, Shown(library), "\n"));
     return false;
   }
   if (module->offset >= libraryBytes.size()) {
@@ -237,7 +246,7 @@ bool LibraryManager::Delete(const std::string& library, const std::string& name)
     return false;
   }
   if (read == DirectoryResult::kMissing) {
-    Show(WithPath(text::kCannotOpen, library));
+    Show(WithPath(text::kCannotOpen, Shown(library)));
     return false;
   }
   const ModuleEntry* doomed = FindModule(dir_, name);
@@ -247,7 +256,7 @@ bool LibraryManager::Delete(const std::string& library, const std::string& name)
   }
   std::vector<std::uint8_t> libraryBytes;
   if (detail::ReadWholeFile(library, libraryBytes) != FileRead::kOk) {
-    Show(WithPath(text::kCannotOpen, library));
+    Show(WithPath(text::kCannotOpen, Shown(library)));
     return false;
   }
   LibraryDirectory dir = dir_;

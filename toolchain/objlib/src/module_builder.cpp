@@ -13,8 +13,6 @@
 namespace objlib::detail {
 namespace {
 
-constexpr std::size_t kLongestRecord = 0x8000;
-
 class Fields {
  public:
   explicit Fields(std::span<const std::uint8_t> body) : body_(body) {}
@@ -88,9 +86,26 @@ std::uint32_t AlignmentSlack(unsigned alignCode) {
 
 std::uint16_t SaturatedRam(std::uint32_t value) { return static_cast<std::uint16_t>(std::min<std::uint32_t>(value, 0xFFFF)); }
 
+// "record 96H at byte 120 <what>".
+std::string AtRecord(std::uint8_t type, std::size_t at, const char* what) {
+  char text[160];
+  std::snprintf(text, sizeof text, "record %02XH at byte %zu %s", type, at, what);
+  return text;
+}
+
+// Why the scan at `at` found no whole record.
+std::string Unscanned(std::span<const std::uint8_t> object, std::size_t at) {
+  if (at >= object.size()) return "the file ends before its MODEND record";
+  return AtRecord(object[at], at, "runs past the end of the file");
+}
+
 }  // namespace
 
-ObjectCheck CheckObject(std::span<const std::uint8_t> object, const std::string& moduleName,
+std::string BadObject(const std::string& path, const std::string& why) {
+  return std::string(text::kBadObject) + " (" + path + ": " + why + ")";
+}
+
+ObjectCheck CheckObject(std::span<const std::uint8_t> object, const std::string& path, const std::string& moduleName,
                         const LibraryDirectory& dir) {
   ObjectCheck check;
   auto refuse = [&](std::string message) {
@@ -101,12 +116,17 @@ ObjectCheck CheckObject(std::span<const std::uint8_t> object, const std::string&
   if (FindModule(dir, moduleName)) return refuse(text::kSameName);
   RecordView record;
   for (std::size_t at = 0;;) {
-    if (object.size() - std::min(at, object.size()) >= 3 && std::size_t(object[at + 1] | (object[at + 2] << 8)) >= kLongestRecord)
-      return refuse(text::kBadObject);
-    if (ScanRecord(object, at, record) != RecordScan::kRecord) return refuse(text::kBadObject);
+    if (object.size() - std::min(at, object.size()) >= 3) {
+      // The same limit the object writer frames to.
+      const std::string tooLong =
+          toolshared::ObjectRecordLengthFault(object[at], std::size_t(object[at + 1] | (object[at + 2] << 8)));
+      if (!tooLong.empty()) return refuse(BadObject(path, tooLong + " (at byte " + std::to_string(at) + ")"));
+    }
+    if (ScanRecord(object, at, record) != RecordScan::kRecord) return refuse(BadObject(path, Unscanned(object, at)));
     if (record.type == toolshared::kPubDefRecord) {
       std::vector<std::string> names;
-      if (!PublicNames(record.body, names)) return refuse(text::kBadObject);
+      if (!PublicNames(record.body, names))
+        return refuse(BadObject(path, AtRecord(record.type, at, "holds a public name that runs past its end")));
       for (const std::string& name : names)
         for (const ModuleEntry& m : dir.modules)
           if (std::find(m.publics.begin(), m.publics.end(), name) != m.publics.end()) {
@@ -125,48 +145,52 @@ ObjectCheck CheckObject(std::span<const std::uint8_t> object, const std::string&
 
 BuiltModule BuildModule(std::span<const std::uint8_t> object, const std::string& moduleName, std::uint32_t offset) {
   BuiltModule built;
-  auto fail = [&](std::string own = {}) {
+  std::size_t at = 0;
+  RecordView record;
+  auto failWith = [&](std::string why, std::string own = {}) {
     built.ok = false;
+    built.why = std::move(why);
     built.ownMessage = std::move(own);
     built.bytes.clear();
     return built;
   };
+  auto fail = [&](const char* what) { return failWith(AtRecord(record.type, at, what)); };
   unsigned width = 0;  // 0 until a valid chip record
   std::uint16_t nameCount = 0;
   std::uint16_t dataName = 0;  // position of "DATA" among the module's names
   bool started = false;
-  RecordView record;
-  for (std::size_t at = 0;;) {
-    if (ScanRecord(object, at, record) != RecordScan::kRecord) return fail();
-    if (!record.sumOk) return fail(text::kBadSum);
+  for (;;) {
+    if (ScanRecord(object, at, record) != RecordScan::kRecord) return failWith(Unscanned(object, at));
+    if (!record.sumOk) return failWith(AtRecord(record.type, at, "has a wrong checksum"), text::kBadSum);
     const std::uint8_t type = record.type;
-    if (!started && type != toolshared::kTheadrRecord) return fail();
+    if (!started && type != toolshared::kTheadrRecord) return fail("comes before the module's THEADR record");
     std::span<const std::uint8_t> body = record.body;
     toolshared::RecordBody rewritten;
     bool useRewritten = false;
     switch (type) {
       case toolshared::kTheadrRecord:
-        if (started) return fail();
+        if (started) return fail("starts a second module");
         started = true;
         built.entry.name = moduleName;
         built.entry.offset = offset + static_cast<std::uint32_t>(built.bytes.size());
         break;
       case toolshared::kMcuInfoRecord:
-        if (body.empty() || body[0] > 1) return fail();
+        if (body.empty() || body[0] > 1) return fail("gives no word width of 1 or 2 bytes");
         width = body[0] + 1u;
         break;
       case toolshared::kLNamesRecord: {
         Fields f(body);
         while (!f.AtEnd()) {
           std::string name;
-          if (!f.Name(name)) return fail();
+          if (!f.Name(name)) return fail("holds a name that runs past its end");
           ++nameCount;
           if (dataName == 0 && name.size() == 4 && plat::EqualsNoCase(name, "DATA")) dataName = nameCount;
         }
         break;
       }
       case toolshared::kSegDefRecord: {
-        if (width == 0) return fail();  // sections before the chip record have no word width
+        // Sections before the chip record have no word width.
+        if (width == 0) return fail("defines a section before the chip record");
         Fields f(body);
         const std::uint8_t attributes = f.Byte();
         const unsigned alignCode = attributes >> 5;
@@ -175,7 +199,7 @@ BuiltModule BuildModule(std::span<const std::uint8_t> object, const std::string&
         const std::uint16_t length = f.Word();
         const std::uint16_t nameIndex = f.Index();
         const std::uint16_t classIndex = f.Index();
-        if (f.Short()) return fail();
+        if (f.Short()) return fail("ends inside its fields");
         rewritten.Word(length).Index(nameIndex).Index(classIndex);
         useRewritten = true;
         const std::uint32_t slack = AlignmentSlack(alignCode);
@@ -189,15 +213,15 @@ BuiltModule BuildModule(std::span<const std::uint8_t> object, const std::string&
         break;
       }
       case toolshared::kPubDefRecord:
-        if (!PublicNames(body, built.entry.publics)) return fail();
+        if (!PublicNames(body, built.entry.publics)) return fail("holds a public name that runs past its end");
         break;
       default:
-        if (!CopiedUnchanged(type)) return fail();
+        if (!CopiedUnchanged(type)) return fail("is of a type no library module holds");
         break;
     }
     const bool framed = useRewritten ? toolshared::AppendToolRecord(built.bytes, type, rewritten)
                                      : toolshared::AppendToolRecord(built.bytes, type, body);
-    if (!framed) return fail();
+    if (!framed) return fail("cannot be framed anew");
     if (type == toolshared::kModEndRecord) break;
     at += record.size;
   }

@@ -10,6 +10,9 @@ namespace {
 
 using Shown = std::vector<std::string>;
 
+// U0017 for the object the case saved ("<obj>"), with what is wrong with it.
+std::string Bad(const std::string& why) { return std::string(text::kBadObject) + " (<obj>: " + why + ")"; }
+
 TEST_F(LibraryTest, NameCheck) {
   struct Case {
     std::string path;
@@ -42,8 +45,13 @@ TEST_P(RefusedAddTest, LeavesLibraryUnchanged) {
   const std::string lib = LibraryWith({{"base.obj", {"_one", "_two"}}});
   const Bytes before = Read(lib);
   TakeShown();
-  EXPECT_FALSE(manager_.Add(lib, SaveObject("new.obj", GetParam().object()), GetParam().file));
-  EXPECT_EQ(TakeShown(), GetParam().shown);
+  const std::string object = SaveObject("new.obj", GetParam().object());
+  EXPECT_FALSE(manager_.Add(lib, object, GetParam().file));
+  // A bad object's message names the object file: "<obj>" stands for its path.
+  Shown shown = GetParam().shown;
+  for (std::string& line : shown)
+    if (const std::size_t at = line.find("<obj>"); at != std::string::npos) line.replace(at, 5, object);
+  EXPECT_EQ(TakeShown(), shown);
   EXPECT_EQ(Read(lib), before);
   EXPECT_TRUE(LeftOver().empty()) << LeftOver().front();
 }
@@ -70,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                      return WithRecords([](auto& w) { w.McuInfo(TwoByteChip(), true); });
                    },
-                   {text::kBadObject}},
+                   {Bad("record 83H at byte 8 is of a type no library module holds")}},
         RefusedAdd{"a section before the chip record", "new.obj",
                    [] {
                      return WithRecords([](auto& w) {
@@ -78,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                        w.McuInfo(TwoByteChip());
                      });
                    },
-                   {text::kBadObject}},
+                   {Bad("record 98H at byte 19 defines a section before the chip record")}},
         RefusedAdd{"a record type no object holds", "new.obj",
                    [] { return WithRecords([](auto& w) { w.Record(0x55, toolshared::RecordBody().Byte(1)); }); },
-                   {text::kBadObject}},
+                   {Bad("record 55H at byte 8 is of a type no library module holds")}},
         RefusedAdd{"a checksum error", "new.obj",
                    [] {
                      return WithRecords([](auto& w) { w.RecordWithBadSum(0x88, toolshared::RecordBody().Byte(0).Byte(2)); });
@@ -93,15 +101,46 @@ INSTANTIATE_TEST_SUITE_P(
                        w.Record(0x90, toolshared::RecordBody().Index(1).Byte(40).Byte('a'));
                      });
                    },
-                   {text::kBadObject}},
+                   {Bad("record 90H at byte 8 holds a public name that runs past its end")}},
         RefusedAdd{"an object without MODEND", "new.obj",
                    [] {
                      toolshared::ObjectModuleWriter w;
                      w.Theadr("cut");
                      return w;
                    },
-                   {text::kBadObject}}),
+                   {Bad("the file ends before its MODEND record")}}),
     [](const ::testing::TestParamInfo<RefusedAdd>& info) { return "Case" + std::to_string(info.index); });
+
+// The object writer and the library manager hold one limit on an object
+// record's length: what the writer frames is added, and a longer record,
+// framed as the length field allows, is refused naming the object and the
+// record the way the writer names it.
+TEST_F(LibraryTest, AnObjectRecordIsAddedExactlyWhenTheWriterFramesIt) {
+  constexpr std::size_t kLongest = toolshared::kMaxObjectRecordLength;
+  for (const std::size_t length : {kLongest - 1, kLongest, kLongest + 1, std::size_t{0xFFFF}}) {
+    SCOPED_TRACE(length);
+    fs::remove(Path("test.lib"));
+    const std::string lib = LibraryWith({});
+    TakeShown();
+    const toolshared::RecordBody body = toolshared::RecordBody().Bytes(Bytes(length - 1, 0));
+    const toolshared::ObjectModuleWriter written = WithRecords([&](auto& w) { w.Record(0xA2, body); });
+    const std::string object = Path("long.obj");
+    if (written.Whole()) {
+      SaveObject("long.obj", written);
+      EXPECT_TRUE(manager_.Add(lib, object, "long.obj"));
+      EXPECT_EQ(TakeShown(), Shown{});
+      continue;
+    }
+    Bytes bytes = WithRecords([](auto&) {}).Bytes();  // THEADR (8 bytes) and MODEND
+    Bytes record;
+    ASSERT_TRUE(toolshared::AppendToolRecord(record, 0xA2, body));
+    bytes.insert(bytes.begin() + 8, record.begin(), record.end());
+    Write(object, bytes);
+    EXPECT_FALSE(manager_.Add(lib, object, "long.obj"));
+    EXPECT_EQ(TakeShown(), Shown{std::string(text::kBadObject) + " (" + object + ": " + written.Fault() + " (at byte 8))"});
+    EXPECT_NE(written.Fault().find("record A2H "), std::string::npos) << written.Fault();
+  }
+}
 
 // A library is written whole or not at all: an add whose module names or
 // public-name dictionary would outgrow its record, or whose module name is

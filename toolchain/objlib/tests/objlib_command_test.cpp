@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "library_fixture.h"
+#include "objlib/library_texts.h"
 #include "platform/process.h"
 
 namespace objlib::testing {
@@ -12,17 +13,23 @@ namespace {
 
 class CommandTest : public LibraryTest {
  protected:
-  // Runs objlib with `arguments` through a shell script, as a build step would.
+  // Runs objlib with `arguments` through a shell script, as a build step
+  // would; what it said is kept in said_.
   int Objlib(const std::string& arguments) {
     const std::string script = Path("run.sh");
-    std::ofstream(script) << OBJLIB_PATH << " " << arguments << " >/dev/null 2>&1\n";
+    const std::string said = Path("said.txt");
+    std::ofstream(script) << OBJLIB_PATH << " " << arguments << " >'" << said << "' 2>&1\n";
     std::optional<plat::ChildProcess> child = plat::ChildProcess::Start("/bin/sh", script);
     if (!child) return -1;
     std::optional<int> status = child->Wait(std::chrono::seconds(20));
     if (!status) child->Kill();
+    const Bytes text = Read(said);
+    said_.assign(text.begin(), text.end());
     fs::remove(script);
+    fs::remove(said);
     return status.value_or(-1);
   }
+  std::string said_;
 };
 
 TEST_F(CommandTest, MakesLibraryFromObjects) {
@@ -53,6 +60,8 @@ TEST_F(CommandTest, MakesLibraryFromObjects) {
   }
   EXPECT_EQ(Objlib(lib + many), 1);
   EXPECT_EQ(Read(lib), made);
+  // The refusal names the library asked for, never the scratch file it was made in.
+  EXPECT_EQ(said_, "objlib: " + std::string(text::kCannotWrite) + " (" + lib + ")\n");
   for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.');
 }
 

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "objlib: cannot make %s: %s\n", library.c_str(), why.c_str());
     return 1;
   }
+  manager.ShowLibraryAs(*draft, library);
   bool made = manager.Create(*draft);
   for (int i = 2; made && i < argc && !failed; ++i) {
     const std::string object = argv[i];

@@ -13,12 +13,21 @@ ObjectModuleWriter& ObjectModuleWriter::Record(std::uint8_t type, const RecordBo
   return RecordWithBadSum(type, body, 0);
 }
 
+ObjectModuleWriter& ObjectModuleWriter::Refuse(std::string fault) {
+  if (fault_.empty()) fault_ = std::move(fault);
+  return *this;
+}
+
 ObjectModuleWriter& ObjectModuleWriter::RecordWithBadSum(std::uint8_t type, const RecordBody& body,
                                                          std::uint8_t delta) {
-  if (!AppendToolRecord(bytes_, type, body)) {
-    whole_ = false;
-    return *this;
+  if (!body.Whole()) {
+    char text[96];
+    std::snprintf(text, sizeof text, "record %02XH holds a name longer than the 255 bytes its length byte can say", type);
+    return Refuse(text);
   }
+  const std::string tooLong = ObjectRecordLengthFault(type, body.Data().size() + 1);
+  if (!tooLong.empty()) return Refuse(tooLong);
+  static_cast<void>(AppendToolRecord(bytes_, type, body));  // whole and short enough, as just checked
   bytes_.back() = static_cast<std::uint8_t>(bytes_.back() + delta);
   return *this;
 }
@@ -170,7 +179,7 @@ ObjectModuleWriter& ObjectModuleWriter::FixUpp(const std::vector<Fixup>& fixups)
 ObjectModuleWriter& ObjectModuleWriter::ModEnd() { return Record(kModEndRecord, RecordBody()); }
 
 bool ObjectModuleWriter::Save(const std::string& path) const {
-  if (!whole_) return false;
+  if (!Whole()) return false;
   // Rebuilt by every compile: replaced whole, but not waited on to reach the disk.
   return plat::WriteFileAtomic(path, bytes_, plat::Flush::kNone);
 }

@@ -1,5 +1,6 @@
 #include "toolshared/record.h"
 
+#include <cstdio>
 #include <new>
 
 #include "toolshared/recordindex.h"
@@ -10,6 +11,14 @@ std::uint8_t RecordChecksum(std::span<const std::uint8_t> bytes) {
   std::uint8_t sum = 0;
   for (std::uint8_t b : bytes) sum = static_cast<std::uint8_t>(sum + b);
   return static_cast<std::uint8_t>(-sum);
+}
+
+std::string ObjectRecordLengthFault(std::uint8_t type, std::size_t length) {
+  if (length <= kMaxObjectRecordLength) return {};
+  char text[120];
+  std::snprintf(text, sizeof text, "record %02XH is %zu bytes long, and an object record holds at most %zu", type,
+                length, kMaxObjectRecordLength);
+  return text;
 }
 
 int ReadToolRecord(std::FILE* file, ToolRecord& record) {

@@ -60,20 +60,22 @@ TEST(ToolRecordTest, WriteRefusesABodyBeyondTheLengthField) {
   EXPECT_EQ(got[2], 0xFF);
 }
 
-// Every writer that frames records takes the largest body the length field
-// can say and refuses one byte more with nothing written; those that are
-// given names refuse one longer than its length byte can say. A refused
-// record never reaches the file in another shape.
+// Every writer that frames records takes the largest body its records may
+// carry (the length field's, or an object record's) and refuses one byte more
+// with nothing written; those that are given names refuse one longer than its
+// length byte can say. A refused record never reaches the file in another
+// shape, and an object module says which record it refused.
 TEST(ToolRecordTest, EveryFramingWriterRefusesWhatItCannotFrameWhole) {
   // What a writer made of a body: the bytes it wrote, or nullopt when it refused.
   using Writer = std::function<std::optional<Bytes>(const RecordBody&)>;
   struct Framer {
     const char* name;
     bool takesNames;
+    std::size_t longestBody;
     Writer write;
   };
   const Framer framers[] = {
-      {"into a buffer", true,
+      {"into a buffer", true, kMaxRecordBody,
        [](const RecordBody& body) -> std::optional<Bytes> {
          Bytes out{0xEE};
          if (!AppendToolRecord(out, 0x65, body)) {
@@ -82,7 +84,7 @@ TEST(ToolRecordTest, EveryFramingWriterRefusesWhatItCannotFrameWhole) {
          }
          return Bytes(out.begin() + 1, out.end());
        }},
-      {"into a file", false,
+      {"into a file", false, kMaxRecordBody,
        [](const RecordBody& body) -> std::optional<Bytes> {
          std::FILE* f = std::tmpfile();
          const int result = WriteToolRecord(f, 0x65, body.Data());
@@ -93,7 +95,7 @@ TEST(ToolRecordTest, EveryFramingWriterRefusesWhatItCannotFrameWhole) {
          EXPECT_TRUE(written.empty());
          return std::nullopt;
        }},
-      {"streamed", false,
+      {"streamed", false, kMaxRecordBody,
        [](const RecordBody& body) -> std::optional<Bytes> {
          std::FILE* f = std::tmpfile();
          RecordStreamWriter w(f, RecordStreamWriter::kLibraryBuffer);
@@ -107,11 +109,12 @@ TEST(ToolRecordTest, EveryFramingWriterRefusesWhatItCannotFrameWhole) {
          EXPECT_EQ(w.Error(), RecordWriteError::kTooLong);
          return std::nullopt;
        }},
-      {"an object module", true,
+      {"an object module", true, kMaxObjectRecordLength - 1,
        [](const RecordBody& body) -> std::optional<Bytes> {
          ObjectModuleWriter w;
          w.Record(0x65, body);
          if (w.Whole()) return w.Bytes();
+         EXPECT_NE(w.Fault().find("record 65H "), std::string::npos) << w.Fault();
          char path[] = "/tmp/recordXXXXXX";
          const int fd = mkstemp(path);
          EXPECT_GE(fd, 0);
@@ -125,24 +128,35 @@ TEST(ToolRecordTest, EveryFramingWriterRefusesWhatItCannotFrameWhole) {
   struct Case {
     const char* what;
     bool naming;
-    RecordBody body;
+    std::function<RecordBody(std::size_t longest)> body;
     bool frames;
   };
   const Case cases[] = {
-      {"the largest body", false, RecordBody().Bytes(Bytes(0xFFFE, 7)), true},
-      {"one byte more", false, RecordBody().Bytes(Bytes(0xFFFF, 7)), false},
-      {"far more", false, RecordBody().Bytes(Bytes(0x10005, 7)), false},
-      {"the longest name", true, RecordBody().Byte(1).Name(std::string(255, 'n')).Byte(2), true},
-      {"a name one longer", true, RecordBody().Byte(1).Name(std::string(256, 'n')).Byte(2), false},
-      {"a name the length byte would wrap to 1", true, RecordBody().Name(std::string(257, 'n')), false},
+      {"the largest body", false, [](std::size_t longest) { return RecordBody().Bytes(Bytes(longest, 7)); }, true},
+      {"one byte more", false, [](std::size_t longest) { return RecordBody().Bytes(Bytes(longest + 1, 7)); }, false},
+      {"far more", false, [](std::size_t) { return RecordBody().Bytes(Bytes(0x10005, 7)); }, false},
+      {"the longest name", true,
+       [](std::size_t) { return RecordBody().Byte(1).Name(std::string(255, 'n')).Byte(2); }, true},
+      {"a name one longer", true,
+       [](std::size_t) { return RecordBody().Byte(1).Name(std::string(256, 'n')).Byte(2); }, false},
+      {"a name the length byte would wrap to 1", true,
+       [](std::size_t) { return RecordBody().Name(std::string(257, 'n')); }, false},
   };
   for (const Framer& framer : framers) {
-    for (const Case& c : cases) {
+    for (const Case& spec : cases) {
+      const struct {
+        const char* what;
+        bool naming;
+        RecordBody body;
+        bool frames;
+      } c{spec.what, spec.naming, spec.body(framer.longestBody), spec.frames};
       if (c.naming && !framer.takesNames) continue;
       SCOPED_TRACE(std::string(framer.name) + ": " + c.what);
       const std::optional<Bytes> written = framer.write(c.body);
       EXPECT_EQ(written.has_value(), c.frames);
-      if (written && c.frames) EXPECT_EQ(*written, test::Framed(0x65, c.body.Data()));
+      if (written && c.frames) {
+        EXPECT_EQ(*written, test::Framed(0x65, c.body.Data()));
+      }
     }
   }
 }

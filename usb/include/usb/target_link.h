@@ -62,6 +62,9 @@ class CTargetLink {
   void InitState();
 
   UsbStatusWord Open();           // kSuccess or kNoDevice
+  // Why the last Open() found no board ("no simulated board listens at ...:
+  // Connection refused", a socket path too long, ...); empty after one that did.
+  const std::string& NotFoundReason() const { return notFound_; }
   UsbStatusWord OpenHidDevice();  // kSuccess, kHidListFailed or kHidNotFound
   void Close();
   void Abort();
@@ -118,6 +121,7 @@ class CTargetLink {
   std::array<std::uint8_t, 64> optionBlock_{};
   std::atomic<std::uint16_t> pendingDebugId_{0};
   int progressCount_ = 0;
+  std::string notFound_;
 };
 
 }  // namespace usb

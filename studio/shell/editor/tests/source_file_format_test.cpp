@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringEncoder>
+#include <filesystem>
+#include <set>
 
 #include "source_file_format.h"
 
@@ -260,6 +263,27 @@ TEST(SourceFileFormat, AMarkIsTakenOnlyOverTheTextItNames) {
       EXPECT_EQ(EncodeSourceText(decoded.text, decoded.encoding), saved) << c.what;
     }
   }
+}
+
+// The fuzz target's seeds reach every form a file is read in, a mark that
+// turns out to stand before narrow text, and wide text shown with a loss.
+TEST(SourceFileFormat, TheFuzzSeedsReachEveryReading) {
+  std::set<SourceReading::Form> forms;
+  bool markOverNarrow = false, loss = false;
+  for (const auto& entry : std::filesystem::directory_iterator(READING_SEEDS)) {
+    QFile file(QString::fromStdString(entry.path().string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.path();
+    const QByteArray bytes = file.readAll();
+    const SourceReading reading = ReadingOf(bytes);
+    forms.insert(reading.form);
+    markOverNarrow = markOverNarrow || (bytes.startsWith("\xFF\xFE") && reading.markSize == 0);
+    loss = loss || !reading.loss.isEmpty();
+  }
+  using Form = SourceReading::Form;
+  EXPECT_EQ(forms, (std::set<Form>{Form::kUtf8, Form::kCodePage, Form::kUtf16Le, Form::kUtf16Be, Form::kUtf32Le,
+                                   Form::kUtf32Be}));
+  EXPECT_TRUE(markOverNarrow);
+  EXPECT_TRUE(loss);
 }
 
 }  // namespace

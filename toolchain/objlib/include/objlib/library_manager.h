@@ -40,8 +40,13 @@ class LibraryManager {
   // The directory as last read or written.
   const LibraryDirectory& Directory() const { return dir_; }
 
+  // For a library made in a scratch file `draft` that later becomes `shown`:
+  // every message about the library names `shown`, the file the user knows.
+  void ShowLibraryAs(std::string draft, std::string shown);
+
  private:
   void Show(const std::string& text) { show_(text); }
+  const std::string& Shown(const std::string& library) const;
   // Replaces `library` with `bytes`; shows `cannotOpen` or `cannotWrite` with
   // the path when it cannot, and U0022 with the path, touching nothing, when
   // the library could not be composed whole (`bytes` empty).
@@ -50,6 +55,8 @@ class LibraryManager {
 
   ShowMessage show_;
   std::string workFolder_;
+  std::string draft_;
+  std::string shownDraft_;
   LibraryDirectory dir_;
 };
 

@@ -37,7 +37,9 @@ struct Callee {
 
 class ObjectModuleWriter {
  public:
-  // Any record, framed with its length and checksum.
+  // Any record, framed with its length and checksum; a record that cannot
+  // stand in an object module (a name past its length byte, a length past
+  // kMaxObjectRecordLength) leaves the module unwritable.
   ObjectModuleWriter& Record(std::uint8_t type, const RecordBody& body);
   // A record whose checksum byte is off by `delta` (for readers' error paths).
   ObjectModuleWriter& RecordWithBadSum(std::uint8_t type, const RecordBody& body, std::uint8_t delta = 1);
@@ -67,13 +69,18 @@ class ObjectModuleWriter {
 
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   // False once a record could not be framed; such a module is never saved.
-  bool Whole() const { return whole_; }
-  // Writes the module to `path` (replacing it). False when the file cannot be written whole.
+  bool Whole() const { return fault_.empty(); }
+  // Why the first record that could not be framed was refused, naming it; empty while the module is whole.
+  const std::string& Fault() const { return fault_; }
+  // Writes the module to `path` (replacing it). False when the module is not
+  // whole (Fault says why) or the file cannot be written whole.
   [[nodiscard]] bool Save(const std::string& path) const;
 
  private:
+  ObjectModuleWriter& Refuse(std::string fault);
+
   std::vector<std::uint8_t> bytes_;
-  bool whole_ = true;
+  std::string fault_;
 };
 
 }  // namespace toolshared

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,15 @@ enum RecordResult : int {
 
 // The largest body a record can carry: the length field counts the checksum too.
 inline constexpr std::size_t kMaxRecordBody = 0xFFFE;
+
+// The longest length field (body and checksum) of an object module's record:
+// the object library's reader takes no record of 8000H bytes or more, so
+// no object is framed longer than it reads.
+inline constexpr std::size_t kMaxObjectRecordLength = 0x7FFF;
+
+// Why a record of `type` whose length field is `length` cannot stand in an
+// object module, naming the record; empty when it can.
+std::string ObjectRecordLengthFault(std::uint8_t type, std::size_t length);
 
 // One whole record as it stands in the file: L + 3 bytes.
 struct ToolRecord {
