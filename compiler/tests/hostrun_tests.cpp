@@ -3,6 +3,7 @@
 // small programs whose record shows what the harness sees, a wrong expectation
 // among them.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "compiler_process.h"
+#include "hostrun/direct_run.h"
 #include "hostrun/event_dispatch.h"
 #include "hostrun/host_run.h"
 #include "hostrun/runtime_sources.h"
@@ -675,6 +677,39 @@ TEST(HostRunPrograms, WhatADeviceRefusesFailsTheRun) {
     EXPECT_EQ(r.failure, "") << statements;
     EXPECT_EQ(r.faults, std::vector<std::string>{fault}) << statements;
   }
+}
+
+// A program started straight from the test gets the settings given over the
+// inherited ones, its folder and its output files, and ends with its status.
+TEST(HostRunDirect, RunsWithItsSettingsFolderAndOutputs) {
+  hostrun::Folder folder;
+  hostrun::DirectRun run;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", "echo \"$HOME|$DIRECT_SET|$(pwd)\"; echo wrong >&2; exit 3"};
+  run.environment = {"HOME=/nowhere", "DIRECT_SET=a=b"};
+  run.folder = folder.path().string();
+  run.output = (folder.path() / "out").string();
+  run.errors = (folder.path() / "err").string();
+  const hostrun::DirectEnd end = hostrun::RunDirect(run);
+  EXPECT_EQ(end.Told(run), "exit 3");
+  EXPECT_EQ(hostrun::FileText(folder.path() / "out"), "/nowhere|a=b|" + folder.path().string() + "\n");
+  EXPECT_EQ(hostrun::FileText(folder.path() / "err"), "wrong\n");
+}
+
+// A program past its time limit is ended, and the end says what was waited for.
+TEST(HostRunDirect, AProgramPastItsTimeLimitIsEndedAndToldAsSuch) {
+  hostrun::Folder folder;
+  hostrun::DirectRun run;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", "echo $$; exec sleep 600"};
+  run.folder = folder.path().string();
+  run.output = run.errors = (folder.path() / "out").string();
+  run.timeLimit = std::chrono::seconds(3);
+  const hostrun::DirectEnd end = hostrun::RunDirect(run);
+  EXPECT_EQ(end.Told(run), "no end within 3 s");
+  const std::string pid = hostrun::FileText(folder.path() / "out");
+  ASSERT_FALSE(pid.empty());
+  EXPECT_NE(::kill(std::stoi(pid), 0), 0) << "still running: " << pid;
 }
 
 // Without the simulator the run says so, not that the program never ended.
