@@ -1,7 +1,5 @@
 #include "host_record.h"
 
-#include <cctype>
-
 #include "hostrun/host_run.h"
 #include "hostrun/scenario.h"
 
@@ -27,18 +25,6 @@ std::string HostRecordDifferences(const std::string& source, const std::string& 
   if (!scenario.error.empty()) return "the scenario: " + scenario.error;
   if (!scenario.Runs()) return "the program states no record";
   return hostrun::CompareRecord(scenario.expected, hostrun::RunOnHost(source, cText, scenario, listFolder));
-}
-
-std::string CaseName(const std::string& what) {
-  std::string name;
-  bool wordStart = true;
-  for (const char c : what) {
-    const bool letterOrDigit = std::isalnum(static_cast<unsigned char>(c)) != 0;
-    if (letterOrDigit) name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-    if (c == ' ' || c == ',' || c == '-') wordStart = true;
-    else if (letterOrDigit) wordStart = false;
-  }
-  return name;
 }
 
 }  // namespace brisbc_test

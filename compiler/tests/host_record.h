@@ -17,8 +17,4 @@ std::string RecordBytes(const std::vector<std::uint8_t>& bytes);
 // `listFolder`; empty when they agree.
 std::string HostRecordDifferences(const std::string& source, const std::string& cText, const std::string& listFolder);
 
-// A test's name for a case of a table of host runs, from its description:
-// "a Float's sum" is "AFloatsSum".
-std::string CaseName(const std::string& what);
-
 }  // namespace brisbc_test

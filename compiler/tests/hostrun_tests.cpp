@@ -583,34 +583,40 @@ TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
 // on a pin is read at one address, the first the program reads there; the
 // board's own bus has its EEPROM at 160 and the devices the scenario states
 // at their addresses.
-TEST(HostRunPrograms, AReadThatNoDeviceAnswersFailsTheRun) {
-  struct Case {
-    const char* lines;  // the scenario's and the statements
-    const char* fault;  // empty: none
-    std::vector<std::string> record;
-  };
-  for (const Case& c : {
-           Case{"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 66 | 1, [b]\n", "", {"serial 0: 7 8"}},
-           Case{"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 94 | 1, [b]\n",
-                "i2c 4: no device answers a read at 94", {"serial 0: 7 255"}},
-           Case{"' input i2c 4: 7 8\n    I2COUT 4, 40, [1]\n    I2CIN 4, 94 | 1, [a, b]\n", "",
-                {"i2c 4: \"(\" 1", "serial 0: 7 8"}},
-           Case{"    I2CIN 3, 80 | 1, [a]\n", "i2c 3: no device answers a read at 80", {"serial 0: 255 0"}},
-           Case{"    EEREAD 162, [a]\n", "i2c 162: no device answers a read at 162", {"serial 0: 255 0"}},
-           Case{"' input i2c 162: 5\n    EEREAD 162, [a]\n    EEREAD 160, [b]\n", "", {"serial 0: 5 255"}},
-       }) {
-    std::string scenario, statements;
-    std::istringstream lines(c.lines);
-    for (std::string line; std::getline(lines, line);) (line[0] == '\'' ? scenario : statements) += line + "\n";
-    const std::string source = scenario + "Dim a As Byte, b As Byte\nSub Main()\n" + statements +
-                               "    SEROUT 0, BAUD9600, [a, b]\nEnd Sub\n";
-    std::string cText;
-    const hostrun::Record r = HostRecord(source, cText);
-    EXPECT_EQ(r.failure, "") << c.lines;
-    EXPECT_EQ(r.faults, *c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{}) << c.lines;
-    EXPECT_EQ(r.lines, c.record) << c.lines;
-  }
+struct UnansweredRead {
+  const char* lines;  // the scenario's and the statements
+  const char* fault;  // empty: none
+  std::vector<std::string> record;
+};
+const UnansweredRead kUnansweredReads[] = {
+    {"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 66 | 1, [b]\n", "", {"serial 0: 7 8"}},
+    {"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 94 | 1, [b]\n",
+     "i2c 4: no device answers a read at 94", {"serial 0: 7 255"}},
+    {"' input i2c 4: 7 8\n    I2COUT 4, 40, [1]\n    I2CIN 4, 94 | 1, [a, b]\n", "",
+     {"i2c 4: \"(\" 1", "serial 0: 7 8"}},
+    {"    I2CIN 3, 80 | 1, [a]\n", "i2c 3: no device answers a read at 80", {"serial 0: 255 0"}},
+    {"    EEREAD 162, [a]\n", "i2c 162: no device answers a read at 162", {"serial 0: 255 0"}},
+    {"' input i2c 162: 5\n    EEREAD 162, [a]\n    EEREAD 160, [b]\n", "", {"serial 0: 5 255"}},
+};
+
+// Each read is a test of its own: a host run is a build and a simulated run.
+class AReadThatNoDeviceAnswersFailsTheRun : public ::testing::TestWithParam<UnansweredRead> {};
+
+TEST_P(AReadThatNoDeviceAnswersFailsTheRun, Case) {
+  const UnansweredRead& c = GetParam();
+  std::string scenario, statements;
+  std::istringstream lines(c.lines);
+  for (std::string line; std::getline(lines, line);) (line[0] == '\'' ? scenario : statements) += line + "\n";
+  const std::string source = scenario + "Dim a As Byte, b As Byte\nSub Main()\n" + statements +
+                             "    SEROUT 0, BAUD9600, [a, b]\nEnd Sub\n";
+  std::string cText;
+  const hostrun::Record r = HostRecord(source, cText);
+  EXPECT_EQ(r.failure, "") << c.lines;
+  EXPECT_EQ(r.faults, *c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{}) << c.lines;
+  EXPECT_EQ(r.lines, c.record) << c.lines;
 }
+
+INSTANTIATE_TEST_SUITE_P(HostRunPrograms, AReadThatNoDeviceAnswersFailsTheRun, ::testing::ValuesIn(kUnansweredReads));
 
 // An address past the persistent memory's 256 bytes fails the run; what
 // the program stored lands nowhere else.

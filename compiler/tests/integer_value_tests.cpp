@@ -30,6 +30,7 @@
 
 #include "compiled_program.h"
 #include "host_record.h"
+#include "hostrun/case_name.h"
 #include "hostrun/host_run.h"
 #include "hostrun/scenario.h"
 
@@ -496,7 +497,7 @@ TEST_P(IntegerValues, Case) {
       << k.what << "\n" << p.c.cText();
 }
 
-std::string FormName(const ::testing::TestParamInfo<FormCase>& info) { return CaseName(info.param.what); }
+std::string FormName(const ::testing::TestParamInfo<FormCase>& info) { return hostrun::CaseName(info.param.what); }
 
 // A product of Words past 2147483647 is an unsigned 32-bit value in every
 // wide place.

@@ -12,6 +12,7 @@
 
 #include "compiled_program.h"
 #include "host_record.h"
+#include "hostrun/case_name.h"
 
 namespace brisbc_test {
 namespace {
@@ -74,7 +75,7 @@ TEST_P(MixedValues, Case) { Check(GetParam()); }
 class WideParameters : public ::testing::TestWithParam<ValueCase> {};
 TEST_P(WideParameters, Case) { Check(GetParam()); }
 
-std::string NameOf(const ::testing::TestParamInfo<ValueCase>& info) { return CaseName(info.param.what); }
+std::string NameOf(const ::testing::TestParamInfo<ValueCase>& info) { return hostrun::CaseName(info.param.what); }
 
 // Compared by its whole value where the run-time's routines reach it; a
 // comparison or truth that needs a whole value no routine gives is refused.
