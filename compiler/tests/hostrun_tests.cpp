@@ -506,31 +506,37 @@ TEST(HostRunPrograms, AWrongExpectationFails) {
 
 // What the run did beyond its statement fails it: a line after the stated
 // ones, the bytes of a long line past the first few hundred, an event that
-// never ran.
-TEST(HostRunPrograms, TheWholeRunIsCompared) {
+// never ran. Each a test of its own, as each is a build and a simulated run.
+TEST(HostRunPrograms, TheWholeRunIsComparedALineAfterTheStatedOnes) {
   std::string cText;
   const char* extraLine =
       "' host: serial 1: \"ok\"\n"
       "Sub Main()\n    SEROUT 1, BAUD9600, [\"ok\"]\n    DELAY 10\n    SEROUT 1, BAUD9600, [\"WRONG\"]\nEnd Sub\n";
-  hostrun::Record r = HostRecord(extraLine, cText);
+  const hostrun::Record r = HostRecord(extraLine, cText);
   EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"ok\"", "serial 1: \"WRONG\""})) << r.failure;
   EXPECT_NE(hostrun::CompareRecord(hostrun::ScenarioOf(extraLine).expected, r), "");
+}
 
+TEST(HostRunPrograms, TheWholeRunIsComparedEveryByteOfALongLine) {
+  std::string cText;
   // 300 bytes of one SEROUT: "x" then 299 times 7.
   const char* longLine =
       "Dim a(99) As Byte, b(99) As Byte, c(99) As Byte\nDim i As Byte\nSub Main()\n    For i = 0 To 99\n"
       "        a(i) = 7\n        b(i) = 7\n        c(i) = 7\n    Next\n    a(0) = 120\n"
       "    SEROUT 1, BAUD9600, [a | 100, b | 100, c | 100]\nEnd Sub\n";
-  r = HostRecord(longLine, cText);
+  const hostrun::Record r = HostRecord(longLine, cText);
   std::string whole = "serial 1: \"x\"";
   for (int i = 0; i < 299; ++i) whole += " 7";
   EXPECT_EQ(r.lines, std::vector<std::string>{whole}) << r.failure << cText;
+}
 
+TEST(HostRunPrograms, TheWholeRunIsComparedAnEventThatNeverRan) {
+  std::string cText;
   const char* eventNeverRuns =
       "' time: 500\n' event 100: lcd.Touch\n' host: debug: 1\n"
       "Peripheral lcd As Lcd @ 1\nSub Main()\n    debugout \"start\"\n    DELAY 1000\nEnd Sub\n"
       "Event lcd.Touch()\n    debugout \"touched\"\nEnd Event\n";
-  r = HostRecord(eventNeverRuns, cText);
+  hostrun::Record r = HostRecord(eventNeverRuns, cText);
   ASSERT_EQ(r.faults.size(), 1u) << r.failure << cText;
   EXPECT_EQ(r.faults[0], "the event lcd.Touch at 100 ms never ran");
 
