@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "hostrun/direct_run.h"
 #include "hostrun/strict_compile.h"
 #include "hostrun/tool_folder.h"
 
@@ -49,15 +50,21 @@ RunResult Scratch::Run(const std::string& commandText, const std::vector<std::st
 
 RunResult Scratch::RunProgram(const std::string& program, const std::string& commandText,
                               const std::vector<std::string>& env) const {
-  std::string cmd = "cd " + Quote(dir_) + " && env";
-  for (const std::string& e : env) cmd += " " + Quote(e);
-  // `timeout` bounds every run, so a hanging compiler fails the test instead.
-  cmd += " timeout 20 " + Quote(program) + " " + Quote(commandText) + " >.stdout 2>.stderr";
-  const int status = std::system(cmd.c_str());
+  // The time limit bounds every run, so a hanging compiler fails the test instead.
+  hostrun::DirectRun run;
+  run.program = program;
+  run.arguments = {commandText};
+  run.environment = env;
+  run.folder = dir_;
+  run.output = Path(".stdout");
+  run.errors = Path(".stderr");
+  const hostrun::DirectEnd end = hostrun::RunDirect(run);
   RunResult r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.exitCode = end.how == hostrun::DirectEnd::How::kExited ? end.value : -1;
   r.out = Read(".stdout");
   r.err = Read(".stderr");
+  if (end.how == hostrun::DirectEnd::How::kPastTimeLimit || end.how == hostrun::DirectEnd::How::kNotStarted)
+    r.err += "\n" + program + " " + commandText + ": " + end.Told(run) + "\n";
   return r;
 }
 

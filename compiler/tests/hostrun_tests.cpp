@@ -3,6 +3,7 @@
 // small programs whose record shows what the harness sees, a wrong expectation
 // among them.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "compiler_process.h"
+#include "hostrun/direct_run.h"
 #include "hostrun/event_dispatch.h"
 #include "hostrun/host_run.h"
 #include "hostrun/runtime_sources.h"
@@ -544,31 +546,37 @@ TEST(HostRunPrograms, AWrongExpectationFails) {
 
 // What the run did beyond its statement fails it: a line after the stated
 // ones, the bytes of a long line past the first few hundred, an event that
-// never ran.
-TEST(HostRunPrograms, TheWholeRunIsCompared) {
+// never ran. Each a test of its own, as each is a build and a simulated run.
+TEST(HostRunPrograms, TheWholeRunIsComparedALineAfterTheStatedOnes) {
   std::string cText;
   const char* extraLine =
       "' host: serial 1: \"ok\"\n"
       "Sub Main()\n    SEROUT 1, BAUD9600, [\"ok\"]\n    DELAY 10\n    SEROUT 1, BAUD9600, [\"WRONG\"]\nEnd Sub\n";
-  hostrun::Record r = HostRecord(extraLine, cText);
+  const hostrun::Record r = HostRecord(extraLine, cText);
   EXPECT_EQ(r.lines, (std::vector<std::string>{"serial 1: \"ok\"", "serial 1: \"WRONG\""})) << r.failure;
   EXPECT_NE(hostrun::CompareRecord(hostrun::ScenarioOf(extraLine).expected, r), "");
+}
 
+TEST(HostRunPrograms, TheWholeRunIsComparedEveryByteOfALongLine) {
+  std::string cText;
   // 300 bytes of one SEROUT: "x" then 299 times 7.
   const char* longLine =
       "Dim a(99) As Byte, b(99) As Byte, c(99) As Byte\nDim i As Byte\nSub Main()\n    For i = 0 To 99\n"
       "        a(i) = 7\n        b(i) = 7\n        c(i) = 7\n    Next\n    a(0) = 120\n"
       "    SEROUT 1, BAUD9600, [a | 100, b | 100, c | 100]\nEnd Sub\n";
-  r = HostRecord(longLine, cText);
+  const hostrun::Record r = HostRecord(longLine, cText);
   std::string whole = "serial 1: \"x\"";
   for (int i = 0; i < 299; ++i) whole += " 7";
   EXPECT_EQ(r.lines, std::vector<std::string>{whole}) << r.failure << cText;
+}
 
+TEST(HostRunPrograms, TheWholeRunIsComparedAnEventThatNeverRan) {
+  std::string cText;
   const char* eventNeverRuns =
       "' time: 500\n' event 100: lcd.Touch\n' host: debug: 1\n"
       "Peripheral lcd As Lcd @ 1\nSub Main()\n    debugout \"start\"\n    DELAY 1000\nEnd Sub\n"
       "Event lcd.Touch()\n    debugout \"touched\"\nEnd Event\n";
-  r = HostRecord(eventNeverRuns, cText);
+  hostrun::Record r = HostRecord(eventNeverRuns, cText);
   ASSERT_EQ(r.faults.size(), 1u) << r.failure << cText;
   EXPECT_EQ(r.faults[0], "the event lcd.Touch at 100 ms never ran");
 
@@ -621,34 +629,40 @@ TEST(HostRunPrograms, AnI2CByteAgainstItsAddressByteFails) {
 // on a pin is read at one address, the first the program reads there; the
 // board's own bus has its EEPROM at 160 and the devices the scenario states
 // at their addresses.
-TEST(HostRunPrograms, AReadThatNoDeviceAnswersFailsTheRun) {
-  struct Case {
-    const char* lines;  // the scenario's and the statements
-    const char* fault;  // empty: none
-    std::vector<std::string> record;
-  };
-  for (const Case& c : {
-           Case{"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 66 | 1, [b]\n", "", {"serial 0: 7 8"}},
-           Case{"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 94 | 1, [b]\n",
-                "i2c 4: no device answers a read at 94", {"serial 0: 7 255"}},
-           Case{"' input i2c 4: 7 8\n    I2COUT 4, 40, [1]\n    I2CIN 4, 94 | 1, [a, b]\n", "",
-                {"i2c 4: \"(\" 1", "serial 0: 7 8"}},
-           Case{"    I2CIN 3, 80 | 1, [a]\n", "i2c 3: no device answers a read at 80", {"serial 0: 255 0"}},
-           Case{"    EEREAD 162, [a]\n", "i2c 162: no device answers a read at 162", {"serial 0: 255 0"}},
-           Case{"' input i2c 162: 5\n    EEREAD 162, [a]\n    EEREAD 160, [b]\n", "", {"serial 0: 5 255"}},
-       }) {
-    std::string scenario, statements;
-    std::istringstream lines(c.lines);
-    for (std::string line; std::getline(lines, line);) (line[0] == '\'' ? scenario : statements) += line + "\n";
-    const std::string source = scenario + "Dim a As Byte, b As Byte\nSub Main()\n" + statements +
-                               "    SEROUT 0, BAUD9600, [a, b]\nEnd Sub\n";
-    std::string cText;
-    const hostrun::Record r = HostRecord(source, cText);
-    EXPECT_EQ(r.failure, "") << c.lines;
-    EXPECT_EQ(r.faults, *c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{}) << c.lines;
-    EXPECT_EQ(r.lines, c.record) << c.lines;
-  }
+struct UnansweredRead {
+  const char* lines;  // the scenario's and the statements
+  const char* fault;  // empty: none
+  std::vector<std::string> record;
+};
+const UnansweredRead kUnansweredReads[] = {
+    {"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 66 | 1, [b]\n", "", {"serial 0: 7 8"}},
+    {"' input i2c 4: 7 8\n    I2CIN 4, 66 | 1, [a]\n    I2CIN 4, 94 | 1, [b]\n",
+     "i2c 4: no device answers a read at 94", {"serial 0: 7 255"}},
+    {"' input i2c 4: 7 8\n    I2COUT 4, 40, [1]\n    I2CIN 4, 94 | 1, [a, b]\n", "",
+     {"i2c 4: \"(\" 1", "serial 0: 7 8"}},
+    {"    I2CIN 3, 80 | 1, [a]\n", "i2c 3: no device answers a read at 80", {"serial 0: 255 0"}},
+    {"    EEREAD 162, [a]\n", "i2c 162: no device answers a read at 162", {"serial 0: 255 0"}},
+    {"' input i2c 162: 5\n    EEREAD 162, [a]\n    EEREAD 160, [b]\n", "", {"serial 0: 5 255"}},
+};
+
+// Each read is a test of its own: a host run is a build and a simulated run.
+class AReadThatNoDeviceAnswersFailsTheRun : public ::testing::TestWithParam<UnansweredRead> {};
+
+TEST_P(AReadThatNoDeviceAnswersFailsTheRun, Case) {
+  const UnansweredRead& c = GetParam();
+  std::string scenario, statements;
+  std::istringstream lines(c.lines);
+  for (std::string line; std::getline(lines, line);) (line[0] == '\'' ? scenario : statements) += line + "\n";
+  const std::string source = scenario + "Dim a As Byte, b As Byte\nSub Main()\n" + statements +
+                             "    SEROUT 0, BAUD9600, [a, b]\nEnd Sub\n";
+  std::string cText;
+  const hostrun::Record r = HostRecord(source, cText);
+  EXPECT_EQ(r.failure, "") << c.lines;
+  EXPECT_EQ(r.faults, *c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{}) << c.lines;
+  EXPECT_EQ(r.lines, c.record) << c.lines;
 }
+
+INSTANTIATE_TEST_SUITE_P(HostRunPrograms, AReadThatNoDeviceAnswersFailsTheRun, ::testing::ValuesIn(kUnansweredReads));
 
 // An address past the persistent memory's 256 bytes fails the run; what
 // the program stored lands nowhere else.
@@ -715,6 +729,39 @@ TEST(HostRunPrograms, WhatADeviceRefusesFailsTheRun) {
     EXPECT_EQ(r.failure, "") << statements;
     EXPECT_EQ(r.faults, std::vector<std::string>{fault}) << statements;
   }
+}
+
+// A program started straight from the test gets the settings given over the
+// inherited ones, its folder and its output files, and ends with its status.
+TEST(HostRunDirect, RunsWithItsSettingsFolderAndOutputs) {
+  hostrun::Folder folder;
+  hostrun::DirectRun run;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", "echo \"$HOME|$DIRECT_SET|$(pwd)\"; echo wrong >&2; exit 3"};
+  run.environment = {"HOME=/nowhere", "DIRECT_SET=a=b"};
+  run.folder = folder.path().string();
+  run.output = (folder.path() / "out").string();
+  run.errors = (folder.path() / "err").string();
+  const hostrun::DirectEnd end = hostrun::RunDirect(run);
+  EXPECT_EQ(end.Told(run), "exit 3");
+  EXPECT_EQ(hostrun::FileText(folder.path() / "out"), "/nowhere|a=b|" + folder.path().string() + "\n");
+  EXPECT_EQ(hostrun::FileText(folder.path() / "err"), "wrong\n");
+}
+
+// A program past its time limit is ended, and the end says what was waited for.
+TEST(HostRunDirect, AProgramPastItsTimeLimitIsEndedAndToldAsSuch) {
+  hostrun::Folder folder;
+  hostrun::DirectRun run;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", "echo $$; exec sleep 600"};
+  run.folder = folder.path().string();
+  run.output = run.errors = (folder.path() / "out").string();
+  run.timeLimit = std::chrono::seconds(3);
+  const hostrun::DirectEnd end = hostrun::RunDirect(run);
+  EXPECT_EQ(end.Told(run), "no end within 3 s");
+  const std::string pid = hostrun::FileText(folder.path() / "out");
+  ASSERT_FALSE(pid.empty());
+  EXPECT_NE(::kill(std::stoi(pid), 0), 0) << "still running: " << pid;
 }
 
 // Without the simulator the run says so, not that the program never ended.

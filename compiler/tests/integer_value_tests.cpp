@@ -30,6 +30,7 @@
 
 #include "compiled_program.h"
 #include "host_record.h"
+#include "hostrun/case_name.h"
 #include "hostrun/host_run.h"
 #include "hostrun/scenario.h"
 
@@ -475,32 +476,32 @@ std::string FloatRecord(int id, float v) {
   return "debug: " + std::to_string(id) + Bytes(bits, 4);
 }
 
-void RunForms(const std::vector<FormCase>& cases) {
-  for (const FormCase& k : cases) {
-    const std::string source = std::string("Peripheral lcd As Lcd @ 2\n") +
-                               "Dim w As Word, w1 As Word, w2 As Word, hi As Word, lo As Word, i As Integer\n"
-                               "Dim j As Integer, k As Long, d As DWord, r As Long, f As Float\n"
-                               "Dim t0 As Word, elapsed As Word, count As Byte\n"
-                               "Sub KeepF(ByVal v As Float)\n    f = v\nEnd Sub\n"
-                               "Sub Main()\n    w = 50000\n    w1 = 40000\n    w2 = 30000\n    i = 300\n" +
-                               k.body + "\nEnd Sub\n" + k.tail;
-    CompiledProgram p(source);
-    if (p.c.run.err != p.Errors({})) {
-      ADD_FAILURE() << k.what << "\n" << p.c.run.err;
-      continue;
-    }
-    hostrun::Scenario scenario = hostrun::ScenarioOf(source);
-    scenario.expected = k.record;
-    EXPECT_EQ(hostrun::CompareRecord(k.record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())),
-              "")
-        << k.what << "\n" << p.c.cText();
-  }
+// Each form is a test of its own: a host run is a build and a simulated run.
+class IntegerValues : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(IntegerValues, Case) {
+  const FormCase& k = GetParam();
+  const std::string source = std::string("Peripheral lcd As Lcd @ 2\n") +
+                             "Dim w As Word, w1 As Word, w2 As Word, hi As Word, lo As Word, i As Integer\n"
+                             "Dim j As Integer, k As Long, d As DWord, r As Long, f As Float\n"
+                             "Dim t0 As Word, elapsed As Word, count As Byte\n"
+                             "Sub KeepF(ByVal v As Float)\n    f = v\nEnd Sub\n"
+                             "Sub Main()\n    w = 50000\n    w1 = 40000\n    w2 = 30000\n    i = 300\n" +
+                             k.body + "\nEnd Sub\n" + k.tail;
+  CompiledProgram p(source);
+  ASSERT_EQ(p.c.run.err, p.Errors({})) << k.what;
+  hostrun::Scenario scenario = hostrun::ScenarioOf(source);
+  scenario.expected = k.record;
+  EXPECT_EQ(hostrun::CompareRecord(k.record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())),
+            "")
+      << k.what << "\n" << p.c.cText();
 }
+
+std::string FormName(const ::testing::TestParamInfo<FormCase>& info) { return hostrun::CaseName(info.param.what); }
 
 // A product of Words past 2147483647 is an unsigned 32-bit value in every
 // wide place.
-TEST(IntegerValues, AWordProductKeepsItsThirtyTwoBitsUnsigned) {
-  RunForms({
+const FormCase kAWordProductKeepsItsThirtyTwoBitsUnsigned[] = {
       {"a Float", "    f = w * w\n    debugout f", {FloatRecord(1, 2500000000.0f)}},
       {"a Float parameter", "    KeepF(w * w)\n    debugout f", {FloatRecord(1, 2500000000.0f)}},
       {"a Float Function's value", "    f = Square()\n    debugout f", {FloatRecord(1, 2500000000.0f)},
@@ -512,12 +513,12 @@ TEST(IntegerValues, AWordProductKeepsItsThirtyTwoBitsUnsigned) {
                    "    End Select\n    debugout r",
        {LongRecord(1, 1)}},
       {"displayed", "    lcd.display(w * w)", {"lcd 2: print \"2500000000\""}},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(AWordProductKeepsItsThirtyTwoBitsUnsigned, IntegerValues,
+                         ::testing::ValuesIn(kAWordProductKeepsItsThirtyTwoBitsUnsigned), FormName);
 
 // A left shift goes where the product by its power of 2 goes.
-TEST(IntegerValues, ALeftShiftGoesWhereItsProductGoes) {
-  RunForms({
+const FormCase kALeftShiftGoesWhereItsProductGoes[] = {
       {"a Word into a DWord", "    d = w1 << 1\n    debugout d", {LongRecord(1, 80000)}},
       {"an Integer into a DWord", "    d = i << 8\n    debugout d", {LongRecord(1, 76800)}},
       {"two Words joined", "    hi = 4660\n    lo = 22136\n    d = (hi << 16) Or lo\n    debugout d",
@@ -526,8 +527,9 @@ TEST(IntegerValues, ALeftShiftGoesWhereItsProductGoes) {
       {"a count past a Word's bits, right", "    w = w >> 17\n    r = w\n    debugout r", {LongRecord(1, 0)}},
       {"a count past an Integer's bits, right", "    i = -300\n    i = i >> 16\n    r = i\n    debugout r",
        {LongRecord(1, -1)}},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(ALeftShiftGoesWhereItsProductGoes, IntegerValues,
+                         ::testing::ValuesIn(kALeftShiftGoesWhereItsProductGoes), FormName);
 
 // No shift count past its operand's width reaches C, whose shift by one is
 // undefined: a constant one leaves no bit (a negative value shifted right,
@@ -553,8 +555,7 @@ TEST(IntegerValues, NoShiftCountPastItsOperandsWidthReachesC) {
 }
 
 // A For counter starts where an assignment puts the start, and runs from there.
-TEST(IntegerValues, AForCounterRunsFromWhereItsStartPutsIt) {
-  RunForms({
+const FormCase kAForCounterRunsFromWhereItsStartPutsIt[] = {
       {"an Integer from a Word", "    w = 65530\n    For i = w To 10\n        r += 1\n    Next\n    debugout r",
        {LongRecord(1, 17)}},
       {"an Integer from a Word difference",
@@ -564,29 +565,29 @@ TEST(IntegerValues, AForCounterRunsFromWhereItsStartPutsIt) {
        "    d = 4294967290\n    For k = d To 5\n        r += 1\n    Next\n    debugout r", {LongRecord(1, 12)}},
       {"stepping down from a Word",
        "    w = 65530\n    For i = w To -8 Step -1\n        r += 1\n    Next\n    debugout r", {LongRecord(1, 3)}},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(AForCounterRunsFromWhereItsStartPutsIt, IntegerValues,
+                         ::testing::ValuesIn(kAForCounterRunsFromWhereItsStartPutsIt), FormName);
 
 // A hexadecimal or binary display shows the digits of its operands' width.
-TEST(IntegerValues, AHexOrBinaryDisplayShowsItsOperandsWidth) {
-  RunForms({
+const FormCase kAHexOrBinaryDisplayShowsItsOperandsWidth[] = {
       {"a Word sum in hex", "    lcd.displayhex(w1 + w2)", {"lcd 2: print \"1170\""}},
       {"a Word sum in binary", "    w = 65535\n    lcd.displaybin(w + 5)", {"lcd 2: print \"0000000000000100\""}},
       {"an Integer sum in hex", "    lcd.displayhex(i + 1)", {"lcd 2: print \"012D\""}},
       {"a Long stays a Long", "    k = 70000\n    lcd.displayhex(k + 1)", {"lcd 2: print \"00011171\""}},
       {"debugout's hex and binary items", "    debugout %HEX w1 + w2, %BIN w1 * 2, %DEC w1 + w2",
        {"debug: 1" + Bytes(0x1170 + (14464LL << 16) + (70000LL << 32), 8)}},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(AHexOrBinaryDisplayShowsItsOperandsWidth, IntegerValues,
+                         ::testing::ValuesIn(kAHexOrBinaryDisplayShowsItsOperandsWidth), FormName);
 
 // The elapsed-time idiom runs across TIMER's wrap at 65536 ms: a Word's
 // difference wraps as the board's 16 bits do, in place and through a Word,
 // in an If and in a Do While, begun at 65000 ms.
-TEST(IntegerValues, ElapsedTimeRunsAcrossTheTimersWrap) {
-  const char* const kAt65000 = "    PAUSE 65000\n    t0 = TIMER\n";
-  const char* const kDeclared = "' time: 70000\n";
-  const auto body = [&](const char* loop) { return std::string(kAt65000) + loop + "    debugout count"; };
-  const std::string everySecond[] = {
+const char* const kAt65000 = "    PAUSE 65000\n    t0 = TIMER\n";
+const char* const kDeclared = "' time: 70000\n";
+std::string body(const char* loop) { return std::string(kAt65000) + loop + "    debugout count"; }
+const std::string everySecond[] = {
       body("    Do While count < 3\n        If TIMER - t0 >= 300 Then\n            t0 = TIMER\n"
            "            count += 1\n        End If\n        PAUSE 10\n    Loop\n"),
       body("    Do While count < 3\n        elapsed = TIMER - t0\n        If elapsed >= 300 Then\n"
@@ -595,13 +596,14 @@ TEST(IntegerValues, ElapsedTimeRunsAcrossTheTimersWrap) {
       body("    PAUSE 400\n    Do While elapsed < 800\n        PAUSE 10\n        elapsed = TIMER - t0\n    Loop\n"
            "    count = 3\n"),
   };
-  RunForms({
+const FormCase kElapsedTimeRunsAcrossTheTimersWrap[] = {
       {"in place, in an If", everySecond[0].c_str(), {"debug: 1 3"}, kDeclared},
       {"through a Word, in an If", everySecond[1].c_str(), {"debug: 1 3"}, kDeclared},
       {"in place, in a Do While", everySecond[2].c_str(), {"debug: 1 3"}, kDeclared},
       {"through a Word, in a Do While", everySecond[3].c_str(), {"debug: 1 3"}, kDeclared},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(ElapsedTimeRunsAcrossTheTimersWrap, IntegerValues,
+                         ::testing::ValuesIn(kElapsedTimeRunsAcrossTheTimersWrap), FormName);
 
 }  // namespace
 }  // namespace brisbc_test

@@ -12,6 +12,7 @@
 
 #include "compiled_program.h"
 #include "host_record.h"
+#include "hostrun/case_name.h"
 
 namespace brisbc_test {
 namespace {
@@ -52,30 +53,33 @@ std::string ProgramOf(const ValueCase& k, const std::string& record) {
          k.body + "\n    debugout " + k.shown + "\nEnd Sub\n" + kProcedures + k.tail;
 }
 
-void RunValueCases(const std::vector<ValueCase>& cases) {
-  for (const ValueCase& k : cases) {
-    const std::string record =
-        RecordBytes(k.shown == 'f' ? FloatBytes(static_cast<float>(k.value))
-                                   : LongBytes(static_cast<std::int32_t>(static_cast<std::int64_t>(k.value))));
-    const std::string source = ProgramOf(k, record);
-    CompiledProgram p(source);
-    if (k.refusal) {
-      const std::string message = "cannot be " + std::string(k.refusal) + " here: give it to a Long";
-      EXPECT_NE(p.c.run.err.find(message), std::string::npos) << k.what << "\n" << p.c.run.err;
-      continue;
-    }
-    if (p.c.run.err != p.Errors({})) {
-      ADD_FAILURE() << k.what << "\n" << p.c.run.err;
-      continue;
-    }
-    EXPECT_EQ(HostRecordDifferences(source, p.c.cText(), p.c.scratch.Dir()), "") << k.what << "\n" << p.c.cText();
+// A case gives what its program says, or its line is refused.
+void Check(const ValueCase& k) {
+  const std::string record =
+      RecordBytes(k.shown == 'f' ? FloatBytes(static_cast<float>(k.value))
+                                 : LongBytes(static_cast<std::int32_t>(static_cast<std::int64_t>(k.value))));
+  const std::string source = ProgramOf(k, record);
+  CompiledProgram p(source);
+  if (k.refusal) {
+    const std::string message = "cannot be " + std::string(k.refusal) + " here: give it to a Long";
+    EXPECT_NE(p.c.run.err.find(message), std::string::npos) << k.what << "\n" << p.c.run.err;
+    return;
   }
+  ASSERT_EQ(p.c.run.err, p.Errors({})) << k.what;
+  EXPECT_EQ(HostRecordDifferences(source, p.c.cText(), p.c.scratch.Dir()), "") << k.what << "\n" << p.c.cText();
 }
+
+// Each case is a test of its own: a host run is a build and a simulated run.
+class MixedValues : public ::testing::TestWithParam<ValueCase> {};
+TEST_P(MixedValues, Case) { Check(GetParam()); }
+class WideParameters : public ::testing::TestWithParam<ValueCase> {};
+TEST_P(WideParameters, Case) { Check(GetParam()); }
+
+std::string NameOf(const ::testing::TestParamInfo<ValueCase>& info) { return hostrun::CaseName(info.param.what); }
 
 // Compared by its whole value where the run-time's routines reach it; a
 // comparison or truth that needs a whole value no routine gives is refused.
-TEST(MixedValues, ComparisonsTakeTheWholeValue) {
-  RunValueCases({
+const ValueCase kComparisonsTakeTheWholeValue[] = {
       {"below zero", "    If l + d < 0 Then r = 1", 'r', 1, nullptr},
       {"equal, mirrored", "    If -5 = l + d Then r = 1", 'r', 1, nullptr},
       {"past 2147483647 against a DWord", "    l = -1\n    d = 3000000000\n    If l + d < e Then r = 1", 'r', 1,
@@ -92,13 +96,13 @@ TEST(MixedValues, ComparisonsTakeTheWholeValue) {
       {"a truth value with Not", "    If Not l + d Then r = 1", 'r', 0, "taken as a truth value"},
       {"a Boolean", "    g = l + d", 'r', 0, "taken as a truth value"},
       {"And of a Boolean", "    g = (l + d) And g", 'r', 0, "taken as a truth value"},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(ComparisonsTakeTheWholeValue, MixedValues,
+                         ::testing::ValuesIn(kComparisonsTakeTheWholeValue), NameOf);
 
 // Operators whose result needs only the 32 bits a Long stores keep them;
 // those that need the whole value (division, right shift) are refused.
-TEST(MixedValues, OperatorsKeepTheBitsALongStores) {
-  RunValueCases({
+const ValueCase kOperatorsKeepTheBitsALongStores[] = {
       {"stored", "    r = l + d", 'r', -5, nullptr},
       {"a sum", "    r = l + d + 1", 'r', -4, nullptr},
       {"a product", "    r = (l + d) * 2", 'r', -10, nullptr},
@@ -113,13 +117,13 @@ TEST(MixedValues, OperatorsKeepTheBitsALongStores) {
       {"divided", "    r = (l + d) \\ 2", 'r', 0, "divided"},
       {"Mod", "    r = (l + d) Mod 3", 'r', 0, "taken Mod"},
       {"divided by", "    r = 10\n    r \\= l + d", 'r', 0, "divided"},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(OperatorsKeepTheBitsALongStores, MixedValues,
+                         ::testing::ValuesIn(kOperatorsKeepTheBitsALongStores), NameOf);
 
 // A Float, a parameter or a Function's value takes it by its own type: a
 // whole-number one its 32 bits, a Float its whole value, a truth value none.
-TEST(MixedValues, FloatsParametersAndReturnsTakeItByTheirType) {
-  RunValueCases({
+const ValueCase kFloatsParametersAndReturnsTakeItByTheirType[] = {
       {"a Float", "    f = l + d", 'f', -5, nullptr},
       {"a Float's sum", "    f = (l + d) + 0.5", 'f', -4.5, nullptr},
       {"added to a Float", "    f = 2\n    f += l + d", 'f', -3, nullptr},
@@ -138,8 +142,9 @@ TEST(MixedValues, FloatsParametersAndReturnsTakeItByTheirType) {
        "Function Whole() As Float\n    Return l + d + 1\nEnd Function\n"},
       {"a Boolean Function's value", "    g = Whole()", 'r', 0, "taken as a truth value",
        "Function Whole() As Boolean\n    Return l + d\nEnd Function\n"},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(FloatsParametersAndReturnsTakeItByTheirType, MixedValues,
+                         ::testing::ValuesIn(kFloatsParametersAndReturnsTakeItByTheirType), NameOf);
 
 // A start value goes into its variable as an assignment's value does.
 TEST(MixedValues, StartValuesTakeItAsAssignmentsDo) {
@@ -157,8 +162,7 @@ TEST(MixedValues, StartValuesTakeItAsAssignmentsDo) {
 
 // A For counter is compared with a bound's whole value; a step, or a bound
 // beside a step, whose last round is found from 32 bits, is refused.
-TEST(MixedValues, ForBoundsAreComparedWhole) {
-  RunValueCases({
+const ValueCase kForBoundsAreComparedWhole[] = {
       {"a For end", "    For i = -7 To l + d\n        r += 1\n    Next", 'r', 3, nullptr},
       {"a For start", "    For i = l + d To -3\n        r += 1\n    Next", 'r', 3, nullptr},
       {"a For end past the counter", "    l = -1\n    d = 3000000000\n    For i = 1 To l - d\n        r += 1\n    Next",
@@ -167,13 +171,13 @@ TEST(MixedValues, ForBoundsAreComparedWhole) {
       {"a For step", "    For i = 20 To 0 Step l + d\n        r += 1\n    Next", 'r', 0, "the step of a For loop"},
       {"a For bound with a Step", "    For i = l + d To 5 Step 2\n        r += 1\n    Next", 'r', 0,
        "a bound of a loop with a Step"},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(ForBoundsAreComparedWhole, MixedValues,
+                         ::testing::ValuesIn(kForBoundsAreComparedWhole), NameOf);
 
 // What shows, sends, selects or indexes a value would take its 32 bits for
 // the whole value: refused, also inside a longer expression.
-TEST(MixedValues, ShownSentSelectedOrIndexedIsRefused) {
-  RunValueCases({
+const ValueCase kShownSentSelectedOrIndexedIsRefused[] = {
       {"debugout", "    debugout l + d", 'r', 0, "shown"},
       {"debugout of a sum", "    debugout l + d + 1", 'r', 0, "shown"},
       {"debugout of a group", "    debugout %dec (l + d)", 'r', 0, "shown"},
@@ -187,28 +191,28 @@ TEST(MixedValues, ShownSentSelectedOrIndexedIsRefused) {
       {"a bus item's sum", "    EEWRITE 160, [l + d + 1]", 'r', 0, "passed"},
       {"Select Case", "    Select Case l + d + 1\n    Case -4\n        r = 1\n    End Select", 'r', 0, "selected on"},
       {"an index", "    r = t(l + d)", 'r', 0, "used as an index"},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(ShownSentSelectedOrIndexedIsRefused, MixedValues,
+                         ::testing::ValuesIn(kShownSentSelectedOrIndexedIsRefused), NameOf);
 
 // A value given to a parameter is read in the parameter's width, as one
 // stored in a variable of its type: a product of Bytes into a Long or Float
 // parameter keeps its 40000.
-TEST(WideParameters, TakeTheValueInTheParametersWidth) {
-  RunValueCases({
+const ValueCase kTakeTheValueInTheParametersWidth[] = {
       {"a Long parameter", "    KeepL(a * b)", 'r', 40000, nullptr},
       {"a Float parameter", "    KeepF(a * b)", 'f', 40000, nullptr},
       {"a Long Function's parameter", "    r = Twice(a * b)", 'r', 80000, nullptr},
       {"a Long parameter, a sum", "    KeepL(a * b + a)", 'r', 40200, nullptr},
       {"a second Long parameter", "    Keep2(1, a * b)", 'r', 40000, nullptr},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(TakeTheValueInTheParametersWidth, WideParameters,
+                         ::testing::ValuesIn(kTakeTheValueInTheParametersWidth), NameOf);
 
 // A Word's sum or product (16 unsigned bits in C) is taken whole where it
 // goes into a Long, DWord or Float, a parameter or a Return of one, or a
 // comparison; into a Word it keeps its 16 bits. Its difference wraps below 0
 // wherever it goes, as the board's 16-bit arithmetic does.
-TEST(WideParameters, WordSumsTakeTheWholeValueWhereItFits) {
-  RunValueCases({
+const ValueCase kWordSumsTakeTheWholeValueWhereItFits[] = {
       {"a difference below 0", "    w = 5\n    r = w - 10", 'r', 65531, nullptr},
       {"a product", "    w = 300\n    r = w * w", 'r', 90000, nullptr},
       {"a sum", "    w = 40000\n    r = w + w", 'r', 80000, nullptr},
@@ -224,8 +228,9 @@ TEST(WideParameters, WordSumsTakeTheWholeValueWhereItFits) {
       {"a difference compared", "    w = 5\n    If w - 10 < 0 Then r = 1", 'r', 0, nullptr},
       {"a sum compared", "    w = 40000\n    If w + w > 70000 Then r = 1", 'r', 1, nullptr},
       {"kept in a Word", "    w = 300\n    w = w * w\n    r = w", 'r', 24464, nullptr},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(WordSumsTakeTheWholeValueWhereItFits, WideParameters,
+                         ::testing::ValuesIn(kWordSumsTakeTheWholeValueWhereItFits), NameOf);
 
 }  // namespace
 }  // namespace brisbc_test

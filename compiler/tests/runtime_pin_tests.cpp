@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hostrun/case_name.h"
 #include "hostrun/host_run.h"
 
 namespace brisbc_test {
@@ -342,29 +343,39 @@ TEST(HostRunRuntime, TheLastByteOfEveryReadGetsTheNoAcknowledge) {
 
 // A devices line whose device would take a register that the chip or another
 // line's device has is refused, named, before the program runs.
-TEST(HostRunRuntime, ThePinBoardRefusesALineWhoseRegisterIsTaken) {
-  const struct {
-    const char* devices;
-    const char* refusal;
-  } cases[] = {
-      {"converter 20 39 3A\n", "devices:1: cannot use \"converter 20 39 3A\": 20 is a register of the chip"},
-      {"port p 23\n", "devices:1: cannot use \"port p 23\": 23 is a register of the chip"},
-      {"terminal 2E 5F\n", "devices:1: cannot use \"terminal 2E 5F\": 5F is a register of the chip"},
-      {"mailbox 31 32\nbuzzer 31\n", "devices:2: cannot use \"buzzer 31\": 31 is the register of line 1"},
-      {"buzzer 31\nmodules 32\n", "devices:2: cannot use \"modules 32\": 32 is the register of line 1"},
-      {"port p 3E\nmemory 3D 3E\n", "devices:2: cannot use \"memory 3D 3E\": 3E is the register of line 1"},
-      {"memory 40 41\n", "devices:1: cannot use \"memory 40 41\": 41 is named twice"},
-      {"buzzer FF\n", "devices:1: cannot use \"buzzer FF\": 100 is no register of the board"},
-      {"modules 1F\n", "devices:1: cannot use \"modules 1F\": 1F is no register of the board"},
-      {"mailbox 2C 100\n", "devices:1: cannot use \"mailbox 2C 100\": 100 is no register of the board"},
-  };
-  for (const auto& c : cases) {
-    const hostrun::ChipOutput out =
-        hostrun::RunRuntimeFilesOnBoard({"timer.c"}, kBoardHarness + "int main(void) { end_run(); return 0; }\n",
-                                        c.devices);
-    EXPECT_NE(out.failure.find(c.refusal), std::string::npos) << c.devices << out.failure;
-  }
+struct TakenRegister {
+  const char* devices;
+  const char* refusal;
+};
+const TakenRegister kTakenRegisters[] = {
+    {"converter 20 39 3A\n", "devices:1: cannot use \"converter 20 39 3A\": 20 is a register of the chip"},
+    {"port p 23\n", "devices:1: cannot use \"port p 23\": 23 is a register of the chip"},
+    {"terminal 2E 5F\n", "devices:1: cannot use \"terminal 2E 5F\": 5F is a register of the chip"},
+    {"mailbox 31 32\nbuzzer 31\n", "devices:2: cannot use \"buzzer 31\": 31 is the register of line 1"},
+    {"buzzer 31\nmodules 32\n", "devices:2: cannot use \"modules 32\": 32 is the register of line 1"},
+    {"port p 3E\nmemory 3D 3E\n", "devices:2: cannot use \"memory 3D 3E\": 3E is the register of line 1"},
+    {"memory 40 41\n", "devices:1: cannot use \"memory 40 41\": 41 is named twice"},
+    {"buzzer FF\n", "devices:1: cannot use \"buzzer FF\": 100 is no register of the board"},
+    {"modules 1F\n", "devices:1: cannot use \"modules 1F\": 1F is no register of the board"},
+    {"mailbox 2C 100\n", "devices:1: cannot use \"mailbox 2C 100\": 100 is no register of the board"},
+};
+
+// Each line is a test of its own: every one builds and runs the chip.
+class ThePinBoardRefusesALineWhoseRegisterIsTaken : public ::testing::TestWithParam<TakenRegister> {};
+
+TEST_P(ThePinBoardRefusesALineWhoseRegisterIsTaken, Case) {
+  const TakenRegister& c = GetParam();
+  const hostrun::ChipOutput out =
+      hostrun::RunRuntimeFilesOnBoard({"timer.c"}, kBoardHarness + "int main(void) { end_run(); return 0; }\n",
+                                      c.devices);
+  EXPECT_NE(out.failure.find(c.refusal), std::string::npos) << c.devices << out.failure;
 }
+
+INSTANTIATE_TEST_SUITE_P(HostRunRuntime, ThePinBoardRefusesALineWhoseRegisterIsTaken,
+                         ::testing::ValuesIn(kTakenRegisters),
+                         [](const ::testing::TestParamInfo<TakenRegister>& info) {
+                           return hostrun::CaseName(info.param.devices);
+                         });
 
 // The module bus's routines against the pin board's module bus: a servo
 // module at 5, a display at 6 with the key 7, no module at 7. What the bus saw

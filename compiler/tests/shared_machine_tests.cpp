@@ -1,13 +1,10 @@
 // brisbc as it runs on a busy shared machine: under a limit on processes
 // that leaves it no thread of its own, under a limit on its memory, and
 // beside another compile of the same program into the same folders.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -23,6 +19,7 @@
 #include <vector>
 
 #include "compiler_process.h"
+#include "hostrun/direct_run.h"
 
 namespace brisbc_test {
 namespace {
@@ -58,41 +55,26 @@ constexpr std::chrono::seconds kCompileLimit{60};
 // prlimit before it would be three more programs to start for every one of
 // the sweep's compiles, each waiting for a core on a busy machine.
 int CompileWithin(const std::string& folder, long kib) {
-  std::string program = BRISBC_PATH, argument = "/BAS=" + folder + "/prog.brb";
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry)
-    if (std::strncmp(*entry, "TMP=", 4) != 0) environment.push_back(*entry);
-  environment.push_back("TMP=" + folder + "/tmp");
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  const rlimit stack{256 << 10, 256 << 10};
-  const rlimit space{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
-  const int out = ::open((folder + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) return kNotStarted;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls until exec: the test runs threads.
-    if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0 ||
-        ::setrlimit(RLIMIT_STACK, &stack) != 0 || ::setrlimit(RLIMIT_AS, &space) != 0)
-      ::_exit(126);
-    ::execve(program.c_str(), argv, envp.data());
-    ::_exit(126);
+  hostrun::DirectRun run;
+  run.program = BRISBC_PATH;
+  run.arguments = {"/BAS=" + folder + "/prog.brb"};
+  run.environment = {"TMP=" + folder + "/tmp"};
+  run.folder = folder;
+  run.output = run.errors = folder + "/out.txt";
+  run.limits = {{RLIMIT_STACK, 256 << 10}, {RLIMIT_AS, static_cast<rlim_t>(kib) * 1024}};
+  run.timeLimit = kCompileLimit;
+  const hostrun::DirectEnd end = hostrun::RunDirect(run);
+  switch (end.how) {
+    case hostrun::DirectEnd::How::kExited:
+      return end.value;
+    case hostrun::DirectEnd::How::kSignalled:
+      return 128 + end.value;
+    case hostrun::DirectEnd::How::kPastTimeLimit:
+      return kTimedOut;
+    case hostrun::DirectEnd::How::kNotStarted:
+      break;
   }
-  ::close(out);
-  if (pid < 0) return kNotStarted;
-  // The process's descriptor turns readable when it ends.
-  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  pollfd watch{ended, POLLIN, 0};
-  const bool inTime = ended >= 0 && ::poll(&watch, 1, static_cast<int>(kCompileLimit.count() * 1000)) == 1;
-  if (ended >= 0) ::close(ended);
-  if (!inTime) ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!inTime) return kTimedOut;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return kNotStarted;
 }
 
 // Whether the system's loader gave up before any of brisbc ran: it could not
