@@ -147,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(FloatsParametersAndReturnsTakeItByTheirType, MixedValue
                          ::testing::ValuesIn(kFloatsParametersAndReturnsTakeItByTheirType), NameOf);
 
 // A start value goes into its variable as an assignment's value does.
-TEST(MixedValues, StartValuesTakeItAsAssignmentsDo) {
-  RunValueCases({
+const ValueCase kStartValuesTakeItAsAssignmentsDo[] = {
       {"a Long's start value", "    r = Start()", 'r', -5, nullptr,
        "Function Start() As Long\n    Dim y As Long = l + d\n    Return y\nEnd Function\n"},
       {"a Long's start value of a DWord and an Integer", "    i = -10\n    r = Start()", 'r', -5, nullptr,
@@ -157,8 +156,9 @@ TEST(MixedValues, StartValuesTakeItAsAssignmentsDo) {
        "Function Start() As Long\n    Dim y As DWord = l + d\n    Return y\nEnd Function\n"},
       {"a Boolean's start value", "    g = Start()", 'r', 0, "taken as a truth value",
        "Function Start() As Boolean\n    Dim y As Boolean = l + d\n    Return y\nEnd Function\n"},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(StartValuesTakeItAsAssignmentsDo, MixedValues,
+                         ::testing::ValuesIn(kStartValuesTakeItAsAssignmentsDo), NameOf);
 
 // A For counter is compared with a bound's whole value; a step, or a bound
 // beside a step, whose last round is found from 32 bits, is refused.
