@@ -462,6 +462,23 @@ CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& cal
   return p;
 }
 
+namespace {
+// A System function's value goes on as the run-time's routine gives it in C,
+// whatever narrower type the catalog names: ABS's long, PEEK's unsigned int.
+void RuntimeValue(Operand& call) {
+  static constexpr struct {
+    std::string_view routine;
+    int type;
+    std::int64_t low, high;
+  } kRoutines[] = {{"_ABS(", kTypeLong, 0, 2147483647}, {"_PEEK(", kTypeWord, 0, 255}};
+  for (const auto& r : kRoutines) {
+    if (!call.text.starts_with(r.routine)) continue;
+    call.type = r.type;
+    call.low = r.low, call.high = r.high;
+  }
+}
+}  // namespace
+
 // Call = [ "(" ActualParameters ")" ]
 Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietLookup) {
   Operand r;
@@ -497,6 +514,7 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
       std::string cText;
       r.type = TranslatePeripheralCall(nullptr, r.text, types, -1, nullptr, cText, 0);
       r.text = cText;
+      RuntimeValue(r);
     }
   }
   return r;

@@ -26,6 +26,7 @@ namespace brisbc {
 struct IntegerValue {
   int cType = kTypeInteger;
   std::int64_t low = -32768, high = 32767;
+  bool wrapped = false;  // Operand::wrapped: no carry past 16 bits is kept
 };
 
 // An operand's description: a constant's own value, a value the operations
@@ -37,6 +38,7 @@ struct IntegerOperation {
   int type = kTypeInteger;  // the result's: Integer, Word, Long, DWord, Boolean or Mixed
   std::int64_t low = 1, high = 0;  // its values, as Operand keeps them
   std::string mixed;        // of a Mixed result whose whole value is reachable: Operand::mixed
+  bool wrapped = false;     // Operand::wrapped
   // Not empty: no C gives the value of an operation with a mixed operand
   // (below); what cannot be done with it, for MixedRefusal.
   std::string_view refusal;
