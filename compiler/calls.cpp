@@ -464,17 +464,18 @@ CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& cal
 
 namespace {
 // A System function's value goes on as the run-time's routine gives it in C,
-// whatever narrower type the catalog names: ABS's long, PEEK's unsigned int.
-void RuntimeValue(Operand& call) {
-  static constexpr struct {
-    std::string_view routine;
-    int type;
-    std::int64_t low, high;
-  } kRoutines[] = {{"_ABS(", kTypeLong, 0, 2147483647}, {"_PEEK(", kTypeWord, 0, 255}};
-  for (const auto& r : kRoutines) {
-    if (!call.text.starts_with(r.routine)) continue;
-    call.type = r.type;
-    call.low = r.low, call.high = r.high;
+// whatever narrower type the catalog names: ABS's long (no greater than its
+// argument's type holds), PEEK's unsigned int of one byte.
+void RuntimeValue(Operand& call, const std::vector<ArgumentRecord>& arguments) {
+  if (call.text.starts_with("_ABS(") && arguments.size() == 1) {
+    Operand argument;
+    argument.type = arguments[0].type;
+    const IntegerValue v = Describe(argument);
+    call.type = kTypeLong;
+    call.low = 0, call.high = std::min<std::int64_t>(std::max(-v.low, v.high), 2147483647);
+  } else if (call.text.starts_with("_PEEK(")) {
+    call.type = kTypeWord;
+    call.low = 0, call.high = 255;
   }
 }
 }  // namespace
@@ -514,7 +515,7 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
       std::string cText;
       r.type = TranslatePeripheralCall(nullptr, r.text, types, -1, nullptr, cText, 0);
       r.text = cText;
-      RuntimeValue(r);
+      RuntimeValue(r, arguments_);
     }
   }
   return r;
