@@ -62,12 +62,12 @@ const char* const kDeclarations =
     "Dim rb As Byte, rs As Short, ri As Integer, rw As Word, rl As Long, rd As DWord, rf As Float\n"
     "Dim c As Long, cnt As Integer, rg As Boolean\n"
     "Dim b2 As Byte, s2 As Short, s3 As Short, i3 As Integer, i4 As Integer, w3 As Word, w4 As Word, w5 As Word\n"
-    "Dim l3 As Long, d2 As DWord\n";
+    "Dim l3 As Long, d2 As DWord, wt As Word\n";
 const char* const kStart =
     "    b1 = 200\n    s1 = -100\n    i1 = -300\n    i2 = 30000\n    w1 = 100\n    w2 = 50000\n"
     "    l1 = -100000\n    l2 = 2000000000\n    d1 = 3000000000\n    n = 3\n    n2 = 20\n"
     "    b2 = 255\n    s2 = 100\n    s3 = -128\n    i3 = -32768\n    i4 = 32767\n    w3 = 65535\n    w4 = 0\n"
-    "    w5 = 40000\n    l3 = 7\n    d2 = 4294967295\n";
+    "    w5 = 40000\n    l3 = 7\n    d2 = 4294967295\n    wt = 65535\n";
 // Values at their types' edges, for the generated expressions.
 const Term kEdgeTerms[] = {
     {"b2", 'b', 255},   {"s2", 's', 100},   {"s3", 's', -128},          {"i3", 'i', -32768},
@@ -360,11 +360,47 @@ std::vector<Expression> TableExpressions() {
   return all;
 }
 
+// Operations whose range feeds another's: every operator on each pair of
+// values at their types' edges, doubled (where a range too narrow keeps no
+// carry) and taken from a Word at its top (where a range that may be
+// negative or past 65535 takes the whole value).
+std::vector<Expression> FedExpressions() {
+  static const Term kEdges[] = {
+      {"b2", 'b', 255},    {"s3", 's', -128}, {"s2", 's', 100},   {"i3", 'i', -32768}, {"w3", 'w', 65535},
+      {"w5", 'w', 40000},  {"l1", 'l', -100000}, {"d2", 'd', 4294967295}, {"2", 'c', 2}, {"40000", 'c', 40000},
+  };
+  // A Word of its own: the chip's C compiler folds w - (w - 40000) into a
+  // constant, which it refuses to narrow.
+  const Node two = Leaf({"2", 'c', 2}), top = Leaf({"wt", 'w', 65535});
+  std::vector<Expression> all;
+  const auto feed = [&](const Node& narrow, const Node& wide) {
+    const std::pair<Node, Node> fed[] = {{Apply(narrow, "*", two, false), Apply(wide, "*", two, true)},
+                                          {Apply(top, "-", narrow, false), Apply(top, "-", wide, true)}};
+    for (const auto& [n, w] : fed)
+      if (n.ok && w.ok) all.push_back({w.text, w.usesTimer, n, w});
+  };
+  for (const Term& l : kEdges) {
+    if (l.kind == 'c') continue;
+    for (const Term& r : kEdges)
+      for (const char* op : kOperators) feed(Apply(Leaf(l), op, Leaf(r), false), Apply(Leaf(l), op, Leaf(r), true));
+    for (const char* op : {"<<", ">>"}) {
+      const Node count = Leaf({"3", 'c', 3});
+      feed(Apply(Leaf(l), op, count, false), Apply(Leaf(l), op, count, true));
+    }
+    feed(Negated(Leaf(l)), Negated(Leaf(l)));
+  }
+  return all;
+}
+
 // Expressions of two and three levels, generated: operations of every
 // operator on operands of every type at its edges, whose range and type
 // feed the operation around them. A shift's count is a constant, and no
 // operation has two constant operands (which would be folded).
-constexpr std::size_t kNestedExpressions = 600;
+// Expressions of two and three levels, generated: operations of every
+// operator on operands of every type at its edges, whose range and type
+// feed the operation around them. A shift's count is a constant, and no
+// operation has two constant operands (which would be folded).
+constexpr std::size_t kNestedExpressions = 300;
 
 std::vector<Expression> NestedExpressions() {
   std::mt19937 random(20261216);
@@ -596,16 +632,27 @@ std::string RunProgram(const Program& p) {
 // checks are gathered into programs of about 220, each run as a case of its own.
 const std::vector<Program>& TablePrograms() {
   static const std::vector<Program> programs = [] {
-    std::vector<Expression> table = TableExpressions();
-    for (Expression& e : NestedExpressions()) table.push_back(std::move(e));
+    // The pairs go into four consumers each; the generated expressions into
+    // two, one of them a wide place, where a carry or a sign shows.
+    std::vector<std::pair<Expression, std::vector<int>>> table;
+    const std::vector<Expression> pairs = TableExpressions();
+    for (std::size_t j = 0; j < pairs.size(); ++j) {
+      std::vector<int> consumers;
+      for (std::size_t turn = 0; turn < 4; ++turn) consumers.push_back(static_cast<int>((j + 5 * turn) % kConsumers));
+      table.push_back({pairs[j], consumers});
+    }
+    static constexpr int kWide[] = {4, 6, 8, 10, 12, 15, 16, 17, 18, 21, 5, 9};
+    std::vector<Expression> generated = FedExpressions();
+    for (Expression& e : NestedExpressions()) generated.push_back(std::move(e));
+    for (std::size_t j = 0; j < generated.size(); ++j)
+      table.push_back({generated[j], {static_cast<int>(j % kConsumers), kWide[j % std::size(kWide)]}});
     constexpr std::size_t kChecksPerProgram = 220;
     std::vector<Program> all;
     Program p;
     int debugChecks = 0;
     for (std::size_t j = 0; j < table.size(); ++j) {
-      for (std::size_t turn = 0; turn < 4; ++turn) {
-        const int k = static_cast<int>((j + 5 * turn) % kConsumers);
-        AddCheck(p, table[j], k);
+      for (const int k : table[j].second) {
+        AddCheck(p, table[j].first, k);
         if (k == 17) ++debugChecks;
       }
       if (p.checks.size() >= kChecksPerProgram || debugChecks >= 240 || j + 1 == table.size()) {
