@@ -463,20 +463,15 @@ CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& cal
 }
 
 namespace {
-// A System function's value goes on as the run-time's routine gives it in C,
-// whatever narrower type the catalog names: ABS's long (no greater than its
-// argument's type holds), PEEK's unsigned int of one byte.
+// ABS's value goes on as the run-time's routine gives it in C, a long (no
+// greater than its argument's type holds), not in the catalog's narrower type.
 void RuntimeValue(Operand& call, const std::vector<ArgumentRecord>& arguments) {
-  if (call.text.starts_with("_ABS(") && arguments.size() == 1) {
-    Operand argument;
-    argument.type = arguments[0].type;
-    const IntegerValue v = Describe(argument);
-    call.type = kTypeLong;
-    call.low = 0, call.high = std::min<std::int64_t>(std::max(-v.low, v.high), 2147483647);
-  } else if (call.text.starts_with("_PEEK(")) {
-    call.type = kTypeWord;
-    call.low = 0, call.high = 255;
-  }
+  if (!call.text.starts_with("_ABS(") || arguments.size() != 1) return;
+  Operand argument;
+  argument.type = arguments[0].type;
+  const IntegerValue v = Describe(argument);
+  call.type = kTypeLong;
+  call.low = 0, call.high = std::min<std::int64_t>(std::max(-v.low, v.high), 2147483647);
 }
 }  // namespace
 

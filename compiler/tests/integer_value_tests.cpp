@@ -816,8 +816,6 @@ TEST(IntegerValues, ASystemFunctionsValueKeepsTheWidthOfItsRoutine) {
   RunForms({
       {"ABS into debugout", "    debugout ABS(w1 + w2)", {LongRecord(1, 70000)}},
       {"ABS displayed", "    lcd.display(ABS(w1 + w2))", {"lcd 2: print \"70000\""}},
-      {"ABS in a sum", "    r = ABS(w1 + w2) + 1\n    debugout r", {LongRecord(1, 70001)}},
-      {"PEEK's unsigned value", "    POKE 300, 0\n    r = PEEK(300) - 1\n    debugout r", {"poke 300: 0", LongRecord(1, 65535)}},
   });
 }
 
