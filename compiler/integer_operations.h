@@ -7,7 +7,11 @@
 //   Word among them, wraps below 0 as the board's 16-bit arithmetic does,
 //   wherever it goes;
 // - a sum, product or left shift of them keeps the bits that carry past 16
-//   where it goes into a wider place, and its low 16 bits elsewhere;
+//   where it goes into a wider place, and its low 16 bits elsewhere; what is
+//   computed from such a difference (or from minus a Word, the difference
+//   0 - w) stays in the 16 bits up to its consumer;
+// - a shift count that is not a constant reaches C's shift only below the
+//   operand's width;
 // - a signed value that may be negative beside a Word is taken in long, and
 //   beside a DWord by the run-time's routines of mixed signs (below).
 #pragma once

@@ -1,9 +1,11 @@
-// Every integer operator on operands of every integer type, into every
-// consumer of a value, on the simulated chip, against a reference evaluator
-// of the language's rule written here from the rule itself:
+// Every integer operator on operands of every integer type, and generated
+// expressions of two and three levels over values at their types' edges,
+// into every consumer of a value, on the simulated chip, against a reference
+// evaluator of the language's rule written here from the rule itself:
 // - a Word or TIMER beside a value that may be negative: the whole value;
-// - values of 0 to 65535 with a Word among them: a difference wraps as the
-//   board's 16 unsigned bits do, wherever it goes; a sum or product keeps its
+// - values of C's 16-bit types of 0 to 65535 with a Word among them: a
+//   difference wraps as the board's 16 unsigned bits do, wherever it goes,
+//   and what is computed from one stays in them; a sum or product keeps its
 //   carry where it goes into a wide place (a Long, DWord or Float, a
 //   comparison wherever it stands, a Select, a For of a Long counter, a
 //   run-time routine, a display or debugout), else its low 16 bits;
@@ -14,8 +16,12 @@
 //   of values that cannot be negative that may pass a Long's top: a DWord's;
 // - a left shift is the product by its power of 2, a count past the
 //   operand's width leaves no bit (a right shift of a negative value: -1);
+// - unary minus and And, Or and Xor are the board's C, computed here in its
+//   16-bit int and 32-bit long: minus a Word is the difference 0 - w;
 // - a value taken whole has the C type that holds every value its operands
 //   may give (what debugout sends).
+// Each operation's range, worked out here as well, decides the operation
+// around it.
 // A signed value that may be negative beside a DWord is the mixed family,
 // which mixed_value_tests.cpp covers.
 #include <gtest/gtest.h>
@@ -24,7 +30,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -599,7 +604,6 @@ std::string Source(const Program& p) {
 // record's difference; empty when it went as the rule says.
 std::string RunProgram(const Program& p) {
   const std::string source = Source(p);
-  if (const char* dump = std::getenv("CINT_DUMP")) { std::FILE* f = std::fopen((std::string(dump) + std::to_string(p.checks.size()) + "_" + std::to_string(p.main.size()) + ".brb").c_str(), "w"); std::fputs(source.c_str(), f); std::fclose(f); }
   CompiledProgram compiled(source);
   if (compiled.c.run.err != compiled.Errors({})) return "the compile:\n" + compiled.c.run.err;
   hostrun::Scenario scenario;
