@@ -276,7 +276,8 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
   // What a difference of 16 bits gave keeps no carry.
   const bool wide = place.wideTarget && !place.preprocessor && narrow && !a.wrapped;
   if (!constantCount) {
-    if (!wide) return Described(guarded(plain, left.text, width, a.cType), a.cType, Wrapped(TypeValues(a.cType), a.wrapped));
+    if (!wide)
+      return Described(guarded(plain, left.text, width, a.cType), a.cType, Wrapped(TypeValues(a.cType), a.wrapped));
     const int t = a.low < 0 ? kTypeLong : kTypeDword;
     const std::string cast = WideCast(t, left.text);
     return Described(guarded(Joined(cast, op, right.text), cast, 32, t), t, TypeValues(t));
@@ -406,7 +407,8 @@ void NegateInteger(std::string_view op, Operand& o) {
     o.text = Joined("", op, o.text);
     o.type = kTypeWord;
     o.wrapped = true;
-    const IntegerValue n = v.low > 0 ? IntegerValue{kTypeWord, kWordHigh + 1 - v.high, kWordHigh + 1 - v.low} : TypeValues(kTypeWord);
+    const IntegerValue n = v.low > 0 ? IntegerValue{kTypeWord, kWordHigh + 1 - v.high, kWordHigh + 1 - v.low}
+                                     : TypeValues(kTypeWord);
     o.low = n.low, o.high = n.high;
     return;
   }

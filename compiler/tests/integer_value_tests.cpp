@@ -281,7 +281,8 @@ Node Apply(const Node& l, const std::string& op, const Node& r, bool wide) {
   const bool bitwise = op == "And" || op == "Or" || op == "Xor";
   // A Word beside a value that may be negative: the whole value, as a long.
   if ((a == kW && b == kI && r.range.low < 0) || (b == kW && a == kI && l.range.low < 0))
-    return Made(l, op, r, v, kL, IsSum(op) ? InClass(kL, WholeRange(l.range, op, r.range)) : OtherRange(kL, l.range, op, r.range));
+    return Made(l, op, r, v, kL,
+                IsSum(op) ? InClass(kL, WholeRange(l.range, op, r.range)) : OtherRange(kL, l.range, op, r.range));
   const Range whole = IsSum(op) ? WholeRange(l.range, op, r.range) : Range{0, 0};
   if (Sixteen(l) && Sixteen(r) && (a == kW || b == kW)) {
     // The board's 16 unsigned bits: a difference wraps, what is computed
@@ -305,7 +306,8 @@ Node Apply(const Node& l, const std::string& op, const Node& r, bool wide) {
     return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : WrapIn(v, kI), kI, OtherRange(kI, l.range, op, r.range));
   }
   const Class c = a == kD || b == kD ? kD : kL;
-  if (!IsSum(op)) return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : WrapIn(v, c), c, OtherRange(c, l.range, op, r.range));
+  if (!IsSum(op))
+    return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : WrapIn(v, c), c, OtherRange(c, l.range, op, r.range));
   // Values that cannot be negative stay unsigned: past a Long's top, their
   // 32 bits as a DWord.
   if (c == kL && l.range.low >= 0 && r.range.low >= 0 && whole.high > INT32_MAX)
