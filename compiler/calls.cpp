@@ -463,6 +463,19 @@ CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& cal
   return p;
 }
 
+namespace {
+// ABS's value goes on as the run-time's routine gives it in C, a long (no
+// greater than its argument's type holds), not in the catalog's narrower type.
+void RuntimeValue(Operand& call, const std::vector<ArgumentRecord>& arguments) {
+  if (!call.text.starts_with("_ABS(") || arguments.size() != 1) return;
+  Operand argument;
+  argument.type = arguments[0].type;
+  const IntegerValue v = Describe(argument);
+  call.type = kTypeLong;
+  call.low = 0, call.high = std::min<std::int64_t>(std::max(-v.low, v.high), 2147483647);
+}
+}  // namespace
+
 // Call = [ "(" ActualParameters ")" ]
 Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietLookup) {
   Operand r;
@@ -498,6 +511,7 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
       std::string cText;
       r.type = TranslatePeripheralCall(nullptr, r.text, types, -1, nullptr, cText, 0);
       r.text = cText;
+      RuntimeValue(r, arguments_);
     }
   }
   return r;

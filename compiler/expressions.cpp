@@ -120,8 +120,10 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments, Mixed
   }
   lastExprMixed_ = std::move(r.mixed);
   lastExprLow_ = r.low, lastExprHigh_ = r.high;
+  lastExprWrapped_ = r.wrapped;
   if (negate) {
     lastExprLow_ = 1, lastExprHigh_ = 0;
+    lastExprWrapped_ = false;
     if (r.kind == kExprConstant) {
       lastConstValue_ = lastConstValue_ == 0 ? 1 : 0;
       r.text = lastConstValue_ ? "1" : "0";
@@ -304,10 +306,12 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
     // The left operand takes the text so far; an operation that writes no
     // text (a refused one) hands it back to the result.
     Operand left{result.type,         result.sign,  result.kind,           std::move(result.text),
-                 result.stringLength, result.group, std::move(result.mixed), result.low, result.high};
+                 result.stringLength, result.group, std::move(result.mixed), result.low, result.high,
+                 result.wrapped};
     result.text.clear();
     result.mixed.clear();
     result.low = 1, result.high = 0;
+    result.wrapped = false;
     result.kind = kExprCompound;
     const bool stop = apply(left);
     if (result.text.empty()) result.text.swap(left.text);
@@ -418,6 +422,7 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
   result.text = std::move(operation.text);
   result.type = operation.type;
   result.low = operation.low, result.high = operation.high;
+  result.wrapped = operation.wrapped;
   result.mixed = std::move(operation.mixed);
 }
 

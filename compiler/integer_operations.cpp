@@ -105,6 +105,13 @@ bool Promoted(const Operand& o) {
   }
 }
 
+// A C name alone: an identifier, without an index, a call or an operator.
+bool IsName(std::string_view text) {
+  if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
 // The C cast to a wide type.
 std::string WideCast(int cType, std::string_view text) {
   return cType == kTypeDword ? "(unsigned long)(" + std::string(text) + ")" : AsLong(text);
@@ -125,7 +132,14 @@ IntegerOperation Described(std::string text, int type, const IntegerValue& v) {
   r.type = type;
   r.low = v.low;
   r.high = v.high;
+  r.wrapped = v.wrapped && type == kTypeWord;
   return r;
+}
+
+// The values v, computed from a value that stays in the board's 16 bits.
+IntegerValue Wrapped(IntegerValue v, bool wrapped) {
+  v.wrapped = wrapped;
+  return v;
 }
 
 }  // namespace
@@ -147,7 +161,8 @@ IntegerValue Describe(const Operand& o) {
     case kTypeDword: case kTypeMixed: v = TypeValues(kTypeDword); break;
     default: v = TypeValues(kTypeInteger); break;
   }
-  if (o.low <= o.high) return InType(v.cType, o.low, o.high);
+  if (o.low <= o.high) v = InType(v.cType, o.low, o.high);
+  v.wrapped = o.wrapped && v.cType == kTypeWord;
   return v;
 }
 
@@ -234,32 +249,45 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
   const auto gone = [&] { return "((" + left.text + ")&0)"; };
   // What is left past the width: a negative value shifted right its sign.
   const auto past = [&] { return op == ">>" && a.low < 0 ? Joined(left.text, op, std::to_string(width - 1)) : "0"; };
-  // A variable's count, read twice, goes to C's shift only below the width
-  // it shifts in.
-  const auto guarded = [&](const std::string& shifted, int bits) {
-    if (right.kind != kExprVariable || place.preprocessor) return shifted;
-    return "((unsigned long)(" + right.text + ")<" + std::to_string(bits) + "?" + shifted + ":" + past() + ")";
+  // A count that is not a constant reaches C's shift only below the width it
+  // shifts in: a variable's is read twice, any other goes once to the
+  // run-time's shift of that width, whose bits are unsigned but a negative
+  // value's shifted right.
+  const auto guarded = [&](const std::string& shifted, const std::string& shiftedLeft, int bits, int cType) {
+    if (place.preprocessor) return shifted;
+    if (IsName(right.text))
+      return "((unsigned long)(" + right.text + ")<" + std::to_string(bits) + "?" + shifted + ":" + past() + ")";
+    const bool arithmetic = op == ">>" && a.low < 0;
+    std::string call = std::string(op == "<<" ? "_SHL" : arithmetic ? "_SHRS" : "_SHR") + std::to_string(bits) + "(" +
+                       shiftedLeft + "," + right.text + ")";
+    if (cType == kTypeInteger && !arithmetic) return "(int)" + call;
+    if (cType == kTypeLong && !arithmetic) return "(long)" + call;
+    return call;
   };
   if (op == ">>") {
     if (constantCount && count >= width) {
       if (a.low >= 0) return Described(gone(), a.cType, {a.cType, 0, 0});
       return Described(past(), a.cType, InType(a.cType, -1, 0));
     }
-    const std::string text = constantCount ? plain : guarded(plain, width);
+    const std::string text = constantCount ? plain : guarded(plain, left.text, width, a.cType);
     if (a.low < 0) return Described(text, a.cType, TypeValues(a.cType));
-    return Described(text, a.cType, {a.cType, 0, constantCount ? a.high >> count : a.high});
+    return Described(text, a.cType, {a.cType, 0, constantCount ? a.high >> count : a.high, a.wrapped});
   }
-  const bool wide = place.wideTarget && !place.preprocessor && narrow;
+  // What a difference of 16 bits gave keeps no carry.
+  const bool wide = place.wideTarget && !place.preprocessor && narrow && !a.wrapped;
   if (!constantCount) {
-    if (!wide) return Described(guarded(plain, width), a.cType, TypeValues(a.cType));
+    if (!wide)
+      return Described(guarded(plain, left.text, width, a.cType), a.cType, Wrapped(TypeValues(a.cType), a.wrapped));
     const int t = a.low < 0 ? kTypeLong : kTypeDword;
-    return Described(guarded(Joined(WideCast(t, left.text), op, right.text), 32), t, TypeValues(t));
+    const std::string cast = WideCast(t, left.text);
+    return Described(guarded(Joined(cast, op, right.text), cast, 32, t), t, TypeValues(t));
   }
   if (count < 40) {
     const __int128 factor = static_cast<__int128>(1) << count;
     const std::int64_t low = Clamped(a.low * factor), high = Clamped(a.high * factor);
     const IntegerValue all = TypeValues(a.cType);
-    if (count < width && low >= all.low && high <= all.high) return Described(plain, a.cType, {a.cType, low, high});
+    if (count < width && low >= all.low && high <= all.high)
+      return Described(plain, a.cType, {a.cType, low, high, a.wrapped});
     // Into a wide place: the product's 32 bits, as a long product keeps them.
     if (wide && count < 32) {
       const int t = WideHolding(low, high);
@@ -268,7 +296,7 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
     }
   }
   if (count >= width) return Described(gone(), a.cType, {a.cType, 0, 0});
-  return Described(plain, a.cType, TypeValues(a.cType));
+  return Described(plain, a.cType, Wrapped(TypeValues(a.cType), a.wrapped));
 }
 
 // A sum, difference or product of operands that no sign mix parts. Values
@@ -283,18 +311,21 @@ IntegerOperation SumText(const Operand& left, const IntegerValue& a, std::string
   std::int64_t low, high;
   WholeRange(a, op, b, low, high);
   const std::string plain = Joined(left.text, op, right.text);
-  // A constant of 32768 to 65535 is one of them, though C writes it as a long;
-  // no other long value is.
+  // Values of C's 16-bit types; a constant of 32768 to 65535 is one of them,
+  // though C writes it as a long.
   const auto sixteen = [](const Operand& o, const IntegerValue& v) {
-    return Within(v, 0, kWordHigh) && (v.cType != kTypeLong || o.kind == kExprConstant);
+    return Within(v, 0, kWordHigh) && (v.cType == kTypeInteger || v.cType == kTypeWord || o.kind == kExprConstant);
   };
   const bool word = a.cType == kTypeWord || b.cType == kTypeWord;
   if (word && sixteen(left, a) && sixteen(right, b)) {
-    if (const int t = WideHolding(low, high); op != "-" && wide && high > kWordHigh && t)
+    // A difference wraps, and what is computed from one stays in 16 bits.
+    const bool wrapped = op == "-" || a.wrapped || b.wrapped;
+    if (const int t = WideHolding(low, high); !wrapped && wide && high > kWordHigh && t)
       return Described(Joined(WideCast(t, left.text), op, right.text), t, {t, low, high});
     // A constant of 32768 to 65535 is a long in C: the sum is taken to 16 bits.
     const bool longOperand = a.cType == kTypeLong || b.cType == kTypeLong;
-    return Described(longOperand ? "(unsigned)(" + plain + ")" : plain, kTypeWord, InType(kTypeWord, low, high));
+    return Described(longOperand ? "(unsigned)(" + plain + ")" : plain, kTypeWord,
+                     Wrapped(InType(kTypeWord, low, high), wrapped));
   }
   if (a.cType == kTypeInteger && b.cType == kTypeInteger) {
     if (low >= kIntLow && high <= kIntHigh) return Described(plain, kTypeInteger, {kTypeInteger, low, high});
@@ -366,16 +397,19 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
   std::int64_t low = 0, high = -1;
   if (sum) WholeRange(a, op, b, low, high);
   return Described(Joined(left.text, op, right.text), cType,
-                   sum ? InType(cType, low, high) : OtherValues(cType, a, op, b));
+                   Wrapped(sum ? InType(cType, low, high) : OtherValues(cType, a, op, b), a.wrapped || b.wrapped));
 }
 
 void NegateInteger(std::string_view op, Operand& o) {
   const IntegerValue v = Describe(o);
   if (op == "-" && o.kind != kExprConstant && v.cType == kTypeWord) {
-    // C negates a Word modulo 65536; its negative value needs a long.
-    o.text = "-(long)(" + o.text + ")";
-    o.type = kTypeLong;
-    o.low = -v.high, o.high = -v.low;
+    // The difference 0 - w of the board's 16 unsigned bits, as C negates it.
+    o.text = Joined("", op, o.text);
+    o.type = kTypeWord;
+    o.wrapped = true;
+    const IntegerValue n = v.low > 0 ? IntegerValue{kTypeWord, kWordHigh + 1 - v.high, kWordHigh + 1 - v.low}
+                                     : TypeValues(kTypeWord);
+    o.low = n.low, o.high = n.high;
     return;
   }
   o.text = Joined("", op, o.text);

@@ -7,7 +7,11 @@
 //   Word among them, wraps below 0 as the board's 16-bit arithmetic does,
 //   wherever it goes;
 // - a sum, product or left shift of them keeps the bits that carry past 16
-//   where it goes into a wider place, and its low 16 bits elsewhere;
+//   where it goes into a wider place, and its low 16 bits elsewhere; what is
+//   computed from such a difference (or from minus a Word, the difference
+//   0 - w) stays in the 16 bits up to its consumer;
+// - a shift count that is not a constant reaches C's shift only below the
+//   operand's width;
 // - a signed value that may be negative beside a Word is taken in long, and
 //   beside a DWord by the run-time's routines of mixed signs (below).
 #pragma once
@@ -26,6 +30,7 @@ namespace brisbc {
 struct IntegerValue {
   int cType = kTypeInteger;
   std::int64_t low = -32768, high = 32767;
+  bool wrapped = false;  // Operand::wrapped: no carry past 16 bits is kept
 };
 
 // An operand's description: a constant's own value, a value the operations
@@ -37,6 +42,7 @@ struct IntegerOperation {
   int type = kTypeInteger;  // the result's: Integer, Word, Long, DWord, Boolean or Mixed
   std::int64_t low = 1, high = 0;  // its values, as Operand keeps them
   std::string mixed;        // of a Mixed result whose whole value is reachable: Operand::mixed
+  bool wrapped = false;     // Operand::wrapped
   // Not empty: no C gives the value of an operation with a mixed operand
   // (below); what cannot be done with it, for MixedRefusal.
   std::string_view refusal;

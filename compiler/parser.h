@@ -46,6 +46,9 @@ struct Operand {
   // Of an integer value the operations made: the values it may hold
   // (IntegerValue); low > high where its type or constant says them.
   std::int64_t low = 1, high = 0;
+  // Computed from a difference of values of 0 to 65535 with a Word among
+  // them: it stays in the board's 16 unsigned bits up to its consumer.
+  bool wrapped = false;
 };
 
 // What the consumer of an expression does with a kTypeMixed value: refuses
@@ -692,6 +695,7 @@ class CParser {
   std::string lastExprText_;
   std::string lastExprMixed_;  // Operand::mixed of a kTypeMixed value taken
   std::int64_t lastExprLow_ = 1, lastExprHigh_ = 0;  // Operand::low and high of the last expression
+  bool lastExprWrapped_ = false;                       // and its Operand::wrapped
   int lastExprKind_ = 0;
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
   // The value being read goes into a wide place (a Long, DWord or Float, a

@@ -247,6 +247,7 @@ Operand CParser::ParseGroup(int inArguments) {
   ParseExpression(r.sign, r.type, inArguments, MixedUse::Taken());
   r.mixed = std::move(lastExprMixed_);
   r.low = lastExprLow_, r.high = lastExprHigh_;
+  r.wrapped = lastExprWrapped_;
   Expect(kRParen);
   if (!openGroups_.empty()) openGroups_.pop_back();
   const bool bare = r.type == kTypeFloatConstant || r.type == kTypeFloat || r.type == kTypeString ||

@@ -183,7 +183,8 @@ TEST(Expressions, MixedSignednessOperations) {
       {"i * u", "(long)(i)*(long)(u)"},
       {"(i + u) \\ 4", "((long)(i)+(long)(u))/4"},
       {"i < u + 2", "(long)(i)<(long)(u+2)"},
-      {"-u", "-(long)(u)"},
+      // Minus a Word is the difference 0 - u of its 16 bits, as C takes it.
+      {"-u", "-u"},
       {"l < u", "l<u"},
       // Beside a DWord no C type holds both: the run-time compares and divides.
       {"-1 < d", "(_CMP_SU((long)(-1),d)<0)"},

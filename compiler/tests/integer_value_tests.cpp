@@ -1,9 +1,11 @@
-// Every integer operator on operands of every integer type, into every
-// consumer of a value, on the simulated chip, against a reference evaluator
-// of the language's rule written here from the rule itself:
+// Every integer operator on operands of every integer type, and generated
+// expressions of two and three levels over values at their types' edges,
+// into every consumer of a value, on the simulated chip, against a reference
+// evaluator of the language's rule written here from the rule itself:
 // - a Word or TIMER beside a value that may be negative: the whole value;
-// - values of 0 to 65535 with a Word among them: a difference wraps as the
-//   board's 16 unsigned bits do, wherever it goes; a sum or product keeps its
+// - values of C's 16-bit types of 0 to 65535 with a Word among them: a
+//   difference wraps as the board's 16 unsigned bits do, wherever it goes,
+//   and what is computed from one stays in them; a sum or product keeps its
 //   carry where it goes into a wide place (a Long, DWord or Float, a
 //   comparison wherever it stands, a Select, a For of a Long counter, a
 //   run-time routine, a display or debugout), else its low 16 bits;
@@ -14,8 +16,12 @@
 //   of values that cannot be negative that may pass a Long's top: a DWord's;
 // - a left shift is the product by its power of 2, a count past the
 //   operand's width leaves no bit (a right shift of a negative value: -1);
+// - unary minus and And, Or and Xor are the board's C, computed here in its
+//   16-bit int and 32-bit long: minus a Word is the difference 0 - w;
 // - a value taken whole has the C type that holds every value its operands
 //   may give (what debugout sends).
+// Each operation's range, worked out here as well, decides the operation
+// around it.
 // A signed value that may be negative beside a DWord is the mixed family,
 // which mixed_value_tests.cpp covers.
 #include <gtest/gtest.h>
@@ -24,7 +30,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,10 +66,20 @@ const char* const kDeclarations =
     "Dim b1 As Byte, s1 As Short, i1 As Integer, i2 As Integer, w1 As Word, w2 As Word\n"
     "Dim l1 As Long, l2 As Long, d1 As DWord, n As Byte, n2 As Integer\n"
     "Dim rb As Byte, rs As Short, ri As Integer, rw As Word, rl As Long, rd As DWord, rf As Float\n"
-    "Dim c As Long, cnt As Integer, rg As Boolean\n";
+    "Dim c As Long, cnt As Integer, rg As Boolean\n"
+    "Dim b2 As Byte, s2 As Short, s3 As Short, i3 As Integer, i4 As Integer, w3 As Word, w4 As Word, w5 As Word\n"
+    "Dim l3 As Long, d2 As DWord, wt As Word\n";
 const char* const kStart =
     "    b1 = 200\n    s1 = -100\n    i1 = -300\n    i2 = 30000\n    w1 = 100\n    w2 = 50000\n"
-    "    l1 = -100000\n    l2 = 2000000000\n    d1 = 3000000000\n    n = 3\n    n2 = 20\n";
+    "    l1 = -100000\n    l2 = 2000000000\n    d1 = 3000000000\n    n = 3\n    n2 = 20\n"
+    "    b2 = 255\n    s2 = 100\n    s3 = -128\n    i3 = -32768\n    i4 = 32767\n    w3 = 65535\n    w4 = 0\n"
+    "    w5 = 40000\n    l3 = 7\n    d2 = 4294967295\n    wt = 65535\n";
+// Values at their types' edges, for the generated expressions.
+const Term kEdgeTerms[] = {
+    {"b2", 'b', 255},   {"s2", 's', 100},   {"s3", 's', -128},          {"i3", 'i', -32768},
+    {"i4", 'i', 32767}, {"w3", 'w', 65535}, {"w4", 'w', 0},             {"w5", 'w', 40000},
+    {"l3", 'l', 7},     {"d2", 'd', 4294967295}, {"2", 'c', 2},         {"-1", 'c', -1},
+};
 // Counts of a variable: within a Word's bits and past them.
 const Term kCounts[] = {{"n", 'b', 3}, {"n2", 'i', 20}};
 const char* const kShiftCounts[] = {"0", "1", "8", "15", "16", "17", "31", "32"};
@@ -79,9 +98,8 @@ Class ClassOf(const Term& t) {
     default: return kI;
   }
 }
-bool MayBeNegative(const Term& t) { return t.kind == 's' || t.kind == 'i' || t.kind == 'l' || t.value < 0; }
 
-// The values a term may hold, and those of a sum or product of two.
+// The values a term may hold.
 struct Range {
   std::int64_t low, high;
 };
@@ -96,15 +114,6 @@ Range RangeOf(const Term& t) {
     default: return {t.value, t.value};
   }
 }
-Range RangeOf(const Term& l, const std::string& op, const Term& r) {
-  const Range a = RangeOf(l), b = RangeOf(r);
-  if (op == "+") return {a.low + b.low, a.high + b.high};
-  if (op == "-") return {a.low - b.high, a.high - b.low};
-  const std::int64_t p[] = {a.low * b.low, a.low * b.high, a.high * b.low, a.high * b.high};
-  return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
-}
-bool IsWord(const Term& t) { return t.kind == 'w' || t.kind == 't'; }
-bool Sixteen(const Term& t) { return t.kind == 'b' || IsWord(t) || (t.kind == 'c' && t.value >= 0 && t.value <= 65535); }
 
 std::int64_t Wrap(std::int64_t v, int bits, bool isSigned) {
   const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
@@ -112,17 +121,92 @@ std::int64_t Wrap(std::int64_t v, int bits, bool isSigned) {
   if (isSigned && (u >> (bits - 1))) return static_cast<std::int64_t>(u) - static_cast<std::int64_t>(mask) - 1;
   return static_cast<std::int64_t>(u);
 }
+// A value converted to a C type of the board, as C converts it.
 std::int64_t WrapIn(std::int64_t v, Class c) {
   return Wrap(v, c == kI || c == kW ? 16 : 32, c == kI || c == kL);
 }
 bool Fits(std::int64_t v, Class c) { return WrapIn(v, c) == v; }
 bool Fits(const Range& r, Class c) { return Fits(r.low, c) && Fits(r.high, c); }
+int Width(Class c) { return c == kI || c == kW ? 16 : 32; }
+Range ClassRange(Class c) {
+  switch (c) {
+    case kI: return {-32768, 32767};
+    case kW: return {0, 65535};
+    case kL: return {INT32_MIN, INT32_MAX};
+    default: return {0, UINT32_MAX};
+  }
+}
+// Values of a C type: themselves where it holds them, else any of its values.
+Range InClass(Class c, const Range& r) { return Fits(r, c) ? r : ClassRange(c); }
 
-struct Value {
+// What the rule knows of an expression: its C type, the values it may hold,
+// whether it was computed from a difference of 16 unsigned bits, and its
+// value for the start values the table sets; ok is false where the table
+// checks no value (a division by 0, C's signed overflow, the mixed family).
+struct Node {
+  std::string text;
   std::int64_t value = 0;
   Class type = kI;
-  bool ok = true;  // false: no value the table checks (a division by 0, the mixed family)
+  Range range{0, 0};
+  bool constant = false, wrapped = false, ok = true, usesTimer = false;
+  // An And, Or or Xor in it whose constant tells the chip's C compiler its
+  // bits: it folds them into a constant, which it refuses to narrow.
+  bool knownBits = false;
 };
+const Node kNoValue{"", 0, kI, {0, 0}, false, false, false};
+
+Node Leaf(const Term& t) {
+  return {t.text, t.value, ClassOf(t), RangeOf(t), t.kind == 'c', false, true, t.kind == 't'};
+}
+// An operation or a negated value as the operand of another: in brackets.
+std::string Operand(const Node& n) {
+  const bool bare = n.constant || (n.text.find(' ') == std::string::npos && n.text[0] != '-');
+  return bare ? n.text : "(" + n.text + ")";
+}
+
+bool IsSum(const std::string& op) { return op == "+" || op == "-" || op == "*"; }
+
+// The values a sum, difference or product of operands in a and b may take, whole.
+Range WholeRange(const Range& a, const std::string& op, const Range& b) {
+  if (op == "+") return {a.low + b.low, a.high + b.high};
+  if (op == "-") return {a.low - b.high, a.high - b.low};
+  const std::int64_t p[] = {a.low * b.low, a.low * b.high, a.high * b.low, a.high * b.high};
+  return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
+}
+// The values of a division, remainder or bitwise operation in C type c.
+Range OtherRange(Class c, const Range& a, const std::string& op, const Range& b) {
+  if (a.low < 0 || b.low < 0) {
+    if (op == "And" && (a.low >= 0 || b.low >= 0)) return InClass(c, {0, a.low >= 0 ? a.high : b.high});
+    return ClassRange(c);
+  }
+  if (op == "And") return InClass(c, {0, std::min(a.high, b.high)});
+  if (op == "Or" || op == "Xor") {
+    std::int64_t all = 0;
+    while (all < std::max(a.high, b.high)) all = all * 2 + 1;
+    return InClass(c, {0, all});
+  }
+  return InClass(c, {0, a.high});
+}
+
+// The board's C, where int is 16 bits and long 32 (and so holds every
+// unsigned int): the type it takes two operands to.
+Class CConverted(Class a, Class b) {
+  if (a == kD || b == kD) return kD;
+  if (a == kL || b == kL) return kL;
+  return a == kW || b == kW ? kW : kI;
+}
+// C's bitwise operation of two values in the type C takes them to.
+std::int64_t BoardBitwise(const Node& a, const std::string& op, const Node& b) {
+  const Class c = CConverted(a.type, b.type);
+  const std::int64_t x = WrapIn(a.value, c), y = WrapIn(b.value, c);
+  return WrapIn(op == "And" ? x & y : op == "Or" ? x | y : x ^ y, c);
+}
+// C's unary minus of a value of type c.
+bool BoardNegated(std::int64_t v, Class c, std::int64_t& negated) {
+  if ((c == kI && v == -32768) || (c == kL && v == INT32_MIN)) return false;  // C's signed overflow
+  negated = WrapIn(-v, c);
+  return true;
+}
 
 // The plain arithmetic of two values.
 bool Arithmetic(std::int64_t a, const std::string& op, std::int64_t b, std::int64_t& v) {
@@ -130,7 +214,7 @@ bool Arithmetic(std::int64_t a, const std::string& op, std::int64_t b, std::int6
   else if (op == "-") v = a - b;
   else if (op == "*") v = a * b;
   else if (op == "\\" || op == "Mod") {
-    if (b == 0) return false;
+    if (b == 0 || (b == -1 && (a == -32768 || a == INT32_MIN))) return false;
     v = op == "\\" ? a / b : a % b;
   } else if (op == "And") v = a & b;
   else if (op == "Or") v = a | b;
@@ -138,112 +222,232 @@ bool Arithmetic(std::int64_t a, const std::string& op, std::int64_t b, std::int6
   return true;
 }
 
-bool IsSum(const std::string& op) { return op == "+" || op == "-" || op == "*"; }
-
-Value Shift(const Term& left, const std::string& op, const Term& count, bool wide) {
-  const Class c = ClassOf(left);
-  const int width = c == kI || c == kW ? 16 : 32;
-  const bool constant = count.kind == 'c';
-  const int k = static_cast<int>(constant ? (count.value & 0xFF) : count.value);
-  if (op == ">>") {
-    if (k >= width) return {left.value < 0 ? -1 : 0, c};
-    return {left.value >> k, c};
-  }
-  const std::int64_t product = k < 40 ? left.value * (std::int64_t{1} << k) : INT64_MAX;
-  // Past 31 places no type holds it.
-  const Range r = RangeOf(left);
-  const Range shifted = k < 32 ? Range{r.low * (std::int64_t{1} << k), r.high * (std::int64_t{1} << k)}
-                               : Range{INT64_MIN, INT64_MAX};
-  if (k < width && Fits(shifted, c) && constant) return {product, c};
-  // Into a wide place the product of a 16-bit value: its 32 bits.
-  if (wide && width == 16 && k < 32) {
-    const Class t = (constant && Fits(shifted, kL)) || MayBeNegative(left) ? kL : kD;
-    return {WrapIn(product, t), t};
-  }
-  if (k >= width) return {0, c};
-  return {WrapIn(product, c), c};
+Node Made(const Node& l, const std::string& op, const Node& r, std::int64_t value, Class type, Range range,
+          bool wrapped = false) {
+  Node n{Operand(l) + " " + op + " " + Operand(r), value, type, range};
+  n.wrapped = wrapped && type == kW;
+  n.usesTimer = l.usesTimer || r.usesTimer;
+  const auto known = [](const Node& c) {
+    return c.constant && (c.value < -32767 || c.value > 40000 || (c.value & 0xFF) == 0xFF);
+  };
+  const bool bitwise = op == "And" || op == "Or" || op == "Xor";
+  n.knownBits = l.knownBits || r.knownBits || (bitwise && (known(l) || known(r)));
+  return n;
 }
 
-// The value of `left op right` by the rule, where the value goes (wide or not).
-Value Reference(const Term& left, const std::string& op, const Term& right, bool wide) {
-  if (op == "<<" || op == ">>") return Shift(left, op, right, wide);
-  const Class a = ClassOf(left), b = ClassOf(right);
-  if ((a == kD && b != kD && MayBeNegative(right)) || (b == kD && a != kD && MayBeNegative(left))) return {0, kI, false};
+// A shift by a constant count or by a variable's: a left shift is the
+// product by its power of 2, in a wide place its 32 bits; no bit is left past
+// the operand's width (a negative value shifted right: its sign).
+Node Shift(const Node& l, const std::string& op, const Node& count, bool wide) {
+  const Class c = l.type;
+  const int width = Width(c);
+  const int k = static_cast<int>(count.constant ? (count.value & 0xFF) : count.value);
+  const auto made = [&](std::int64_t v, Class t, Range r, bool wrapped = false) {
+    return Made(l, op, count, v, t, r, wrapped);
+  };
+  if (op == ">>") {
+    const std::int64_t v = k >= width ? (l.value < 0 ? -1 : 0) : l.value >> k;
+    if (count.constant && k >= width) return made(v, c, l.range.low >= 0 ? Range{0, 0} : InClass(c, {-1, 0}));
+    if (l.range.low < 0) return made(v, c, ClassRange(c));
+    return made(v, c, {0, count.constant ? l.range.high >> k : l.range.high}, l.wrapped);
+  }
+  const bool shifted = k < 32;
+  const std::int64_t product = shifted ? l.value * (std::int64_t{1} << k) : 0;
+  const Range r = shifted ? Range{l.range.low * (std::int64_t{1} << k), l.range.high * (std::int64_t{1} << k)}
+                          : ClassRange(kD);
+  if (count.constant && shifted && k < width && Fits(r, c)) return made(product, c, r, l.wrapped);
+  // Into a wide place a 16-bit value's product keeps its 32 bits, unless it
+  // comes from a difference of 16 unsigned bits.
+  if (wide && width == 16 && k < 32 && !l.wrapped) {
+    const Class t = count.constant && Fits(r, kL) ? kL : l.range.low < 0 ? kL : kD;
+    return made(WrapIn(product, t), t, count.constant ? InClass(t, r) : ClassRange(t));
+  }
+  if (k >= width) return made(0, c, count.constant ? Range{0, 0} : ClassRange(c), l.wrapped);
+  return made(WrapIn(product, c), c, ClassRange(c), l.wrapped);
+}
+
+// A value of the board's 16-bit types, or a constant of 0 to 65535.
+bool Sixteen(const Node& n) {
+  return n.range.low >= 0 && n.range.high <= 65535 && (n.type == kI || n.type == kW || n.constant);
+}
+
+// `l op r` by the rule, where the value goes (wide or not).
+Node Apply(const Node& l, const std::string& op, const Node& r, bool wide) {
+  if (!l.ok || !r.ok) return kNoValue;
+  if (op == "<<" || op == ">>") return Shift(l, op, r, wide);
+  const Class a = l.type, b = r.type;
+  if ((a == kD && b != kD && r.range.low < 0) || (b == kD && a != kD && l.range.low < 0)) return kNoValue;
   std::int64_t v;
-  if (!Arithmetic(left.value, op, right.value, v)) return {0, kI, false};
-  if ((IsWord(left) && b == kI && MayBeNegative(right)) || (IsWord(right) && a == kI && MayBeNegative(left)))
-    return {v, kL};
-  if (Sixteen(left) && Sixteen(right) && (IsWord(left) || IsWord(right))) {
-    if (op == "-") return {WrapIn(v, kW), kW};
-    if (op == "+" || op == "*") {
-      const Range whole = RangeOf(left, op, right);
-      if (wide && whole.high > 65535) return {v, Fits(whole, kL) ? kL : kD};
-      return {WrapIn(v, kW), kW};
+  if (!Arithmetic(l.value, op, r.value, v)) return kNoValue;
+  const bool bitwise = op == "And" || op == "Or" || op == "Xor";
+  // A Word beside a value that may be negative: the whole value, as a long.
+  if ((a == kW && b == kI && r.range.low < 0) || (b == kW && a == kI && l.range.low < 0))
+    return Made(l, op, r, v, kL,
+                IsSum(op) ? InClass(kL, WholeRange(l.range, op, r.range)) : OtherRange(kL, l.range, op, r.range));
+  const Range whole = IsSum(op) ? WholeRange(l.range, op, r.range) : Range{0, 0};
+  if (Sixteen(l) && Sixteen(r) && (a == kW || b == kW)) {
+    // The board's 16 unsigned bits: a difference wraps, what is computed
+    // from one stays in them, a sum or product keeps its carry in a wide place.
+    if (op == "-") return Made(l, op, r, WrapIn(v, kW), kW, InClass(kW, whole), true);
+    const bool wrapped = l.wrapped || r.wrapped;
+    if (IsSum(op)) {
+      if (wide && !wrapped && whole.high > 65535) {
+        const Class t = Fits(whole, kL) ? kL : kD;
+        return Made(l, op, r, v, t, whole);
+      }
+      return Made(l, op, r, WrapIn(v, kW), kW, InClass(kW, whole), wrapped);
     }
-    return {v, a == kL || b == kL ? kL : kW};
+    const Class c = a == kL || b == kL ? kL : kW;
+    return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : v, c, OtherRange(c, l.range, op, r.range), wrapped);
   }
   if (a == kI && b == kI) {
-    if (IsSum(op) && !Fits(RangeOf(left, op, right), kI)) return wide ? Value{v, kL} : Value{WrapIn(v, kI), kI};
-    return {WrapIn(v, kI), kI};
+    if (IsSum(op) && !Fits(whole, kI))
+      return wide ? Made(l, op, r, v, kL, whole) : Made(l, op, r, WrapIn(v, kI), kI, ClassRange(kI));
+    if (IsSum(op)) return Made(l, op, r, v, kI, whole);
+    return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : WrapIn(v, kI), kI, OtherRange(kI, l.range, op, r.range));
   }
   const Class c = a == kD || b == kD ? kD : kL;
+  if (!IsSum(op))
+    return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : WrapIn(v, c), c, OtherRange(c, l.range, op, r.range));
   // Values that cannot be negative stay unsigned: past a Long's top, their
   // 32 bits as a DWord.
-  if (c == kL && IsSum(op) && !MayBeNegative(left) && !MayBeNegative(right) &&
-      RangeOf(left, op, right).high > INT32_MAX)
-    return {WrapIn(v, kD), kD};
+  if (c == kL && l.range.low >= 0 && r.range.low >= 0 && whole.high > INT32_MAX)
+    return Made(l, op, r, WrapIn(v, kD), kD, InClass(kD, whole));
   // A Long's own overflow is undefined in C: no value to check.
-  if (c == kL && IsSum(op) && !Fits(v, kL)) return {0, kL, false};
-  return {WrapIn(v, c), c};
+  if (c == kL && !Fits(v, kL)) return kNoValue;
+  return Made(l, op, r, WrapIn(v, c), c, InClass(c, whole));
 }
 
-Value Negated(const Term& t) {
-  const Class c = ClassOf(t);
-  if (c == kW) return {-t.value, kL};
-  return {WrapIn(-t.value, c), c};
+// Minus as the board's C computes it: of a Word the difference 0 - w, of a
+// Byte or Short the int C promotes it to.
+Node Negated(const Node& n) {
+  std::int64_t v;
+  if (!n.ok || !BoardNegated(n.value, n.type, v)) return kNoValue;
+  Node r{"-" + Operand(n), v, n.type, ClassRange(n.type)};
+  r.usesTimer = n.usesTimer;
+  r.knownBits = n.knownBits;
+  if (n.type == kW) r.range = n.range.low > 0 ? Range{65536 - n.range.high, 65536 - n.range.low} : ClassRange(kW);
+  else if (n.type != kD) r.range = InClass(n.type, {-n.range.high, -n.range.low});
+  r.wrapped = n.type == kW;
+  return r;
+}
+
+Node Reference(const Term& left, const std::string& op, const Term& right, bool wide) {
+  return Apply(Leaf(left), op, Leaf(right), wide);
 }
 
 // One expression of the table: its text and its value in a narrow and a wide place.
 struct Expression {
   std::string text;
   bool usesTimer = false;
-  Value narrow, wide;
+  Node narrow, wide;
 };
+
+const char* const kOperators[] = {"+", "-", "*", "\\", "Mod", "And", "Or", "Xor"};
 
 std::vector<Expression> TableExpressions() {
   std::vector<Expression> all;
-  const auto add = [&](std::string text, bool timer, Value narrow, Value wide) {
-    if (narrow.ok && wide.ok) all.push_back({std::move(text), timer, narrow, wide});
+  const auto add = [&](const Node& narrow, const Node& wide) {
+    if (narrow.ok && wide.ok) all.push_back({wide.text, wide.usesTimer, narrow, wide});
   };
-  static const char* const kOperators[] = {"+", "-", "*", "\\", "Mod", "And", "Or", "Xor"};
   for (const Term& l : kTerms) {
     for (const Term& r : kTerms) {
       if (l.kind == 'c' && r.kind == 'c') continue;
-      const bool timer = l.kind == 't' || r.kind == 't';
-      for (const char* op : kOperators) {
-        // Bits the chip's C compiler knows from a constant (a past an Integer
-        // beside a narrow value, a low byte of ones) may make a constant of
-        // the value, which it refuses where its target cannot hold it.
-        const auto knownBits = [](const Term& t) {
-          return t.kind == 'c' && (t.value < -32767 || t.value > 40000 || (t.value & 0xFF) == 0xFF);
-        };
-        if (op[0] >= 'A' && (knownBits(l) || knownBits(r))) continue;
-        const std::string text = std::string(l.text) + " " + op + " " + r.text;
-        add(text, timer, Reference(l, op, r, false), Reference(l, op, r, true));
-      }
+      for (const char* op : kOperators) add(Reference(l, op, r, false), Reference(l, op, r, true));
     }
     if (l.kind == 'c') continue;
     for (const char* op : {"<<", ">>"}) {
       for (const char* k : kShiftCounts) {
         const Term count{k, 'c', std::stoll(k)};
-        add(std::string(l.text) + " " + op + " " + k, l.kind == 't', Shift(l, op, count, false),
-            Shift(l, op, count, true));
+        add(Reference(l, op, count, false), Reference(l, op, count, true));
       }
-      for (const Term& count : kCounts)
-        add(std::string(l.text) + " " + op + " " + count.text, l.kind == 't', Shift(l, op, count, false),
-            Shift(l, op, count, true));
+      for (const Term& count : kCounts) add(Reference(l, op, count, false), Reference(l, op, count, true));
     }
-    add("-" + std::string(l.text), l.kind == 't', Negated(l), Negated(l));
+    add(Negated(Leaf(l)), Negated(Leaf(l)));
+  }
+  return all;
+}
+
+// Operations whose range feeds another's: every operator on each pair of
+// values at their types' edges, doubled (where a range too narrow keeps no
+// carry) and taken from a Word at its top (where a range that may be
+// negative or past 65535 takes the whole value).
+std::vector<Expression> FedExpressions() {
+  static const Term kEdges[] = {
+      {"b2", 'b', 255},    {"s3", 's', -128}, {"s2", 's', 100},   {"i3", 'i', -32768}, {"w3", 'w', 65535},
+      {"w5", 'w', 40000},  {"l1", 'l', -100000}, {"d2", 'd', 4294967295}, {"2", 'c', 2}, {"40000", 'c', 40000},
+  };
+  // A Word of its own: the chip's C compiler folds w - (w - 40000) into a
+  // constant, which it refuses to narrow.
+  const Node two = Leaf({"2", 'c', 2}), top = Leaf({"wt", 'w', 65535});
+  std::vector<Expression> all;
+  const auto feed = [&](const Node& narrow, const Node& wide) {
+    const std::pair<Node, Node> fed[] = {{Apply(narrow, "*", two, false), Apply(wide, "*", two, true)},
+                                          {Apply(top, "-", narrow, false), Apply(top, "-", wide, true)}};
+    for (const auto& [n, w] : fed)
+      if (n.ok && w.ok) all.push_back({w.text, w.usesTimer, n, w});
+  };
+  for (const Term& l : kEdges) {
+    if (l.kind == 'c') continue;
+    for (const Term& r : kEdges)
+      for (const char* op : kOperators) feed(Apply(Leaf(l), op, Leaf(r), false), Apply(Leaf(l), op, Leaf(r), true));
+    for (const char* op : {"<<", ">>"}) {
+      const Node count = Leaf({"3", 'c', 3});
+      feed(Apply(Leaf(l), op, count, false), Apply(Leaf(l), op, count, true));
+    }
+    feed(Negated(Leaf(l)), Negated(Leaf(l)));
+  }
+  return all;
+}
+
+// Expressions of two and three levels, generated: operations of every
+// operator on operands of every type at its edges, whose range and type
+// feed the operation around them. A shift's count is a constant, and no
+// operation has two constant operands (which would be folded).
+// Expressions of two and three levels, generated: operations of every
+// operator on operands of every type at its edges, whose range and type
+// feed the operation around them. A shift's count is a constant, and no
+// operation has two constant operands (which would be folded).
+constexpr std::size_t kNestedExpressions = 300;
+
+std::vector<Expression> NestedExpressions() {
+  std::mt19937 random(20261216);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const auto leaf = [&](bool constantAllowed) {
+    for (;;) {
+      const std::size_t i = pick(std::size(kTerms) + std::size(kEdgeTerms));
+      const Term& t = i < std::size(kTerms) ? kTerms[i] : kEdgeTerms[i - std::size(kTerms)];
+      if (constantAllowed || t.kind != 'c') return Leaf(t);
+    }
+  };
+  static const char* const kAll[] = {"+", "-", "*", "\\", "Mod", "And", "Or", "Xor", "<<", ">>", "-x"};
+  // The tree in a narrow and a wide place, built together.
+  std::function<std::pair<Node, Node>(int, bool)> tree = [&](int depth, bool constantAllowed) {
+    if (depth == 0) {
+      const Node n = leaf(constantAllowed);
+      return std::pair{n, n};
+    }
+    const std::string op = kAll[pick(std::size(kAll))];
+    if (op == "-x") {
+      const auto [narrow, wide] = tree(depth - 1, false);
+      return std::pair{Negated(narrow), Negated(wide)};
+    }
+    const bool leftFirst = pick(2) == 0;
+    const auto inner = tree(depth - 1, false);
+    if (op == "<<" || op == ">>") {
+      const char* k = kShiftCounts[pick(std::size(kShiftCounts))];
+      const Node count = Leaf({k, 'c', std::stoll(k)});
+      return std::pair{Apply(inner.first, op, count, false), Apply(inner.second, op, count, true)};
+    }
+    const auto other = tree(pick(depth), true);
+    const auto& l = leftFirst ? inner : other;
+    const auto& r = leftFirst ? other : inner;
+    return std::pair{Apply(l.first, op, r.first, false), Apply(l.second, op, r.second, true)};
+  };
+  std::vector<Expression> all;
+  while (all.size() < kNestedExpressions) {
+    const auto [narrow, wide] = tree(2 + static_cast<int>(pick(2)), false);
+    if (narrow.ok && wide.ok) all.push_back({wide.text, wide.usesTimer, narrow, wide});
   }
   return all;
 }
@@ -275,6 +479,11 @@ constexpr int kConsumers = 25;
 // The statements of expression `e` into consumer `k`, checked in the program
 // (a mismatch calls Fail with the check's number) or by the record.
 void AddCheck(Program& p, const Expression& e, int k) {
+  // The chip's C compiler refuses to narrow the constant it folds some
+  // bitwise operations into: they go into a Long instead.
+  static constexpr int kNarrow[] = {0, 1, 2, 3, 7, 11, 24};
+  if (e.wide.knownBits && std::find(std::begin(kNarrow), std::end(kNarrow), k) != std::end(kNarrow))
+    k = 4;
   const std::string number = std::to_string(p.checks.size() + 2);
   const std::string fail = " Then Fail(" + number + ")\n";
   std::string& m = p.main;
@@ -341,8 +550,9 @@ void AddCheck(Program& p, const Expression& e, int k) {
       break;
     case 17: {
       what = "debugout";
-      m += "    debugout " + e.text + "\n";
-      const Value& v = e.wide;
+      // A bracket after debugout would open its item list: a plus sign comes first.
+      m += "    debugout " + std::string(e.text[0] == '(' ? "+" : "") + e.text + "\n";
+      const Node& v = e.wide;
       p.expected.push_back("debug: " + std::to_string(++p.debugIds) +
                            Bytes(v.value, v.type == kI || v.type == kW ? 2 : 4));
       break;
@@ -429,15 +639,27 @@ std::string RunProgram(const Program& p) {
 // checks are gathered into programs of about 220, each run as a case of its own.
 const std::vector<Program>& TablePrograms() {
   static const std::vector<Program> programs = [] {
-    const std::vector<Expression> table = TableExpressions();
+    // The pairs go into four consumers each; the generated expressions into
+    // two, one of them a wide place, where a carry or a sign shows.
+    std::vector<std::pair<Expression, std::vector<int>>> table;
+    const std::vector<Expression> pairs = TableExpressions();
+    for (std::size_t j = 0; j < pairs.size(); ++j) {
+      std::vector<int> consumers;
+      for (std::size_t turn = 0; turn < 4; ++turn) consumers.push_back(static_cast<int>((j + 5 * turn) % kConsumers));
+      table.push_back({pairs[j], consumers});
+    }
+    static constexpr int kWide[] = {4, 6, 8, 10, 12, 15, 16, 17, 18, 21, 5, 9};
+    std::vector<Expression> generated = FedExpressions();
+    for (Expression& e : NestedExpressions()) generated.push_back(std::move(e));
+    for (std::size_t j = 0; j < generated.size(); ++j)
+      table.push_back({generated[j], {static_cast<int>(j % kConsumers), kWide[j % std::size(kWide)]}});
     constexpr std::size_t kChecksPerProgram = 220;
     std::vector<Program> all;
     Program p;
     int debugChecks = 0;
     for (std::size_t j = 0; j < table.size(); ++j) {
-      for (std::size_t turn = 0; turn < 4; ++turn) {
-        const int k = static_cast<int>((j + 5 * turn) % kConsumers);
-        AddCheck(p, table[j], k);
+      for (const int k : table[j].second) {
+        AddCheck(p, table[j].first, k);
         if (k == 17) ++debugChecks;
       }
       if (p.checks.size() >= kChecksPerProgram || debugChecks >= 240 || j + 1 == table.size()) {
@@ -544,6 +766,12 @@ TEST(IntegerValues, NoShiftCountPastItsOperandsWidthReachesC) {
       {"i = i >> 16", "i=i>>15;"},
       {"k = k << 32", "k=((k)&0);"},
       {"w = w << j", "w=((unsigned long)(j)<16?w<<j:0);"},
+      {"w = w << (j + 1)", "w=_SHL16(w,(j+1));"},
+      {"w = w >> (j + 1)", "w=_SHR16(w,(j+1));"},
+      {"i = i >> (j + 1)", "i=_SHRS16(i,(j+1));"},
+      {"i = i << (j + 1)", "i=(int)_SHL16(i,(j+1));"},
+      {"k = k << (j + 1)", "k=(long)_SHL32(k,((long)(j)+1));"},
+      {"d = w << (j + 1)", "d=_SHL32((unsigned long)(w),((long)(j)+1));"},
       {"d = w << j", "d=((unsigned long)(j)<32?(unsigned long)(w)<<j:0);"},
       {"i = i >> j", "i=((unsigned long)(j)<16?i>>j:i>>15);"},
   };
@@ -552,6 +780,51 @@ TEST(IntegerValues, NoShiftCountPastItsOperandsWidthReachesC) {
                       std::string(form.statement) + "\nEnd Sub\n");
     EXPECT_EQ(p.Statements(), std::vector<std::string>{form.c}) << form.statement << "\n" << p.c.run.err;
   }
+}
+
+// A count that is an expression or a call is read once and guarded as a
+// variable's is.
+TEST(IntegerValues, AComputedShiftCountIsReadOnceAndKeptWithinTheWidth) {
+  const char* const kCount = "Function Cnt() As Integer\n    count += 1\n    Return j + 1\nEnd Function\n";
+  RunForms({
+      {"a sum past a Word's bits", "    j = 15\n    w = w << (j + 1)\n    r = w\n    debugout r", {LongRecord(1, 0)}},
+      {"a sum past a Word's bits, right", "    j = 15\n    w = w >> (j + 1)\n    r = w\n    debugout r",
+       {LongRecord(1, 0)}},
+      {"a negative Integer past its bits", "    j = 16\n    i = -300\n    r = i >> (j + 1)\n    debugout r",
+       {LongRecord(1, -1)}},
+      {"a Long within its bits", "    j = 3\n    k = -5\n    r = k << (j + 1)\n    debugout r", {LongRecord(1, -80)}},
+      {"a call, once", "    j = 15\n    w = w << Cnt()\n    r = w + count\n    debugout r", {LongRecord(1, 1)},
+       kCount},
+      {"a call within the bits", "    j = 2\n    d = w1 << Cnt()\n    debugout d, count",
+       {"debug: 1" + Bytes(320000, 4) + Bytes(1, 1)}, kCount},
+  });
+}
+
+// Minus of a value that cannot be negative is the difference 0 - w of the
+// board's 16 bits; what is computed from such a difference stays in them up
+// to its consumer.
+TEST(IntegerValues, AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits) {
+  RunForms({
+      {"minus a Word into a Long", "    w = 40000\n    r = -w\n    debugout r", {LongRecord(1, 25536)}},
+      {"minus a Word compared", "    w = 40000\n    If -w < 0 Then r = 1\n    debugout r", {LongRecord(1, 0)}},
+      {"minus a difference", "    r = -(w2 - w1)\n    debugout r", {LongRecord(1, 10000)}},
+      {"a sum over a difference into a Long",
+       "    w1 = 65\n    w2 = 1430\n    r = (w1 - w2 + 1440) Mod 1440\n    debugout r", {LongRecord(1, 75)}},
+      {"a sum over a difference into a Word",
+       "    w1 = 65\n    w2 = 1430\n    w = (w1 - w2 + 1440) Mod 1440\n    r = w\n    debugout r",
+       {LongRecord(1, 75)}},
+      {"a sum over a difference compared",
+       "    w1 = 65\n    w2 = 1430\n    If w1 - w2 + 1440 > 65535 Then r = 1\n    debugout r", {LongRecord(1, 0)}},
+      {"a sum of Words keeps its carry", "    r = (w1 + w2) Mod 100000\n    debugout r", {LongRecord(1, 70000)}},
+  });
+}
+
+// A System function's value goes on in the width its C routine gives it.
+TEST(IntegerValues, ASystemFunctionsValueKeepsTheWidthOfItsRoutine) {
+  RunForms({
+      {"ABS into debugout", "    debugout ABS(w1 + w2)", {LongRecord(1, 70000)}},
+      {"ABS displayed", "    lcd.display(ABS(w1 + w2))", {"lcd 2: print \"70000\""}},
+  });
 }
 
 // A For counter starts where an assignment puts the start, and runs from there.
@@ -563,6 +836,8 @@ const FormCase kAForCounterRunsFromWhereItsStartPutsIt[] = {
        {LongRecord(1, 2)}},
       {"a Long from a DWord past 2147483647",
        "    d = 4294967290\n    For k = d To 5\n        r += 1\n    Next\n    debugout r", {LongRecord(1, 12)}},
+      {"stepping up from a Word",
+       "    w = 65530\n    For i = w To 10 Step 2\n        r += 1\n    Next\n    debugout r", {LongRecord(1, 9)}},
       {"stepping down from a Word",
        "    w = 65530\n    For i = w To -8 Step -1\n        r += 1\n    Next\n    debugout r", {LongRecord(1, 3)}},
 };

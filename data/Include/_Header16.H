@@ -52,6 +52,13 @@ extern const unsigned int baud2400, baud4800, baud9600, baud19200;
 void _DELAY(unsigned int ms);
 void _PAUSE(unsigned int ms);
 long _ABS(long n);
+/* A shift by a computed count, read once; past the width no bit is left. */
+unsigned int _SHL16(unsigned int v, unsigned long n);
+unsigned int _SHR16(unsigned int v, unsigned long n);
+int _SHRS16(int v, unsigned long n);
+unsigned long _SHL32(unsigned long v, unsigned long n);
+unsigned long _SHR32(unsigned long v, unsigned long n);
+long _SHRS32(long v, unsigned long n);
 /* A signed value beside a DWord: compared, divided and the remainder, by value. */
 int _CMP_SU(long a, unsigned long b);
 long _DIV_SU(long a, unsigned long b);

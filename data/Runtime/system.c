@@ -1,4 +1,4 @@
-/* System variables and functions of BrisBASIC: ABS, RANDOMIZE and RANDOM, ADCREAD. */
+/* System variables and functions of BrisBASIC: ABS, RANDOMIZE and RANDOM, ADCREAD; the shifts by a computed count. */
 #include <_Header16.H>
 
 /* System variables; the board's timer interrupt counts timer and the clock. */
@@ -13,6 +13,38 @@ const unsigned int baud2400 = 0, baud4800 = 1, baud9600 = 2, baud19200 = 3;
 long _ABS(long n)
 {
     return n < 0 ? -n : n;
+}
+
+/* A shift by a count the program computes, the count read once: a count at or
+ * past the width leaves no bit (a negative value shifted right, its sign). */
+unsigned int _SHL16(unsigned int v, unsigned long n)
+{
+    return n < 16 ? v << n : 0;
+}
+
+unsigned int _SHR16(unsigned int v, unsigned long n)
+{
+    return n < 16 ? v >> n : 0;
+}
+
+int _SHRS16(int v, unsigned long n)
+{
+    return v >> (n < 16 ? n : 15);
+}
+
+unsigned long _SHL32(unsigned long v, unsigned long n)
+{
+    return n < 32 ? v << n : 0;
+}
+
+unsigned long _SHR32(unsigned long v, unsigned long n)
+{
+    return n < 32 ? v >> n : 0;
+}
+
+long _SHRS32(long v, unsigned long n)
+{
+    return v >> (n < 32 ? n : 31);
 }
 
 /* A signed value beside a DWord by their values (C would take the signed one

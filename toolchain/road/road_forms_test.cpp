@@ -36,7 +36,7 @@ const AcceptedForm kAcceptedForms[] = {
     {"bracketed argument", WithMain("", "    arm.SetPosition(0, (MAX_POS - pos))\r\n"),
      "_M0_SetPosition((0),((2000-pos)))"},
     {"system function argument", WithMain("", "    lcd.Locate(0, ABS(pos))\r\n"), "_M1_Locate((0),(_ABS(pos)))"},
-    {"sum with a call", WithMain("", "    arm.SetPosition(0, ABS(pos) + 1)\r\n"), "((long)(_ABS(pos))+1)"},
+    {"sum with a call", WithMain("", "    arm.SetPosition(0, ABS(pos) + 1)\r\n"), "(_ABS(pos)+1)"},
     {"user function in a sum", WithMain("", "    arm.SetPosition(1, Twice(pos) + 100)\r\n"), "((long)(twice(pos))+100)"},
     {"comma in a string", WithMain("", "    lcd.Print(\"Hello, world\")\r\n"), "(\"Hello, world\")"},
     {"float expression", WithMain("", "    lcd.PrintFloat(volts * 2.0)\r\n"), "_M1_PrintFloat(0x44,"},
