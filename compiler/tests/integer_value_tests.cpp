@@ -784,9 +784,8 @@ TEST(IntegerValues, NoShiftCountPastItsOperandsWidthReachesC) {
 
 // A count that is an expression or a call is read once and guarded as a
 // variable's is.
-TEST(IntegerValues, AComputedShiftCountIsReadOnceAndKeptWithinTheWidth) {
-  const char* const kCount = "Function Cnt() As Integer\n    count += 1\n    Return j + 1\nEnd Function\n";
-  RunForms({
+const char* const kCount = "Function Cnt() As Integer\n    count += 1\n    Return j + 1\nEnd Function\n";
+const FormCase kAComputedShiftCountIsReadOnceAndKeptWithinTheWidth[] = {
       {"a sum past a Word's bits", "    j = 15\n    w = w << (j + 1)\n    r = w\n    debugout r", {LongRecord(1, 0)}},
       {"a sum past a Word's bits, right", "    j = 15\n    w = w >> (j + 1)\n    r = w\n    debugout r",
        {LongRecord(1, 0)}},
@@ -797,14 +796,14 @@ TEST(IntegerValues, AComputedShiftCountIsReadOnceAndKeptWithinTheWidth) {
        kCount},
       {"a call within the bits", "    j = 2\n    d = w1 << Cnt()\n    debugout d, count",
        {"debug: 1" + Bytes(320000, 4) + Bytes(1, 1)}, kCount},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(AComputedShiftCountIsReadOnceAndKeptWithinTheWidth, IntegerValues,
+                         ::testing::ValuesIn(kAComputedShiftCountIsReadOnceAndKeptWithinTheWidth), FormName);
 
 // Minus of a value that cannot be negative is the difference 0 - w of the
 // board's 16 bits; what is computed from such a difference stays in them up
 // to its consumer.
-TEST(IntegerValues, AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits) {
-  RunForms({
+const FormCase kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits[] = {
       {"minus a Word into a Long", "    w = 40000\n    r = -w\n    debugout r", {LongRecord(1, 25536)}},
       {"minus a Word compared", "    w = 40000\n    If -w < 0 Then r = 1\n    debugout r", {LongRecord(1, 0)}},
       {"minus a difference", "    r = -(w2 - w1)\n    debugout r", {LongRecord(1, 10000)}},
@@ -816,16 +815,17 @@ TEST(IntegerValues, AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits) {
       {"a sum over a difference compared",
        "    w1 = 65\n    w2 = 1430\n    If w1 - w2 + 1440 > 65535 Then r = 1\n    debugout r", {LongRecord(1, 0)}},
       {"a sum of Words keeps its carry", "    r = (w1 + w2) Mod 100000\n    debugout r", {LongRecord(1, 70000)}},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits, IntegerValues,
+                         ::testing::ValuesIn(kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits), FormName);
 
 // A System function's value goes on in the width its C routine gives it.
-TEST(IntegerValues, ASystemFunctionsValueKeepsTheWidthOfItsRoutine) {
-  RunForms({
+const FormCase kASystemFunctionsValueKeepsTheWidthOfItsRoutine[] = {
       {"ABS into debugout", "    debugout ABS(w1 + w2)", {LongRecord(1, 70000)}},
       {"ABS displayed", "    lcd.display(ABS(w1 + w2))", {"lcd 2: print \"70000\""}},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(ASystemFunctionsValueKeepsTheWidthOfItsRoutine, IntegerValues,
+                         ::testing::ValuesIn(kASystemFunctionsValueKeepsTheWidthOfItsRoutine), FormName);
 
 // A For counter starts where an assignment puts the start, and runs from there.
 const FormCase kAForCounterRunsFromWhereItsStartPutsIt[] = {
