@@ -50,9 +50,9 @@ std::vector<std::string> ChoiceWords(std::string_view item) {
   }
 }
 
-// The choice words of the definition's item at `position`; items are
-// separated by commas outside brackets and braces.
-std::vector<std::string> ChoiceWordsAt(std::string_view definition, std::size_t position) {
+// The definition's item at `position`; items are separated by commas
+// outside brackets and braces.
+std::string_view DefinitionItemAt(std::string_view definition, std::size_t position) {
   int depth = 0;
   std::size_t index = 0, start = 0;
   for (std::size_t i = 0; i <= definition.size(); ++i) {
@@ -62,11 +62,26 @@ std::vector<std::string> ChoiceWordsAt(std::string_view definition, std::size_t 
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     } else if (c == ',' && depth == 0) {
-      if (index++ == position) return ChoiceWords(definition.substr(start, i - start));
+      if (index++ == position) return definition.substr(start, i - start);
       start = i + 1;
     }
   }
   return {};
+}
+
+std::vector<std::string> ChoiceWordsAt(std::string_view definition, std::size_t position) {
+  return ChoiceWords(DefinitionItemAt(definition, position));
+}
+
+// An argument whose definition reads "{TIMEOUT{LABEL}}" goes to a label after "|".
+BackslashPlace FlagPlaceAt(std::string_view definition, std::size_t position) {
+  return DefinitionItemAt(definition, position).find("{LABEL}") != std::string_view::npos ? BackslashPlace::kLabel
+                                                                                         : BackslashPlace::kFlag;
+}
+
+bool Receives(const std::string& statement) {
+  return plat::EqualsNoCase(statement, "SERIN") || plat::EqualsNoCase(statement, "I2CIN") ||
+         plat::EqualsNoCase(statement, "EEREAD");
 }
 
 bool IsChoice(const std::vector<std::string>& choices, const std::string& word) {
@@ -131,8 +146,14 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
       text = ConstantInStringParameter(call, calledName, i, text);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
         type != kTypeArray) {
-      if (lastExprKind_ != kExprVariable) {
+      if (lastExprKind_ != kExprVariable || symbols_->Find(lastVarName_, false)->systemConstant) {
         ReportSemanticError("'" + text + "' Parameters called by reference cannot be a constant or an expression");
+        call.ok = false;
+      } else if (IsPersistent(type)) {
+        ReportSemanticError("'" + lastVarName_ + "' is kept in the EEPROM and has no address to pass by reference: "
+                            "copy it into a variable, pass that and store it back");
+        call.ok = false;
+      } else if (!FitsByRefParameter(calledName, i, parameter, type, text)) {
         call.ok = false;
       }
       call.args += "&";
@@ -148,6 +169,35 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     call.args += ",";
   }
   KeepFunctionResultsApart(call, statement, calledName);
+}
+
+namespace {
+
+// The type's name as a program writes it, after "a" or "an".
+std::string TypeWord(int code) {
+  std::string name = BasicTypeName(code);
+  if (name == "dword") return "a DWord";
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return (name[0] == 'I' ? "an " : "a ") + name;
+}
+
+// What C's pointer to a variable of the type points at, its sign aside: the
+// board's C compiler refuses a pointer to another width or to a Float for an
+// integer.
+int PointedWidth(int code) { return IsFloatType(code) ? -1 : std::max(ElementSize(code), 1); }
+
+}  // namespace
+
+// A by-reference argument is its variable's address: the procedure reads
+// and writes the parameter's type there, so the variable must be of that width.
+bool CParser::FitsByRefParameter(const std::string& calledName, std::size_t position, int parameter, int type,
+                                 const std::string& text) {
+  const int argument = NormaliseType(type);
+  if (parameter == kUndefined || PointedWidth(argument) == PointedWidth(parameter)) return true;
+  ReportSemanticError("'" + text + "' is " + TypeWord(argument) + " and parameter " + std::to_string(position + 1) +
+                      " of " + calledName + " " + TypeWord(parameter) + " by reference: pass " +
+                      TypeWord(parameter) + " variable");
+  return false;
 }
 
 // A table given for an array parameter: the parameter is a pointer to one
@@ -213,9 +263,12 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
   wideTarget_ = outerWide;
   // A constant goes into its parameter as into a variable of its type,
   // whatever the callee: a procedure, a method or a System function.
-  if (declared != kUndefined && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
+  if (lastExprKind_ == kExprConstant && IsIntegerType(type) && (declared != kUndefined || routineArgument)) {
+    // A routine that names no type takes at most a Long or a DWord.
     CSymbol received;
-    received.type = declared;
+    received.type = declared != kUndefined                        ? declared
+                    : ConstantFitsType(kTypeLong, lastExprText_) ? kTypeLong
+                                                                  : kTypeDword;
     ReportIfOutOfRange("the argument", received, lastExprText_);
   }
   if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);
@@ -255,7 +308,8 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
       const int group = OpenArgumentGroup();
       ParseArgumentExpression(sign, type, 1, kUndefined, false,
                               position < routineTypes.size() ? routineTypes[position] : kUndefined);
-      AppendDescribedItem(call, type, TakeStringArgument(call, group, type, lastExprText_));
+      AppendDescribedItem(call, type, TakeStringArgument(call, group, type, lastExprText_),
+                          FlagPlaceAt(definition, position));
       if (optionList) CheckBusItems(name, position, firstItem, call);
     } else {
       ReportSyntaxError(138);
@@ -305,7 +359,7 @@ void CParser::ParseChoiceWord(CallArguments& call, const std::vector<std::string
     call.ok = false;
   }
   lastExprKind_ = kExprConstant;
-  AppendDescribedItem(call, kTypeInteger, word);
+  AppendDescribedItem(call, kTypeInteger, word, BackslashPlace::kFlag);
 }
 
 // Item = [DebugFormatter] Expression BackslashParameters
@@ -342,12 +396,29 @@ void CParser::ParseBracketedArgument(CallArguments& call, const std::string& sta
     } else if (Has(formatter, "%REP") && IsConstantKind(lastExprKind_) && t == kTypeString) {
       ReportSemanticError(formatter + " cannot be followed by a constant string");
       call.ok = false;
+    } else if (Has(formatter, "%REP") && lastExprKind_ == kExprConstant && IsIntegerType(t) &&
+               t != kTypeCharLiteral && !ConstantFitsType(kTypeByte, text)) {
+      ReportSemanticError(formatter + " " + text + " repeats one byte: give it a value of 0 to 255");
+      call.ok = false;
+    } else if (formatter.empty() && lastExprKind_ == kExprConstant && IsIntegerType(t) &&
+               !ConstantFitsType(kTypeLong, text) && !ConstantFitsType(kTypeDword, text)) {
+      ReportSemanticError("the item is out of range (" + text + "): no variable holds it");
+      call.ok = false;
+    } else if (Has(formatter, "%SKIP") && lastExprKind_ == kExprConstant && IsIntegerType(t) &&
+               !ConstantFitsType(kTypeWord, text)) {
+      ReportSemanticError("the count is out of range (" + text + "): it takes 0 to 65535");
+      call.ok = false;
+    } else if (formatter.empty() && Receives(statement) &&
+               (lastExprKind_ != kExprVariable || symbols_->Find(lastVarName_, false)->systemConstant)) {
+      ReportSemanticError("'" + text + "' cannot receive a byte: " + plat::ToUpperAscii(statement) +
+                          " into a variable");
+      call.ok = false;
     }
     call.signs += sign < 0 ? "S" : "U";
     const std::string whole = formatter.empty() ? WholeItemCount(statement, type) : std::string();
     const std::int64_t value = lastConstValue_;
     const bool number = formatter.empty() && lastExprKind_ == kExprConstant && IsIntegerType(t) && t != kTypeCharLiteral;
-    AppendDescribedItem(call, type, text, whole);
+    AppendDescribedItem(call, type, text, BackslashPlace::kCount, whole);
     if (number) NoteWideByteConstant(call, statement, text, value);
     if (!LookaheadIs(kComma)) break;
     Get();
@@ -377,7 +448,7 @@ std::string CParser::WholeItemCount(const std::string& statement, int type) {
 
 // One described argument or item: its C text and tag, then its backslash
 // parameters; an item without them takes the whole count given.
-void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text,
+void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text, BackslashPlace place,
                                   const std::string& wholeCount) {
   const int kind = lastExprKind_;
   RecordArgument(type, text);
@@ -385,7 +456,7 @@ void CParser::AppendDescribedItem(CallArguments& call, int type, const std::stri
   call.types += ArgumentTypeTag(type) + (IsConstantKind(kind) ? "" : "*");
   std::string tail, pattern;
   bool resolved;
-  ParseBackslashParameters(tail, pattern, resolved);
+  ParseBackslashParameters(tail, pattern, resolved, place);
   if (tail.empty() && wholeCount == "?") {
     ReportSemanticError("'" + text + "' has no size known here: give its count after |, e.g. " + text + " | 4");
     call.ok = false;
@@ -399,7 +470,9 @@ void CParser::AppendDescribedItem(CallArguments& call, int type, const std::stri
 }
 
 // BackslashParameters = ["|" Value ["|" Value]]   Value = Identifier | IntegerConstant
-void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok) {
+// A count reaches the run-time as a Word, a flag as a Byte; a time-out's
+// value is the label C jumps to.
+void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok, BackslashPlace place) {
   tail.clear();
   pattern.clear();
   ok = true;
@@ -412,7 +485,15 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
       // A label may stand before its definition; the pre-scan knows it.
       const bool label = preScan_.IsLabelName(value);
       const CSymbol* symbol = symbols_->Find(value, !label);
-      if (!label && symbol->type == kUndefined) ok = false;
+      // C takes a number where a count or flag goes: no text, array or label.
+      const bool number = !label && symbol->kind == kKindVariable && NormaliseType(symbol->type) != kTypeString &&
+                          symbol->dimensions.empty() && !symbol->byReference;
+      if (!label && symbol->type == kUndefined) {
+        ok = false;
+      } else if (place == BackslashPlace::kLabel ? !label : !number) {
+        RefuseBackslashValue(source, place);
+        ok = false;
+      }
       // A count or index names its value as any use of the name does.
       if (!label && symbol->kind == kKindVariable) {
         const int t = NormaliseType(symbol->type);
@@ -428,6 +509,16 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
       std::int64_t v;
       bool notInteger;
       ParseIntegerConstant(v, value, notInteger);
+      const int type = place == BackslashPlace::kCount ? kTypeWord : kTypeByte;
+      if (place == BackslashPlace::kLabel) {
+        RefuseBackslashValue(value, place);
+        ok = false;
+      } else if (!notInteger && !ConstantFitsType(type, value)) {
+        ReportSemanticError(std::string(place == BackslashPlace::kCount ? "the count" : "the flag") +
+                            " is out of range (" + value + "): it takes 0 to " +
+                            (type == kTypeWord ? "65535" : "255"));
+        ok = false;
+      }
     } else {
       ReportSyntaxError(133 + n);
       return;
@@ -435,6 +526,14 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
     pattern += "\\%n" + std::to_string(n) + "%";
     tail += "\\" + value;
   }
+}
+
+// Something else where a number goes, or where a label goes.
+void CParser::RefuseBackslashValue(const std::string& value, BackslashPlace place) {
+  if (place == BackslashPlace::kLabel)
+    ReportSemanticError("'" + value + "' is no label: the time-out goes to a label, as in 100 | Retry");
+  else
+    ReportSemanticError("'" + value + "' is no number: after | give a number or a variable that holds one");
 }
 
 std::span<const int> CParser::RoutineParameterTypes(const std::string& moduleType, const std::string& routine) {
@@ -462,6 +561,19 @@ CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& cal
   return p;
 }
 
+// A System function's parameter that is a number, or of no type named,
+// takes no String or array: C would pass the address as the number.
+void CParser::RefuseTextArguments(const std::string& name, CallArguments& call, std::span<const int> parameterTypes) {
+  for (std::size_t i = 0; i < arguments_.size(); ++i) {
+    const int t = NormaliseType(arguments_[i].type);
+    const int declared = i < parameterTypes.size() ? parameterTypes[i] : kUndefined;
+    if ((t != kTypeString && t != kTypeArray) || (declared != kUndefined && !IsIntegerType(declared))) continue;
+    ReportSemanticError(plat::ToUpperAscii(name) + " takes a number: '" + argumentTexts_[i] + "' is " +
+                        (t == kTypeString ? "a String" : "an array"));
+    call.ok = false;
+  }
+}
+
 // Call = [ "(" ActualParameters ")" ]
 Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietLookup) {
   Operand r;
@@ -476,6 +588,7 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition, definition, parameterTypes);
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   RefuseBuiltArguments(call);
+  if (system.known && !systemDefinition) RefuseTextArguments(name, call, parameterTypes);
   if (preScan_.IsFunctionName(name)) {
     ++userFunctionCalls_;
     NoteProcedureCall(name);
