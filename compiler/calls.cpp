@@ -130,8 +130,8 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     const int group = OpenArgumentGroup();
     const int callsBefore = userFunctionCalls_;
     const int parameter = calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i);
-    const int routineType = i < routineTypes.size() ? routineTypes[i] : kUndefined;
-    ParseArgumentExpression(sign, type, 0, parameter, routine, routine ? routineType : parameter);
+    ParseArgumentExpression(sign, type, 0, parameter, routine,
+                            routine ? RoutineArgumentType(definition, routineTypes, i) : parameter);
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
         !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
       call.ok = false;
@@ -168,6 +168,7 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     Get();
     call.args += ",";
   }
+  if (routine) RefuseTextArguments(calledName, call, definition, routineTypes);
   KeepFunctionResultsApart(call, statement, calledName);
 }
 
@@ -561,14 +562,31 @@ CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& cal
   return p;
 }
 
-// A System function's parameter that is a number, or of no type named,
-// takes no String or array: C would pass the address as the number.
-void CParser::RefuseTextArguments(const std::string& name, CallArguments& call, std::span<const int> parameterTypes) {
+// The type a routine's argument is checked against: its check word's, where
+// a Boolean or a Bit is the byte C passes, and a choice's number is a byte.
+int CParser::RoutineArgumentType(std::string_view definition, std::span<const int> routineTypes, std::size_t i) {
+  const int declared = i < routineTypes.size() ? routineTypes[i] : kUndefined;
+  if (declared == kTypeBoolean || declared == kTypeBit) return kTypeByte;
+  if (declared == kUndefined && !ChoiceWordsAt(definition, i).empty()) return kTypeByte;
+  return declared;
+}
+
+// A run-time routine's parameter that is a number takes no String or array:
+// C would pass the address as the number. A number is what the check words
+// name, a choice, and a System function's parameter that names no type.
+void CParser::RefuseTextArguments(const std::string& systemName, CallArguments& call, std::string_view definition,
+                                  std::span<const int> parameterTypes) {
   for (std::size_t i = 0; i < arguments_.size(); ++i) {
     const int t = NormaliseType(arguments_[i].type);
+    if (t != kTypeString && t != kTypeArray) continue;
     const int declared = i < parameterTypes.size() ? parameterTypes[i] : kUndefined;
-    if ((t != kTypeString && t != kTypeArray) || (declared != kUndefined && !IsIntegerType(declared))) continue;
-    ReportSemanticError(plat::ToUpperAscii(name) + " takes a number: '" + argumentTexts_[i] + "' is " +
+    const bool number = declared != kUndefined
+                            ? IsIntegerType(declared) || declared == kTypeBoolean || declared == kTypeBit
+                            : !systemName.empty() || !ChoiceWordsAt(definition, i).empty();
+    if (!number) continue;
+    const std::string what = systemName.empty() ? "argument " + std::to_string(i + 1) + " is"
+                                                : plat::ToUpperAscii(systemName) + " takes";
+    ReportSemanticError(what + " a number: '" + argumentTexts_[i] + "' is " +
                         (t == kTypeString ? "a String" : "an array"));
     call.ok = false;
   }
@@ -588,7 +606,6 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
   const Parentheses p = ParseParenthesisedArguments(name, call, systemDefinition, definition, parameterTypes);
   if (p.open != p.close) ReportSemanticError("syntax error; '(' and ')' expected");
   RefuseBuiltArguments(call);
-  if (system.known && !systemDefinition) RefuseTextArguments(name, call, parameterTypes);
   if (preScan_.IsFunctionName(name)) {
     ++userFunctionCalls_;
     NoteProcedureCall(name);

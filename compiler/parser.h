@@ -297,7 +297,9 @@ class CParser {
   void AppendDescribedItem(CallArguments& call, int type, const std::string& text, BackslashPlace place,
                            const std::string& wholeCount = {});
   std::string WholeItemCount(const std::string& statement, int type);
-  void RefuseTextArguments(const std::string& name, CallArguments& call, std::span<const int> parameterTypes);
+  static int RoutineArgumentType(std::string_view definition, std::span<const int> routineTypes, std::size_t i);
+  void RefuseTextArguments(const std::string& systemName, CallArguments& call, std::string_view definition,
+                           std::span<const int> parameterTypes);
   void RefuseBackslashValue(const std::string& value, BackslashPlace place);
   void ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok, BackslashPlace place);
   Operand ParseCallOperand(const std::string& name, int type, bool quietLookup);

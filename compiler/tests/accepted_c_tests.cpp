@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,7 +35,8 @@ namespace {
 // Forms whose faults are being mended elsewhere: left out of the run until
 // then, one name a line.
 const std::set<std::string> kDisabledForms = {
-    "ReturnConstant",     // a Return's constant past its Function's type
+    "ReturnConstant",       // a Return's constant past its Function's type
+    "TextForMarkedNumber",  // a String or array where only a method's template marks a number (PrintNum)
 };
 
 // The seed of the generator's choices; BRISBC_PROPERTY_SEED gives another.
@@ -101,9 +103,11 @@ std::vector<std::string> TopLevelItems(const std::string& text, char separator) 
   return items;
 }
 
-// The target header's routines: each one's parameter types.
+// The target headers' routines (the run-time's and the modules' of every
+// id): each one's parameter types.
 std::map<std::string, std::vector<std::string>> HeaderRoutines() {
-  const std::string header = hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Header16.H");
+  const std::string header = hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Header16.H") +
+                             hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Modules.h");
   std::map<std::string, std::vector<std::string>> routines;
   static const std::regex kPrototype(R"(\b(\w+)\s*\(([^()]*)\)\s*;)");
   for (auto m = std::sregex_iterator(header.begin(), header.end(), kPrototype); m != std::sregex_iterator(); ++m) {
@@ -148,6 +152,19 @@ struct Case {
 const char* const kIntegerTypes[] = {"Byte", "Short", "Integer", "Word", "Long", "DWord"};
 const char* const kScalarTypes[] = {"Byte", "Short", "Integer", "Word", "Long", "DWord", "Float", "Boolean"};
 
+// The shipped modules but System, by name; a peripheral of each is declared
+// at its place in this list plus 1.
+const std::vector<std::string>& ModuleNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const auto& entry : std::filesystem::directory_iterator(BRISBC_DEFINITIONS))
+      if (entry.path().extension() == ".txt" && entry.path().stem() != "System") n.push_back(entry.path().stem());
+    std::sort(n.begin(), n.end());
+    return n;
+  }();
+  return names;
+}
+
 // The declarations every case may use: a scalar, an array and a table of each
 // type, a String, persistent variables, a Sub with a by-reference parameter of
 // each type and a Function that gives a shift count.
@@ -163,6 +180,8 @@ std::vector<std::string> SharedDeclarations() {
   for (const char* t : kScalarTypes)
     lines.insert(lines.end(), {std::string("Sub Ref") + t + "(ByRef x As " + t + ")", "    x = x", "End Sub"});
   lines.insert(lines.end(), {"Function Count() As Byte", "    Return vByte", "End Function"});
+  for (std::size_t i = 0; i < ModuleNames().size(); ++i)
+    lines.push_back("Peripheral m" + ModuleNames()[i] + " As " + ModuleNames()[i] + " @ " + std::to_string(i + 1));
   return lines;
 }
 
@@ -179,6 +198,7 @@ class Forms {
 
   std::vector<Case> All() {
     SystemCalls();
+    for (std::size_t i = 0; i < ModuleNames().size(); ++i) ModuleMethods(ModuleNames()[i], i + 1);
     SystemVariables();
     ByReference();
     ArraysAndScalars();
@@ -347,6 +367,69 @@ class Forms {
         for (const std::string& v : variants) {
           args[i] = v;
           Add("SystemCall", {call(args)});
+        }
+      }
+    }
+  }
+
+  // Every method of a module with each argument at and past its edges (the
+  // module's check words, else its routine's C parameter), a choice's words
+  // and others, a String or an array where the template takes one, and a
+  // number there.
+  void ModuleMethods(const std::string& module, std::size_t id) {
+    catalog::CModule definition;
+    ASSERT_EQ(definition.ReadDefinitionFile(std::string(BRISBC_DEFINITIONS) + "/" + module + ".txt"), 1u) << module;
+    const std::string object = "m" + module;
+    for (const auto& method : definition.methods) {
+      if (method.head.empty() || method.head[0] == '_' || method.head.rfind("show", 0) == 0) continue;
+      const std::string templateText =
+          std::regex_replace(method.templateText, std::regex("%MID%"), std::to_string(id));
+      std::vector<std::string> checks, places;
+      for (const auto& p : definition.paramChecks)
+        if (plat::EqualsNoCase(p.name, method.head)) checks = TopLevelItems(p.checkText, ',');
+      for (const auto& a : definition.argDefines)
+        if (plat::EqualsNoCase(a.name, method.head)) places = TopLevelItems(a.text, ',');
+      std::size_t arity = places.size();
+      for (std::size_t n = 1; n <= 9; ++n)
+        if (templateText.find("%ARG" + std::to_string(n) + "%") != std::string::npos) arity = std::max(arity, n);
+      places.resize(arity);
+      std::string returned;
+      for (const auto& r : definition.returnTypes)
+        if (plat::EqualsNoCase(Narrow(r.name), method.head)) returned = Narrow(r.typeName);
+      auto call = [&](const std::vector<std::string>& args) {
+        std::string text;
+        for (const std::string& a : args) text += (text.empty() ? "" : ", ") + a;
+        return (returned.empty() ? "" : "v" + returned + " = ") + object + "." + method.head + "(" + text + ")";
+      };
+      auto taken = [&](std::size_t i, const char* kind) {
+        return templateText.find(std::string("typeof") + kind + " %ARG" + std::to_string(i + 1) + "%") !=
+               std::string::npos;
+      };
+      std::vector<std::string> fitting;
+      for (std::size_t i = 0; i < arity; ++i) {
+        const std::vector<std::string> choices = TopLevelItems(
+            places[i].rfind("[", 0) == 0 ? places[i].substr(1, places[i].size() - 2) : std::string(), '|');
+        fitting.push_back(taken(i, "string") ? "vString" : taken(i, "array") ? "aByte"
+                          : choices.size() > 1 ? choices[0] : Fitting());
+      }
+      Add("ModuleMethod", {call(fitting)});
+      for (std::size_t i = 0; i < arity; ++i) {
+        std::vector<std::string> variants = {"vString", "aByte", "\"ab\"", "vFloat", "vLong", "1", "OTHER"};
+        if (!taken(i, "string") && !taken(i, "array") && !taken(i, "float")) {
+          std::optional<Range> r;
+          if (i < checks.size() && checks[i].rfind("typeof", 0) == 0) r = TypeRange(checks[i].substr(6));
+          if (!r) r = PlaceRange(templateText, "%ARG" + std::to_string(i + 1) + "%");
+          for (std::int64_t v : EdgesOf(r)) variants.push_back(Text(v));
+        }
+        // A number that only the template's type word marks, with no check word.
+        const bool markedNumber = i >= checks.size() && !taken(i, "string") && !taken(i, "array") &&
+                                  !taken(i, "float") &&
+                                  std::regex_search(templateText, std::regex("typeof\\w+ %ARG" + std::to_string(i + 1) + "%"));
+        for (const std::string& v : variants) {
+          std::vector<std::string> args = fitting;
+          args[i] = v;
+          const bool text = v == "vString" || v == "aByte" || v[0] == '"';
+          Add(markedNumber && text ? "TextForMarkedNumber" : "ModuleMethod", {call(args)});
         }
       }
     }

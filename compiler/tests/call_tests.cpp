@@ -302,7 +302,7 @@ TEST(Calls, AConstantPastItsParametersTypeIsRefusedInEveryCallForm) {
 TEST(Calls, WhatTheBoardsCompilerWouldRefuseIsRefusedAtItsLine) {
   const std::string declarations =
       "Dim w As Word\nDim b As Byte\nDim l As Long\nDim f As Float\nDim a(3) As Word\nDim s As String * 8\n"
-      "Dim p As PersistentWord\nSub Grow(ByRef x As Long)\nEnd Sub\nSub GrowB(ByRef x As Byte)\nEnd Sub\n"
+      "Dim p As PersistentWord\nPeripheral lcd As Lcd @ 1\nSub Grow(ByRef x As Long)\nEnd Sub\nSub GrowB(ByRef x As Byte)\nEnd Sub\n"
       "Sub Fill(ByRef q() As Word)\n    q = 1\n    q(0) = 1\nEnd Sub\n";
   const std::pair<const char*, const char*> cases[] = {
       {"w = RANDOM(70000)", "'random' is no array: write random without an index"},
@@ -335,10 +335,16 @@ TEST(Calls, WhatTheBoardsCompilerWouldRefuseIsRefusedAtItsLine) {
       {"w = PEEK(a)", "PEEK takes a number: 'a' is an array"},
       {"w = ABS(-2147483649)", "the argument is out of range (-2147483649)"},
       {"l = ABS(4294967295)", nullptr},
+      {"lcd.Locate(s, 1)", "argument 1 is a number: 's' is a String"},
+      {"b = PEEK(\"ab\")", "PEEK takes a number: '\"ab\"' is a String"},
+      {"lcd.Backlight(256)", "the argument is out of range (256)"},
+      {"lcd.Backlight(1)", nullptr},
+      {"lcd.SetFont(256)", "the argument is out of range (256)"},
+      {"lcd.SetFont(LARGE)", nullptr},
   };
   std::string source = declarations + "Sub Main()\n";
   const int first = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
-  std::vector<std::pair<int, std::string>> expected = {{13, "'q' is an array: assign its elements, as in q(0) = ..."}};
+  std::vector<std::pair<int, std::string>> expected = {{14, "'q' is an array: assign its elements, as in q(0) = ..."}};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     if (cases[i].second) expected.push_back({first + static_cast<int>(i), cases[i].second});
     source += std::string("    ") + cases[i].first + "\n";

@@ -14,7 +14,6 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
