@@ -12,6 +12,8 @@ namespace brisbc {
 namespace {
 
 constexpr int kSetExpressionStart = 3;
+// The parameter type of a routine that names none: a Long or a DWord.
+constexpr int kWholeNumber = -2;
 
 // Tokens that can neither start nor follow an argument list.
 bool EndsNoArgumentList(int kind) {
@@ -131,7 +133,7 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     const int callsBefore = userFunctionCalls_;
     const int parameter = calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i);
     ParseArgumentExpression(sign, type, 0, parameter, routine,
-                            routine ? RoutineArgumentType(definition, routineTypes, i) : parameter);
+                            routine ? RoutineArgumentType(calledName, definition, routineTypes, i) : parameter);
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
         !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
       call.ok = false;
@@ -264,10 +266,10 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
   wideTarget_ = outerWide;
   // A constant goes into its parameter as into a variable of its type,
   // whatever the callee: a procedure, a method or a System function.
-  if (lastExprKind_ == kExprConstant && IsIntegerType(type) && (declared != kUndefined || routineArgument)) {
-    // A routine that names no type takes at most a Long or a DWord.
+  if (declared != kUndefined && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
+    // A parameter of no type named takes at most a Long or a DWord.
     CSymbol received;
-    received.type = declared != kUndefined                        ? declared
+    received.type = declared != kWholeNumber                       ? declared
                     : ConstantFitsType(kTypeLong, lastExprText_) ? kTypeLong
                                                                   : kTypeDword;
     ReportIfOutOfRange("the argument", received, lastExprText_);
@@ -563,11 +565,15 @@ CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& cal
 }
 
 // The type a routine's argument is checked against: its check word's, where
-// a Boolean or a Bit is the byte C passes, and a choice's number is a byte.
-int CParser::RoutineArgumentType(std::string_view definition, std::span<const int> routineTypes, std::size_t i) {
+// a Boolean or a Bit is the byte C passes, and a choice's number is a byte;
+// a System function's or method's parameter of no type named is a whole
+// number (a display method checks its own).
+int CParser::RoutineArgumentType(const std::string& systemName, std::string_view definition,
+                                 std::span<const int> routineTypes, std::size_t i) {
   const int declared = i < routineTypes.size() ? routineTypes[i] : kUndefined;
   if (declared == kTypeBoolean || declared == kTypeBit) return kTypeByte;
   if (declared == kUndefined && !ChoiceWordsAt(definition, i).empty()) return kTypeByte;
+  if (declared == kUndefined && (!systemName.empty() || unnamedWholeNumbers_)) return kWholeNumber;
   return declared;
 }
 

@@ -297,7 +297,8 @@ class CParser {
   void AppendDescribedItem(CallArguments& call, int type, const std::string& text, BackslashPlace place,
                            const std::string& wholeCount = {});
   std::string WholeItemCount(const std::string& statement, int type);
-  static int RoutineArgumentType(std::string_view definition, std::span<const int> routineTypes, std::size_t i);
+  int RoutineArgumentType(const std::string& systemName, std::string_view definition,
+                                 std::span<const int> routineTypes, std::size_t i);
   void RefuseTextArguments(const std::string& systemName, CallArguments& call, std::string_view definition,
                            std::span<const int> parameterTypes);
   void RefuseBackslashValue(const std::string& value, BackslashPlace place);
@@ -677,6 +678,7 @@ class CParser {
   int groupCounter_ = 0;
   std::vector<int> openGroups_;
   std::string lastVarName_;
+  bool unnamedWholeNumbers_ = true;  // false while a display method's arguments are read
   std::string lastVarAccess_;
   int lastVarIndexCount_ = 0;
   bool inDebugStatement_ = false;

@@ -341,6 +341,8 @@ TEST(Calls, WhatTheBoardsCompilerWouldRefuseIsRefusedAtItsLine) {
       {"lcd.Backlight(1)", nullptr},
       {"lcd.SetFont(256)", "the argument is out of range (256)"},
       {"lcd.SetFont(LARGE)", nullptr},
+      {"lcd.PrintNum(-2147483649)", "the argument is out of range (-2147483649)"},
+      {"lcd.PrintNum(4294967295)", nullptr},
   };
   std::string source = declarations + "Sub Main()\n";
   const int first = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
