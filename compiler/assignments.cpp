@@ -113,9 +113,12 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   }
 
   // A whole string or array takes only a string or an array: C has no
-  // assignment of a number to it.
+  // assignment of a number to it, nor to an array parameter's pointer.
   if (symbol.dimensions.size() > static_cast<std::size_t>(count) && e != kTypeArray && e != kTypeString)
     return ReportSemanticError("type mismatched");
+  if (symbol.byReference && target != kTypeString && count == 0)
+    return ReportSemanticError("'" + sourceText + "' is an array: assign its elements, as in " + sourceText +
+                               "(0) = ...");
   if (e == kTypeArray || e == kTypeString) {
     if (!plain) return ReportSemanticError("array/string doesn't support operands of " + std::string(op));
     if (symbol.dimensions.size() != static_cast<std::size_t>(count) + 1)

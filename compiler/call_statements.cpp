@@ -161,9 +161,11 @@ void CParser::ParseMethodCallStatement(const std::string& objectName, bool callS
   KeptResultsScope kept(*this);
   const bool outerDigits = std::exchange(digitsOfOwnWidth_, plat::EqualsNoCase(method, "displayhex") ||
                                                                 plat::EqualsNoCase(method, "displaybin"));
+  const bool outerWhole = std::exchange(unnamedWholeNumbers_, !IsDisplayMethod(method));
   const Parentheses p =
       ParseParenthesisedArguments("", call, false, peripheral ? MethodDefinition(object->text, method) : "",
                                   peripheral ? RoutineParameterTypes(object->text, method) : std::span<const int>());
+  unnamedWholeNumbers_ = outerWhole;
   digitsOfOwnWidth_ = outerDigits;
   std::int32_t types[kArgumentListSize];
   BuildArgumentTypeList(types);

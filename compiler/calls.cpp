@@ -12,6 +12,8 @@ namespace brisbc {
 namespace {
 
 constexpr int kSetExpressionStart = 3;
+// The parameter type of a routine that names none: a Long or a DWord.
+constexpr int kWholeNumber = -2;
 
 // Tokens that can neither start nor follow an argument list.
 bool EndsNoArgumentList(int kind) {
@@ -50,9 +52,9 @@ std::vector<std::string> ChoiceWords(std::string_view item) {
   }
 }
 
-// The choice words of the definition's item at `position`; items are
-// separated by commas outside brackets and braces.
-std::vector<std::string> ChoiceWordsAt(std::string_view definition, std::size_t position) {
+// The definition's item at `position`; items are separated by commas
+// outside brackets and braces.
+std::string_view DefinitionItemAt(std::string_view definition, std::size_t position) {
   int depth = 0;
   std::size_t index = 0, start = 0;
   for (std::size_t i = 0; i <= definition.size(); ++i) {
@@ -62,11 +64,26 @@ std::vector<std::string> ChoiceWordsAt(std::string_view definition, std::size_t 
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     } else if (c == ',' && depth == 0) {
-      if (index++ == position) return ChoiceWords(definition.substr(start, i - start));
+      if (index++ == position) return definition.substr(start, i - start);
       start = i + 1;
     }
   }
   return {};
+}
+
+std::vector<std::string> ChoiceWordsAt(std::string_view definition, std::size_t position) {
+  return ChoiceWords(DefinitionItemAt(definition, position));
+}
+
+// An argument whose definition reads "{TIMEOUT{LABEL}}" goes to a label after "|".
+BackslashPlace FlagPlaceAt(std::string_view definition, std::size_t position) {
+  return DefinitionItemAt(definition, position).find("{LABEL}") != std::string_view::npos ? BackslashPlace::kLabel
+                                                                                         : BackslashPlace::kFlag;
+}
+
+bool Receives(const std::string& statement) {
+  return plat::EqualsNoCase(statement, "SERIN") || plat::EqualsNoCase(statement, "I2CIN") ||
+         plat::EqualsNoCase(statement, "EEREAD");
 }
 
 bool IsChoice(const std::vector<std::string>& choices, const std::string& word) {
@@ -115,8 +132,8 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     const int group = OpenArgumentGroup();
     const int callsBefore = userFunctionCalls_;
     const int parameter = calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i);
-    const int routineType = i < routineTypes.size() ? routineTypes[i] : kUndefined;
-    ParseArgumentExpression(sign, type, 0, parameter, routine, routine ? routineType : parameter);
+    ParseArgumentExpression(sign, type, 0, parameter, routine,
+                            routine ? RoutineArgumentType(calledName, definition, routineTypes, i) : parameter);
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
         !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
       call.ok = false;
@@ -131,8 +148,14 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
       text = ConstantInStringParameter(call, calledName, i, text);
     if (!calledName.empty() && preScan_.IsByRefParameter(calledName, i) && type != kTypeString &&
         type != kTypeArray) {
-      if (lastExprKind_ != kExprVariable) {
+      if (lastExprKind_ != kExprVariable || symbols_->Find(lastVarName_, false)->systemConstant) {
         ReportSemanticError("'" + text + "' Parameters called by reference cannot be a constant or an expression");
+        call.ok = false;
+      } else if (IsPersistent(type)) {
+        ReportSemanticError("'" + lastVarName_ + "' is kept in the EEPROM and has no address to pass by reference: "
+                            "copy it into a variable, pass that and store it back");
+        call.ok = false;
+      } else if (!FitsByRefParameter(calledName, i, parameter, type, text)) {
         call.ok = false;
       }
       call.args += "&";
@@ -147,7 +170,37 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     Get();
     call.args += ",";
   }
+  if (routine) RefuseTextArguments(calledName, call, definition, routineTypes);
   KeepFunctionResultsApart(call, statement, calledName);
+}
+
+namespace {
+
+// The type's name as a program writes it, after "a" or "an".
+std::string TypeWord(int code) {
+  std::string name = BasicTypeName(code);
+  if (name == "dword") return "a DWord";
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return (name[0] == 'I' ? "an " : "a ") + name;
+}
+
+// What C's pointer to a variable of the type points at, its sign aside: the
+// board's C compiler refuses a pointer to another width or to a Float for an
+// integer.
+int PointedWidth(int code) { return IsFloatType(code) ? -1 : std::max(ElementSize(code), 1); }
+
+}  // namespace
+
+// A by-reference argument is its variable's address: the procedure reads
+// and writes the parameter's type there, so the variable must be of that width.
+bool CParser::FitsByRefParameter(const std::string& calledName, std::size_t position, int parameter, int type,
+                                 const std::string& text) {
+  const int argument = NormaliseType(type);
+  if (parameter == kUndefined || PointedWidth(argument) == PointedWidth(parameter)) return true;
+  ReportSemanticError("'" + text + "' is " + TypeWord(argument) + " and parameter " + std::to_string(position + 1) +
+                      " of " + calledName + " " + TypeWord(parameter) + " by reference: pass " +
+                      TypeWord(parameter) + " variable");
+  return false;
 }
 
 // A table given for an array parameter: the parameter is a pointer to one
@@ -214,10 +267,17 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
   // A constant goes into its parameter as into a variable of its type,
   // whatever the callee: a procedure, a method or a System function.
   if (declared != kUndefined && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
-    ReportIfOutOfRange("the argument", declared, lastExprText_);
     // A truth value's parameter stores it as a Boolean or Bit variable does: 256 is on, not its low byte.
     const int received = NormaliseType(declared);
-    if (received == kTypeBoolean || received == kTypeBit) lastExprText_ = TruthValue(lastExprText_, lastExprKind_);
+    if (received == kTypeBoolean || received == kTypeBit) {
+      lastExprText_ = TruthValue(lastExprText_, lastExprKind_);
+    } else {
+      // A parameter of no type named takes at most a Long or a DWord.
+      const int checked = declared != kWholeNumber                     ? declared
+                          : ConstantFitsType(kTypeLong, lastExprText_) ? kTypeLong
+                                                                        : kTypeDword;
+      ReportIfOutOfRange("the argument", checked, lastExprText_);
+    }
   }
   if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);
   arguments_ = std::move(records);
@@ -256,7 +316,8 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
       const int group = OpenArgumentGroup();
       ParseArgumentExpression(sign, type, 1, kUndefined, false,
                               position < routineTypes.size() ? routineTypes[position] : kUndefined);
-      AppendDescribedItem(call, type, TakeStringArgument(call, group, type, lastExprText_));
+      AppendDescribedItem(call, type, TakeStringArgument(call, group, type, lastExprText_),
+                          FlagPlaceAt(definition, position));
       if (optionList) CheckBusItems(name, position, firstItem, call);
     } else {
       ReportSyntaxError(138);
@@ -306,7 +367,7 @@ void CParser::ParseChoiceWord(CallArguments& call, const std::vector<std::string
     call.ok = false;
   }
   lastExprKind_ = kExprConstant;
-  AppendDescribedItem(call, kTypeInteger, word);
+  AppendDescribedItem(call, kTypeInteger, word, BackslashPlace::kFlag);
 }
 
 // Item = [DebugFormatter] Expression BackslashParameters
@@ -343,12 +404,29 @@ void CParser::ParseBracketedArgument(CallArguments& call, const std::string& sta
     } else if (Has(formatter, "%REP") && IsConstantKind(lastExprKind_) && t == kTypeString) {
       ReportSemanticError(formatter + " cannot be followed by a constant string");
       call.ok = false;
+    } else if (Has(formatter, "%REP") && lastExprKind_ == kExprConstant && IsIntegerType(t) &&
+               t != kTypeCharLiteral && !ConstantFitsType(kTypeByte, text)) {
+      ReportSemanticError(formatter + " " + text + " repeats one byte: give it a value of 0 to 255");
+      call.ok = false;
+    } else if (formatter.empty() && lastExprKind_ == kExprConstant && IsIntegerType(t) &&
+               !ConstantFitsType(kTypeLong, text) && !ConstantFitsType(kTypeDword, text)) {
+      ReportSemanticError("the item is out of range (" + text + "): no variable holds it");
+      call.ok = false;
+    } else if (Has(formatter, "%SKIP") && lastExprKind_ == kExprConstant && IsIntegerType(t) &&
+               !ConstantFitsType(kTypeWord, text)) {
+      ReportSemanticError("the count is out of range (" + text + "): it takes 0 to 65535");
+      call.ok = false;
+    } else if (formatter.empty() && Receives(statement) &&
+               (lastExprKind_ != kExprVariable || symbols_->Find(lastVarName_, false)->systemConstant)) {
+      ReportSemanticError("'" + text + "' cannot receive a byte: " + plat::ToUpperAscii(statement) +
+                          " into a variable");
+      call.ok = false;
     }
     call.signs += sign < 0 ? "S" : "U";
     const std::string whole = formatter.empty() ? WholeItemCount(statement, type) : std::string();
     const std::int64_t value = lastConstValue_;
     const bool number = formatter.empty() && lastExprKind_ == kExprConstant && IsIntegerType(t) && t != kTypeCharLiteral;
-    AppendDescribedItem(call, type, text, whole);
+    AppendDescribedItem(call, type, text, BackslashPlace::kCount, whole);
     if (number) NoteWideByteConstant(call, statement, text, value);
     if (!LookaheadIs(kComma)) break;
     Get();
@@ -378,7 +456,7 @@ std::string CParser::WholeItemCount(const std::string& statement, int type) {
 
 // One described argument or item: its C text and tag, then its backslash
 // parameters; an item without them takes the whole count given.
-void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text,
+void CParser::AppendDescribedItem(CallArguments& call, int type, const std::string& text, BackslashPlace place,
                                   const std::string& wholeCount) {
   const int kind = lastExprKind_;
   RecordArgument(type, text);
@@ -386,7 +464,7 @@ void CParser::AppendDescribedItem(CallArguments& call, int type, const std::stri
   call.types += ArgumentTypeTag(type) + (IsConstantKind(kind) ? "" : "*");
   std::string tail, pattern;
   bool resolved;
-  ParseBackslashParameters(tail, pattern, resolved);
+  ParseBackslashParameters(tail, pattern, resolved, place);
   if (tail.empty() && wholeCount == "?") {
     ReportSemanticError("'" + text + "' has no size known here: give its count after |, e.g. " + text + " | 4");
     call.ok = false;
@@ -400,7 +478,9 @@ void CParser::AppendDescribedItem(CallArguments& call, int type, const std::stri
 }
 
 // BackslashParameters = ["|" Value ["|" Value]]   Value = Identifier | IntegerConstant
-void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok) {
+// A count reaches the run-time as a Word, a flag as a Byte; a time-out's
+// value is the label C jumps to.
+void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok, BackslashPlace place) {
   tail.clear();
   pattern.clear();
   ok = true;
@@ -413,7 +493,15 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
       // A label may stand before its definition; the pre-scan knows it.
       const bool label = preScan_.IsLabelName(value);
       const CSymbol* symbol = symbols_->Find(value, !label);
-      if (!label && symbol->type == kUndefined) ok = false;
+      // C takes a number where a count or flag goes: no text, array or label.
+      const bool number = !label && symbol->kind == kKindVariable && NormaliseType(symbol->type) != kTypeString &&
+                          symbol->dimensions.empty() && !symbol->byReference;
+      if (!label && symbol->type == kUndefined) {
+        ok = false;
+      } else if (place == BackslashPlace::kLabel ? !label : !number) {
+        RefuseBackslashValue(source, place);
+        ok = false;
+      }
       // A count or index names its value as any use of the name does.
       if (!label && symbol->kind == kKindVariable) {
         const int t = NormaliseType(symbol->type);
@@ -429,6 +517,16 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
       std::int64_t v;
       bool notInteger;
       ParseIntegerConstant(v, value, notInteger);
+      const int type = place == BackslashPlace::kCount ? kTypeWord : kTypeByte;
+      if (place == BackslashPlace::kLabel) {
+        RefuseBackslashValue(value, place);
+        ok = false;
+      } else if (!notInteger && !ConstantFitsType(type, value)) {
+        ReportSemanticError(std::string(place == BackslashPlace::kCount ? "the count" : "the flag") +
+                            " is out of range (" + value + "): it takes 0 to " +
+                            (type == kTypeWord ? "65535" : "255"));
+        ok = false;
+      }
     } else {
       ReportSyntaxError(133 + n);
       return;
@@ -436,6 +534,14 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
     pattern += "\\%n" + std::to_string(n) + "%";
     tail += "\\" + value;
   }
+}
+
+// Something else where a number goes, or where a label goes.
+void CParser::RefuseBackslashValue(const std::string& value, BackslashPlace place) {
+  if (place == BackslashPlace::kLabel)
+    ReportSemanticError("'" + value + "' is no label: the time-out goes to a label, as in 100 | Retry");
+  else
+    ReportSemanticError("'" + value + "' is no number: after | give a number or a variable that holds one");
 }
 
 std::span<const int> CParser::RoutineParameterTypes(const std::string& moduleType, const std::string& routine) {
@@ -475,6 +581,39 @@ void RuntimeValue(Operand& call, const std::vector<ArgumentRecord>& arguments) {
   call.low = 0, call.high = std::min<std::int64_t>(std::max(-v.low, v.high), 2147483647);
 }
 }  // namespace
+
+// The type a routine's argument is checked against: its check word's (a
+// Boolean or a Bit takes a constant as its truth value), and a choice's number is a byte;
+// a System function's or method's parameter of no type named is a whole
+// number (a display method checks its own).
+int CParser::RoutineArgumentType(const std::string& systemName, std::string_view definition,
+                                 std::span<const int> routineTypes, std::size_t i) {
+  const int declared = i < routineTypes.size() ? routineTypes[i] : kUndefined;
+  if (declared == kUndefined && !ChoiceWordsAt(definition, i).empty()) return kTypeByte;
+  if (declared == kUndefined && (!systemName.empty() || unnamedWholeNumbers_)) return kWholeNumber;
+  return declared;
+}
+
+// A run-time routine's parameter that is a number takes no String or array:
+// C would pass the address as the number. A number is what the check words
+// name, a choice, and a System function's parameter that names no type.
+void CParser::RefuseTextArguments(const std::string& systemName, CallArguments& call, std::string_view definition,
+                                  std::span<const int> parameterTypes) {
+  for (std::size_t i = 0; i < arguments_.size(); ++i) {
+    const int t = NormaliseType(arguments_[i].type);
+    if (t != kTypeString && t != kTypeArray) continue;
+    const int declared = i < parameterTypes.size() ? parameterTypes[i] : kUndefined;
+    const bool number = declared != kUndefined
+                            ? IsIntegerType(declared) || declared == kTypeBoolean || declared == kTypeBit
+                            : !systemName.empty() || !ChoiceWordsAt(definition, i).empty();
+    if (!number) continue;
+    const std::string what = systemName.empty() ? "argument " + std::to_string(i + 1) + " is"
+                                                : plat::ToUpperAscii(systemName) + " takes";
+    ReportSemanticError(what + " a number: '" + argumentTexts_[i] + "' is " +
+                        (t == kTypeString ? "a String" : "an array"));
+    call.ok = false;
+  }
+}
 
 // Call = [ "(" ActualParameters ")" ]
 Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietLookup) {

@@ -134,6 +134,10 @@ struct OptionItem {
 // The arguments of a call as ParseActualParameters gives them: the C
 // arguments, and for a System function with an argument definition one type
 // tag per argument and one sign letter ("S" or "U") per bracketed item.
+// What the values after "|" give: the counts of a list item, the flag of
+// an argument (a byte) or the label a time-out goes to.
+enum class BackslashPlace { kCount, kFlag, kLabel };
+
 struct CallArguments {
   std::string args;
   std::string types;
@@ -286,6 +290,9 @@ class CParser {
   Operand ParseMethodOperand(const CSymbol& object, const std::string& objectName);
   Operand ParseIdentifierOperand(int inArguments);
   Operand NamedValue(const CSymbol& symbol, const std::string& name);
+  bool FitsByRefParameter(const std::string& calledName, std::size_t position, int parameter, int type,
+                          const std::string& text);
+  void RefuseExtraIndices(const CSymbol& symbol, int count);
   void RefuseParameterIndices(const CSymbol& symbol);
   Operand ParseVariableOperand(const CSymbol& symbol, const std::string& name);
   Operand ParseGroup(int inArguments);
@@ -324,10 +331,15 @@ class CParser {
   void CheckBusItems(const std::string& name, std::size_t position, std::size_t firstItem, CallArguments& call);
   void ParseChoiceWord(CallArguments& call, const std::vector<std::string>& choices);
   void ParseBracketedArgument(CallArguments& call, const std::string& statement);
-  void AppendDescribedItem(CallArguments& call, int type, const std::string& text,
+  void AppendDescribedItem(CallArguments& call, int type, const std::string& text, BackslashPlace place,
                            const std::string& wholeCount = {});
   std::string WholeItemCount(const std::string& statement, int type);
-  void ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok);
+  int RoutineArgumentType(const std::string& systemName, std::string_view definition,
+                                 std::span<const int> routineTypes, std::size_t i);
+  void RefuseTextArguments(const std::string& systemName, CallArguments& call, std::string_view definition,
+                           std::span<const int> parameterTypes);
+  void RefuseBackslashValue(const std::string& value, BackslashPlace place);
+  void ParseBackslashParameters(std::string& tail, std::string& pattern, bool& ok, BackslashPlace place);
   Operand ParseCallOperand(const std::string& name, int type, bool quietLookup);
 
   // string_arguments.cpp
@@ -711,6 +723,7 @@ class CParser {
   int groupCounter_ = 0;
   std::vector<int> openGroups_;
   std::string lastVarName_;
+  bool unnamedWholeNumbers_ = true;  // false while a display method's arguments are read
   std::string lastVarAccess_;
   int lastVarIndexCount_ = 0;
   bool inDebugStatement_ = false;

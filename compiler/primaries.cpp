@@ -284,7 +284,10 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
       Get();
     }
     Expect(kRParen);
-    if (count > 1 && symbol.byReference && b != kTypeString) RefuseParameterIndices(symbol);
+    const bool arrayParameter = symbol.byReference && b != kTypeString;
+    if (count > 1 && arrayParameter) RefuseParameterIndices(symbol);
+    else if (static_cast<std::size_t>(count) > symbol.dimensions.size() + (arrayParameter ? 1 : 0))
+      RefuseExtraIndices(symbol, count);
   }
   if (!persistent) return;
   const std::string address = std::to_string(symbol.eepromAddress) + (out.empty() ? "" : "+" + out);
@@ -312,6 +315,18 @@ void CParser::RefuseIndexPastBounds(const CSymbol& symbol, int count, const std:
   if (v < 0 || v >= size)
     ReportSemanticError("the index of " + symbol.name + " is out of range (" + literal + "): it takes 0 to " +
                         std::to_string(size - 1));
+}
+
+// C indexes only what is an array: a scalar takes no index, an array as
+// many as it has dimensions.
+void CParser::RefuseExtraIndices(const CSymbol& symbol, int count) {
+  const std::size_t dimensions = symbol.dimensions.size();
+  if (dimensions == 0) {
+    ReportSemanticError("'" + symbol.name + "' is no array: write " + symbol.name + " without an index");
+    return;
+  }
+  ReportSemanticError("'" + symbol.name + "' takes " + std::to_string(dimensions) +
+                      (dimensions == 1 ? " index" : " indices") + ", not " + std::to_string(count));
 }
 
 // An array parameter is the caller's array from its first byte on, with no

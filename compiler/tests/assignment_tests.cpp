@@ -93,7 +93,7 @@ TEST(Assignments, Scalars) {
       {"d = 4294967296 * 4294967296\n", {"_EIDI(); d=4294967296*4294967296;"},
        Error(1, "Overflow in a constant expression!")},
       {"call n = 1\n", {"_EIDI(); n=1;"}, Error(1, "'call' sytax error!")},
-      {"n(1) ? 1\n", {"_EIDI(); n[1];"}, Error(1, "invalid Assign operator")},
+      {"u(1) ? 1\n", {"_EIDI(); u[1];"}, Error(1, "invalid Assign operator")},
   });
 }
 

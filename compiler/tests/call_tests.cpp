@@ -434,6 +434,65 @@ TEST(Calls, EveryCheckedParameterOfTheShippedDefinitionsHasACallForm) {
     EXPECT_TRUE(covered.count(parameter)) << "no call form puts a constant into " << parameter;
 }
 
+// What the board's C compiler would refuse (an index on a scalar, a pointer
+// to another width, a constant cut to its parameter's byte or word, a value
+// where a label goes, an assignment to a value) is refused at its own line
+// with what to write instead; what it takes on each edge passes.
+TEST(Calls, WhatTheBoardsCompilerWouldRefuseIsRefusedAtItsLine) {
+  const std::string declarations =
+      "Dim w As Word\nDim b As Byte\nDim l As Long\nDim f As Float\nDim a(3) As Word\nDim s As String * 8\n"
+      "Dim p As PersistentWord\nPeripheral lcd As Lcd @ 1\nSub Grow(ByRef x As Long)\nEnd Sub\nSub GrowB(ByRef x As Byte)\nEnd Sub\n"
+      "Sub Fill(ByRef q() As Word)\n    q = 1\n    q(0) = 1\nEnd Sub\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"w = RANDOM(70000)", "'random' is no array: write random without an index"},
+      {"w = b(5)", "'b' is no array: write b without an index"},
+      {"b(0) = 1", "'b' is no array: write b without an index"},
+      {"w = a(1, 2)", "'a' takes 1 index, not 2"},
+      {"w = a(1)", nullptr},
+      {"SEROUT 1, BAUD9600, [%REP 300 | 2]", "%REP 300 repeats one byte: give it a value of 0 to 255"},
+      {"SEROUT 1, BAUD9600, [%REP 255 | 65535]", nullptr},
+      {"I2COUT 2, 64 | 300, [1]", "the flag is out of range (300): it takes 0 to 255"},
+      {"I2COUT 2, 64 | 255, [1]", nullptr},
+      {"SEROUT 1, BAUD9600, [a | 70000]", "the count is out of range (70000): it takes 0 to 65535"},
+      {"SEROUT 1, BAUD9600, [a | s]", "'s' is no number: after | give a number or a variable that holds one"},
+      {"SEROUT 1, BAUD9600, [a | Done]", "'Done' is no number: after | give a number or a variable that holds one"},
+      {"SERIN 1, BAUD9600, 100 | 5, [b]", "'5' is no label: the time-out goes to a label, as in 100 | Retry"},
+      {"SERIN 1, BAUD9600, 100 | b, [b]", "'b' is no label: the time-out goes to a label, as in 100 | Retry"},
+      {"SERIN 1, BAUD9600, 100 | Done, [w + 1]", "'w+1' cannot receive a byte: SERIN into a variable"},
+      {"I2CIN 2, 64, [AN1]", "'an1' cannot receive a byte: I2CIN into a variable"},
+      {"SERIN 1, BAUD9600, 100 | Done, [%SKIP 70000]", "the count is out of range (70000): it takes 0 to 65535"},
+      {"SERIN 1, BAUD9600, 100 | Done, [a(1), s | 8, %SKIP 65535]", nullptr},
+      {"EEWRITE 160, [4294967296]", "the item is out of range (4294967296): no variable holds it"},
+      {"Grow(w)", "'w' is a Word and parameter 1 of grow a Long by reference: pass a Long variable"},
+      {"Grow(f)", "'f' is a Float and parameter 1 of grow a Long by reference: pass a Long variable"},
+      {"GrowB(a(1))", "'a[1]' is a Word and parameter 1 of growb a Byte by reference: pass a Byte variable"},
+      {"Grow(p)", "'p' is kept in the EEPROM and has no address to pass by reference: copy it into a variable, "
+                  "pass that and store it back"},
+      {"Grow(AN1)", "'an1' Parameters called by reference cannot be a constant or an expression"},
+      {"Grow(l)", nullptr},
+      {"w = ABS(s)", "ABS takes a number: 's' is a String"},
+      {"w = PEEK(a)", "PEEK takes a number: 'a' is an array"},
+      {"w = ABS(-2147483649)", "the argument is out of range (-2147483649)"},
+      {"l = ABS(4294967295)", nullptr},
+      {"lcd.Locate(s, 1)", "argument 1 is a number: 's' is a String"},
+      {"b = PEEK(\"ab\")", "PEEK takes a number: '\"ab\"' is a String"},
+      {"lcd.Backlight(256)", nullptr},
+      {"lcd.SetFont(256)", "the argument is out of range (256)"},
+      {"lcd.SetFont(LARGE)", nullptr},
+      {"lcd.PrintNum(-2147483649)", "the argument is out of range (-2147483649)"},
+      {"lcd.PrintNum(4294967295)", nullptr},
+  };
+  std::string source = declarations + "Sub Main()\n";
+  const int first = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
+  std::vector<std::pair<int, std::string>> expected = {{14, "'q' is an array: assign its elements, as in q(0) = ..."}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    if (cases[i].second) expected.push_back({first + static_cast<int>(i), cases[i].second});
+    source += std::string("    ") + cases[i].first + "\n";
+  }
+  CompiledProgram p(source + "Done:\nEnd Sub\n");
+  EXPECT_EQ(p.c.run.err, p.Errors(expected));
+}
+
 TEST(SystemCalls, CheckedAndTranslatedByTheCatalog) {
   CompiledProgram p(
       "Dim w As Word\n"

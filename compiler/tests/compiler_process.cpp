@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include "hostrun/direct_run.h"
@@ -70,6 +71,19 @@ RunResult Scratch::RunProgram(const std::string& program, const std::string& com
 
 std::string ErrorLine(const std::string& source, int line, const std::string& text) {
   return "Error " + source + " " + std::to_string(line) + " : " + text + "\n";
+}
+
+std::vector<std::pair<int, std::string>> ErrorsOf(const std::string& debuggerOutput) {
+  std::vector<std::pair<int, std::string>> errors;
+  std::istringstream lines(debuggerOutput);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("Error ", 0) != 0) continue;
+    const std::size_t colon = l.find(" : ");
+    const std::size_t space = l.rfind(' ', colon - 1);
+    if (colon == std::string::npos || space == std::string::npos) continue;
+    errors.emplace_back(std::atoi(l.c_str() + space + 1), l.substr(colon + 3));
+  }
+  return errors;
 }
 
 std::string Trace(const std::vector<std::string>& lines, int finished) {

@@ -37,6 +37,8 @@ class Scratch {
 
 // The error line a compile of `source` reports: the path as brisbc was given it.
 std::string ErrorLine(const std::string& source, int line, const std::string& text);
+// brisbc's error lines "Error <path> <line> : <text>" of a debugger output, as (line, text).
+std::vector<std::pair<int, std::string>> ErrorsOf(const std::string& debuggerOutput);
 // The debugger output of a compile: started, the lines, finished.
 std::string Trace(const std::vector<std::string>& lines, int finished);
 // Line-map bytes for (BrisBASIC line, C line) records, little-endian.

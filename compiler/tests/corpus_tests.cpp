@@ -14,7 +14,6 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,20 +34,6 @@ namespace fs = std::filesystem;
 // goes. Each entry: the program's name and the fault.
 const std::map<std::string, std::string> kPendingFix = {};
 
-// brisbc's error lines "Error <path> <line> : <text>" as (line, text).
-std::vector<std::pair<int, std::string>> CompileErrors(const std::string& debuggerOutput) {
-  std::vector<std::pair<int, std::string>> errors;
-  std::istringstream lines(debuggerOutput);
-  for (std::string l; std::getline(lines, l);) {
-    if (l.rfind("Error ", 0) != 0) continue;
-    const std::size_t colon = l.find(" : ");
-    const std::size_t space = l.rfind(' ', colon - 1);
-    if (colon == std::string::npos || space == std::string::npos) continue;
-    errors.emplace_back(std::atoi(l.c_str() + space + 1), l.substr(colon + 3));
-  }
-  return errors;
-}
-
 // What went wrong on the road of one program; empty when it went as expected.
 std::string Travel(const fs::path& program) {
   const std::string source = hostrun::FileText(program);
@@ -59,7 +44,7 @@ std::string Travel(const fs::path& program) {
   s.Write(name + ".brb", source);
   const RunResult compile = s.Run("/BAS=" + s.Path(name + ".brb") + " /C=" + s.Path(name + ".C") +
                                   " /Map=" + s.Path(name + ".map"), {"TMP=" + s.Dir()});
-  const auto errors = CompileErrors(compile.err);
+  const auto errors = ErrorsOf(compile.err);
   if (expected.refusalLine != 0) {
     if (!errors.empty() && errors[0].first == expected.refusalLine &&
         errors[0].second.find(expected.refusalText) != std::string::npos)

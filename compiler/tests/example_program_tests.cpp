@@ -184,7 +184,7 @@ TEST(ShippedSystemFunctions, WrongWordsAndMalformedListsAreErrors) {
   } cases[] = {
       {"x = ADCREAD(AN7)", "an7 is undeclared"},
       {"EEWRITE 160, [v,]", "invalid item"},
-      {"EEREAD 160, [5]", "Failed to translate system command"},
+      {"EEREAD 160, [5]", "'5' cannot receive a byte: EEREAD into a variable"},
       {"AN0 = 1", "'AN0' is a constant and cannot be assigned"},
       {"BAUD9600 += 1", "'BAUD9600' is a constant and cannot be assigned"},
       {"TX = 2", "'TX' is a constant and cannot be assigned"},

@@ -187,7 +187,9 @@ TEST(Productions, UserFunctionCalls) {
        Error("'n+1' Parameters called by reference cannot be a constant or an expression")},
       {"Show", "show()", kUndefined, ""},
       {"Show()", "show()", kUndefined, ""},
-      {"Pair(s, n)", "pair(s,&n)", kTypeArray, ""},
+      // The address of a variable of another width would be read and written as the parameter's type.
+      {"Pair(s, n)", "pair(s,&n)", kTypeArray,
+       Error("'n' is an Integer and parameter 2 of pair a Long by reference: pass a Long variable")},
       {"Twice(n", "twice(&n)", kTypeWord, Error("syntax error; '(' and ')' expected")},
       {"Twice(byval)", "twice()", kTypeWord, Error("invalid parameter list")},
   };

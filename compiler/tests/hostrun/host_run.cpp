@@ -30,6 +30,9 @@ std::string ChipFlags() {
          Quote(HOSTRUN_INCLUDE) + " -I " + Quote(HOSTRUN_LAYER_DIR);
 }
 
+// The folder of the module routines' header, which the final C file includes.
+std::string ModulesInclude() { return " -I " + Quote(fs::path(HOSTRUN_MODULES_HEADER).parent_path().string()); }
+
 // The board's registers at the chip's addresses (its data space starts at
 // 800000H in the linker's view).
 std::string RegisterPlaces() {
@@ -257,6 +260,19 @@ FinalC GenerateFinalC(const std::string& cText, const std::string& listFolder) {
   return r;
 }
 
+std::string ChipCompileErrors(const FinalC& finalC) {
+  if (!finalC.failure.empty()) return finalC.failure;
+  Folder folder;
+  const fs::path dir = folder.path();
+  std::string error;
+  WriteFile(dir / "final_chip.c", ChipFinalC(finalC.text, error));
+  if (!error.empty()) return error;
+  std::string out;
+  const std::string compile = Quote(HOSTRUN_AVR_GCC) + ChipFlags() + ModulesInclude() + " -c -o final_chip.o final_chip.c";
+  if (Shell(dir, compile, out) == 0) return "";
+  return out.empty() ? "the chip's compile failed without a message" : out;
+}
+
 Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
                  const std::string& listFolder) {
   return RunOnHost(source, cText, GenerateFinalC(cText, listFolder), scenario);
@@ -282,7 +298,7 @@ Record RunOnHost(const std::string& source, const std::string& cText, const Fina
     r.failure = "the scenario: " + error;
     return r;
   }
-  return BuildAndRun(dir, "-I " + Quote(fs::path(HOSTRUN_MODULES_HEADER).parent_path().string()) + " final_chip.c",
+  return BuildAndRun(dir, ModulesInclude() + " final_chip.c",
                      scenarioC, scenario, modules, cText);
 }
 

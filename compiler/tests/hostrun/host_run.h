@@ -34,6 +34,10 @@ struct FinalC {
 };
 FinalC GenerateFinalC(const std::string& cText, const std::string& listFolder);
 
+// The board's C compiler's diagnostics of a final C file, compiled for the
+// simulated chip with the flags of every host run: empty when it compiles.
+std::string ChipCompileErrors(const FinalC& finalC);
+
 // Builds and runs one program with that archive as the board runs it: its
 // final C file, made of brisbc's C `cText` of `source`.
 Record RunOnHost(const std::string& source, const std::string& cText, const Scenario& scenario,
