@@ -267,16 +267,15 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
   // A constant goes into its parameter as into a variable of its type,
   // whatever the callee: a procedure, a method or a System function.
   if (declared != kUndefined && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
+    // A parameter of no type named takes at most a Long or a DWord.
+    const int received = declared != kWholeNumber                     ? declared
+                         : ConstantFitsType(kTypeLong, lastExprText_) ? kTypeLong
+                                                                       : kTypeDword;
     // A truth value's parameter stores it as a Boolean or Bit variable does: 256 is on, not its low byte.
-    const int received = NormaliseType(declared);
-    if (received == kTypeBoolean || received == kTypeBit) {
+    if (const int t = NormaliseType(received); t == kTypeBoolean || t == kTypeBit) {
       lastExprText_ = TruthValue(lastExprText_, lastExprKind_);
     } else {
-      // A parameter of no type named takes at most a Long or a DWord.
-      const int checked = declared != kWholeNumber                     ? declared
-                          : ConstantFitsType(kTypeLong, lastExprText_) ? kTypeLong
-                                                                        : kTypeDword;
-      ReportIfOutOfRange("the argument", checked, lastExprText_);
+      ReportIfOutOfRange("the argument", received, lastExprText_);
     }
   }
   if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);
