@@ -32,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -166,11 +167,18 @@ std::string Operand(const Node& n) {
 
 bool IsSum(const std::string& op) { return op == "+" || op == "-" || op == "*"; }
 
-// The values a sum, difference or product of operands in a and b may take, whole.
+// The values a sum, difference or product of operands in a and b may take,
+// whole: worked out in 128 bits and held at the ends of 64, past every C type
+// (two DWords' product passes 64 bits).
 Range WholeRange(const Range& a, const std::string& op, const Range& b) {
-  if (op == "+") return {a.low + b.low, a.high + b.high};
-  if (op == "-") return {a.low - b.high, a.high - b.low};
-  const std::int64_t p[] = {a.low * b.low, a.low * b.high, a.high * b.low, a.high * b.high};
+  const auto held = [](__int128 v) {
+    return static_cast<std::int64_t>(std::clamp<__int128>(v, std::numeric_limits<std::int64_t>::min(),
+                                                           std::numeric_limits<std::int64_t>::max()));
+  };
+  const __int128 al = a.low, ah = a.high;
+  if (op == "+") return {held(al + b.low), held(ah + b.high)};
+  if (op == "-") return {held(al - b.high), held(ah - b.low)};
+  const std::int64_t p[] = {held(al * b.low), held(al * b.high), held(ah * b.low), held(ah * b.high)};
   return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
 }
 // The values of a division, remainder or bitwise operation in C type c.
