@@ -216,11 +216,13 @@ bool BoardNegated(std::int64_t v, Class c, std::int64_t& negated) {
   return true;
 }
 
-// The plain arithmetic of two values.
+// The plain arithmetic of two values. Two DWords' product passes 64 bits: it
+// is taken modulo 2^64, which keeps the 32 bits C gives it.
 bool Arithmetic(std::int64_t a, const std::string& op, std::int64_t b, std::int64_t& v) {
-  if (op == "+") v = a + b;
-  else if (op == "-") v = a - b;
-  else if (op == "*") v = a * b;
+  const auto ua = static_cast<std::uint64_t>(a), ub = static_cast<std::uint64_t>(b);
+  if (op == "+") v = static_cast<std::int64_t>(ua + ub);
+  else if (op == "-") v = static_cast<std::int64_t>(ua - ub);
+  else if (op == "*") v = static_cast<std::int64_t>(ua * ub);
   else if (op == "\\" || op == "Mod") {
     if (b == 0 || (b == -1 && (a == -32768 || a == INT32_MIN))) return false;
     v = op == "\\" ? a / b : a % b;
