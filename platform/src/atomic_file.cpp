@@ -25,6 +25,7 @@
 #include "output_place.h"
 #include "replaced_files.h"
 #include "platform/binio.h"
+#include "platform/paths.h"
 #include "unique_file.h"
 #include "write_failure.h"
 
@@ -221,16 +222,8 @@ Sweeps& TheSweeps() {
 
 std::vector<std::string> ListStaleSiblings(int folder) {
   std::vector<std::string> found;
-  const int dir = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return found;
-  DIR* entries = ::fdopendir(dir);
-  if (!entries) {
-    ::close(dir);
-    return found;
-  }
-  while (const dirent* entry = ::readdir(entries))
-    if (!SiblingBase(entry->d_name).empty() && IsStale(folder, entry->d_name)) found.emplace_back(entry->d_name);
-  ::closedir(entries);
+  for (std::string& name : NamesInFolder(folder))
+    if (!SiblingBase(name).empty() && IsStale(folder, name.c_str())) found.push_back(std::move(name));
   return found;
 }
 

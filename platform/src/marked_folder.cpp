@@ -48,24 +48,9 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
-std::vector<std::string> EntryNames(int folder) {
-  std::vector<std::string> names;
-  const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return names;
-  DIR* entries = ::fdopendir(copy);
-  if (!entries) {
-    ::close(copy);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(entries))
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
-  ::closedir(entries);
-  return names;
-}
-
 // Removes what the folder open as `folder` holds, but the entry `keep`; links are removed, never followed.
 void RemoveContents(int folder, const std::string& keep) {
-  for (const std::string& name : EntryNames(folder)) {
+  for (const std::string& name : NamesInFolder(folder)) {
     if (name == keep || ::unlinkat(folder, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM)) continue;
     const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (inner < 0) continue;
@@ -157,7 +142,7 @@ void SweepAbandonedFolders(const std::string& base) {
   const std::string parent = WithTrailingSlash(base);
   const int entries = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (entries < 0) return;
-  for (const std::string& name : EntryNames(entries)) {
+  for (const std::string& name : NamesInFolder(entries)) {
     const int folder = ::openat(entries, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) continue;
     struct stat st {};

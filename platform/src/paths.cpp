@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -195,6 +196,21 @@ std::optional<std::string> CreateUniqueTempFile(std::string_view folder, std::st
                                                 std::string_view suffix) {
   std::pair<std::string_view, std::string_view> affixes{prefix, suffix};
   return CreateUniqueFile(folder, HexName, &affixes, 0xFFFF);
+}
+
+std::vector<std::string> NamesInFolder(int folder) {
+  std::vector<std::string> names;
+  const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return names;
+  DIR* entries = ::fdopendir(copy);
+  if (!entries) {
+    ::close(copy);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+  ::closedir(entries);
+  return names;
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -52,5 +53,10 @@ std::optional<std::string> CreateUniqueFile(std::string_view folder,
 // (as GetTempFileName names files).
 std::optional<std::string> CreateUniqueTempFile(std::string_view folder, std::string_view prefix,
                                                 std::string_view suffix = ".tmp");
+
+// The names in the open folder `folder`, without "." and "..", read through a
+// descriptor of its own so that `folder` stays where it is; empty when it
+// cannot be listed.
+std::vector<std::string> NamesInFolder(int folder);
 
 }  // namespace plat
