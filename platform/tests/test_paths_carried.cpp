@@ -15,7 +15,7 @@ int main() {
       {"SEMICOLON", SEMICOLON, "one;two"},
       {"EMPTY", EMPTY, ""},
       {"CONTROLS", CONTROLS, "tab\there\nline"},
-      {"GENERATED", GENERATED, "show_paths;libbris_testpaths.a"},
+      {"GENERATED", GENERATED, "test_paths_carried;libbris_testpaths.a"},
       {"CLOSES_A_RAW_STRING", CLOSES_A_RAW_STRING, ")\";)x\""},
       {"PLAIN", PLAIN, "plain"},
       {"LATER", LATER, "later\\\""},
