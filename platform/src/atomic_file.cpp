@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,9 +156,8 @@ bool ClaimSiblingName(const std::string& stem, std::string& temp, Claim claim) {
   return false;
 }
 
-// The file a sibling name belongs to: "." base "." hex digits ".new" (the
-// decimal counters of earlier versions are hex digits too); empty for any
-// other name.
+// The file a sibling name belongs to: "." base "." hex digits ".new"; empty
+// for any other name. The name only sifts a folder's files: the mark decides.
 std::string_view SiblingBase(std::string_view name) {
   constexpr std::string_view kEnd = ".new";
   if (name.size() <= 1 + kEnd.size() || name[0] != '.' || !name.ends_with(kEnd)) return {};
@@ -188,30 +188,64 @@ bool IsStale(int folder, const char* name) {
          (st.st_mtim.tv_sec == kStartTime.tv_sec && st.st_mtim.tv_nsec < kStartTime.tv_nsec);
 }
 
-// The folders this process has listed for stale siblings, each with the stale
-// siblings found there and not yet removed. A folder is listed once: every
-// stale sibling is older than this process, so it was there to be found then.
-// A folder made after another was removed may get its inode number: its
-// time of birth, where the file system keeps one, tells the two apart.
-struct FolderKey {
+// A file or folder open as `fd`, whose stat is `st`. One made after another
+// was removed may get its inode number: its time of birth, where the file
+// system keeps one, tells the two apart.
+struct FileKey {
   dev_t device;
   ino_t inode;
   std::int64_t birthSeconds;
   std::uint32_t birthNanoseconds;
-  auto operator<=>(const FolderKey&) const = default;
+  auto operator<=>(const FileKey&) const = default;
 };
-FolderKey KeyOf(int folder, const struct stat& folderStat) {
-  FolderKey key{folderStat.st_dev, folderStat.st_ino, 0, 0};
+FileKey KeyOf(int fd, const struct stat& st) {
+  FileKey key{st.st_dev, st.st_ino, 0, 0};
   struct statx sx {};
-  if (::statx(folder, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
     key.birthSeconds = sx.stx_btime.tv_sec;
     key.birthNanoseconds = sx.stx_btime.tv_nsec;
   }
   return key;
 }
+
+// A save marks its sibling before it writes to it, and takes the mark off as
+// the sibling takes the file's place: only a file that carries the mark is
+// swept as a killed save's sibling, never a user's file that merely has a
+// sibling's name. The mark names the sibling's own inode and birth, so that a
+// copy that keeps attributes (cp -a) is not marked; not its device, whose
+// number may change when the disk is mounted again.
+constexpr char kMark[] = "user.brisvane.save-sibling";
+
+std::string MarkOf(int fd, const struct stat& st) {
+  const FileKey key = KeyOf(fd, st);
+  char value[64];
+  std::snprintf(value, sizeof value, "%jx %jd.%09u", static_cast<std::uintmax_t>(key.inode),
+                static_cast<std::intmax_t>(key.birthSeconds), static_cast<unsigned>(key.birthNanoseconds));
+  return value;
+}
+
+// Where the file system keeps no mark, a killed save's sibling stays: a file
+// left over loses nothing, a user's file taken for a sibling would be lost.
+void MarkSibling(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return;
+  const std::string mark = MarkOf(fd, st);
+  ::fsetxattr(fd, kMark, mark.data(), mark.size(), XATTR_CREATE);
+}
+
+bool CarriesMark(int fd, const struct stat& st) {
+  const std::string mark = MarkOf(fd, st);
+  char value[64];
+  const ssize_t got = ::fgetxattr(fd, kMark, value, sizeof value);
+  return got >= 0 && std::string_view(value, static_cast<std::size_t>(got)) == mark;
+}
+
+// The folders this process has listed for stale siblings, each with the stale
+// siblings found there and not yet removed. A folder is listed once: every
+// stale sibling is older than this process, so it was there to be found then.
 struct Sweeps {
   std::mutex mutex;
-  std::map<FolderKey, std::vector<std::string>> stale;
+  std::map<FileKey, std::vector<std::string>> stale;
   std::size_t listings = 0;
 };
 Sweeps& TheSweeps() {
@@ -227,19 +261,18 @@ std::vector<std::string> ListStaleSiblings(int folder) {
   return found;
 }
 
-// Removes the stale sibling `name` unless a save still runs on it: a running
-// save holds its sibling locked until the sibling has taken the file's place,
-// however old its last write (a save that started before this program).
+// Removes the stale sibling `name` if a save marked it and no save still runs
+// on it: a running save holds its sibling locked until the sibling has taken
+// the file's place, however old its last write (a save that started before
+// this program). A sibling its owner may not read keeps its mark unread, and stays.
 void RemoveIfAbandoned(int folder, const char* name) {
-  constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  // A sibling takes the mode of its file, which may be writable alone.
-  detail::Fd fd(::openat(folder, name, O_RDONLY | kHow));
-  if (!fd && errno == EACCES) fd = detail::Fd(::openat(folder, name, O_WRONLY | kHow));
+  detail::Fd fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   // A file system without locks leaves the time of the last write to tell.
   if (!fd || (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)) return;
   struct stat opened, named;
   if (::fstat(fd.Get(), &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && IsStale(folder, name))
+      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && IsStale(folder, name) &&
+      CarriesMark(fd.Get(), opened))
     ::unlinkat(folder, name, 0);
 }
 
@@ -291,17 +324,19 @@ void LockSibling(int fd) {
   }
 }
 
-// The sibling, open for writing, locked, and closed to others from the start
-// (whoever opens a file keeps what its mode allowed then): without a name where
-// the file system allows it, so that a killed save leaves nothing behind; else
-// under a name nobody can foresee, created exclusively. `temp` gets the name,
-// or stays empty.
+// The sibling, open for writing, locked, marked, and closed to others from
+// the start (whoever opens a file keeps what its mode allowed then): without a
+// name where the file system allows it, so that a killed save leaves nothing
+// behind; else under a name nobody can foresee, created exclusively. `temp`
+// gets the name, or stays empty.
 int OpenSibling(int folder, const std::string& stem, std::string& temp) {
   temp.clear();
   if (unnamedSiblings.load() && CanNameUnnamedFiles()) {
     const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       LockSibling(fd);
+      // For the moment it is named, before it takes the file's place.
+      MarkSibling(fd);
       return fd;
     }
   }
@@ -318,6 +353,7 @@ int OpenSibling(int folder, const std::string& stem, std::string& temp) {
     errno = EEXIST;
     return false;
   });
+  if (fd >= 0) MarkSibling(fd);
   return fd;
 }
 
@@ -511,6 +547,12 @@ bool AtomicFile::Finish(Flush flush) {
   if (existed_ && ::fchown(fd_, static_cast<uid_t>(-1), gid_) != 0) {
     // The file's group is kept where this user belongs to it; else the sibling's stays.
   }
+  // The saved file carries no mark: renamed by its user to a sibling's name,
+  // it stays theirs. The mark goes just before the rename, so that a save
+  // killed before still leaves a marked sibling, unless the file's mode will
+  // not let its owner write, and so not take a mark off.
+  const bool ownerWrites = (mode_ & S_IWUSR) != 0;
+  if (!ownerWrites) ::fremovexattr(fd_, kMark);
   // After the group, which would clear set-id bits; the whole text is written by now.
   if (::fchmod(fd_, mode_) != 0) {
     Discard();
@@ -541,6 +583,7 @@ bool AtomicFile::Finish(Flush flush) {
     return false;
   }
   const int fd = std::exchange(fd_, -1);
+  if (ownerWrites) ::fremovexattr(fd, kMark);
   detail::Fd replaced = existed_ ? HoldReplaced(folder_, name_) : detail::Fd();
   bool ok = TakePlace(folder_, temp_, name_, flush);
   LetGo(std::move(replaced));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -19,12 +20,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 #include "pipe_guard.h"
 #include "platform/binio.h"
 #include "platform/write_behind.h"
+#include "run_in_child.h"
 #include "scratch_folder.h"
 #include "small_filesystem.h"
 
@@ -181,6 +184,74 @@ const char* FlushName(plat::Flush flush) {
     case plat::Flush::kScratch: return "scratch";
   }
   return "?";
+}
+
+// The temporary siblings of the file `name` in `folder` (".<name>.<hex>.new").
+std::vector<std::string> SiblingsOf(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string entryName = entry.path().filename().string();
+    if (entryName.rfind("." + name + ".", 0) == 0 && entryName.ends_with(".new")) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// The siblings that `count` saves of the file `name` in `folder` leave,
+// named from the start, when their process is killed midway through writing.
+std::vector<std::string> SiblingsOfKilledSaves(const std::string& folder, const std::string& name, int count) {
+  const std::vector<std::string> before = SiblingsOf(folder, name);
+  plat::testing::RunInChild run = plat::testing::StartRunInChild([&] {
+    plat::UseUnnamedSiblings(false);
+    const std::string half = "half";
+    for (int i = 0; i < count; ++i) {
+      auto* save = new plat::AtomicFile(folder + name);  // never ended: the process is killed
+      if (!save->Write(std::span(reinterpret_cast<const std::uint8_t*>(half.data()), half.size()))) return std::string();
+    }
+    return std::string("written");
+  });
+  ::kill(run.pid, SIGKILL);
+  ::waitpid(run.pid, nullptr, 0);
+  ::close(run.release);
+  std::vector<std::string> left;
+  if (run.path.empty()) return left;
+  for (std::string& path : SiblingsOf(folder, name))
+    if (std::find(before.begin(), before.end(), path) == before.end()) left.push_back(std::move(path));
+  return left;
+}
+
+// Gives the file or link at `path` the time of a write an hour ago, before this program started.
+void AgeByAnHour(const std::string& path) {
+  const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), hourAgo, AT_SYMLINK_NOFOLLOW)) << path;
+}
+
+// Whether the file system of `folder` keeps extended attributes of the user's.
+bool KeepsUserAttributes(const std::string& folder) {
+  const std::string probe = folder + "attribute-probe";
+  WriteBytes(probe, "");
+  const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  std::filesystem::remove(probe);
+  return kept;
+}
+
+// A copy of `from` at `to` that keeps its mode and times, as cp -p makes it;
+// with `attributes` its extended attributes too, as cp -a does.
+void CopyAsCpDoes(const std::string& from, const std::string& to, bool attributes) {
+  std::filesystem::copy_file(from, to);
+  if (attributes) {
+    char names[4096];
+    const ssize_t size = ::listxattr(from.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+      char value[256];
+      const ssize_t length = ::getxattr(from.c_str(), names + at, value, sizeof value);
+      ASSERT_GE(length, 0) << names + at;
+      ASSERT_EQ(0, ::setxattr(to.c_str(), names + at, value, static_cast<std::size_t>(length), 0)) << names + at;
+    }
+  }
+  struct stat st;
+  ASSERT_EQ(0, ::stat(from.c_str(), &st));
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, to.c_str(), times, 0));
 }
 
 TEST(WriteFileAtomic, ReplacesContentKeepingModeAndLinks) {
@@ -583,25 +654,29 @@ TEST(WriteFileAtomic, AScratchFileIsLeftForTheSystemToWriteOut) {
 // sibling of the other's save, written before it started, for one a killed
 // save left, unless the running save holds it locked.
 TEST(WriteFileAtomic, ASweepNeverTakesTheSiblingOfARunningSave) {
-  plat::UseUnnamedSiblings(false);
   ScratchFolder dir;
   const std::string file = dir / "prog.lst";
   WriteBytes(file, "old");
+  const std::vector<std::string> killed = SiblingsOfKilledSaves(dir.Path(), "prog.lst", 1);
+  ASSERT_EQ(1u, killed.size());
+  plat::UseUnnamedSiblings(false);
   {
     plat::AtomicFile running(file);
     ASSERT_TRUE(running.Ok());
     const std::string text = "the running save's";
     ASSERT_TRUE(running.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-    std::vector<std::string> siblings;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-      if (entry.path().filename().string().starts_with(".prog.lst.")) siblings.push_back(entry.path());
+    std::vector<std::string> siblings = SiblingsOf(dir.Path(), "prog.lst");
+    std::erase(siblings, killed[0]);
     ASSERT_EQ(1u, siblings.size());
-    // Written, as far as its time tells, before any program now running started.
-    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, siblings[0].c_str(), hourAgo, 0));
+    // Both written, as far as their times tell, before any program now running started.
+    AgeByAnHour(siblings[0]);
+    AgeByAnHour(killed[0]);
     plat::ForgetListedFolders();
     ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("another save's")));
     EXPECT_TRUE(std::filesystem::exists(siblings[0]));
+    if (KeepsUserAttributes(dir.Path())) {
+      EXPECT_FALSE(std::filesystem::exists(killed[0])) << "the sweep ran, and the lock alone kept the running one";
+    }
     EXPECT_TRUE(running.Commit(plat::Flush::kNone)) << std::strerror(errno);
     EXPECT_EQ(text, ReadBytes(file));
   }
@@ -852,16 +927,6 @@ TEST(WriteFileAtomic, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(2u, plat::testing::EntryCount(disk.Path())) << "only the file and the filler";
 }
 
-// The temporary siblings of the file `name` in `folder` (".<name>.<hex>.new").
-std::vector<std::string> SiblingsOf(const std::string& folder, const std::string& name) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string entryName = entry.path().filename().string();
-    if (entryName.rfind("." + name + ".", 0) == 0 && entryName.ends_with(".new")) found.push_back(entry.path().string());
-  }
-  return found;
-}
-
 // Whether the file system of `folder` makes files without a name (O_TMPFILE).
 bool MakesUnnamedFiles(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -1013,53 +1078,88 @@ TEST_P(SiblingForms, AnyNameTheFileSystemTakesSaves) {
   EXPECT_EQ(0u, plat::testing::EntryCount(dir.Path()));
 }
 
-TEST(WriteFileAtomic, SiblingsLeftByAKilledSaveGoAwayAndNeverBlockASave) {
+// A save removes the siblings that killed saves of its file left, and only
+// what a save marked as its sibling: a user's file of a sibling's name, as
+// old as it may be, stays, as do copies of a sibling (cp -p keeps its time,
+// cp -a its attributes too), a file a save made renamed to a sibling's name,
+// names of the forms of earlier versions, a link, another file's sibling, and
+// a sibling written since this program started.
+TEST(WriteFileAtomic, OnlySiblingsKilledSavesLeftAreSwept) {
   ScratchFolder dir;
   plat::ForgetListedFolders();  // the folder may have the inode number of one listed before
   const std::string file = dir / "big.brb";
   WriteBytes(file, "old");
-  // Names of siblings of saves killed an hour ago, in the forms of this and earlier versions.
-  const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-  const auto sibling = [&](int n) { return dir / (".big.brb." + std::to_string(n) + ".new"); };
-  for (int n = 1; n <= 1000; ++n) {
-    WriteBytes(sibling(n), "half");
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, sibling(n).c_str(), hourAgo, 0));
-  }
-  const std::string random = dir / ".big.brb.3f9a0c1d2e4b5a69.new";
-  WriteBytes(random, "half");
-  ASSERT_EQ(0, ::utimensat(AT_FDCWD, random.c_str(), hourAgo, 0));
-  // What is not a stale sibling of this file stays: a save running now, a
-  // link, another file's sibling, a name of another form.
-  WriteBytes(sibling(5), "a save running now");
-  std::filesystem::remove(sibling(7));
-  std::filesystem::create_symlink(dir / "elsewhere", sibling(7));
-  const std::vector<std::string> kept = {sibling(5), sibling(7), dir / ".other.brb.1.new", dir / ".big.brb.x.new",
-                                         dir / ".big.brb.1.new.bak"};
-  for (std::size_t i = 2; i < kept.size(); ++i) {
-    WriteBytes(kept[i], "kept");
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, kept[i].c_str(), hourAgo, 0));
-  }
+  const std::vector<std::string> killed = SiblingsOfKilledSaves(dir.Path(), "big.brb", 3);
+  ASSERT_EQ(3u, killed.size());
+  for (const std::string& path : killed) AgeByAnHour(path);
+  const std::vector<std::string> otherFiles = SiblingsOfKilledSaves(dir.Path(), "other.brb", 1);
+  ASSERT_EQ(1u, otherFiles.size());
+  AgeByAnHour(otherFiles[0]);
 
+  struct Kept {
+    const char* what;
+    std::string name;
+    std::function<void(const std::string&)> make;
+  };
+  const auto usersFile = [](const std::string& path) { WriteBytes(path, "the user's"); };
+  const std::vector<Kept> kept = {
+      {"the user's file", ".big.brb.1a.new", usersFile},
+      {"the user's file of a save's name form", ".big.brb.3f9a0c1d2e4b5a69.new", usersFile},
+      {"a copy of a sibling, as cp -p makes it", ".big.brb.00000000000000c1.new",
+       [&](const std::string& path) { CopyAsCpDoes(killed[0], path, false); }},
+      {"a copy of a sibling, as cp -a makes it", ".big.brb.00000000000000c2.new",
+       [&](const std::string& path) { CopyAsCpDoes(killed[0], path, true); }},
+      {"a file a save made, renamed", ".big.brb.00000000000000c3.new",
+       [&](const std::string& path) {
+         for (const bool unnamed : {true, false}) {
+           plat::UseUnnamedSiblings(unnamed);
+           ASSERT_TRUE(plat::WriteFileAtomic(dir / "saved.brb", std::string_view("saved")));
+         }
+         plat::UseUnnamedSiblings(true);
+         std::filesystem::rename(dir / "saved.brb", path);
+       }},
+      {"a link", ".big.brb.00000000000000c4.new",
+       [&](const std::string& path) { std::filesystem::create_symlink(dir / "elsewhere", path); }},
+  };
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.what);
+    k.make(dir / k.name);
+    AgeByAnHour(dir / k.name);
+  }
+  // Names of the form of earlier versions, which numbered siblings: no save marked them.
+  const auto earlier = [&](int n) { return dir / (".big.brb." + std::to_string(n) + ".new"); };
+  for (int n = 1; n <= 1000; ++n) {
+    WriteBytes(earlier(n), "half");
+    AgeByAnHour(earlier(n));
+  }
+  const std::vector<std::string> fresh = SiblingsOfKilledSaves(dir.Path(), "big.brb", 1);
+  ASSERT_EQ(1u, fresh.size());
+
+  plat::ForgetListedFolders();  // the save of "saved.brb" listed the folder before all was there
   ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("new")));
   EXPECT_EQ("new", ReadBytes(file));
-  for (int n = 1; n <= 1000; ++n)
-    if (n != 5 && n != 7) {
-      EXPECT_FALSE(std::filesystem::exists(sibling(n))) << n;
-    }
-  EXPECT_FALSE(std::filesystem::exists(random));
-  for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::is_symlink(path) || std::filesystem::exists(path)) << path;
-  EXPECT_EQ(1u + kept.size(), plat::testing::EntryCount(dir.Path()));
+  if (KeepsUserAttributes(dir.Path())) {
+    for (const std::string& path : killed) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  } else {
+    std::printf("this file system keeps no mark: a killed save's siblings stay\n");
+  }
+  for (const Kept& k : kept) EXPECT_TRUE(std::filesystem::is_symlink(dir / k.name) || std::filesystem::exists(dir / k.name)) << k.what;
+  EXPECT_EQ("the user's", ReadBytes(dir / kept[0].name));
+  EXPECT_EQ("saved", ReadBytes(dir / kept[4].name));
+  for (int n = 1; n <= 1000; ++n) EXPECT_TRUE(std::filesystem::exists(earlier(n))) << n;
+  EXPECT_TRUE(std::filesystem::exists(otherFiles[0]));
+  EXPECT_TRUE(std::filesystem::exists(fresh[0]));
 
   // Another user's sibling is theirs to clear, never ours.
   if (!plat::testing::RunningAsRoot()) return;
   plat::ForgetListedFolders();
-  const std::string theirs = sibling(1);
-  WriteBytes(theirs, "theirs");
-  ASSERT_EQ(0, ::chown(theirs.c_str(), 65534, 65534));
-  ASSERT_EQ(0, ::utimensat(AT_FDCWD, theirs.c_str(), hourAgo, 0));
+  const std::vector<std::string> theirs = SiblingsOfKilledSaves(dir.Path(), "big.brb", 1);
+  ASSERT_EQ(1u, theirs.size());
+  ASSERT_EQ(0, ::chown(theirs[0].c_str(), 65534, 65534));
+  AgeByAnHour(theirs[0]);
   ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("newer")));
   EXPECT_EQ("newer", ReadBytes(file));
-  EXPECT_EQ("theirs", ReadBytes(theirs));
+  EXPECT_EQ("half", ReadBytes(theirs[0]));
 }
 
 // The clean-up lists a folder once per process: the thousandth save in a
@@ -1068,10 +1168,10 @@ TEST(WriteFileAtomic, SiblingsLeftByAKilledSaveGoAwayAndNeverBlockASave) {
 TEST(WriteFileAtomic, EachFolderIsListedForStaleSiblingsOncePerProcess) {
   ScratchFolder one, two;
   plat::ForgetListedFolders();
-  const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-  const std::string later = one / ".later.brb.1.new";
-  WriteBytes(later, "half");
-  ASSERT_EQ(0, ::utimensat(AT_FDCWD, later.c_str(), hourAgo, 0));
+  const std::vector<std::string> left = SiblingsOfKilledSaves(one.Path(), "later.brb", 1);
+  ASSERT_EQ(1u, left.size());
+  const std::string later = left[0];
+  AgeByAnHour(later);
 
   std::filesystem::create_directory(one / "sub");
   const std::size_t before = plat::SiblingFolderListings();

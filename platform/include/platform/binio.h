@@ -97,7 +97,9 @@ bool FileFitsToRead(const std::string& path, std::size_t limit);
 // exclusively; either way it is open to nobody else until it takes the file's
 // place, and locked (flock) until then. Siblings of this file that a save
 // killed before this program started are removed, never one a running save
-// holds locked; each folder is listed for them once per process.
+// holds locked, nor a file the save did not mark as its sibling (a user's file
+// of such a name, a copy of a sibling; every file where the file system keeps
+// no extended attributes); each folder is listed for them once per process.
 // kToDisk also waits until the bytes reach the disk before the rename; a
 // file that is rebuilt whenever it is lost may skip that wait (kNone), though
 // a file system may still start writing it out at the rename over the old
