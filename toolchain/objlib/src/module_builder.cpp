@@ -137,7 +137,7 @@ ObjectCheck CheckObject(std::span<const std::uint8_t> object, const std::string&
           }
       if (!check.ok) return check;
     }
-    if (!record.sumOk) return refuse(text::kBadSum);
+    if (!record.sumOk) return refuse(text::WithPath(text::kBadSum, path));
     if (record.type == toolshared::kModEndRecord) return check;
     at += record.size;
   }
