@@ -67,6 +67,13 @@ RecordScan ScanRecord(std::span<const std::uint8_t> data, std::size_t offset, Re
   return RecordScan::kRecord;
 }
 
+std::string ObjectRecordLengthFaultAt(std::span<const std::uint8_t> data, std::size_t offset) {
+  if (offset > data.size() || data.size() - offset < 3) return {};
+  const std::string fault =
+      toolshared::ObjectRecordLengthFault(data[offset], std::size_t(data[offset + 1] | (data[offset + 2] << 8)));
+  return fault.empty() ? fault : fault + " (at byte " + std::to_string(offset) + ")";
+}
+
 DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirectory& dir) {
   dir = {};
   RecordView record;
@@ -156,6 +163,13 @@ ModuleCopy CopyModule(std::span<const std::uint8_t> file, std::size_t offset) {
   ModuleCopy copy;
   RecordView record;
   for (std::size_t at = offset;;) {
+    // A module's records are object records: none is longer than an object takes.
+    copy.tooLong = ObjectRecordLengthFaultAt(file, at);
+    if (!copy.tooLong.empty()) {
+      copy.error = CopyError::kTooLong;
+      copy.recordType = file[at];
+      break;
+    }
     const RecordScan scan = ScanRecord(file, at, record);
     if (scan != RecordScan::kRecord) {
       copy.error = scan == RecordScan::kEnd ? CopyError::kNoModEnd : CopyError::kTruncated;

@@ -15,10 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using detail::FileRead;
-
-std::string WithPath(const char* message, const std::string& path, const char* tail = "") {
-  return std::string(message) + " (" + path + ")" + tail;
-}
+using text::WithPath;
 
 std::string LastComponent(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -60,6 +57,14 @@ std::optional<std::vector<std::uint8_t>> ComposeLibrary(LibraryDirectory& dir,
   out->insert(out->end(), dictionary->begin(), dictionary->end());
   std::copy(header->begin(), header->end(), out->begin());
   return out;
+}
+
+// What a module that cannot be copied out of `library` shows: U0021 or U0017,
+// naming the library, and for a record too long for an object, the record.
+std::string CopyFailure(const ModuleCopy& copy, const std::string& library) {
+  if (copy.error == CopyError::kBadSum) return WithPath(text::kBadSum, library);
+  if (copy.error == CopyError::kTooLong) return detail::BadObject(library, copy.tooLong);
+  return text::kBadObject;
 }
 
 }  // namespace
@@ -120,7 +125,7 @@ DirectoryResult LibraryManager::ReadDirectory(const std::string& library) {
     case DirectoryError::kNone:
       dir_ = std::move(dir);
       return DirectoryResult::kLoaded;
-    case DirectoryError::kBadSum: Show(text::kBadSum); break;
+    case DirectoryError::kBadSum: Show(WithPath(text::kBadSum, Shown(library))); break;
     case DirectoryError::kTruncated: Show(text::kBadObject); break;
     case DirectoryError::kNamesOffset: {
       char line[80];
@@ -174,7 +179,8 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
   for (const ModuleEntry& m : dir.modules) {
     ModuleCopy module = CopyModule(libraryBytes, m.offset);
     if (module.error != CopyError::kNone) {
-      if (module.error == CopyError::kBadSum) Show(text::kBadSum);
+      if (module.error == CopyError::kBadSum || module.error == CopyError::kTooLong)
+        Show(CopyFailure(module, Shown(library)));
       Show(text::kIncorrect);
       return false;
     }
@@ -182,7 +188,7 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
   }
   detail::BuiltModule built = detail::BuildModule(object, name, 0);
   if (!built.ok) {
-    if (!built.ownMessage.empty()) Show(built.ownMessage);
+    if (!built.ownMessage.empty()) Show(WithPath(built.ownMessage, objectPath));
     Show(detail::BadObject(objectPath, built.why));
     return false;
   }
@@ -228,7 +234,7 @@ bool LibraryManager::Extract(const std::string& library, const std::string& name
   }
   const ModuleCopy copy = CopyModule(libraryBytes, module->offset);
   if (copy.error != CopyError::kNone) {
-    Show(copy.error == CopyError::kBadSum ? text::kBadSum : text::kBadObject);
+    Show(CopyFailure(copy, Shown(library)));
     return false;
   }
   // An existing file of that name is never overwritten.
@@ -266,7 +272,7 @@ bool LibraryManager::Delete(const std::string& library, const std::string& name)
     if (&m == doomed) continue;
     ModuleCopy module = CopyModule(libraryBytes, m.offset);
     if (module.error != CopyError::kNone) {
-      Show(module.error == CopyError::kBadSum ? text::kBadSum : text::kBadObject);
+      Show(CopyFailure(module, Shown(library)));
       return false;
     }
     dir.modules.push_back(m);

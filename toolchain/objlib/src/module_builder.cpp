@@ -116,12 +116,9 @@ ObjectCheck CheckObject(std::span<const std::uint8_t> object, const std::string&
   if (FindModule(dir, moduleName)) return refuse(text::kSameName);
   RecordView record;
   for (std::size_t at = 0;;) {
-    if (object.size() - std::min(at, object.size()) >= 3) {
-      // The same limit the object writer frames to.
-      const std::string tooLong =
-          toolshared::ObjectRecordLengthFault(object[at], std::size_t(object[at + 1] | (object[at + 2] << 8)));
-      if (!tooLong.empty()) return refuse(BadObject(path, tooLong + " (at byte " + std::to_string(at) + ")"));
-    }
+    // The same limit the object writer frames to.
+    if (const std::string tooLong = ObjectRecordLengthFaultAt(object, at); !tooLong.empty())
+      return refuse(BadObject(path, tooLong));
     if (ScanRecord(object, at, record) != RecordScan::kRecord) return refuse(BadObject(path, Unscanned(object, at)));
     if (record.type == toolshared::kPubDefRecord) {
       std::vector<std::string> names;
@@ -137,7 +134,7 @@ ObjectCheck CheckObject(std::span<const std::uint8_t> object, const std::string&
           }
       if (!check.ok) return check;
     }
-    if (!record.sumOk) return refuse(text::kBadSum);
+    if (!record.sumOk) return refuse(text::WithPath(text::kBadSum, path));
     if (record.type == toolshared::kModEndRecord) return check;
     at += record.size;
   }

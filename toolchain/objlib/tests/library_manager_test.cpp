@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                      return WithRecords([](auto& w) { w.RecordWithBadSum(0x88, toolshared::RecordBody().Byte(0).Byte(2)); });
                    },
-                   {text::kBadSum}},
+                   {std::string(text::kBadSum) + " (<obj>)"}},
         RefusedAdd{"a public name running past its record", "new.obj",
                    [] {
                      return WithRecords([](auto& w) {
@@ -188,6 +188,50 @@ TEST_F(LibraryTest, AnAddTheDirectoryCannotHoldIsRefusedAndTheLibraryKept) {
     ASSERT_EQ(manager_.ReadDirectory(lib), DirectoryResult::kLoaded);
     EXPECT_EQ(manager_.Directory().modules.size(), c.fit);
     EXPECT_TRUE(LeftOver().empty()) << LeftOver().front();
+  }
+}
+
+// A checksum error names the file whose record is wrong, and a library that
+// cannot be created names the library, as the messages about opening do.
+TEST_F(LibraryTest, ChecksumAndCreateMessagesNameTheFile) {
+  const std::string lib = LibraryWith({{"bad.obj", {"_bad"}}, {"good.obj", {"_good"}}});
+  const auto spoilSum = [](Bytes& bytes, std::size_t at) { bytes[at + 2 + bytes[at + 1]] ^= 1; };
+  const std::string badObject = Path("bad.obj");
+  Bytes object = Read(badObject);
+  spoilSum(object, 0);  // its THEADR
+  Write(badObject, object);
+  Bytes library = Read(lib);
+  spoilSum(library, manager_.Directory().modules[0].offset);  // the first module's THEADR
+  Write(lib, library);
+  const std::string other = SaveObject("other.obj", FixtureObject("other", {"_other"}));
+  const std::string copy = Path("copy.lib");
+  Bytes header = library;
+  header[3] ^= 1;
+  Write(copy, header);
+  const std::string badSum = text::kBadSum;
+  struct Case {
+    const char* what;
+    std::function<bool()> operation;
+    Shown shown;
+  };
+  const Case cases[] = {
+      {"an object added", [&] { return manager_.Add(Path("new.lib"), badObject, "x.obj"); },
+       {badSum + " (" + badObject + ")"}},
+      {"the library header", [&] { return manager_.ReadDirectory(copy) == DirectoryResult::kLoaded; },
+       {badSum + " (" + copy + ")"}},
+      {"a module extracted", [&] { return manager_.Extract(lib, "bad.obj"); }, {badSum + " (" + lib + ")"}},
+      {"a module kept by a delete", [&] { return manager_.Delete(lib, "good.obj"); }, {badSum + " (" + lib + ")"}},
+      {"a module kept by an add", [&] { return manager_.Add(lib, other, "other.obj"); },
+       {badSum + " (" + lib + ")", text::kIncorrect}},
+      {"a library in a missing folder", [&] { return manager_.Create(Path("none/new.lib")); },
+       {std::string(text::kCannotCreate) + " (" + Path("none/new.lib") + ")"}},
+  };
+  ASSERT_TRUE(manager_.Create(Path("new.lib")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TakeShown();
+    EXPECT_FALSE(c.operation());
+    EXPECT_EQ(TakeShown(), c.shown);
   }
 }
 

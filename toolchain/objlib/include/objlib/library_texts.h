@@ -1,5 +1,7 @@
 // The library manager's message texts, as its message boxes show them.
 #pragma once
+#include <string>
+#include <string_view>
 
 namespace objlib::text {
 
@@ -26,5 +28,10 @@ inline constexpr const char* kCannotWriteHeader = "Error[U0029] : Unable to crea
 inline constexpr const char* kCannotSetUp = "Error[U0030] : Unable to set up lib tables";
 inline constexpr const char* kLastData = "Error[U0031] : Unable to write the last data";
 inline constexpr const char* kCannotCopy = "Error[U0032] : Unable to make a copy of library file";
+
+// A message about one file: the text, then the file's path in parentheses.
+inline std::string WithPath(std::string_view message, const std::string& path, const char* tail = "") {
+  return std::string(message) + " (" + path + ")" + tail;
+}
 
 }  // namespace objlib::text

@@ -25,8 +25,8 @@ enum RecordResult : int {
 inline constexpr std::size_t kMaxRecordBody = 0xFFFE;
 
 // The longest length field (body and checksum) of an object module's record:
-// the object library's reader takes no record of 8000H bytes or more, so
-// no object is framed longer than it reads.
+// the object library's reader takes no record of 8000H bytes or more, so no
+// object is framed longer, and every reader of objects refuses a longer one.
 inline constexpr std::size_t kMaxObjectRecordLength = 0x7FFF;
 
 // Why a record of `type` whose length field is `length` cannot stand in an
