@@ -102,54 +102,81 @@ std::string Misbehaviour(int status, const std::string& out) {
   return "exit " + std::to_string(status);
 }
 
+// Runs `job` on each of `items` at once, a thread each; the results in order.
+template <typename Item, typename Job>
+auto AtOnce(const std::vector<Item>& items, Job job) {
+  std::vector<std::future<decltype(job(items[0], 0))>> running;
+  for (std::size_t i = 0; i < items.size(); ++i) running.push_back(std::async(std::launch::async, job, items[i], int(i)));
+  std::vector<decltype(job(items[0], 0))> results;
+  for (auto& r : running) results.push_back(r.get());
+  return results;
+}
+
 // Whatever memory runs out and on whichever of its threads, a compile of a
 // program with lists written ahead ends by itself: it compiles, or it stops
 // saying why and sends its finished report. The sweep goes from the least
 // address space in which the loader hands over to brisbc (below it nothing of
 // brisbc runs, not even its libraries' initialisers), in small steps, past
 // the start of every thread (the reading of the tokens, the lists' writers,
-// the savers).
+// the savers), up to where a whole round of limits compiles. Compiles run
+// side by side in rounds, so that the chain of compiles each waiting on the
+// last stays short on a busy machine: the search for the loader's least space
+// tries as many limits at once as there are workers.
 TEST(BrisbcSharedMachine, ACompileShortOfMemoryStopsWithItsReportAtEveryLimit) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizers' shadow memory does not fit a limit on the address space";
 #endif
-  constexpr int kWorkers = 4;
+  constexpr int kWorkers = 8;
   Scratch s;
+  std::vector<std::string> folders;
   for (int w = 0; w < kWorkers; ++w) {
-    const std::string folder = s.Path("w" + std::to_string(w));
-    ASSERT_TRUE(fs::create_directories(folder + "/tmp"));
-    std::ofstream(folder + "/prog.brb") << ProgramWithLargeLists();
+    folders.push_back(s.Path("w" + std::to_string(w)));
+    ASSERT_TRUE(fs::create_directories(folders.back() + "/tmp"));
+    std::ofstream(folders.back() + "/prog.brb") << ProgramWithLargeLists();
   }
-  const std::string first = s.Path("w0");
-  const auto loaded = [&](long kib) {
-    const int status = CompileWithin(first, kib);
-    return !LoaderFailed(status, s.Read("w0/out.txt"));
+  const auto loaded = [&](long kib, int w) {
+    const int status = CompileWithin(folders[w], kib);
+    return !LoaderFailed(status, s.Read("w" + std::to_string(w) + "/out.txt"));
   };
   long low = 1024, high = 256 * 1024;
-  ASSERT_TRUE(loaded(high)) << s.Read("w0/out.txt");
+  ASSERT_TRUE(loaded(high, 0)) << s.Read("w0/out.txt");
   while (high - low > 16) {
-    const long middle = (low + high) / 2;
-    (loaded(middle) ? high : low) = middle;
-  }
-  constexpr long kStepKiB = 32, kSpanKiB = 4 * 1024;
-  const auto sweep = [&](int w) {
-    const std::string name = "w" + std::to_string(w);
-    std::string faults;
-    for (long kib = high + w * kStepKiB; kib <= high + kSpanKiB; kib += kWorkers * kStepKiB) {
-      const int status = CompileWithin(s.Path(name), kib);
-      const std::string out = s.Read(name + "/out.txt");
-      const std::string said = Misbehaviour(status, out);
-      if (!said.empty()) faults += std::to_string(kib) + " KiB: " + said + "\n" + out;
+    std::vector<long> tried;
+    for (int w = 1; w <= kWorkers; ++w) tried.push_back(low + (high - low) * w / (kWorkers + 1));
+    const std::vector<bool> ran = AtOnce(tried, loaded);
+    long below = low;
+    for (std::size_t i = 0; i < tried.size() && tried[i] < high; ++i) {
+      if (ran[i]) high = tried[i];
+      else below = tried[i];
     }
-    return faults;
+    low = below;
+  }
+  struct End {
+    int status;
+    std::string out;
   };
-  std::vector<std::future<std::string>> workers;
-  for (int w = 1; w < kWorkers; ++w) workers.push_back(std::async(std::launch::async, sweep, w));
-  std::string faults = sweep(0);
-  for (auto& worker : workers) faults += worker.get();
+  const auto compile = [&](long kib, int w) {
+    const int status = CompileWithin(folders[w], kib);
+    return End{status, s.Read("w" + std::to_string(w) + "/out.txt")};
+  };
+  constexpr long kStepKiB = 32, kSpanKiB = 4 * 1024;
+  std::string faults;
+  bool roundCompiled = false;
+  for (long first = high; first <= high + kSpanKiB && !roundCompiled; first += kWorkers * kStepKiB) {
+    std::vector<long> limits;
+    for (int w = 0; w < kWorkers; ++w) limits.push_back(first + w * kStepKiB);
+    const std::vector<End> ends = AtOnce(limits, compile);
+    roundCompiled = true;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      roundCompiled = roundCompiled && ends[i].status == 0;
+      const std::string said = Misbehaviour(ends[i].status, ends[i].out);
+      if (!said.empty()) faults += std::to_string(limits[i]) + " KiB: " + said + "\n" + ends[i].out;
+    }
+  }
   EXPECT_EQ(faults, "");
-  // Past the sweep the compile has all it needs.
-  EXPECT_EQ(CompileWithin(first, high + kSpanKiB + 16 * 1024), 0) << s.Read("w0/out.txt");
+  EXPECT_TRUE(roundCompiled) << "no round of limits up to " << high + kSpanKiB << " KiB compiled whole";
+  // Far past the sweep the compile has all it needs.
+  EXPECT_EQ(CompileWithin(folders[0], high + kSpanKiB + 16 * 1024), 0) << s.Read("w0/out.txt");
 }
 
 // A user whose processes may number one, the compile's own: none of its
