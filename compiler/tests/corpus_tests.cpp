@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +65,16 @@ std::string Travel(const fs::path& program) {
   if (!finalC.failure.empty()) return finalC.failure;
   const std::string finalName = name + "_final.C";
   s.Write(finalName, finalC.text);
+  // The strict host compile and the host run need only the final C: they go
+  // beside the board's compiler and linker, so that on a busy machine the
+  // road is not one long chain of programs each waiting on the last. A road
+  // that fails early still waits for them as it returns.
+  std::future<std::string> strict = std::async(std::launch::async, [&finalC] {
+    return hostrun::StrictCompileErrors(hostrun::WithoutAssembly(finalC.text));
+  });
+  std::future<hostrun::Record> record;
+  if (expected.Runs())
+    record = std::async(std::launch::async, [&] { return hostrun::RunOnHost(source, c, finalC, expected); });
   // The host C check's memory stays in the scratch folder.
   const std::vector<std::string> env = {"TMP=" + s.Dir(), "XDG_CACHE_HOME=" + s.Dir()};
   const RunResult object = s.RunProgram(std::string(BRISBC_STAGE_BIN) + "/Crucible32", "/CHIP=VK58G21 /NOLOGO \"" + s.Path(finalName) +
@@ -79,11 +90,10 @@ std::string Travel(const fs::path& program) {
       link.err.find("Warning(L") != std::string::npos)
     return "TetherW32:\n" + link.out + link.err;
 
-  const std::string strict = hostrun::StrictCompileErrors(hostrun::WithoutAssembly(finalC.text));
-  if (!strict.empty()) return "the strict host compile:\n" + strict;
+  const std::string strictErrors = strict.get();
+  if (!strictErrors.empty()) return "the strict host compile:\n" + strictErrors;
   if (!expected.Runs()) return "the program builds and states no record (\"' host: \" lines)";
-  const std::string differences =
-      hostrun::CompareRecord(expected.expected, hostrun::RunOnHost(source, c, finalC, expected));
+  const std::string differences = hostrun::CompareRecord(expected.expected, record.get());
   return differences.empty() ? "" : "the host run: " + differences;
 }
 
