@@ -73,10 +73,11 @@ void CParser::CloseConditional() {
   if (conditionals_.empty()) symbols_->Record(false);
 }
 
-bool CParser::MacroDefined(const std::string& name) const {
+HeaderMacros::State CParser::MacroDefined(const std::string& name) {
   for (auto m = macros_.rbegin(); m != macros_.rend(); ++m)
-    if (plat::EqualsNoCase(m->name, name)) return m->defined;
-  return false;
+    if (plat::EqualsNoCase(m->name, name))
+      return m->defined ? HeaderMacros::State::kDefined : HeaderMacros::State::kUndefined;
+  return headerMacros_.Of(name);
 }
 
 void CParser::RefuseDefinitionUnderUnknownBranch() {
@@ -158,7 +159,13 @@ void CParser::ParseDirective(bool programLevel) {
       Get();
       ParseIdentifier(name, source);
       line += name;
-      OpenConditional(BranchOf(true, MacroDefined(name) == wanted, nullptr));
+      const HeaderMacros::State state = MacroDefined(name);
+      // Refused, its first branch is passed over, so that nothing under it is refused again.
+      if (state == HeaderMacros::State::kUnknown)
+        ReportSemanticError(source + " : whether the board's C compiler or headers define it is not known here: "
+                            "#define or #undef it before the test");
+      const bool holds = state != HeaderMacros::State::kUnknown && (state == HeaderMacros::State::kDefined) == wanted;
+      OpenConditional(BranchOf(true, holds, nullptr));
       break;
     }
     case kHashElse:

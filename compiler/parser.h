@@ -18,6 +18,7 @@
 #include "codegen.h"
 #include "declarator.h"
 #include "errors.h"
+#include "header_macros.h"
 #include "name_hash.h"
 #include "prescan.h"
 #include "scanner.h"
@@ -248,7 +249,9 @@ class CParser {
   void EndBranch(ConditionalBlock& block);
   void StartBranch(ConditionalBlock& block, ConditionalBlock::Branch branch);
   void CloseConditional();
-  bool MacroDefined(const std::string& name) const;
+  // Whether `name` is defined at this line: by the program's own #define or
+  // #undef in force, else as the build's headers leave it.
+  HeaderMacros::State MacroDefined(const std::string& name);
   // A #define or #undef here changes names whose definition in force the compiler cannot tell.
   void RefuseDefinitionUnderUnknownBranch();
 
@@ -702,6 +705,7 @@ class CParser {
   std::vector<int> blockKinds_;
   std::vector<ConditionalBlock> conditionals_;
   std::vector<MacroState> macros_;
+  HeaderMacros headerMacros_;
 
   // The expression compiler's state.
   std::string lastExprText_;

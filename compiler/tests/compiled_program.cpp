@@ -24,12 +24,14 @@ std::string Narrow(const std::u16string& text) {
 
 }  // namespace
 
-CompiledProgram::CompiledProgram(const std::string& source, const std::vector<std::string>& switches) {
+CompiledProgram::CompiledProgram(const std::string& source, const std::vector<std::string>& switches,
+                                 const std::string& program) {
   c.scratch.Write("prog.brb", source);
   std::string command = "/BAS=" + c.scratch.Path("prog.brb");
   for (const std::string& s : switches) command += " " + s;
   // The catalog writes its lists into the temporary folder.
-  c.run = c.scratch.Run(command, {"TMP=" + c.scratch.Dir()});
+  const std::vector<std::string> env = {"TMP=" + c.scratch.Dir()};
+  c.run = program.empty() ? c.scratch.Run(command, env) : c.scratch.RunProgram(program, command, env);
 }
 
 std::vector<std::string> CompiledProgram::CLines() const {

@@ -13,7 +13,9 @@ namespace brisbc_test {
 
 struct CompiledProgram {
   Compiled c;
-  explicit CompiledProgram(const std::string& source, const std::vector<std::string>& switches = {});
+  // By `program`, another brisbc than the build's (one installed beside other headers), when given.
+  explicit CompiledProgram(const std::string& source, const std::vector<std::string>& switches = {},
+                           const std::string& program = {});
   std::vector<std::string> CLines() const;
   // The C of each statement of Main's body, without its interrupt window.
   std::vector<std::string> Statements() const;

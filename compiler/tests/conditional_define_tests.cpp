@@ -2,7 +2,10 @@
 // written as the definition that the branches the conditions select leave in
 // force, as the board's C preprocessor reads the directives brisbc keeps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -10,9 +13,57 @@
 #include <vector>
 
 #include "compiled_program.h"
+#include "hostrun/tool_folder.h"
 
 namespace brisbc_test {
 namespace {
+
+namespace fs = std::filesystem;
+
+// The names a board's own headers define, in a header the build includes
+// and in one that only it includes.
+constexpr int kSections = 11;
+std::string BoardHeader() {
+  std::string text =
+      "/* A board's own names, beside the target header. */\n"
+      "#ifndef BOARD_H\n#define BOARD_H\n"
+      "#include \"Pins.H\"\n"
+      "#define fastclock\n"
+      "#define led \\\n  3\n"
+      "#if LEDS > 1\n#define twoleds\n#endif\n"
+      "/* #define commented */\n"
+      "#define gone\n#undef gone\n";
+  for (int i = 0; i < kSections; ++i) text += "#define hd" + std::to_string(i) + "\n";
+  return text + "#endif\n";
+}
+std::string PinsHeader() {
+  std::string text = "#define spare 1\n";
+  for (int i = 0; i < kSections; ++i) text += "#define hn" + std::to_string(i) + " 2\n";
+  return text;
+}
+
+// brisbc installed as the build's is, with those headers in its Include
+// folder beside the target header; made once for the test program.
+const std::string& BoardBrisbc() {
+  static Scratch folder;
+  static const std::string program = [] {
+    const fs::path stage = fs::path(BRISBC_PATH).parent_path();
+    const fs::path root(folder.Dir());
+    std::error_code ec;
+    fs::create_hard_link(BRISBC_PATH, root / "brisbc", ec);
+    if (ec) fs::copy_file(BRISBC_PATH, root / "brisbc");
+    for (const char* name : {"libmodcatalog.so", "libargcheck.so", "Def"})
+      fs::create_symlink(stage / name, root / name);
+    fs::create_directory(root / "Include");
+    folder.Write("Include/_Header16.H", hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Header16.H"));
+    folder.Write("Include/Board.h", BoardHeader());
+    // Read-only: the build does not include it itself, only Board.h does.
+    folder.Write("Include/Pins.H", PinsHeader());
+    ::chmod(folder.Path("Include/Pins.H").c_str(), 0444);
+    return (root / "brisbc").string();
+  }();
+  return program;
+}
 
 TEST(ConditionalDefines, TheBranchTheConditionSelectsLeavesItsDefinitionInForce) {
   const struct {
@@ -29,6 +80,57 @@ TEST(ConditionalDefines, TheBranchTheConditionSelectsLeavesItsDefinitionInForce)
     CompiledProgram p(std::string("Dim r As Byte\n") + k.directives + "Sub Main()\n    r = RATE\nEnd Sub\n");
     EXPECT_EQ(p.c.run.err, p.Errors({})) << k.directives;
     EXPECT_EQ(p.Statements(), std::vector<std::string>{k.statement}) << k.directives;
+  }
+}
+
+// A name the board's headers define, or may define, is tested as the C
+// preprocessor has it after them.
+TEST(ConditionalDefines, ANameOfTheBoardsHeadersIsTestedAsTheyLeaveIt) {
+  const std::string unknown =
+      " : whether the board's C compiler or headers define it is not known here: #define or #undef it before the test";
+  const struct {
+    const char* directives;  // before Main
+    const char* statement;   // Main's one statement
+    const char* c;           // its C, without an error
+    int errorLine;
+    std::string error;
+  } cases[] = {
+      {"#ifdef fastclock\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "r = RATE", "r=9;", 0, ""},
+      {"#ifndef led\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "r = RATE", "r=3;", 0, ""},
+      {"#ifdef spare\n#undef RATE\n#define RATE 9\n#endif\n", "r = RATE", "r=9;", 0, ""},
+      {"#ifdef led\nDim q As Byte\n#endif\n", "q = 1", "q=1;", 0, ""},
+      {"#ifdef twoleds\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "r = RATE", "", 2, "twoleds" + unknown},
+      {"#ifndef Int\n#define RATE 9\n#endif\n", "r = 1", "", 2, "Int" + unknown},
+  };
+  for (const auto& k : cases) {
+    CompiledProgram p(std::string("Dim r As Byte\n") + k.directives + "Sub Main()\n    " + k.statement + "\nEnd Sub\n",
+                      {}, BoardBrisbc());
+    if (k.errorLine) {
+      EXPECT_EQ(p.c.run.err, p.Errors({{k.errorLine, k.error}})) << k.directives;
+      continue;
+    }
+    EXPECT_EQ(p.c.run.err, p.Errors({})) << k.directives;
+    EXPECT_EQ(p.Statements(), std::vector<std::string>{k.c}) << k.directives;
+  }
+}
+
+// What the headers leave undefined, or never define outside a comment, stays
+// undefined; the program's own #undef and #define outweigh them.
+TEST(ConditionalDefines, WhatTheHeadersLeaveUndefinedAndWhatTheProgramChangesStandsAsTheyLeaveIt) {
+  const struct {
+    const char* directives;
+    const char* c;
+  } cases[] = {
+      {"#ifdef gone\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "r=3;"},
+      {"#ifdef commented\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "r=3;"},
+      {"#undef fastclock\n#ifdef fastclock\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "r=3;"},
+      {"#define Int\n#ifdef Int\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "r=9;"},
+  };
+  for (const auto& k : cases) {
+    CompiledProgram p(std::string("Dim r As Byte\n") + k.directives + "Sub Main()\n    r = RATE\nEnd Sub\n", {},
+                      BoardBrisbc());
+    EXPECT_EQ(p.c.run.err, p.Errors({})) << k.directives;
+    EXPECT_EQ(p.Statements(), std::vector<std::string>{k.c}) << k.directives;
   }
 }
 
@@ -60,7 +162,8 @@ TEST(ConditionalDefines, ADefinitionUnderAConditionThatIsNoConstantIsRefusedAtIt
 // A program of random nestings of the directives, its names' definitions
 // worked out apart from the compiler as the C preprocessor reads them: each
 // branch sees the names in force where its block began, and the first branch
-// whose condition holds leaves its own after #endif.
+// whose condition holds leaves its own after #endif. The board's headers
+// define "hd" and "hn" before the program's first line.
 class NestingProgram {
  public:
   explicit NestingProgram(unsigned seed) : random_(seed) {}
@@ -72,12 +175,12 @@ class NestingProgram {
 
   std::string Source() {
     std::string global = "Dim r As Byte, k As Byte, f As Float, s As String * 20, m As Word\n";
-    State state;
+    State state = HeaderNames();
     Block(global, state, 0, true, "0", false);
     std::string main = "Sub Main()\n";
     UseEach(main, state, true, "0");
-    for (int section = 1; section <= 10; ++section) {
-      State inside;
+    for (int section = 1; section < kSections; ++section) {
+      State inside = HeaderNames();
       Block(main, inside, 0, true, std::to_string(section), true);
       UseEach(main, inside, true, std::to_string(section));
     }
@@ -92,7 +195,9 @@ class NestingProgram {
     std::string value;  // as the #define line writes it
   };
   using State = std::map<std::string, Definition>;  // the names defined, by their base name
-  static constexpr const char* kNames[] = {"v", "w", "c", "x", "t", "fa", "fb"};
+  static constexpr const char* kNames[] = {"v", "w", "c", "x", "t", "fa", "fb", "hd", "hn"};
+  static constexpr int kNameCount = static_cast<int>(std::size(kNames));
+  static State HeaderNames() { return {{"hd", {kBare, ""}}, {"hn", {kBare, ""}}}; }
 
   static Kind KindOf(const std::string& base) {
     if (base == "v" || base == "w") return kInteger;
@@ -161,7 +266,7 @@ class NestingProgram {
   void Block(std::string& out, State& state, int depth, bool live, const std::string& suffix, bool statements) {
     const int items = 1 + Pick(5);
     for (int i = 0; i < items; ++i) {
-      const std::string base = kNames[Pick(7)];
+      const std::string base = kNames[Pick(kNameCount)];
       switch (Pick(depth < 3 ? 5 : 3)) {
         case 0: {
           // A name defined again is removed first, or it would be declared twice.
@@ -188,7 +293,7 @@ class NestingProgram {
           for (int branch = 0; branch <= elifs + (withElse ? 1 : 0); ++branch) {
             bool holds = true;
             if (branch == 0 && kind != 0) {
-              const std::string name = kNames[Pick(7)];
+              const std::string name = kNames[Pick(kNameCount)];
               holds = entry.count(name) == (kind == 1 ? 1u : 0u);
               out += std::string(kind == 1 ? "#ifdef " : "#ifndef ") + name + suffix + "\n";
             } else if (branch <= elifs) {
@@ -217,7 +322,7 @@ TEST(ConditionalDefines, RandomNestingsWriteEachNameAsThePreprocessorSelectsIt) 
   for (unsigned seed = 1; seed <= 12; ++seed) {
     NestingProgram program(seed);
     const std::string source = program.Source();
-    CompiledProgram p(source);
+    CompiledProgram p(source, {}, BoardBrisbc());
     ASSERT_EQ(p.c.run.err, p.Errors({})) << source;
     const std::vector<std::string> statements = p.Statements();
     std::size_t at = 0;
@@ -225,9 +330,10 @@ TEST(ConditionalDefines, RandomNestingsWriteEachNameAsThePreprocessorSelectsIt) 
       const std::string marker = "m=" + std::to_string(use.marker) + ";";
       while (at < statements.size() && statements[at] != marker) ++at;
       ASSERT_LT(at + 1, statements.size()) << marker << " missing in:\n" << p.c.cText() << "\nof:\n" << source;
-      if (use.c)
+      if (use.c) {
         EXPECT_EQ(statements[at + 1].substr(0, use.c->size()), *use.c)
             << "the use after " << marker << " of seed " << seed << " in:\n" << source;
+      }
     }
   }
 }

@@ -1,11 +1,8 @@
 #include "event_os_source.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <variant>
 
@@ -15,6 +12,7 @@
 #include "catalog/module_folder.h"
 #include "event_os_copiers.h"
 #include "platform/binio.h"
+#include "platform/build_headers.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
 #include "platform/text.h"
@@ -190,24 +188,10 @@ void WriteEventDispatchers(const CompileLists& lists, FinalText& out) {
     }
 }
 
-// Header files of the Include folder that are plain, writable files, sorted by name.
+// The build's headers: the target header, then the Include folder's own.
 std::string BuildHeaderIncludes(const std::string& programFolder) {
-  std::string text = "#include <_Header16.H>\r\n";
-  std::vector<std::string> names;
-  if (const auto include = plat::FindFixedName(programFolder, "Include")) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(*include, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      struct stat st {};
-      if (name.empty() || name[0] == '.' || ::stat(it->path().c_str(), &st) != 0) continue;
-      if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) continue;  // a folder, or read-only
-      if (name.size() < 2 || !plat::EqualsNoCase(name.substr(name.size() - 2), ".h")) continue;
-      if (plat::EqualsNoCase(name, "_Header16.H")) continue;
-      names.push_back(name);
-    }
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) text += "#include <" + name + ">\r\n";
+  std::string text;
+  for (const std::string& name : plat::BuildHeaderNames(programFolder)) text += "#include <" + name + ">\r\n";
   return text + "\r\n";
 }
 

@@ -1,0 +1,190 @@
+#include "header_macros.h"
+
+#include <cctype>
+
+#include "platform/binio.h"
+#include "platform/build_headers.h"
+#include "platform/paths.h"
+
+namespace brisbc {
+
+namespace {
+constexpr std::size_t kMostHeaderBytes = std::size_t{16} << 20;
+// Deeper than any sound nesting of includes: a header that includes itself without a guard.
+constexpr int kMostIncludeDepth = 64;
+
+// A name of the implementation's own (two underscores, or one and a capital): the C compiler may predefine it.
+bool CompilersName(const std::string& name) {
+  return name.size() >= 2 && name[0] == '_' && (name[1] == '_' || std::isupper(static_cast<unsigned char>(name[1])));
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t from = text.find_first_not_of(" \t\r\f\v");
+  if (from == std::string::npos) return "";
+  return text.substr(from, text.find_last_not_of(" \t\r\f\v") - from + 1);
+}
+
+// The leading identifier of `text`.
+std::string NameAt(const std::string& text) {
+  std::size_t n = 0;
+  while (n < text.size() && (std::isalnum(static_cast<unsigned char>(text[n])) || text[n] == '_')) ++n;
+  return text.substr(0, n);
+}
+
+// The logical lines of a C text as its preprocessor reads them: continued
+// lines joined, comments gone, literals kept whole.
+std::vector<std::string> LogicalLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  bool inBlock = false;
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < text.size() && text[i + 2] == '\n'))) {
+      i += text[i + 1] == '\r' ? 2 : 1;
+      continue;
+    }
+    if (c == '\n') {
+      lines.emplace_back();
+      quote = 0;
+      continue;
+    }
+    if (inBlock) {
+      if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
+        inBlock = false;
+        ++i;
+        lines.back() += ' ';
+      }
+      continue;
+    }
+    if (quote) {
+      lines.back() += c;
+      if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') lines.back() += text[++i];
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      inBlock = true;
+      ++i;
+      continue;
+    }
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    lines.back() += c;
+  }
+  return lines;
+}
+
+// An open conditional block of a header, as the program's own are kept.
+struct Block {
+  enum Branch { kCompiled, kDropped, kUnknown } branch = kCompiled;
+  bool taken = false, maybeTaken = false;
+  void Start(Branch b) {
+    branch = taken ? kDropped : maybeTaken && b == kCompiled ? kUnknown : b;
+    taken = taken || branch == kCompiled;
+    maybeTaken = maybeTaken || branch == kUnknown;
+  }
+};
+}  // namespace
+
+HeaderMacros::HeaderMacros() : HeaderMacros(plat::ProgramFolder()) {}
+
+HeaderMacros::State HeaderMacros::Of(const std::string& name) {
+  if (!loaded_) Load();
+  const State state = Seen(name);
+  if (state == State::kUndefined && incomplete_) return State::kUnknown;
+  return state;
+}
+
+HeaderMacros::State HeaderMacros::Seen(const std::string& name) const {
+  const auto it = names_.find(name);
+  if (it != names_.end()) return it->second;
+  return CompilersName(name) ? State::kUnknown : State::kUndefined;
+}
+
+void HeaderMacros::Change(const std::string& name, bool defined, bool sure) {
+  const State now = defined ? State::kDefined : State::kUndefined;
+  // Under a condition not read here the name is as it was, or as the line makes it.
+  names_[name] = sure || Seen(name) == now ? now : State::kUnknown;
+}
+
+void HeaderMacros::Load() {
+  loaded_ = true;
+  if (const auto folder = plat::FindFixedName(programFolder_, "Include")) includeFolder_ = *folder;
+  for (const std::string& name : plat::BuildHeaderNames(programFolder_)) Read(name, 0, true);
+}
+
+void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
+  const auto path = includeFolder_.empty() ? std::nullopt : plat::FindFixedName(includeFolder_, name);
+  std::string text;
+  if (depth > kMostIncludeDepth || !path || !plat::ReadTextFile(*path, text, kMostHeaderBytes)) {
+    // A header of the build's own missing fails the C compile whatever it would define; one a
+    // header includes may be the C compiler's own, which is not read here.
+    if (depth > 0) incomplete_ = true;
+    return;
+  }
+  std::vector<Directive> directives;
+  for (const std::string& line : LogicalLines(text)) {
+    const std::string trimmed = Trimmed(line);
+    if (trimmed.empty() || trimmed[0] != '#') continue;
+    const std::string after = Trimmed(trimmed.substr(1));
+    const std::string word = NameAt(after);
+    directives.push_back({word, Trimmed(after.substr(word.size()))});
+  }
+  std::vector<Block> open;
+  const auto dropped = [&] {
+    for (const Block& b : open)
+      if (b.branch == Block::kDropped) return true;
+    return false;
+  };
+  const auto sure = [&] {
+    if (!outerSure) return false;
+    for (const Block& b : open)
+      if (b.branch != Block::kCompiled) return false;
+    return true;
+  };
+  for (std::size_t i = 0; i < directives.size(); ++i) {
+    const Directive& d = directives[i];
+    const bool skipped = dropped();
+    if (d.word == "if" || d.word == "ifdef" || d.word == "ifndef") {
+      Block& block = open.emplace_back();
+      if (skipped || d.word == "if") {
+        block.Start(skipped ? Block::kDropped : Block::kUnknown);
+        continue;
+      }
+      const std::string tested = NameAt(d.rest);
+      State state = Seen(tested);
+      // A header's guard is its own name, whoever's names it borrows.
+      if (d.word == "ifndef" && state == State::kUnknown && !names_.count(tested) && i + 1 < directives.size() &&
+          directives[i + 1].word == "define" && NameAt(directives[i + 1].rest) == tested)
+        state = State::kUndefined;
+      if (state == State::kUnknown) block.Start(Block::kUnknown);
+      else block.Start((state == State::kDefined) == (d.word == "ifdef") ? Block::kCompiled : Block::kDropped);
+    } else if (d.word == "elif" || d.word == "else") {
+      if (open.empty()) continue;
+      Block& block = open.back();
+      open.pop_back();
+      const bool outerDropped = dropped();
+      open.push_back(block);
+      open.back().Start(outerDropped ? Block::kDropped : d.word == "elif" ? Block::kUnknown : Block::kCompiled);
+    } else if (d.word == "endif") {
+      if (!open.empty()) open.pop_back();
+    } else if (skipped) {
+      continue;
+    } else if (d.word == "define" || d.word == "undef") {
+      const std::string defined = NameAt(d.rest);
+      if (!defined.empty()) Change(defined, d.word == "define", sure());
+    } else if (d.word == "include") {
+      const std::size_t close = d.rest.find(d.rest.empty() ? ' ' : d.rest[0] == '<' ? '>' : '"', 1);
+      if (d.rest.size() < 2 || (d.rest[0] != '<' && d.rest[0] != '"') || close == std::string::npos) {
+        incomplete_ = true;  // a computed include names what is not read here
+        continue;
+      }
+      Read(d.rest.substr(1, close - 1), depth + 1, sure());
+    }
+  }
+}
+
+}  // namespace brisbc
