@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "c_prototypes.h"
 #include "catalog_bridge.h"
 #include "integer_operations.h"
 #include "parser.h"
@@ -132,8 +133,8 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     const int group = OpenArgumentGroup();
     const int callsBefore = userFunctionCalls_;
     const int parameter = calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i);
-    ParseArgumentExpression(sign, type, 0, parameter, routine,
-                            routine ? RoutineArgumentType(calledName, definition, routineTypes, i) : parameter);
+    const int declared = routine ? RoutineArgumentType(calledName, definition, routineTypes, i) : parameter;
+    ParseArgumentExpression(sign, type, 0, parameter, routine, declared);
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
         !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
       call.ok = false;
@@ -159,8 +160,9 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
         call.ok = false;
       }
       call.args += "&";
-    } else if ((parameter == kTypeBoolean || parameter == kTypeBit) && IsIntegerType(type)) {
-      // A Boolean or Bit parameter receives 0 or 1, as an assignment stores.
+    } else if ((declared == kTypeBoolean || declared == kTypeBit) && IsIntegerType(type)) {
+      // A Boolean or Bit parameter, a procedure's or a routine's, receives 0
+      // or 1, as an assignment stores: a routine's byte would keep 256's low 0.
       text = TruthValue(text, lastExprKind_);
     }
     NoteArgument(call, group, type, text, userFunctionCalls_ != callsBefore);
@@ -569,15 +571,23 @@ CParser::Parentheses CParser::ParseParenthesisedArguments(const std::string& cal
 }
 
 namespace {
-// ABS's value goes on as the run-time's routine gives it in C, a long (no
-// greater than its argument's type holds), not in the catalog's narrower type.
-void RuntimeValue(Operand& call, const std::vector<ArgumentRecord>& arguments) {
-  if (!call.text.starts_with("_ABS(") || arguments.size() != 1) return;
-  Operand argument;
+// A System function's value is what its run-time routine gives in C, by the
+// routine's prototype, whatever narrower or other-signed type the catalog
+// names; ABS's is no greater than its argument's type holds.
+void RuntimeValue(Operand& call, const std::string& name, const std::vector<ArgumentRecord>& arguments) {
+  if (call.type == kCallWithoutValue || call.type == kCallFailed) return;
+  const int cType = RuntimeCallType(call.text);
+  if (cType == kUndefined) return;
+  call.type = cType;
+  if (!plat::EqualsNoCase(name, "abs") || arguments.size() != 1 || !IsIntegerType(cType) ||
+      !IsIntegerType(arguments[0].type))
+    return;
+  Operand argument, result;
   argument.type = arguments[0].type;
-  const IntegerValue v = Describe(argument);
-  call.type = kTypeLong;
-  call.low = 0, call.high = std::min<std::int64_t>(std::max(-v.low, v.high), 2147483647);
+  result.type = cType;
+  const IntegerValue v = Describe(argument), held = Describe(result);
+  call.low = std::max<std::int64_t>(0, held.low);
+  call.high = std::min(std::max(-v.low, v.high), held.high);
 }
 }  // namespace
 
@@ -649,7 +659,7 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
       std::string cText;
       r.type = TranslatePeripheralCall(nullptr, r.text, types, -1, nullptr, cText, 0);
       r.text = cText;
-      RuntimeValue(r, arguments_);
+      RuntimeValue(r, name, arguments_);
     }
   }
   return r;

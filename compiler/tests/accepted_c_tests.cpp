@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "c_prototypes.h"
 #include "catalog/module.h"
 #include "compiler_process.h"
 #include "hostrun/host_run.h"
@@ -28,6 +29,7 @@
 #include "hostrun/strict_compile.h"
 #include "hostrun/tool_folder.h"
 #include "platform/text.h"
+#include "types.h"
 
 namespace brisbc_test {
 namespace {
@@ -61,13 +63,15 @@ std::optional<Range> TypeRange(std::string type) {
 
 // The range of a C parameter type on the chip, whose int is 16 bits.
 std::optional<Range> CTypeRange(const std::string& type) {
-  if (type.find('*') != std::string::npos) return std::nullopt;
-  const bool unsignedType = type.find("unsigned") != std::string::npos;
-  if (type.find("char") != std::string::npos) return unsignedType ? Range{0, 255} : Range{-128, 127};
-  if (type.find("long") != std::string::npos) return TypeRange(unsignedType ? "dword" : "long");
-  if (type.find("int") != std::string::npos || type.find("short") != std::string::npos || type == "unsigned")
-    return TypeRange(unsignedType ? "word" : "integer");
-  return std::nullopt;
+  switch (brisbc::TypeCodeOfCType(type)) {
+    case brisbc::kTypeByte: return TypeRange("byte");
+    case brisbc::kTypeShort: return TypeRange("short");
+    case brisbc::kTypeInteger: return TypeRange("integer");
+    case brisbc::kTypeWord: return TypeRange("word");
+    case brisbc::kTypeLong: return TypeRange("long");
+    case brisbc::kTypeDword: return TypeRange("dword");
+    default: return std::nullopt;
+  }
 }
 
 // The constants at each edge of a range and one past it.
@@ -102,23 +106,10 @@ std::vector<std::string> TopLevelItems(const std::string& text, char separator) 
   return items;
 }
 
-// The target headers' routines (the run-time's and the modules' of every
-// id): each one's parameter types.
-std::map<std::string, std::vector<std::string>> HeaderRoutines() {
-  const std::string header = hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Header16.H") +
-                             hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Modules.h");
-  std::map<std::string, std::vector<std::string>> routines;
-  static const std::regex kPrototype(R"(\b(\w+)\s*\(([^()]*)\)\s*;)");
-  for (auto m = std::sregex_iterator(header.begin(), header.end(), kPrototype); m != std::sregex_iterator(); ++m) {
-    std::vector<std::string> types;
-    for (std::string p : TopLevelItems((*m)[2], ',')) {
-      // The type is what stands before the parameter's name.
-      const std::size_t name = p.find_last_of(" *");
-      types.push_back(name == std::string::npos ? p : p.substr(0, name + 1));
-    }
-    routines[(*m)[1]] = types;
-  }
-  return routines;
+// The target headers' routines: the run-time's and the modules' of every id.
+brisbc::CPrototypes HeaderRoutines() {
+  return brisbc::ReadCPrototypes(hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Header16.H") +
+                                 hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Modules.h"));
 }
 
 // The range of the C parameter that `placeholder` fills in a call template
@@ -133,7 +124,7 @@ std::optional<Range> PlaceRange(const std::string& templateText, const std::stri
     const auto routine = routines.find((*m)[1]);
     if (at == args.end() || routine == routines.end()) continue;
     const std::size_t i = static_cast<std::size_t>(at - args.begin());
-    if (i < routine->second.size()) return CTypeRange(routine->second[i]);
+    if (i < routine->second.parameters.size()) return CTypeRange(routine->second.parameters[i]);
   }
   return std::nullopt;
 }

@@ -16,6 +16,8 @@
 
 #include "catalog/module.h"
 #include "compiled_program.h"
+#include "hostrun/host_run.h"
+#include "hostrun/scenario.h"
 
 namespace brisbc_test {
 namespace {
@@ -360,6 +362,34 @@ TEST(Calls, AConstantGoesIntoATruthParameterAsATruthValue) {
       "Sub Main()\n  lcd.Backlight(256)\n  lcd.Backlight(0)\n  Light(2)\nEnd Sub\n");
   EXPECT_EQ(p.c.run.err, p.Errors({}));
   EXPECT_EQ(p.Statements(), (std::vector<std::string>{"_M1_Backlight((1));", "_M1_Backlight((0));", "light(1);"}));
+}
+
+// A variable or expression for a module routine's truth parameter goes in
+// as its truth value, as a Sub's Bit parameter takes it, not as the low byte
+// the routine's C parameter would keep: 256 and 65536 are on.
+TEST(Calls, AValueGoesIntoARoutinesTruthParameterAsATruthValue) {
+  std::string body;
+  std::vector<std::string> record;
+  const auto light = [&](const std::string& statements, const std::string& argument, std::int64_t value) {
+    body += statements + "    lcd.Backlight(" + argument + ")\n    Light(" + argument + ")\n";
+    record.push_back(std::string("lcd 2: backlight ") + (value != 0 ? "1" : "0"));
+    record.push_back(std::string("debug: 1 ") + (value != 0 ? "1" : "0"));
+  };
+  for (const std::int64_t v : {0, 1, 2, 255, 256, 65536}) {
+    if (v <= 65535) light("    w = " + std::to_string(v) + "\n", "w", v);
+    light("    k = " + std::to_string(v) + "\n", "k", v);
+  }
+  light("    w = 1\n", "w * 256", 256);
+  light("    k = 16777216\n", "k + k", 33554432);
+  const std::string source = "Peripheral lcd As Lcd @ 2\nDim w As Word, k As Long, lit As Bit\n"
+                             "Sub Light(ByVal b As Bit)\n    lit = b\n    debugout lit\nEnd Sub\n"
+                             "Sub Main()\n" + body + "End Sub\n";
+  CompiledProgram p(source);
+  ASSERT_EQ(p.c.run.err, p.Errors({}));
+  hostrun::Scenario scenario;
+  scenario.expected = record;
+  EXPECT_EQ(hostrun::CompareRecord(record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())), "")
+      << p.c.cText();
 }
 
 std::string LowerText(std::string text) {

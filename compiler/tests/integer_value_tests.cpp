@@ -38,11 +38,16 @@
 #include <string>
 #include <vector>
 
+#include "c_prototypes.h"
+#include "catalog/module.h"
 #include "compiled_program.h"
 #include "host_record.h"
 #include "hostrun/case_name.h"
 #include "hostrun/host_run.h"
 #include "hostrun/scenario.h"
+#include "hostrun/tool_folder.h"
+#include "platform/text.h"
+#include "types.h"
 
 namespace brisbc_test {
 namespace {
@@ -482,6 +487,7 @@ struct Program {
   std::vector<std::string> expected, checks;
   std::vector<std::size_t> expectedCheck;  // the check of each expected line
   int debugIds = 1;  // Fail's own
+  std::vector<hostrun::AdcValues> adc;  // what the analog inputs read
 };
 
 constexpr int kConsumers = 25;
@@ -621,6 +627,7 @@ std::string RunProgram(const Program& p) {
   if (compiled.c.run.err != compiled.Errors({})) return "the compile:\n" + compiled.c.run.err;
   hostrun::Scenario scenario;
   scenario.expected = p.expected;
+  scenario.adc = p.adc;
   const hostrun::Record record = hostrun::RunOnHost(source, compiled.c.cText(), scenario, compiled.c.scratch.Dir());
   if (!record.failure.empty()) return record.failure;
   std::map<std::string, std::size_t> failLines;
@@ -644,41 +651,50 @@ std::string RunProgram(const Program& p) {
   return differences.empty() ? "" : "the record differs (the run stopped: " + record.stop + "):\n" + differences;
 }
 
+// The expressions of a table, each into its consumers, gathered into
+// programs of about 220 checks after the statements of `start`, each run as a
+// case of its own.
+using Table = std::vector<std::pair<Expression, std::vector<int>>>;
+std::vector<Program> Gathered(const Table& table, const Program& start) {
+  constexpr std::size_t kChecksPerProgram = 220;
+  std::vector<Program> all;
+  Program p = start;
+  int debugChecks = 0;
+  for (std::size_t j = 0; j < table.size(); ++j) {
+    for (const int k : table[j].second) {
+      AddCheck(p, table[j].first, k);
+      if (k == 17) ++debugChecks;
+    }
+    if (p.checks.size() >= kChecksPerProgram || debugChecks >= 240 || j + 1 == table.size()) {
+      all.push_back(std::move(p));
+      p = start;
+      debugChecks = 0;
+    }
+  }
+  return all;
+}
+
+// Consumers of a wide place, where a carry or a sign shows.
+constexpr int kWide[] = {4, 6, 8, 10, 12, 15, 16, 17, 18, 21, 5, 9};
+
 // Each expression goes into four consumers, turn by turn, so that every
-// operator and every pair of types meets every consumer across the table. The
-// checks are gathered into programs of about 220, each run as a case of its own.
+// operator and every pair of types meets every consumer across the table.
 const std::vector<Program>& TablePrograms() {
   static const std::vector<Program> programs = [] {
     // The pairs go into four consumers each; the generated expressions into
-    // two, one of them a wide place, where a carry or a sign shows.
-    std::vector<std::pair<Expression, std::vector<int>>> table;
+    // two, one of them a wide place.
+    Table table;
     const std::vector<Expression> pairs = TableExpressions();
     for (std::size_t j = 0; j < pairs.size(); ++j) {
       std::vector<int> consumers;
       for (std::size_t turn = 0; turn < 4; ++turn) consumers.push_back(static_cast<int>((j + 5 * turn) % kConsumers));
       table.push_back({pairs[j], consumers});
     }
-    static constexpr int kWide[] = {4, 6, 8, 10, 12, 15, 16, 17, 18, 21, 5, 9};
     std::vector<Expression> generated = FedExpressions();
     for (Expression& e : NestedExpressions()) generated.push_back(std::move(e));
     for (std::size_t j = 0; j < generated.size(); ++j)
       table.push_back({generated[j], {static_cast<int>(j % kConsumers), kWide[j % std::size(kWide)]}});
-    constexpr std::size_t kChecksPerProgram = 220;
-    std::vector<Program> all;
-    Program p;
-    int debugChecks = 0;
-    for (std::size_t j = 0; j < table.size(); ++j) {
-      for (const int k : table[j].second) {
-        AddCheck(p, table[j].first, k);
-        if (k == 17) ++debugChecks;
-      }
-      if (p.checks.size() >= kChecksPerProgram || debugChecks >= 240 || j + 1 == table.size()) {
-        all.push_back(std::move(p));
-        p = Program();
-        debugChecks = 0;
-      }
-    }
-    return all;
+    return Gathered(table, Program());
   }();
   return programs;
 }
@@ -690,6 +706,126 @@ TEST_P(IntegerTable, EveryOperatorIntoEveryConsumerAsTheRuleGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IntegerValues, IntegerTable, ::testing::Range(std::size_t{0}, TablePrograms().size()));
+
+// A System function's value at an edge of its run-time routine's C type,
+// where a value of the catalog's narrower type would differ, and how the run
+// reaches it: one for every System function that gives a value.
+struct SystemEdge {
+  const char* function;  // as the System definition names it
+  const char* call;
+  std::int64_t value;     // what the routine gives there
+  const char* start = "";  // Main's statements before, and the record they leave
+  std::vector<std::string> startRecord = {};
+  std::vector<hostrun::AdcValues> adc = {};
+};
+const SystemEdge kSystemEdges[] = {
+    {"ABS", "ABS(-2147483647)", 2147483647},
+    {"ADCREAD", "ADCREAD(AN0)", 65535, "", {}, {{0, {65535}}}},
+    {"PEEK", "PEEK(300)", 0, "    POKE 300, 0\n", {"poke 300: 0"}},
+};
+
+// The C text of each System function that gives a value, by its name in
+// upper case: the System definition's functions with a return type.
+std::map<std::string, std::string> SystemFunctionTemplates() {
+  catalog::CModule system;
+  if (system.ReadDefinitionFile(std::string(BRISBC_DEFINITIONS) + "/System.txt") != 1) return {};
+  std::map<std::string, std::string> functions;
+  for (const auto& r : system.returnTypes)
+    for (const auto& m : system.methods)
+      if (plat::EqualsNoCase(m.head, plat::Utf16ToUtf8(r.name)))
+        functions[plat::ToUpperAscii(m.head)] = m.templateText;
+  return functions;
+}
+
+// The term kind of a value of the C type that the board's run-time header
+// gives the routine a template calls first; 0 for none of the table's kinds.
+char RoutineKind(const std::string& templateText) {
+  static const brisbc::CPrototypes routines =
+      brisbc::ReadCPrototypes(hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Header16.H"));
+  const std::size_t open = templateText.find('(');
+  const auto routine = routines.find(templateText.substr(0, open));
+  if (open == std::string::npos || routine == routines.end()) return 0;
+  switch (brisbc::TypeCodeOfCType(routine->second.result)) {
+    case brisbc::kTypeByte: return 'b';
+    case brisbc::kTypeShort: return 's';
+    case brisbc::kTypeInteger: return 'i';
+    case brisbc::kTypeWord: return 'w';
+    case brisbc::kTypeLong: return 'l';
+    case brisbc::kTypeDword: return 'd';
+    default: return 0;
+  }
+}
+
+TEST(IntegerValues, EverySystemFunctionHasAnEdgeOfItsRoutinesCType) {
+  const std::map<std::string, std::string> functions = SystemFunctionTemplates();
+  ASSERT_FALSE(functions.empty()) << "the System definition gives no function a value";
+  for (const auto& [name, templateText] : functions) {
+    const auto edge = std::find_if(std::begin(kSystemEdges), std::end(kSystemEdges),
+                                   [&](const SystemEdge& e) { return name == e.function; });
+    EXPECT_NE(edge, std::end(kSystemEdges)) << name << " gives a value: give it an edge in kSystemEdges";
+    EXPECT_NE(RoutineKind(templateText), 0) << name << ": " << templateText
+                                            << " calls no routine of an integer type the header declares";
+  }
+}
+
+// Each System function's value at its edge, as a value of its routine's C
+// type: alone into every consumer, and beside values at their types' edges
+// under every operator, shifted and negated, into a consumer and a wide place.
+std::vector<Program> SystemFunctionPrograms() {
+  static const Term kBeside[] = {
+      {"b2", 'b', 255},     {"s3", 's', -128}, {"i3", 'i', -32768},       {"i4", 'i', 32767},
+      {"w3", 'w', 65535},   {"w4", 'w', 0},    {"l1", 'l', -100000},      {"l3", 'l', 7},
+      {"d2", 'd', 4294967295}, {"2", 'c', 2},  {"-1", 'c', -1},           {"40000", 'c', 40000},
+  };
+  const std::map<std::string, std::string> functions = SystemFunctionTemplates();
+  std::vector<Program> all;
+  for (const SystemEdge& edge : kSystemEdges) {
+    const auto found = functions.find(edge.function);
+    const char kind = found == functions.end() ? 0 : RoutineKind(found->second);
+    if (kind == 0) continue;  // EverySystemFunctionHasAnEdgeOfItsRoutinesCType tells
+    const Node value = Leaf({edge.call, kind, edge.value});
+    Table table;
+    const auto add = [&](const Node& narrow, const Node& wide) {
+      if (!narrow.ok || !wide.ok) return;
+      const std::size_t j = table.size();
+      table.push_back({{wide.text, false, narrow, wide},
+                       {static_cast<int>(j % kConsumers), kWide[j % std::size(kWide)]}});
+    };
+    for (const Term& t : kBeside)
+      for (const char* op : kOperators) {
+        add(Apply(value, op, Leaf(t), false), Apply(value, op, Leaf(t), true));
+        add(Apply(Leaf(t), op, value, false), Apply(Leaf(t), op, value, true));
+      }
+    for (const char* op : {"<<", ">>"})
+      for (const char* k : kShiftCounts) {
+        const Node count = Leaf({k, 'c', std::stoll(k)});
+        add(Apply(value, op, count, false), Apply(value, op, count, true));
+      }
+    add(Negated(value), Negated(value));
+    for (int k = 0; k < kConsumers; ++k) table.push_back({{value.text, false, value, value}, {k}});
+    Program start;
+    start.main = edge.start;
+    start.expected = edge.startRecord;
+    start.checks.push_back(std::string("the start of ") + edge.call);
+    start.expectedCheck.resize(start.expected.size(), 0);
+    start.adc = edge.adc;
+    for (Program& p : Gathered(table, start)) all.push_back(std::move(p));
+  }
+  return all;
+}
+
+const std::vector<Program>& SystemPrograms() {
+  static const std::vector<Program> programs = SystemFunctionPrograms();
+  return programs;
+}
+
+class SystemFunctionTable : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SystemFunctionTable, AValueIsOfItsRoutinesCTypeWhereverItGoes) {
+  EXPECT_EQ(RunProgram(SystemPrograms()[GetParam()]), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(IntegerValues, SystemFunctionTable, ::testing::Range(std::size_t{0}, SystemPrograms().size()));
 
 // One program of the forms below: Main's statements after the start values
 // and the record they leave.
