@@ -53,6 +53,11 @@ function(bris_limit seconds)
   set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${limit})
 endfunction()
 
+find_program(BRIS_SETSID setsid)
+if(BRIS_SETSID)
+  set(BRIS_TEST_SESSION "${BRIS_SETSID};--wait")
+endif()
+
 # bris_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [PROPERTIES ...])
 # builds one GoogleTest binary and registers its cases with CTest. Every case
 # gets a time limit (60 s unless TIMEOUT says more), scaled for the build;
@@ -68,6 +73,14 @@ function(bris_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${BRIS_STAGE_DIR};${BRIS_STAGE_BIN}")
+  # Each case runs in a session of its own. Where the scheduler shares the
+  # cores between sessions first (autogroups), every case started from one
+  # ctest would otherwise share one session's part with all the others, and on
+  # a machine busy with other people's work the whole run would get what one
+  # of their programs gets.
+  if(BRIS_TEST_SESSION)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${BRIS_TEST_SESSION}")
+  endif()
   # Parameterised cases are named by their index: printed values may hold addresses.
   gtest_discover_tests(${name} NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${limit}
