@@ -1,9 +1,21 @@
 # Warnings, sanitizers and ccache for every target of the tree.
+# Each compile and link runs in a session of its own: where the scheduler
+# shares the cores between sessions first (autogroups), a build started from
+# one terminal would otherwise get one session's part of a busy machine for all
+# its jobs together.
 find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+find_program(BRIS_SETSID setsid)
+set(BRIS_JOB_LAUNCHER "")
+if(BRIS_SETSID)
+  list(APPEND BRIS_JOB_LAUNCHER ${BRIS_SETSID} --wait)
 endif()
+set(CMAKE_C_LINKER_LAUNCHER ${BRIS_JOB_LAUNCHER})
+set(CMAKE_CXX_LINKER_LAUNCHER ${BRIS_JOB_LAUNCHER})
+if(CCACHE_PROGRAM)
+  list(APPEND BRIS_JOB_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+set(CMAKE_C_COMPILER_LAUNCHER ${BRIS_JOB_LAUNCHER})
+set(CMAKE_CXX_COMPILER_LAUNCHER ${BRIS_JOB_LAUNCHER})
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 

@@ -53,10 +53,16 @@ function(bris_limit seconds)
   set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${limit})
 endfunction()
 
-find_program(BRIS_SETSID setsid)
 if(BRIS_SETSID)
   set(BRIS_TEST_SESSION "${BRIS_SETSID};--wait")
 endif()
+
+# bris_command_test(<name> <command>...) registers a test that runs a command
+# (a script, or a program given by $<TARGET_FILE:...>) in a session of its
+# own, as bris_test runs its cases (see there).
+function(bris_command_test name)
+  add_test(NAME ${name} COMMAND ${BRIS_TEST_SESSION} ${ARGN})
+endfunction()
 
 # bris_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [PROPERTIES ...])
 # builds one GoogleTest binary and registers its cases with CTest. Every case
