@@ -75,8 +75,11 @@ DirectEnd RunDirect(const DirectRun& run) {
   for (const auto& [resource, value] : run.limits) limits.push_back(rlimit{value, value});
   const pid_t pid = ::fork();
   if (pid == 0) {
-    // Only async-signal-safe calls until exec: the test runs threads.
-    if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0 ||
+    // Only async-signal-safe calls until exec: the test runs threads. The
+    // program runs in a session of its own, as the test does: where the
+    // scheduler shares the cores between sessions first, programs a test runs
+    // side by side would otherwise share the one part of the test's session.
+    if (::setsid() < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0 ||
         (!run.folder.empty() && ::chdir(run.folder.c_str()) != 0))
       ::_exit(126);
     for (std::size_t i = 0; i < limits.size(); ++i)

@@ -31,8 +31,8 @@ struct DirectEnd {
   std::string Told(const DirectRun& run) const;
 };
 
-// Runs `run` to its end; past its time limit the program is killed and the
-// end says so.
+// Runs `run` to its end, in a session of its own; past its time limit the
+// program is killed and the end says so.
 DirectEnd RunDirect(const DirectRun& run);
 
 }  // namespace hostrun
