@@ -53,15 +53,11 @@ function(bris_limit seconds)
   set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${limit})
 endfunction()
 
-if(BRIS_SETSID)
-  set(BRIS_TEST_SESSION "${BRIS_SETSID};--wait")
-endif()
-
 # bris_command_test(<name> <command>...) registers a test that runs a command
 # (a script, or a program given by $<TARGET_FILE:...>) in a session of its
 # own, as bris_test runs its cases (see there).
 function(bris_command_test name)
-  add_test(NAME ${name} COMMAND ${BRIS_TEST_SESSION} ${ARGN})
+  add_test(NAME ${name} COMMAND ${BRIS_SESSION} ${ARGN})
 endfunction()
 
 # bris_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [PROPERTIES ...])
@@ -84,8 +80,8 @@ function(bris_test name)
   # ctest would otherwise share one session's part with all the others, and on
   # a machine busy with other people's work the whole run would get what one
   # of their programs gets.
-  if(BRIS_TEST_SESSION)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${BRIS_TEST_SESSION}")
+  if(BRIS_SESSION)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${BRIS_SESSION}")
   endif()
   # Parameterised cases are named by their index: printed values may hold addresses.
   gtest_discover_tests(${name} NO_PRETTY_VALUES
