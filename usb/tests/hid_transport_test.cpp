@@ -3,10 +3,13 @@
 // so the same download runs over HID as over the socket.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "board_fixture.h"
 #include "usb/hid_backend.h"
+#include "usb/sim_wire.h"
 
 namespace usbtest {
 namespace {
@@ -124,6 +127,37 @@ TEST_F(HidTransport, TheSameDownloadGivesTheSamePacketsOverHidAsOverTheSocket) {
   // reset, erase, reset, the command, 4 blocks of 8 packets and an ack, the option block, reset
   ASSERT_EQ(overSocket.size(), 6u + 2 + 4 * 9 + 4 + 2);
   EXPECT_EQ(overHid, overSocket);
+}
+
+// A USB search that finds no board says so in the reason the IDE shows, ahead
+// of the simulated board's own; a board found over HID leaves no reason.
+TEST_F(HidTransport, AUsbSearchThatFindsNoBoardSaysWhy) {
+  UseHid();
+  const std::string noSim = "no simulated board listens at " + sim::SocketPath() + ": " + std::strerror(ENOENT);
+  const struct Case {
+    const char* what;
+    bool listFails;
+    bool sim;
+    std::string reason;
+  } cases[] = {
+      {"no board among the HID interfaces", false, false, "no board answers on USB"},
+      {"the HID interfaces not listed", true, false, "no board answers on USB"},
+      {"nor a simulated board", false, true, "no board answers on USB, and " + noSim},
+  };
+  layer->interfaces = {Other(1), Other(2)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer->listFails = c.listFails;
+    link.SetSearch({false, true, c.sim});
+    EXPECT_EQ(link.Open(), st::kNoDevice);
+    EXPECT_EQ(link.NotFoundReason(), c.reason);
+  }
+  StartBoard();
+  UseHid();
+  layer->interfaces = {Other(1), {"/dev/hidraw-board", 0x10FD, 0x5453}};
+  layer->boardPath = "/dev/hidraw-board";
+  EXPECT_EQ(link.Open(), st::kSuccess);
+  EXPECT_EQ(link.NotFoundReason(), "");
 }
 
 }  // namespace

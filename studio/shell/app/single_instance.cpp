@@ -4,9 +4,16 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocalServer>
+#include <QFile>
 #include <QLocalSocket>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -32,12 +39,12 @@ enum class Answer { kTaken, kEnded, kUnanswered };
 // Reads the first's answers to `count` commands. A first still starting, or
 // slowed by a busy machine, answers within the bound; after a "wait" the user
 // decides, however long that takes.
-Answer ReadAnswers(QLocalSocket& socket, qsizetype count, QString* display) {
+// `waitSaid`: whether the start has said already that it waits.
+Answer ReadAnswers(QLocalSocket& socket, qsizetype count, QString* display, bool& waitSaid) {
   const QDeadlineTimer notice(SingleInstance::handOverLimit);
   const QDeadlineTimer giveUp(SingleInstance::answerLimit);
   qsizetype taken = 0;
   bool held = false;
-  bool waitSaid = false;
   std::optional<QByteArray> name;  // while the display's name is read
   while (taken < count) {
     if (socket.bytesAvailable() == 0) {
@@ -94,6 +101,8 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 SingleInstance::~SingleInstance() {
   // The connections end first: their ends still reach the state of their starts.
   server_.reset();
+  // Let go before the server file goes: a start that sees it go takes the lock.
+  lock_.reset();
   RemoveServerFile();
 }
 
@@ -101,51 +110,159 @@ QString SingleInstance::ServerPath() {
   return QDir(QString::fromStdString(plat::msg::EndpointFolder())).filePath(QString::fromUtf8(kInstanceLockName));
 }
 
+namespace {
+enum class Look { kHandedOver, kRefused, kNone, kEnded, kUnanswered };
+
+// The file at `path`, when there is one.
+std::optional<plat::SocketFile> FileAt(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return plat::SocketFile{st.st_dev, st.st_ino};
+}
+
+bool SameSocketFile(const std::optional<plat::SocketFile>& a, const std::optional<plat::SocketFile>& b) {
+  return a && b && a->device == b->device && a->inode == b->inode;
+}
+
+// Hands `commands` to the server at `path`. A server file that did not answer
+// before (`deaf`) is not asked again; one that does not answer now becomes `deaf`.
+Look HandOverAt(const QString& path, const QStringList& commands, std::optional<plat::SocketFile>& deaf,
+                bool& waitSaid, QString* display, QString* why) {
+  const int limit = static_cast<int>(SingleInstance::handOverLimit.count());
+  const std::optional<plat::SocketFile> file = FileAt(path);
+  if (!file || SameSocketFile(file, deaf)) return Look::kNone;
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(limit)) return Look::kNone;
+  if (!plat::PeerIsThisUser(static_cast<int>(socket.socketDescriptor()))) {
+    socket.abort();
+    if (why) *why = path + QStringLiteral(" is served by a program of another user");
+    return Look::kRefused;
+  }
+  // A zero byte ends each command: a file name may hold any other byte.
+  QByteArray sent;
+  for (const QString& command : commands) sent += command.toUtf8() + '\0';
+  socket.write(sent);
+  socket.waitForBytesWritten(limit);
+  // An instance that is ending closes the connection; one that is stopped or hung never answers.
+  switch (ReadAnswers(socket, commands.size(), display, waitSaid)) {
+    case Answer::kTaken:
+      socket.write(QByteArray(1, kConfirmed));
+      socket.waitForBytesWritten(limit);
+      socket.disconnectFromServer();
+      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(limit);
+      return Look::kHandedOver;
+    case Answer::kUnanswered:
+      // Left unconfirmed, the commands are never opened there, should it go on.
+      socket.abort();
+      deaf = file;
+      return Look::kUnanswered;
+    case Answer::kEnded:
+      break;
+  }
+  return Look::kEnded;
+}
+
+// Names coming and going in a folder: a server bound, moved into place or removed.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  // Until a name changes or `until` passes. Without a watch it looks again now and then.
+  void Wait(const QDeadlineTimer& until) const {
+    constexpr std::int64_t kLookAgainMs = 50;
+    const std::int64_t left = std::max<std::int64_t>(0, until.remainingTime());
+    pollfd p{fd_, POLLIN, 0};
+    if (fd_ < 0) {
+      ::poll(nullptr, 0, static_cast<int>(std::min(left, kLookAgainMs)));
+      return;
+    }
+    if (::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, INT_MAX))) <= 0) return;
+    alignas(inotify_event) char events[4096];
+    while (::read(fd_, events, sizeof events) > 0) {
+    }
+  }
+
+ private:
+  int fd_;
+};
+}  // namespace
+
+bool SingleInstance::TakeLock(int level) {
+  std::string name = kInstanceLockName;
+  if (level > 0) name += "." + std::to_string(level);
+  lock_ = plat::msg::UserLock::TryTake(name);
+  return lock_ != nullptr;
+}
+
 SingleInstance::Outcome SingleInstance::CheckAndHandOver(const QStringList& commands, QString* why) {
   // The folder is checked before anything connects: a server in a folder
   // that another user made is theirs.
   std::string problem;
-  if (!plat::msg::UsableEndpointFolder(&problem)) {
+  const std::optional<std::string> folder = plat::msg::UsableEndpointFolder(&problem);
+  if (!folder) {
     if (why) *why = QString::fromStdString(problem);
     return Outcome::kRefused;
   }
   const QString path = ServerPath();
-  const int limit = static_cast<int>(handOverLimit.count());
-  {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (socket.waitForConnected(limit)) {
-      if (!plat::PeerIsThisUser(static_cast<int>(socket.socketDescriptor()))) {
-        socket.abort();
-        if (why) *why = path + QStringLiteral(" is served by a program of another user");
+  // Watched before the first look: a server bound after it is seen.
+  const FolderWatch watch(*folder);
+  int level = 0;
+  TakeLock(level);
+  // The lock's holder is starting (it serves within moments) or ending (it lets go soon).
+  QDeadlineTimer notice(handOverLimit);
+  QDeadlineTimer holder(answerLimit);
+  bool waitSaid = false;
+  std::optional<plat::SocketFile> deaf;
+  for (;;) {
+    switch (HandOverAt(path, commands, deaf, waitSaid, &firstDisplay_, why)) {
+      case Look::kHandedOver:
+        lock_.reset();
+        return Outcome::kHandedOver;
+      case Look::kRefused:
+        lock_.reset();
         return Outcome::kRefused;
-      }
-      // A zero byte ends each command: a file name may hold any other byte.
-      QByteArray sent;
-      for (const QString& command : commands) sent += command.toUtf8() + '\0';
-      socket.write(sent);
-      socket.waitForBytesWritten(limit);
-      // An instance that is ending closes the connection; one that is stopped or hung never answers.
-      switch (ReadAnswers(socket, commands.size(), &firstDisplay_)) {
-        case Answer::kTaken:
-          socket.write(QByteArray(1, kConfirmed));
-          socket.waitForBytesWritten(limit);
-          socket.disconnectFromServer();
-          if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(limit);
-          return Outcome::kHandedOver;
-        case Answer::kUnanswered:
-          // Left unconfirmed, the commands are never opened there, should it go on.
-          socket.abort();
+      case Look::kUnanswered:
+        // Of the starts that found it so, the one that takes the next lock runs in its place.
+        if (!lock_) {
+          TakeLock(++level);
+          holder = QDeadlineTimer(answerLimit);
+        }
+        if (lock_) {
           Listen(path);
           return Outcome::kUnanswered;
-        case Answer::kEnded:
-          break;
-      }
+        }
+        continue;
+      case Look::kNone:
+      case Look::kEnded:
+        break;
     }
+    if (lock_ || TakeLock(level)) {
+      Listen(path);
+      return level == 0 ? Outcome::kFirst : Outcome::kUnanswered;
+    }
+    if (holder.hasExpired()) {
+      // The holder serves nobody: it stopped, or hung, before it bound its server.
+      if (TakeLock(++level)) say("The running IDE did not answer; this start runs in its place.\n");
+      holder = QDeadlineTimer(answerLimit);
+      continue;
+    }
+    if (notice.hasExpired() && !waitSaid) {
+      say("The running IDE has not answered yet; this start waits a little longer for it.\n");
+      waitSaid = true;
+    }
+    watch.Wait(waitSaid || holder.deadline() < notice.deadline() ? holder : notice);
   }
-  // Nobody answers, or the one that did is ending: this is the first instance.
-  Listen(path);
-  return Outcome::kFirst;
 }
 
 void SingleInstance::Listen(const QString& path) {
@@ -248,6 +365,9 @@ void SingleInstance::Stop() {
   holding_ = false;
   held_.clear();
   confirmed_.clear();
+  // No command is taken from here on: the next start is the first. Let go
+  // before the server file goes, so that a start that sees it go takes the lock.
+  lock_.reset();
   if (!server_) return;
   server_->close();
   RemoveServerFile();

@@ -12,6 +12,14 @@
 // answer (still starting, or on a busy machine) is waited for a bounded time;
 // one that does not answer by then (stopped, or hung) never opens the
 // commands, and the start runs as the first in its place.
+//
+// The first is the one start that holds the user's instance lock: it takes
+// it before it looks for a server, and holds it until it stops taking
+// commands. A start that finds the lock held waits for its holder to serve,
+// however the two starts' steps interleave, so one user never gets two IDEs
+// at once; only the holder binds the server, in place of a dead one's. A start
+// that stands in for a first that does not answer takes the next lock of a
+// row of them, so that of several such starts, one runs in its place.
 #pragma once
 #include <QByteArray>
 #include <QHash>
@@ -28,6 +36,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/message.h"
 #include "platform/unix_socket.h"
 
 class QLocalServer;
@@ -96,8 +105,11 @@ class SingleInstance : public QObject {
   void Listen(const QString& path);
   // Removes the server file, when the path still names the one this instance bound.
   void RemoveServerFile();
+  // Takes the instance lock of `level` (0: the first's; a later one: a start's in the place of one that does not answer).
+  bool TakeLock(int level);
   // Opens commands the starts have confirmed, or keeps them while holding.
   void Open(const QStringList& commands);
+  std::unique_ptr<plat::msg::UserLock> lock_;  // held while this instance is the one that serves, or starts to
   std::unique_ptr<QLocalServer> server_;
   // The server file this instance bound, and its path: a start that ran in
   // its place while it did not answer may own the path by now.

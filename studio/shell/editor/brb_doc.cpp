@@ -201,7 +201,8 @@ bool CbrbDoc::DoSave(const QString& path, const QString& proposal) {
     newName = services_.prompts.AskSaveFileName(proposal);
     if (newName.isEmpty()) return false;
   }
-  if (!TextHoldsFileWhole() && !path_.isEmpty() && QFileInfo(newName) == QFileInfo(path_)) {
+  // The file itself, whatever path names it: a hard link or a bind mount of its folder too.
+  if (!TextHoldsFileWhole() && !path_.isEmpty() && NameOneFile(newName, path_)) {
     ReportLoss(path_);
     return false;
   }

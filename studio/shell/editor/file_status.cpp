@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -66,6 +67,11 @@ std::optional<FileId> IdOfFile(const QString& path) {
 bool SameFile(const QString& a, const QString& b) {
   const std::optional<FileId> first = IdOfFile(a);
   return first && first == IdOfFile(b);
+}
+
+bool NameOneFile(const QString& a, const QString& b) {
+  if (const std::optional<FileId> first = IdOfFile(a)) return first == IdOfFile(b);
+  return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 FileStatus StatusOfBytes(const QString& path, const QByteArray& bytes) {

@@ -24,6 +24,9 @@ struct FileId {
 std::optional<FileId> IdOfFile(const QString& path);
 // Whether two paths name one existing file.
 bool SameFile(const QString& a, const QString& b);
+// Whether two paths name one file: by the file itself where `a` names one,
+// else (nothing there yet) by the absolute path.
+bool NameOneFile(const QString& a, const QString& b);
 
 struct FileStatus {
   std::optional<FileId> id;  // none: no file opened at the path

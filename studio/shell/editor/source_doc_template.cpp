@@ -36,11 +36,9 @@ CChildFrame* SourceDocTemplate::CreateFrame(CbrbDoc* doc) {
 
 CbrbDoc* SourceDocTemplate::DocumentOfFile(const QString& path, const CbrbDoc* except) const {
   // By the file itself where there is one, so that a link or a linked folder finds it too.
-  const std::optional<FileId> id = IdOfFile(path);
-  const QString absolute = QFileInfo(path).absoluteFilePath();
   for (CbrbDoc* doc : documents_) {
     if (doc == except || doc->PathName().isEmpty()) continue;
-    if (id ? IdOfFile(doc->PathName()) == id : QFileInfo(doc->PathName()).absoluteFilePath() == absolute) return doc;
+    if (NameOneFile(path, doc->PathName())) return doc;
   }
   return nullptr;
 }

@@ -13,12 +13,14 @@
 #include <QThread>
 #include <QLocalServer>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <future>
@@ -304,7 +306,7 @@ int ListenAsFirst() {
   std::memcpy(address.sun_path, path.constData(), path.size());
   ::unlink(path.constData());
   if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 1) != 0)
+      ::listen(listener, 8) != 0)
     return -1;
   return listener;
 }
@@ -353,33 +355,90 @@ struct StartLimits {
 
 // A first that answers only after the start's first wait has passed (it is
 // still starting, or the machine is busy) takes the command all the same: the
-// start says that it waits, waits on, and confirms the command once taken.
+// start says that it waits, waits on, and confirms the command once taken;
+// with the limits as they ship too, so that a first slower than the notice is
+// never taken for dead.
 TEST(SingleInstance, AFirstSlowToAnswerStillTakesTheCommand) {
+  const struct Case {
+    const char* what;
+    std::chrono::milliseconds notice, giveUp;
+  } cases[] = {
+      {"the notice at once", std::chrono::milliseconds(1), std::chrono::seconds(50)},
+      {"the limits as they ship", SingleInstance::handOverLimit, SingleInstance::answerLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int listener = ListenAsFirst();
+    ASSERT_GE(listener, 0);
+    std::promise<std::string> said;
+    std::atomic<bool> saidOnce{false};
+    const StartLimits limits(c.notice, c.giveUp, [&](const char* line) {
+      if (!saidOnce.exchange(true)) said.set_value(line);
+    });
+    std::string heard;
+    bool answered = false;
+    bool confirmed = false;
+    std::thread slow([&] {
+      const int peer = ::accept(listener, nullptr, nullptr);
+      char c;
+      while (peer >= 0 && ::read(peer, &c, 1) == 1 && c != '\0') heard += c;
+      // It answers once the start has said that it waits on.
+      std::future<std::string> line = said.get_future();
+      if (line.wait_for(std::chrono::seconds(20)) == std::future_status::ready &&
+          line.get().find("waits a little longer") != std::string::npos)
+        answered = ::write(peer, "\1", 1) == 1;
+      confirmed = answered && ::read(peer, &c, 1) == 1 && c == '\6';
+      if (peer >= 0) ::close(peer);
+    });
+    SingleInstance later;
+    EXPECT_EQ(later.CheckAndHandOver(QStringLiteral("[open(\"x.brb\")]")), SingleInstance::Outcome::kHandedOver);
+    slow.join();
+    ::close(listener);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(heard, "[open(\"x.brb\")]");
+  }
+}
+
+// A first that has claimed the name but does not serve yet (its server still
+// being bound, on a busy machine) takes the file of a start made at the same
+// moment: the start waits for it to serve, and never runs as a second first.
+TEST(SingleInstance, AStartWaitsForTheFirstThatHasClaimedTheNameToServe) {
+  std::unique_ptr<plat::msg::UserLock> claimed = plat::msg::UserLock::TryTake(kInstanceLockName);
+  ASSERT_TRUE(claimed);
+  std::atomic<bool> said{false};
+  const StartLimits limits(std::chrono::milliseconds(1), std::chrono::seconds(50), [&](const char*) { said = true; });
+  std::atomic<bool> done{false};
+  SingleInstance::Outcome outcome{};
+  std::thread later([&] {
+    SingleInstance instance;
+    outcome = instance.CheckAndHandOver(MakeDdeOpen("/x/a.brb"));
+    done = true;
+  });
+  struct Joined {
+    std::thread& thread;
+    ~Joined() { thread.join(); }
+  } joined{later};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return said || done; }, 20000));
+  ASSERT_FALSE(done) << "the start ran beside the first";
+
+  // The first serves now: the start hands its file to it.
   const int listener = ListenAsFirst();
   ASSERT_GE(listener, 0);
-  std::promise<std::string> said;
-  const StartLimits limits(std::chrono::milliseconds(1), std::chrono::seconds(50),
-                           [&](const char* line) { said.set_value(line); });
+  pollfd incoming{listener, POLLIN, 0};
+  ASSERT_EQ(::poll(&incoming, 1, 20000), 1) << "the start never came";
+  const int peer = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
   std::string heard;
-  bool answered = false;
-  bool confirmed = false;
-  std::thread slow([&] {
-    const int peer = ::accept(listener, nullptr, nullptr);
-    char c;
-    while (peer >= 0 && ::read(peer, &c, 1) == 1 && c != '\0') heard += c;
-    // It answers once the start has said that it waits on.
-    if (said.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready)
-      answered = ::write(peer, "\1", 1) == 1;
-    confirmed = answered && ::read(peer, &c, 1) == 1 && c == '\6';
-    if (peer >= 0) ::close(peer);
-  });
-  SingleInstance later;
-  EXPECT_EQ(later.CheckAndHandOver(QStringLiteral("[open(\"x.brb\")]")), SingleInstance::Outcome::kHandedOver);
-  slow.join();
+  char c;
+  while (::read(peer, &c, 1) == 1 && c != '\0') heard += c;
+  EXPECT_EQ(heard, MakeDdeOpen("/x/a.brb").toStdString());
+  ASSERT_EQ(::write(peer, "\1", 1), 1);
+  EXPECT_TRUE(::read(peer, &c, 1) == 1 && c == '\6');
+  ::close(peer);
   ::close(listener);
-  EXPECT_TRUE(answered);
-  EXPECT_TRUE(confirmed);
-  EXPECT_EQ(heard, "[open(\"x.brb\")]");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+  EXPECT_EQ(outcome, SingleInstance::Outcome::kHandedOver);
 }
 
 // A first that does not answer (stopped, or hung: nothing serves its events)
@@ -468,6 +527,50 @@ TEST(SingleInstance, AFirstThatGoesOnAndClosesLeavesTheServerToTheOneInItsPlace)
     later.Stop();
     EXPECT_FALSE(QFileInfo::exists(SingleInstance::ServerPath()));
   }
+}
+
+// Of two starts at once that find the first not answering, one runs in its
+// place and the other hands its file to that one: never two new IDEs.
+TEST(SingleInstance, OfTwoStartsThatFindTheFirstNotAnsweringOneRunsInItsPlace) {
+  const StartLimits limits(std::chrono::milliseconds(1), std::chrono::milliseconds(300), [](const char*) {});
+  // The first holds the name and takes connections, but answers nothing.
+  std::unique_ptr<plat::msg::UserLock> claimed = plat::msg::UserLock::TryTake(kInstanceLockName);
+  ASSERT_TRUE(claimed);
+  const int deaf = ListenAsFirst();
+  ASSERT_GE(deaf, 0);
+  // Each start in a thread of its own, which serves its events once the start is done.
+  struct Start {
+    QThread thread;
+    QObject there;
+    std::unique_ptr<SingleInstance> instance;
+    std::atomic<bool> done{false};
+    SingleInstance::Outcome outcome{};
+    std::atomic<int> opened{0};
+  } starts[2];
+  const QString commands[2] = {MakeDdeOpen("/x/one.brb"), MakeDdeOpen("/x/two.brb")};
+  for (int i = 0; i < 2; ++i) {
+    Start& start = starts[i];
+    start.thread.start();
+    start.there.moveToThread(&start.thread);
+    QMetaObject::invokeMethod(&start.there, [&start, command = commands[i]] {
+      start.instance = std::make_unique<SingleInstance>();
+      QObject::connect(start.instance.get(), &SingleInstance::Activated, [&start] { ++start.opened; });
+      start.outcome = start.instance->CheckAndHandOver(command);
+      start.done = true;
+    });
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return starts[0].done && starts[1].done; }, 20000));
+  std::vector<SingleInstance::Outcome> outcomes{starts[0].outcome, starts[1].outcome};
+  std::sort(outcomes.begin(), outcomes.end());
+  EXPECT_EQ(outcomes, (std::vector{SingleInstance::Outcome::kHandedOver, SingleInstance::Outcome::kUnanswered}));
+  // The one in the first's place opens the other's file.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return starts[0].opened + starts[1].opened == 1; }, 10000));
+  for (Start& start : starts) {
+    QMetaObject::invokeMethod(&start.there, [&start] { start.instance.reset(); }, Qt::BlockingQueuedConnection);
+    start.thread.quit();
+    start.thread.wait();
+  }
+  ::close(deaf);
 }
 
 // Another user who made the endpoint folder first and listens in it hears

@@ -145,6 +145,64 @@ TEST(SourceDocument, AFileTheTextCannotHoldWholeOpensReadOnly) {
   EXPECT_TRUE(Workspace::Control(doc)->isReadOnly());
 }
 
+// Such a file is its own, by whatever path Save As names it: the save is
+// refused with the reason and writes nothing.
+TEST(SourceDocument, AFileTheTextCannotHoldWholeIsNotSavedOverByAnyOtherPath) {
+  const QByteArray bytes("\xFF\xFE" "D\0i\0m\0 \0a\0\r\0\n\0" "\0\xD8", 18);
+  // The other name of the file; empty when it cannot be made here.
+  const struct Case {
+    const char* what;
+    std::function<QString(const QString& folder, const QString& elsewhere)> name;
+  } cases[] = {
+      {"its own path", [](const QString& folder, const QString&) { return folder + "/cut.brb"; }},
+      {"a link to it",
+       [](const QString& folder, const QString& elsewhere) {
+         return QFile::link(folder + "/cut.brb", elsewhere + "/link.brb") ? elsewhere + "/link.brb" : QString();
+       }},
+      {"a hard link",
+       [](const QString& folder, const QString& elsewhere) {
+         return ::link(QFile::encodeName(folder + "/cut.brb").constData(),
+                       QFile::encodeName(elsewhere + "/hard.brb").constData()) == 0
+                    ? elsewhere + "/hard.brb"
+                    : QString();
+       }},
+      {"its folder mounted elsewhere",
+       [](const QString& folder, const QString& elsewhere) {
+         if (!plat::testing::RunningAsRoot()) return QString();
+         return ::mount(QFile::encodeName(folder).constData(), QFile::encodeName(elsewhere).constData(), nullptr,
+                        MS_BIND, nullptr) == 0
+                    ? elsewhere + "/cut.brb"
+                    : QString();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const QString path = w.Write("cut.brb", bytes);
+    QTemporaryDir elsewhere;
+    const QString other = c.name(w.dir.path(), elsewhere.path());
+    struct Unmounted {
+      QString folder;
+      ~Unmounted() { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); }
+    } unmounted{elsewhere.path()};
+    if (other.isEmpty()) {
+      std::printf("skipped %s: it cannot be made here\n", c.what);
+      continue;
+    }
+    CbrbDoc* doc = w.docs.OpenDocumentFile(path);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(w.fake.prompts.messages.size(), 1);
+    w.fake.prompts.saveNames = {other};
+    doc->OnFileSaveAs();
+    EXPECT_EQ(Workspace::Read(path), bytes);
+    EXPECT_EQ(Workspace::Read(other), bytes);
+    EXPECT_EQ(doc->PathName(), path);
+    EXPECT_EQ(w.fake.prompts.messages.size(), 2);
+    EXPECT_TRUE(w.fake.prompts.messages.back().text.contains("not saved over"))
+        << w.fake.prompts.messages.back().text.toStdString();
+  }
+}
+
 // A narrow file that only begins like a byte-order mark opens as its code
 // page's text without a word, takes a typed line and keeps every other byte.
 TEST(SourceDocument, ANarrowFileThatBeginsLikeAMarkIsEditedAsItIs) {
