@@ -3,8 +3,17 @@
 // real program's windows.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "desktop_session.h"
 
@@ -92,6 +101,46 @@ TEST(DesktopSessionTest, KeysDoNotRepeatByThemselves) {
   EXPECT_EQ(keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask, 0u);
   XkbFreeKeyboard(keyboard, 0, True);
   XCloseDisplay(display);
+}
+
+// A test that dies (Ctrl+C, a time limit) takes its X server, its window
+// manager and the programs it started with it: none runs on for nobody.
+TEST(DesktopSessionTest, ATestThatDiesTakesItsServerWindowManagerAndProgramsWithIt) {
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t test = ::fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    // The dying test: a session and a program of it, then it waits to be killed.
+    DesktopSession session(Shots());
+    const char told = session.Ready() && session.Start("sleeper", {"sleep", "600"}) > 0 ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t written = ::write(ready[1], &told, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char told = 0;
+  pollfd p{ready[0], POLLIN, 0};
+  const bool answered = ::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(2 * kStartLimit).count())) == 1 &&
+                        ::read(ready[0], &told, 1) == 1;
+  ::close(ready[0]);
+  // Its children, each held by a descriptor before the test dies, so the number stays theirs.
+  std::vector<std::pair<std::string, int>> children;
+  std::istringstream list(ReadFile("/proc/" + std::to_string(test) + "/task/" + std::to_string(test) + "/children"));
+  for (pid_t pid; list >> pid;) {
+    const int held = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    std::string name = ReadFile("/proc/" + std::to_string(pid) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    if (held >= 0) children.emplace_back(name, held);
+  }
+  ::kill(test, SIGKILL);
+  ::waitpid(test, nullptr, 0);
+  ASSERT_TRUE(answered && told == 'y');
+  EXPECT_GE(children.size(), 3u);  // the server, the window manager and the program
+  for (const auto& [name, held] : children) {
+    pollfd ended{held, POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 10000), 1) << name << " runs on";
+    ::close(held);
+  }
 }
 
 }  // namespace
