@@ -11,17 +11,18 @@ option(BRIS_SESSIONS "Run each compile, link and test in a session of its own" O
 # BRIS_SESSION_PROGRAM: the launcher, built either way (its test runs either way).
 # BRIS_SESSION: the command that runs a job in a session of its own; empty when off.
 set(BRIS_SESSION "")
+get_filename_component(_bris_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 block()
-  set(_sources ${CMAKE_SOURCE_DIR}/platform/tools/bris_session.c ${CMAKE_SOURCE_DIR}/platform/src/session_end.c)
+  set(_header ${_bris_root}/platform/include/platform/session_end.h)
+  set(_sources ${_bris_root}/platform/tools/bris_session.c ${_bris_root}/platform/src/session_end.c)
   set(_program ${CMAKE_BINARY_DIR}/tools/bris-session)
   # Built while the build is configured: every rule of the build runs through it.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_sources}
-               ${CMAKE_SOURCE_DIR}/platform/include/platform/session_end.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_sources} ${_header})
   set(_stale FALSE)
   if(NOT EXISTS ${_program})
     set(_stale TRUE)
   endif()
-  foreach(_source ${_sources} ${CMAKE_SOURCE_DIR}/platform/include/platform/session_end.h)
+  foreach(_source ${_sources} ${_header})
     if(EXISTS ${_program} AND ${_source} IS_NEWER_THAN ${_program})
       set(_stale TRUE)
     endif()
@@ -32,7 +33,7 @@ block()
       unset(_built CACHE)
       try_compile(_built ${CMAKE_BINARY_DIR}/session-launcher
         SOURCES ${_sources}
-        CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${CMAKE_SOURCE_DIR}/platform/include" "-DCMAKE_C_FLAGS=-O2"
+        CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${_bris_root}/platform/include" "-DCMAKE_C_FLAGS=-O2"
         LINK_OPTIONS ${_link}
         COPY_FILE ${_program}
         OUTPUT_VARIABLE _log)
