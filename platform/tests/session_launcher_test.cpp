@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ constexpr auto kEndLimit = 10s;
 // every process of the job has ended.
 class Job {
  public:
-  explicit Job(const std::string& rest) {
+  // `hangUpIgnored`: started as nohup starts a program, SIGHUP ignored.
+  explicit Job(const std::string& rest, bool hangUpIgnored = false) {
     EXPECT_EQ(::pipe2(alive_, O_CLOEXEC), 0);
     const std::string script = "sleep 300 & setsid sleep 300 & echo ready >&3; " + rest;
     posix_spawn_file_actions_t actions;
@@ -38,7 +40,11 @@ class Job {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    if (hangUpIgnored) ::sigaction(SIGHUP, &ignore, &before);
     EXPECT_EQ(::posix_spawn(&launcher_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    if (hangUpIgnored) ::sigaction(SIGHUP, &before, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(alive_[1]);
     alive_[1] = -1;
@@ -54,7 +60,7 @@ class Job {
 
   // What the job wrote before `limit` passed or every process of it ended; "<running>" when some still run.
   std::string ReadToEnd(std::chrono::milliseconds limit = kEndLimit) {
-    std::string text;
+    std::string text = std::move(pending_);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -66,20 +72,24 @@ class Job {
       text.append(chunk, static_cast<std::size_t>(n));
     }
   }
-  bool WaitReady() {
-    std::string text;
+  // What the job wrote up to and with `word`; empty when it did not come in time.
+  std::string ReadUntil(const std::string& word) {
+    std::string text = std::move(pending_);
     const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
-    while (text.find("ready\n") == std::string::npos) {
+    while (text.find(word) == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{alive_[0], POLLIN, 0};
-      if (left <= 0ms || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      if (left <= 0ms || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return "";
       char chunk[64];
       const ssize_t n = ::read(alive_[0], chunk, sizeof chunk);
-      if (n <= 0) return false;
+      if (n <= 0) return "";
       text.append(chunk, static_cast<std::size_t>(n));
     }
-    return true;
+    const std::size_t end = text.find(word) + word.size();
+    pending_ = text.substr(end);
+    return text.substr(0, end);
   }
+  bool WaitReady() { return !ReadUntil("ready\n").empty(); }
   // The launcher's end: "exit N" or "signal N".
   std::string End() {
     int status = 0;
@@ -92,6 +102,7 @@ class Job {
 
  private:
   int alive_[2] = {-1, -1};
+  std::string pending_;  // what came after "ready"
   pid_t launcher_ = -1;
   bool reaped_ = false;
 };
@@ -119,6 +130,28 @@ TEST(SessionLauncher, EveryWayTheLauncherIsEndedEndsAllOfTheJob) {
     EXPECT_EQ(job.ReadToEnd(), "");
     EXPECT_EQ(job.End(), c.end);
   }
+}
+
+// Whether process `pid` ignores `signal`, as its status in /proc says.
+bool Ignores(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigIgn:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
+// Under nohup a closed terminal leaves the job alone, as it would without the
+// launcher: the launcher and the job keep ignoring SIGHUP; a stop still ends it.
+TEST(SessionLauncher, AHangUpIgnoredAtTheStartStaysIgnored) {
+  Job job("grep SigIgn /proc/self/status >&3; wait", true);
+  ASSERT_TRUE(job.WaitReady());
+  const std::string told = job.ReadUntil("\n");
+  ASSERT_TRUE(told.starts_with("SigIgn:")) << told;
+  EXPECT_EQ((std::stoull(told.substr(7), nullptr, 16) >> (SIGHUP - 1)) & 1, 1u) << "the job: " << told;
+  EXPECT_TRUE(Ignores(job.Launcher(), SIGHUP));
+  ::kill(job.Launcher(), SIGTERM);
+  EXPECT_EQ(job.ReadToEnd(), "");
+  EXPECT_EQ(job.End(), "signal 15");
 }
 
 // A job that ends by itself leaves nothing running, and the launcher ends as the job did.

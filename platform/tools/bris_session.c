@@ -33,6 +33,9 @@ enum {
 
 static const int kPassedOn[] = {SIGINT, SIGTERM, SIGHUP};
 
+/* The signals of kPassedOn ignored when this process started (nohup's SIGHUP): they stay ignored. */
+static int ignored[sizeof kPassedOn / sizeof kPassedOn[0]];
+
 static volatile sig_atomic_t guardPid = 0;
 static volatile sig_atomic_t stopSignal = 0;
 
@@ -174,7 +177,8 @@ static void Guard(int lifeline, char** argv, const sigset_t* original) {
     _exit(126);
   }
   if (command.pid == 0) {
-    for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i) Handle(kPassedOn[i], SIG_DFL);
+    for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i)
+      Handle(kPassedOn[i], ignored[i] ? SIG_IGN : SIG_DFL);
     Handle(SIGCHLD, SIG_DFL);
     sigprocmask(SIG_SETMASK, original, NULL);
     execvp(argv[0], argv);
@@ -221,6 +225,10 @@ int main(int argc, char** argv) {
     perror("bris-session: pipe");
     return 126;
   }
+  for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i) {
+    struct sigaction now;
+    ignored[i] = sigaction(kPassedOn[i], NULL, &now) == 0 && now.sa_handler == SIG_IGN;
+  }
   sigset_t passed, before;
   sigemptyset(&passed);
   for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i) sigaddset(&passed, kPassedOn[i]);
@@ -237,7 +245,8 @@ int main(int argc, char** argv) {
   }
   close(lifeline[0]);
   guardPid = guard;
-  for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i) Handle(kPassedOn[i], PassOn);
+  for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i)
+    if (!ignored[i]) Handle(kPassedOn[i], PassOn);
   sigprocmask(SIG_SETMASK, &before, NULL);
   int status = 0;
   while (waitpid(guard, &status, 0) < 0) {
