@@ -113,15 +113,23 @@ TEST(DesktopSessionTest, ATestThatDiesTakesItsServerWindowManagerAndProgramsWith
   if (test == 0) {
     // The dying test: a session and a program of it, then it waits to be killed.
     DesktopSession session(Shots());
-    const char told = session.Ready() && session.Start("sleeper", {"sleep", "600"}) > 0 ? 'y' : 'n';
-    [[maybe_unused]] const ssize_t written = ::write(ready[1], &told, 1);
+    // Its folder, for the test to remove: the session's destructor never runs.
+    const std::string told =
+        (session.Ready() && session.Start("sleeper", {"sleep", "600"}) > 0 ? "y" : "n") + session.Root() + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(ready[1], told.data(), told.size());
     for (;;) ::pause();
   }
   ::close(ready[1]);
-  char told = 0;
-  pollfd p{ready[0], POLLIN, 0};
-  const bool answered = ::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(2 * kStartLimit).count())) == 1 &&
-                        ::read(ready[0], &told, 1) == 1;
+  std::string told;
+  const auto deadline = std::chrono::steady_clock::now() + 2 * kStartLimit;
+  for (char chunk[256]; told.find('\n') == std::string::npos;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{ready[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) break;
+    const ssize_t got = ::read(ready[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    told.append(chunk, static_cast<std::size_t>(got));
+  }
   ::close(ready[0]);
   // Its children, each held by a descriptor before the test dies, so the number stays theirs.
   std::vector<std::pair<std::string, int>> children;
@@ -134,7 +142,8 @@ TEST(DesktopSessionTest, ATestThatDiesTakesItsServerWindowManagerAndProgramsWith
   }
   ::kill(test, SIGKILL);
   ::waitpid(test, nullptr, 0);
-  ASSERT_TRUE(answered && told == 'y');
+  if (told.size() > 2 && told.back() == '\n') std::filesystem::remove_all(told.substr(1, told.size() - 2));
+  ASSERT_TRUE(told.starts_with("y"));
   EXPECT_GE(children.size(), 3u);  // the server, the window manager and the program
   for (const auto& [name, held] : children) {
     pollfd ended{held, POLLIN, 0};
