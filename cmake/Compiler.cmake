@@ -1,23 +1,16 @@
 # Warnings, sanitizers and ccache for every target of the tree.
-# Each compile and link runs in a session of its own: where the scheduler
-# shares the cores between sessions first (autogroups), a build started from
-# one terminal would otherwise get one session's part of a busy machine for all
-# its jobs together.
+include(${CMAKE_CURRENT_LIST_DIR}/Session.cmake)
 find_program(CCACHE_PROGRAM ccache)
-find_program(BRIS_SETSID setsid)
-# BRIS_SESSION: what runs a command in a session of its own (empty without setsid).
-set(BRIS_SESSION "")
-if(BRIS_SETSID)
-  set(BRIS_SESSION ${BRIS_SETSID} --wait)
-endif()
-set(CMAKE_C_LINKER_LAUNCHER ${BRIS_SESSION})
-set(CMAKE_CXX_LINKER_LAUNCHER ${BRIS_SESSION})
-set(CMAKE_C_COMPILER_LAUNCHER ${BRIS_SESSION})
-set(CMAKE_CXX_COMPILER_LAUNCHER ${BRIS_SESSION})
-if(CCACHE_PROGRAM)
-  list(APPEND CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  list(APPEND CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-endif()
+# A launcher the user gives is kept, inside the session; ccache only when the user gives none.
+foreach(_lang C CXX)
+  foreach(_step COMPILER LINKER)
+    set(_given ${CMAKE_${_lang}_${_step}_LAUNCHER})
+    if(NOT _given AND _step STREQUAL "COMPILER" AND CCACHE_PROGRAM)
+      set(_given ${CCACHE_PROGRAM})
+    endif()
+    set(CMAKE_${_lang}_${_step}_LAUNCHER ${BRIS_SESSION} ${_given})
+  endforeach()
+endforeach()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 

@@ -55,7 +55,7 @@ endfunction()
 
 # bris_command_test(<name> <command>...) registers a test that runs a command
 # (a script, or a program given by $<TARGET_FILE:...>) in a session of its
-# own, as bris_test runs its cases (see there).
+# own, as bris_test runs its cases (see there and cmake/Session.cmake).
 function(bris_command_test name)
   add_test(NAME ${name} COMMAND ${BRIS_SESSION} ${ARGN})
 endfunction()
@@ -79,7 +79,8 @@ function(bris_test name)
   # cores between sessions first (autogroups), every case started from one
   # ctest would otherwise share one session's part with all the others, and on
   # a machine busy with other people's work the whole run would get what one
-  # of their programs gets.
+  # of their programs gets. The launcher ends what a case leaves running, and
+  # the case with all it started when ctest is interrupted or its time is up.
   if(BRIS_SESSION)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${BRIS_SESSION}")
   endif()

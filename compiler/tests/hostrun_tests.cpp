@@ -3,7 +3,10 @@
 // small programs whose record shows what the harness sees, a wrong expectation
 // among them.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -748,20 +751,29 @@ TEST(HostRunDirect, RunsWithItsSettingsFolderAndOutputs) {
   EXPECT_EQ(hostrun::FileText(folder.path() / "err"), "wrong\n");
 }
 
-// A program past its time limit is ended, and the end says what was waited for.
+// A program past its time limit is ended with all it started in its session,
+// and the end says what was waited for.
 TEST(HostRunDirect, AProgramPastItsTimeLimitIsEndedAndToldAsSuch) {
   hostrun::Folder folder;
   hostrun::DirectRun run;
   run.program = "/bin/sh";
-  run.arguments = {"-c", "echo $$; exec sleep 600"};
+  run.arguments = {"-c", "sleep 600 & echo $! $$; exec sleep 600"};
   run.folder = folder.path().string();
   run.output = run.errors = (folder.path() / "out").string();
   run.timeLimit = std::chrono::seconds(3);
   const hostrun::DirectEnd end = hostrun::RunDirect(run);
   EXPECT_EQ(end.Told(run), "no end within 3 s");
-  const std::string pid = hostrun::FileText(folder.path() / "out");
-  ASSERT_FALSE(pid.empty());
-  EXPECT_NE(::kill(std::stoi(pid), 0), 0) << "still running: " << pid;
+  std::istringstream pids(hostrun::FileText(folder.path() / "out"));
+  int started = 0;
+  for (pid_t pid = 0; pids >> pid; ++started) {
+    // Ended, whoever reaps it: its descriptor turns readable, or it is gone already.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (ended < 0) continue;
+    pollfd watch{ended, POLLIN, 0};
+    EXPECT_EQ(::poll(&watch, 1, 10000), 1) << "still running: " << pid;
+    ::close(ended);
+  }
+  EXPECT_EQ(started, 2);
 }
 
 // Without the simulator the run says so, not that the program never ended.

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/session_end.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -39,7 +41,11 @@ std::string CommandText(int argc, char** argv) {
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), groupLeader_(other.groupLeader_), status_(other.status_), endSignal_(other.endSignal_) {
+    : pid_(other.pid_),
+      groupLeader_(other.groupLeader_),
+      sessionLeader_(other.sessionLeader_),
+      status_(other.status_),
+      endSignal_(other.endSignal_) {
   other.pid_ = -1;
 }
 
@@ -48,6 +54,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     Running();  // reap ours if it has ended
     pid_ = other.pid_;
     groupLeader_ = other.groupLeader_;
+    sessionLeader_ = other.sessionLeader_;
     status_ = other.status_;
     endSignal_ = other.endSignal_;
     other.pid_ = -1;
@@ -73,7 +80,9 @@ std::optional<ChildProcess> ChildProcess::Start(const std::string& program, cons
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
-  if (options.newProcessGroup) {
+  if (options.newSession) {
+    flags |= POSIX_SPAWN_SETSID;
+  } else if (options.newProcessGroup) {
     flags |= POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setpgroup(&attr, 0);
   }
@@ -90,7 +99,8 @@ std::optional<ChildProcess> ChildProcess::Start(const std::string& program, cons
   if (rc != 0) return std::nullopt;
   ChildProcess child;
   child.pid_ = pid;
-  child.groupLeader_ = options.newProcessGroup;
+  child.groupLeader_ = options.newProcessGroup || options.newSession;
+  child.sessionLeader_ = options.newSession;
   return child;
 }
 
@@ -141,6 +151,8 @@ int ChildProcess::WaitForever() {
 void ChildProcess::Kill() {
   if (pid_ <= 0 || status_) return;
   kill(groupLeader_ ? -pid_ : pid_, SIGKILL);
+  // The rest of its session, in whatever groups they made, before the number can name another's.
+  if (sessionLeader_) bris_end_session(pid_, 0);
   WaitForever();
 }
 

@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -88,34 +89,63 @@ struct Spawn {
   int outputFd = -1;      // stdout and stderr; -1: /dev/null
   int extraFd = -1;       // passed on as `extraTarget`
   int extraTarget = -1;
+  // Sent to the child when the thread that started it ends: the test
+  // process's main thread, so a test that dies (Ctrl+C, a time limit) takes
+  // its X server, window manager and programs with it.
+  int endWithTest = SIGKILL;
 };
 
+// Puts `fd` at `target` for the program to come, kept open across exec even
+// when it is there already (dup2 onto itself keeps close-on-exec).
+bool Place(int fd, int target) {
+  if (fd != target) return ::dup2(fd, target) >= 0;
+  return ::fcntl(fd, F_SETFD, 0) == 0;
+}
+
 pid_t StartChild(Spawn spawn) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (spawn.outputFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, spawn.outputFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, spawn.outputFd, STDERR_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  if (spawn.extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, spawn.extraFd, spawn.extraTarget);
-  if (!spawn.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, spawn.workingFolder.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
   std::vector<char*> argv = ArgPointers(spawn.argv);
-  pid_t pid = -1;
-  const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return failed ? -1 : pid;
+  // The child says through this pipe why its program did not start; end of file: it started.
+  int failure[2];
+  if (::pipe2(failure, O_CLOEXEC) != 0) return -1;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec: the test may run threads.
+    ::prctl(PR_SET_PDEATHSIG, spawn.endWithTest);
+    if (::getppid() != parent) ::_exit(127);  // the test ended before the line above
+    ::setpgid(0, 0);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = spawn.outputFd >= 0 ? spawn.outputFd : ::open("/dev/null", O_WRONLY);
+    int error = 0;
+    if (in < 0 || !Place(in, STDIN_FILENO) || out < 0 || !Place(out, STDOUT_FILENO) || !Place(out, STDERR_FILENO) ||
+        (spawn.extraFd >= 0 && !Place(spawn.extraFd, spawn.extraTarget)) ||
+        (!spawn.workingFolder.empty() && ::chdir(spawn.workingFolder.c_str()) != 0))
+      error = errno;
+    if (!error) {
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::execvp(argv[0], argv.data());
+      error = errno;
+    }
+    [[maybe_unused]] const ssize_t told = ::write(failure[1], &error, sizeof error);
+    ::_exit(127);
+  }
+  ::close(failure[1]);
+  if (pid < 0) {
+    ::close(failure[0]);
+    return -1;
+  }
+  int error = 0;
+  ssize_t got;
+  while ((got = ::read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(failure[0]);
+  if (got > 0) {
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
 }
 
 int OpenLog(const std::string& path) {
@@ -343,9 +373,10 @@ bool DesktopSession::StartServer(const std::string& screen, int attempt) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) break;
     constexpr int kReadyFd = 9;
+    // Asked to end, a dying test's server removes its lock, and its number is free again.
     const pid_t pid = StartChild({{"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-nolisten", "tcp",
                                    "-displayfd", std::to_string(kReadyFd)},
-                                  "", log, ready[1], kReadyFd});
+                                  "", log, ready[1], kReadyFd, SIGTERM});
     ::close(ready[1]);
     if (pid < 0) {
       ::close(ready[0]);

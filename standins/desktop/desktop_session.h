@@ -74,7 +74,9 @@ class DesktopSession {
   std::string Home() const { return root_ + "home/"; }
 
   // Starts a program in the session, in its own process group, its output to
-  // Root() + "<name>.log". Returns the pid, or -1.
+  // Root() + "<name>.log". Returns the pid, or -1. Like the X server and the
+  // window manager, it is killed when the thread that started it (the test's
+  // main thread) ends, however the test ends.
   pid_t Start(const std::string& name, const std::vector<std::string>& argv, const std::string& workingFolder = "");
   std::string LogOf(const std::string& name) const { return root_ + name + ".log"; }
   bool Running(pid_t pid);

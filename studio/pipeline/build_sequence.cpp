@@ -223,7 +223,10 @@ bool BuildSequencer::NewProject() {
 
 std::optional<plat::ChildProcess> BuildSequencer::StartTool(const QString& program, const QString& arguments) {
   // The program and its one argument text go to the child as they are: no shell reads them.
-  return plat::ChildProcess::Start(program.toStdString(), arguments.trimmed().toStdString());
+  // In a session of its own, so that a stop ends it with every tool it started.
+  plat::StartOptions options;
+  options.newSession = true;
+  return plat::ChildProcess::Start(program.toStdString(), arguments.trimmed().toStdString(), options);
 }
 
 BuildSequencer::WaitEnd BuildSequencer::WaitWhile(const bool& running, plat::ChildProcess& child) {

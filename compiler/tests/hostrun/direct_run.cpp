@@ -1,5 +1,7 @@
 #include "direct_run.h"
 
+#include "platform/session_end.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -91,7 +93,11 @@ DirectEnd RunDirect(const DirectRun& run) {
   if (err != out) ::close(err);
   if (pid < 0) return end;
   const bool inTime = EndedWithin(pid, run.timeLimit);
-  if (!inTime) ::kill(pid, SIGKILL);
+  if (!inTime) {
+    // Its whole session, while the number is still its own (not yet reaped).
+    ::kill(-pid, SIGKILL);
+    bris_end_session(pid, 0);
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -32,7 +32,7 @@ struct DirectEnd {
 };
 
 // Runs `run` to its end, in a session of its own; past its time limit the
-// program is killed and the end says so.
+// program is killed with all of its session and the end says so.
 DirectEnd RunDirect(const DirectRun& run);
 
 }  // namespace hostrun

@@ -15,6 +15,8 @@ std::string CommandText(int argc, char** argv);
 struct StartOptions {
   bool hidden = true;          // no terminal input: stdin from /dev/null
   bool newProcessGroup = false;  // so a parent can end the child and its children
+  // So a parent can end the child and all it started, whatever groups they make.
+  bool newSession = false;
   std::string workingFolder;   // empty: inherit
 };
 
@@ -37,7 +39,7 @@ class ChildProcess {
   // Waits up to `timeout`; returns the exit status (a signal gives 128 + n).
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   int WaitForever();
-  // Ends the child (its whole group when started in a new one) and reaps it.
+  // Ends the child (its whole group, or session, when started in a new one) and reaps it.
   void Kill();
   // The signal that ended the child; nothing while it runs or when it exited by itself.
   std::optional<int> EndSignal() const { return endSignal_; }
@@ -45,6 +47,7 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   bool groupLeader_ = false;
+  bool sessionLeader_ = false;
   std::optional<int> status_;
   std::optional<int> endSignal_;
   void Record(int raw);

@@ -3,8 +3,17 @@
 // real program's windows.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "desktop_session.h"
 
@@ -92,6 +101,55 @@ TEST(DesktopSessionTest, KeysDoNotRepeatByThemselves) {
   EXPECT_EQ(keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask, 0u);
   XkbFreeKeyboard(keyboard, 0, True);
   XCloseDisplay(display);
+}
+
+// A test that dies (Ctrl+C, a time limit) takes its X server, its window
+// manager and the programs it started with it: none runs on for nobody.
+TEST(DesktopSessionTest, ATestThatDiesTakesItsServerWindowManagerAndProgramsWithIt) {
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t test = ::fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    // The dying test: a session and a program of it, then it waits to be killed.
+    DesktopSession session(Shots());
+    // Its folder, for the test to remove: the session's destructor never runs.
+    const std::string told =
+        (session.Ready() && session.Start("sleeper", {"sleep", "600"}) > 0 ? "y" : "n") + session.Root() + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(ready[1], told.data(), told.size());
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  std::string told;
+  const auto deadline = std::chrono::steady_clock::now() + 2 * kStartLimit;
+  for (char chunk[256]; told.find('\n') == std::string::npos;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{ready[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) break;
+    const ssize_t got = ::read(ready[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    told.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(ready[0]);
+  // Its children, each held by a descriptor before the test dies, so the number stays theirs.
+  std::vector<std::pair<std::string, int>> children;
+  std::istringstream list(ReadFile("/proc/" + std::to_string(test) + "/task/" + std::to_string(test) + "/children"));
+  for (pid_t pid; list >> pid;) {
+    const int held = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    std::string name = ReadFile("/proc/" + std::to_string(pid) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    if (held >= 0) children.emplace_back(name, held);
+  }
+  ::kill(test, SIGKILL);
+  ::waitpid(test, nullptr, 0);
+  if (told.size() > 2 && told.back() == '\n') std::filesystem::remove_all(told.substr(1, told.size() - 2));
+  ASSERT_TRUE(told.starts_with("y"));
+  EXPECT_GE(children.size(), 3u);  // the server, the window manager and the program
+  for (const auto& [name, held] : children) {
+    pollfd ended{held, POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 10000), 1) << name << " runs on";
+    ::close(held);
+  }
 }
 
 }  // namespace

@@ -20,7 +20,12 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include "build_commands.h"
 #include "build_fixture.h"
@@ -1007,6 +1012,56 @@ TEST_F(BuildSequenceTest, ClosingTheBuiltDocumentDuringTheBuildAsks) {
       frame_->CloseAllDocuments();
     }
   }
+}
+
+}  // namespace
+}  // namespace studio::build
+
+namespace studio::build {
+namespace {
+
+// Whether process `pid` ends within `limit`, whoever its parent is.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (ended < 0) return errno == ESRCH;
+  pollfd watch{ended, POLLIN, 0};
+  const bool inTime = ::poll(&watch, 1, static_cast<int>(limit.count())) == 1;
+  ::close(ended);
+  return inTime;
+}
+
+// Stopping a Build by closing its document ends every process of the Build:
+// the builder, and the C compiler it started, which would otherwise go on
+// writing in a run folder the next Build removes.
+TEST_F(BuildSequenceTest, StoppingABuildEndsTheToolsItsBuilderStarted) {
+  CopyExample(Examples().front());
+  // A C compiler that says where it runs, then waits to be killed.
+  std::string compiler;
+  for (const auto& entry : fs::directory_iterator(Path("prog/Bin")))
+    if (QString::fromStdString(entry.path().filename().string()).compare(QStringLiteral("Crucible32"), Qt::CaseInsensitive) == 0)
+      compiler = entry.path().string();
+  ASSERT_FALSE(compiler.empty());
+  fs::remove(compiler);
+  Write("prog/Bin/Crucible32", "#!/bin/sh\necho $$ > '" + Path("compiler.pid") + ".new'\nmv '" + Path("compiler.pid") +
+                                   ".new' '" + Path("compiler.pid") + "'\nexec sleep 600\n");
+  fs::permissions(Path("prog/Bin/Crucible32"), fs::perms::owner_all);
+  ASSERT_TRUE(frame_->OpenDocument(QPath("src/" + Examples().front() + ".brb")));
+  prompts_.prompts->answers = {Button::Yes};
+  QTimer watch;
+  bool closed = false;
+  QObject::connect(&watch, &QTimer::timeout, frame_.get(), [&] {
+    if (closed || !Exists("compiler.pid")) return;
+    closed = true;
+    frame_->Command(commands::kClose)->trigger();
+  });
+  watch.start(5);
+  frame_->Command(commands::kBuild)->trigger();
+  watch.stop();
+  ASSERT_TRUE(closed) << Lines().join(u'\n').toStdString();
+  EXPECT_FALSE(sequencer_->Running());
+  const pid_t pid = std::stoi(Read("compiler.pid"));
+  EXPECT_TRUE(EndsWithin(pid, std::chrono::seconds(10))) << "the C compiler " << pid << " runs on";
+  if (::kill(pid, 0) == 0) ::kill(pid, SIGKILL);
 }
 
 }  // namespace
