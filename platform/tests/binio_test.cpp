@@ -1042,7 +1042,7 @@ TEST_P(SiblingForms, NamesPlantedAheadNeverStopASave) {
 // of such a file left still goes at its next save. A name past the limit is
 // refused, saying so.
 TEST_P(SiblingForms, AnyNameTheFileSystemTakesSaves) {
-  ScratchFolder dir, aside;
+  ScratchFolder dir;
   plat::ForgetListedFolders();
   const std::size_t most = static_cast<std::size_t>(::pathconf(dir.Path().c_str(), _PC_NAME_MAX));
   ASSERT_GE(most, 255u);
@@ -1056,19 +1056,20 @@ TEST_P(SiblingForms, AnyNameTheFileSystemTakesSaves) {
     const std::string file = dir / name;
     ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("first"))) << std::strerror(errno);
     // What a save killed an hour ago left, under the sibling name a save of this name takes.
-    std::string stale;
-    {
+    plat::testing::RunInChild killed = plat::testing::StartRunInChild([&] {
       plat::UseUnnamedSiblings(false);
-      plat::AtomicFile save(file);
-      plat::UseUnnamedSiblings(GetParam());
-      ASSERT_TRUE(save.Ok());
-      for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        if (entry.path().filename().string().ends_with(".new")) stale = entry.path().string();
-      ASSERT_FALSE(stale.empty());
-      ASSERT_LE(std::filesystem::path(stale).filename().string().size(), most);
-      ASSERT_EQ(0, ::link(stale.c_str(), (aside / "kept").c_str()));
-    }
-    std::filesystem::rename(aside / "kept", stale);
+      auto* save = new plat::AtomicFile(file);  // never ended: the process is killed
+      return save->Ok() ? std::string("open") : std::string();
+    });
+    ::kill(killed.pid, SIGKILL);
+    ::waitpid(killed.pid, nullptr, 0);
+    ::close(killed.release);
+    ASSERT_FALSE(killed.path.empty());
+    std::string stale;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      if (entry.path().filename().string().ends_with(".new")) stale = entry.path().string();
+    ASSERT_FALSE(stale.empty());
+    ASSERT_LE(std::filesystem::path(stale).filename().string().size(), most);
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, stale.c_str(), hourAgo, 0));
     plat::ForgetListedFolders();
 
