@@ -72,3 +72,19 @@ file(MAKE_DIRECTORY ${WORK}/debug)
 modcat_run(created debug-create ${WORK}/debug 9 1 "%d" "WORD")
 modcat_run(loaded debug-load ${WORK}/debug/any.name 9)
 expect_in("${loaded}" "id 9: kind 1, command \"%d\", data types \"WORD\"")
+
+# A run killed outright (here by the file-size limit, at its first list) leaves
+# its run folder in TMP; the next run removes it and leaves nothing itself.
+file(MAKE_DIRECTORY ${WORK}/tmp)
+set(ENV{TMP} ${WORK}/tmp)
+execute_process(COMMAND sh -c "ulimit -c 0; ulimit -f 0; exec \"$@\"" sh ${MODCAT} event Servo16 arm "Stalled()" 3
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 20)
+file(GLOB left LIST_DIRECTORIES true ${WORK}/tmp/*)
+if(rc EQUAL 0 OR NOT left)
+  message(FATAL_ERROR "the killed run ended with ${rc} and left '${left}' in TMP")
+endif()
+modcat_run(event event Servo16 arm "Stalled()" 3)
+file(GLOB left LIST_DIRECTORIES true ${WORK}/tmp/*)
+if(left)
+  message(FATAL_ERROR "left in TMP after the next run: ${left}")
+endif()

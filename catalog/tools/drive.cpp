@@ -10,6 +10,7 @@
 #include "catalog/ex_ptr_list.h"
 #include "catalog/modcatalog.h"
 #include "dump.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 
 namespace modcat {
@@ -33,25 +34,6 @@ std::vector<std::int32_t> ParseTypes(const std::string& text) {
   types.resize(15, 255);
   return types;
 }
-
-// The lists of a compile go to a private folder, so that trying the catalog
-// leaves nothing behind in the program folder or the user's TMP.
-class ScratchTmp {
- public:
-  ScratchTmp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "modcat-XXXXXX").string();
-    if (mkdtemp(pattern.data())) folder_ = pattern + "/";
-    setenv("TMP", folder_.c_str(), 1);
-  }
-  ~ScratchTmp() {
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-  }
-  const std::string& Folder() const { return folder_; }
-
- private:
-  std::string folder_;
-};
 
 void DumpListFile(const std::string& path, std::int32_t type) {
   catalog::CExPtrList list;
@@ -86,15 +68,22 @@ int EventCommand(const std::vector<std::string>& args) {
     std::cerr << "usage: modcat event <module> <instance> <event> <module id>\n";
     return 2;
   }
-  ScratchTmp tmp;
+  // The lists of a compile go to a run folder of its own, so that trying the
+  // catalog leaves nothing behind in the program folder or the user's TMP,
+  // also when it is killed: the next run sweeps the folder.
+  const plat::ScopedTempFolder tmp;
+  if (!tmp.Ready()) {
+    std::cerr << "modcat: " << tmp.Error() << "\n";
+    return 1;
+  }
   InitialGlobalList();
   char function[4096] = "";
   const std::int32_t code =
       GetEventFunction(args[0].c_str(), args[1].c_str(), args[2].c_str(), std::atoi(args[3].c_str()), function);
   std::cout << "C function: " << function << "\n";
   SaveRunTimeList();
-  DumpListFile(tmp.Folder() + "ListObject1.tmp", catalog::kRunTimeEventList);
-  DumpListFile(tmp.Folder() + "ListObject2.tmp", catalog::kEventGroupList);
+  DumpListFile(tmp.Path() + "ListObject1.tmp", catalog::kRunTimeEventList);
+  DumpListFile(tmp.Path() + "ListObject2.tmp", catalog::kEventGroupList);
   FreeRunTimeEventList();
   return Result(code);
 }

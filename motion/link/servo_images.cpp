@@ -77,16 +77,12 @@ bool PrepareKind(const ServoImageJob& job, servoimage::ImageKind kind) {
 
 }  // namespace
 
-ServoTempFolder::~ServoTempFolder() {
-  if (path_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 bool ServoTempFolder::Create(const std::string& parent) {
-  std::string pattern = plat::WithTrailingSlash(parent) + "~KNMXXXXXX";
-  if (!::mkdtemp(pattern.data())) return false;  // mode 0700
-  path_ = pattern + "/";
+  const std::string base = plat::WithTrailingSlash(parent);
+  plat::SweepAbandonedFolders(base);
+  plat::MarkedFolder folder(base, "~KNM");  // mode 0700
+  if (!folder.Ready()) return false;
+  folder_ = std::move(folder);
   return true;
 }
 

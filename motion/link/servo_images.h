@@ -7,22 +7,23 @@
 #include <string>
 #include <utility>
 
+#include "platform/marked_folder.h"
+
 namespace motion {
 
 // A folder of our own for the copies ("~KNM" and a unique ending, mode 0700)
-// in the temporary folder; removed with everything in it when destroyed.
+// in the temporary folder; removed with everything in it when destroyed. It is
+// a marked folder, held while the editor runs, so that the folder of an editor
+// that was killed goes at the next one's Create.
 class ServoTempFolder {
  public:
-  ServoTempFolder() = default;
-  ~ServoTempFolder();
-  ServoTempFolder(const ServoTempFolder&) = delete;
-  ServoTempFolder& operator=(const ServoTempFolder&) = delete;
-  // Makes the folder under `parent`; false when it cannot be made.
+  // Sweeps the abandoned marked folders of `parent`, then makes the folder
+  // there; false when it cannot be made.
   bool Create(const std::string& parent);
-  const std::string& Path() const { return path_; }  // ends in '/', empty before Create
+  const std::string& Path() const { return folder_.Path(); }  // ends in '/', empty before Create
 
  private:
-  std::string path_;
+  plat::MarkedFolder folder_;
 };
 
 struct ServoImageJob {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@
 #include "motion_fixture.h"
 #include "link/servo_images.h"
 #include "platform/message.h"
+#include "run_in_child.h"
 #include "servo_image_places.h"
 #include "servo_manager_program.h"
 #include "simboard_process.h"
@@ -700,6 +702,42 @@ TEST(ServoTempFolderTest, IsPrivateAndGoesAwayWithItsCopies) {
     std::ofstream(path + "ServoUI0.MTP") << "x";
   }
   EXPECT_FALSE(fs::exists(path));
+}
+
+// The folder of an editor killed outright goes when the next editor makes
+// its own; a running editor's folder stays.
+TEST(ServoTempFolderTest, AKilledEditorsFolderGoesAtTheNextCreate) {
+  const fs::path parent = fs::temp_directory_path() / ("knm-sweep-" + std::to_string(::getpid()));
+  fs::remove_all(parent);
+  fs::create_directory(parent);
+  fs::permissions(parent, fs::perms::owner_all);
+  const auto editor = [&](bool endAtOnce) {
+    return plat::testing::StartRunInChild(
+        [&] {
+          auto* folder = new ServoTempFolder;  // never destroyed: the process ends without its clean-up
+          if (!folder->Create(parent.string())) return std::string();
+          std::ofstream(folder->Path() + "ServoUI0.MTP") << "x";
+          return folder->Path();
+        },
+        endAtOnce);
+  };
+  // The running one first: an editor's Create sweeps what a killed one left.
+  const plat::testing::RunInChild running = editor(false);
+  const plat::testing::RunInChild killed = editor(true);
+  ASSERT_FALSE(killed.path.empty());
+  ASSERT_FALSE(running.path.empty());
+  ASSERT_EQ(::waitpid(killed.pid, nullptr, 0), killed.pid);
+  ::close(killed.release);
+  ASSERT_TRUE(fs::exists(killed.path + "ServoUI0.MTP"));
+  {
+    ServoTempFolder next;
+    ASSERT_TRUE(next.Create(parent.string()));
+    EXPECT_FALSE(fs::exists(killed.path)) << "the killed editor's folder stays";
+    EXPECT_TRUE(fs::exists(running.path + "ServoUI0.MTP")) << "a running editor's folder went";
+  }
+  ::close(running.release);
+  ASSERT_EQ(::waitpid(running.pid, nullptr, 0), running.pid);
+  fs::remove_all(parent);
 }
 
 }  // namespace

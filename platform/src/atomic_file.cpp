@@ -25,6 +25,7 @@
 
 #include "output_place.h"
 #include "replaced_files.h"
+#include "sibling_notes.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
 #include "unique_file.h"
@@ -36,6 +37,7 @@ namespace {
 // Bytes AtomicFile may still write before the test seam makes it fail; -1 for no limit.
 std::atomic<long long> writeBudget{-1};
 std::atomic<bool> unnamedSiblings{true};
+std::atomic<bool> siblingMarks{true};
 // The error the test seam makes every close of a written sibling report; 0 for none.
 std::atomic<int> closeFault{0};
 
@@ -224,16 +226,17 @@ std::string MarkOf(int fd, const struct stat& st) {
   return value;
 }
 
-// Where the file system keeps no mark, a killed save's sibling stays: a file
-// left over loses nothing, a user's file taken for a sibling would be lost.
-void MarkSibling(int fd) {
+// False where the file system keeps no mark: the sibling's name is then noted
+// in the user's record folder (sibling_notes.h) once it has one.
+bool MarkSibling(int fd) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return;
+  if (!siblingMarks.load() || ::fstat(fd, &st) != 0) return false;
   const std::string mark = MarkOf(fd, st);
-  ::fsetxattr(fd, kMark, mark.data(), mark.size(), XATTR_CREATE);
+  return ::fsetxattr(fd, kMark, mark.data(), mark.size(), XATTR_CREATE) == 0;
 }
 
 bool CarriesMark(int fd, const struct stat& st) {
+  if (!siblingMarks.load()) return false;
   const std::string mark = MarkOf(fd, st);
   char value[64];
   const ssize_t got = ::fgetxattr(fd, kMark, value, sizeof value);
@@ -261,19 +264,25 @@ std::vector<std::string> ListStaleSiblings(int folder) {
   return found;
 }
 
-// Removes the stale sibling `name` if a save marked it and no save still runs
-// on it: a running save holds its sibling locked until the sibling has taken
-// the file's place, however old its last write (a save that started before
-// this program). A sibling its owner may not read keeps its mark unread, and stays.
-void RemoveIfAbandoned(int folder, const char* name) {
-  detail::Fd fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+// Removes the stale sibling `name` if a save marked it, or noted it where the
+// file system keeps no mark, and no save still runs on it: a running save
+// holds its sibling locked until the sibling has taken the file's place,
+// however old its last write (a save that started before this program). A
+// sibling its owner may not read keeps its mark unread, and stays.
+void RemoveIfAbandoned(int folder, const std::string& name) {
+  detail::Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   // A file system without locks leaves the time of the last write to tell.
   if (!fd || (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)) return;
   struct stat opened, named;
-  if (::fstat(fd.Get(), &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && IsStale(folder, name) &&
-      CarriesMark(fd.Get(), opened))
-    ::unlinkat(folder, name, 0);
+  if (::fstat(fd.Get(), &opened) != 0 || ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      opened.st_dev != named.st_dev || opened.st_ino != named.st_ino || !IsStale(folder, name.c_str()))
+    return;
+  if (CarriesMark(fd.Get(), opened)) {
+    ::unlinkat(folder, name.c_str(), 0);
+  } else if (detail::NotedSibling(folder, name)) {
+    ::unlinkat(folder, name.c_str(), 0);
+    detail::ForgetSibling(folder, name);
+  }
 }
 
 // Siblings of the file whose siblings are named from `stem` that this user's
@@ -289,7 +298,7 @@ void RemoveStaleSiblings(int folder, const struct stat& folderStat, const std::s
   }
   std::erase_if(entry->second, [&](const std::string& name) {
     if (SiblingBase(name) != stem) return false;
-    RemoveIfAbandoned(folder, name.c_str());
+    RemoveIfAbandoned(folder, name);
     return true;
   });
 }
@@ -328,15 +337,17 @@ void LockSibling(int fd) {
 // the start (whoever opens a file keeps what its mode allowed then): without a
 // name where the file system allows it, so that a killed save leaves nothing
 // behind; else under a name nobody can foresee, created exclusively. `temp`
-// gets the name, or stays empty.
-int OpenSibling(int folder, const std::string& stem, std::string& temp) {
+// gets the name, or stays empty; `marked` whether the file carries the mark,
+// and `noted` whether a note names it.
+int OpenSibling(int folder, const std::string& stem, std::string& temp, bool& marked, bool& noted) {
   temp.clear();
+  marked = noted = false;
   if (unnamedSiblings.load() && CanNameUnnamedFiles()) {
     const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       LockSibling(fd);
       // For the moment it is named, before it takes the file's place.
-      MarkSibling(fd);
+      marked = MarkSibling(fd);
       return fd;
     }
   }
@@ -353,7 +364,10 @@ int OpenSibling(int folder, const std::string& stem, std::string& temp) {
     errno = EEXIST;
     return false;
   });
-  if (fd >= 0) MarkSibling(fd);
+  if (fd >= 0) {
+    marked = MarkSibling(fd);
+    noted = !marked && detail::NoteSibling(folder, temp);
+  }
   return fd;
 }
 
@@ -452,7 +466,7 @@ bool AtomicFile::Open() {
   }
   stem_ = SiblingStem(folder, place.name);
   RemoveStaleSiblings(folder, place.folderStat, stem_);
-  fd_ = OpenSibling(folder, stem_, temp_);
+  fd_ = OpenSibling(folder, stem_, temp_, marked_, noted_);
   if (fd_ < 0) return false;
   folder_ = place.folder.Release();
   name_ = std::move(place.name);
@@ -473,6 +487,8 @@ void AtomicFile::Discard() {
   stream_ = nullptr;
   ::close(fd_);
   if (!temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
+  if (noted_) detail::ForgetSibling(folder_, temp_);
+  noted_ = false;
   temp_.clear();
   fd_ = -1;
   errno = saved;
@@ -572,6 +588,7 @@ bool AtomicFile::Finish(Flush flush) {
       Discard();
       return false;
     }
+    noted_ = !marked_ && detail::NoteSibling(folder_, temp_);
   }
   // Closed before it takes the file's place, so that a write the file system
   // reports only at the close (a network file system may) fails the save
@@ -598,6 +615,12 @@ bool AtomicFile::Finish(Flush flush) {
   }
   // Nothing was written through the copy: its close has nothing to tell.
   ::close(fd);
+  if (noted_) {
+    const int saved = errno;
+    detail::ForgetSibling(folder_, temp_);
+    noted_ = false;
+    errno = saved;
+  }
   temp_.clear();
   return ok;
 }
@@ -607,6 +630,8 @@ void FailAtomicWritesAfter(std::optional<std::size_t> bytes) {
 }
 
 void UseUnnamedSiblings(bool use) { unnamedSiblings = use; }
+
+void UseSiblingMarks(bool use) { siblingMarks = use; }
 
 void FailSiblingClosesWith(int error) { closeFault = error; }
 

@@ -11,13 +11,11 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace plat {
-namespace {
+#include "record_folder.h"
 
-// The user's own cache folder, closed to others: the one place where programs of
-// this user can leave each other a note that nobody else can write or swap.
-// Made when missing only for a program that leaves a note (`make`).
-std::optional<std::string> RecordFolder(bool make) {
+namespace plat {
+
+std::optional<std::string> detail::RecordFolder(bool make) {
   std::string cache;
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
     cache = xdg;
@@ -40,6 +38,10 @@ std::optional<std::string> RecordFolder(bool make) {
     return std::nullopt;
   return folder;
 }
+
+namespace {
+
+using detail::RecordFolder;
 
 // One record per name and machine: a home shared between machines meets a /tmp of each.
 std::string RecordName(const std::string& foreseeable) {

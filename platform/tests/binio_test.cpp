@@ -225,15 +225,6 @@ void AgeByAnHour(const std::string& path) {
   ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), hourAgo, AT_SYMLINK_NOFOLLOW)) << path;
 }
 
-// Whether the file system of `folder` keeps extended attributes of the user's.
-bool KeepsUserAttributes(const std::string& folder) {
-  const std::string probe = folder + "attribute-probe";
-  WriteBytes(probe, "");
-  const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
-  std::filesystem::remove(probe);
-  return kept;
-}
-
 // A copy of `from` at `to` that keeps its mode and times, as cp -p makes it;
 // with `attributes` its extended attributes too, as cp -a does.
 void CopyAsCpDoes(const std::string& from, const std::string& to, bool attributes) {
@@ -650,10 +641,32 @@ TEST(WriteFileAtomic, AScratchFileIsLeftForTheSystemToWriteOut) {
   EXPECT_EQ(true, scratch.second);
 }
 
+// Runs the test's body as the file system keeps marks, then as on one that
+// keeps no extended attributes, with notes in a record folder of the test's.
+class SiblingMarks : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME")) savedCache_ = cache;
+    ::setenv("XDG_CACHE_HOME", cache_.Path().c_str(), 1);
+    plat::UseSiblingMarks(GetParam());
+  }
+  void TearDown() override {
+    plat::UseSiblingMarks(true);
+    if (savedCache_) ::setenv("XDG_CACHE_HOME", savedCache_->c_str(), 1);
+    else ::unsetenv("XDG_CACHE_HOME");
+  }
+  ScratchFolder cache_;
+  std::optional<std::string> savedCache_;
+};
+INSTANTIATE_TEST_SUITE_P(FileSystems, SiblingMarks, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "MarksAsTheFileSystemKeeps" : "NoAttributes";
+                         });
+
 // Two programs save into one folder: the one that started later takes the
 // sibling of the other's save, written before it started, for one a killed
 // save left, unless the running save holds it locked.
-TEST(WriteFileAtomic, ASweepNeverTakesTheSiblingOfARunningSave) {
+TEST_P(SiblingMarks, ASweepNeverTakesTheSiblingOfARunningSave) {
   ScratchFolder dir;
   const std::string file = dir / "prog.lst";
   WriteBytes(file, "old");
@@ -674,9 +687,7 @@ TEST(WriteFileAtomic, ASweepNeverTakesTheSiblingOfARunningSave) {
     plat::ForgetListedFolders();
     ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("another save's")));
     EXPECT_TRUE(std::filesystem::exists(siblings[0]));
-    if (KeepsUserAttributes(dir.Path())) {
-      EXPECT_FALSE(std::filesystem::exists(killed[0])) << "the sweep ran, and the lock alone kept the running one";
-    }
+    EXPECT_FALSE(std::filesystem::exists(killed[0])) << "the sweep ran, and the lock alone kept the running one";
     EXPECT_TRUE(running.Commit(plat::Flush::kNone)) << std::strerror(errno);
     EXPECT_EQ(text, ReadBytes(file));
   }
@@ -1031,7 +1042,7 @@ TEST_P(SiblingForms, NamesPlantedAheadNeverStopASave) {
 // of such a file left still goes at its next save. A name past the limit is
 // refused, saying so.
 TEST_P(SiblingForms, AnyNameTheFileSystemTakesSaves) {
-  ScratchFolder dir, aside;
+  ScratchFolder dir;
   plat::ForgetListedFolders();
   const std::size_t most = static_cast<std::size_t>(::pathconf(dir.Path().c_str(), _PC_NAME_MAX));
   ASSERT_GE(most, 255u);
@@ -1045,19 +1056,20 @@ TEST_P(SiblingForms, AnyNameTheFileSystemTakesSaves) {
     const std::string file = dir / name;
     ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("first"))) << std::strerror(errno);
     // What a save killed an hour ago left, under the sibling name a save of this name takes.
-    std::string stale;
-    {
+    plat::testing::RunInChild killed = plat::testing::StartRunInChild([&] {
       plat::UseUnnamedSiblings(false);
-      plat::AtomicFile save(file);
-      plat::UseUnnamedSiblings(GetParam());
-      ASSERT_TRUE(save.Ok());
-      for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        if (entry.path().filename().string().ends_with(".new")) stale = entry.path().string();
-      ASSERT_FALSE(stale.empty());
-      ASSERT_LE(std::filesystem::path(stale).filename().string().size(), most);
-      ASSERT_EQ(0, ::link(stale.c_str(), (aside / "kept").c_str()));
-    }
-    std::filesystem::rename(aside / "kept", stale);
+      auto* save = new plat::AtomicFile(file);  // never ended: the process is killed
+      return save->Ok() ? std::string("open") : std::string();
+    });
+    ::kill(killed.pid, SIGKILL);
+    ::waitpid(killed.pid, nullptr, 0);
+    ::close(killed.release);
+    ASSERT_FALSE(killed.path.empty());
+    std::string stale;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      if (entry.path().filename().string().ends_with(".new")) stale = entry.path().string();
+    ASSERT_FALSE(stale.empty());
+    ASSERT_LE(std::filesystem::path(stale).filename().string().size(), most);
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, stale.c_str(), hourAgo, 0));
     plat::ForgetListedFolders();
 
@@ -1083,8 +1095,10 @@ TEST_P(SiblingForms, AnyNameTheFileSystemTakesSaves) {
 // old as it may be, stays, as do copies of a sibling (cp -p keeps its time,
 // cp -a its attributes too), a file a save made renamed to a sibling's name,
 // names of the forms of earlier versions, a link, another file's sibling, and
-// a sibling written since this program started.
-TEST(WriteFileAtomic, OnlySiblingsKilledSavesLeftAreSwept) {
+// a sibling written since this program started. So it is where the file
+// system keeps no extended attributes (vfat, some network mounts): there a
+// note in the user's record folder names each sibling a save made.
+TEST_P(SiblingMarks, OnlySiblingsKilledSavesLeftAreSwept) {
   ScratchFolder dir;
   plat::ForgetListedFolders();  // the folder may have the inode number of one listed before
   const std::string file = dir / "big.brb";
@@ -1138,11 +1152,7 @@ TEST(WriteFileAtomic, OnlySiblingsKilledSavesLeftAreSwept) {
   plat::ForgetListedFolders();  // the save of "saved.brb" listed the folder before all was there
   ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("new")));
   EXPECT_EQ("new", ReadBytes(file));
-  if (KeepsUserAttributes(dir.Path())) {
-    for (const std::string& path : killed) EXPECT_FALSE(std::filesystem::exists(path)) << path;
-  } else {
-    std::printf("this file system keeps no mark: a killed save's siblings stay\n");
-  }
+  for (const std::string& path : killed) EXPECT_FALSE(std::filesystem::exists(path)) << path;
   for (const Kept& k : kept) EXPECT_TRUE(std::filesystem::is_symlink(dir / k.name) || std::filesystem::exists(dir / k.name)) << k.what;
   EXPECT_EQ("the user's", ReadBytes(dir / kept[0].name));
   EXPECT_EQ("saved", ReadBytes(dir / kept[4].name));

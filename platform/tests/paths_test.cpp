@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -286,4 +287,62 @@ TEST(ScratchFiles, TheSweepTakesOnlyMarkedFoldersThatNoRunHolds) {
   plat::SweepAbandonedFolders(dir.Path());
   EXPECT_FALSE(std::filesystem::exists(livingFolder));
   for (const std::string& name : users) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+}
+
+// Links inside a marked folder, to a folder of the user's, to a file of the
+// user's, and one further down, go with the folder; what they lead to stays
+// whole, whether the run removes its own folder or a sweep takes the folder
+// of a run that was killed.
+TEST(ScratchFiles, LinksInAMarkedFolderGoWithItAndAreNeverFollowed) {
+  ScratchFolder dir;
+  const std::vector<std::string> users = {"mine/notes.txt", "mine/sub/deep.txt", "own.txt"};
+  for (const std::string& name : users) {
+    std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+    WriteBytes(dir / name, "the user's");
+  }
+  // Puts the links in the marked folder `folder` (ending in '/').
+  const auto plant = [&](const std::string& folder) {
+    std::filesystem::create_directory(folder + "inner");
+    bool made = true;
+    for (const auto& [target, link] : std::vector<std::pair<std::string, std::string>>{
+             {dir / "mine", "to-folder"}, {dir / "own.txt", "to-file"}, {dir / "mine", "inner/to-folder"},
+             {"../../mine/sub", "inner/relative"}})
+      made = ::symlink(target.c_str(), (folder + link).c_str()) == 0 && made;
+    return made;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string()> removeOne;  // gives the folder it removed
+  };
+  const Case cases[] = {
+      {"the run's own removal",
+       [&] {
+         plat::MarkedFolder folder(dir.Path(), "run-");
+         const std::string path = folder.Path();
+         EXPECT_TRUE(folder.Ready() && plant(path));
+         folder.Remove();
+         return path;
+       }},
+      {"the sweep after a killed run",
+       [&] {
+         const plat::testing::RunInChild killed = plat::testing::StartRunInChild(
+             [&] {
+               auto* folder = new plat::MarkedFolder(dir.Path(), "run-");  // never removed
+               return folder->Ready() && plant(folder->Path()) ? folder->Path() : std::string();
+             },
+             true);
+         ::waitpid(killed.pid, nullptr, 0);
+         ::close(killed.release);
+         EXPECT_FALSE(killed.path.empty());
+         plat::SweepAbandonedFolders(dir.Path());
+         return killed.path;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string removed = c.removeOne();
+    EXPECT_FALSE(removed.empty());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(removed))) << removed;
+    for (const std::string& name : users) EXPECT_EQ("the user's", plat::testing::ReadBytes(dir / name)) << name;
+  }
 }

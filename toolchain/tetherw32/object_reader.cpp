@@ -1,7 +1,6 @@
 #include "object_reader.h"
 
 #include "toolshared/objectmodule.h"
-#include "toolshared/record.h"
 #include "toolshared/recordindex.h"
 
 namespace tether {
@@ -28,9 +27,8 @@ ObjectRecordReader::Next ObjectRecordReader::Begin() {
   if (!stream_.BeginRecord(type_, length)) {
     return stream_.Error() == toolshared::RecordReadError::kNone ? Next::kEnd : Next::kIllegal;
   }
-  // A length of 0 leaves no room even for the checksum; a longer one than any
-  // writer frames or the library manager takes marks a damaged object.
-  return length == 0 || length > toolshared::kMaxObjectRecordLength ? Next::kIllegal : Next::kRecord;
+  // A length of 0 leaves no room even for the checksum.
+  return length == 0 ? Next::kIllegal : Next::kRecord;
 }
 
 bool ObjectRecordReader::Room(std::size_t bytes) {

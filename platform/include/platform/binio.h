@@ -148,6 +148,8 @@ class AtomicFile {
   mode_t mode_ = 0600;  // the file's mode once in place
   bool existed_ = false;
   gid_t gid_ = 0;
+  bool marked_ = false;  // the sibling carries the mark
+  bool noted_ = false;   // a note names the sibling (where the file system keeps no mark)
 };
 
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, Flush flush = Flush::kToDisk);
@@ -185,6 +187,10 @@ void FailAtomicWritesAfter(std::optional<std::size_t> bytes);
 // Test seam: false makes every sibling a named one from the start, as on a
 // file system that cannot make files without a name; true restores the default.
 void UseUnnamedSiblings(bool use);
+// Test seam: false makes every save act as on a file system that keeps no
+// extended attributes (vfat, some network mounts): no sibling is marked, none
+// is found marked; true restores the default.
+void UseSiblingMarks(bool use);
 // Test seam for a file system that reports a write it could not complete
 // only when the file is closed (as a network file system may): every close
 // of a sibling a save wrote reports `error`; 0 lets closes through again.

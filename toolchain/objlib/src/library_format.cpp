@@ -163,13 +163,6 @@ ModuleCopy CopyModule(std::span<const std::uint8_t> file, std::size_t offset) {
   ModuleCopy copy;
   RecordView record;
   for (std::size_t at = offset;;) {
-    // A module's records are object records: none is longer than an object takes.
-    copy.tooLong = ObjectRecordLengthFaultAt(file, at);
-    if (!copy.tooLong.empty()) {
-      copy.error = CopyError::kTooLong;
-      copy.recordType = file[at];
-      break;
-    }
     const RecordScan scan = ScanRecord(file, at, record);
     if (scan != RecordScan::kRecord) {
       copy.error = scan == RecordScan::kEnd ? CopyError::kNoModEnd : CopyError::kTruncated;

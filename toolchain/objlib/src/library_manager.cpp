@@ -59,11 +59,10 @@ std::optional<std::vector<std::uint8_t>> ComposeLibrary(LibraryDirectory& dir,
   return out;
 }
 
-// What a module that cannot be copied out of `library` shows: U0021 or U0017,
-// naming the library, and for a record too long for an object, the record.
+// What a module that cannot be copied out of `library` shows: U0021 naming
+// the library, or U0017.
 std::string CopyFailure(const ModuleCopy& copy, const std::string& library) {
   if (copy.error == CopyError::kBadSum) return WithPath(text::kBadSum, library);
-  if (copy.error == CopyError::kTooLong) return detail::BadObject(library, copy.tooLong);
   return text::kBadObject;
 }
 
@@ -179,8 +178,7 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
   for (const ModuleEntry& m : dir.modules) {
     ModuleCopy module = CopyModule(libraryBytes, m.offset);
     if (module.error != CopyError::kNone) {
-      if (module.error == CopyError::kBadSum || module.error == CopyError::kTooLong)
-        Show(CopyFailure(module, Shown(library)));
+      if (module.error == CopyError::kBadSum) Show(CopyFailure(module, Shown(library)));
       Show(text::kIncorrect);
       return false;
     }

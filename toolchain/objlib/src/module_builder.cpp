@@ -116,7 +116,7 @@ ObjectCheck CheckObject(std::span<const std::uint8_t> object, const std::string&
   if (FindModule(dir, moduleName)) return refuse(text::kSameName);
   RecordView record;
   for (std::size_t at = 0;;) {
-    // The same limit the object writer frames to.
+    // The same limit the object writer frames to: a library holds no longer record.
     if (const std::string tooLong = ObjectRecordLengthFaultAt(object, at); !tooLong.empty())
       return refuse(BadObject(path, tooLong));
     if (ScanRecord(object, at, record) != RecordScan::kRecord) return refuse(BadObject(path, Unscanned(object, at)));

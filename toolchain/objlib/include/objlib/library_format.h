@@ -52,8 +52,9 @@ enum class RecordScan { kRecord, kEnd, kTruncated };
 // kTruncated when the record runs past it.
 RecordScan ScanRecord(std::span<const std::uint8_t> data, std::size_t offset, RecordView& record);
 
-// Why the record at `offset` is longer than an object record may be, naming it
-// and where it starts; empty when it is not, or when its length is not there.
+// Why the record at `offset` is longer than an object added to a library may
+// hold, naming it and where it starts; empty when it is not, or when its
+// length is not there.
 std::string ObjectRecordLengthFaultAt(std::span<const std::uint8_t> data, std::size_t offset);
 
 enum class DirectoryError {
@@ -86,17 +87,17 @@ DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirecto
 // Module names compare without regard to case, as the file names they come from.
 const ModuleEntry* FindModule(const LibraryDirectory& dir, std::string_view name);
 
-enum class CopyError { kNone, kBadSum, kTruncated, kNoModEnd, kTooLong };
+enum class CopyError { kNone, kBadSum, kTruncated, kNoModEnd };
 
 struct ModuleCopy {
   CopyError error = CopyError::kNone;
   std::uint8_t recordType = 0;      // the record that failed
-  std::string tooLong;              // for kTooLong: the record, its length and where it starts
   std::vector<std::uint8_t> bytes;  // the records, framed anew
 };
 
 // The records of the module that starts at `offset`, up to and including its
-// MODEND, each framed anew after its own length and checksum were checked.
+// MODEND, each framed anew after its own checksum was checked. A record of any
+// length the field can say is copied: the limit holds for what an add takes in.
 ModuleCopy CopyModule(std::span<const std::uint8_t> file, std::size_t offset);
 
 }  // namespace objlib

@@ -24,9 +24,10 @@ enum RecordResult : int {
 // The largest body a record can carry: the length field counts the checksum too.
 inline constexpr std::size_t kMaxRecordBody = 0xFFFE;
 
-// The longest length field (body and checksum) of an object module's record:
-// the object library's reader takes no record of 8000H bytes or more, so no
-// object is framed longer, and every reader of objects refuses a longer one.
+// The longest length field (body and checksum) of an object module's record
+// that a library takes in: its manager adds no object holding a record of
+// 8000H bytes or more, so no object is framed longer. The linker, and a copy
+// of a module already in a library, read a record of any length.
 inline constexpr std::size_t kMaxObjectRecordLength = 0x7FFF;
 
 // Why a record of `type` whose length field is `length` cannot stand in an
