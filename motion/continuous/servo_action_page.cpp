@@ -402,8 +402,10 @@ void CServoAction::OnDelete() {
   if (row >= 0) DeleteActionItem(row);
 }
 
-bool CServoAction::RefuseSameIds() {
-  if (fields_.id0 != fields_.id1) return false;
+bool CServoAction::RefuseSameIds(int module) {
+  // Only a running module's id is taken: one kept off may share it.
+  const bool otherRuns = module == 0 ? fields_.run1 : fields_.run0;
+  if (fields_.id0 != fields_.id1 || !otherRuns) return false;
   StringBox(kSameModuleIdOnPage, box::BoxButtons::Ok, box::BoxIcon::Warning);
   return true;
 }
@@ -411,11 +413,12 @@ bool CServoAction::RefuseSameIds() {
 void CServoAction::OnRunSwitch(int module) {
   TakeFields();
   bool& run = module == 0 ? fields_.run0 : fields_.run1;
-  // A module kept off may hold the other's id; switched on beside it, the two
-  // would answer as one. It stays off, its id choice as it was, to pick another.
-  if (run && fields_.run0 == fields_.run1 && RefuseSameIds()) {
+  // Switched on beside the other under its id, the two would answer as one: the
+  // module stays off, and its id choice is open so that another can be picked.
+  if (run && RefuseSameIds(module)) {
     run = false;
     run_[module]->setChecked(false);
+    id_[module]->setEnabled(true);
     return;
   }
   id_[module]->setEnabled(run);
@@ -424,7 +427,7 @@ void CServoAction::OnRunSwitch(int module) {
 void CServoAction::OnIdChoice(int module) {
   const int previous = module == 0 ? fields_.id0 : fields_.id1;
   TakeFields();
-  if (RefuseSameIds()) {
+  if (RefuseSameIds(module)) {
     (module == 0 ? fields_.id0 : fields_.id1) = previous;
     id_[module]->setCurrentIndex(previous);
     return;

@@ -81,8 +81,9 @@ class CServoAction : public QWidget {
   void UpdateItemButtons();
   void OnInsert();
   void OnDelete();
-  // True, after the message, when both modules are set to one id.
-  bool RefuseSameIds();
+  // True, after the message, when `module` now holds the id of the other
+  // module while that one runs.
+  bool RefuseSameIds(int module);
   void OnRunSwitch(int module);
   void OnIdChoice(int module);
   void OnGridCurrentChanged();

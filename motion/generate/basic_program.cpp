@@ -48,9 +48,20 @@ ItemValues Derive(const GenerationInput& in, const ActionItemCells& item) {
           in.run1 && item.check1 ? 1 : 0, ScanDelay(item.delayText)};
 }
 
+// The bus ids the two Peripheral lines declare. A module kept off may hold the
+// other's id, but the program declares both and no two peripherals may share an
+// address: the one that is off (module 1 when both are) is declared at the
+// lowest id the other does not hold. Its items never run it.
+std::array<int, 2> DeclaredIds(const GenerationInput& in) {
+  if (in.id0 != in.id1 || (in.run0 && in.run1)) return {in.id0, in.id1};
+  const int free = in.id0 == 0 ? 1 : 0;
+  return in.run1 ? std::array<int, 2>{free, in.id1} : std::array<int, 2>{in.id0, free};
+}
+
 void AppendHead(std::string& out, const GenerationInput& in) {
-  Append(out, "Peripheral mySer0 As %s @ %d\n", PeripheralTypeName(in.kind0), in.id0);
-  Append(out, "Peripheral mySer1 As %s @ %d\n\n", PeripheralTypeName(in.kind1), in.id1);
+  const std::array<int, 2> ids = DeclaredIds(in);
+  Append(out, "Peripheral mySer0 As %s @ %d\n", PeripheralTypeName(in.kind0), ids[0]);
+  Append(out, "Peripheral mySer1 As %s @ %d\n\n", PeripheralTypeName(in.kind1), ids[1]);
   out += "Sub Main()\n\tInitial()\n\n";
   out += in.repeat ? "\tDo\n" : "\t'Do\n";
 }

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <set>
 
 #include "continuous/action_list_file.h"
 #include "common/resource_pack.h"
@@ -26,6 +27,7 @@
 #include "platform/binio.h"
 #include "platform/message.h"
 #include "platform/process.h"
+#include "tooltesting/tool_run.h"
 
 namespace motion {
 namespace {
@@ -394,10 +396,19 @@ TEST_F(ContinuousPageTest, ARefusedListChangesNothingAndPlayKeepsToTheLastGoodOn
 
 // A module that does not run may keep the other's id: such a list loads as
 // written, that module staying off. Switched on, it is refused as an id choice
-// that equals the other's is, and stays off; given an id of its own, it runs.
+// that equals the other's is, and stays off with its id choice open, also when
+// a switch turned off before the load had closed it; given an id of its own,
+// it runs.
 TEST_F(ContinuousPageTest, AModuleThatDoesNotRunMayShareTheOthersId) {
   for (const char* ids : {"M1=en: 1 , 4\r\nM2=en: 0 , 4\r\n", "M1=en: 0 , 7\r\nM2=en: 1 , 7\r\n"}) {
     SCOPED_TRACE(ids);
+    // The module the list keeps off is switched off on the page first, which closes its id choice.
+    const int kept = QByteArray(ids).contains("M1=en: 0") ? 0 : 1;
+    auto* keptSwitch = Find<QCheckBox>(kept == 0 ? CServoAction::kRun0 : CServoAction::kRun1);
+    if (!keptSwitch->isChecked()) keptSwitch->click();
+    keptSwitch->click();
+    ASSERT_FALSE(keptSwitch->isChecked());
+    ASSERT_FALSE(Find<QComboBox>(kept == 0 ? CServoAction::kId0 : CServoAction::kId1)->isEnabled());
     folder_.prompts.prompts->shown.clear();
     WriteList(QStringLiteral("shared.frs"), QByteArray("[ID]\r\nSignature=FRAMES\r\n") + ids +
                                                 "[FRAMES]\r\n0=Frame1 : 1 , Frame2 : 0 , 10\r\n");
@@ -419,6 +430,7 @@ TEST_F(ContinuousPageTest, AModuleThatDoesNotRunMayShareTheOthersId) {
     const GenerationInput after = page_.CurrentGenerationInput();
     EXPECT_FALSE(off == 0 ? after.run0 : after.run1);
     EXPECT_TRUE(off == 0 ? after.run1 : after.run0);
+    EXPECT_TRUE(Find<QComboBox>(off == 0 ? CServoAction::kId0 : CServoAction::kId1)->isEnabled());
 
     test::Choose(&page_, QString::number(off == 0 ? CServoAction::kId0 : CServoAction::kId1), QStringLiteral("9"));
     offSwitch->click();
@@ -428,6 +440,103 @@ TEST_F(ContinuousPageTest, AModuleThatDoesNotRunMayShareTheOthersId) {
     EXPECT_TRUE(both.run0 && both.run1);
     EXPECT_EQ(off == 0 ? both.id0 : both.id1, 9);
   }
+}
+
+// What brisbc says against a program it does not finish: empty when it compiles.
+std::string CompilerRefusal(const QString& program) {
+  const std::string base = program.left(program.size() - 4).toStdString();
+  const tooltesting::ToolRun run =
+      tooltesting::RunToolWithWindow(BRISBC, "/BAS=" + base + ".brb /C=" + base + ".C /Map=" + base + ".map");
+  const std::vector<std::string> reports = run.Described();
+  if (run.exitStatus == 0 && !reports.empty() && reports.back().find("finished 0") != std::string::npos) return {};
+  return "brisbc: " + ::testing::PrintToString(reports);
+}
+
+// Every list the page takes gives a program that builds, whatever ids its
+// modules have and whichever of them run; a list it refuses is refused before
+// Play writes anything over the program beside it.
+TEST_F(ContinuousPageTest, EveryListThePageTakesPlaysAProgramThatBuilds) {
+  RecordingIde ide;
+  const QByteArray mine = "' the user's own program\r\n";
+  int n = 0;
+  for (int id0 : {0, 1, 31})
+    for (int id1 : {0, 1, 31})
+      for (int runs = 0; runs < 4; ++runs) {
+        const bool run0 = runs & 1, run1 = runs & 2;
+        const QString name = QStringLiteral("l%1").arg(n++);
+        SCOPED_TRACE(QStringLiteral("%1: en %2 @ %3, en %4 @ %5").arg(name).arg(run0).arg(id0).arg(run1).arg(id1).toStdString());
+        folder_.prompts.prompts->shown.clear();
+        folder_.WriteFile(name + ".brb", mine);
+        WriteList(name + ".frs", QStringLiteral("[ID]\r\nSignature=FRAMES\r\nM1=en: %1 , %2\r\nM2=en: %3 , %4\r\n"
+                                                "[FRAMES]\r\n0=Frame1 : 1 , Frame2 : 1 , 10\r\n")
+                                     .arg(int(run0)).arg(id0).arg(int(run1)).arg(id1).toLatin1());
+        Load(name + ".frs");
+        const bool refused = run0 && run1 && id0 == id1;
+        EXPECT_EQ(Shown(), refused ? QStringList{QStringLiteral("Module id cannot be the same")} : QStringList{});
+        const std::size_t handed = ide.received.size();
+        Click(CServoAction::kPlayAll);
+        if (refused) {
+          EXPECT_EQ(folder_.ReadFile(name + ".brb"), mine);
+          continue;
+        }
+        ASSERT_EQ(ide.received.size(), handed + 1);
+        ASSERT_EQ(PathOf(ide.received.back()), folder_.Path(name + ".brb").toStdString());
+        EXPECT_EQ(CompilerRefusal(folder_.Path(name + ".brb")), "");
+      }
+}
+
+// The page as a user drives it, the run switches clicked and the ids chosen
+// wherever a choice is open, in a long seeded walk: no state the page lets
+// the user reach plays a program the compiler refuses.
+TEST_F(ContinuousPageTest, NoSwitchOrIdChoiceLeadsToAProgramThatDoesNotBuild) {
+  RecordingIde ide;
+  SaveAs(QStringLiteral("walk.brb"));
+  std::uint32_t seed = 20261216;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  std::set<std::array<int, 4>> compiled;
+  for (int step = 0; step < 80; ++step) {
+    const int module = static_cast<int>(next(2));
+    if (next(2) == 0) {
+      Find<QCheckBox>(module == 0 ? CServoAction::kRun0 : CServoAction::kRun1)->click();
+    } else {
+      auto* box = Find<QComboBox>(module == 0 ? CServoAction::kId0 : CServoAction::kId1);
+      if (!box->isEnabled()) continue;
+      test::Choose(&page_, box->objectName(), QString::number(next(3)));
+    }
+    const GenerationInput in = page_.CurrentGenerationInput();
+    SCOPED_TRACE(testing::Message() << "step " << step << ": en " << in.run0 << " @ " << in.id0 << ", en " << in.run1
+                                    << " @ " << in.id1);
+    EXPECT_EQ(Find<QCheckBox>(CServoAction::kRun0)->isChecked(), in.run0);
+    EXPECT_EQ(Find<QCheckBox>(CServoAction::kRun1)->isChecked(), in.run1);
+    ASSERT_FALSE(in.run0 && in.run1 && in.id0 == in.id1);
+    if (!compiled.insert({in.run0, in.id0, in.run1, in.id1}).second) continue;
+    Click(CServoAction::kPlayAll);
+    EXPECT_EQ(CompilerRefusal(folder_.Path("walk.brb")), "");
+  }
+  EXPECT_GE(compiled.size(), 8u);
+}
+
+// A robot of one module at bus id 1: module 0 takes the id that module 1,
+// which the kit does not use, holds; the program builds and drives module 0 there.
+TEST_F(ContinuousPageTest, ARobotOfOneModuleRunsItAtAnyId) {
+  page_.hide();
+  PublishedKitFacts() = KitFacts{{500, 499}, {1, 0}};
+  CServoAction page;
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  EXPECT_FALSE(page.findChild<QComboBox*>(QString::number(CServoAction::kId1))->isEnabled());
+  test::Choose(&page, QString::number(CServoAction::kId0), QStringLiteral("1"));
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+  EXPECT_EQ(page.CurrentGenerationInput().id0, 1);
+  folder_.prompts.prompts->nextPath = folder_.Path("one.brb");
+  page.findChild<QPushButton*>(QString::number(CServoAction::kSave))->click();
+  const QByteArray program = folder_.ReadFile("one.brb");
+  EXPECT_TRUE(program.startsWith("Peripheral mySer0 As ServoStriderA @ 1\r\nPeripheral mySer1 As ServoStriderA @ 0\r\n"))
+      << program.left(120).toStdString();
+  EXPECT_EQ(CompilerRefusal(folder_.Path("one.brb")), "");
 }
 
 TEST_F(ContinuousPageTest, PlayHandsTheProgramToTheIdeOnce) {

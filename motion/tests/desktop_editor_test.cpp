@@ -59,6 +59,8 @@ constexpr int kPlayX = 1064, kPlayY = 289;           // Play beside Save
 constexpr int kLoadX = 883, kLoadY = 318;            // Load beside Save
 constexpr int kSaveX = 778, kSaveY = 318;            // Save
 constexpr int kRun1X = 724, kRun1Y = 87;             // module 1's run switch
+constexpr int kId1X = 1100, kId1Y = 87;              // module 1's id choice
+constexpr int kId0X = 1100, kId0Y = 59;              // module 0's id choice
 constexpr int kHexapodKitX = 80, kHexapodKitY = 155;  // the preset dialog's HexapodBris
 constexpr int kStopX = 1064, kStopY = 321;           // Stop under it
 constexpr int kRangePlayX = 1125, kRangePlayY = 389; // Play beside From and To
@@ -416,6 +418,84 @@ TEST_F(EditorDesktopTest, SwitchingOnAModuleUnderTheOthersIdIsRefused) {
   ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, list, kWindowLimit));
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "the saved list was refused";
   session_.Screenshot(Name() + "_saved_and_loaded");
+}
+
+// A robot whose module answers at bus id 1: the user picks 1 for module 0
+// with the mouse and the keyboard, and Play builds and downloads through the
+// IDE; the same for a list that keeps module 1 off under module 0's id.
+TEST_F(EditorDesktopTest, AModuleAtAnyIdPlaysThroughTheIde) {
+  const std::string shared = session_.Home() + "shared.frs";
+  std::ofstream(shared) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 0\r\n"
+                           "[FRAMES]\r\n0=Frame7 : 1 , Frame8 : 1 , 70\r\n";
+  StartEditor();
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ClickIn(*sheet_, kId0X, kId0Y);
+  ASSERT_TRUE(session_.Type("1"));
+  ASSERT_TRUE(session_.Key("Return"));
+  // Play's save dialog comes up only when no box holds the sheet.
+  std::size_t before = Downloads();
+  ClickIn(*sheet_, kPlayX, kPlayY);
+  const std::string program = session_.Home() + "one.brb";
+  SaveAs(program);
+  EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << ReadFile(boardLog_);
+  EXPECT_EQ(ReadFile(program).rfind("Peripheral mySer0 As ServoStriderA @ 1\r\n", 0), 0u) << ReadFile(program);
+  session_.Screenshot(Name() + "_id_1");
+
+  ASSERT_TRUE(session_.Activate(*sheet_));
+  ClickIn(*sheet_, kLoadX, kLoadY);
+  ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, shared, kWindowLimit));
+  before = Downloads();
+  ClickIn(*sheet_, kPlayX, kPlayY);
+  EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << ReadFile(boardLog_);
+  EXPECT_NE(ReadFile(session_.Home() + "shared.brb").find("Peripheral mySer1 As ServoStriderA @ 1\r\n"),
+            std::string::npos);
+  session_.Screenshot(Name() + "_shared");
+}
+
+// Module 1 given id 2, switched on and off again (its id choice goes grey),
+// then a list loaded that keeps it off under module 0's id: switched on, it is
+// refused, and its id choice is open, so the user picks 3 with the mouse and
+// the keyboard and switches it on without a word.
+TEST_F(EditorDesktopTest, AfterARefusedSwitchTheModulesIdCanBeChosen) {
+  const std::string shared = session_.Home() + "shared.frs";
+  std::ofstream(shared) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 0\r\n"
+                           "[FRAMES]\r\n0=Frame7 : 1 , Frame8 : 1 , 70\r\n";
+  StartEditor(true);
+  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  const auto chooseId1 = [&](const char* id) {
+    ClickIn(*sheet_, kId1X, kId1Y);
+    ASSERT_TRUE(session_.Type(id));
+    ASSERT_TRUE(session_.Key("Return"));
+  };
+  chooseId1("2");
+  ClickIn(*sheet_, kRun1X, kRun1Y);
+  ClickIn(*sheet_, kRun1X, kRun1Y);
+  session_.Screenshot(Name() + "_switched_off");
+  ClickIn(*sheet_, kLoadX, kLoadY);
+  ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, shared, kWindowLimit));
+  EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a list with module 1 off was refused";
+
+  ClickIn(*sheet_, kRun1X, kRun1Y);
+  ASSERT_TRUE(session_.WaitForWindow(kConfirmBox, kWindowLimit)) << "no message";
+  session_.Screenshot(Name() + "_refused");
+  Answer(kConfirmBox, "Return");
+  ASSERT_TRUE(session_.WaitForNoWindow(kConfirmBox, kWindowLimit));
+  chooseId1("3");
+  session_.Screenshot(Name() + "_chosen");
+  ClickIn(*sheet_, kRun1X, kRun1Y);
+
+  // Save comes up only when no box holds the sheet: the switch went on without one.
+  const std::string saved = session_.Home() + "saved.brb";
+  ClickIn(*sheet_, kSaveX, kSaveY);
+  SaveAs(saved);
+  const std::string list = session_.Home() + "saved.frs";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(list).find("0=  Frame7 : 1 ,") != std::string::npos; }, kWindowLimit))
+      << ReadFile(list);
+  EXPECT_NE(ReadFile(list).find("M1=en: 1 ,  0\r\nM2=en: 1 ,  3\r\n"), std::string::npos) << ReadFile(list);
+  EXPECT_NE(ReadFile(saved).find("Peripheral mySer1 As ServoStriderA @ 3\r\n"), std::string::npos) << ReadFile(saved);
+  session_.Screenshot(Name() + "_saved");
 }
 
 // Each command of the offsets dialog that shows the "Please Wait" box shows it

@@ -80,6 +80,31 @@ TEST_F(GenerateTest, TypeWordsFollowTheModuleKinds) {
   }
 }
 
+// No two Peripheral lines share an address: a module kept off under the other's
+// id is declared at the lowest id the other does not hold (module 1 when both are off).
+TEST_F(GenerateTest, AModuleKeptOffUnderTheOthersIdIsDeclaredApart) {
+  const struct {
+    bool run0;
+    int id0;
+    bool run1;
+    int id1;
+    const char* lines;
+  } cases[] = {
+      {true, 0, false, 0, "@ 0\nPeripheral mySer1 As ServoStriderA @ 1\n"},
+      {false, 1, true, 1, "@ 0\nPeripheral mySer1 As ServoStriderA @ 1\n"},
+      {true, 1, false, 1, "@ 1\nPeripheral mySer1 As ServoStriderA @ 0\n"},
+      {false, 31, false, 31, "@ 31\nPeripheral mySer1 As ServoStriderA @ 0\n"},
+      {false, 4, false, 9, "@ 4\nPeripheral mySer1 As ServoStriderA @ 9\n"},
+  };
+  for (const auto& c : cases) {
+    GenerationInput in = OneItem();
+    in.kind1 = kind::kStriderA;
+    in.run0 = c.run0, in.id0 = c.id0, in.run1 = c.run1, in.id1 = c.id1;
+    const std::string text = BasicProgramText(in, 0, 0);
+    EXPECT_EQ(text.rfind(std::string("Peripheral mySer0 As ServoStriderA ") + c.lines, 0), 0u) << text.substr(0, 90);
+  }
+}
+
 TEST_F(GenerateTest, ItemLinesFollowSwitchesChecksAndPlaces) {
   GenerationInput in = OneItem();
   in.items.clear();

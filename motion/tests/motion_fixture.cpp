@@ -57,6 +57,8 @@ QByteArray ProgramFolderFixture::ReadFile(const QString& relative) const {
 void Choose(QWidget* dialog, const QString& list, const QString& text) {
   auto* box = dialog->findChild<QComboBox*>(list);
   ASSERT_NE(box, nullptr) << list.toStdString();
+  // A list that is greyed out takes no choice from a user.
+  ASSERT_TRUE(box->isEnabled()) << list.toStdString() << " is disabled";
   const int at = box->findText(text, Qt::MatchExactly);
   ASSERT_GE(at, 0) << text.toStdString() << " not in " << list.toStdString();
   box->setCurrentIndex(at);

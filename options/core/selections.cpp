@@ -287,6 +287,18 @@ std::optional<ClockFit> FitClock(std::uint32_t f) {
                   best.frequency};
 }
 
+std::uint32_t ReachableInRange(std::uint32_t value, std::uint32_t min, std::uint32_t max) {
+  const auto at = FitClock(value);
+  if (at && at->frequency > max) {
+    for (std::uint32_t c = max; c > min && c >= 10; c -= 10)
+      if (const auto f = FitClock(c); f && f->frequency >= min && f->frequency <= max) return f->frequency;
+  } else if (at && at->frequency < min) {
+    for (std::uint32_t c = min; c < max; c += 10)
+      if (const auto f = FitClock(c); f && f->frequency >= min && f->frequency <= max) return f->frequency;
+  }
+  return min;
+}
+
 namespace {
 void TakeFit(OptionModel& model, const std::optional<ClockFit>& fit) {
   if (!fit) {
@@ -304,6 +316,25 @@ void BringIntoRange(MiscItem& item, const MiscSelection& range) {
   const auto low = static_cast<std::uint32_t>(range.minimum), high = static_cast<std::uint32_t>(range.maximum);
   const auto value = static_cast<std::uint32_t>(item.value);
   if (item.mode == kTypeInMode && (value < low || value > high)) item.value = range.maximum;
+}
+
+// A system clock that a change of selection moved takes a frequency its range
+// can reach, and the clock setting written beside it follows, so the option
+// text and the emulator's divisor name one clock.
+void RefitMovedClock(OptionModel& model, MiscItem& item, std::int32_t before) {
+  if (item.value == before || item.mode != kTypeInMode || !plat::EqualsNoCase(item.name, "SysFreq") ||
+      model.clockMode == kClockExternal)
+    return;
+  const MiscSelection& range = item.selections[static_cast<std::size_t>(item.selected)];
+  auto value = static_cast<std::uint32_t>(item.value);
+  const auto fit = FitClock(value);
+  if (fit && fit->frequency >= static_cast<std::uint32_t>(range.minimum) &&
+      fit->frequency <= static_cast<std::uint32_t>(range.maximum))
+    value = fit->frequency;
+  else
+    value = ReachableInRange(value, static_cast<std::uint32_t>(range.minimum), static_cast<std::uint32_t>(range.maximum));
+  item.value = static_cast<std::int32_t>(value);
+  TakeFit(model, FitClock(value));
 }
 }  // namespace
 
@@ -361,11 +392,15 @@ void InitSelections(OptionModel& model, bool fromOptionFile) {
     // Otherwise each enabled selection in turn takes the item, the value into
     // its range, and the last one stays selected.
     if (!selectedEnabled) {
+      const std::int32_t before = item.value;
       for (std::size_t i = 0; i < item.selections.size(); ++i) {
         if (!item.selections[i].enabled) continue;
         item.selected = static_cast<std::int32_t>(i);
         BringIntoRange(item, item.selections[i]);
       }
+      if (item.selected >= 0 && static_cast<std::size_t>(item.selected) < item.selections.size() &&
+          item.selections[static_cast<std::size_t>(item.selected)].enabled)
+        RefitMovedClock(model, item, before);
     }
   }
 

@@ -22,6 +22,10 @@ inline constexpr std::uint32_t kLowClock = 32768;
 // The emulator clock nearest to `frequency` (Hz); nothing for 0, which no
 // divisor reaches.
 std::optional<ClockFit> FitClock(std::uint32_t frequency);
+// A frequency a fit reaches inside minimum..maximum for a `frequency` whose own
+// fit lies outside them: the nearest found stepping in from the end it passed;
+// the minimum when none is found.
+std::uint32_t ReachableInRange(std::uint32_t frequency, std::uint32_t minimum, std::uint32_t maximum);
 
 void ExpandPins(OptionModel& model);
 void MapOptionFile(OptionModel& model);

@@ -399,17 +399,8 @@ void OptionDialog::StoreFit(const options::ClockFit& fit) {
 }
 
 std::uint32_t OptionDialog::NearestInRange(std::uint32_t value, const options::MiscSelection& range) const {
-  const auto fitted = [](std::uint32_t f) { return options::FitClock(f); };
-  const auto min = static_cast<std::uint32_t>(range.minimum), max = static_cast<std::uint32_t>(range.maximum);
-  const auto at = fitted(value);
-  if (at && at->frequency > max) {
-    for (std::uint32_t c = max; c > min && c >= 10; c -= 10)
-      if (const auto f = fitted(c); f && f->frequency >= min && f->frequency <= max) return f->frequency;
-  } else if (at && at->frequency < min) {
-    for (std::uint32_t c = min; c < max; c += 10)
-      if (const auto f = fitted(c); f && f->frequency >= min && f->frequency <= max) return f->frequency;
-  }
-  return min;
+  return options::ReachableInRange(value, static_cast<std::uint32_t>(range.minimum),
+                                   static_cast<std::uint32_t>(range.maximum));
 }
 
 void OptionDialog::InternalClicked(bool checked) {

@@ -288,6 +288,69 @@ TEST_F(OptionDialogTest, AStoredValueOutsideItsRangeIsKeptUntilTheUserChangesIt)
   }
 }
 
+// A file at 6 MHz under a range the watchdog opens, saved while the watchdog is
+// off: the range gives way and the clock moves into the one left, and the
+// divisor the loader downloads follows it. Saving and the dialog's OK on the
+// same file write the same bytes.
+TEST_F(OptionDialogTest, AClockTheSelectionMovesTakesItsDivisorAlong) {
+  const struct {
+    std::uint16_t watchdog;  // the file's watchdog code
+    const char* lowRange;  // the range left when the watchdog is off
+    const char* line;      // SysFreq as saved
+    std::uint32_t frequency;
+  } cases[] = {
+      {0, "32KHz, 2000KHz", "SysFreq=2000.000KHz", 2000000},
+      {0, "32KHz, 2500KHz", "SysFreq=2400.000KHz", 2400000},  // no divisor reaches the top
+      {1, "32KHz, 2000KHz", "SysFreq=6000.000KHz", 6000000},  // the range holds: nothing moves
+  };
+  const std::string path = scratch_.Path("td01.OPT");  // where the dialog writes
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lowRange) + " watchdog " + std::to_string(c.watchdog));
+    std::string plain = std::string(kChip) + "[ev_chip]\n'TE01', 00h, 80h, 1, 0001h\noption_code " +
+                        "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n";
+    plain.replace(plain.find("'TD01'"), 6, "'TD03'");
+    const std::string clock = "'SysFreq', TYPEIN_MODE, 4000KHz, 1, 'System clock'\n32KHz, 20000KHz\n";
+    plain.replace(plain.find(clock), clock.size(),
+                  std::string("'SysFreq', TYPEIN_MODE, 4000KHz, 2, 'System clock'\n4000KHz, 8000KHz, 'Watchdog' = 1\n") +
+                      c.lowRange + "\n");
+    const auto packed = toolshared::ScrambleCfgText({reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()});
+    scratch_.Write("TD03.cfg", std::string(packed.begin(), packed.end()));
+    Messages messages;
+    const auto writeStored = [&] {
+      std::remove(path.c_str());
+      options::OptionModel m;
+      ASSERT_EQ(options::PrepareModel(m, scratch_.Folder(), "TD03", path, 0), 1);
+      const_cast<options::MiscItem*>(options::FindMiscItem(m, "SysFreq"))->value = 6000000;
+      const auto fit = options::FitClock(6000000);
+      ASSERT_TRUE(fit);
+      m.clockDivisor = fit->divisor;
+      m.crystalSelect = fit->crystalSelect;
+      m.clockMode = fit->clockMode;
+      const options::BodyOption* watchdog = options::FindBodyOption(m, "Watchdog");
+      m.WriteCode(watchdog->offset, watchdog->mask, c.watchdog);
+      ASSERT_EQ(options::WriteOptionFile(m, path), 1);
+    };
+    writeStored();
+    ASSERT_NE(Saved().find("SysFreq=6000.000KHz"), std::string::npos);
+
+    ASSERT_EQ(options::SaveOptionFile(scratch_.Folder(), "TD03", path, 0), 1);
+    const std::string saved = Saved();
+    EXPECT_NE(saved.find(c.line), std::string::npos) << saved;
+    options::OptionModel back;
+    ASSERT_EQ(options::ReadOptionFile(back, "TD03", path), 1);
+    const auto fit = options::FitClock(c.frequency);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(back.clockMode, fit->clockMode);
+    EXPECT_EQ(back.crystalSelect, fit->crystalSelect);
+    EXPECT_EQ(back.clockDivisor, fit->divisor);
+
+    writeStored();
+    EXPECT_EQ(Run([&](OptionDialog& d) { Press(d, 1); }, "TD03"), 1);
+    EXPECT_EQ(Saved(), saved);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+  }
+}
+
 // MicFig ends with the dialog's own codes, or the configuration's error code
 // when there is no dialog: an OK whose write fails ends as OK, after its box
 // told the user, and the file stays as it was.
