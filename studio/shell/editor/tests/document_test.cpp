@@ -609,6 +609,10 @@ void ReplaceKeepingTheTime(const QString& path, const QByteArray& bytes) {
 TEST(SourceDocument, ADocumentMatchesItsFileByTheFileItselfAndItsBytes) {
   const QByteArray program = "Sub Main()\r\n    x = 1\r\nEnd Sub\r\n";
   const QByteArray sameSize = "Sub Main()\r\n    x = 2\r\nEnd Sub\r\n";
+  // Long enough that its last line lies far past any head a digest might stop at.
+  const QByteArray longProgram = program + "' " + QByteArray(2000, 'n') + "o\r\n";
+  QByteArray longSameSize = longProgram;
+  longSameSize[longSameSize.size() - 3] = 'k';
   const QByteArray wide = QByteArray("\xFF\xFE", 2) + QByteArray("S\0u\0b\0 \0M\0a\0i\0n\0(\0)\0\r\0\n\0", 24);
   QByteArray wideBigEndian = wide.mid(2);
   for (qsizetype i = 0; i + 1 < wideBigEndian.size(); i += 2) std::swap(wideBigEndian[i], wideBigEndian[i + 1]);
@@ -637,6 +641,9 @@ TEST(SourceDocument, ADocumentMatchesItsFileByTheFileItselfAndItsBytes) {
       {"other bytes of the same size, the time kept", program,
        [&](Workspace&, CbrbDoc*, const QString& path) { ReplaceKeepingTheTime(path, sameSize); }, true, false, false,
        true},
+      {"its last line changed, the size and the time kept", longProgram,
+       [&](Workspace&, CbrbDoc*, const QString& path) { ReplaceKeepingTheTime(path, longSameSize); }, true, false,
+       false, true},
       {"another file of the same bytes put in its place", program,
        [&](Workspace& w, CbrbDoc*, const QString& path) {
          const QString other = w.Write("other.brb", program);
