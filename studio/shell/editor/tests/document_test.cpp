@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -599,6 +600,55 @@ void ReplaceKeepingTheTime(const QString& path, const QByteArray& bytes) {
   file.close();
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// A file's check reads it through a small buffer: it costs the file's digest,
+// never memory the size of the file, so an address space too small for a
+// copy of a long file is enough to tell whether it changed.
+TEST(FileStatus, ALongFileIsCheckedWithoutACopyOfIt) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("long.brb");
+  constexpr qint64 kSize = qint64{48} << 20;
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kSize));
+  }
+  auto changeLastByte = [&] {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(kSize - 1));
+    ASSERT_EQ(file.write("x", 1), 1);
+  };
+  // The address space in use now and 16 MiB more, until the end of the scope.
+  struct AddressSpaceLimit {
+    struct rlimit before {};
+    bool set = false;
+    AddressSpaceLimit() {
+      QFile statm(QStringLiteral("/proc/self/statm"));
+      if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &before) != 0) return;
+      const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * ::sysconf(_SC_PAGESIZE);
+      const struct rlimit limit = {used + (rlim_t{16} << 20), before.rlim_max};
+      set = ::setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit() {
+      if (set) ::setrlimit(RLIMIT_AS, &before);
+    }
+  };
+  FileStatus status;
+  bool heldBefore = false, heldAfter = true;
+  {
+    AddressSpaceLimit limit;
+    ASSERT_TRUE(limit.set);
+    status = StatusOfFile(path);
+    heldBefore = StillHolds(path, status);
+    changeLastByte();
+    heldAfter = StillHolds(path, status);
+  }
+  EXPECT_EQ(status.size, kSize);
+  EXPECT_FALSE(status.digest.isEmpty());
+  EXPECT_TRUE(heldBefore);
+  EXPECT_FALSE(heldAfter);
 }
 
 // Whether a document still matches its file is judged by the file itself
