@@ -606,6 +606,9 @@ void ReplaceKeepingTheTime(const QString& path, const QByteArray& bytes) {
 // never memory the size of the file, so an address space too small for a
 // copy of a long file is enough to tell whether it changed.
 TEST(FileStatus, ALongFileIsCheckedWithoutACopyOfIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator reserves address space of its own";
+#endif
   QTemporaryDir dir;
   const QString path = dir.filePath("long.brb");
   constexpr qint64 kSize = qint64{48} << 20;
