@@ -35,6 +35,8 @@ CDownloadTestDlg::CDownloadTestDlg(usb::CTargetLink& link, IdeLinkHost* host, st
     return b;
   };
   QPushButton* close = button(kCloseId, QStringLiteral("&Close"));
+  // Close is the dialog's OK: Return anywhere in it closes it, and the keys start on it.
+  close->setDefault(true);
   QPushButton* erase = button(kEraseAllId, QStringLiteral("Erase All"));
   QPushButton* reset = button(kResetId, QStringLiteral("Reset"));
   QPushButton* download = button(kDownloadId, QStringLiteral("Download"));
@@ -55,6 +57,7 @@ CDownloadTestDlg::CDownloadTestDlg(usb::CTargetLink& link, IdeLinkHost* host, st
   grid->addWidget(browse, 1, 3);
   grid->addWidget(download, 1, 4);
 
+  close->setFocus();
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   connect(erase, &QPushButton::clicked, this, &CDownloadTestDlg::OnEraseAll);
   connect(reset, &QPushButton::clicked, this, &CDownloadTestDlg::OnReset);

@@ -335,9 +335,9 @@ void CbrbView::ReportNotFound(const QString& text) {
 void CbrbView::OnOpenFind(bool replace) {
   if (!findDialog_) {
     findDialog_ = new CFindDialog(this);
-    connect(findDialog_, &CFindDialog::findNext, this, &CbrbView::OnFindRequest);
-    connect(findDialog_, &CFindDialog::replaceOne, this, &CbrbView::OnReplaceOne);
-    connect(findDialog_, &CFindDialog::replaceAll, this, &CbrbView::OnReplaceAll);
+    connect(findDialog_, &CFindDialog::findNext, this, &CbrbView::FindRequested);
+    connect(findDialog_, &CFindDialog::replaceOne, this, &CbrbView::ReplaceOne);
+    connect(findDialog_, &CFindDialog::replaceAll, this, &CbrbView::ReplaceAll);
   }
   // A selection within one line is what the user wants to find.
   QString proposal = control_->selectedText();
@@ -346,7 +346,7 @@ void CbrbView::OnOpenFind(bool replace) {
   findDialog_->Open(replace, proposal);
 }
 
-void CbrbView::OnFindRequest(const SearchRequest& request) {
+void CbrbView::FindRequested(const SearchRequest& request) {
   SetLastSearch(request.text, request.matchCase, request.wholeWord);
   OnFind(request.down);
 }
@@ -357,19 +357,24 @@ bool CbrbView::SelectionMatches(const SearchRequest& request) const {
   return selected.compare(request.text, request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
-void CbrbView::OnReplaceOne(const SearchRequest& request) {
+// A replacement is an edit of the user's: its keyword case is corrected as a
+// typed word's is, within the replacement's own undo step.
+void CbrbView::ReplaceOne(const SearchRequest& request) {
   SetLastSearch(request.text, request.matchCase, request.wholeWord);
   if (SelectionMatches(request)) {
     if (control_->isReadOnly()) {
       services_.prompts.Beep();
       return;
     }
+    control_->beginUndoAction();
     control_->replaceSelectedText(request.replacement);
+    control_->CorrectLastChange();
+    control_->endUndoAction();
   }
   OnFind(true);
 }
 
-void CbrbView::OnReplaceAll(const SearchRequest& request) {
+void CbrbView::ReplaceAll(const SearchRequest& request) {
   SetLastSearch(request.text, request.matchCase, request.wholeWord);
   if (control_->isReadOnly()) {
     services_.prompts.Beep();
@@ -381,6 +386,7 @@ void CbrbView::OnReplaceAll(const SearchRequest& request) {
   bool found = control_->findFirst(request.text, false, request.matchCase, request.wholeWord, false, true, 0, 0);
   while (found) {
     control_->replace(request.replacement);
+    control_->CorrectLastChange();  // each one alike, not only the last
     ++count;
     found = control_->findNext();
   }

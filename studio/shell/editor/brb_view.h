@@ -95,6 +95,13 @@ class CbrbView : public QWidget {
   void SetLastSearch(const QString& text, bool matchCase, bool wholeWord);
   // The Find and Replace dialog, once it has been opened.
   CFindDialog* FindDialog() const { return findDialog_; }
+  // A frame's one Find and Replace dialog, which the frame has act on the
+  // document in front; a view without one opens a dialog of its own.
+  void UseFindDialog(CFindDialog* shared) { findDialog_ = shared; }
+  // What the dialog's buttons ask of the document they act on.
+  void FindRequested(const SearchRequest& request);
+  void ReplaceOne(const SearchRequest& request);
+  void ReplaceAll(const SearchRequest& request);
 
  signals:
   void caretPositionChanged(const QString& text);
@@ -118,9 +125,6 @@ class CbrbView : public QWidget {
   void OnEndPrintPreview();
   bool OnFind(bool forward);
   void OnOpenFind(bool replace);
-  void OnFindRequest(const SearchRequest& request);
-  void OnReplaceOne(const SearchRequest& request);
-  void OnReplaceAll(const SearchRequest& request);
   bool SelectionMatches(const SearchRequest& request) const;
   void ReportNotFound(const QString& text);
   void OnContextMenu(const QPoint& point);
@@ -131,7 +135,7 @@ class CbrbView : public QWidget {
   QHash<int, QAction*> actions_;
   bool printPreviewActive_ = false;
   bool shown_ = false;  // the first update has run
-  CFindDialog* findDialog_ = nullptr;
+  QPointer<CFindDialog> findDialog_;
   QString lastSearch_;
   bool searchMatchCase_ = false;
   bool searchWholeWord_ = false;

@@ -155,6 +155,9 @@ class CCustomEditCtrl : public QsciScintilla {
   bool IsInsideString(int offset) const;
   // Keyword case correction for a change at `offset`; runs once the change is complete.
   void OnTextChanged(int offset);
+  // The correction of the last change, now rather than once control returns:
+  // an edit of several changes is corrected change by change, within its undo step.
+  void CorrectLastChange() { RunPendingCorrection(); }
 
   // Completion: the peripherals the source declares and their module lists.
   void SetModuleLists(ModuleListCache* cache) { moduleLists_ = cache; }

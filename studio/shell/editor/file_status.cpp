@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "platform/paths.h"
 #include "source_file_format.h"
@@ -19,7 +20,14 @@ namespace {
 
 bool Stat(const QString& path, struct stat& st) { return ::stat(QFile::encodeName(path).constData(), &st) == 0; }
 
-QByteArray DigestOf(QByteArrayView bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+// A 256-bit digest that is quick to compute: every return to the IDE takes
+// one of each open file.
+constexpr QCryptographicHash::Algorithm kDigest = QCryptographicHash::Blake2b_256;
+// A file is read through a buffer of this size: its check costs its digest,
+// never memory the size of the file.
+constexpr std::size_t kReadChunkBytes = std::size_t{256} << 10;
+
+QByteArray DigestOf(QByteArrayView bytes) { return QCryptographicHash::hash(bytes, kDigest); }
 
 std::uint8_t AttributeOf(const QString& path) {
   return plat::IsReadOnlyForUser(QFile::encodeName(path).toStdString()) ? kReadOnlyAttribute : 0;
@@ -45,15 +53,18 @@ int OpenWithStatus(const QString& path, FileStatus& status, bool& regular) {
 // The digest of what the open file holds; empty when it is no source to read.
 QByteArray ReadDigest(int fd, qint64 size, bool regular) {
   if (!regular || size < 0 || static_cast<std::size_t>(size) > kMostSourceBytes) return {};
-  QByteArray bytes(size + 1, Qt::Uninitialized);  // one more: a file that grew reads longer
+  QCryptographicHash digest(kDigest);
+  const auto chunk = std::make_unique_for_overwrite<char[]>(kReadChunkBytes);
   qint64 got = 0;
-  for (ssize_t n; got < bytes.size() && (n = ::read(fd, bytes.data() + got, bytes.size() - got)) != 0;) {
+  for (ssize_t n; (n = ::read(fd, chunk.get(), kReadChunkBytes)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {};
     got += n;
+    if (got > size) break;  // it grew: no need to read on
+    digest.addData(QByteArrayView(chunk.get(), n));
   }
   if (got != size) return QByteArrayLiteral("changed while read");
-  return DigestOf(QByteArrayView(bytes).first(got));
+  return digest.result();
 }
 
 }  // namespace

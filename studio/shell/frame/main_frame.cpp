@@ -384,12 +384,23 @@ void CMainFrame::ConnectCommands() {
     on(id, [this, w] { ToggleWidget(w); });
   }
   for (QDockWidget* dock : panes_) connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
+  // One Find and Replace dialog for every window: it acts on the document in front.
+  findDialog_ = new editor::CFindDialog(this);
+  const auto toActiveView = [this](void (editor::CbrbView::*act)(const editor::SearchRequest&)) {
+    return [this, act](const editor::SearchRequest& request) {
+      if (editor::CbrbView* view = ActiveView()) (view->*act)(request);
+    };
+  };
+  connect(findDialog_, &editor::CFindDialog::findNext, this, toActiveView(&editor::CbrbView::FindRequested));
+  connect(findDialog_, &editor::CFindDialog::replaceOne, this, toActiveView(&editor::CbrbView::ReplaceOne));
+  connect(findDialog_, &editor::CFindDialog::replaceAll, this, toActiveView(&editor::CbrbView::ReplaceAll));
   connect(active_, &ActiveDocumentWindow::changed, this, &CMainFrame::OnActiveWindowChanged);
 }
 
 void CMainFrame::OnActiveWindowChanged(editor::CChildFrame* window) {
   if (destroying_) return;
   if (window && tabbedMdi_ && !window->isMaximized()) window->showMaximized();
+  if (!window) findDialog_->hide();  // nothing left to find in
   UpdateMenuBar();
   UpdateCommandUI();
   functionList_->Refresh();
@@ -576,6 +587,7 @@ QWidget* CMainFrame::ShowDocumentWindow(editor::CChildFrame* child) {
       functionList_->Refresh();
     });
     connect(view, &editor::CbrbView::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
+    view->UseFindDialog(findDialog_);
     if (!doc->property("tied").toBool()) {  // a further window of a document ties nothing twice
       doc->setProperty("tied", true);
       // The list follows the document at these moments only, never while the user types.

@@ -34,6 +34,7 @@ class CChildFrame;
 class CbrbDoc;
 class CChildFrame;
 class CbrbView;
+class CFindDialog;
 class CFunctionListView;
 class SourceDocTemplate;
 }  // namespace editor
@@ -265,6 +266,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   QString pathUnderCheck_;
   class CFileView* fileView_ = nullptr;
   editor::CFunctionListView* functionList_ = nullptr;
+  editor::CFindDialog* findDialog_ = nullptr;
 };
 
 }  // namespace studio

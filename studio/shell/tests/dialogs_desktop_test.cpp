@@ -1,6 +1,6 @@
 // The IDE's dialogs on a real X server with real input: the toolbar
-// customizing, the filtered line field of Go To Line fed by a dead key, and
-// the printer dialogs.
+// customizing, the filtered line field of Go To Line fed by a dead key, the
+// printer dialogs, and Return in the Download dialog.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +32,8 @@ constexpr Point kToolbarName{100, 339};  // the name field for a new toolbar
 constexpr Point kHelpStatementsLink{106, 66};  // "Statements" in the help page's contents
 constexpr Point kTabSizeField{245, 297};       // Preference Setup's Tab Size field, from the dialog's corner
 constexpr Point kTerminalTab{252, 24};         // and its Terminal Window tab
+constexpr Point kBuildMenu{140, 10};           // the "Build" title in the frame's menu bar
+constexpr Point kDownloadPathField{268, 50};   // the Download dialog's file field, from its corner
 constexpr char kEditDefault[] =
     "57636,57640,57641,32782,32784,0,32799,32798,32915,32919,0,32770,0,32775,32949,32802,32838,32832,32835,0,32829,"
     "57651,57652,57650";
@@ -302,6 +304,30 @@ TEST_F(DialogsDesktopTest, F1ShowsTheHelpPage) {
   session_.Screenshot("help_statements");
   ASSERT_TRUE(session_.Key("alt+F4"));
   EXPECT_TRUE(session_.WaitForNoWindow("^BrisBASIC Studio2 Help$", kWindowLimit));
+}
+
+// Return in the Download dialog is its Close, the default button, wherever
+// the keys are: as opened, and in its file field.
+TEST_F(DialogsDesktopTest, ReturnClosesTheDownloadDialog) {
+  for (const char* place : {"opened", "path_field"}) {
+    SCOPED_TRACE(place);
+    ASSERT_TRUE(session_.Activate(frame_));
+    ASSERT_TRUE(session_.Click(frame_, kBuildMenu.x, kBuildMenu.y));
+    ASSERT_TRUE(session_.Key("Up"));  // the menu's last item, "Download..."
+    ASSERT_TRUE(session_.Key("Return"));
+    const std::optional<WindowId> dialog = session_.WaitForWindow("^Download Test Dialog$", kWindowLimit);
+    ASSERT_TRUE(dialog) << session_.Screenshot(std::string("download_none_") + place);
+    ASSERT_TRUE(session_.Activate(*dialog));
+    if (std::string(place) == "path_field") {
+      ASSERT_TRUE(session_.Click(*dialog, kDownloadPathField.x, kDownloadPathField.y));
+      ASSERT_TRUE(session_.Type("prog.mtp"));
+    }
+    session_.Screenshot(std::string("download_return_") + place);
+    ASSERT_TRUE(session_.Key("Return"));
+    const bool closed = session_.WaitForNoWindow("^Download Test Dialog$", kWindowLimit);
+    if (!closed) session_.Key("Escape");
+    ASSERT_TRUE(closed) << "Return left the dialog open";
+  }
 }
 
 }  // namespace

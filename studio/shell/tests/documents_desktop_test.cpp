@@ -1,7 +1,7 @@
 // Documents as a user meets them on a real X server: typing next to a
 // collapsed block, sources in an 8-bit code page, a file handed over while
-// the IDE asks whether to close, several files on the command line, and files
-// dropped on the IDE's windows.
+// the IDE asks whether to close, several files on the command line, files
+// dropped on the IDE's windows, and Replace among several documents.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -358,6 +358,41 @@ TEST_F(DocumentsDesktopTest, AStartOnAnotherDisplayTellsWhereTheFileWent) {
   EXPECT_NE(said.find("already runs on display " + display + "."), std::string::npos) << said;
   EXPECT_NE(said.find(path + " was opened there."), std::string::npos) << said;
   EXPECT_TRUE(session_.Running(first));
+}
+
+// The Replace dialog opened in b stays up while the user clicks a's tab:
+// Replace All acts on a, the document in front, putting the keyword in its
+// own case at every place, and one Ctrl+Z takes it all back; b stays as it was.
+TEST_F(DocumentsDesktopTest, ReplaceAllActsOnTheDocumentInFront) {
+  const std::string source = "tally = tally + 1\r\n";
+  const std::string a = Source("a.brb", source);
+  const std::string b = Source("b.brb", source);
+  const WindowId frame = StartIde({a, b});  // b in front
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("ctrl+h"));
+  const std::optional<WindowId> dialog = session_.WaitForWindow("^Replace$", kWindowLimit);
+  ASSERT_TRUE(dialog) << session_.Screenshot("replace_none");
+  ASSERT_TRUE(session_.Activate(*dialog));
+  ASSERT_TRUE(session_.Type("tally"));
+  ASSERT_TRUE(session_.Key("Tab"));
+  ASSERT_TRUE(session_.Type("count"));
+  ASSERT_TRUE(session_.Key("alt+f"));  // Find Next
+  ASSERT_TRUE(session_.Click(frame, kFirstTab.x, kFirstTab.y));
+  ASSERT_TRUE(session_.Activate(*dialog));
+  ASSERT_TRUE(session_.Key("alt+a"));  // Replace All
+  session_.Screenshot("replace_all_in_front");
+  ASSERT_TRUE(session_.Key("Escape"));
+  ASSERT_TRUE(session_.WaitForNoWindow("^Replace$", kWindowLimit));
+  ASSERT_TRUE(session_.Activate(frame));
+  ASSERT_TRUE(session_.Key("ctrl+shift+s"));  // Save All writes both
+  EXPECT_TRUE(WaitForText(a, "Count = Count + 1\r\n", 10s)) << ReadFile(a);
+  EXPECT_EQ(ReadFile(b), source);
+
+  ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("ctrl+z"));
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  EXPECT_TRUE(WaitForText(a, source, 10s)) << ReadFile(a);
 }
 
 }  // namespace

@@ -224,6 +224,42 @@ TEST_F(UserEditing, CtrlHReplacesOneOrAllAndOneUndoTakesAllBack) {
   EXPECT_EQ(control->text(), "ab2 x ab y ab\n");
 }
 
+// The Replace dialog opened in b stays up while the user clicks a's tab: its
+// buttons act on a, the document in front, and b is left alone. A keyword
+// put in takes its case at every place, and one undo takes all back.
+TEST_F(UserEditing, ReplaceActsOnTheDocumentInFront) {
+  const QByteArray source = "tally = tally + 1\r\n";
+  const QString a = WriteFile(dir, "a.brb", source);
+  const QString b = WriteFile(dir, "b.brb", source);
+  editor::CCustomEditCtrl* inA = Open(a);
+  editor::CCustomEditCtrl* inB = Open(b);
+  ASSERT_TRUE(inA && inB);
+  QTest::keyClick(inB, Qt::Key_H, Qt::ControlModifier);
+  editor::CFindDialog* dialog = frame->ActiveView()->FindDialog();
+  ASSERT_NE(dialog, nullptr);
+  QTest::keyClicks(dialog->findChild<QLineEdit*>("findWhat"), "tally");
+  QTest::keyClicks(dialog->findChild<QLineEdit*>("replaceWith"), "count");
+  QTest::mouseClick(dialog->findChild<QPushButton*>("findNext"), Qt::LeftButton);
+
+  QTabBar* tabs = frame->MdiArea()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+  ASSERT_EQ(ActiveTitle(), "a.brb");
+  ASSERT_TRUE(dialog->isVisible());
+  QTest::mouseClick(dialog->findChild<QPushButton*>("replaceAll"), Qt::LeftButton);
+  QApplication::processEvents();  // a correction left for later would come now
+  EXPECT_EQ(inA->text(), "Count = Count + 1\n");
+  EXPECT_EQ(inB->text(), "tally = tally + 1\n");
+  EXPECT_EQ(ActiveTitle(), "a.brb *");
+  EXPECT_EQ(frame->MdiArea()->subWindowList()[1]->windowTitle(), "b.brb");
+
+  dialog->hide();
+  frame->activateWindow();
+  inA->setFocus();
+  QTest::keyClick(inA, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(inA->text(), "tally = tally + 1\n");
+}
+
 TEST_F(UserEditing, CtrlGAsksThroughTheShellAndAReadOnlyEditBeeps) {
   editor::CCustomEditCtrl* control = Open(WriteFile(dir, "g.brb", "a\r\nb\r\nc\r\n"));
   ASSERT_NE(control, nullptr);

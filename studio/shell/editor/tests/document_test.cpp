@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -659,6 +660,58 @@ void ReplaceKeepingTheTime(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
+// A file's check reads it through a small buffer: it costs the file's digest,
+// never memory the size of the file, so an address space too small for a
+// copy of a long file is enough to tell whether it changed.
+TEST(FileStatus, ALongFileIsCheckedWithoutACopyOfIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator reserves address space of its own";
+#endif
+  QTemporaryDir dir;
+  const QString path = dir.filePath("long.brb");
+  constexpr qint64 kSize = qint64{48} << 20;
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kSize));
+  }
+  auto changeLastByte = [&] {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(kSize - 1));
+    ASSERT_EQ(file.write("x", 1), 1);
+  };
+  // The address space in use now and 16 MiB more, until the end of the scope.
+  struct AddressSpaceLimit {
+    struct rlimit before {};
+    bool set = false;
+    AddressSpaceLimit() {
+      QFile statm(QStringLiteral("/proc/self/statm"));
+      if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &before) != 0) return;
+      const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * ::sysconf(_SC_PAGESIZE);
+      const struct rlimit limit = {used + (rlim_t{16} << 20), before.rlim_max};
+      set = ::setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit() {
+      if (set) ::setrlimit(RLIMIT_AS, &before);
+    }
+  };
+  FileStatus status;
+  bool heldBefore = false, heldAfter = true;
+  {
+    AddressSpaceLimit limit;
+    ASSERT_TRUE(limit.set);
+    status = StatusOfFile(path);
+    heldBefore = StillHolds(path, status);
+    changeLastByte();
+    heldAfter = StillHolds(path, status);
+  }
+  EXPECT_EQ(status.size, kSize);
+  EXPECT_FALSE(status.digest.isEmpty());
+  EXPECT_TRUE(heldBefore);
+  EXPECT_FALSE(heldAfter);
+}
+
 // Whether a document still matches its file is judged by the file itself
 // (device and inode) and its bytes, never by the path's text or the file's
 // time. Every way a document and its file part: whether the reload question
@@ -667,6 +720,10 @@ void ReplaceKeepingTheTime(const QString& path, const QByteArray& bytes) {
 TEST(SourceDocument, ADocumentMatchesItsFileByTheFileItselfAndItsBytes) {
   const QByteArray program = "Sub Main()\r\n    x = 1\r\nEnd Sub\r\n";
   const QByteArray sameSize = "Sub Main()\r\n    x = 2\r\nEnd Sub\r\n";
+  // Long enough that its last line lies far past any head a digest might stop at.
+  const QByteArray longProgram = program + "' " + QByteArray(2000, 'n') + "o\r\n";
+  QByteArray longSameSize = longProgram;
+  longSameSize[longSameSize.size() - 3] = 'k';
   const QByteArray wide = QByteArray("\xFF\xFE", 2) + QByteArray("S\0u\0b\0 \0M\0a\0i\0n\0(\0)\0\r\0\n\0", 24);
   QByteArray wideBigEndian = wide.mid(2);
   for (qsizetype i = 0; i + 1 < wideBigEndian.size(); i += 2) std::swap(wideBigEndian[i], wideBigEndian[i + 1]);
@@ -695,6 +752,9 @@ TEST(SourceDocument, ADocumentMatchesItsFileByTheFileItselfAndItsBytes) {
       {"other bytes of the same size, the time kept", program,
        [&](Workspace&, CbrbDoc*, const QString& path) { ReplaceKeepingTheTime(path, sameSize); }, true, false, false,
        true},
+      {"its last line changed, the size and the time kept", longProgram,
+       [&](Workspace&, CbrbDoc*, const QString& path) { ReplaceKeepingTheTime(path, longSameSize); }, true, false,
+       false, true},
       {"another file of the same bytes put in its place", program,
        [&](Workspace& w, CbrbDoc*, const QString& path) {
          const QString other = w.Write("other.brb", program);
