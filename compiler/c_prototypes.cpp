@@ -141,17 +141,33 @@ int TypeCodeOfCType(std::string_view cType) {
   return kUndefined;
 }
 
-const CPrototypes& RuntimePrototypes() {
-  static const CPrototypes prototypes = [] {
+namespace {
+struct RuntimeHeader {
+  bool read = false;
+  CPrototypes prototypes;
+};
+
+const RuntimeHeader& TheRuntimeHeader() {
+  static const RuntimeHeader header = [] {
     // The header is a few kilobytes; one far larger is no header of ours.
     constexpr std::size_t kMostHeaderBytes = 1 << 20;
+    RuntimeHeader h;
     std::string text;
     const auto path = plat::FindFixedName(plat::ProgramFolder(), "Include/_Header16.H");
-    if (!path || !plat::ReadTextFile(*path, text, kMostHeaderBytes)) return CPrototypes();
-    return ReadCPrototypes(text);
+    if (!path || !plat::ReadTextFile(*path, text, kMostHeaderBytes)) return h;
+    h.read = true;
+    h.prototypes = ReadCPrototypes(text);
+    return h;
   }();
-  return prototypes;
+  return header;
 }
+}  // namespace
+
+const CPrototypes& RuntimePrototypes() { return TheRuntimeHeader().prototypes; }
+
+bool RuntimeHeaderRead() { return TheRuntimeHeader().read; }
+
+std::string RuntimeHeaderPath() { return plat::JoinPath(plat::ProgramFolder(), "Include/_Header16.H"); }
 
 int RuntimeCallType(std::string_view callText) {
   callText = Trimmed(callText);

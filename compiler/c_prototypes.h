@@ -26,6 +26,9 @@ int TypeCodeOfCType(std::string_view cType);
 // The board's run-time header ("Include/_Header16.H" beside the compiler),
 // read once; none when it is missing.
 const CPrototypes& RuntimePrototypes();
+// Whether that header was read; where it was looked for.
+bool RuntimeHeaderRead();
+std::string RuntimeHeaderPath();
 
 // The type code of the value of a C call text that is one call of a routine
 // the run-time header declares ("_ABS(n)"); kUndefined for any other text.

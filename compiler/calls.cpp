@@ -660,6 +660,11 @@ Operand CParser::ParseCallOperand(const std::string& name, int type, bool quietL
       r.type = TranslatePeripheralCall(nullptr, r.text, types, -1, nullptr, cText, 0);
       r.text = cText;
       RuntimeValue(r, name, arguments_);
+      // Without the run-time's header the value's C type would be guessed.
+      if (r.type != kCallWithoutValue && r.type != kCallFailed && !RuntimeHeaderRead() &&
+          !std::exchange(runtimeHeaderRefused_, true))
+        ReportSemanticError(RuntimeHeaderPath() + " cannot be read: the type of " + plat::ToUpperAscii(name) +
+                            "'s value is not known here");
     }
   }
   return r;

@@ -43,7 +43,7 @@ int Finish(const IdeChannel& channel, int result) {
 
 // The reader of the source and the parser's tables, built in that order.
 struct Compilation {
-  Compilation(std::unique_ptr<CScanner> tokens, CErrorReporter& errors, const PreScan& preScan)
+  Compilation(std::unique_ptr<CScanner> tokens, CErrorReporter& errors, PreScan& preScan)
       : scanner(std::move(tokens)), parser(*scanner, errors, preScan), symbols(parser) {}
   std::unique_ptr<CScanner> scanner;
   CParser parser;

@@ -21,6 +21,7 @@ void CParser::ParseLocalDeclaration() { ParseDeclaration(false); }
 
 void CParser::ParseDeclaration(bool global) {
   assignTarget_.clear();
+  if (!InTokenSet(10)) RefuseUnderUndecidedBranch("a declaration");
   if (LookaheadIs(kEnum)) {
     ParseEnum();
   } else if (InTokenSet(10)) {

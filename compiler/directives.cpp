@@ -1,3 +1,5 @@
+#include <cctype>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -73,22 +75,79 @@ void CParser::CloseConditional() {
   if (conditionals_.empty()) symbols_->Record(false);
 }
 
-HeaderMacros::State CParser::MacroDefined(const std::string& name) {
+HeaderMacros::State CParser::MacroDefined(const std::string& name, const std::string& source, std::string& why) {
   for (auto m = macros_.rbegin(); m != macros_.rend(); ++m)
     if (plat::EqualsNoCase(m->name, name))
       return m->defined ? HeaderMacros::State::kDefined : HeaderMacros::State::kUndefined;
-  return headerMacros_.Of(name);
+  const HeaderMacros::State state = headerMacros_.Of(name);
+  const std::vector<std::string>& unreadable = headerMacros_.Unreadable();
+  // A header the build includes and that cannot be read may define any name the others leave undefined.
+  if (state != HeaderMacros::State::kDefined && !unreadable.empty()) {
+    why = source + " : " + unreadable.front() + " cannot be read: whether it defines the name is not known here";
+    return HeaderMacros::State::kUnknown;
+  }
+  if (state == HeaderMacros::State::kUnknown)
+    why = source + " : whether the board's C compiler or headers define it is not known here: #define or #undef it "
+                   "before the test";
+  return state;
 }
 
-void CParser::RefuseDefinitionUnderUnknownBranch() {
-  bool unknown = false;
-  for (const ConditionalBlock& block : conditionals_) {
-    if (block.branch == ConditionalBlock::kDropped) return;  // the C never sees it
-    unknown = unknown || block.branch == ConditionalBlock::kUnknown;
+const ConditionalBlock* CParser::UndecidedBlock() const {
+  for (const ConditionalBlock& block : conditionals_)
+    if (block.branch == ConditionalBlock::kUnknown) return &block;
+  return nullptr;
+}
+
+bool CParser::RefuseDefinitionUnderUnknownBranch() {
+  const ConditionalBlock* block = UndecidedBlock();
+  if (!block) return false;
+  ReportSemanticError(!block->undecidedWhy.empty()
+                          ? block->undecidedWhy
+                          : "a #define or #undef under a condition that is no constant leaves the definition in force "
+                            "unknown: write the #if or #elif with constants");
+  return true;
+}
+
+void CParser::RefuseUnderUndecidedBranch(const std::string& what) {
+  const ConditionalBlock* block = UndecidedBlock();
+  if (!block) return;
+  ReportSemanticError(!block->undecidedWhy.empty()
+                          ? block->undecidedWhy
+                          : what + " under a condition that is no constant: whether it is in the program is not "
+                                   "known here: write the #if or #elif with constants");
+}
+
+void CParser::SkipDroppedBranch(int directiveLine) {
+  if (conditionals_.empty() || conditionals_.back().branch != ConditionalBlock::kDropped) return;
+  int depth = 0;
+  for (;;) {
+    if (LookaheadIs(kEof)) break;
+    if (depth == 0 && (LookaheadIs(kCr) || LookaheadIs(kLf))) {
+      scanner_.ResetPeek();
+      const int next = scanner_.Peek().kind;
+      scanner_.ResetPeek();
+      // The line end stays for the directive's own statement end.
+      if (next == kHashElse || next == kHashElif || next == kHashEndif) break;
+    }
+    if (LookaheadIs(kHashIf) || LookaheadIs(kHashIfdef) || LookaheadIs(kHashIfndef)) ++depth;
+    else if (LookaheadIs(kHashEndif) && depth > 0) --depth;
+    Get();
   }
-  if (unknown)
-    ReportSemanticError("a #define or #undef under a condition that is no constant leaves the definition in force "
-                        "unknown: write the #if or #elif with constants");
+  preScan_.DropHeads(directiveLine + 1, lookahead_->line);
+  // A call above the branch of a procedure only it held calls what the program does not have.
+  const std::vector<CFunctionSignature>& heads = preScan_.Signatures();
+  for (const CFunctionSignature& head : heads) {
+    if (!head.dropped || head.line <= directiveLine || head.line > lookahead_->line) continue;
+    if (preScan_.IsFunctionName(head.name)) continue;
+    for (std::size_t j = 0; j < heads.size() && j < callees_.size(); ++j) {
+      if (callees_[j].firstCallLine == 0 || !plat::EqualsNoCase(heads[j].name, head.name)) continue;
+      ++errorsRaised_;
+      errors_.Error(callees_[j].firstCallLine, 0,
+                    head.name + " is in a branch that the #if conditions leave out: the program has no " + head.name +
+                        " to call");
+      callees_[j].firstCallLine = 0;
+    }
+  }
 }
 
 // The condition of #if or #elif, as the preprocessor reads it.
@@ -102,33 +161,82 @@ void CParser::ParseDirectiveValue(int& sign, int& type) {
 // computes it: an integer constant or a truth value it folded.
 bool CParser::DirectiveValueIsConstant(int type) const {
   const int t = NormaliseType(type);
-  return lastExprKind_ == kExprConstant && t != kTypeCharLiteral && (IsIntegerType(t) || t == kTypeBoolean);
+  return lastExprKind_ == kExprConstant && (IsIntegerType(t) || t == kTypeBoolean);
+}
+
+namespace {
+// Whether the C preprocessor reads `text`: no text literal, call or float.
+bool PreprocessorReads(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') return false;
+    if (c == '\'' && (i = text.find('\'', i + 1)) == std::string::npos) return false;
+    const bool name = std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    if (!name) continue;
+    const bool number = std::isdigit(static_cast<unsigned char>(c));
+    while (i + 1 < text.size() && (std::isalnum(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_')) ++i;
+    std::size_t next = i + 1;
+    while (next < text.size() && text[next] == ' ') ++next;
+    if (next < text.size() && ((number && text[next] == '.') || (!number && text[next] == '('))) return false;
+  }
+  return true;
+}
+}  // namespace
+
+// The condition of #if or #elif as its line writes it: what the compiler
+// decides, as 1 or 0 where the C preprocessor could not read it.
+std::string CParser::DirectiveCondition(bool& constant, bool evaluated) {
+  int sign, type;
+  ParseDirectiveValue(sign, type);
+  // After a branch that is taken, the C preprocessor reads no #elif's condition.
+  if (!evaluated) {
+    constant = true;
+    return lastExprText_;
+  }
+  const int t = NormaliseType(type);
+  if (lastExprKind_ == kExprConstant && t == kTypeFloatConstant) {
+    constant = true;
+    lastConstValue_ = std::strtod(lastExprText_.c_str(), nullptr) != 0 ? 1 : 0;
+    return lastConstValue_ ? "1" : "0";
+  }
+  constant = DirectiveValueIsConstant(type);
+  if (constant && !PreprocessorReads(lastExprText_)) return lastConstValue_ ? "1" : "0";
+  if (!constant && !PreprocessorReads(lastExprText_))
+    ReportSemanticError("#if and #elif take whole numbers and their comparisons, as the C preprocessor reads them: "
+                        "a text, a Float variable or a call is no condition: test a #define of a whole number");
+  return lastExprText_;
 }
 
 // Directive = "#define" Identifier [Value] | "#undef" Identifier | "#if" Expression
 //           | "#else" | "#endif" | "#ifdef" Identifier | "#ifndef" Identifier | "#elif" Expression
 void CParser::ParseDirective(bool programLevel) {
   std::string line, name, source;
-  int sign, type;
   switch (lookahead_->kind) {
     case kHashDefine: {
       Get();
       ParseIdentifier(name, source);
-      RefuseDefinitionUnderUnknownBranch();
+      // Refused, the definition is not entered: nothing after it is refused for it again.
+      const bool refused = RefuseDefinitionUnderUnknownBranch();
       line = "#define " + name;
       std::string value;
       std::int64_t number = 0;
+      int type = kUndefined;
       if (LookaheadIs(kConString)) {
         ParseStringConstant(value);
-        symbols_->NewObj(name, kKindVariable, kTypeString + 50);
+        type = kTypeString;
       } else if (LookaheadIs(kConChar)) {
         ParseCharConstant(value);
-        symbols_->NewObj(name, kKindVariable, kTypeCharLiteral + 50);
+        type = kTypeCharLiteral;
       } else if (InTokenSet(16)) {
         bool notInteger;
         ParseIntegerConstant(number, value, notInteger);
-        symbols_->NewObj(name, kKindVariable, (notInteger ? kTypeFloatConstant : kTypeInteger) + 50);
+        type = notInteger ? kTypeFloatConstant : kTypeInteger;
       }
+      if (refused) {
+        line += value.empty() ? "" : " " + value;
+        break;
+      }
+      if (type != kUndefined) symbols_->NewObj(name, kKindVariable, type + 50);
       macros_.push_back({name, true});
       // Procedures and events end up below every #define line: a use of the
       // name is written as the definition in force at its own line.
@@ -141,17 +249,18 @@ void CParser::ParseDirective(bool programLevel) {
     case kHashUndef:
       Get();
       ParseIdentifier(name, source);
-      RefuseDefinitionUnderUnknownBranch();
+      line = "#undef " + name;
+      if (RefuseDefinitionUnderUnknownBranch()) break;
       symbols_->Remove(name);
       macros_.push_back({name, false});
-      line = "#undef " + name;
       break;
-    case kHashIf:
+    case kHashIf: {
       Get();
-      ParseDirectiveValue(sign, type);
-      line = "#if " + lastExprText_;
-      OpenConditional(BranchOf(DirectiveValueIsConstant(type), lastConstValue_ != 0, nullptr));
+      bool constant;
+      line = "#if " + DirectiveCondition(constant, true);
+      OpenConditional(BranchOf(constant, lastConstValue_ != 0, nullptr));
       break;
+    }
     case kHashIfdef:
     case kHashIfndef: {
       const bool wanted = LookaheadIs(kHashIfdef);
@@ -159,13 +268,13 @@ void CParser::ParseDirective(bool programLevel) {
       Get();
       ParseIdentifier(name, source);
       line += name;
-      const HeaderMacros::State state = MacroDefined(name);
-      // Refused, its first branch is passed over, so that nothing under it is refused again.
-      if (state == HeaderMacros::State::kUnknown)
-        ReportSemanticError(source + " : whether the board's C compiler or headers define it is not known here: "
-                            "#define or #undef it before the test");
-      const bool holds = state != HeaderMacros::State::kUnknown && (state == HeaderMacros::State::kDefined) == wanted;
-      OpenConditional(BranchOf(true, holds, nullptr));
+      std::string why;
+      const HeaderMacros::State state = MacroDefined(name, source, why);
+      // A name neither the program nor the headers settle leaves both branches
+      // to the C compiler: only what needs the choice is refused, at its line.
+      const bool known = state != HeaderMacros::State::kUnknown;
+      OpenConditional(BranchOf(known, (state == HeaderMacros::State::kDefined) == wanted, nullptr));
+      if (!known) conditionals_.back().undecidedWhy = why;
       break;
     }
     case kHashElse:
@@ -193,23 +302,23 @@ void CParser::ParseDirective(bool programLevel) {
       // The condition is read in the names in force where the block began.
       ConditionalBlock* block = conditionals_.empty() || conditionals_.back().elseSeen ? nullptr : &conditionals_.back();
       if (block) EndBranch(*block);
-      ParseDirectiveValue(sign, type);
-      line = "#elif " + lastExprText_;
+      bool constant;
+      line = "#elif " + DirectiveCondition(constant, !block || !block->taken);
       if (!block) ReportSemanticError("#elif with no #if/#ifdef/#ifndef");
-      else StartBranch(*block, BranchOf(DirectiveValueIsConstant(type), lastConstValue_ != 0, block));
+      else StartBranch(*block, BranchOf(constant, lastConstValue_ != 0, block));
       break;
     }
     default:
       ReportSyntaxError(167);
       break;
   }
-  code_->EmitLine(line, true, lastToken_->line);
-  if (!programLevel) return;
-  if (line.size() > kMaxGlobalDirective) {
-    ReportSemanticError("Directive line is too long!");
-    return;
+  const int directiveLine = lastToken_->line;
+  code_->EmitLine(line, true, directiveLine);
+  if (programLevel) {
+    if (line.size() > kMaxGlobalDirective) ReportSemanticError("Directive line is too long!");
+    else catalog::WriteGlobalDefine(line);
   }
-  catalog::WriteGlobalDefine(line);
+  SkipDroppedBranch(directiveLine);
 }
 
 }  // namespace brisbc

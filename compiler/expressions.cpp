@@ -494,6 +494,17 @@ bool CParser::ApplyFloatRules(Level level, std::string_view op, const Operand& l
     case Level::kRelation:
     case Level::kEquality: {
       const bool relation = level == Level::kRelation;
+      // The C preprocessor compares no floats: the condition of #if is decided here.
+      if (directiveValue_ && FloatFoldable(left, right)) {
+        const float a = ConstantAsFloat(left), b = ConstantAsFloat(right);
+        const bool v = op == "<" ? a < b : op == ">" ? a > b : op == ">=" ? a >= b : op == "<=" ? a <= b
+                       : op == "==" ? a == b : a != b;
+        lastConstValue_ = v ? 1 : 0;
+        result.text = v ? "1" : "0";
+        result.type = kTypeBoolean;
+        result.kind = kExprConstant;
+        return false;
+      }
       int leftType = left.type;
       std::string text = left.text;
       bool leftFloat = left.type == kTypeFloat;

@@ -53,9 +53,13 @@ void CParser::NoteResultArray(std::int64_t count) {
 }
 
 void CParser::NoteProcedureCall(const std::string& name) {
+  const std::size_t callee = preScan_.SignatureIndex(name);
+  if (callee != PreScan::kNone) {
+    if (callees_.size() <= callee) callees_.resize(preScan_.Signatures().size());
+    if (callees_[callee].firstCallLine == 0) callees_[callee].firstCallLine = lastToken_->line;
+  }
   if (currentProcedureIndex_ == PreScan::kNone) return;
   CalledProcedures& caller = callees_[currentProcedureIndex_];
-  const std::size_t callee = preScan_.SignatureIndex(name);
   if (callee == PreScan::kNone) {
     caller.callsUnknown = true;
     return;

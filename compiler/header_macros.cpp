@@ -12,6 +12,8 @@ namespace {
 constexpr std::size_t kMostHeaderBytes = std::size_t{16} << 20;
 // Deeper than any sound nesting of includes: a header that includes itself without a guard.
 constexpr int kMostIncludeDepth = 64;
+// More than any sound set of headers reads, each include of a guarded header counted.
+constexpr std::size_t kMostHeaderReads = 4096;
 
 // A name of the implementation's own (two underscores, or one and a capital): the C compiler may predefine it.
 bool CompilersName(const std::string& name) {
@@ -98,6 +100,11 @@ HeaderMacros::State HeaderMacros::Of(const std::string& name) {
   return state;
 }
 
+const std::vector<std::string>& HeaderMacros::Unreadable() {
+  if (!loaded_) Load();
+  return unreadable_;
+}
+
 HeaderMacros::State HeaderMacros::Seen(const std::string& name) const {
   const auto it = names_.find(name);
   if (it != names_.end()) return it->second;
@@ -116,16 +123,13 @@ void HeaderMacros::Load() {
   for (const std::string& name : plat::BuildHeaderNames(programFolder_)) Read(name, 0, true);
 }
 
-void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
+const std::vector<HeaderMacros::Directive>* HeaderMacros::DirectivesOf(const std::string& name) {
   const auto path = includeFolder_.empty() ? std::nullopt : plat::FindFixedName(includeFolder_, name);
+  if (!path) return nullptr;
+  if (const auto it = directivesOf_.find(*path); it != directivesOf_.end()) return &it->second;
   std::string text;
-  if (depth > kMostIncludeDepth || !path || !plat::ReadTextFile(*path, text, kMostHeaderBytes)) {
-    // A header of the build's own missing fails the C compile whatever it would define; one a
-    // header includes may be the C compiler's own, which is not read here.
-    if (depth > 0) incomplete_ = true;
-    return;
-  }
-  std::vector<Directive> directives;
+  if (!plat::ReadTextFile(*path, text, kMostHeaderBytes)) return nullptr;
+  std::vector<Directive>& directives = directivesOf_[*path];
   for (const std::string& line : LogicalLines(text)) {
     const std::string trimmed = Trimmed(line);
     if (trimmed.empty() || trimmed[0] != '#') continue;
@@ -133,6 +137,27 @@ void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
     const std::string word = NameAt(after);
     directives.push_back({word, Trimmed(after.substr(word.size()))});
   }
+  return &directives;
+}
+
+void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
+  // Past these the C compiler stops at its own depth, or reads without end: what follows is not known here.
+  if (givenUp_ || depth > kMostIncludeDepth || ++reads_ > kMostHeaderReads) {
+    givenUp_ = true;
+    incomplete_ = true;
+    return;
+  }
+  const std::vector<Directive>* read = DirectivesOf(name);
+  if (!read) {
+    // A header of the build's own missing fails the C compile whatever it would define; one a
+    // header includes may be the C compiler's own, which is not read here.
+    if (depth > 0) incomplete_ = true;
+    else unreadable_.push_back(plat::JoinPath(includeFolder_.empty() ? plat::JoinPath(programFolder_, "Include")
+                                                                     : includeFolder_,
+                                              name));
+    return;
+  }
+  const std::vector<Directive>& directives = *read;
   std::vector<Block> open;
   const auto dropped = [&] {
     for (const Block& b : open)

@@ -17,6 +17,8 @@ class HeaderMacros {
   // Unknown where a header's own condition is not read here, or where the
   // name is one the C compiler may predefine and no header settles.
   State Of(const std::string& name);
+  // The build's own headers that could not be read: what they define is not known.
+  const std::vector<std::string>& Unreadable();
 
  private:
   struct Directive {
@@ -26,14 +28,22 @@ class HeaderMacros {
   void Load();
   // `outerSure`: the including line's branch is compiled for certain.
   void Read(const std::string& name, int depth, bool outerSure);
+  const std::vector<Directive>* DirectivesOf(const std::string& name);
   State Seen(const std::string& name) const;
   void Change(const std::string& name, bool defined, bool sure);
 
   std::string programFolder_;
   bool loaded_ = false;
+  // Headers read so far, and whether the reading gave up: an include that
+  // goes on without a guard is read no further, nor is anything after it.
+  std::size_t reads_ = 0;
+  bool givenUp_ = false;
+  // Each header's directives, read from its file once.
+  std::map<std::string, std::vector<Directive>> directivesOf_;
   bool incomplete_ = false;  // a header included something outside the Include folder
   std::string includeFolder_;
   std::map<std::string, State> names_;
+  std::vector<std::string> unreadable_;
 };
 
 }  // namespace brisbc

@@ -211,6 +211,8 @@ struct ConditionalBlock {
   bool taken = false;       // a branch so far is compiled
   bool maybeTaken = false;  // a branch so far may be
   bool elseSeen = false;
+  // Why an #ifdef or #ifndef test is undecided, for what its branches refuse.
+  std::string undecidedWhy;
   // Where the branch began: the symbol table's record, the named constants, the macros.
   std::size_t symbols = 0, constants = 0, macros = 0;
   // The compiled branch's changes, made again at #endif.
@@ -223,7 +225,7 @@ class CParser {
   friend struct ParserProbe;  // tests drive single productions
 
  public:
-  CParser(CScanner& scanner, CErrorReporter& errors, const PreScan& preScan)
+  CParser(CScanner& scanner, CErrorReporter& errors, PreScan& preScan)
       : scanner_(scanner), errors_(errors), preScan_(preScan) {}
   void Attach(CSymbolTable& symbols, CCodeGenerator& codeGenerator) {
     symbols_ = &symbols;
@@ -251,9 +253,18 @@ class CParser {
   void CloseConditional();
   // Whether `name` is defined at this line: by the program's own #define or
   // #undef in force, else as the build's headers leave it.
-  HeaderMacros::State MacroDefined(const std::string& name);
+  // `why` tells an undecided name's refusal.
+  HeaderMacros::State MacroDefined(const std::string& name, const std::string& source, std::string& why);
   // A #define or #undef here changes names whose definition in force the compiler cannot tell.
-  void RefuseDefinitionUnderUnknownBranch();
+  bool RefuseDefinitionUnderUnknownBranch();  // true when refused
+  // Whether `what` (a declaration or a procedure) is in the program depends
+  // on a branch only the board's C compiler selects: refused at its line.
+  void RefuseUnderUndecidedBranch(const std::string& what);
+  // The innermost open block's first undecided branch, or none.
+  const ConditionalBlock* UndecidedBlock() const;
+  // A branch the conditions leave out is passed over up to its block's next
+  // #else, #elif or #endif, as the C preprocessor skips it; so are the heads in it.
+  void SkipDroppedBranch(int directiveLine);
 
   // constants.cpp
   void ParseIntegerConstant(std::int64_t& value, std::string& cText, bool& notInteger);
@@ -518,6 +529,7 @@ class CParser {
   void ParseSelect();
   void ParseDirectiveValue(int& sign, int& type);
   bool DirectiveValueIsConstant(int type) const;
+  std::string DirectiveCondition(bool& constant, bool evaluated);
   void RefuseSelectValue(int type);
 
   // loops.cpp
@@ -626,7 +638,7 @@ class CParser {
 
   CScanner& scanner_;
   CErrorReporter& errors_;
-  const PreScan& preScan_;
+  PreScan& preScan_;
   CSymbolTable* symbols_ = nullptr;
   CCodeGenerator* code_ = nullptr;
   // Every operand and statement that starts with a name asks this: the catalog's
@@ -666,6 +678,7 @@ class CParser {
   // Every error raised, also those the gate kept quiet: a statement that
   // raised one is skipped to its line end.
   int errorsRaised_ = 0;
+  bool runtimeHeaderRefused_ = false;  // said once per compile
   static constexpr int kMinTokensSinceError = 1;
 
   // Working state of the productions; InitParserConstants sets the start values.
@@ -686,6 +699,7 @@ class CParser {
   struct CalledProcedures {
     bool compiled = false;
     bool callsUnknown = false;  // a procedure the pre-scan does not know
+    int firstCallLine = 0;      // where the program first calls it, 0 before that
     std::vector<std::uint32_t> callees;
     // Per parameter place: the characters of a String parameter as its
     // compiled head declares it (0 for another type), and those that calls

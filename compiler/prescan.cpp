@@ -267,14 +267,18 @@ void PreScan::ScanLines(const std::string& path, bool functions, bool labels) {
   std::string head;
   // A head whose parameter list goes on at the next line that holds anything.
   bool continuing = false;
+  int number = 0;
   while (source.Next(line)) {
+    ++number;
     if (labels && source.HasColon()) LabelsOfLine(line);
     if (!functions) continue;
     if (continuing) {
       const std::string_view rest = TrimmedWhite(line);
       if (!rest.empty()) continuing = ParametersOf(rest, signatures_.back());
     } else if (MayStartHead(line)) {
+      const std::size_t heads = signatures_.size();
       continuing = HeadOfLine(line, head);
+      if (signatures_.size() != heads) signatures_.back().line = number;
     }
   }
   // The heads stay for the whole compile: without the room their growth left.
@@ -344,6 +348,20 @@ void PreScan::IndexNames() {
     if (answer.signature == NameAnswer::kNoSignature) answer.signature = indexedSignatures_;
   }
   for (; indexedLabels_ < labels_.size(); ++indexedLabels_) answers_[CSpelling(labels_[indexedLabels_])].label = true;
+  hasLast_ = false;
+}
+
+void PreScan::DropHeads(int firstLine, int lastLine) {
+  bool any = false;
+  for (CFunctionSignature& s : signatures_)
+    if (!s.dropped && s.line >= firstLine && s.line <= lastLine) s.dropped = any = true;
+  if (!any) return;
+  for (auto& [name, answer] : answers_) {
+    if (answer.signature == NameAnswer::kNoSignature || !signatures_[answer.signature].dropped) continue;
+    std::size_t next = answer.signature;
+    while (next < signatures_.size() && (signatures_[next].dropped || CSpelling(signatures_[next].name) != name)) ++next;
+    answer.signature = next < signatures_.size() ? next : NameAnswer::kNoSignature;
+  }
   hasLast_ = false;
 }
 

@@ -16,6 +16,8 @@ struct CFunctionSignature {
   std::vector<int> byRef;  // one flag per parameter
   std::vector<std::string> stringSizes;  // per parameter: the size of a String, as written
   std::vector<int> types;  // per parameter: its type code, kTypeArray for an array, 0 when not written
+  int line = 0;            // the source line of the head, from 1
+  bool dropped = false;    // in a branch of #if that the conditions leave out
 };
 
 // Removes white space at both ends of `rest`; when it holds `separator`,
@@ -43,6 +45,9 @@ class PreScan {
   std::size_t SignatureIndex(const std::string& name) const;
 
   const std::vector<CFunctionSignature>& Signatures() const { return signatures_; }
+  // The heads from `firstLine` to `lastLine` are not in the program: each name
+  // answers from its first head left, or is no procedure's when none is.
+  void DropHeads(int firstLine, int lastLine);
   const std::vector<std::string>& Labels() const { return labels_; }
 
  private:

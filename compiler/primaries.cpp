@@ -205,7 +205,14 @@ Operand CParser::NamedValue(const CSymbol& symbol, const std::string& name) {
       r.text = ConstantStringLength(name, r.stringLength);
     } else if (symbol.macroName.empty() && symbol.dimensions.empty()) {
       // A #define of a character or a Float: the text of the definition in force.
-      if (const NamedConstant* c = NamedConstantInForce(name)) r.text = c->sourceText;
+      if (const NamedConstant* c = NamedConstantInForce(name)) {
+        r.text = c->sourceText;
+        // The condition of #if is decided here, where its value is known.
+        if (directiveValue_ && (r.type == kTypeCharLiteral || r.type == kTypeFloatConstant)) {
+          r.kind = kExprConstant;
+          if (r.type == kTypeCharLiteral) lastConstValue_ = ConstantTextValue(r.text);
+        }
+      }
     }
   }
   return r;

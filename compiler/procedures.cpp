@@ -81,6 +81,7 @@ void CParser::ParseSub() {
   if (keyword) Get();
   std::string name, sourceText;
   ParseIdentifier(name, sourceText);
+  RefuseUnderUndecidedBranch("a procedure");
   blockKinds_.push_back(kBlockSub);
   inMain_ = plat::EqualsNoCase(name, "main");
   if (inMain_)
@@ -120,6 +121,7 @@ void CParser::ParseFunction() {
   inMain_ = false;
   std::string name, sourceText;
   ParseDeclaredName(name, sourceText);
+  RefuseUnderUndecidedBranch("a procedure");
   Expect(kLParen);
   code_->EmitText("", true);
   CSymbol* symbol = symbols_->NewObj(name, kKindProcedure, 0);
@@ -153,6 +155,7 @@ void CParser::ParseFunction() {
 // Event = "event" Identifier "." Identifier "(" ")" ProcedureBody "end" "event" [StatementEnd]
 void CParser::ParseEventProcedure() {
   Expect(kEvent);
+  RefuseUnderUndecidedBranch("a procedure");
   code_->EmitText("void ", true);
   currentProcedure_.clear();
   currentProcedureIndex_ = PreScan::kNone;

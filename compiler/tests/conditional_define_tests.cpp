@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiled_program.h"
@@ -42,25 +44,32 @@ std::string PinsHeader() {
   return text;
 }
 
-// brisbc installed as the build's is, with those headers in its Include
-// folder beside the target header; made once for the test program.
+// brisbc installed as the build's is, in `folder`, with `headers` (name,
+// text) as its Include folder; the program's path.
+std::string InstallBrisbc(const Scratch& folder, const std::vector<std::pair<std::string, std::string>>& headers) {
+  const fs::path stage = fs::path(BRISBC_PATH).parent_path();
+  const fs::path root(folder.Dir());
+  std::error_code ec;
+  fs::create_hard_link(BRISBC_PATH, root / "brisbc", ec);
+  if (ec) fs::copy_file(BRISBC_PATH, root / "brisbc");
+  for (const char* name : {"libmodcatalog.so", "libargcheck.so", "Def"}) fs::create_symlink(stage / name, root / name);
+  fs::create_directory(root / "Include");
+  for (const auto& [name, text] : headers) folder.Write("Include/" + name, text);
+  return (root / "brisbc").string();
+}
+
+std::string TargetHeader() { return hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Header16.H"); }
+
+// brisbc with the board's headers in its Include folder beside the target
+// header; made once for the test program.
 const std::string& BoardBrisbc() {
   static Scratch folder;
   static const std::string program = [] {
-    const fs::path stage = fs::path(BRISBC_PATH).parent_path();
-    const fs::path root(folder.Dir());
-    std::error_code ec;
-    fs::create_hard_link(BRISBC_PATH, root / "brisbc", ec);
-    if (ec) fs::copy_file(BRISBC_PATH, root / "brisbc");
-    for (const char* name : {"libmodcatalog.so", "libargcheck.so", "Def"})
-      fs::create_symlink(stage / name, root / name);
-    fs::create_directory(root / "Include");
-    folder.Write("Include/_Header16.H", hostrun::FileText(std::string(BRISBC_TARGET_INCLUDE) + "/_Header16.H"));
-    folder.Write("Include/Board.h", BoardHeader());
+    const std::string path = InstallBrisbc(
+        folder, {{"_Header16.H", TargetHeader()}, {"Board.h", BoardHeader()}, {"Pins.H", PinsHeader()}});
     // Read-only: the build does not include it itself, only Board.h does.
-    folder.Write("Include/Pins.H", PinsHeader());
     ::chmod(folder.Path("Include/Pins.H").c_str(), 0444);
-    return (root / "brisbc").string();
+    return path;
   }();
   return program;
 }
@@ -99,8 +108,8 @@ TEST(ConditionalDefines, ANameOfTheBoardsHeadersIsTestedAsTheyLeaveIt) {
       {"#ifndef led\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "r = RATE", "r=3;", 0, ""},
       {"#ifdef spare\n#undef RATE\n#define RATE 9\n#endif\n", "r = RATE", "r=9;", 0, ""},
       {"#ifdef led\nDim q As Byte\n#endif\n", "q = 1", "q=1;", 0, ""},
-      {"#ifdef twoleds\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "r = RATE", "", 2, "twoleds" + unknown},
-      {"#ifndef Int\n#define RATE 9\n#endif\n", "r = 1", "", 2, "Int" + unknown},
+      {"#ifdef twoleds\n#define RATE 9\n#endif\n", "r = 1", "", 3, "twoleds" + unknown},
+      {"#ifndef Int\n#define RATE 9\n#endif\n", "r = 1", "", 3, "Int" + unknown},
   };
   for (const auto& k : cases) {
     CompiledProgram p(std::string("Dim r As Byte\n") + k.directives + "Sub Main()\n    " + k.statement + "\nEnd Sub\n",
@@ -157,6 +166,184 @@ TEST(ConditionalDefines, ADefinitionUnderAConditionThatIsNoConstantIsRefusedAtIt
       "a #define or #undef under a condition that is no constant leaves the definition in force unknown: write the "
       "#if or #elif with constants";
   EXPECT_EQ(p.c.run.err, p.Errors({{3, message}, {6, message}}));
+}
+
+// Procedures and declarations in a branch the conditions leave out are not
+// in the program: not in the C, not in the procedures the IDE copies.
+TEST(ConditionalDefines, WhatABranchTheConditionsLeaveOutHoldsIsNotInTheProgram) {
+  const struct {
+    const char* program;  // after "Dim r As Word"
+    std::vector<std::string> statements;  // of every procedure
+    std::vector<std::string> procedures;  // list 3
+    const char* absent;                   // C the program must not hold
+  } cases[] = {
+      {"#define FAST 1\n#if FAST\nSub Blink()\n    r = 1\nEnd Sub\n#else\nSub Blink()\n    r = 2\nEnd Sub\n#endif\n"
+       "Sub Main()\n    Blink\nEnd Sub\n",
+       {"r=1;", "blink();"}, {"void blink()"}, "r=2;"},
+      {"#define FAST 0\n#if FAST\nSub Blink()\n    r = 1\nEnd Sub\n#else\nSub Blink()\n    r = 2\nEnd Sub\n#endif\n"
+       "Sub Main()\n    Blink\nEnd Sub\n",
+       {"r=2;", "blink();"}, {"void blink()"}, "r=1;"},
+      {"#if 0\nSub Spare()\n    r = 3\nEnd Sub\n#if 1\nDim q As Byte\n#endif\n#endif\nSub Main()\n    r = 4\nEnd Sub\n",
+       {"r=4;"}, {}, "spare"},
+      {"#if 0\nDim q As Byte\n#elif 1\nDim q As Long\n#else\nDim q As Word\n#endif\nSub Main()\n    q = 70000\nEnd Sub\n",
+       {"q=70000;"}, {}, "char q"},
+      {"#if 0\nSub Show(a As Byte)\n#else\nSub Show(a As Byte, b As Byte)\n#endif\n    r = a + b\nEnd Sub\n"
+       "#ifdef NOWHERE\nFunction Twice(x As Byte) As Byte\n    Twice = x * 2\nEnd Function\n#endif\n"
+       "Sub Main()\n    Show 1, 2\nEnd Sub\n",
+       {"r=a+b;", "show(1,2);"}, {"void show(unsigned char a,unsigned char b)"}, "twice"},
+      {"Sub Main()\n    r = 5\n#if 0\n    Bogus words\n    For r = 1 To 2\n#else\n    r = 6\n#endif\nEnd Sub\n",
+       {"r=5;", "r=6;"}, {}, "bogus"},
+  };
+  for (const auto& k : cases) {
+    CompiledProgram p(std::string("Dim r As Word\n") + k.program);
+    EXPECT_EQ(p.c.run.err, p.Errors({})) << k.program;
+    EXPECT_EQ(p.Statements(), k.statements) << k.program;
+    EXPECT_EQ(p.Texts(3), k.procedures) << k.program;
+    EXPECT_EQ(p.c.cText().find(k.absent), std::string::npos) << k.program << p.c.cText();
+  }
+}
+
+// A call of a procedure only a left-out branch holds calls nothing: refused
+// at the call, above the branch or below it.
+TEST(ConditionalDefines, ACallOfAProcedureOnlyALeftOutBranchHoldsIsRefusedAtTheCall) {
+  CompiledProgram above(
+      "Sub Main()\n"
+      "    Spare\n"  // 2
+      "End Sub\n"
+      "#if 0\n"
+      "Sub Spare()\n"
+      "End Sub\n"
+      "#endif\n");
+  EXPECT_EQ(above.c.run.err,
+            above.Errors({{2, "Spare is in a branch that the #if conditions leave out: the program has no Spare to call"}}));
+  CompiledProgram below(
+      "#if 0\n"
+      "Sub Spare()\n"
+      "End Sub\n"
+      "#endif\n"
+      "Sub Main()\n"
+      "    Spare\n"
+      "End Sub\n");
+  const auto errors = ErrorsOf(below.c.run.err);
+  ASSERT_FALSE(errors.empty()) << below.c.run.err;
+  EXPECT_EQ(errors.front().first, 6) << below.c.run.err;
+}
+
+// Under a condition only the board's C compiler decides, what needs the
+// decision is refused at its line; statements are left to the C compiler.
+TEST(ConditionalDefines, WhatNeedsAConditionTheCompilerCannotDecideIsRefusedAtItsLine) {
+  const std::string variable = " under a condition that is no constant: whether it is in the program is not known here: "
+                               "write the #if or #elif with constants";
+  const std::string untested =
+      "twoleds : whether the board's C compiler or headers define it is not known here: #define or #undef it before "
+      "the test";
+  const struct {
+    const char* program;  // after "Dim level As Byte"
+    std::vector<std::pair<int, std::string>> errors;
+  } cases[] = {
+      {"#if level\nDim q As Byte\n#endif\nSub Main()\nEnd Sub\n", {{3, "a declaration" + variable}}},
+      {"#if level > 1\n#else\nSub Blink()\nEnd Sub\n#endif\nSub Main()\nEnd Sub\n", {{4, "a procedure" + variable}}},
+      {"#if 0\n#elif level\nFunction Twice(x As Byte) As Byte\n    Return x\nEnd Function\n#endif\nSub Main()\nEnd Sub\n",
+       {{4, "a procedure" + variable}}},
+      {"Sub Main()\n#if level\n    Dim q As Byte\n#endif\n    level = 1\nEnd Sub\n", {{4, "a declaration" + variable}}},
+      {"#ifdef twoleds\nDim q As Byte\n#endif\nSub Main()\nEnd Sub\n", {{3, untested}}},
+      {"#ifndef twoleds\n#else\nSub Blink()\nEnd Sub\n#endif\nSub Main()\nEnd Sub\n", {{4, untested}}},
+      {"#ifdef twoleds\n#define RATE 2\n#endif\nSub Main()\nEnd Sub\n", {{3, untested}}},
+      {"Sub Main()\n#ifdef twoleds\n    level = 2\n#else\n    level = 3\n#endif\n#if level\n    level = 4\n#endif\nEnd Sub\n",
+       {}},
+  };
+  for (const auto& k : cases) {
+    CompiledProgram p(std::string("Dim level As Byte\n") + k.program, {}, BoardBrisbc());
+    EXPECT_EQ(p.c.run.err, p.Errors(k.errors)) << k.program;
+  }
+}
+
+// The C preprocessor reads whole numbers only: a condition over a Float or a
+// character #define is decided at its line, one it cannot read is refused there.
+TEST(ConditionalDefines, AConditionOverAFloatOrCharacterIsDecidedAtItsLine) {
+  const std::string unread =
+      "#if and #elif take whole numbers and their comparisons, as the C preprocessor reads them: a text, a Float "
+      "variable or a call is no condition: test a #define of a whole number";
+  const struct {
+    const char* directives;  // at line 2, each branch defining RATE
+    const char* line;        // the #if line of the C, when accepted
+    const char* c;           // "r = RATE"
+    std::vector<std::pair<int, std::string>> errors;
+  } cases[] = {
+      {"#define GAIN 2.5\n#if GAIN > 2.0\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "#if 1", "r=9;", {}},
+      {"#define GAIN 2.5\n#if GAIN < 2\n#define RATE 9\n#elif GAIN = 2.5\n#define RATE 4\n#endif\n", "#if 0", "r=4;", {}},
+      {"#define GAIN 2.5\n#if GAIN\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "#if 1", "r=9;", {}},
+      {"#define GAIN 0.0\n#if GAIN\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "#if 0", "r=3;", {}},
+      {"#define KEY \"A\"c\n#if KEY = 65\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "#if 1", "r=9;", {}},
+      {"#define KEY \"A\"c\n#if KEY\n#define RATE 9\n#endif\n", "#if 'A'", "r=9;", {}},
+      {"#define NAME \"OPEN\"\n#if NAME\nr = 1\n#endif\n", nullptr, nullptr, {{3, unread}}},
+      {"Dim f As Float\n#if f > 2.0\nr = 1\n#endif\n", nullptr, nullptr, {{3, unread}}},
+  };
+  for (const auto& k : cases) {
+    CompiledProgram p(std::string("Dim r As Byte\n") + k.directives + "Sub Main()\n    r = RATE\nEnd Sub\n");
+    if (!k.line) {
+      // The first error is the condition's; what follows it is not the point here.
+      const auto errors = ErrorsOf(p.c.run.err);
+      ASSERT_FALSE(errors.empty()) << k.directives;
+      EXPECT_EQ(errors.front(), k.errors.front()) << k.directives;
+      continue;
+    }
+    EXPECT_EQ(p.c.run.err, p.Errors(k.errors)) << k.directives;
+    const std::vector<std::string> lines = p.CLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), k.line), lines.end()) << k.directives << p.c.cText();
+    EXPECT_EQ(p.Statements(), std::vector<std::string>{k.c}) << k.directives;
+  }
+}
+
+// What lies beside brisbc: a missing run-time header is an error naming it
+// where it decides a value; a header of the user's that includes the C
+// compiler's own, or itself without end, changes nothing a branch of
+// statements needs, and is read in bounded time.
+TEST(ConditionalDefines, TheHeadersBesideTheCompilerChangeOnlyWhatTheyDecide) {
+  const std::string statements =
+      "Dim w1 As Word, w2 As Word\n"
+      "Sub Main()\n"
+      "#ifdef TESTING\n"
+      "    w1 = 1\n"
+      "#endif\n"
+      "    debugout ABS(w1 + w2)\n"  // 6
+      "End Sub\n";
+  const std::string declaration =
+      "Dim w1 As Word\n"
+      "#ifdef TESTING\n"
+      "Dim extra As Byte\n"  // 3
+      "#endif\n"
+      "Sub Main()\n"
+      "    w1 = 1\n"
+      "End Sub\n";
+  const std::string loop = "#ifdef DEEP\n#endif\n#include \"loop.h\"\n#include \"loop.h\"\n";
+  const std::string mylib = "#include <string.h>\n#define MYLIB 1\n";
+  const struct {
+    const char* name;
+    const std::string& program;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<int, std::string>> errors;  // "@" stands for the Include folder's path
+  } cases[] = {
+      {"no run-time header", statements, {}, {{6, "@/_Header16.H cannot be read: the type of ABS's value is not known here"}}},
+      {"no run-time header, a Dim under a test", declaration, {},
+       {{3, "TESTING : @/_Header16.H cannot be read: whether it defines the name is not known here"}}},
+      {"a header of the C compiler's own", statements, {{"_Header16.H", TargetHeader()}, {"mylib.h", mylib}}, {}},
+      {"a header that includes itself", statements, {{"_Header16.H", TargetHeader()}, {"loop.h", loop}}, {}},
+      {"a header that includes itself, a Dim under a test", declaration,
+       {{"_Header16.H", TargetHeader()}, {"loop.h", loop}},
+       {{3, "TESTING : whether the board's C compiler or headers define it is not known here: #define or #undef it "
+            "before the test"}}},
+  };
+  for (const auto& k : cases) {
+    Scratch folder;
+    const std::string brisbc = InstallBrisbc(folder, k.headers);
+    CompiledProgram p(k.program, {}, brisbc);
+    std::vector<std::pair<int, std::string>> errors = k.errors;
+    for (auto& [line, text] : errors)
+      if (const std::size_t at = text.find('@'); at != std::string::npos)
+        text = text.substr(0, at) + folder.Path("Include") + text.substr(at + 1);
+    EXPECT_EQ(p.c.run.err, p.Errors(errors)) << k.name;
+  }
 }
 
 // A program of random nestings of the directives, its names' definitions
@@ -328,12 +515,16 @@ TEST(ConditionalDefines, RandomNestingsWriteEachNameAsThePreprocessorSelectsIt) 
     std::size_t at = 0;
     for (const NestingProgram::Use& use : program.Uses()) {
       const std::string marker = "m=" + std::to_string(use.marker) + ";";
+      // A use in a branch the conditions leave out is not in the program.
+      if (!use.c) {
+        EXPECT_EQ(std::find(statements.begin(), statements.end(), marker), statements.end())
+            << marker << " of seed " << seed << " in:\n" << source;
+        continue;
+      }
       while (at < statements.size() && statements[at] != marker) ++at;
       ASSERT_LT(at + 1, statements.size()) << marker << " missing in:\n" << p.c.cText() << "\nof:\n" << source;
-      if (use.c) {
-        EXPECT_EQ(statements[at + 1].substr(0, use.c->size()), *use.c)
-            << "the use after " << marker << " of seed " << seed << " in:\n" << source;
-      }
+      EXPECT_EQ(statements[at + 1].substr(0, use.c->size()), *use.c)
+          << "the use after " << marker << " of seed " << seed << " in:\n" << source;
     }
   }
 }

@@ -1,6 +1,7 @@
 // Expressions, primaries and directives through the compiler: each case is
-// the expression of an "#if" line (or a few directive lines) and the C line
-// or error it must give. System variables of the catalog stand in for
+// the expression of an "#elif" line after a branch that is taken, which the
+// C preprocessor does not read (or a few directive lines), and the C line or
+// error it must give. System variables of the catalog stand in for
 // declared variables: f and g float, i and n integer, a and b string, b1 and
 // b2 boolean.
 #include <gtest/gtest.h>
@@ -30,14 +31,14 @@ const std::string kMainC = "void main() {\r\n}\r\n";
 
 struct ExprCase {
   const char* expression;
-  const char* c;  // the text after "#if "
+  const char* c;  // the text after "#elif "
 };
 
-// Compiles all cases as one program, one "#if" line each, and compares the
+// Compiles all cases as one program, one "#elif" line each, and compares the
 // C line of each case.
 void CheckExpressions(const std::vector<ExprCase>& cases) {
   std::string source;
-  for (const ExprCase& k : cases) source += std::string("#if ") + k.expression + "\n#endif\n";
+  for (const ExprCase& k : cases) source += std::string("#if 1\n#elif ") + k.expression + "\n#endif\n";
   Compiled c;
   Compile(c, source + kMain, kSystemVariables);
   EXPECT_EQ(c.run.err, Trace({}, 0));
@@ -46,9 +47,9 @@ void CheckExpressions(const std::vector<ExprCase>& cases) {
   std::size_t start = 0;
   for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
     lines.push_back(text.substr(start, end - start));
-  ASSERT_EQ(lines.size(), cases.size() * 2 + 2);
+  ASSERT_EQ(lines.size(), cases.size() * 3 + 2);
   for (std::size_t i = 0; i < cases.size(); ++i)
-    EXPECT_EQ(lines[2 * i], std::string("#if ") + cases[i].c) << cases[i].expression;
+    EXPECT_EQ(lines[3 * i + 1], std::string("#elif ") + cases[i].c) << cases[i].expression;
 }
 
 TEST(Expressions, ConstantsFold) {
@@ -219,12 +220,12 @@ TEST(Expressions, StringConcatenation) {
   };
   for (const Case& k : cases) {
     Compiled c;
-    Compile(c, std::string(k.prelude) + "#if " + k.expression + "\n#endif\n" + kMain, kSystemVariables);
+    Compile(c, std::string(k.prelude) + "#if 1\n#elif " + k.expression + "\n#endif\n" + kMain, kSystemVariables);
     EXPECT_EQ(c.run.err, Trace({}, 0)) << k.expression;
     const std::string cText = c.cText();
-    const std::size_t at = cText.find("#if ");
+    const std::size_t at = cText.find("#if 1\r\n");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(cText.substr(at), std::string("#if ") + k.c + "\r\n#endif\r\n" + kMainC) << k.expression;
+    EXPECT_EQ(cText.substr(at), std::string("#if 1\r\n#elif ") + k.c + "\r\n#endif\r\n" + kMainC) << k.expression;
   }
 }
 
@@ -291,7 +292,7 @@ TEST(Directives, LinesSymbolsAndGlobalDefinitions) {
   EXPECT_EQ(c.run.err, Trace({}, 0));
   const std::string lines[] = {"#define n 5", "#define f 1.5", "#define s \"hi\"", "#define c 'q'",
                                "#define e",   "#define h -0x10", "#ifdef n",        "#ifndef q",
-                               "#if -11",     "#elif _MUL(1.5,2.0)", "#else",          "#endif",
+                               "#if -11",     "#elif 3.000000", "#else",          "#endif",
                                "#endif",      "#endif",          "#undef n"};
   std::string expectedC, expectedCalls = "InitialGlobalList\n";
   for (const std::string& l : lines) {
