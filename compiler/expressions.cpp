@@ -426,8 +426,9 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
     result.text = Joined(left.text, cOp, right.text);
     return;
   }
-  result.constantBits = left.constantBits || right.constantBits ||
-                        (level == Level::kLogic && (left.kind == kExprConstant || right.kind == kExprConstant));
+  const auto constant = [](const Operand& o) { return o.kind == kExprConstant || o.kind == kExprNamedConstant; };
+  result.constantBits =
+      left.constantBits || right.constantBits || (level == Level::kLogic && (constant(left) || constant(right)));
   // By the operands' values, in the type that holds them (C would take a
   // signed operand beside a Word or DWord as unsigned). What is computed
   // from a wrapped value stays in 16 bits whichever side it stands on: the

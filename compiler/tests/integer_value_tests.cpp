@@ -511,6 +511,12 @@ std::vector<Expression> WrappedBesideCarriedExpressions() {
   const auto add = [&](const std::pair<Node, Node>& e) {
     if (e.first.ok && e.second.ok) all.push_back({e.second.text, false, e.first, e.second});
   };
+  // Minus what keeps its carry: minus its 16 bits beside the difference.
+  for (const auto& x : carried) {
+    const std::pair<Node, Node> negated{Negated(x.first), Negated(x.second)};
+    add(apply(difference, "+", negated));
+    add(apply(negated, "-", difference));
+  }
   std::size_t turn = 0;
   for (const auto& b : kBeside) {
     const auto& x = carried[turn++ % std::size(carried)];
@@ -1041,6 +1047,8 @@ const FormCase kAnAndOrXorWithAConstantGoesIntoANarrowerPlace[] = {
        "Sub KeepW(ByVal v As Word)\n    r = v\nEnd Sub\n"},
       {"a Byte Function's value", "    r = Low()\n    debugout r", {LongRecord(1, 80)},
        "Function Low() As Byte\n    Return w Xor 65280\nEnd Function\n"},
+      {"a For counter's start", "    For count = w Or 65280 To 80\n        r += 1\n    Next\n    debugout r",
+       {LongRecord(1, 1)}},
       {"a Byte divided by it, whole", "    count = 200\n    count \\= w And 65280\n    r = count\n    debugout r",
        {LongRecord(1, 0)}},
 };
