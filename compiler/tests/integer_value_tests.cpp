@@ -1047,7 +1047,7 @@ const FormCase kAnAndOrXorWithAConstantGoesIntoANarrowerPlace[] = {
        "Sub KeepW(ByVal v As Word)\n    r = v\nEnd Sub\n"},
       {"a Byte Function's value", "    r = Low()\n    debugout r", {LongRecord(1, 80)},
        "Function Low() As Byte\n    Return w Xor 65280\nEnd Function\n"},
-      {"a For counter's start", "    For count = w Or 65280 To 80\n        r += 1\n    Next\n    debugout r",
+      {"a For counter's start", "    For count = w And 65280 To 0\n        r += 1\n    Next\n    debugout r",
        {LongRecord(1, 1)}},
       {"a Byte divided by it, whole", "    count = 200\n    count \\= w And 65280\n    r = count\n    debugout r",
        {LongRecord(1, 0)}},
