@@ -5,7 +5,9 @@
 // - a Word or TIMER beside a value that may be negative: the whole value;
 // - values of C's 16-bit types of 0 to 65535 with a Word among them: a
 //   difference wraps as the board's 16 unsigned bits do, wherever it goes,
-//   and what is computed from one stays in them; a sum or product keeps its
+//   and what is computed from one stays in them, on either side of any
+//   operator, its other operand taken as a narrow place computes it; a sum
+//   or product keeps its
 //   carry where it goes into a wide place (a Long, DWord or Float, a
 //   comparison wherever it stands, a Select, a For of a Long counter, a
 //   run-time routine, a display or debugout), else its low 16 bits;
@@ -1029,6 +1031,13 @@ const FormCase kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits[] = {
       {"a sum over a difference compared",
        "    w1 = 65\n    w2 = 1430\n    If w1 - w2 + 1440 > 65535 Then r = 1\n    debugout r", {LongRecord(1, 0)}},
       {"a sum of Words keeps its carry", "    r = (w1 + w2) Mod 100000\n    debugout r", {LongRecord(1, 70000)}},
+      {"beside a sum that would keep its carry", "    r = (w2 - w1) + (w1 + w2)\n    debugout r", {LongRecord(1, 60000)}},
+      {"beside a product that would keep its carry", "    r = (w1 - w2) + w1 * 2\n    debugout r",
+       {LongRecord(1, 24464)}},
+      {"beside a sum, compared", "    If (w1 - w2) + (w1 + w2) = 14464 Then r = 1\n    debugout r", {LongRecord(1, 1)}},
+      {"beside a sum, sent", "    debugout +(w2 - w1) + (w1 + w2)", {"debug: 1" + Bytes(60000, 2)}},
+      {"on the right of a sum over it into a Long",
+       "    w = 65\n    t0 = 1430\n    r = (1440 + (w - t0)) Mod 1440\n    debugout r", {LongRecord(1, 75)}},
 };
 INSTANTIATE_TEST_SUITE_P(AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits, IntegerValues,
                          ::testing::ValuesIn(kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits), FormName);
