@@ -7,10 +7,10 @@
 //   difference wraps as the board's 16 unsigned bits do, wherever it goes,
 //   and what is computed from one stays in them, on either side of any
 //   operator, its other operand taken as a narrow place computes it; a sum
-//   or product keeps its
-//   carry where it goes into a wide place (a Long, DWord or Float, a
-//   comparison wherever it stands, a Select, a For of a Long counter, a
-//   run-time routine, a display or debugout), else its low 16 bits;
+//   or product keeps its carry where it goes into a wide place (a Long,
+//   DWord or Float, a comparison wherever it stands, a Select, a For of a
+//   Long counter, a run-time routine, a display or debugout), else its low
+//   16 bits;
 // - two values C takes as int (Bytes, Shorts, Integers, constants of an
 //   Integer's range): a sum or product into a wide place whole, else the 16
 //   bits of an Integer;
