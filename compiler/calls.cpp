@@ -266,6 +266,7 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
       std::exchange(wideTarget_, (routineArgument && !digitsOfOwnWidth_) || IsWideTarget(parameter));
   ParseExpression(sign, type, inArguments, parameter == kUndefined ? MixedUse::Refused("passed") : MixedUse::Taken());
   wideTarget_ = outerWide;
+  NarrowConstantBits(parameter, type);
   // A constant goes into its parameter as into a variable of its type,
   // whatever the callee: a procedure, a method or a System function.
   if (declared != kUndefined && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
@@ -391,6 +392,9 @@ void CParser::ParseBracketedArgument(CallArguments& call, const std::string& sta
     int sign, type;
     const int group = OpenArgumentGroup();
     ParseArgumentExpression(sign, type, 1);
+    // SEROUT and I2COUT send a number's low byte.
+    if (formatter.empty() && (plat::EqualsNoCase(statement, "SEROUT") || plat::EqualsNoCase(statement, "I2COUT")))
+      NarrowConstantBits(kTypeByte, type);
     const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     const int t = NormaliseType(type);
     if (formatterType != kUndefined && !TypesCompatible(formatterType, t)) {

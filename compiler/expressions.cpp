@@ -121,9 +121,12 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments, Mixed
   lastExprMixed_ = std::move(r.mixed);
   lastExprLow_ = r.low, lastExprHigh_ = r.high;
   lastExprWrapped_ = r.wrapped;
+  lastExprConstantBits_ = r.constantBits;
+  lastExprNarrow_ = std::move(r.narrow);
   if (negate) {
     lastExprLow_ = 1, lastExprHigh_ = 0;
     lastExprWrapped_ = false;
+    lastExprNarrow_.reset();
     if (r.kind == kExprConstant) {
       lastConstValue_ = lastConstValue_ == 0 ? 1 : 0;
       r.text = lastConstValue_ ? "1" : "0";
@@ -283,8 +286,14 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
     } else {
       if (level == Level::kLogic) {
         const std::string_view cOp = TakesLogicalForm(left, right) ? logical : op;
-        if (!lastLogicOp.empty() && cOp != lastLogicOp && left.kind != kExprConstant)
+        if (!lastLogicOp.empty() && cOp != lastLogicOp && left.kind != kExprConstant) {
           left.text = "(" + left.text + ")";
+          if (left.narrow) {
+            auto narrow = std::make_shared<Operand>(*left.narrow);
+            narrow->text = "(" + narrow->text + ")";
+            left.narrow = std::move(narrow);
+          }
+        }
         lastLogicOp = cOp;
       }
       ApplyIntegerRules(level, op, logical, left, right, result, inArguments);
@@ -307,11 +316,13 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
     // text (a refused one) hands it back to the result.
     Operand left{result.type,         result.sign,  result.kind,           std::move(result.text),
                  result.stringLength, result.group, std::move(result.mixed), result.low, result.high,
-                 result.wrapped};
+                 result.wrapped,      result.constantBits, std::move(result.narrow)};
     result.text.clear();
     result.mixed.clear();
     result.low = 1, result.high = 0;
     result.wrapped = false;
+    result.constantBits = false;
+    result.narrow.reset();
     result.kind = kExprCompound;
     const bool stop = apply(left);
     if (result.text.empty()) result.text.swap(left.text);
@@ -415,10 +426,31 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
     result.text = Joined(left.text, cOp, right.text);
     return;
   }
+  const auto constant = [](const Operand& o) { return o.kind == kExprConstant || o.kind == kExprNamedConstant; };
+  result.constantBits =
+      left.constantBits || right.constantBits || (level == Level::kLogic && (constant(left) || constant(right)));
   // By the operands' values, in the type that holds them (C would take a
-  // signed operand beside a Word or DWord as unsigned).
-  IntegerOperation operation = IntegerOperationText(left, cOp, right, {wideTarget_, directiveValue_});
+  // signed operand beside a Word or DWord as unsigned). What is computed
+  // from a wrapped value stays in 16 bits whichever side it stands on: the
+  // operation takes its operands as a narrow place computes them.
+  const bool wide = wideTarget_ && !directiveValue_;
+  const bool wrapped = left.wrapped || right.wrapped;
+  const auto narrowOf = [](const Operand& o) -> const Operand& { return o.narrow ? *o.narrow : o; };
+  IntegerOperation operation =
+      wide && wrapped ? IntegerOperationText(narrowOf(left), cOp, narrowOf(right), {false, directiveValue_})
+                      : IntegerOperationText(left, cOp, right, {wideTarget_, directiveValue_});
   if (!operation.refusal.empty()) return RefuseMixed(operation.refusal);
+  // A value the wide place keeps the carry of keeps beside it the value a
+  // narrow place gives, for an operation with a wrapped value around it.
+  if (wide && !wrapped && (operation.carried || left.narrow || right.narrow)) {
+    IntegerOperation n = IntegerOperationText(narrowOf(left), cOp, narrowOf(right), {false, directiveValue_});
+    if (n.refusal.empty() && n.type != kTypeMixed) {
+      auto narrow = std::make_shared<Operand>();
+      narrow->type = n.type, narrow->kind = kExprCompound, narrow->text = std::move(n.text);
+      narrow->low = n.low, narrow->high = n.high, narrow->wrapped = n.wrapped;
+      result.narrow = std::move(narrow);
+    }
+  }
   result.text = std::move(operation.text);
   result.type = operation.type;
   result.low = operation.low, result.high = operation.high;
@@ -619,6 +651,11 @@ Operand CParser::ParseUnary(int inArguments) {
     return p;
   }
   NegateInteger(op, p);
+  if (p.narrow) {
+    auto narrow = std::make_shared<Operand>(*p.narrow);
+    NegateInteger(op, *narrow);
+    p.narrow = std::move(narrow);
+  }
   if (p.kind != kExprConstant) {
     p.kind = kExprCompound;
   } else if (IsIntegerType(p.type)) {

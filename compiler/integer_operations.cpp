@@ -136,6 +136,12 @@ IntegerOperation Described(std::string text, int type, const IntegerValue& v) {
   return r;
 }
 
+// An operation that keeps a carry only because its place is wide.
+IntegerOperation Carried(IntegerOperation r) {
+  r.carried = true;
+  return r;
+}
+
 // The values v, computed from a value that stays in the board's 16 bits.
 IntegerValue Wrapped(IntegerValue v, bool wrapped) {
   v.wrapped = wrapped;
@@ -237,7 +243,9 @@ IntegerOperation MixedOperationText(const Operand& left, std::string_view op, co
 // reaches C, whose shift by one is undefined: the bits are all gone (or, a
 // negative value shifted right, all its sign's).
 IntegerOperation ShiftText(const Operand& left, std::string_view op, const Operand& right, OperationPlace place) {
-  const IntegerValue a = Describe(left);
+  IntegerValue a = Describe(left);
+  // Shifted by a wrapped count, the value is computed from it as well.
+  a.wrapped = a.wrapped || Describe(right).wrapped;
   const int width = a.cType == kTypeLong || a.cType == kTypeDword ? 32 : 16;
   const bool narrow = a.cType == kTypeInteger || a.cType == kTypeWord;
   const bool constantCount = right.kind == kExprConstant && IsIntegerType(right.type);
@@ -280,7 +288,7 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
       return Described(guarded(plain, left.text, width, a.cType), a.cType, Wrapped(TypeValues(a.cType), a.wrapped));
     const int t = a.low < 0 ? kTypeLong : kTypeDword;
     const std::string cast = WideCast(t, left.text);
-    return Described(guarded(Joined(cast, op, right.text), cast, 32, t), t, TypeValues(t));
+    return Carried(Described(guarded(Joined(cast, op, right.text), cast, 32, t), t, TypeValues(t)));
   }
   if (count < 40) {
     const __int128 factor = static_cast<__int128>(1) << count;
@@ -292,7 +300,7 @@ IntegerOperation ShiftText(const Operand& left, std::string_view op, const Opera
     if (wide && count < 32) {
       const int t = WideHolding(low, high);
       const int bits = t ? t : a.low < 0 ? kTypeLong : kTypeDword;
-      return Described(Joined(WideCast(bits, left.text), op, right.text), bits, InType(bits, low, high));
+      return Carried(Described(Joined(WideCast(bits, left.text), op, right.text), bits, InType(bits, low, high)));
     }
   }
   if (count >= width) return Described(gone(), a.cType, {a.cType, 0, 0});
@@ -321,7 +329,7 @@ IntegerOperation SumText(const Operand& left, const IntegerValue& a, std::string
     // A difference wraps, and what is computed from one stays in 16 bits.
     const bool wrapped = op == "-" || a.wrapped || b.wrapped;
     if (const int t = WideHolding(low, high); !wrapped && wide && high > kWordHigh && t)
-      return Described(Joined(WideCast(t, left.text), op, right.text), t, {t, low, high});
+      return Carried(Described(Joined(WideCast(t, left.text), op, right.text), t, {t, low, high}));
     // A constant of 32768 to 65535 is a long in C: the sum is taken to 16 bits.
     const bool longOperand = a.cType == kTypeLong || b.cType == kTypeLong;
     return Described(longOperand ? "(unsigned)(" + plain + ")" : plain, kTypeWord,
@@ -329,7 +337,8 @@ IntegerOperation SumText(const Operand& left, const IntegerValue& a, std::string
   }
   if (a.cType == kTypeInteger && b.cType == kTypeInteger) {
     if (low >= kIntLow && high <= kIntHigh) return Described(plain, kTypeInteger, {kTypeInteger, low, high});
-    if (wide) return Described(Joined(AsLong(left.text), op, right.text), kTypeLong, {kTypeLong, low, high});
+    if (wide)
+      return Carried(Described(Joined(AsLong(left.text), op, right.text), kTypeLong, {kTypeLong, low, high}));
     if (Promoted(left) && Promoted(right))
       return Described("(int)(" + Joined("(unsigned)(" + left.text + ")", op, right.text) + ")", kTypeInteger,
                        TypeValues(kTypeInteger));

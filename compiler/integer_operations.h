@@ -9,7 +9,9 @@
 // - a sum, product or left shift of them keeps the bits that carry past 16
 //   where it goes into a wider place, and its low 16 bits elsewhere; what is
 //   computed from such a difference (or from minus a Word, the difference
-//   0 - w) stays in the 16 bits up to its consumer;
+//   0 - w) stays in the 16 bits up to its consumer, and so does a value
+//   beside it that a wide place would have kept the carry of (the caller
+//   gives that value as a narrow place computes it);
 // - a shift count that is not a constant reaches C's shift only below the
 //   operand's width;
 // - a signed value that may be negative beside a Word is taken in long, and
@@ -43,6 +45,8 @@ struct IntegerOperation {
   std::int64_t low = 1, high = 0;  // its values, as Operand keeps them
   std::string mixed;        // of a Mixed result whose whole value is reachable: Operand::mixed
   bool wrapped = false;     // Operand::wrapped
+  // Wide only for the wide place it goes into: a narrow place gives another value.
+  bool carried = false;
   // Not empty: no C gives the value of an operation with a mixed operand
   // (below); what cannot be done with it, for MixedRefusal.
   std::string_view refusal;

@@ -151,6 +151,8 @@ Operand CParser::ParseForValue(const CSymbol& variable, const std::string& varia
   const bool outerWide = std::exchange(wideTarget_, IsWideTarget(variableType));
   ParseExpression(sign, type, 0, bound ? MixedUse::Taken() : MixedUse::Refused("the step of a For loop"));
   wideTarget_ = outerWide;
+  // The start goes into the counter.
+  if (typeCheck && bound) NarrowConstantBits(variableType, type);
   std::string text = lastExprText_;
   const int kind = lastExprKind_;
   Operand value;

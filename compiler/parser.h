@@ -6,6 +6,7 @@
 #include <deque>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,13 @@ struct Operand {
   // Computed from a difference of values of 0 to 65535 with a Word among
   // them: it stays in the board's 16 unsigned bits up to its consumer.
   bool wrapped = false;
+  // Holds an And, Or or Xor with a constant, whose bits the chip's C compiler
+  // folds: it refuses to narrow them implicitly.
+  bool constantBits = false;
+  // Of a value a wide place keeps the carry of (a sum, product or left shift
+  // of 16-bit values, and what is computed from it): the value as a narrow
+  // place computes it, which an operation beside a wrapped value takes.
+  std::shared_ptr<const Operand> narrow{};
 };
 
 // What the consumer of an expression does with a kTypeMixed value: refuses
@@ -458,7 +466,10 @@ class CParser {
   void ConvertFloatLiteral(const std::string& literal, std::uint8_t* out);
   // The value of an assignment, a start value or a Return, read for a place
   // of type `target`: whole where the place is wide, a Mixed value taken.
-  void ParseValueFor(int target, int& sign, int& type);
+  // lowBitsTaken: the place keeps only the bits of its type (not a divisor).
+  void ParseValueFor(int target, int& sign, int& type, bool lowBitsTaken = true);
+  // An And, Or or Xor with a constant into a narrower type: cast explicitly.
+  void NarrowConstantBits(int target, int type);
   void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
   // The same for a place of that type: a Function's value.
   void ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal);
@@ -726,6 +737,8 @@ class CParser {
   std::string lastExprMixed_;  // Operand::mixed of a kTypeMixed value taken
   std::int64_t lastExprLow_ = 1, lastExprHigh_ = 0;  // Operand::low and high of the last expression
   bool lastExprWrapped_ = false;                       // and its Operand::wrapped
+  bool lastExprConstantBits_ = false;                  // and its Operand::constantBits
+  std::shared_ptr<const Operand> lastExprNarrow_;      // and its Operand::narrow
   int lastExprKind_ = 0;
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
   // The value being read goes into a wide place (a Long, DWord or Float, a

@@ -255,11 +255,18 @@ Operand CParser::ParseGroup(int inArguments) {
   r.mixed = std::move(lastExprMixed_);
   r.low = lastExprLow_, r.high = lastExprHigh_;
   r.wrapped = lastExprWrapped_;
+  r.constantBits = lastExprConstantBits_;
+  std::shared_ptr<const Operand> narrow = std::move(lastExprNarrow_);
   Expect(kRParen);
   if (!openGroups_.empty()) openGroups_.pop_back();
   const bool bare = r.type == kTypeFloatConstant || r.type == kTypeFloat || r.type == kTypeString ||
                     lastExprKind_ == kExprConstant;
   r.text = bare ? lastExprText_ : "(" + lastExprText_ + ")";
+  if (narrow) {
+    auto group = std::make_shared<Operand>(*narrow);
+    group->text = "(" + group->text + ")";
+    r.narrow = std::move(group);
+  }
   r.kind = lastExprKind_ == kExprCompound ? kExprGroup : lastExprKind_;
   // A group that holds only a group has the inner one's value.
   if (lastExprKind_ == kExprGroup) r.group = lastExprGroup_;

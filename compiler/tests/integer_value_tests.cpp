@@ -5,10 +5,12 @@
 // - a Word or TIMER beside a value that may be negative: the whole value;
 // - values of C's 16-bit types of 0 to 65535 with a Word among them: a
 //   difference wraps as the board's 16 unsigned bits do, wherever it goes,
-//   and what is computed from one stays in them; a sum or product keeps its
-//   carry where it goes into a wide place (a Long, DWord or Float, a
-//   comparison wherever it stands, a Select, a For of a Long counter, a
-//   run-time routine, a display or debugout), else its low 16 bits;
+//   and what is computed from one stays in them, on either side of any
+//   operator, its other operand taken as a narrow place computes it; a sum
+//   or product keeps its carry where it goes into a wide place (a Long,
+//   DWord or Float, a comparison wherever it stands, a Select, a For of a
+//   Long counter, a run-time routine, a display or debugout), else its low
+//   16 bits;
 // - two values C takes as int (Bytes, Shorts, Integers, constants of an
 //   Integer's range): a sum or product into a wide place whole, else the 16
 //   bits of an Integer;
@@ -34,6 +36,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,9 +158,9 @@ struct Node {
   Class type = kI;
   Range range{0, 0};
   bool constant = false, wrapped = false, ok = true, usesTimer = false;
-  // An And, Or or Xor in it whose constant tells the chip's C compiler its
-  // bits: it folds them into a constant, which it refuses to narrow.
-  bool knownBits = false;
+  // Of a value a wide place keeps the carry of: the value a narrow place
+  // computes, which an operation beside a wrapped value takes.
+  std::shared_ptr<const Node> narrowForm{};
 };
 const Node kNoValue{"", 0, kI, {0, 0}, false, false, false};
 
@@ -242,11 +245,6 @@ Node Made(const Node& l, const std::string& op, const Node& r, std::int64_t valu
   Node n{Operand(l) + " " + op + " " + Operand(r), value, type, range};
   n.wrapped = wrapped && type == kW;
   n.usesTimer = l.usesTimer || r.usesTimer;
-  const auto known = [](const Node& c) {
-    return c.constant && (c.value < -32767 || c.value > 40000 || (c.value & 0xFF) == 0xFF);
-  };
-  const bool bitwise = op == "And" || op == "Or" || op == "Xor";
-  n.knownBits = l.knownBits || r.knownBits || (bitwise && (known(l) || known(r)));
   return n;
 }
 
@@ -257,6 +255,8 @@ Node Shift(const Node& l, const std::string& op, const Node& count, bool wide) {
   const Class c = l.type;
   const int width = Width(c);
   const int k = static_cast<int>(count.constant ? (count.value & 0xFF) : count.value);
+  // Shifted by a wrapped count, the value is computed from it as well.
+  const bool wrapped = l.wrapped || count.wrapped;
   const auto made = [&](std::int64_t v, Class t, Range r, bool wrapped = false) {
     return Made(l, op, count, v, t, r, wrapped);
   };
@@ -264,21 +264,21 @@ Node Shift(const Node& l, const std::string& op, const Node& count, bool wide) {
     const std::int64_t v = k >= width ? (l.value < 0 ? -1 : 0) : l.value >> k;
     if (count.constant && k >= width) return made(v, c, l.range.low >= 0 ? Range{0, 0} : InClass(c, {-1, 0}));
     if (l.range.low < 0) return made(v, c, ClassRange(c));
-    return made(v, c, {0, count.constant ? l.range.high >> k : l.range.high}, l.wrapped);
+    return made(v, c, {0, count.constant ? l.range.high >> k : l.range.high}, wrapped);
   }
   const bool shifted = k < 32;
   const std::int64_t product = shifted ? l.value * (std::int64_t{1} << k) : 0;
   const Range r = shifted ? Range{l.range.low * (std::int64_t{1} << k), l.range.high * (std::int64_t{1} << k)}
                           : ClassRange(kD);
-  if (count.constant && shifted && k < width && Fits(r, c)) return made(product, c, r, l.wrapped);
+  if (count.constant && shifted && k < width && Fits(r, c)) return made(product, c, r, wrapped);
   // Into a wide place a 16-bit value's product keeps its 32 bits, unless it
   // comes from a difference of 16 unsigned bits.
-  if (wide && width == 16 && k < 32 && !l.wrapped) {
+  if (wide && width == 16 && k < 32 && !wrapped) {
     const Class t = count.constant && Fits(r, kL) ? kL : l.range.low < 0 ? kL : kD;
     return made(WrapIn(product, t), t, count.constant ? InClass(t, r) : ClassRange(t));
   }
-  if (k >= width) return made(0, c, count.constant ? Range{0, 0} : ClassRange(c), l.wrapped);
-  return made(WrapIn(product, c), c, ClassRange(c), l.wrapped);
+  if (k >= width) return made(0, c, count.constant ? Range{0, 0} : ClassRange(c), wrapped);
+  return made(WrapIn(product, c), c, ClassRange(c), wrapped);
 }
 
 // A value of the board's 16-bit types, or a constant of 0 to 65535.
@@ -286,9 +286,9 @@ bool Sixteen(const Node& n) {
   return n.range.low >= 0 && n.range.high <= 65535 && (n.type == kI || n.type == kW || n.constant);
 }
 
-// `l op r` by the rule, where the value goes (wide or not).
-Node Apply(const Node& l, const std::string& op, const Node& r, bool wide) {
-  if (!l.ok || !r.ok) return kNoValue;
+// `l op r` by the rule, where the value goes (wide or not), of operands as
+// that place computes them.
+Node ApplyIn(const Node& l, const std::string& op, const Node& r, bool wide) {
   if (op == "<<" || op == ">>") return Shift(l, op, r, wide);
   const Class a = l.type, b = r.type;
   if ((a == kD && b != kD && r.range.low < 0) || (b == kD && a != kD && l.range.low < 0)) return kNoValue;
@@ -333,6 +333,23 @@ Node Apply(const Node& l, const std::string& op, const Node& r, bool wide) {
   return Made(l, op, r, WrapIn(v, c), c, InClass(c, whole));
 }
 
+const Node& NarrowOf(const Node& n) { return n.narrowForm ? *n.narrowForm : n; }
+
+// `l op r` by the rule, where the value goes (wide or not). What is computed
+// from a wrapped value stays in the 16 bits whichever side it stands on: it
+// takes the other operand as a narrow place computes it.
+Node Apply(const Node& l, const std::string& op, const Node& r, bool wide) {
+  if (!l.ok || !r.ok) return kNoValue;
+  if (!wide) return ApplyIn(l, op, r, false);
+  if (l.wrapped || r.wrapped) {
+    const Node &a = NarrowOf(l), &b = NarrowOf(r);
+    return a.ok && b.ok ? ApplyIn(a, op, b, false) : kNoValue;
+  }
+  Node n = ApplyIn(l, op, r, true);
+  if (n.ok) n.narrowForm = std::make_shared<const Node>(Apply(NarrowOf(l), op, NarrowOf(r), false));
+  return n;
+}
+
 // Minus as the board's C computes it: of a Word the difference 0 - w, of a
 // Byte or Short the int C promotes it to.
 Node Negated(const Node& n) {
@@ -340,7 +357,7 @@ Node Negated(const Node& n) {
   if (!n.ok || !BoardNegated(n.value, n.type, v)) return kNoValue;
   Node r{"-" + Operand(n), v, n.type, ClassRange(n.type)};
   r.usesTimer = n.usesTimer;
-  r.knownBits = n.knownBits;
+  if (n.narrowForm) r.narrowForm = std::make_shared<const Node>(Negated(*n.narrowForm));
   if (n.type == kW) r.range = n.range.low > 0 ? Range{65536 - n.range.high, 65536 - n.range.low} : ClassRange(kW);
   else if (n.type != kD) r.range = InClass(n.type, {-n.range.high, -n.range.low});
   r.wrapped = n.type == kW;
@@ -467,6 +484,54 @@ std::vector<Expression> NestedExpressions() {
   return all;
 }
 
+// A wrapped difference beside values a wide place keeps the carry of, on
+// either side of every operator, and carried on through every operator
+// into a sum with one: what is computed from it stays in the 16 bits.
+std::vector<Expression> WrappedBesideCarriedExpressions() {
+  const auto both = [](const Node& narrow, const Node& wide) { return std::pair{narrow, wide}; };
+  const auto apply = [](const std::pair<Node, Node>& l, const std::string& op, const std::pair<Node, Node>& r) {
+    return std::pair{Apply(l.first, op, r.first, false), Apply(l.second, op, r.second, true)};
+  };
+  const auto leaf = [&](const Term& t) { return both(Leaf(t), Leaf(t)); };
+  const auto w1 = leaf({"w1", 'w', 100}), w2 = leaf({"w2", 'w', 50000}), w5 = leaf({"w5", 'w', 40000});
+  const auto difference = apply(w1, "-", w2);  // 15636 of 16 bits, -49900 whole
+  const std::pair<Node, Node> carried[] = {
+      apply(w5, "+", w2), apply(w5, "*", leaf({"2", 'c', 2})), apply(w2, "<<", leaf({"1", 'c', 1})),
+      apply(leaf({"b2", 'b', 255}), "*", leaf({"300", 'c', 300}))};
+  // Each operator with the difference on the left, then on the right.
+  const struct {
+    const char* op;
+    Term right, left;
+  } kBeside[] = {
+      {"+", {"1", 'c', 1}, {"1", 'c', 1}},         {"-", {"1", 'c', 1}, {"w3", 'w', 65535}},
+      {"*", {"3", 'c', 3}, {"3", 'c', 3}},         {"\\", {"7", 'c', 7}, {"w5", 'w', 40000}},
+      {"Mod", {"1000", 'c', 1000}, {"w5", 'w', 40000}}, {"And", {"255", 'c', 255}, {"255", 'c', 255}},
+      {"Or", {"1", 'c', 1}, {"1", 'c', 1}},        {"Xor", {"255", 'c', 255}, {"255", 'c', 255}},
+      {"<<", {"1", 'c', 1}, {"w5", 'w', 40000}},   {">>", {"1", 'c', 1}, {"w5", 'w', 40000}},
+  };
+  std::vector<Expression> all;
+  const auto add = [&](const std::pair<Node, Node>& e) {
+    if (e.first.ok && e.second.ok) all.push_back({e.second.text, false, e.first, e.second});
+  };
+  // Minus what keeps its carry: minus its 16 bits beside the difference.
+  for (const auto& x : carried) {
+    const std::pair<Node, Node> negated{Negated(x.first), Negated(x.second)};
+    add(apply(difference, "+", negated));
+    add(apply(negated, "-", difference));
+  }
+  std::size_t turn = 0;
+  for (const auto& b : kBeside) {
+    const auto& x = carried[turn++ % std::size(carried)];
+    add(apply(difference, b.op, x));
+    add(apply(x, b.op, difference));
+    for (const auto& inner : {apply(difference, b.op, leaf(b.right)), apply(leaf(b.left), b.op, difference)}) {
+      add(apply(inner, "+", x));
+      add(apply(x, "+", inner));
+    }
+  }
+  return all;
+}
+
 std::string Decimal(std::int64_t v) { return std::to_string(v); }
 std::string FloatText(std::int64_t v) {
   char text[64];
@@ -478,6 +543,14 @@ std::string Bytes(std::int64_t v, int count) {
   std::vector<std::uint8_t> bytes;
   for (int i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
   return " " + RecordBytes(bytes);
+}
+
+// A debugout line of the record: the id and the value's bytes, whose
+// printable runs it shows quoted, the id's among them.
+std::string DebugLine(int id, std::int64_t v, int count) {
+  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(id)};
+  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+  return "debug: " + RecordBytes(bytes);
 }
 
 // One program of the table: its statements, the procedures after them and
@@ -495,11 +568,6 @@ constexpr int kConsumers = 25;
 // The statements of expression `e` into consumer `k`, checked in the program
 // (a mismatch calls Fail with the check's number) or by the record.
 void AddCheck(Program& p, const Expression& e, int k) {
-  // The chip's C compiler refuses to narrow the constant it folds some
-  // bitwise operations into: they go into a Long instead.
-  static constexpr int kNarrow[] = {0, 1, 2, 3, 7, 11, 24};
-  if (e.wide.knownBits && std::find(std::begin(kNarrow), std::end(kNarrow), k) != std::end(kNarrow))
-    k = 4;
   const std::string number = std::to_string(p.checks.size() + 2);
   const std::string fail = " Then Fail(" + number + ")\n";
   std::string& m = p.main;
@@ -569,8 +637,7 @@ void AddCheck(Program& p, const Expression& e, int k) {
       // A bracket after debugout would open its item list: a plus sign comes first.
       m += "    debugout " + std::string(e.text[0] == '(' ? "+" : "") + e.text + "\n";
       const Node& v = e.wide;
-      p.expected.push_back("debug: " + std::to_string(++p.debugIds) +
-                           Bytes(v.value, v.type == kI || v.type == kW ? 2 : 4));
+      p.expected.push_back(DebugLine(++p.debugIds, v.value, v.type == kI || v.type == kW ? 2 : 4));
       break;
     }
     case 18:
@@ -694,6 +761,9 @@ const std::vector<Program>& TablePrograms() {
     for (Expression& e : NestedExpressions()) generated.push_back(std::move(e));
     for (std::size_t j = 0; j < generated.size(); ++j)
       table.push_back({generated[j], {static_cast<int>(j % kConsumers), kWide[j % std::size(kWide)]}});
+    // Into a Long, a comparison, debugout and one more wide place each.
+    const std::vector<Expression> wrapped = WrappedBesideCarriedExpressions();
+    for (std::size_t j = 0; j < wrapped.size(); ++j) table.push_back({wrapped[j], {4, 12, 17, kWide[j % std::size(kWide)]}});
     return Gathered(table, Program());
   }();
   return programs;
@@ -961,9 +1031,38 @@ const FormCase kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits[] = {
       {"a sum over a difference compared",
        "    w1 = 65\n    w2 = 1430\n    If w1 - w2 + 1440 > 65535 Then r = 1\n    debugout r", {LongRecord(1, 0)}},
       {"a sum of Words keeps its carry", "    r = (w1 + w2) Mod 100000\n    debugout r", {LongRecord(1, 70000)}},
+      {"beside a sum that would keep its carry", "    r = (w2 - w1) + (w1 + w2)\n    debugout r", {LongRecord(1, 60000)}},
+      {"beside a product that would keep its carry", "    r = (w1 - w2) + w1 * 2\n    debugout r",
+       {LongRecord(1, 24464)}},
+      {"beside a sum, compared", "    If (w1 - w2) + (w1 + w2) = 14464 Then r = 1\n    debugout r", {LongRecord(1, 1)}},
+      {"beside a sum, sent", "    debugout +(w2 - w1) + (w1 + w2)", {"debug: 1" + Bytes(60000, 2)}},
+      {"on the right of a sum over it into a Long",
+       "    w = 65\n    t0 = 1430\n    r = (1440 + (w - t0)) Mod 1440\n    debugout r", {LongRecord(1, 75)}},
 };
 INSTANTIATE_TEST_SUITE_P(AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits, IntegerValues,
                          ::testing::ValuesIn(kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits), FormName);
+
+// An And, Or or Xor with a constant goes into a narrower place as the board
+// narrows it; the chip's C compiler refuses the constant bits it folds
+// narrowed implicitly.
+const FormCase kAnAndOrXorWithAConstantGoesIntoANarrowerPlace[] = {
+      {"an Integer from a Byte Or 65535", "    count = 7\n    i = count Or 65535\n    r = i\n    debugout r",
+       {LongRecord(1, -1)}},
+      {"a Byte from a Word And 65280", "    count = w And 65280\n    r = count\n    debugout r", {LongRecord(1, 0)}},
+      {"a Byte from a Word Or 65280", "    count = w Or 65280\n    r = count\n    debugout r", {LongRecord(1, 80)}},
+      {"a Byte added to", "    count = 1\n    count += w And 65280\n    r = count\n    debugout r",
+       {LongRecord(1, 1)}},
+      {"a Word argument", "    KeepW(i Or 65535)\n    debugout r", {LongRecord(1, 65535)},
+       "Sub KeepW(ByVal v As Word)\n    r = v\nEnd Sub\n"},
+      {"a Byte Function's value", "    r = Low()\n    debugout r", {LongRecord(1, 80)},
+       "Function Low() As Byte\n    Return w Xor 65280\nEnd Function\n"},
+      {"a For counter's start", "    For count = w And 65280 To 0\n        r += 1\n    Next\n    debugout r",
+       {LongRecord(1, 1)}},
+      {"a Byte divided by it, whole", "    count = 200\n    count \\= w And 65280\n    r = count\n    debugout r",
+       {LongRecord(1, 0)}},
+};
+INSTANTIATE_TEST_SUITE_P(AnAndOrXorWithAConstantGoesIntoANarrowerPlace, IntegerValues,
+                         ::testing::ValuesIn(kAnAndOrXorWithAConstantGoesIntoANarrowerPlace), FormName);
 
 // A System function's value goes on in the width its C routine gives it.
 const FormCase kASystemFunctionsValueKeepsTheWidthOfItsRoutine[] = {
