@@ -14,6 +14,17 @@ endforeach()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# No function is split into a hot and a cold part: the compiler gives an
+# emptied cold part an unwind entry of no length at the address of another
+# function's cold part, the link's search table keeps only one of the two,
+# and an exception thrown through the other (a shortage of memory met in a
+# cleanup there) ends the program instead of reaching its handler.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fno-reorder-blocks-and-partition BRIS_NO_COLD_PARTS)
+if(BRIS_NO_COLD_PARTS)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fno-reorder-blocks-and-partition>)
+endif()
+
 # lld links the test programs, large with their debug information, in half the
 # time of the default linker; a machine without it links with the default.
 include(CheckLinkerFlag)

@@ -133,13 +133,21 @@ int Compile(IdeChannel& channel, const std::string& commandText, Teardown teardo
 }
 
 // No memory, no system resource: the compile stops, but says why, and the
-// IDE still hears that it finished. The line is made without allocating.
+// IDE still hears that it finished. The line is made without allocating;
+// where not even a message to the IDE can be made, the line and the finished
+// status go to the debugger output, and the run still ends by itself.
 int Stopped(const IdeChannel& channel, const char* why) {
   char line[256];
   const int n = std::snprintf(line, sizeof line, "Compile stopped: %s\n", why);
-  channel.SendText(std::string_view(line, static_cast<std::size_t>(std::clamp(n, 0, int{sizeof line} - 1))));
-  std::fflush(stderr);
-  return Finish(channel, kFailure);
+  const std::string_view text(line, static_cast<std::size_t>(std::clamp(n, 0, int{sizeof line} - 1)));
+  try {
+    channel.SendText(text);
+    std::fflush(stderr);
+    return Finish(channel, kFailure);
+  } catch (const std::exception&) {
+    IdeChannel().SendText(text);
+    return Finish(IdeChannel(), kFailure);
+  }
 }
 
 // Memory kept for the exception that tells of a shortage: where the heap is

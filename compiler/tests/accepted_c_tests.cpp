@@ -4,7 +4,8 @@
 // through brisbc. Each program it accepts goes, as a Build takes it, through
 // the IDE's event-OS generator to the final C file and through the chip's C
 // compiler and the strict host compile; each statement it refuses is refused
-// at one of its own lines.
+// at one of its own lines. A statement within every edge must be taken, and
+// one with a constant past an edge it knows must be refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,9 +132,35 @@ std::optional<Range> PlaceRange(const std::string& templateText, const std::stri
 
 std::vector<std::int64_t> EdgesOf(const std::optional<Range>& r) { return r ? Edges(*r) : AllEdges(); }
 
+// What brisbc owes a generated statement: to take it (within every edge), to
+// refuse it at its line (past an edge it knows), or either, its C then
+// compiled for the chip when it takes it.
+enum class Promise { kEither, kTaken, kRefused };
+
+// A piece of a statement (an argument, a list item) and what brisbc owes the
+// statement that holds it, the other pieces fitting.
+struct Piece {
+  std::string text;
+  Promise promise = Promise::kEither;
+};
+
+// The constants at each edge of a range and one past it: taken at the edges
+// where the range is known, past them as `past` says (where brisbc's own rule
+// refuses them; elsewhere the board's C decides); every type's edges, with no
+// promise, where the range is not known.
+std::vector<Piece> EdgePieces(const std::optional<Range>& r, const std::string& before = "",
+                              const std::string& after = "", Promise past = Promise::kEither) {
+  std::vector<Piece> pieces;
+  for (std::int64_t v : EdgesOf(r))
+    pieces.push_back({before + std::to_string(v) + after,
+                      !r ? Promise::kEither : v >= r->lo && v <= r->hi ? Promise::kTaken : past});
+  return pieces;
+}
+
 // One generated statement (or declaration) and what it needs around it.
 struct Case {
   std::string form;
+  Promise promise;
   std::vector<std::string> globals;     // before the procedures
   std::vector<std::string> procedures;  // before Main
   std::vector<std::string> body;        // in Main
@@ -201,10 +228,10 @@ class Forms {
   }
 
  private:
-  void Add(const std::string& form, std::vector<std::string> body, std::vector<std::string> procedures = {},
-           std::vector<std::string> globals = {}) {
+  void Add(const std::string& form, Promise promise, std::vector<std::string> body,
+           std::vector<std::string> procedures = {}, std::vector<std::string> globals = {}) {
     if (kDisabledForms.count(form)) return;
-    cases_.push_back({form, std::move(globals), std::move(procedures), std::move(body)});
+    cases_.push_back({form, promise, std::move(globals), std::move(procedures), std::move(body)});
   }
   // A unique name for a case's own declaration.
   std::string Own(const std::string& stem) { return stem + std::to_string(cases_.size()); }
@@ -254,19 +281,20 @@ class Forms {
     return nullptr;
   }
 
-  // The constants of a plain argument: the edges its check word states, else
-  // those of the C parameter it fills, else every type's.
-  std::vector<std::int64_t> ArgumentEdges(const std::string& name, std::size_t i) {
+  // The range of a plain argument: the one its check word states, else that
+  // of the C parameter it fills; none where neither is known.
+  std::optional<Range> ArgumentRange(const std::string& name, std::size_t i) {
     const std::vector<std::string> checks = ParamChecks(name);
     if (i < checks.size() && checks[i].rfind("typeof", 0) == 0)
-      if (auto r = TypeRange(checks[i].substr(6))) return Edges(*r);
-    return EdgesOf(PlaceRange(Template(name), "%ARG" + std::to_string(i + 1) + "%"));
+      if (auto r = TypeRange(checks[i].substr(6))) return r;
+    return PlaceRange(Template(name), "%ARG" + std::to_string(i + 1) + "%");
   }
 
   // The items of a bracketed formatter list, each in a statement of its own,
   // and one statement with a fitting item of each kind.
-  std::vector<std::string> ListItems(const std::string& name, const std::string& list) {
-    std::vector<std::string> items;
+  std::vector<Piece> ListItems(const std::string& name, const std::string& list) {
+    std::vector<Piece> items;
+    const auto add = [&items](std::vector<Piece> more) { items.insert(items.end(), more.begin(), more.end()); };
     const auto* formatters = Formatters(name);
     auto functionOf = [&](const std::string& kind) {
       if (formatters)
@@ -278,29 +306,29 @@ class Forms {
       const std::string kind = alternative.substr(0, alternative.find_first_of(" {"));
       const int counts = static_cast<int>(std::count(alternative.begin(), alternative.end(), '\\'));
       const std::string function = functionOf(kind);
-      const auto data = EdgesOf(PlaceRange(function, "%DATA1%"));
-      auto countEdges = [&](int n) {
+      const auto data = PlaceRange(function, "%DATA1%");
+      auto countRange = [&](int n) {
         const auto r = PlaceRange(function, "%FLAG" + std::to_string(n) + "%");
-        return EdgesOf(r ? r : PlaceRange(function, "%FLAG%"));
+        return r ? r : PlaceRange(function, "%FLAG%");
       };
       if (kind == "INT") {
-        for (std::int64_t v : data) items.push_back(Text(v));
-        for (const char* t : kScalarTypes) items.push_back(std::string("v") + t);
-        items.insert(items.end(), {"aWord(2)", "vWord + vByte", "AN1", "TIMER", "pWord", "Count()"});
+        add(EdgePieces(data));
+        for (const char* t : kScalarTypes) items.push_back({std::string("v") + t});
+        for (const char* v : {"aWord(2)", "vWord + vByte", "AN1", "TIMER", "pWord", "Count()"}) items.push_back({v});
       } else if (kind == "STRING" || kind == "ARRAY") {
         const std::string item = kind == "STRING" ? "vString" : Pick({"aByte", "aWord", "tByte"});
-        items.push_back(item);
-        if (kind == "STRING") items.push_back("\"ab\"");
+        items.push_back({item});
+        if (kind == "STRING") items.push_back({"\"ab\""});
         for (int n = 1; n <= counts; ++n) {
           const std::string before = item + (n == 2 ? " | 1 | " : " | ");
-          for (std::int64_t c : countEdges(n)) items.push_back(before + Text(c));
-          for (const char* c : {"vLong", "vFloat", "vString", "aWord", "Done", "AN1"}) items.push_back(before + c);
+          add(EdgePieces(countRange(n), before));
+          for (const char* c : {"vLong", "vFloat", "vString", "aWord", "Done", "AN1"}) items.push_back({before + c});
         }
       } else if (kind == "%REP") {
-        for (std::int64_t v : data) items.push_back("%REP " + Text(v) + " | 2");
-        for (std::int64_t c : countEdges(1)) items.push_back("%REP " + AnyVariable() + " | " + Text(c));
+        add(EdgePieces(data, "%REP ", " | 2"));
+        add(EdgePieces(countRange(1), "%REP " + AnyVariable() + " | "));
       } else if (kind == "%SKIP") {
-        for (std::int64_t c : data) items.push_back("%SKIP " + Text(c));
+        add(EdgePieces(data, "%SKIP "));
       }
     }
     return items;
@@ -336,27 +364,27 @@ class Forms {
         const std::string& place = places[i];
         const std::string label = labelled(place) ? " | Done" : "";
         std::vector<std::string> args = fitting;
-        std::vector<std::string> variants;
+        std::vector<Piece> variants;
         if (place.rfind("[", 0) == 0 && place.find('#') != std::string::npos) {
-          for (const std::string& item : ListItems(name, place)) variants.push_back("[" + item + "]");
+          for (const Piece& item : ListItems(name, place)) variants.push_back({"[" + item.text + "]", item.promise});
         } else if (place.rfind("[", 0) == 0) {
-          for (std::int64_t v : AllEdges()) variants.push_back("[" + Text(v) + "]");
-          for (const char* t : kScalarTypes) variants.push_back(std::string("[v") + t + "]");
-          variants.insert(variants.end(), {"[vString]", "[aWord]", "[aByte(1), vWord]", "vWord"});
+          for (std::int64_t v : AllEdges()) variants.push_back({"[" + Text(v) + "]"});
+          for (const char* t : kScalarTypes) variants.push_back({std::string("[v") + t + "]"});
+          for (const char* v : {"[vString]", "[aWord]", "[aByte(1), vWord]", "vWord"}) variants.push_back({v});
         } else {
-          for (std::int64_t v : ArgumentEdges(name, i)) variants.push_back(Text(v) + label);
+          for (const Piece& v : EdgePieces(ArgumentRange(name, i), "", label)) variants.push_back(v);
           for (const char* v : {"vLong", "vFloat", "vString", "aWord", "AN1", "TIMER", "pWord", "Count()"})
-            variants.push_back(v + label);
+            variants.push_back({v + label});
           if (place.rfind("{", 0) == 0) {
             // After "|": numbers, variables and labels, each where it goes and where it does not.
-            std::vector<std::string> flags = {"vByte", "vString", "Done", "AN1"};
-            for (std::int64_t f : EdgesOf(PlaceRange(templateText, "%FLAG%"))) flags.push_back(Text(f));
-            for (const std::string& f : flags) variants.push_back(Fitting() + " | " + f);
+            for (const char* f : {"vByte", "vString", "Done", "AN1"}) variants.push_back({Fitting() + " | " + f});
+            for (const Piece& f : EdgePieces(PlaceRange(templateText, "%FLAG%"), Fitting() + " | "))
+              variants.push_back(f);
           }
         }
-        for (const std::string& v : variants) {
-          args[i] = v;
-          Add("SystemCall", {call(args)});
+        for (const Piece& v : variants) {
+          args[i] = v.text;
+          Add("SystemCall", v.promise, {call(args)});
         }
       }
     }
@@ -399,27 +427,28 @@ class Forms {
       for (std::size_t i = 0; i < arity; ++i) {
         const std::vector<std::string> choices = TopLevelItems(
             places[i].rfind("[", 0) == 0 ? places[i].substr(1, places[i].size() - 2) : std::string(), '|');
-        fitting.push_back(taken(i, "string") ? "vString" : taken(i, "array") ? "aByte"
+        fitting.push_back(taken(i, "string") ? "vString" : taken(i, "array") ? "aByte" : taken(i, "float") ? "vFloat"
                           : choices.size() > 1 ? choices[0] : Fitting());
       }
-      Add("ModuleMethod", {call(fitting)});
+      Add("ModuleMethod", Promise::kTaken, {call(fitting)});
       for (std::size_t i = 0; i < arity; ++i) {
-        std::vector<std::string> variants = {"vString", "aByte", "\"ab\"", "vFloat", "vLong", "1", "OTHER"};
+        std::vector<Piece> variants;
+        for (const char* v : {"vString", "aByte", "\"ab\"", "vFloat", "vLong", "1", "OTHER"}) variants.push_back({v});
         if (!taken(i, "string") && !taken(i, "array") && !taken(i, "float")) {
           std::optional<Range> r;
           if (i < checks.size() && checks[i].rfind("typeof", 0) == 0) r = TypeRange(checks[i].substr(6));
           if (!r) r = PlaceRange(templateText, "%ARG" + std::to_string(i + 1) + "%");
-          for (std::int64_t v : EdgesOf(r)) variants.push_back(Text(v));
+          for (const Piece& v : EdgePieces(r)) variants.push_back(v);
         }
         // A number that only the template's type word marks, with no check word.
         const bool markedNumber = i >= checks.size() && !taken(i, "string") && !taken(i, "array") &&
                                   !taken(i, "float") &&
                                   std::regex_search(templateText, std::regex("typeof\\w+ %ARG" + std::to_string(i + 1) + "%"));
-        for (const std::string& v : variants) {
+        for (const Piece& v : variants) {
           std::vector<std::string> args = fitting;
-          args[i] = v;
-          const bool text = v == "vString" || v == "aByte" || v[0] == '"';
-          Add(markedNumber && text ? "TextForMarkedNumber" : "ModuleMethod", {call(args)});
+          args[i] = v.text;
+          const bool text = v.text == "vString" || v.text == "aByte" || v.text[0] == '"';
+          Add(markedNumber && text ? "TextForMarkedNumber" : "ModuleMethod", v.promise, {call(args)});
         }
       }
     }
@@ -431,43 +460,72 @@ class Forms {
       const std::string name = Narrow(r.name), type = Narrow(r.typeName);
       if (!Template(name).empty()) continue;
       const bool constant = type.rfind("const", 0) == 0;
-      Add("SystemVariable", {"vLong = " + name});
-      Add("SystemVariable", {"vWord = " + name + "(5)"});
-      Add("SystemVariable", {"vWord = " + name + "(70000)"});
-      if (!constant) Add("SystemVariable", {name + " = 1"});
-      Add("SystemVariable", {"RefWord(" + name + ")"});
+      Add("SystemVariable", Promise::kTaken, {"vLong = " + name});
+      Add("SystemVariable", Promise::kRefused, {"vWord = " + name + "(5)"});
+      Add("SystemVariable", Promise::kRefused, {"vWord = " + name + "(70000)"});
+      if (!constant) Add("SystemVariable", Promise::kEither, {name + " = 1"});
+      Add("SystemVariable", Promise::kEither, {"RefWord(" + name + ")"});
     }
+  }
+
+  // Whether a variable of type `argument` goes where a by-reference
+  // parameter of type `parameter` is: an integer of the same width, of
+  // either sign, does; one of another width does not.
+  static Promise ByReferencePromise(const std::string& parameter, const std::string& argument) {
+    const auto width = [](const std::string& type) {
+      const auto r = TypeRange(type);
+      return !r ? 0 : r->hi <= 255 ? 1 : r->hi <= 65535 ? 2 : 4;
+    };
+    if (parameter == argument) return Promise::kTaken;
+    if (!width(parameter) || !width(argument)) return Promise::kEither;
+    return width(parameter) == width(argument) ? Promise::kTaken : Promise::kRefused;
   }
 
   // A by-reference parameter of each type given a variable of each type.
   void ByReference() {
     for (const char* parameter : kScalarTypes)
       for (const char* argument : kScalarTypes) {
-        Add("ByReference", {std::string("Ref") + parameter + "(v" + argument + ")"});
-        Add("ByReference", {std::string("Ref") + parameter + "(a" + argument + "(2))"});
+        const Promise promise = ByReferencePromise(parameter, argument);
+        Add("ByReference", promise, {std::string("Ref") + parameter + "(v" + argument + ")"});
+        Add("ByReference", promise, {std::string("Ref") + parameter + "(a" + argument + "(2))"});
       }
-    for (const char* t : {"Byte", "Word", "Long"}) Add("ByReference", {std::string("RefWord(p") + t + ")"});
-    Add("ByReference", {"RefWord(vWord + 1)"});
+    for (const char* t : {"Byte", "Word", "Long"})
+      Add("ByReference", Promise::kRefused, {std::string("RefWord(p") + t + ")"});
+    Add("ByReference", Promise::kRefused, {"RefWord(vWord + 1)"});
     // A by-reference parameter passed on.
     for (const char* parameter : kScalarTypes) {
       const std::string sub = Own("Pass");
-      Add("ByReference", {}, {"Sub " + sub + "(ByRef y As " + parameter + ")", std::string("    RefWord(y)"), "End Sub"});
+      Add("ByReference", ByReferencePromise("Word", parameter), {},
+          {"Sub " + sub + "(ByRef y As " + parameter + ")", std::string("    RefWord(y)"), "End Sub"});
     }
   }
 
   // Scalars, arrays, tables, Strings and persistent variables with too few,
   // as many and too many indices, read and written; array parameters too.
+  // Dim a(3) holds a(0) to a(3), Dim t(2, 3) t(0, 0) to t(2, 3).
   void ArraysAndScalars() {
     const std::vector<std::string> names = {"vWord", "aWord", "tWord", "vString", "pWord", "vFloat"};
+    const std::set<std::string> scalars = {"vWord", "pWord", "vFloat"};
     for (const std::string& n : names)
-      for (const char* index : {"", "(1)", "(1, 2)", "(0, 0, 0)", "(-1)", "(3)", "(4)"}) {
-        Add("ArrayOrScalar", {"vLong = " + n + index});
-        Add("ArrayOrScalar", {n + index + " = 1"});
+      for (const std::string index : {"", "(1)", "(1, 2)", "(0, 0, 0)", "(-1)", "(3)", "(4)"}) {
+        Promise promise = Promise::kEither;
+        if (scalars.count(n)) promise = index.empty() ? Promise::kTaken : Promise::kRefused;
+        if (n == "aWord") promise = index == "(1)" || index == "(3)" ? Promise::kTaken : Promise::kRefused;
+        if (n == "tWord" && index == "(1, 2)") promise = Promise::kTaken;
+        if (n == "tWord" && index == "(0, 0, 0)") promise = Promise::kRefused;
+        Add("ArrayOrScalar", promise, {"vLong = " + n + index});
+        Add("ArrayOrScalar", promise, {n + index + " = 1"});
       }
-    for (const char* use : {"q(1) = 2", "q(1, 1) = 2", "x(1) = 2", "vWord = x(0)", "vWord = q", "q = 1",
-                            "vWord = q(70000)"}) {
+    // An array parameter with one index, with two, with one past its type's
+    // reach; a by-reference scalar with an index; either without one.
+    const std::pair<const char*, Promise> uses[] = {
+        {"q(1) = 2", Promise::kTaken},         {"q(1, 1) = 2", Promise::kRefused},
+        {"x(1) = 2", Promise::kRefused},       {"vWord = x(0)", Promise::kRefused},
+        {"vWord = q", Promise::kEither},       {"q = 1", Promise::kEither},
+        {"vWord = q(70000)", Promise::kEither}, {"vWord = q(2) + x", Promise::kTaken}};
+    for (const auto& [use, promise] : uses) {
       const std::string sub = Own("Table");
-      Add("ArrayOrScalar", {},
+      Add("ArrayOrScalar", promise, {},
           {"Sub " + sub + "(ByRef q() As Word, ByRef x As Word)", std::string("    ") + use, "End Sub"});
     }
   }
@@ -475,33 +533,36 @@ class Forms {
   // Functions of each type that return constants at and past its edges.
   void Returns() {
     for (const char* t : kIntegerTypes)
-      for (std::int64_t v : Edges(*TypeRange(t))) {
+      for (const Piece& v : EdgePieces(TypeRange(t), "", "", Promise::kRefused)) {
         const std::string f = Own("Give");
-        Add("ReturnConstant", {"vLong = " + f + "()"},
-            {"Function " + f + "() As " + t, "    Return " + Text(v), "End Function"});
+        Add("ReturnConstant", v.promise, {"vLong = " + f + "()"},
+            {"Function " + f + "() As " + t, "    Return " + v.text, "End Function"});
       }
   }
 
   // Variables declared with start values at and past their type's edges, and
-  // with computed start values, in Main and at the top.
+  // with computed start values, in Main and at the top (where only a
+  // persistent variable takes one).
   void StartValues() {
     for (const char* t : kIntegerTypes)
-      for (std::int64_t v : Edges(*TypeRange(t))) {
-        Add("DimStartValue", {"Dim " + Own("s") + " As " + t + " = " + Text(v)});
-        Add("DimStartValue", {}, {}, {"Dim " + Own("g") + " As " + t + " = " + Text(v)});
+      for (const Piece& v : EdgePieces(TypeRange(t), "", "", Promise::kRefused)) {
+        Add("DimStartValue", v.promise, {"Dim " + Own("s") + " As " + t + " = " + v.text});
+        Add("DimStartValue", Promise::kRefused, {}, {}, {"Dim " + Own("g") + " As " + t + " = " + v.text});
       }
     for (const char* t : kIntegerTypes)
-      Add("DimStartValue", {"Dim " + Own("s") + " As " + t + " = " + AnyVariable() + " + " + AnyVariable()});
+      Add("DimStartValue", Promise::kEither,
+          {"Dim " + Own("s") + " As " + t + " = " + AnyVariable() + " + " + AnyVariable()});
   }
 
   void UnaryMinus() {
     for (const char* target : kIntegerTypes)
       for (const char* operand : kIntegerTypes) {
-        Add("UnaryMinus", {std::string("v") + target + " = -v" + operand});
-        Add("UnaryMinus", {std::string("v") + target + " = -(v" + operand + " - " + AnyVariable() + ")"});
+        Add("UnaryMinus", Promise::kTaken, {std::string("v") + target + " = -v" + operand});
+        Add("UnaryMinus", Promise::kTaken,
+            {std::string("v") + target + " = -(v" + operand + " - " + AnyVariable() + ")"});
       }
     for (const char* operand : kIntegerTypes)
-      Add("UnaryMinus", {std::string("If -v") + operand + " < 0 Then", "    vByte = 1", "End If"});
+      Add("UnaryMinus", Promise::kTaken, {std::string("If -v") + operand + " < 0 Then", "    vByte = 1", "End If"});
   }
 
   void Shifts() {
@@ -509,7 +570,7 @@ class Forms {
       for (const char* operand : kIntegerTypes)
         for (const std::string& count : {std::string("(vByte + 1)"), std::string("Count()"), AnyVariable(),
                                         Text(std::uniform_int_distribution<int>(0, 40)(random_))})
-          Add("ShiftByExpression",
+          Add("ShiftByExpression", Promise::kTaken,
               {std::string("v") + target + " = v" + operand + Pick({" << ", " >> "}) + count});
   }
 
@@ -517,7 +578,9 @@ class Forms {
   void DefineBranches() {
     for (const char* condition : {"#if", "#ifdef", "#ifndef"}) {
       const std::string flag = Own("F"), rate = Own("R");
-      Add("DefineBranch", {"vByte = " + rate}, {},
+      // The branch taken defines 9; the other, 300, past a Byte.
+      Add("DefineBranch", std::string(condition) == "#ifndef" ? Promise::kRefused : Promise::kTaken, {"vByte = " + rate},
+          {},
           {"#define " + flag + " 1", condition + (" " + flag), "#define " + rate + " 9", "#else",
            "#define " + rate + " 300", "#endif"});
     }
@@ -594,13 +657,16 @@ class Property {
  public:
   // Runs one batch of cases: drops each refused one (checking its refusal
   // names one of its lines) until brisbc accepts the rest, then checks the
-  // C of what it accepted.
+  // C of what it accepted, and that it refused what it must.
   void Batch(std::vector<const Case*> cases) {
     for (int round = 0; !cases.empty(); ++round) {
       const Program p = Assemble(cases);
       const Compile c = CompileProgram(p);
       if (c.errors.empty()) {
         accepted_ += cases.size();
+        for (const Case* k : cases)
+          if (k->promise == Promise::kRefused)
+            failures_.push_back("brisbc takes what it must refuse at its line:\n" + Shown(*k));
         if (!c.failure.empty()) Narrow(cases, c.failure);
         return;
       }
@@ -615,11 +681,25 @@ class Property {
         refused.insert(owner);
       }
       std::vector<const Case*> rest;
-      for (std::size_t i = 0; i < cases.size(); ++i)
+      for (std::size_t i = 0; i < cases.size(); ++i) {
         if (!refused.count(static_cast<int>(i))) rest.push_back(cases[i]);
+        else if (cases[i]->promise == Promise::kTaken) toTakeAlone_.push_back(cases[i]);
+      }
       refusedCount_ += cases.size() - rest.size();
       cases = std::move(rest);
     }
+  }
+
+  // What must be taken but was refused beside others, compiled on its own:
+  // a refusal there is brisbc's of the statement itself.
+  void TakeAlone() {
+    for (const Case* k : toTakeAlone_) {
+      const Compile c = CompileProgram(Assemble({k}));
+      if (!c.errors.empty()) failures_.push_back("brisbc refuses what it must take:\n" + Shown(*k) + "\n" + c.run.err);
+      else if (!c.failure.empty()) failures_.push_back("brisbc accepts what the board's C compiler refuses:\n" + Shown(*k) +
+                                                       "\n" + c.failure);
+    }
+    toTakeAlone_.clear();
   }
 
   const std::vector<std::string>& failures() const { return failures_; }
@@ -659,6 +739,7 @@ class Property {
   static constexpr int kMostNarrowings = 150;
   int narrowings_ = 0;
   std::size_t accepted_ = 0, refusedCount_ = 0;
+  std::vector<const Case*> toTakeAlone_;
   std::vector<std::string> failures_;
 };
 
@@ -677,6 +758,7 @@ TEST(AcceptedPrograms, CompileForTheChipAndRefusalsNameTheirLine) {
   Property property;
   for (std::size_t start = 0; start < order.size(); start += kBatch)
     property.Batch({order.begin() + start, order.begin() + std::min(order.size(), start + kBatch)});
+  property.TakeAlone();
   std::printf("%zu statements: %zu accepted, %zu refused\n", cases.size(), property.accepted(), property.refused());
   for (const std::string& failure : property.failures()) ADD_FAILURE() << failure;
 }

@@ -20,8 +20,10 @@ using hostrun::Quote;
 
 }  // namespace
 
-Scratch::Scratch() {
-  std::string templ = std::filesystem::temp_directory_path().string() + "/brisbc-XXXXXX";
+Scratch::Scratch() : Scratch(std::filesystem::temp_directory_path().string()) {}
+
+Scratch::Scratch(const std::string& parent) {
+  std::string templ = parent + "/brisbc-XXXXXX";
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
   dir_ = templ;
 }

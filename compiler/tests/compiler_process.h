@@ -17,6 +17,8 @@ struct RunResult {
 class Scratch {
  public:
   Scratch();
+  // In `parent` rather than the temporary folder (which may be closed to other users).
+  explicit Scratch(const std::string& parent);
   ~Scratch();
   const std::string& Dir() const { return dir_; }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }

@@ -174,7 +174,8 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
   // Comments that hold the same words further on, and an apostrophe in a text.
   const hostrun::Scenario plain = hostrun::ScenarioOf(
       "' low expectations\n' the name is input first\n' Loads of time\n' a timer: none\n' 'TIME' is a word\n"
-      "' see the host: below\n'\n' \n"
+      "' see the host: below\n'\n' \n' 2 keys reset the count\n' (the timer: none)\n'\u00A0the host waits\n"
+      "' \u201Cexpect\u201D is a word\n' \u6642\u9593 time\n"
       "    SEROUT 1, BAUD9600, [\"' host: \"]\n    x = 1 ' the count is reset\n");
   EXPECT_EQ(plain.error, "");
 }
@@ -190,7 +191,10 @@ TEST(HostRunScenario, RefusesEveryCommentThatBeginsWithAScenarioWordAndIsNoScena
         "' time limit: 500", "' absent module 3", "' expectations are low", "' input the name first",
         "' Event procedures below", "' Reset the count when full", "' Hosted by the board", "' timer: none",
         "' Time-out of the reply", "' InputHistory: samples the inputs", "' absent friends are missed",
-        "' EXPECT C: w=1;", "'\thost: debug: 1", "''' reset 100", "    w = 1 ' reset the count"}) {
+        "' EXPECT C: w=1;", "'\thost: debug: 1", "''' reset 100", "    w = 1 ' reset the count",
+        // After a list's number or bullet, a bracket, a dash, or a space that looks like ASCII's.
+        "' 1. expect C: x", "' -expect C: x", "' (expect C: x)", "'\u00A0expect C: x", "'\u3000expect C: x",
+        "' \u2022 host: debug: 1", "'2 reset 100", "' [time: 500]", "    w = 1 '\u00A0reset 100"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }
@@ -571,6 +575,19 @@ TEST(HostRunPrograms, TheWholeRunIsComparedEveryByteOfALongLine) {
   std::string whole = "serial 1: \"x\"";
   for (int i = 0; i < 299; ++i) whole += " 7";
   EXPECT_EQ(r.lines, std::vector<std::string>{whole}) << r.failure << cText;
+}
+
+TEST(HostRunPrograms, TheWholeRunIsComparedEveryByteOfALongI2CWrite) {
+  std::string cText;
+  // One I2COUT of the address byte and 300 bytes: 299 times 7, then "x", past a one-byte count.
+  const char* longWrite =
+      "Dim a(99) As Byte, b(99) As Byte, c(99) As Byte\nDim i As Byte\nSub Main()\n    For i = 0 To 99\n"
+      "        a(i) = 7\n        b(i) = 7\n        c(i) = 7\n    Next\n    c(99) = 120\n"
+      "    I2COUT 3, 80, [a | 100, b | 100, c | 100]\nEnd Sub\n";
+  const hostrun::Record r = HostRecord(longWrite, cText);
+  std::string whole = "i2c 3: \"P\"";
+  for (int i = 0; i < 299; ++i) whole += " 7";
+  EXPECT_EQ(r.lines, std::vector<std::string>{whole + " \"x\""}) << r.failure << cText;
 }
 
 TEST(HostRunPrograms, TheWholeRunIsComparedAnEventThatNeverRan) {

@@ -921,7 +921,7 @@ TEST_P(IntegerValues, Case) {
   const FormCase& k = GetParam();
   const std::string source = std::string("Peripheral lcd As Lcd @ 2\n") +
                              "Dim w As Word, w1 As Word, w2 As Word, hi As Word, lo As Word, i As Integer\n"
-                             "Dim j As Integer, k As Long, d As DWord, r As Long, f As Float\n"
+                             "Dim j As Integer, k As Long, d As DWord, r As Long, f As Float, s As Short\n"
                              "Dim t0 As Word, elapsed As Word, count As Byte\n"
                              "Sub KeepF(ByVal v As Float)\n    f = v\nEnd Sub\n"
                              "Sub Main()\n    w = 50000\n    w1 = 40000\n    w2 = 30000\n    i = 300\n" +
@@ -1016,6 +1016,32 @@ const FormCase kAComputedShiftCountIsReadOnceAndKeptWithinTheWidth[] = {
 INSTANTIATE_TEST_SUITE_P(AComputedShiftCountIsReadOnceAndKeptWithinTheWidth, IntegerValues,
                          ::testing::ValuesIn(kAComputedShiftCountIsReadOnceAndKeptWithinTheWidth), FormName);
 
+// The run-time's shifts by a computed count at the last count within their
+// width and past it, each in the width of its operand.
+const FormCase kARunTimeShiftAtAndPastItsLastBit[] = {
+      {"a Word left by 15", "    j = 14\n    w = 3\n    w = w << (j + 1)\n    r = w\n    debugout r",
+       {LongRecord(1, 32768)}},
+      {"a Word right by 15", "    j = 14\n    w = w >> (j + 1)\n    r = w\n    debugout r", {LongRecord(1, 1)}},
+      {"a negative Integer right past its bits",
+       "    j = 16\n    i = -300\n    i = i >> (j + 1)\n    r = i\n    debugout r", {LongRecord(1, -1)}},
+      {"an Integer right past its bits", "    j = 16\n    i = i >> (j + 1)\n    r = i\n    debugout r",
+       {LongRecord(1, 0)}},
+      {"a DWord right by 31", "    j = 30\n    d = 4294967295\n    d = d >> (j + 1)\n    debugout d",
+       {LongRecord(1, 1)}},
+      {"a DWord right past its bits", "    j = 31\n    d = 4294967295\n    d = d >> (j + 1)\n    debugout d",
+       {LongRecord(1, 0)}},
+      {"a negative Long right by 31", "    j = 30\n    k = -5\n    k = k >> (j + 1)\n    debugout k",
+       {LongRecord(1, -1)}},
+      {"a Long right by 31", "    j = 30\n    k = 2147483647\n    k = k >> (j + 1)\n    debugout k",
+       {LongRecord(1, 0)}},
+      {"a negative Long right past its bits", "    j = 31\n    k = -5\n    k = k >> (j + 1)\n    debugout k",
+       {LongRecord(1, -1)}},
+      {"a Long right past its bits", "    j = 31\n    k = 2147483647\n    k = k >> (j + 1)\n    debugout k",
+       {LongRecord(1, 0)}},
+};
+INSTANTIATE_TEST_SUITE_P(ARunTimeShiftAtAndPastItsLastBit, IntegerValues,
+                         ::testing::ValuesIn(kARunTimeShiftAtAndPastItsLastBit), FormName);
+
 // Minus of a value that cannot be negative is the difference 0 - w of the
 // board's 16 bits; what is computed from such a difference stays in them up
 // to its consumer.
@@ -1068,6 +1094,10 @@ INSTANTIATE_TEST_SUITE_P(AnAndOrXorWithAConstantGoesIntoANarrowerPlace, IntegerV
 const FormCase kASystemFunctionsValueKeepsTheWidthOfItsRoutine[] = {
       {"ABS into debugout", "    debugout ABS(w1 + w2)", {LongRecord(1, 70000)}},
       {"ABS displayed", "    lcd.display(ABS(w1 + w2))", {"lcd 2: print \"70000\""}},
+      {"ABS of a Short's lowest value", "    s = -128\n    r = ABS(s)\n    debugout r", {LongRecord(1, 128)}},
+      {"ABS of a Short's lowest value, times 16777216",
+       "    s = -128\n    f = ABS(s) * 16777216\n    If ABS(s) * 16777216 > 2147483647 Then r = 1\n    debugout f, r",
+       {"debug: 1" + Bytes(0x4F000000, 4) + Bytes(1, 4)}},
 };
 INSTANTIATE_TEST_SUITE_P(ASystemFunctionsValueKeepsTheWidthOfItsRoutine, IntegerValues,
                          ::testing::ValuesIn(kASystemFunctionsValueKeepsTheWidthOfItsRoutine), FormName);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -48,6 +49,8 @@ constexpr int kTimedOut = -1;
 constexpr int kNotStarted = -2;
 constexpr std::chrono::seconds kCompileLimit{60};
 
+int StatusOf(hostrun::DirectRun run);
+
 // A compile under a limit on its address space: `kib` KiB, and thread stacks of
 // 256 KiB (the compile needs far less), so that each thread's start costs
 // little of the sweep below and the sweep passes them all in few steps. It is
@@ -62,6 +65,28 @@ int CompileWithin(const std::string& folder, long kib) {
   run.folder = folder;
   run.output = run.errors = folder + "/out.txt";
   run.limits = {{RLIMIT_STACK, 256 << 10}, {RLIMIT_AS, static_cast<rlim_t>(kib) * 1024}};
+  return StatusOf(run);
+}
+
+// A compile whose every operator new fails from call `from` on (0: none
+// fails), counting from the first call on any of its threads, told to report
+// to a window (which is not there) or not; where `countTo` is given, the
+// number of calls is written there at the end.
+int CompileFailingFrom(const std::string& folder, unsigned long from, bool window, const std::string& countTo = "") {
+  hostrun::DirectRun run;
+  run.program = BRISBC_PATH;
+  run.arguments = {"/BAS=" + folder + "/prog.brb"};
+  if (window) run.arguments.push_back("/HIDE=0000F00D");
+  run.environment = {"TMP=" + folder + "/tmp", std::string("LD_PRELOAD=") + BRISBC_FAILING_NEW,
+                     "BRIS_FAIL_NEW_FROM=" + std::to_string(from)};
+  if (!countTo.empty()) run.environment.push_back("BRIS_COUNT_NEW_TO=" + countTo);
+  run.folder = folder;
+  run.output = run.errors = folder + "/out.txt";
+  return StatusOf(run);
+}
+
+// The exit status of `run`, 128 plus the signal that ended it, or one of the two above.
+int StatusOf(hostrun::DirectRun run) {
   run.timeLimit = kCompileLimit;
   const hostrun::DirectEnd end = hostrun::RunDirect(run);
   switch (end.how) {
@@ -179,11 +204,56 @@ TEST(BrisbcSharedMachine, ACompileShortOfMemoryStopsWithItsReportAtEveryLimit) {
   EXPECT_EQ(CompileWithin(folders[0], high + kSpanKiB + 16 * 1024), 0) << s.Read("w0/out.txt");
 }
 
+// Whichever of a compile's allocations is the first that memory cannot hold,
+// on whichever of its threads, the compile ends by itself with its report:
+// each allocation of a compile is made that first one in turn (the cleanups
+// an exception passes on its way out are reached from every one of them).
+// Every other compile reports to a window, whose messages need memory too:
+// it ends by itself.
+TEST(BrisbcSharedMachine, ACompileWhoseMemoryRunsOutAtAnyAllocationStopsWithItsReport) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' operator new is their own";
+#endif
+  constexpr int kWorkers = 8;
+  Scratch s;
+  std::vector<std::string> folders;
+  for (int w = 0; w < kWorkers; ++w) {
+    folders.push_back(s.Path("w" + std::to_string(w)));
+    ASSERT_TRUE(fs::create_directories(folders.back() + "/tmp"));
+    std::ofstream(folders.back() + "/prog.brb") << "Dim a As Byte\nSub Main()\n  a = 1\nEnd Sub\n";
+  }
+  ASSERT_EQ(CompileFailingFrom(folders[0], 0, false, s.Path("calls.txt")), 0) << s.Read("w0/out.txt");
+  const unsigned long calls = std::stoul("0" + s.Read("calls.txt"));
+  ASSERT_GT(calls, 100u) << "the compile's operator new was not the preloaded one";
+  // The threads' calls interleave differently from run to run: a few past the count.
+  const unsigned long last = calls + 16;
+  std::string faults;
+  std::atomic<int> stopped{0};
+  for (unsigned long first = 1; first <= last; first += kWorkers) {
+    std::vector<unsigned long> from;
+    for (int w = 0; w < kWorkers; ++w) from.push_back(first + static_cast<unsigned long>(w));
+    const std::vector<std::string> ends = AtOnce(from, [&](unsigned long call, int w) {
+      const bool window = call % 2 == 1;
+      const int status = CompileFailingFrom(folders[w], call, window);
+      const std::string out = s.Read("w" + std::to_string(w) + "/out.txt");
+      if (status == 1) ++stopped;
+      const std::string said = window && (status == 0 || status == 1) ? "" : Misbehaviour(status, out);
+      return said.empty() ? said
+                          : "failing from call " + std::to_string(call) + (window ? ", with a window" : "") + ": " +
+                                said + "\n" + out;
+    });
+    for (const std::string& end : ends) faults += end;
+  }
+  EXPECT_EQ(faults, "");
+  EXPECT_GT(stopped.load(), 0) << "no compile stopped for want of memory";
+}
+
 // A user whose processes may number one, the compile's own: none of its
 // threads can start, and the compile goes on without them to the same files.
 TEST(BrisbcSharedMachine, ACompileWithoutThreadsWritesTheSameFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << "a limit on processes does not bind root: the compile runs as another user";
-  Scratch s;
+  // Where the other user can reach it, whoever may enter the temporary folder.
+  Scratch s("/tmp");
   ASSERT_EQ(::chmod(s.Dir().c_str(), 0755), 0);
   const std::string limited = s.Path("limited"), free = s.Path("free");
   for (const std::string& folder : {limited, free}) {

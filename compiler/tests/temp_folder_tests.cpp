@@ -4,6 +4,7 @@
 // could swap is never made, and a user who can write neither the program
 // folder nor a TMP still compiles.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -64,12 +65,15 @@ TEST(BrisbcTempFolder, LinksPlantedInASharedTmpUnderEveryListNameLeaveTheirTarge
 
 // Another user who watches a folder that all may write and swaps our folder
 // there, the moment it appears, for a link to a folder of theirs that holds
-// links under every list name. Runs until killed.
+// links under every list name. Runs until killed. The watch and the folder
+// are had before the user changes: the folders above may be closed to them
+// (a TMP of 0700), as they are not to a user who lives beside us.
 [[noreturn]] void SwapOurFolderAsNobody(const std::string& shared, const std::string& theirs, int ready) {
   const std::string ours = "brisvane-" + std::to_string(::getuid());
-  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+  const int folder = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int watch = ::inotify_init1(IN_CLOEXEC);
-  if (watch < 0 || ::inotify_add_watch(watch, shared.c_str(), IN_CREATE) < 0) ::_exit(3);
+  if (folder < 0 || watch < 0 || ::inotify_add_watch(watch, shared.c_str(), IN_CREATE) < 0) ::_exit(3);
+  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
   if (::write(ready, "r", 1) != 1) ::_exit(4);
   alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
   for (;;) {
@@ -78,8 +82,8 @@ TEST(BrisbcTempFolder, LinksPlantedInASharedTmpUnderEveryListNameLeaveTheirTarge
     for (char* at = events; at < events + got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
       if (event->len > 0 && ours == event->name) {
-        ::rename((shared + "/" + ours).c_str(), (shared + "/moved-away").c_str());
-        ::symlink(theirs.c_str(), (shared + "/" + ours).c_str());
+        ::renameat(folder, ours.c_str(), folder, "moved-away");
+        ::symlinkat(theirs.c_str(), folder, ours.c_str());
       }
       at += sizeof(inotify_event) + event->len;
     }
@@ -131,7 +135,8 @@ TEST(BrisbcTempFolder, AUserWhoCanWriteNeitherTheProgramFolderNorATmpCompiles) {
     std::printf("skipped: only root can run the compiler as another user\n");
     return;
   }
-  Scratch s;
+  // Where the user can reach it, whoever may enter the temporary folder.
+  Scratch s("/tmp");
   s.Write("prog.brb", kProgram);
   // The user "nobody" owns only the source's folder: the program folder and /tmp are not theirs.
   ASSERT_EQ(::chmod(s.Dir().c_str(), 0755), 0);

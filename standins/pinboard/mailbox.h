@@ -6,7 +6,7 @@
 // its bytes (a 16-bit or 32-bit number low byte first):
 //   'S' pin byte               a byte a serial peer read
 //   'E' pin                    a frame a serial peer read without its stop bit
-//   'I' tag n address bytes..  an I2C write transaction, stop to stop, n bytes
+//   'I' tag n(4) address bytes.. an I2C write transaction, stop to stop, n bytes
 //   'F' tag address            an I2C device saw the data line low where it sent a 1
 //   'N' tag address            an I2C read that no device answered at its address
 //   'D' byte                   a byte the terminal took from the debug channel

@@ -121,6 +121,10 @@ void SerialReport(Board& board, int pin, int byte) {
     board.Post({'S', static_cast<uint8_t>(pin), static_cast<uint8_t>(byte)});
 }
 
+void Post32(std::vector<uint8_t>& report, uint32_t v) {
+  for (int i = 0; i < 4; ++i) report.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
 // The bus on `pin` of `port`, made on first use; `tag` -1: not reported,
 // 256: reported by the address byte.
 I2CBus& Bus(avr_t*, Board& board, const std::string& port, BoardPort& lines, int pin, int tag) {
@@ -131,9 +135,10 @@ I2CBus& Bus(avr_t*, Board& board, const std::string& port, BoardPort& lines, int
         lines, board.holders++, pin, Log,
         [b, tag](const std::vector<uint8_t>& bytes) {
           if (tag < 0) return;
-          std::vector<uint8_t> report = {'I', static_cast<uint8_t>(tag == 256 ? bytes[0] : tag),
-                                         static_cast<uint8_t>(bytes.size() > 255 ? 255 : bytes.size())};
-          report.insert(report.end(), bytes.begin(), bytes.begin() + report[2]);
+          // The whole transaction, however long: a count of 32 bits.
+          std::vector<uint8_t> report = {'I', static_cast<uint8_t>(tag == 256 ? bytes[0] : tag)};
+          Post32(report, static_cast<uint32_t>(bytes.size()));
+          report.insert(report.end(), bytes.begin(), bytes.end());
           b->Post(report);
         },
         [b, tag](uint8_t address) {
@@ -184,10 +189,6 @@ bool TakeRegisters(Board& board, int line, std::initializer_list<unsigned> regis
     return false;
   }
   return true;
-}
-
-void Post32(std::vector<uint8_t>& report, uint32_t v) {
-  for (int i = 0; i < 4; ++i) report.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 // The line's words before its colon and the bytes after it.

@@ -337,6 +337,7 @@ static void take_device_reports(void)
 {
     unsigned char kind, a, b, n;
     unsigned int at;
+    unsigned long count;
     while (DEVICE_REPORTS) {
         kind = DEVICE_REPORT_BYTE;
         a = DEVICE_REPORT_BYTE;
@@ -362,9 +363,9 @@ static void take_device_reports(void)
             fault_line();
             break;
         case 'I':
-            n = DEVICE_REPORT_BYTE;
+            count = report_number(4);
             begin(OPEN_I2C, a);
-            while (n--)
+            while (count--)
                 append(DEVICE_REPORT_BYTE);
             close_open();
             break;

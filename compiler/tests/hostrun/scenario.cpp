@@ -102,17 +102,53 @@ bool StartsWithInputKind(const std::string& text) {
   return false;
 }
 
-// Whether a comment begins with a scenario word (host, input, time, event,
-// reset, absent, expect) in any letter case and with any ending ("Hosts",
-// "expecting", "Timer", "InputLog"): such a comment is read by the grammar or
-// fails the run, so a scenario line misspelt is never taken for prose.
-// `comment` is the text after the apostrophes.
+// The code point that starts at `at` of UTF-8 text, and its length in bytes;
+// a byte that starts no sequence stands for itself.
+char32_t CodePointAt(const std::string& text, std::size_t at, std::size_t& length) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (at + length > text.size()) length = 1;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((byte(at + i) & 0xC0) != 0x80) length = 1;
+  if (length == 1) return lead;
+  char32_t c = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) c = c << 6 | (byte(at + i) & 0x3F);
+  return c;
+}
+
+// A space, a digit, a mark or a symbol of any script: what may stand before a
+// comment's first word (a list's number or bullet, a bracket, a no-break or
+// an ideographic space) without making it another word.
+bool BeforeAWord(char32_t c) {
+  if (c < 0x80) return !std::isalpha(static_cast<int>(c));
+  return c <= 0xBF || c == 0xD7 || c == 0xF7 || c == 0x1680 || (c >= 0x2000 && c <= 0x2BFF) ||
+         (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE6F) || c == 0xFEFF ||
+         (c >= 0xFF00 && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
+}
+
+bool IsQuote(char32_t c) { return c == '\'' || c == '"' || c == '`' || (c >= 0x2018 && c <= 0x201F); }
+
+// Whether a comment's first word begins with a scenario word (host, input,
+// time, event, reset, absent, expect) in any letter case and with any ending
+// ("Hosts", "expecting", "Timer", "InputLog"), whatever spaces, numbers or
+// marks stand before it ("1. expect", "-expect", "(expect" and a no-break
+// space all count): such a comment is read by the grammar or fails the run,
+// so a scenario line misspelt is never taken for prose. A word in quotes
+// ("'TIME' is a word") is one named, not one used. `comment` is the text
+// after the apostrophes.
 bool BeginsWithScenarioWord(const std::string& comment) {
-  std::size_t at = 0;
-  while (at < comment.size() && std::isspace(static_cast<unsigned char>(comment[at]))) ++at;
+  std::size_t at = 0, length = 0;
+  char32_t before = ' ';
+  for (; at < comment.size(); at += length) {
+    const char32_t c = CodePointAt(comment, at, length);
+    if (!BeforeAWord(c)) break;
+    before = c;
+  }
   std::string word;
   for (; at < comment.size() && std::isalpha(static_cast<unsigned char>(comment[at])); ++at)
     word += static_cast<char>(std::tolower(static_cast<unsigned char>(comment[at])));
+  if (IsQuote(before) && at < comment.size() && IsQuote(CodePointAt(comment, at, length))) return false;
   for (const char* scenarioWord : {"host", "input", "time", "event", "reset", "absent", "expect"})
     if (word.rfind(scenarioWord, 0) == 0) return true;
   return false;
