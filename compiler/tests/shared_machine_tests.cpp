@@ -127,6 +127,20 @@ std::string Misbehaviour(int status, const std::string& out) {
   return "exit " + std::to_string(status);
 }
 
+// A folder "w<n>" a worker, each with its own TMP and `program`; fewer
+// folders than asked where one could not be made.
+std::vector<std::string> WorkerFolders(Scratch& s, int workers, const std::string& program) {
+  std::vector<std::string> folders;
+  for (int w = 0; w < workers; ++w) {
+    const std::string folder = s.Path("w" + std::to_string(w));
+    std::error_code ec;
+    if (!fs::create_directories(folder + "/tmp", ec)) break;
+    std::ofstream(folder + "/prog.brb") << program;
+    folders.push_back(folder);
+  }
+  return folders;
+}
+
 // Runs `job` on each of `items` at once, a thread each; the results in order.
 template <typename Item, typename Job>
 auto AtOnce(const std::vector<Item>& items, Job job) {
@@ -153,12 +167,8 @@ TEST(BrisbcSharedMachine, ACompileShortOfMemoryStopsWithItsReportAtEveryLimit) {
 #endif
   constexpr int kWorkers = 8;
   Scratch s;
-  std::vector<std::string> folders;
-  for (int w = 0; w < kWorkers; ++w) {
-    folders.push_back(s.Path("w" + std::to_string(w)));
-    ASSERT_TRUE(fs::create_directories(folders.back() + "/tmp"));
-    std::ofstream(folders.back() + "/prog.brb") << ProgramWithLargeLists();
-  }
+  const std::vector<std::string> folders = WorkerFolders(s, kWorkers, ProgramWithLargeLists());
+  ASSERT_EQ(folders.size(), std::size_t(kWorkers));
   const auto loaded = [&](long kib, int w) {
     const int status = CompileWithin(folders[w], kib);
     return !LoaderFailed(status, s.Read("w" + std::to_string(w) + "/out.txt"));
@@ -216,12 +226,8 @@ TEST(BrisbcSharedMachine, ACompileWhoseMemoryRunsOutAtAnyAllocationStopsWithItsR
 #endif
   constexpr int kWorkers = 8;
   Scratch s;
-  std::vector<std::string> folders;
-  for (int w = 0; w < kWorkers; ++w) {
-    folders.push_back(s.Path("w" + std::to_string(w)));
-    ASSERT_TRUE(fs::create_directories(folders.back() + "/tmp"));
-    std::ofstream(folders.back() + "/prog.brb") << "Dim a As Byte\nSub Main()\n  a = 1\nEnd Sub\n";
-  }
+  const std::vector<std::string> folders = WorkerFolders(s, kWorkers, "Dim a As Byte\nSub Main()\n  a = 1\nEnd Sub\n");
+  ASSERT_EQ(folders.size(), std::size_t(kWorkers));
   ASSERT_EQ(CompileFailingFrom(folders[0], 0, false, s.Path("calls.txt")), 0) << s.Read("w0/out.txt");
   const unsigned long calls = std::stoul("0" + s.Read("calls.txt"));
   ASSERT_GT(calls, 100u) << "the compile's operator new was not the preloaded one";

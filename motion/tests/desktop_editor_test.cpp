@@ -116,6 +116,13 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     ASSERT_TRUE(session_.Activate(window));
     ASSERT_TRUE(session_.Click(window, x, y));
   }
+  // A list that keeps module 1 off under module 0's id, in the user's home.
+  std::string WriteSharedIdList() {
+    const std::string path = session_.Home() + "shared.frs";
+    std::ofstream(path) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 0\r\n"
+                           "[FRAMES]\r\n0=Frame7 : 1 , Frame8 : 1 , 70\r\n";
+    return path;
+  }
   // Types a path into the save dialog that comes up and confirms it.
   void SaveAs(const std::string& path) {
     const std::optional<WindowId> dialog = session_.WaitForWindow(kSaveDialog, kWindowLimit);
@@ -371,9 +378,7 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
   EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << ReadFile(boardLog_);
   session_.Screenshot(Name() + "_played");
 
-  const std::string shared = session_.Home() + "shared.frs";
-  std::ofstream(shared) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 0\r\n"
-                           "[FRAMES]\r\n0=Frame7 : 1 , Frame8 : 1 , 70\r\n";
+  const std::string shared = WriteSharedIdList();
   ASSERT_TRUE(session_.Activate(*sheet_));
   load(shared);
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a list with module 1 off was refused";
@@ -389,9 +394,7 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
 // on is refused, told in the pack's language, and the switch stays off. Save
 // then writes a list that names module 1 off and loads again without a word.
 TEST_F(EditorDesktopTest, SwitchingOnAModuleUnderTheOthersIdIsRefused) {
-  const std::string shared = session_.Home() + "shared.frs";
-  std::ofstream(shared) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 0\r\n"
-                           "[FRAMES]\r\n0=Frame7 : 1 , Frame8 : 1 , 70\r\n";
+  const std::string shared = WriteSharedIdList();
   StartEditor(true);
   ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
   ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
@@ -424,9 +427,7 @@ TEST_F(EditorDesktopTest, SwitchingOnAModuleUnderTheOthersIdIsRefused) {
 // with the mouse and the keyboard, and Play builds and downloads through the
 // IDE; the same for a list that keeps module 1 off under module 0's id.
 TEST_F(EditorDesktopTest, AModuleAtAnyIdPlaysThroughTheIde) {
-  const std::string shared = session_.Home() + "shared.frs";
-  std::ofstream(shared) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 0\r\n"
-                           "[FRAMES]\r\n0=Frame7 : 1 , Frame8 : 1 , 70\r\n";
+  const std::string shared = WriteSharedIdList();
   StartEditor();
   ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
   ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
@@ -458,9 +459,7 @@ TEST_F(EditorDesktopTest, AModuleAtAnyIdPlaysThroughTheIde) {
 // refused, and its id choice is open, so the user picks 3 with the mouse and
 // the keyboard and switches it on without a word.
 TEST_F(EditorDesktopTest, AfterARefusedSwitchTheModulesIdCanBeChosen) {
-  const std::string shared = session_.Home() + "shared.frs";
-  std::ofstream(shared) << "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 0 , 0\r\n"
-                           "[FRAMES]\r\n0=Frame7 : 1 , Frame8 : 1 , 70\r\n";
+  const std::string shared = WriteSharedIdList();
   StartEditor(true);
   ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
   ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
