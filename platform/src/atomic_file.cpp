@@ -426,7 +426,8 @@ void LetGo(detail::Fd held) {
       try {
         std::thread([fd = held.Get()] { ::close(fd); }).detach();
         held.Release();
-      } catch (const std::system_error&) {
+      } catch (const std::exception&) {
+        // No thread to be had (no resources, no memory): the close below waits instead.
       }
     }
   }
