@@ -233,23 +233,28 @@ TEST(BrisbcSharedMachine, ACompileWhoseMemoryRunsOutAtAnyAllocationStopsWithItsR
   ASSERT_GT(calls, 100u) << "the compile's operator new was not the preloaded one";
   // The threads' calls interleave differently from run to run: a few past the count.
   const unsigned long last = calls + 16;
-  std::string faults;
+  // Each worker takes the next call as soon as its compile ends, so that no
+  // compile waits on the slowest of a round.
+  std::atomic<unsigned long> next{1};
   std::atomic<int> stopped{0};
-  for (unsigned long first = 1; first <= last; first += kWorkers) {
-    std::vector<unsigned long> from;
-    for (int w = 0; w < kWorkers; ++w) from.push_back(first + static_cast<unsigned long>(w));
-    const std::vector<std::string> ends = AtOnce(from, [&](unsigned long call, int w) {
+  std::vector<int> workers(kWorkers);
+  for (int w = 0; w < kWorkers; ++w) workers[w] = w;
+  const std::vector<std::string> ends = AtOnce(workers, [&](int w, int) {
+    std::string faults;
+    for (unsigned long call = next++; call <= last; call = next++) {
       const bool window = call % 2 == 1;
       const int status = CompileFailingFrom(folders[w], call, window);
       const std::string out = s.Read("w" + std::to_string(w) + "/out.txt");
       if (status == 1) ++stopped;
       const std::string said = window && (status == 0 || status == 1) ? "" : Misbehaviour(status, out);
-      return said.empty() ? said
-                          : "failing from call " + std::to_string(call) + (window ? ", with a window" : "") + ": " +
-                                said + "\n" + out;
-    });
-    for (const std::string& end : ends) faults += end;
-  }
+      if (!said.empty())
+        faults += "failing from call " + std::to_string(call) + (window ? ", with a window" : "") + ": " + said +
+                  "\n" + out;
+    }
+    return faults;
+  });
+  std::string faults;
+  for (const std::string& end : ends) faults += end;
   EXPECT_EQ(faults, "");
   EXPECT_GT(stopped.load(), 0) << "no compile stopped for want of memory";
 }
