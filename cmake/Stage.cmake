@@ -70,8 +70,9 @@ function(bris_test name)
     set(ARG_TIMEOUT 60)
   endif()
   math(EXPR limit "${ARG_TIMEOUT} * ${BRIS_TEST_TIME_SCALE}")
-  # Listing the cases runs the binary at build time, as slow as any test.
-  math(EXPR listing "30 * ${BRIS_TEST_TIME_SCALE}")
+  # Listing the cases runs the binary at build time, as slow as any test, and
+  # as starved as any on a busy machine (a build under nice there took 30 s).
+  math(EXPR listing "120 * ${BRIS_TEST_TIME_SCALE}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${BRIS_STAGE_DIR};${BRIS_STAGE_BIN}")
