@@ -40,6 +40,7 @@
 #include "common/string_table.h"
 #include "app/single_instance.h"
 #include "platform/message.h"
+#include "platform/unix_socket.h"
 #include "frame/main_frame.h"
 #include "recording_ide_prompts.h"
 #include "scratch_folder.h"
@@ -299,16 +300,10 @@ TEST(SingleInstance, FilesHandedOverWhileTheIdeAsksToCloseWaitForTheAnswer) {
 // A first instance of the test's own, listening where an instance listens; -1 when it cannot.
 int ListenAsFirst() {
   if (!plat::msg::UsableEndpointFolder()) return -1;  // made private, as an instance makes it
-  const QByteArray path = SingleInstance::ServerPath().toUtf8();
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.constData(), path.size());
-  ::unlink(path.constData());
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 8) != 0)
-    return -1;
-  return listener;
+  // Listening before it takes the name, as an instance does: a start that sees
+  // the name come finds it served.
+  plat::SocketFile file;
+  return plat::ListenInPlaceAt(SingleInstance::ServerPath().toStdString(), 0, file);
 }
 
 // An instance that reads the command and ends without taking it (it was
