@@ -116,6 +116,17 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     ASSERT_TRUE(session_.Activate(window));
     ASSERT_TRUE(session_.Click(window, x, y));
   }
+  // Clicks at (x, y) until the box `title` comes up. A click right after the
+  // open dialog closes can be taken while it winds down, before the load it
+  // asked for; once the box is up it holds the sheet, so a further click goes nowhere.
+  bool ClickUntilBox(int x, int y, const char* title) {
+    const auto end = std::chrono::steady_clock::now() + kWindowLimit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (!session_.Activate(*sheet_) || !session_.Click(*sheet_, x, y)) return false;
+      if (session_.WaitForWindow(title, std::chrono::seconds(3))) return true;
+    }
+    return false;
+  }
   // A list that keeps module 1 off under module 0's id, in the user's home.
   std::string WriteSharedIdList() {
     const std::string path = session_.Home() + "shared.frs";
@@ -403,8 +414,7 @@ TEST_F(EditorDesktopTest, SwitchingOnAModuleUnderTheOthersIdIsRefused) {
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a list with module 1 off was refused";
   session_.Screenshot(Name() + "_loaded");
 
-  ClickIn(*sheet_, kRun1X, kRun1Y);
-  const std::optional<WindowId> box = session_.WaitForWindow(kConfirmBox, kWindowLimit);
+  const bool box = ClickUntilBox(kRun1X, kRun1Y, kConfirmBox);
   session_.Screenshot(Name() + "_switched_on");
   ASSERT_TRUE(box) << "no message";
   Answer(kConfirmBox, "Return");
@@ -447,7 +457,16 @@ TEST_F(EditorDesktopTest, AModuleAtAnyIdPlaysThroughTheIde) {
   ClickIn(*sheet_, kLoadX, kLoadY);
   ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, shared, kWindowLimit));
   before = Downloads();
-  ClickIn(*sheet_, kPlayX, kPlayY);
+  // A click the sheet takes while the open dialog winds down comes before the
+  // load: Play is clicked again until the loaded list's program is written.
+  const std::string sharedProgram = session_.Home() + "shared.brb";
+  bool written = false;
+  for (const auto end = std::chrono::steady_clock::now() + kWindowLimit;
+       !written && std::chrono::steady_clock::now() < end;) {
+    ClickIn(*sheet_, kPlayX, kPlayY);
+    written = WaitUntil([&] { return fs::exists(sharedProgram); }, std::chrono::seconds(3));
+  }
+  ASSERT_TRUE(written) << "Play wrote no program of the loaded list";
   EXPECT_TRUE(WaitUntil([&] { return Downloads() > before; }, kBuildLimit)) << ReadFile(boardLog_);
   EXPECT_NE(ReadFile(session_.Home() + "shared.brb").find("Peripheral mySer1 As ServoStriderA @ 1\r\n"),
             std::string::npos);
@@ -476,8 +495,7 @@ TEST_F(EditorDesktopTest, AfterARefusedSwitchTheModulesIdCanBeChosen) {
   ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, shared, kWindowLimit));
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a list with module 1 off was refused";
 
-  ClickIn(*sheet_, kRun1X, kRun1Y);
-  ASSERT_TRUE(session_.WaitForWindow(kConfirmBox, kWindowLimit)) << "no message";
+  ASSERT_TRUE(ClickUntilBox(kRun1X, kRun1Y, kConfirmBox)) << "no message";
   session_.Screenshot(Name() + "_refused");
   Answer(kConfirmBox, "Return");
   ASSERT_TRUE(session_.WaitForNoWindow(kConfirmBox, kWindowLimit));
