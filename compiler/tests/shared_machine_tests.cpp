@@ -219,8 +219,12 @@ TEST(BrisbcSharedMachine, ACompileShortOfMemoryStopsWithItsReportAtEveryLimit) {
 // each allocation of a compile is made that first one in turn (the cleanups
 // an exception passes on its way out are reached from every one of them).
 // Every other compile reports to a window, whose messages need memory too:
-// it ends by itself.
-TEST(BrisbcSharedMachine, ACompileWhoseMemoryRunsOutAtAnyAllocationStopsWithItsReport) {
+// it ends by itself. The calls of odd number (with a window) and of even
+// number (without) are two cases, so that each takes half the time.
+class MemoryRunsOut : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MemoryRunsOut, ACompileWhoseMemoryRunsOutAtAnyAllocationStopsWithItsReport) {
+  const bool withWindow = GetParam();
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizers' operator new is their own";
 #endif
@@ -233,22 +237,21 @@ TEST(BrisbcSharedMachine, ACompileWhoseMemoryRunsOutAtAnyAllocationStopsWithItsR
   ASSERT_GT(calls, 100u) << "the compile's operator new was not the preloaded one";
   // The threads' calls interleave differently from run to run: a few past the count.
   const unsigned long last = calls + 16;
-  // Each worker takes the next call as soon as its compile ends, so that no
-  // compile waits on the slowest of a round.
-  std::atomic<unsigned long> next{1};
+  // Each worker takes the next call of its kind (odd with a window, even
+  // without) as soon as its compile ends: no compile waits on the slowest of a round.
+  std::atomic<unsigned long> next{withWindow ? 1ul : 2ul};
   std::atomic<int> stopped{0};
   std::vector<int> workers(kWorkers);
   for (int w = 0; w < kWorkers; ++w) workers[w] = w;
   const std::vector<std::string> ends = AtOnce(workers, [&](int w, int) {
     std::string faults;
-    for (unsigned long call = next++; call <= last; call = next++) {
-      const bool window = call % 2 == 1;
-      const int status = CompileFailingFrom(folders[w], call, window);
+    for (unsigned long call = next.fetch_add(2); call <= last; call = next.fetch_add(2)) {
+      const int status = CompileFailingFrom(folders[w], call, withWindow);
       const std::string out = s.Read("w" + std::to_string(w) + "/out.txt");
       if (status == 1) ++stopped;
-      const std::string said = window && (status == 0 || status == 1) ? "" : Misbehaviour(status, out);
+      const std::string said = withWindow && (status == 0 || status == 1) ? "" : Misbehaviour(status, out);
       if (!said.empty())
-        faults += "failing from call " + std::to_string(call) + (window ? ", with a window" : "") + ": " + said +
+        faults += "failing from call " + std::to_string(call) + (withWindow ? ", with a window" : "") + ": " + said +
                   "\n" + out;
     }
     return faults;
@@ -258,6 +261,11 @@ TEST(BrisbcSharedMachine, ACompileWhoseMemoryRunsOutAtAnyAllocationStopsWithItsR
   EXPECT_EQ(faults, "");
   EXPECT_GT(stopped.load(), 0) << "no compile stopped for want of memory";
 }
+
+INSTANTIATE_TEST_SUITE_P(BrisbcSharedMachine, MemoryRunsOut, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WithAWindow") : std::string("WithoutAWindow");
+                         });
 
 // A user whose processes may number one, the compile's own: none of its
 // threads can start, and the compile goes on without them to the same files.
