@@ -19,6 +19,7 @@
 #include "common/file_helpers.h"
 #include "common/message_box.h"
 #include "dialogs/history_combo.h"
+#include "editor/file_status.h"
 #include "panes/file_filter.h"
 #include "panes/folder_scan.h"
 #include "panes/folder_tree.h"
@@ -44,17 +45,11 @@ bool IsNetworkFolder(const QString& folder) {
   return false;
 }
 
-bool SameFile(const QString& a, const QString& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.toLocal8Bit().constData(), &sa) == 0 && ::stat(b.toLocal8Bit().constData(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // Moves a file to a new name, never over another file.
 bool MoveWithoutReplacing(const QString& from, const QString& to) {
   const QByteArray a = from.toLocal8Bit(), b = to.toLocal8Bit();
   // A name that differs only in case may be the same file on a case-blind volume.
-  if (SameFile(from, to)) return std::rename(a.constData(), b.constData()) == 0;
+  if (editor::NameOneFile(from, to)) return std::rename(a.constData(), b.constData()) == 0;
   if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without that kind of rename: check, then move.
