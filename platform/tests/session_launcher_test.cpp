@@ -23,16 +23,16 @@ using namespace std::chrono_literals;
 
 constexpr auto kEndLimit = 10s;
 
-// A job under the launcher: a shell that starts one sleeper beside itself and
-// one in a session of its own, each holding the write end of a pipe, says
-// "ready" through it, then does `rest`. The read end sees end of file once
+// A job under the launcher: a shell that does `first`, starts one sleeper
+// beside itself and one in a session of its own, each holding the write end of
+// a pipe, says "ready" through it, then does `rest`. The read end sees end of file once
 // every process of the job has ended.
 class Job {
  public:
   // `hangUpIgnored`: started as nohup starts a program, SIGHUP ignored.
-  explicit Job(const std::string& rest, bool hangUpIgnored = false) {
+  explicit Job(const std::string& rest, bool hangUpIgnored = false, const std::string& first = "") {
     EXPECT_EQ(::pipe2(alive_, O_CLOEXEC), 0);
-    const std::string script = "sleep 300 & setsid sleep 300 & echo ready >&3; " + rest;
+    const std::string script = first + "sleep 300 & setsid sleep 300 & echo ready >&3; " + rest;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, alive_[1], 3);
@@ -113,18 +113,19 @@ TEST(SessionLauncher, EveryWayTheLauncherIsEndedEndsAllOfTheJob) {
   const struct Case {
     const char* name;
     int signal;
-    const char* rest;  // what the job does once it runs
-    const char* end;   // how the launcher ends
+    const char* first;  // what the job does before it says it is ready
+    const char* end;    // how the launcher ends
   } cases[] = {
-      {"Ctrl+C", SIGINT, "wait", "signal 2"},
-      {"a stop", SIGTERM, "wait", "signal 15"},
-      {"a closed terminal", SIGHUP, "wait", "signal 1"},
-      {"Ctrl+C to a job that ignores it", SIGINT, "trap '' INT TERM HUP; wait; wait", "signal 9"},
-      {"killed outright, as by a time limit", SIGKILL, "wait", "signal 9"},
+      {"Ctrl+C", SIGINT, "", "signal 2"},
+      {"a stop", SIGTERM, "", "signal 15"},
+      {"a closed terminal", SIGHUP, "", "signal 1"},
+      // Its sleepers ignore them too: only a kill ends them.
+      {"Ctrl+C to a job that ignores it", SIGINT, "trap '' INT TERM HUP; ", "signal 9"},
+      {"killed outright, as by a time limit", SIGKILL, "", "signal 9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Job job(c.rest);
+    Job job("wait; wait", false, c.first);
     ASSERT_TRUE(job.WaitReady());
     ::kill(job.Launcher(), c.signal);
     EXPECT_EQ(job.ReadToEnd(), "");
