@@ -153,11 +153,15 @@ constexpr char kDegreesScript[] = "id 1\nid 2\nid 3\nid 4\nid 5\n";
 
 class DegreesDesktopTest : public TerminalBuildDesktopTest {
  protected:
-  DegreesDesktopTest() : TerminalBuildDesktopTest(ScriptPath()) {}
-  static std::string ScriptPath() {
-    const std::string path = fs::temp_directory_path() / ("degrees-" + std::to_string(::getpid()) + ".script");
-    std::ofstream(path, std::ios::binary) << kDegreesScript;
+  DegreesDesktopTest() : TerminalBuildDesktopTest(WriteScript()) {}
+  // Named once: the desktop session points TMPDIR at a folder of its own for its life.
+  static const std::string& ScriptPath() {
+    static const std::string path = fs::temp_directory_path() / ("degrees-" + std::to_string(::getpid()) + ".script");
     return path;
+  }
+  static std::string WriteScript() {
+    std::ofstream(ScriptPath(), std::ios::binary) << kDegreesScript;
+    return ScriptPath();
   }
   void TearDown() override {
     TerminalBuildDesktopTest::TearDown();

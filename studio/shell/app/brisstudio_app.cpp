@@ -20,6 +20,8 @@
 namespace studio {
 namespace {
 CBrisStudioApp* gApp = nullptr;
+// How long the end waits for a desktop database update it started: longer than any takes on a sound disk.
+constexpr int kDatabaseUpdateWaitMs = 10000;
 }  // namespace
 
 CBrisStudioApp::CBrisStudioApp(QString commandText, QObject* parent)
@@ -32,6 +34,7 @@ CBrisStudioApp::CBrisStudioApp(QString commandText, const QStringList& arguments
 
 CBrisStudioApp::~CBrisStudioApp() {
   frame_.reset();
+  FinishShellFileTypeUpdates(kDatabaseUpdateWaitMs);
   if (gApp == this) gApp = nullptr;
 }
 

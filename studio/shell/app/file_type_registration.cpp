@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <chrono>
+#include <memory>
+#include <vector>
+
 #include "app/document_template.h"
 #include "platform/binio.h"
 
@@ -17,6 +21,12 @@ constexpr char kMimePackageName[] = "brisvane-brisbasic.xml";
 constexpr char kDefaultsSection[] = "[Default Applications]";
 constexpr char kIconResource[] = ":/icons/brisstudio2.svg";
 constexpr char kIconFile[] = "/icons/hicolor/scalable/apps/brisvane-brisstudio2.svg";
+
+// The database updates this process started and has not yet seen end.
+std::vector<std::unique_ptr<QProcess>>& Updates() {
+  static std::vector<std::unique_ptr<QProcess>> updates;
+  return updates;
+}
 
 // Exec= quoting of the desktop entry format: a quoted argument escapes " ` $ and \,
 // the value itself escapes each backslash once more, and a '%' that is no field code is "%%".
@@ -166,15 +176,28 @@ bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTe
   // The desktop reads the compiled database; it is rebuilt when the package changed or was never compiled.
   const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
   if (!updater.isEmpty() && (packageWritten || !QFile::exists(mimeFolder + QStringLiteral("/mime.cache")))) {
-    // It may take long on a slow disk: it runs on its own, and the start goes on.
-    QProcess update;
-    update.setProgram(updater);
-    update.setArguments({mimeFolder});
-    update.setStandardOutputFile(QProcess::nullDevice());
-    update.setStandardErrorFile(QProcess::nullDevice());
-    ok = update.startDetached() && ok;
+    // It may take long on a slow disk: the start goes on beside it, and the program's end waits for it.
+    auto update = std::make_unique<QProcess>();
+    update->setProgram(updater);
+    update->setArguments({mimeFolder});
+    update->setStandardOutputFile(QProcess::nullDevice());
+    update->setStandardErrorFile(QProcess::nullDevice());
+    update->start();
+    ok = update->waitForStarted() && ok;
+    Updates().push_back(std::move(update));
   }
   return ClaimDefaultWhenUnset(config + QStringLiteral("/mimeapps.list")) && ok;
+}
+
+void FinishShellFileTypeUpdates(int waitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (std::unique_ptr<QProcess>& update : std::exchange(Updates(), {})) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (update->state() != QProcess::NotRunning && !update->waitForFinished(static_cast<int>(std::max<long long>(left.count(), 0)))) {
+      update->kill();
+      update->waitForFinished(-1);
+    }
+  }
 }
 
 }  // namespace studio

@@ -20,6 +20,10 @@ inline constexpr char kDesktopEntryName[] = "brisvane-brisstudio2.desktop";
 // registers nothing, and `why` says so.
 bool RegisterShellFileTypes(const QString& programPath, const DocumentTemplateTexts& texts, QString* why = nullptr);
 
+// Waits up to `waitMs` for the database updates the registrations started,
+// then ends any that still run. The program calls it as it ends.
+void FinishShellFileTypeUpdates(int waitMs);
+
 // Where the desktop entry's icon is installed (the IDE ships it); empty without a data folder.
 QString DesktopIconPath();
 // The desktop entry's text for a program.

@@ -640,6 +640,8 @@ class ScratchDesktop {
     qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
   }
   ~ScratchDesktop() {
+    // A database update still writing would bring the removed folder back.
+    FinishShellFileTypeUpdates(10000);
     qputenv("XDG_DATA_HOME", data_);
     qputenv("XDG_CONFIG_HOME", config_);
   }
@@ -761,33 +763,87 @@ TEST(FileType, TheUsersListIsReplacedWhole) {
   EXPECT_TRUE(desktop.Read("config/mimeapps.list").contains("text/x-brisbasic="));
 }
 
-// The MIME database's update may take long: the start does not wait for it.
-// The stand-in updater finishes only when the test lets it, after the
-// registration has returned.
-TEST(FileType, TheMimeDatabaseIsUpdatedInTheBackground) {
-  ScratchDesktop desktop;
-  const QString bin = desktop.dir.filePath("bin");
-  const QString mime = desktop.dir.filePath("data/mime");
-  QDir().mkpath(bin);
-  QDir().mkpath(mime);
-  const QString gate = desktop.dir.filePath("gate");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
-  const QString updater = bin + "/update-mime-database";
-  test::WriteFile(updater, ("#!/bin/sh\nread go < '" + gate + "'\ntouch \"$1/updated\"\n").toUtf8());
-  QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", QFile::encodeName(bin) + ":" + path);
-  EXPECT_TRUE(RegisterShellFileTypes("/opt/BrisStudio2", DocumentTemplateTexts::Current()));
-  qputenv("PATH", path);
-  // Back from the registration while the update still waits at its gate.
-  EXPECT_FALSE(QFile::exists(mime + "/updated"));
-  int fd = -1;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return (fd = ::open(QFile::encodeName(gate).constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, 10000));
-  if (fd >= 0) {
-    EXPECT_EQ(::write(fd, "go\n", 3), 3);
-    ::close(fd);
+// A stand-in database updater, first on PATH for its life: it notes its
+// process number, waits at a gate until the test opens it, then marks the
+// database updated.
+class GatedUpdater {
+ public:
+  explicit GatedUpdater(const ScratchDesktop& desktop)
+      : bin_(desktop.dir.filePath("bin")), mime_(desktop.dir.filePath("data/mime")),
+        gate_(desktop.dir.filePath("gate")), pid_(desktop.dir.filePath("updater.pid")), path_(qgetenv("PATH")) {
+    QDir().mkpath(bin_);
+    QDir().mkpath(mime_);
+    EXPECT_EQ(::mkfifo(QFile::encodeName(gate_).constData(), 0600), 0);
+    const QString updater = bin_ + "/update-mime-database";
+    test::WriteFile(updater, ("#!/bin/sh\necho $$ > '" + pid_ + "'\nread go < '" + gate_ + "'\ntouch \"$1/updated\"\n").toUtf8());
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin_) + ":" + path_);
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(mime + "/updated"); }, 10000));
+  ~GatedUpdater() { qputenv("PATH", path_); }
+
+  // The running updater's process number, once it has noted it; 0 when none came.
+  pid_t Pid() const {
+    QByteArray text;
+    QTest::qWaitFor([&] {
+      QFile f(pid_);
+      text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+      return text.endsWith('\n');
+    }, 10000);
+    return static_cast<pid_t>(text.trimmed().toInt());
+  }
+  // Lets the updater waiting at the gate go on; false when none came to it.
+  bool Open() const {
+    int fd = -1;
+    if (!QTest::qWaitFor([&] { return (fd = ::open(QFile::encodeName(gate_).constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, 10000))
+      return false;
+    const bool written = ::write(fd, "go\n", 3) == 3;
+    ::close(fd);
+    return written;
+  }
+  bool Updated() const { return QFile::exists(mime_ + "/updated"); }
+  void Forget() const { QFile::remove(pid_); }
+
+ private:
+  QString bin_, mime_, gate_, pid_;
+  QByteArray path_;
+};
+
+// The MIME database's update may take long: the start does not wait for it,
+// but the program's end does, and ends one that outlasts the time it is given.
+TEST(FileType, TheMimeDatabaseIsUpdatedInTheBackgroundAndTheEndWaitsForIt) {
+  ScratchDesktop desktop;
+  GatedUpdater updater(desktop);
+  EXPECT_TRUE(RegisterShellFileTypes("/opt/BrisStudio2", DocumentTemplateTexts::Current()));
+  // Back from the registration while the update still waits at its gate.
+  EXPECT_FALSE(updater.Updated());
+  ASSERT_TRUE(updater.Open());
+  FinishShellFileTypeUpdates(10000);
+  EXPECT_TRUE(updater.Updated());
+
+  // The stand-in leaves no compiled database: the next registration updates again.
+  updater.Forget();
+  EXPECT_TRUE(RegisterShellFileTypes("/opt/BrisStudio2", DocumentTemplateTexts::Current()));
+  const pid_t pid = updater.Pid();
+  ASSERT_GT(pid, 0);
+  FinishShellFileTypeUpdates(0);
+  EXPECT_EQ(::kill(pid, 0), -1) << "the update still runs after the end";
+}
+
+// The IDE's own end waits for the update its start began: nothing it started
+// writes into the user's folders after it is gone.
+TEST(FileType, TheProgramsEndWaitsForTheUpdateItsStartBegan) {
+  ScratchDesktop desktop;
+  GatedUpdater updater(desktop);
+  pid_t pid = 0;
+  {
+    CBrisStudioApp app("");
+    ASSERT_TRUE(app.InitInstance());
+    pid = updater.Pid();
+    ASSERT_TRUE(updater.Open());
+  }
+  EXPECT_TRUE(updater.Updated());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(::kill(pid, 0), -1) << "the update is neither ended nor reaped";
 }
 
 TEST(FileType, AStartRegistersTheTypeForTheProgramFolder) {
