@@ -2,8 +2,10 @@
 // exports run by usblink-probe and in this process.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <set>
@@ -205,13 +207,14 @@ TEST_F(UsbLinkProbe, ASecondInitialReleasesTheBoardBeforeOpeningItAgain) {
 // An outside program loads and unloads the library over and over, with libusb
 // started each time: it never crashes and no thread of the library stays behind.
 TEST(UsbLinkLoading, LoadInitialiseCloseUnloadTwoHundredTimesLeavesNoThread) {
-  const std::string out = ::testing::TempDir() + "load_cycle.out";
+  const std::string out = ::testing::TempDir() + "load_cycle-" + std::to_string(::getpid()) + ".out";
   const std::string command = std::string("BRIS_BOARD=usb timeout 120 ") + LOAD_CYCLE_HOST + " " + USBLINK_LIBRARY +
                               " 200 > " + out + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(out);
   std::stringstream text;
   text << in.rdbuf();
+  std::remove(out.c_str());
   EXPECT_EQ(status, 0) << text.str();
   EXPECT_EQ(text.str(), "200 cycles\n");
 }
