@@ -105,6 +105,12 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     // sheet the user's.
     ASSERT_TRUE(WaitUntil([&] { return LogCount(" plays the frame") >= 1; }, kWindowLimit)) << ReadFile(boardLog_);
   }
+  // The editor started as StartEditor does, its wait box gone, on the Continuous page.
+  void OpenContinuousPage(bool hexapod = false) {
+    ASSERT_NO_FATAL_FAILURE(StartEditor(hexapod));
+    ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
+    ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  }
   // The frames the board's servo modules stored so far.
   std::size_t Stores() const {
     const std::string log = ReadFile(boardLog_);
@@ -245,9 +251,7 @@ TEST_F(EditorDesktopTest, AFrameTransferRunsUnderOnePaintedBoxWhoseCancelEndsIt)
 // question, then or when the user comes back to it. The file dialog on the way
 // speaks the pack's language.
 TEST_F(EditorDesktopTest, ARangePlayedAfterAPlayKeepsTheProgramWithItsListAndAsksNothing) {
-  StartEditor();
-  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ASSERT_NO_FATAL_FAILURE(OpenContinuousPage());
   std::size_t before = Downloads();
   ClickIn(*sheet_, kPlayX, kPlayY);
   ASSERT_TRUE(session_.WaitForWindow(kSaveDialog, kWindowLimit));
@@ -328,9 +332,7 @@ TEST_F(EditorDesktopTest, FilesSentToTheModulesRunUnderABoxAboveTheDialog) {
 // The user picks row 1 and inserts: the new row 2 is marked as the selected
 // item, though the Insert button has the focus, and row 1 no longer is.
 TEST_F(EditorDesktopTest, InsertMarksTheNewItem) {
-  StartEditor();
-  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ASSERT_NO_FATAL_FAILURE(OpenContinuousPage());
   ClickIn(*sheet_, kInsertX, kInsertY);
   ClickIn(*sheet_, kItemCellX, RowY(1));
   ClickIn(*sheet_, kInsertX, kInsertY);
@@ -358,9 +360,7 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
   const std::string twice = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 0\r\n"
                             "[FRAMES]\r\n0=Frame9 : 1 , Frame9 : 1 , 90\r\n";
   std::ofstream(refused) << twice;
-  StartEditor();
-  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ASSERT_NO_FATAL_FAILURE(OpenContinuousPage());
   session_.Screenshot(Name() + "_page");
   const auto load = [&](const std::string& path) {
     ClickIn(*sheet_, kLoadX, kLoadY);
@@ -406,9 +406,7 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
 // then writes a list that names module 1 off and loads again without a word.
 TEST_F(EditorDesktopTest, SwitchingOnAModuleUnderTheOthersIdIsRefused) {
   const std::string shared = WriteSharedIdList();
-  StartEditor(true);
-  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ASSERT_NO_FATAL_FAILURE(OpenContinuousPage(true));
   ClickIn(*sheet_, kLoadX, kLoadY);
   ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, shared, kWindowLimit));
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a list with module 1 off was refused";
@@ -438,9 +436,7 @@ TEST_F(EditorDesktopTest, SwitchingOnAModuleUnderTheOthersIdIsRefused) {
 // IDE; the same for a list that keeps module 1 off under module 0's id.
 TEST_F(EditorDesktopTest, AModuleAtAnyIdPlaysThroughTheIde) {
   const std::string shared = WriteSharedIdList();
-  StartEditor();
-  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ASSERT_NO_FATAL_FAILURE(OpenContinuousPage());
   ClickIn(*sheet_, kId0X, kId0Y);
   ASSERT_TRUE(session_.Type("1"));
   ASSERT_TRUE(session_.Key("Return"));
@@ -479,9 +475,7 @@ TEST_F(EditorDesktopTest, AModuleAtAnyIdPlaysThroughTheIde) {
 // the keyboard and switches it on without a word.
 TEST_F(EditorDesktopTest, AfterARefusedSwitchTheModulesIdCanBeChosen) {
   const std::string shared = WriteSharedIdList();
-  StartEditor(true);
-  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ASSERT_NO_FATAL_FAILURE(OpenContinuousPage(true));
   const auto chooseId1 = [&](const char* id) {
     ClickIn(*sheet_, kId1X, kId1Y);
     ASSERT_TRUE(session_.Type(id));
@@ -580,9 +574,7 @@ TEST_F(EditorDesktopTest, TheOffsetsCommandsRunUnderABoxAboveTheDialog) {
 // links again at the next request: a click on a channel's arrow moves the
 // servo and Module Save stores the frame, under a box above the sheet.
 TEST_F(EditorDesktopTest, AfterPlayAndStopPosesMoveTheServosAndModuleSaveStores) {
-  StartEditor();
-  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ASSERT_NO_FATAL_FAILURE(OpenContinuousPage());
   std::size_t before = Downloads();
   ClickIn(*sheet_, kPlayX, kPlayY);
   SaveAs(session_.Home() + "walk.brb");
@@ -659,9 +651,7 @@ TEST_F(EditorDesktopTest, AnArrowClickThatLinksAgainIsOneStep) {
 // "abc" and Return in the delay field: one message, and none when the user
 // then moves about the page; Insert then works at once.
 TEST_F(EditorDesktopTest, ARefusedDelayIsToldOnce) {
-  StartEditor();
-  ASSERT_TRUE(session_.WaitForNoWindow(kWaitBox, kWindowLimit));
-  ClickIn(*sheet_, kContinuousTabX, kContinuousTabY);
+  ASSERT_NO_FATAL_FAILURE(OpenContinuousPage());
   ClickIn(*sheet_, kDelayFieldX, kDelayFieldY);
   ASSERT_TRUE(session_.Key("ctrl+a"));
   ASSERT_TRUE(session_.Type("abc"));
