@@ -209,7 +209,8 @@ void ExpandPins(OptionModel& model) {
   }
 }
 
-void MapOptionFile(OptionModel& model) {
+namespace {
+void MapCodesAndText(OptionModel& model) {
   for (const BodyOption& option : model.bodyOptions) {
     if (option.kind == kInternalItem) continue;
     const std::uint16_t code = model.LoadedCode(option.offset, option.mask);
@@ -263,6 +264,15 @@ void MapOptionFile(OptionModel& model) {
         break;
     }
   }
+}
+
+}  // namespace
+
+void MapOptionFile(OptionModel& model) {
+  MapCodesAndText(model);
+  // A file whose SysFreq is not the clock its setting runs at (older builds
+  // wrote such) states the clock the emulator is given.
+  StateModelClock(model);
 }
 
 namespace {

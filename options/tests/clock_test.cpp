@@ -92,8 +92,11 @@ TEST(ClockOfTest, ReadsEachMode) {
 // every shipped chip under generated ranges: the SysFreq written is the
 // clock its setting runs at. A stored clock its range holds stays as it is;
 // one the range leaves moves to a clock inside it, or, where no setting
-// reaches into the range, to the nearest clock outside it.
+// reaches into the range, to the nearest clock outside it. A file that
+// states another clock than its setting gives (as older builds wrote) is
+// saved with the setting's clock.
 TEST(SavedClockTest, IsTheClockOfTheSettingWrittenBesideIt) {
+  enum { kDefaults, kFile, kOlderFile };
   test::ScratchFolder scratch;
   const auto chips = test::ShippedChips(BRIS_CHIP_TEXTS);
   ASSERT_FALSE(chips.empty());
@@ -105,9 +108,10 @@ TEST(SavedClockTest, IsTheClockOfTheSettingWrittenBesideIt) {
     for (const auto& [minimum, maximum] : Ranges(random, 60)) {
       if (minimum == 0) continue;  // a range of 0 Hz: no clock at all
       const auto [first, last] = ReachableIn(minimum, maximum);
-      for (const bool fromFile : {true, false}) {
+      for (const int start : {kDefaults, kFile, kOlderFile}) {
+        const bool fromFile = start != kDefaults;
         SCOPED_TRACE(chip.body + " " + std::to_string(minimum) + ".." + std::to_string(maximum) +
-                     (fromFile ? " from a file" : " from the defaults"));
+                     (start == kDefaults ? " from the defaults" : start == kFile ? " from a file" : " from an older file"));
         test::PackChip(scratch.Folder(), chip.body, test::WithClockRange(chip.text, minimum, maximum, fromFile));
         std::filesystem::remove(path);
         std::optional<std::uint32_t> stored;
@@ -117,10 +121,12 @@ TEST(SavedClockTest, IsTheClockOfTheSettingWrittenBesideIt) {
           ASSERT_EQ(PrepareModel(m, scratch.Folder(), chip.body, path, 0), 1);
           const auto fit = FitClock(anyClock(random));
           ASSERT_TRUE(fit);
-          const_cast<MiscItem*>(FindMiscItem(m, "SysFreq"))->value = static_cast<std::int32_t>(fit->frequency);
+          // An older file: the clock stated 1 kHz off the one its setting gives.
+          const std::uint32_t stated = fit->frequency + (start == kOlderFile ? 1000 : 0);
+          const_cast<MiscItem*>(FindMiscItem(m, "SysFreq"))->value = static_cast<std::int32_t>(stated);
           m.clockMode = fit->clockMode, m.crystalSelect = fit->crystalSelect, m.clockDivisor = fit->divisor;
           ASSERT_EQ(WriteOptionFile(m, path), 1);
-          ASSERT_EQ(test::ReadWrittenClock(chip.body, path).stated, fit->frequency);
+          ASSERT_EQ(test::ReadWrittenClock(chip.body, path).stated, stated);
           stored = fit->frequency;
         }
         ASSERT_EQ(SaveOptionFile(scratch.Folder(), chip.body, path, 0), 1);

@@ -208,8 +208,8 @@ TEST_F(OptionDialogTest, TypedValuesTooLargeForTheirFieldAreOutOfRange) {
   }
 }
 
-// A typed-in value stored outside its selection's range (a 10 kHz clock with
-// its divisor, below the 32 kHz the configuration allows) is the same for
+// A typed-in value stored outside its selection's range (a 10 kHz or 24 MHz
+// clock with its divisor, past the 32 kHz-20 MHz the configuration allows) is the same for
 // every reader: shown, written back and opened in the dialog as stored. Only
 // OK in the dialog refuses it, says so, and offers the nearest value within
 // the range; the next OK writes that with its own clock setting.
@@ -232,7 +232,7 @@ TEST_F(OptionDialogTest, AStoredValueOutsideItsRangeIsKeptUntilTheUserChangesIt)
   } cases[] = {
       {"SysFreq", "6004", 10000, "SysFreq=10.000KHz", "10.000", "Value out of Range(32.000 - 20000.000)", "32.000",
        "SysFreq=32.000KHz"},
-      {"SysFreq", "6004", 30000000, "SysFreq=30000.000KHz", "30000.000", "Value out of Range(32.000 - 20000.000)",
+      {"SysFreq", "6004", 24000000, "SysFreq=24000.000KHz", "24000.000", "Value out of Range(32.000 - 20000.000)",
        "12000.000", "SysFreq=12000.000KHz"},
       {"SysVolt", "6030", 1000, "SysVolt=1.000V", "1.000", "Value out of Range(2.200 - 5.500)", "1.000", nullptr},
   };
