@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
       std::filesystem::remove(folder + "/bench.OPT");
       const auto start = std::chrono::steady_clock::now();
       if (!options::SaveOptionFile(folder + "/", body, folder + "/bench.OPT", 0)) return 1;
-      best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      best = std::min(best, took.count());
     }
     std::printf("range %s..%s: save %.1f ms (best of %d)\n", options::test::KHz(r.minimum).c_str(),
                 options::test::KHz(r.maximum).c_str(), best, runs);

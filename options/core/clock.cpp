@@ -1,7 +1,6 @@
 #include "clock.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/text.h"
 
@@ -86,7 +85,8 @@ void StateModelClock(OptionModel& model) {
   const auto clock = ModelClock(model);
   if (!clock) return;
   for (MiscItem& item : model.miscItems)
-    if (item.mode == kTypeInMode && plat::EqualsNoCase(item.name, "SysFreq")) item.value = static_cast<std::int32_t>(*clock);
+    if (item.mode == kTypeInMode && plat::EqualsNoCase(item.name, "SysFreq"))
+      item.value = static_cast<std::int32_t>(*clock);
 }
 
 }  // namespace options

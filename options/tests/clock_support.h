@@ -63,7 +63,8 @@ inline std::string KHz(std::uint32_t hz) {
 // `text` with its SysFreq item given two ranges: 4000-8000 KHz while the
 // watchdog is on, and minimum..maximum otherwise; `external` keeps or drops
 // the word that makes the clock external by default.
-inline std::string WithClockRange(const std::string& text, std::uint32_t minimum, std::uint32_t maximum, bool external) {
+inline std::string WithClockRange(const std::string& text, std::uint32_t minimum, std::uint32_t maximum,
+                                  bool external) {
   const std::size_t item = text.find("'SysFreq'");
   const std::size_t itemEnd = text.find('\n', item);
   std::size_t end = itemEnd + 1;
@@ -101,7 +102,8 @@ inline WrittenClock ReadWrittenClock(const std::string& body, const std::string&
     i += 1 + n;
     if (!plat::EqualsNoCase(line.substr(0, 8), "SysFreq=")) continue;
     out.line = line;
-    if (line.size() > 8 && line[8] >= '0' && line[8] <= '9') out.stated = static_cast<std::uint32_t>(DecimalValue(line.substr(8)));
+    if (line.size() > 8 && line[8] >= '0' && line[8] <= '9')
+      out.stated = static_cast<std::uint32_t>(DecimalValue(line.substr(8)));
   }
   out.runs = ModelClock(model);
   return out;

@@ -110,8 +110,9 @@ TEST(SavedClockTest, IsTheClockOfTheSettingWrittenBesideIt) {
       const auto [first, last] = ReachableIn(minimum, maximum);
       for (const int start : {kDefaults, kFile, kOlderFile}) {
         const bool fromFile = start != kDefaults;
-        SCOPED_TRACE(chip.body + " " + std::to_string(minimum) + ".." + std::to_string(maximum) +
-                     (start == kDefaults ? " from the defaults" : start == kFile ? " from a file" : " from an older file"));
+        const char* from =
+            start == kDefaults ? " from the defaults" : start == kFile ? " from a file" : " from an older file";
+        SCOPED_TRACE(chip.body + " " + std::to_string(minimum) + ".." + std::to_string(maximum) + from);
         test::PackChip(scratch.Folder(), chip.body, test::WithClockRange(chip.text, minimum, maximum, fromFile));
         std::filesystem::remove(path);
         std::optional<std::uint32_t> stored;

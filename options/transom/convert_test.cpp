@@ -146,7 +146,8 @@ TEST_F(ConvertTest, TheTargetStatesTheClockItsSettingRunsAt) {
       ASSERT_EQ(options::PrepareModel(m, scratch_.Folder(), pair[0], source, 0), 1);
       const auto fit = options::FitClock(clock);
       if (fit) {
-        const_cast<options::MiscItem*>(options::FindMiscItem(m, "SysFreq"))->value = static_cast<std::int32_t>(fit->frequency);
+        auto* freq = const_cast<options::MiscItem*>(options::FindMiscItem(m, "SysFreq"));
+        freq->value = static_cast<std::int32_t>(fit->frequency);
         m.clockMode = fit->clockMode, m.crystalSelect = fit->crystalSelect, m.clockDivisor = fit->divisor;
       }
       ASSERT_EQ(options::WriteOptionFile(m, source), 1);

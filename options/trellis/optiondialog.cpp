@@ -445,9 +445,10 @@ bool OptionDialog::ApplyFrequency() {
           : nullptr;
   const bool internal = model_.clockMode != options::kClockExternal;
   // Under a range no clock setting reaches, the clock offered for it is taken as inside.
-  const bool inside =
-      !range || (value >= static_cast<std::uint32_t>(range->minimum) && value <= static_cast<std::uint32_t>(range->maximum)) ||
-      (internal && value == NearestInRange(value, *range));
+  const bool inside = !range ||
+                      (value >= static_cast<std::uint32_t>(range->minimum) &&
+                       value <= static_cast<std::uint32_t>(range->maximum)) ||
+                      (internal && value == NearestInRange(value, *range));
   if (!inside && internal) {
     options::ShowMessage(options::FormatText(options::Text(options::kTxtOutOfRange),
                                              {Thousandths(range->minimum).toStdString(),
