@@ -209,7 +209,8 @@ void ExpandPins(OptionModel& model) {
   }
 }
 
-void MapOptionFile(OptionModel& model) {
+namespace {
+void MapCodesAndText(OptionModel& model) {
   for (const BodyOption& option : model.bodyOptions) {
     if (option.kind == kInternalItem) continue;
     const std::uint16_t code = model.LoadedCode(option.offset, option.mask);
@@ -265,38 +266,13 @@ void MapOptionFile(OptionModel& model) {
   }
 }
 
-std::optional<ClockFit> FitClock(std::uint32_t f) {
-  if (f == 0) return std::nullopt;
-  struct Candidate {
-    std::uint32_t divisor, frequency;
-    std::uint64_t error;
-  };
-  const auto fit = [f](std::uint32_t crystal) {
-    std::uint32_t n = std::clamp<std::uint32_t>(crystal / f, 1, 65535);
-    const auto err = [&](std::uint32_t d) { return static_cast<std::uint64_t>(std::llabs(static_cast<long long>(crystal / d) - f)); };
-    if (err(n + 1) < err(n)) ++n;
-    return Candidate{n, crystal / n, err(n)};
-  };
-  const Candidate a = fit(kCrystalA);
-  const Candidate b = fit(kCrystalB);
-  const std::uint64_t e32 = static_cast<std::uint64_t>(std::llabs(static_cast<long long>(kLowClock) - f));
-  const bool useA = a.error <= b.error;
-  const Candidate& best = useA ? a : b;
-  if (best.error >= e32) return ClockFit{kClock32K, 0, 0, kLowClock};
-  return ClockFit{kClockDivided, static_cast<std::uint8_t>(useA ? 0 : 1), static_cast<std::uint16_t>(best.divisor - 1),
-                  best.frequency};
-}
+}  // namespace
 
-std::uint32_t ReachableInRange(std::uint32_t value, std::uint32_t min, std::uint32_t max) {
-  const auto at = FitClock(value);
-  if (at && at->frequency > max) {
-    for (std::uint32_t c = max; c > min && c >= 10; c -= 10)
-      if (const auto f = FitClock(c); f && f->frequency >= min && f->frequency <= max) return f->frequency;
-  } else if (at && at->frequency < min) {
-    for (std::uint32_t c = min; c < max; c += 10)
-      if (const auto f = FitClock(c); f && f->frequency >= min && f->frequency <= max) return f->frequency;
-  }
-  return min;
+void MapOptionFile(OptionModel& model) {
+  MapCodesAndText(model);
+  // A file whose SysFreq is not the clock its setting runs at (older builds
+  // wrote such) states the clock the emulator is given.
+  StateModelClock(model);
 }
 
 namespace {
@@ -318,23 +294,18 @@ void BringIntoRange(MiscItem& item, const MiscSelection& range) {
   if (item.mode == kTypeInMode && (value < low || value > high)) item.value = range.maximum;
 }
 
-// A system clock that a change of selection moved takes a frequency its range
-// can reach, and the clock setting written beside it follows, so the option
-// text and the emulator's divisor name one clock.
+// A system clock that a change of selection moved takes the clock its range
+// comes nearest to, and the clock setting written beside it is that clock's,
+// so the option text and the emulator's divisor name one clock.
 void RefitMovedClock(OptionModel& model, MiscItem& item, std::int32_t before) {
   if (item.value == before || item.mode != kTypeInMode || !plat::EqualsNoCase(item.name, "SysFreq") ||
       model.clockMode == kClockExternal)
     return;
   const MiscSelection& range = item.selections[static_cast<std::size_t>(item.selected)];
-  auto value = static_cast<std::uint32_t>(item.value);
-  const auto fit = FitClock(value);
-  if (fit && fit->frequency >= static_cast<std::uint32_t>(range.minimum) &&
-      fit->frequency <= static_cast<std::uint32_t>(range.maximum))
-    value = fit->frequency;
-  else
-    value = ReachableInRange(value, static_cast<std::uint32_t>(range.minimum), static_cast<std::uint32_t>(range.maximum));
-  item.value = static_cast<std::int32_t>(value);
-  TakeFit(model, FitClock(value));
+  const auto fit = ClockForRange(static_cast<std::uint32_t>(item.value), static_cast<std::uint32_t>(range.minimum),
+                                 static_cast<std::uint32_t>(range.maximum));
+  if (fit) item.value = static_cast<std::int32_t>(fit->frequency);
+  TakeFit(model, fit);
 }
 }  // namespace
 

@@ -4,28 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "clock.h"
 #include "model.h"
 
 namespace options {
-
-struct ClockFit {
-  std::uint8_t clockMode = kClockExternal;
-  std::uint8_t crystalSelect = 0;
-  std::uint16_t divisor = 0;
-  std::uint32_t frequency = 0;
-};
-
-inline constexpr std::uint32_t kCrystalA = 24000000;
-inline constexpr std::uint32_t kCrystalB = 21477200;
-inline constexpr std::uint32_t kLowClock = 32768;
-
-// The emulator clock nearest to `frequency` (Hz); nothing for 0, which no
-// divisor reaches.
-std::optional<ClockFit> FitClock(std::uint32_t frequency);
-// A frequency a fit reaches inside minimum..maximum for a `frequency` whose own
-// fit lies outside them: the nearest found stepping in from the end it passed;
-// the minimum when none is found.
-std::uint32_t ReachableInRange(std::uint32_t frequency, std::uint32_t minimum, std::uint32_t maximum);
 
 void ExpandPins(OptionModel& model);
 void MapOptionFile(OptionModel& model);

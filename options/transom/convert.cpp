@@ -247,6 +247,8 @@ int Convert(const std::string& folder, const std::string& sourceOpt, const std::
   to.crystalSelect = from.crystalSelect;
   to.clockMode = from.clockMode;
   to.clockDivisor = 0;
+  // The divisor is not carried over: the clock the target states is the one its setting gives.
+  options::StateModelClock(to);
   options::StoreSelections(to);
   int result = Report().size() > 2 ? kSomeNotTranslated : kAllTranslated;
   if (!targetOpt.empty() && !options::WriteOptionFile(to, targetOpt)) {

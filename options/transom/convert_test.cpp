@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+
+#include "clock_support.h"
 #include "model.h"
 #include "optionfile.h"
 #include "session.h"
@@ -120,6 +124,47 @@ TEST_F(ConvertTest, ComparesSelections) {
   EXPECT_EQ(CompareSelections(scratch_.Folder(), "SRC", "ALSO"), kAllTranslated);
   EXPECT_EQ(CompareSelections(scratch_.Folder(), "SRC", "DST"), kSomeNotTranslated);
   EXPECT_EQ(CompareSelections(scratch_.Folder(), "SRC", "ELSE"), kNotAllowed);
+}
+
+// Converting between the shipped chips a file of any clock: the target keeps
+// the source's crystal and clock mode but no divisor, and the SysFreq it
+// states is the clock that setting runs at (the 3,579.533 KHz of crystal 1 and
+// divisor 5 becomes 21,477.200 KHz). An external clock stays external.
+TEST_F(ConvertTest, TheTargetStatesTheClockItsSettingRunsAt) {
+  for (const auto& chip : options::test::ShippedChips(BRIS_CHIP_TEXTS))
+    options::test::PackChip(scratch_.Folder(), chip.body, chip.text);
+  const std::string source = scratch_.Path("source.OPT"), target = scratch_.Path("target.OPT");
+  std::mt19937 random(9107);
+  std::vector<std::uint32_t> clocks = {3579545, 4000000, 32768, 21477200, 0};  // 0: the external clock
+  for (int i = 0; i < 40; ++i) clocks.push_back(std::uniform_int_distribution<std::uint32_t>(1000, 25000000)(random));
+  const std::array<const char*, 2> pairs[] = {{"VK58G21", "VK58G22"}, {"VK58G22", "VK58G21"}};
+  for (const auto& pair : pairs) {
+    for (const std::uint32_t clock : clocks) {
+      SCOPED_TRACE(std::string(pair[0]) + " to " + pair[1] + " at " + std::to_string(clock));
+      std::filesystem::remove(source);
+      options::OptionModel m;
+      ASSERT_EQ(options::PrepareModel(m, scratch_.Folder(), pair[0], source, 0), 1);
+      const auto fit = options::FitClock(clock);
+      if (fit) {
+        auto* freq = const_cast<options::MiscItem*>(options::FindMiscItem(m, "SysFreq"));
+        freq->value = static_cast<std::int32_t>(fit->frequency);
+        m.clockMode = fit->clockMode, m.crystalSelect = fit->crystalSelect, m.clockDivisor = fit->divisor;
+      }
+      ASSERT_EQ(options::WriteOptionFile(m, source), 1);
+      ASSERT_GE(Convert(scratch_.Folder(), source, target, pair[0], pair[1], nullptr), kSomeNotTranslated);
+      const options::test::WrittenClock written = options::test::ReadWrittenClock(pair[1], target);
+      if (!fit) {
+        EXPECT_FALSE(written.runs);
+        continue;
+      }
+      ASSERT_TRUE(written.runs);
+      EXPECT_EQ(written.stated, written.runs) << written.line;
+      EXPECT_EQ(written.runs, options::ClockOf(fit->clockMode, fit->crystalSelect, 0));
+      if (clock == 3579545) {
+        EXPECT_EQ(written.line, "SysFreq=21477.200KHz");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -399,8 +399,9 @@ void OptionDialog::StoreFit(const options::ClockFit& fit) {
 }
 
 std::uint32_t OptionDialog::NearestInRange(std::uint32_t value, const options::MiscSelection& range) const {
-  return options::ReachableInRange(value, static_cast<std::uint32_t>(range.minimum),
-                                   static_cast<std::uint32_t>(range.maximum));
+  const auto fit = options::ClockForRange(value, static_cast<std::uint32_t>(range.minimum),
+                                         static_cast<std::uint32_t>(range.maximum));
+  return fit ? fit->frequency : value;
 }
 
 void OptionDialog::InternalClicked(bool checked) {
@@ -442,9 +443,12 @@ bool OptionDialog::ApplyFrequency() {
       item->selected >= 0 && static_cast<std::size_t>(item->selected) < item->selections.size()
           ? &item->selections[static_cast<std::size_t>(item->selected)]
           : nullptr;
-  const bool inside =
-      !range || (value >= static_cast<std::uint32_t>(range->minimum) && value <= static_cast<std::uint32_t>(range->maximum));
   const bool internal = model_.clockMode != options::kClockExternal;
+  // Under a range no clock setting reaches, the clock offered for it is taken as inside.
+  const bool inside = !range ||
+                      (value >= static_cast<std::uint32_t>(range->minimum) &&
+                       value <= static_cast<std::uint32_t>(range->maximum)) ||
+                      (internal && value == NearestInRange(value, *range));
   if (!inside && internal) {
     options::ShowMessage(options::FormatText(options::Text(options::kTxtOutOfRange),
                                              {Thousandths(range->minimum).toStdString(),

@@ -53,6 +53,7 @@ class OptionDialog : public QDialog {
   void Reinit();
   options::MiscItem* CurrentMisc();
   options::BodyOption* CurrentBody();
+  // The clock a value takes under `range` (its own frequency only for a range of 0 Hz).
   std::uint32_t NearestInRange(std::uint32_t value, const options::MiscSelection& range) const;
   void StoreFit(const options::ClockFit& fit);
 

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 
+#include "clock_support.h"
 #include "micfig.h"
 #include "optionfile.h"
 #include "printreport.h"
@@ -207,8 +208,8 @@ TEST_F(OptionDialogTest, TypedValuesTooLargeForTheirFieldAreOutOfRange) {
   }
 }
 
-// A typed-in value stored outside its selection's range (a 10 kHz clock with
-// its divisor, below the 32 kHz the configuration allows) is the same for
+// A typed-in value stored outside its selection's range (a 10 kHz or 24 MHz
+// clock with its divisor, past the 32 kHz-20 MHz the configuration allows) is the same for
 // every reader: shown, written back and opened in the dialog as stored. Only
 // OK in the dialog refuses it, says so, and offers the nearest value within
 // the range; the next OK writes that with its own clock setting.
@@ -231,7 +232,7 @@ TEST_F(OptionDialogTest, AStoredValueOutsideItsRangeIsKeptUntilTheUserChangesIt)
   } cases[] = {
       {"SysFreq", "6004", 10000, "SysFreq=10.000KHz", "10.000", "Value out of Range(32.000 - 20000.000)", "32.000",
        "SysFreq=32.000KHz"},
-      {"SysFreq", "6004", 30000000, "SysFreq=30000.000KHz", "30000.000", "Value out of Range(32.000 - 20000.000)",
+      {"SysFreq", "6004", 24000000, "SysFreq=24000.000KHz", "24000.000", "Value out of Range(32.000 - 20000.000)",
        "12000.000", "SysFreq=12000.000KHz"},
       {"SysVolt", "6030", 1000, "SysVolt=1.000V", "1.000", "Value out of Range(2.200 - 5.500)", "1.000", nullptr},
   };
@@ -348,6 +349,44 @@ TEST_F(OptionDialogTest, AClockTheSelectionMovesTakesItsDivisorAlong) {
     EXPECT_EQ(Run([&](OptionDialog& d) { Press(d, 1); }, "TD03"), 1);
     EXPECT_EQ(Saved(), saved);
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+  }
+}
+
+// Under a range no clock setting reaches (2,100-2,140 KHz lies between two
+// divisors of both crystals) a typed clock, inside the range or not, is
+// offered as the nearest clock there is, and the next OK takes it: the file
+// states the clock its setting runs at.
+TEST_F(OptionDialogTest, ARangeNoClockReachesOffersTheNearestClockAndOkTakesIt) {
+  std::string plain = std::string(kChip) + "[ev_chip]\n'TE01', 00h, 80h, 1, 0001h\noption_code " +
+                      "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n";
+  plain.replace(plain.find("'TD01'"), 6, "'TD04'");
+  plain.replace(plain.find("32KHz, 20000KHz"), 15, "2100KHz, 2140KHz");
+  options::test::PackChip(scratch_.Folder(), "TD04", plain);
+  const struct {
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {"2120", "The approximate internal frequency is 2147.720"},
+      {"5000", "Value out of Range(2100.000 - 2140.000)"},
+  };
+  const std::string path = scratch_.Path("td01.OPT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::remove(path.c_str());
+    Messages messages;
+    const int result = Run([&](OptionDialog& d) {
+      Choose(d, "SysFreq");
+      Type(d, "6004", c.typed);
+      EXPECT_EQ(messages.shown, std::vector<std::string>{c.said});
+      EXPECT_EQ(d.findChild<QLineEdit*>("6004")->text(), "2147.720");
+      Press(d, 1);
+      if (d.isVisible()) Press(d, 2);  // OK did not take the clock it offered
+    }, "TD04");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{c.said});
+    const options::test::WrittenClock written = options::test::ReadWrittenClock("TD04", path);
+    EXPECT_EQ(written.line, "SysFreq=2147.720KHz");
+    EXPECT_EQ(written.runs, 2147720u);
   }
 }
 

@@ -226,13 +226,14 @@ TEST_F(QuiverWindowTest, AfterARefusedLibraryAddWritesNothingAndSaysWhy) {
   EXPECT_TRUE(Texts(List(1007)).isEmpty());
 }
 
-// An ADD that the library's directory cannot hold (its public names past
-// their record) says so and leaves the library and its list as they were.
+// An ADD that the library's directory cannot hold (four objects, each within
+// the record limit, whose public names pass one record together) says that
+// the directory is full, and leaves the library and its list as they were.
 TEST_F(QuiverWindowTest, AnAddTheLibraryCannotHoldSaysSoAndKeepsTheLibrary) {
-  // Eleven publics of 255 characters: 23 such modules fill the dictionary.
+  // 64 publics of 255 characters: three such modules fit the dictionary, four do not.
   const auto publics = [](int module) {
     std::vector<std::string> names;
-    for (int p = 0; p < 11; ++p) {
+    for (int p = 0; p < 64; ++p) {
       const std::string tag = "_" + std::to_string(module * 100 + p);
       names.push_back(tag + std::string(255 - tag.size(), 'p'));
     }
@@ -241,7 +242,7 @@ TEST_F(QuiverWindowTest, AnAddTheLibraryCannotHoldSaysSoAndKeepsTheLibrary) {
   const std::string lib = (dir_ / "full.lib").string();
   objlib::LibraryManager engine([](const std::string& text) { ADD_FAILURE() << text; });
   ASSERT_TRUE(engine.Create(lib));
-  for (int m = 0; m < 23; ++m) {
+  for (int m = 0; m < 3; ++m) {
     const std::string name = "m" + std::to_string(m) + ".obj";
     ASSERT_TRUE(Object("m" + std::to_string(m), publics(m)).Save((dir_ / "out" / name).string()));
     ASSERT_TRUE(engine.Add(lib, (dir_ / "out" / name).string(), name));
@@ -251,13 +252,16 @@ TEST_F(QuiverWindowTest, AnAddTheLibraryCannotHoldSaysSoAndKeepsTheLibrary) {
   const std::string before(std::istreambuf_iterator<char>(in), {});
 
   window_->OpenLibrary(QString::fromStdString(lib));
-  ASSERT_EQ(List(1007)->count(), 23);
+  ASSERT_EQ(List(1007)->count(), 3);
   Select(1009, "last.obj");
   Click(1008);
-  EXPECT_EQ(Shown(), QStringList{QString::fromStdString(std::string(objlib::text::kCannotWrite) + " (" + lib + ")")});
+  EXPECT_EQ(Shown(), QStringList{QString::fromStdString(
+                         std::string(objlib::text::kCannotWrite) + " (" + lib +
+                         ": the library's directory is full: the public names of its 4 modules take 65540 bytes, and "
+                         "one directory record holds at most 65534)")});
   std::ifstream after(lib, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
-  EXPECT_EQ(List(1007)->count(), 23);
+  EXPECT_EQ(List(1007)->count(), 3);
 }
 
 // A folder reached from far down a long list opens at its top, where "[..]" leads back.

@@ -1,5 +1,7 @@
 #include "objlib/library_format.h"
 
+#include <cstdio>
+
 #include "platform/text.h"
 #include "toolshared/objectmodule.h"
 #include "toolshared/objectwriter.h"
@@ -135,22 +137,64 @@ std::optional<std::vector<std::uint8_t>> EncodeHeader(const LibraryDirectory& di
   return Framed(kLibHedRecord, body);
 }
 
-std::optional<std::vector<std::uint8_t>> EncodeNames(const LibraryDirectory& dir) {
+namespace {
+
+toolshared::RecordBody NamesBody(const LibraryDirectory& dir) {
   toolshared::RecordBody body;
   if (dir.modules.empty()) body.Byte(0);
   for (const ModuleEntry& m : dir.modules)
     body.Name(m.name).Dword(m.offset).Dword(m.minRom).Dword(m.maxRom).Word(m.minRam).Word(m.maxRam);
-  return Framed(kLibNamRecord, body);
+  return body;
 }
 
-std::optional<std::vector<std::uint8_t>> EncodeDictionary(const LibraryDirectory& dir) {
+toolshared::RecordBody DictionaryBody(const LibraryDirectory& dir) {
   toolshared::RecordBody body;
   if (dir.modules.empty()) body.Byte(0);
   for (const ModuleEntry& m : dir.modules) {
     for (const std::string& name : m.publics) body.Name(name);
     body.Byte(0);
   }
-  return Framed(kLibDicRecord, body);
+  return body;
+}
+
+// Why a name cannot stand in the directory; empty when it can.
+std::string NameFault(const char* what, const std::string& name) {
+  if (name.size() <= kLongestName) return {};
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %.32s... is %zu characters long, and the directory holds names of at most %zu",
+                what, name.c_str(), name.size(), kLongestName);
+  return text;
+}
+
+// Why `body` cannot be one directory record; empty when it can.
+std::string FullFault(const char* what, std::size_t modules, const toolshared::RecordBody& body) {
+  if (body.Data().size() <= toolshared::kMaxRecordBody) return {};
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "the library's directory is full: the %s of its %zu modules take %zu bytes, and one directory record "
+                "holds at most %zu",
+                what, modules, body.Data().size(), toolshared::kMaxRecordBody);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> EncodeNames(const LibraryDirectory& dir) {
+  return Framed(kLibNamRecord, NamesBody(dir));
+}
+
+std::optional<std::vector<std::uint8_t>> EncodeDictionary(const LibraryDirectory& dir) {
+  return Framed(kLibDicRecord, DictionaryBody(dir));
+}
+
+std::string DirectoryFault(const LibraryDirectory& dir) {
+  for (const ModuleEntry& m : dir.modules) {
+    if (std::string fault = NameFault("module name", m.name); !fault.empty()) return fault;
+    for (const std::string& name : m.publics)
+      if (std::string fault = NameFault("public name", name); !fault.empty()) return fault;
+  }
+  if (std::string fault = FullFault("names", dir.modules.size(), NamesBody(dir)); !fault.empty()) return fault;
+  return FullFault("public names", dir.modules.size(), DictionaryBody(dir));
 }
 
 const ModuleEntry* FindModule(const LibraryDirectory& dir, std::string_view name) {

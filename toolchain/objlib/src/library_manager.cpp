@@ -35,28 +35,28 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 // The whole library: header, the modules' bytes as given, names and dictionary.
-// The offsets of `dir` are set to where everything lands. nullopt when a
-// directory record cannot hold what it must: such a library is never written.
-std::optional<std::vector<std::uint8_t>> ComposeLibrary(LibraryDirectory& dir,
-                                                        const std::vector<std::vector<std::uint8_t>>& modules) {
+// The offsets of `dir` are set to where everything lands. No bytes, and why,
+// when a directory record cannot hold what it must: such a library is never written.
+ComposedLibrary ComposeLibrary(LibraryDirectory& dir, const std::vector<std::vector<std::uint8_t>>& modules) {
   dir.moduleCount = static_cast<std::uint16_t>(dir.modules.size());
+  if (std::string fault = DirectoryFault(dir); !fault.empty()) return {std::nullopt, std::move(fault)};
   std::optional<std::vector<std::uint8_t>> out = EncodeHeader(dir);  // offsets do not change its size
-  if (!out) return std::nullopt;
+  if (!out) return {};
   for (std::size_t i = 0; i < modules.size(); ++i) {
     dir.modules[i].offset = static_cast<std::uint32_t>(out->size());
     out->insert(out->end(), modules[i].begin(), modules[i].end());
   }
   dir.namesOffset = static_cast<std::uint32_t>(out->size());
   const std::optional<std::vector<std::uint8_t>> names = EncodeNames(dir);
-  if (!names) return std::nullopt;
+  if (!names) return {};
   dir.dictionaryOffset = dir.namesOffset + static_cast<std::uint32_t>(names->size());
   out->insert(out->end(), names->begin(), names->end());
   const std::optional<std::vector<std::uint8_t>> dictionary = EncodeDictionary(dir);
   const std::optional<std::vector<std::uint8_t>> header = EncodeHeader(dir);
-  if (!dictionary || !header) return std::nullopt;
+  if (!dictionary || !header) return {};
   out->insert(out->end(), dictionary->begin(), dictionary->end());
   std::copy(header->begin(), header->end(), out->begin());
-  return out;
+  return {std::move(out), {}};
 }
 
 // What a module that cannot be copied out of `library` shows: U0021 naming
@@ -83,10 +83,12 @@ const std::string& LibraryManager::Shown(const std::string& library) const {
 // The library is replaced whole through the platform's writer: a failed
 // write leaves it as it was, no fixed temporary name is ever used, and another
 // user's link at its name is never followed.
-bool LibraryManager::WriteLibrary(const std::string& library, const std::optional<std::vector<std::uint8_t>>& bytes,
+bool LibraryManager::WriteLibrary(const std::string& library, const ComposedLibrary& composed,
                                   const char* cannotOpen, const char* cannotWrite) {
+  const std::optional<std::vector<std::uint8_t>>& bytes = composed.bytes;
   if (!bytes) {
-    Show(WithPath(text::kCannotWrite, Shown(library)));
+    Show(composed.fault.empty() ? WithPath(text::kCannotWrite, Shown(library))
+                                : text::WithPathBecause(text::kCannotWrite, Shown(library), composed.fault));
     return false;
   }
   plat::AtomicFile file(library);
@@ -140,7 +142,7 @@ DirectoryResult LibraryManager::ReadDirectory(const std::string& library) {
 bool LibraryManager::Create(const std::string& library) {
   LibraryDirectory dir;
   dir.storedPath = AbsolutePath(library);
-  const std::optional<std::vector<std::uint8_t>> bytes = ComposeLibrary(dir, {});
+  const ComposedLibrary bytes = ComposeLibrary(dir, {});
   if (!WriteLibrary(library, bytes, text::kCannotCreate, text::kCannotWriteHeader)) return false;
   if (ReadDirectory(library) != DirectoryResult::kLoaded) {
     Show(text::kCannotSetUp);
@@ -192,7 +194,7 @@ bool LibraryManager::Add(const std::string& library, const std::string& objectPa
   }
   dir.modules.push_back(std::move(built.entry));
   modules.push_back(std::move(built.bytes));
-  const std::optional<std::vector<std::uint8_t>> bytes = ComposeLibrary(dir, modules);
+  const ComposedLibrary bytes = ComposeLibrary(dir, modules);
 
   if (!WriteLibrary(library, bytes, text::kCannotOpen, text::kLastData)) {
     ReadDirectory(library);
@@ -276,7 +278,7 @@ bool LibraryManager::Delete(const std::string& library, const std::string& name)
     dir.modules.push_back(m);
     modules.push_back(std::move(module.bytes));
   }
-  const std::optional<std::vector<std::uint8_t>> bytes = ComposeLibrary(dir, modules);
+  const ComposedLibrary bytes = ComposeLibrary(dir, modules);
 
   if (!WriteLibrary(library, bytes, text::kCannotOpen, text::kDeleteFails)) return false;
   dir_ = std::move(dir);

@@ -102,7 +102,7 @@ std::string Unscanned(std::span<const std::uint8_t> object, std::size_t at) {
 }  // namespace
 
 std::string BadObject(const std::string& path, const std::string& why) {
-  return std::string(text::kBadObject) + " (" + path + ": " + why + ")";
+  return text::WithPathBecause(text::kBadObject, path, why);
 }
 
 ObjectCheck CheckObject(std::span<const std::uint8_t> object, const std::string& path, const std::string& moduleName,

@@ -2,6 +2,8 @@
 // adds and deletes, the sizes, and the word-offset directory of older files.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "library_fixture.h"
 #include "objlib/library_format.h"
 
@@ -105,6 +107,32 @@ TEST_F(LibraryTest, WordOffsetDirectoryIsReadAndRewrittenWithDwords) {
   EXPECT_EQ(names2.type, kLibNamRecord);
   ASSERT_EQ(manager_.ReadDirectory(lib), DirectoryResult::kLoaded);
   EXPECT_EQ(manager_.Directory().modules.size(), 2u);
+}
+
+// The directory's fault names what cannot be stored exactly when an encoder
+// refuses: generated directories on both sides of each record's limit.
+TEST(DirectoryFaultTest, SpeaksExactlyWhenAnEncoderRefuses) {
+  std::mt19937 random(9161);
+  int stored = 0, refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    LibraryDirectory dir;
+    const int modules = std::uniform_int_distribution<int>(0, 260)(random);
+    const bool bigNames = round % 3 == 0;
+    for (int m = 0; m < modules; ++m) {
+      ModuleEntry entry;
+      entry.name = "m" + std::to_string(m) + std::string(bigNames ? 246 : 4, 'n');
+      const int publics = bigNames ? 0 : std::uniform_int_distribution<int>(0, 12)(random);
+      for (int p = 0; p < publics; ++p) entry.publics.push_back("_" + std::to_string(p) + std::string(253, 'p'));
+      dir.modules.push_back(std::move(entry));
+    }
+    if (round % 50 == 1 && !dir.modules.empty()) dir.modules.back().name.assign(256, 'x');
+    const std::string fault = DirectoryFault(dir);
+    const bool encodes = EncodeNames(dir) && EncodeDictionary(dir) && EncodeHeader(dir);
+    EXPECT_EQ(fault.empty(), encodes) << modules << " modules: " << fault;
+    ++(encodes ? stored : refused);
+  }
+  EXPECT_GT(stored, 30);
+  EXPECT_GT(refused, 30);
 }
 
 }  // namespace

@@ -144,8 +144,8 @@ TEST_F(LibraryTest, AnObjectRecordIsAddedExactlyWhenTheWriterFramesIt) {
 
 // A library is written whole or not at all: an add whose module names or
 // public-name dictionary would outgrow its record, or whose module name is
-// longer than a length byte can say, is refused with U0022 and the library
-// stays as it was, however many modules came before.
+// longer than a length byte can say, is refused with U0022, which says which,
+// and the library stays as it was, however many modules came before.
 TEST_F(LibraryTest, AnAddTheDirectoryCannotHoldIsRefusedAndTheLibraryKept) {
   // A public or module name of `length` characters, told apart by `n`.
   const auto longName = [](std::size_t n, std::size_t length) {
@@ -158,13 +158,20 @@ TEST_F(LibraryTest, AnAddTheDirectoryCannotHoldIsRefusedAndTheLibraryKept) {
     std::size_t nameLength;  // of each module's name
     std::size_t lastName;    // the name length asked for by the add that is refused
     std::size_t fit;         // modules the library takes before it
+    std::string why;         // what the refusal says after the library's path
   };
   const Case cases[] = {
       // 11 publics take 2,817 bytes of the dictionary: 23 modules fit its 65,534.
-      {"a dictionary past its record", 11, 8, 8, 23},
+      {"a dictionary past its record", 11, 8, 8, 23,
+       "the library's directory is full: the public names of its 24 modules take 67608 bytes, and one directory "
+       "record holds at most 65534"},
       // A module of a 255-character name takes 272 bytes of the names record.
-      {"module names past their record", 0, 255, 255, 240},
-      {"a module name past its length byte", 0, 8, 256, 0},
+      {"module names past their record", 0, 255, 255, 240,
+       "the library's directory is full: the names of its 241 modules take 65552 bytes, and one directory record "
+       "holds at most 65534"},
+      {"a module name past its length byte", 0, 8, 256, 0,
+       "module name _0" + std::string(30, 'p') +
+           "... is 256 characters long, and the directory holds names of at most 255"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,7 +187,7 @@ TEST_F(LibraryTest, AnAddTheDirectoryCannotHoldIsRefusedAndTheLibraryKept) {
       const Bytes before = Read(lib);
       TakeShown();
       if (manager_.Add(lib, object, longName(added, nameLength - 4) + ".obj")) continue;
-      EXPECT_EQ(TakeShown(), Shown{std::string(text::kCannotWrite) + " (" + lib + ")"});
+      EXPECT_EQ(TakeShown(), Shown{std::string(text::kCannotWrite) + " (" + lib + ": " + c.why + ")"});
       EXPECT_EQ(Read(lib), before);
       break;
     }

@@ -50,18 +50,25 @@ TEST_F(CommandTest, MakesLibraryFromObjects) {
   EXPECT_EQ(Objlib(lib + " " + Path("a.obj") + " " + Path("dup.obj")), 1);
   EXPECT_EQ(Objlib(lib + " " + Path("a.obj") + " " + Path("missing.obj")), 1);
   EXPECT_EQ(Read(lib), made);
-  // Objects whose publics outgrow the library's dictionary record.
+  // Four objects, each within the record limit, whose 64 publics of 255
+  // characters apiece pass one dictionary record together.
   std::string many;
-  for (int m = 0; m < 24; ++m) {
+  for (int m = 0; m < 4; ++m) {
     std::vector<std::string> publics;
-    for (int p = 0; p < 11; ++p) publics.push_back(std::to_string(m * 100 + p) + std::string(250, 'p'));
+    for (int p = 0; p < 64; ++p) {
+      const std::string tag = "_" + std::to_string(m * 100 + p);
+      publics.push_back(tag + std::string(255 - tag.size(), 'p'));
+    }
     const std::string name = "big" + std::to_string(m);
     many += " " + SaveObject(name + ".obj", FixtureObject(name, publics));
   }
   EXPECT_EQ(Objlib(lib + many), 1);
   EXPECT_EQ(Read(lib), made);
-  // The refusal names the library asked for, never the scratch file it was made in.
-  EXPECT_EQ(said_, "objlib: " + std::string(text::kCannotWrite) + " (" + lib + ")\n");
+  // The refusal says the directory is full, and names the library asked for,
+  // never the scratch file it was made in.
+  EXPECT_EQ(said_, "objlib: " + std::string(text::kCannotWrite) + " (" + lib +
+                       ": the library's directory is full: the public names of its 4 modules take 65540 bytes, "
+                       "and one directory record holds at most 65534)\n");
   for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.');
 }
 

@@ -83,6 +83,10 @@ DirectoryParse ParseDirectory(std::span<const std::uint8_t> file, LibraryDirecto
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodeHeader(const LibraryDirectory& dir);
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodeNames(const LibraryDirectory& dir);  // A7H, always
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodeDictionary(const LibraryDirectory& dir);
+// Why the directory records cannot hold `dir` (a name past its length byte,
+// or module names or public names past one record), in words for a message;
+// empty exactly when every Encode above succeeds.
+std::string DirectoryFault(const LibraryDirectory& dir);
 
 // Module names compare without regard to case, as the file names they come from.
 const ModuleEntry* FindModule(const LibraryDirectory& dir, std::string_view name);

@@ -12,6 +12,12 @@ namespace objlib {
 
 enum class DirectoryResult { kLoaded, kBad, kMissing };
 
+// A library composed whole, or no bytes and why a directory record could not hold it.
+struct ComposedLibrary {
+  std::optional<std::vector<std::uint8_t>> bytes;
+  std::string fault;
+};
+
 class LibraryManager {
  public:
   using ShowMessage = std::function<void(const std::string&)>;
@@ -47,11 +53,11 @@ class LibraryManager {
  private:
   void Show(const std::string& text) { show_(text); }
   const std::string& Shown(const std::string& library) const;
-  // Replaces `library` with `bytes`; shows `cannotOpen` or `cannotWrite` with
-  // the path when it cannot, and U0022 with the path, touching nothing, when
-  // the library could not be composed whole (`bytes` empty).
-  bool WriteLibrary(const std::string& library, const std::optional<std::vector<std::uint8_t>>& bytes,
-                    const char* cannotOpen, const char* cannotWrite);
+  // Replaces `library` with the composed bytes; shows `cannotOpen` or
+  // `cannotWrite` with the path when it cannot, and U0022 with the path and
+  // why, touching nothing, when the library could not be composed whole.
+  bool WriteLibrary(const std::string& library, const ComposedLibrary& composed, const char* cannotOpen,
+                    const char* cannotWrite);
 
   ShowMessage show_;
   std::string workFolder_;

@@ -34,4 +34,10 @@ inline std::string WithPath(std::string_view message, const std::string& path, c
   return std::string(message) + " (" + path + ")" + tail;
 }
 
+// A refusal about one file with its reason: the text, then the file's path
+// and why in parentheses.
+inline std::string WithPathBecause(std::string_view message, const std::string& path, const std::string& why) {
+  return WithPath(message, path + ": " + why);
+}
+
 }  // namespace objlib::text
