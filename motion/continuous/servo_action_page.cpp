@@ -51,6 +51,8 @@ constexpr int kDefaultDelay = 1000;
 QString FrameText(int frame) { return QStringLiteral("Frame%1").arg(frame); }
 QString DelayText(int delay) { return QStringLiteral("%1ms").arg(delay); }
 QString ModuleFrameTitle(int id);
+// More items than the page itself takes: their load or save is long enough to be counted.
+bool IsLongList(int items) { return items > CServoAction::kMaxItems; }
 // The grid's column titles: the strings of item, frame and delay.
 QString ModuleFrameColumnTitle(int id) { return QStringLiteral("%1 %2 %3").arg(LoadString(104)).arg(id).arg(LoadString(122)); }
 
@@ -467,7 +469,16 @@ bool CServoAction::RunSavePass() {
     ShowFailedToCreate(programPath_);
     return false;
   }
-  const GenerationResult result = GenerateBasicProgram(CurrentGenerationInput(), programPath_, actionListPath_);
+  const int items = grid_->GetItemCount();
+  CountingWait wait(ids::kSavingItem, this);
+  ItemProgress progress;
+  if (IsLongList(items)) {
+    wait.Show();
+    progress = [&](int item) { wait.Count(item, items); };
+  }
+  const GenerationResult result =
+      GenerateBasicProgram(CurrentGenerationInput(), programPath_, actionListPath_, progress);
+  wait.Close();
   if (!result.Ok()) {
     ShowFailedToCreate(result.failedPath, result.why);
     return false;
@@ -494,13 +505,12 @@ void CServoAction::LoadActionList() {
   const QString path = AskOpenFileName(kActionListFilter);
   if (path.isEmpty()) return;
   // A long list is read and added under a box that counts its items; every message closes it first.
-  std::optional<ScopedWait> wait;
+  CountingWait wait(ids::kLoadingItem, this);
   constexpr qint64 kLongListBytes = 64 * 1024;
-  if (QFileInfo(path).size() > kLongListBytes)
-    wait.emplace(PleaseWait(), this);
+  if (QFileInfo(path).size() > kLongListBytes) wait.Show();
   const ActionListContents contents = ReadActionList(path);
   const auto refuse = [&](unsigned id) {
-    wait.reset();
+    wait.Close();
     StringBox(id, box::BoxButtons::Ok, box::BoxIcon::Warning);
   };
   // The whole file is judged before the page takes anything of it.
@@ -527,14 +537,9 @@ void CServoAction::LoadActionList() {
 
   // The items go into a frozen grid that takes them in one pass.
   const int items = static_cast<int>(contents.entries.size());
-  const bool counted = items > kMaxItems;
-  const auto progress = [&](int item) {
-    const QString text = LoadString(ids::kLoadingItem).arg(item + 1).arg(items);
-    if (wait) wait->SetText(text);
-    else wait.emplace(text, this);
-  };
+  const bool counted = IsLongList(items);
   const auto pause = [&] {
-    wait.reset();
+    wait.Close();
     grid_->Model()->EndBulkAppend();
     grid_->setUpdatesEnabled(true);
   };
@@ -557,7 +562,6 @@ void CServoAction::LoadActionList() {
     resume();
     return true;
   };
-  constexpr int kProgressStep = 10000;
   resume();
   bool whole = true;
   for (int i = 0; i < items; ++i) {
@@ -567,7 +571,7 @@ void CServoAction::LoadActionList() {
       break;
     }
     InsertActionItem(i, e.frame0, e.frame1, e.delay, e.flag0 != 0, e.flag1 != 0, false);
-    if (counted && i % kProgressStep == 0) progress(i);
+    if (counted) wait.Count(i, items);
   }
   pause();
   // The items read before a stop stay, but they are not the file: it keeps its

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <set>
 
 #include "continuous/action_list_file.h"
@@ -72,6 +73,26 @@ class ContinuousPageTest : public testing::Test {
     Click(CServoAction::kSave);
   }
   void SetDelayField(const QString& text) { Find<QLineEdit>(CServoAction::kDelay)->setText(text); }
+  // The texts the wait box showed while `run` ran.
+  static QStringList WaitBoxTexts(const std::function<void()>& run) {
+    QStringList texts;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("145") && w->isVisible())
+          if (auto* label = w->findChild<QLabel*>(QStringLiteral("1268"))) texts << label->text();
+    });
+    look.start(0);
+    run();
+    look.stop();
+    return texts;
+  }
+  static bool WaitBoxShown() {
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("145") && w->isVisible()) return true;
+    return false;
+  }
 
   test::ProgramFolderFixture folder_;
   CServoAction page_;
@@ -315,25 +336,28 @@ TEST_F(ContinuousPageTest, ALongListLoadsInOnePassUnderACountingBox) {
   WriteList(QStringLiteral("long.frs"), body);
   int insertions = 0;
   QObject::connect(grid_->Model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
-  QStringList counted;
-  QTimer look;
-  QObject::connect(&look, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("145") && w->isVisible())
-        if (auto* label = w->findChild<QLabel*>(QStringLiteral("1268"))) counted << label->text();
-  });
-  look.start(0);
-  Load(QStringLiteral("long.frs"));
-  look.stop();
+  const QStringList counted = WaitBoxTexts([&] { Load(QStringLiteral("long.frs")); });
   ASSERT_EQ(grid_->GetItemCount(), 20000);
   EXPECT_EQ(grid_->Model()->rowCount(), 20000);
   EXPECT_EQ(insertions, 1);
   EXPECT_EQ(Row(19999), (QStringList{"19999", "Frame7", "Frame9", "1000ms", "1", "0"}));
   EXPECT_TRUE(counted.contains(QStringLiteral("Loading item 10001 of 20000..."))) << counted.join('|').toStdString();
   EXPECT_TRUE(Shown().isEmpty());
-  QCoreApplication::processEvents();
-  for (QWidget* w : QApplication::topLevelWidgets())
-    EXPECT_FALSE(w->objectName() == QStringLiteral("145") && w->isVisible()) << "the box stayed";
+  EXPECT_FALSE(WaitBoxShown()) << "the box stayed";
+
+  // Its Save, and Play's, count the items under the same box.
+  RecordingIde ide;
+  folder_.prompts.prompts->nextPath = folder_.Path(QStringLiteral("walk.brb"));
+  for (const int button : {CServoAction::kSave, CServoAction::kPlayAll}) {
+    SCOPED_TRACE(button);
+    QFile::remove(folder_.Path(QStringLiteral("walk.frs")));
+    const QStringList saving = WaitBoxTexts([&] { Click(button); });
+    EXPECT_TRUE(saving.contains(QStringLiteral("Saving item 10001 of 20000..."))) << saving.join('|').toStdString();
+    EXPECT_EQ(ReadActionList(folder_.Path(QStringLiteral("walk.frs"))).entries.size(), 20000u);
+    EXPECT_FALSE(WaitBoxShown()) << "the box stayed";
+  }
+  EXPECT_EQ(ide.received.size(), 1u);
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
 
 std::string PathOf(const plat::msg::Message& m) {

@@ -117,16 +117,19 @@ std::size_t NoCaseHash::operator()(std::string_view name) const {
 
 bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
 
+LoadStatus ReadBytes(const std::string& file, std::string& bytes) {
+  if (ReadTextFile(file, bytes, kMostIniBytes)) return LoadStatus::Loaded;
+  bytes.clear();
+  return (errno == ENOENT || errno == ENOTDIR) ? LoadStatus::Missing : LoadStatus::Unreadable;
+}
+
 LoadStatus Load(const std::string& file, Document& doc, std::string* bytes) {
   doc = Document{};
   std::string read;
-  if (!ReadTextFile(file, read, kMostIniBytes)) {
-    if (bytes) bytes->clear();
-    return (errno == ENOENT || errno == ENOTDIR) ? LoadStatus::Missing : LoadStatus::Unreadable;
-  }
+  const LoadStatus status = ReadBytes(file, read);
   Parse(read, doc);
   if (bytes) *bytes = std::move(read);
-  return LoadStatus::Loaded;
+  return status;
 }
 
 void Parse(std::string_view b, Document& doc) {

@@ -23,12 +23,13 @@ std::string_view LeadingTrimmed(std::string_view text) {
   return text;
 }
 
-// Loads the file for an edit, with its bytes as read; a file that exists but
-// cannot be read is never treated as empty, or the write would replace its contents.
+// Loads the file for an edit, with its bytes as read (without `doc`, the bytes
+// alone); a file that exists but cannot be read is never treated as empty, or
+// the write would replace its contents.
 // A file that cannot be read is not written: the failure names it, so no
 // earlier write's reason is shown for it.
-bool LoadForEdit(const std::string& file, Document& doc, std::string& bytes, bool& existed) {
-  const LoadStatus status = Load(file, doc, &bytes);
+bool LoadForEdit(const std::string& file, Document* doc, std::string& bytes, bool& existed) {
+  const LoadStatus status = doc ? Load(file, *doc, &bytes) : ReadBytes(file, bytes);
   existed = status == LoadStatus::Loaded;
   if (status != LoadStatus::Unreadable) return true;
   plat::detail::BeginWrite();
@@ -48,7 +49,7 @@ bool Delete(const std::string& file, std::string_view section, std::optional<std
   Document doc;
   std::string bytes;
   bool existed = false;
-  if (!LoadForEdit(file, doc, bytes, existed)) return false;
+  if (!LoadForEdit(file, &doc, bytes, existed)) return false;
   // A delete in a missing file leaves an empty file, as the profile functions do.
   if (!existed) return WriteFileAtomic(file, std::string_view());
   const std::size_t s = FindSection(doc, section);
@@ -94,8 +95,8 @@ bool WriteStrings(const std::string& file, std::span<const Entry> entries, Start
   Document doc;
   std::string before;
   bool existed = false;
-  if (!LoadForEdit(file, doc, before, existed)) return false;
-  if (start == Start::kEmpty) doc = Document{};
+  // From an empty start the old bytes only tell whether anything changes.
+  if (!LoadForEdit(file, start == Start::kEmpty ? nullptr : &doc, before, existed)) return false;
   for (const Entry& e : entries)
     if (!Apply(doc, e.section, e.key, e.value, e.keepLeadingBlanks)) {
       plat::detail::BeginWrite();
