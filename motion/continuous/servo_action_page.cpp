@@ -50,11 +50,11 @@ constexpr int kDefaultDelay = 1000;
 
 QString FrameText(int frame) { return QStringLiteral("Frame%1").arg(frame); }
 QString DelayText(int delay) { return QStringLiteral("%1ms").arg(delay); }
-QString ModuleFrameTitle(int id);
+QString ModuleFrameTitle(int module);
 // More items than the page itself takes: their load or save is long enough to be counted.
 bool IsLongList(int items) { return items > CServoAction::kMaxItems; }
-// The grid's column titles: the strings of item, frame and delay.
-QString ModuleFrameColumnTitle(int id) { return QStringLiteral("%1 %2 %3").arg(LoadString(104)).arg(id).arg(LoadString(122)); }
+// The grid's column titles: the strings of item, frame and delay; a module's by its place on the page.
+QString ModuleFrameColumnTitle(int module) { return QStringLiteral("%1 %2 %3").arg(LoadString(104)).arg(module).arg(LoadString(122)); }
 
 // A box with a string whose "%s" takes `argument`.
 // `why`, when given, follows the text on a line of its own.
@@ -84,7 +84,7 @@ QString Text(unsigned control, const char* english) {
 }
 QString Label(const char* english) { return DialogText(CServoAction::kDialogId, QString::fromLatin1(english)); }
 
-QString ModuleFrameTitle(int id) { return Label("Module %1 Frame:").arg(id); }
+QString ModuleFrameTitle(int module) { return Label("Module %1 Frame:").arg(module); }
 
 template <typename W>
 W* Named(W* widget, int control) {
@@ -429,14 +429,12 @@ void CServoAction::OnRunSwitch(int module) {
 void CServoAction::OnIdChoice(int module) {
   const int previous = module == 0 ? fields_.id0 : fields_.id1;
   TakeFields();
+  // The frame label and column keep the module's place in their title: a module
+  // kept off may share the other's id, and titled by ids the two would read alike.
   if (RefuseSameIds(module)) {
     (module == 0 ? fields_.id0 : fields_.id1) = previous;
     id_[module]->setCurrentIndex(previous);
-    return;
   }
-  const QString title = ModuleFrameTitle(module == 0 ? fields_.id0 : fields_.id1);
-  frameLabel_[module]->setText(title);
-  grid_->Model()->setHeaderData(module + 1, Qt::Horizontal, title, Qt::EditRole);
 }
 
 GenerationInput CServoAction::CurrentGenerationInput() const {

@@ -190,19 +190,59 @@ TEST_F(ContinuousPageTest, ARefusedDelayIsToldOnceInThePacksLanguage) {
   EXPECT_EQ(grid_->GetItemText(1, 3), QStringLiteral("250ms"));
 }
 
-TEST_F(ContinuousPageTest, ModuleIdsMustDifferAndRetitleTheirColumn) {
+TEST_F(ContinuousPageTest, ModuleIdsMustDiffer) {
   test::Choose(&page_, QStringLiteral("1002"), QStringLiteral("0"));
   EXPECT_EQ(Shown(), QStringList{QStringLiteral("Module id cannot be the same")});
   EXPECT_EQ(Find<QComboBox>(CServoAction::kId1)->currentText(), QStringLiteral("1"));
 
   test::Choose(&page_, QStringLiteral("1004"), QStringLiteral("5"));
-  EXPECT_EQ(Find<QLabel>(CServoAction::kFrame0Label)->text(), QStringLiteral("Module 5 Frame:"));
-  EXPECT_EQ(grid_->Model()->ColumnTitle(1), QStringLiteral("Module 5 Frame:"));
   EXPECT_EQ(page_.CurrentGenerationInput().id0, 5);
 
   // The run switch enables its id choice.
   Find<QCheckBox>(CServoAction::kRun0)->click();
   EXPECT_FALSE(Find<QComboBox>(CServoAction::kId0)->isEnabled());
+}
+
+// Each module's frame label and grid column name it by its place on the page,
+// whatever its id: with module 0 at id 1 beside module 1 kept off at id 1, or
+// after a load of other ids, the two still read apart, in the pack's language too.
+TEST_F(ContinuousPageTest, TheFrameTitlesNameEachModuleByItsPlace) {
+  WriteList(QStringLiteral("ids.frs"), "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 7\r\nM2=en: 0 , 7\r\n"
+                                       "[FRAMES]\r\n0=Frame1 : 1 , Frame2 : 0 , 10\r\n");
+  struct Case {
+    bool pack;
+    QStringList titles;  // labels 1491 and 1498, columns 1 and 2
+  };
+  const Case cases[] = {
+      {false, {"Module 0 Frame:", "Module 1 Frame:", "Module 0 Frame", "Module 1 Frame"}},
+      {true, {QString::fromUtf8("模块 0 帧："), QString::fromUtf8("模块 1 帧："), QString::fromUtf8("模块 0 帧"),
+              QString::fromUtf8("模块 1 帧")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pack ? "pack" : "English");
+    if (c.pack) {
+      folder_.AddPack();
+      ASSERT_TRUE(InstallResourcePack(folder_.Path()));
+    }
+    CServoAction page;
+    page.resize(900, 460);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto titles = [&] {
+      const auto label = [&](int control) { return page.findChild<QLabel*>(QString::number(control))->text(); };
+      return QStringList{label(CServoAction::kFrame0Label), label(CServoAction::kFrame1Label),
+                         page.Grid()->Model()->ColumnTitle(1), page.Grid()->Model()->ColumnTitle(2)};
+    };
+    EXPECT_EQ(titles(), c.titles);
+    test::Choose(&page, QString::number(CServoAction::kId0), QStringLiteral("1"));
+    ASSERT_EQ(page.CurrentGenerationInput().id0, page.CurrentGenerationInput().id1);
+    EXPECT_EQ(titles(), c.titles);
+    folder_.prompts.prompts->nextPath = folder_.Path(QStringLiteral("ids.frs"));
+    page.LoadActionList();
+    ASSERT_EQ(page.CurrentGenerationInput().id0, 7);
+    EXPECT_EQ(titles(), c.titles);
+  }
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
 
 TEST_F(ContinuousPageTest, SaveWritesBothFilesAndLoadReadsThemBack) {
