@@ -61,8 +61,11 @@ Line MakeLine(std::string bytes, std::size_t contentSize) {
   return line;
 }
 
-// A line a write adds: it ends in CR LF.
-Line NewLine(std::string text) {
+// A line a write adds, "<name>=<value>" or "[<name>]": it ends in CR LF.
+Line NewLine(std::string_view open, std::string_view name, std::string_view close, std::string_view value = {}) {
+  std::string text;
+  text.reserve(open.size() + name.size() + close.size() + value.size() + kLineEnd.size());
+  text.append(open).append(name).append(close).append(value);
   const std::size_t contentSize = text.size();
   text += kLineEnd;
   return MakeLine(std::move(text), contentSize);
@@ -207,7 +210,7 @@ std::size_t FindKey(const Section& section, std::string_view key) {
 
 void AddSection(Document& doc, std::string_view section, std::string_view key, std::string_view value) {
   if (Line* last = LastLine(doc); last && !last->HasLineEnd()) last->bytes += kLineEnd;
-  Append(doc, NewLine("[" + std::string(section) + "]"));
+  Append(doc, NewLine("[", section, "]"));
   AddKey(doc, doc.sections.size() - 1, key, value);
 }
 
@@ -215,7 +218,7 @@ void AddKey(Document& doc, std::size_t section, std::string_view key, std::strin
   Section& s = doc.sections[section];
   // Without a line end, that line was the file's last.
   if (Line& after = s.lines.empty() ? s.header : s.lines.back(); !after.HasLineEnd()) after.bytes += kLineEnd;
-  Line line = NewLine(std::string(key) + "=" + std::string(value));
+  Line line = NewLine({}, key, "=", value);
   if (line.kind == LineKind::Section) {
     // A key spelled as a header starts a section of its own in the file.
     s.lines.push_back(std::move(line));
