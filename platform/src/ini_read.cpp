@@ -4,7 +4,6 @@
 
 #include "ini_document.h"
 #include "platform/ini.h"
-#include "platform/text.h"
 
 namespace plat::ini {
 
