@@ -1,9 +1,10 @@
 // action_list_bench: times the save of a continuous-frames list of 450 items
 // (the most the page holds), the .frs alone and the Save's program with it,
 // in an empty folder and in one that holds many other files; with --load, the
-// page's Load of a list of N items instead (offscreen).
+// page's Load of a list of N items and then its Save of that list (the save
+// Play runs too), for each N given (offscreen).
 //   action_list_bench [--files N] [--runs N]
-//   action_list_bench --load N
+//   action_list_bench --load N [--load N]...
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,16 +66,17 @@ double TimeSaves(int runs, Save save) {
   return Median(ms);
 }
 
-// The page's Load of a list of `items` items, as a user's click runs it.
-int TimeLoad(int argc, char** argv, int items) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+double MsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// The page's Load of a list of `items` items and its Save of the list loaded,
+// each as a user's click runs it.
+bool TimeLoadAndSave(int items) {
   QTemporaryDir dir;
   const QString frs = dir.filePath(QStringLiteral("long.frs"));
   QFile file(frs);
   if (!dir.isValid() || !file.open(QIODevice::WriteOnly)) {
     std::fprintf(stderr, "action_list_bench: cannot write the list\n");
-    return 1;
+    return false;
   }
   file.write("[ID]\r\nSignature=FRAMES\r\nM1=en: 1 ,  0\r\nM2=en: 1 ,  1\r\nREPEAT=0\r\n[FRAMES]\r\n");
   for (int i = 0; i < items; ++i)
@@ -86,12 +88,21 @@ int TimeLoad(int argc, char** argv, int items) {
   page.resize(1040, 600);
   page.show();
   QApplication::processEvents();
-  const auto start = Clock::now();
+  auto start = Clock::now();
   page.LoadActionList();
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::printf("a list of %d items (%lld bytes): loaded %d rows in %.0f ms, %zu messages\n", items,
-              static_cast<long long>(QFile(frs).size()), page.Grid()->GetItemCount(), ms, prompts.prompts->shown.size());
-  return 0;
+  const double loadMs = MsSince(start);
+  const int rows = page.Grid()->GetItemCount();
+  const QString program = dir.filePath(QStringLiteral("saved.brb"));
+  prompts.prompts->nextPath = program;
+  start = Clock::now();
+  page.SaveActionList();
+  const double saveMs = MsSince(start);
+  const QString saved = dir.filePath(QStringLiteral("saved.frs"));
+  std::printf("%9d items (%9lld bytes): load %8.0f ms (%d rows), save %8.0f ms (.frs %lld bytes, .brb %lld bytes), %zu messages\n",
+              items, static_cast<long long>(QFile(frs).size()), loadMs, rows, saveMs,
+              static_cast<long long>(QFile(saved).size()), static_cast<long long>(QFile(program).size()),
+              prompts.prompts->shown.size());
+  return rows == items && QFile::exists(saved) && prompts.prompts->shown.empty();
 }
 
 }  // namespace
@@ -99,10 +110,21 @@ int TimeLoad(int argc, char** argv, int items) {
 int main(int argc, char** argv) {
   int files = 20000;
   int runs = 15;
+  std::vector<int> lists;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--load") == 0) return TimeLoad(argc, argv, std::max(0, std::atoi(argv[i + 1])));
-    if (std::strcmp(argv[i], "--files") == 0) files = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--load") == 0) lists.push_back(std::max(0, std::atoi(argv[i + 1])));
+    else if (std::strcmp(argv[i], "--files") == 0) files = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  }
+  if (!lists.empty()) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (const int items : lists)
+      if (!TimeLoadAndSave(items)) {
+        std::fprintf(stderr, "action_list_bench: the list of %d items did not load and save whole\n", items);
+        return 1;
+      }
+    return 0;
   }
   const motion::GenerationInput list = FullList();
   std::printf("a list of %zu items, median of %d saves\n", list.items.size(), runs);

@@ -74,6 +74,7 @@ const std::map<unsigned, const char*>& BuiltInStrings() {
       {2119, "Failed to load offset value"},
       {2120, "Write Debug In Error\n"},
       {2121, "Read Debug Out Error\n"},
+      {2122, "Saving item %1 of %2..."},
       {36867, "Target pattern failed!"},
       {36868, "Verify failed!"},
       {36869, "Acknowledge time out!"},

@@ -18,7 +18,7 @@ constexpr unsigned kLanguageWord = 152;
 constexpr unsigned kNonStandardModule = 999;
 constexpr unsigned kSameModuleId = 1001;
 constexpr unsigned kIdBesideHelmsman32 = 1003;
-// The number fields' refusals, a store the modules did not take, a file too large to read, a long list's load.
+// The number fields' refusals, a store the modules did not take, a file too large to read, a long list's load and save.
 constexpr unsigned kEnterInteger = 2101;
 constexpr unsigned kEnterIntegerBetween = 2102;
 constexpr unsigned kFrameNotStored = 2103;
@@ -42,6 +42,7 @@ constexpr unsigned kModuleReset = 2118;
 constexpr unsigned kOffsetsNotLoaded = 2119;
 constexpr unsigned kDebugInWriteError = 2120;
 constexpr unsigned kDebugOutReadError = 2121;
+constexpr unsigned kSavingItem = 2122;
 }  // namespace ids
 
 // The numbers of every string the editor has a text of, built in.

@@ -47,6 +47,17 @@ void ScopedWait::SetText(const QString& text) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void CountingWait::Show() {
+  if (!wait_) wait_.emplace(PleaseWait(), fallback_);
+}
+
+void CountingWait::Count(int item, int items) {
+  if (item % kStep != 0) return;
+  const QString text = LoadString(textId_).arg(item + 1).arg(items);
+  if (wait_) wait_->SetText(text);
+  else wait_.emplace(text, fallback_);
+}
+
 void ScopedWait::Close() {
   if (dialog_) dialog_->close();
   dialog_ = nullptr;

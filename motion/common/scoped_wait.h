@@ -4,6 +4,7 @@
 #pragma once
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QDialog;
 class QLabel;
@@ -32,6 +33,24 @@ class ScopedWait {
 
  private:
   QPointer<QDialog> dialog_;
+};
+
+// The wait box over a long list: "Please Wait......" while the list is read
+// or gathered, then, every kStep items, string `textId` ("... item %1 of %2...")
+// counting them. Closed for a message, it comes back at the next count.
+class CountingWait {
+ public:
+  static constexpr int kStep = 10000;
+  CountingWait(unsigned textId, QWidget* fallback) : textId_(textId), fallback_(fallback) {}
+  void Show();
+  // Item `item` (from 0) of `items` is under way.
+  void Count(int item, int items);
+  void Close() { wait_.reset(); }
+
+ private:
+  unsigned textId_;
+  QWidget* fallback_;
+  std::optional<ScopedWait> wait_;
 };
 
 }  // namespace motion

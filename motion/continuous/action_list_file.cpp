@@ -27,7 +27,10 @@ QString Taken(const std::string& value) {
   return QString::fromLocal8Bit(value.data(), static_cast<qsizetype>(std::min(value.size(), kLongestValue)));
 }
 
-QString RightAligned(const QString& text, int width) { return text.rightJustified(width, u' ', false); }
+void AppendRightAligned(QString& out, const QString& text, qsizetype width) {
+  for (qsizetype i = text.size(); i < width; ++i) out += u' ';
+  out += text;
+}
 
 }  // namespace
 
@@ -36,12 +39,14 @@ QString FormatModuleSwitch(bool run, int id) {
 }
 
 QString FormatFramesEntry(const QString& frame0Text, int flag0, const QString& frame1Text, int flag1, int delay) {
-  return QStringLiteral("%1 : %2 , %3 : %4 , %5")
-      .arg(RightAligned(frame0Text, 8))
-      .arg(flag0)
-      .arg(RightAligned(frame1Text, 8))
-      .arg(flag1)
-      .arg(delay);
+  // Put together piece by piece: a save formats one per item of lists of any length.
+  QString entry;
+  entry.reserve(40);
+  AppendRightAligned(entry, frame0Text, 8);
+  entry += QStringLiteral(" : ") + QString::number(flag0) + QStringLiteral(" , ");
+  AppendRightAligned(entry, frame1Text, 8);
+  entry += QStringLiteral(" : ") + QString::number(flag1) + QStringLiteral(" , ") + QString::number(delay);
+  return entry;
 }
 
 int ScanInteger(const QString& text) { return LeadingInteger(text).value_or(0); }

@@ -50,9 +50,11 @@ constexpr int kDefaultDelay = 1000;
 
 QString FrameText(int frame) { return QStringLiteral("Frame%1").arg(frame); }
 QString DelayText(int delay) { return QStringLiteral("%1ms").arg(delay); }
-QString ModuleFrameTitle(int id);
-// The grid's column titles: the strings of item, frame and delay.
-QString ModuleFrameColumnTitle(int id) { return QStringLiteral("%1 %2 %3").arg(LoadString(104)).arg(id).arg(LoadString(122)); }
+QString ModuleFrameTitle(int module);
+// More items than the page itself takes: their load or save is long enough to be counted.
+bool IsLongList(int items) { return items > CServoAction::kMaxItems; }
+// The grid's column titles: the strings of item, frame and delay; a module's by its place on the page.
+QString ModuleFrameColumnTitle(int module) { return QStringLiteral("%1 %2 %3").arg(LoadString(104)).arg(module).arg(LoadString(122)); }
 
 // A box with a string whose "%s" takes `argument`.
 // `why`, when given, follows the text on a line of its own.
@@ -82,7 +84,7 @@ QString Text(unsigned control, const char* english) {
 }
 QString Label(const char* english) { return DialogText(CServoAction::kDialogId, QString::fromLatin1(english)); }
 
-QString ModuleFrameTitle(int id) { return Label("Module %1 Frame:").arg(id); }
+QString ModuleFrameTitle(int module) { return Label("Module %1 Frame:").arg(module); }
 
 template <typename W>
 W* Named(W* widget, int control) {
@@ -427,14 +429,12 @@ void CServoAction::OnRunSwitch(int module) {
 void CServoAction::OnIdChoice(int module) {
   const int previous = module == 0 ? fields_.id0 : fields_.id1;
   TakeFields();
+  // The frame label and column keep the module's place in their title: a module
+  // kept off may share the other's id, and titled by ids the two would read alike.
   if (RefuseSameIds(module)) {
     (module == 0 ? fields_.id0 : fields_.id1) = previous;
     id_[module]->setCurrentIndex(previous);
-    return;
   }
-  const QString title = ModuleFrameTitle(module == 0 ? fields_.id0 : fields_.id1);
-  frameLabel_[module]->setText(title);
-  grid_->Model()->setHeaderData(module + 1, Qt::Horizontal, title, Qt::EditRole);
 }
 
 GenerationInput CServoAction::CurrentGenerationInput() const {
@@ -467,7 +467,16 @@ bool CServoAction::RunSavePass() {
     ShowFailedToCreate(programPath_);
     return false;
   }
-  const GenerationResult result = GenerateBasicProgram(CurrentGenerationInput(), programPath_, actionListPath_);
+  const int items = grid_->GetItemCount();
+  CountingWait wait(ids::kSavingItem, this);
+  ItemProgress progress;
+  if (IsLongList(items)) {
+    wait.Show();
+    progress = [&](int item) { wait.Count(item, items); };
+  }
+  const GenerationResult result =
+      GenerateBasicProgram(CurrentGenerationInput(), programPath_, actionListPath_, progress);
+  wait.Close();
   if (!result.Ok()) {
     ShowFailedToCreate(result.failedPath, result.why);
     return false;
@@ -494,13 +503,12 @@ void CServoAction::LoadActionList() {
   const QString path = AskOpenFileName(kActionListFilter);
   if (path.isEmpty()) return;
   // A long list is read and added under a box that counts its items; every message closes it first.
-  std::optional<ScopedWait> wait;
+  CountingWait wait(ids::kLoadingItem, this);
   constexpr qint64 kLongListBytes = 64 * 1024;
-  if (QFileInfo(path).size() > kLongListBytes)
-    wait.emplace(PleaseWait(), this);
+  if (QFileInfo(path).size() > kLongListBytes) wait.Show();
   const ActionListContents contents = ReadActionList(path);
   const auto refuse = [&](unsigned id) {
-    wait.reset();
+    wait.Close();
     StringBox(id, box::BoxButtons::Ok, box::BoxIcon::Warning);
   };
   // The whole file is judged before the page takes anything of it.
@@ -527,14 +535,9 @@ void CServoAction::LoadActionList() {
 
   // The items go into a frozen grid that takes them in one pass.
   const int items = static_cast<int>(contents.entries.size());
-  const bool counted = items > kMaxItems;
-  const auto progress = [&](int item) {
-    const QString text = LoadString(ids::kLoadingItem).arg(item + 1).arg(items);
-    if (wait) wait->SetText(text);
-    else wait.emplace(text, this);
-  };
+  const bool counted = IsLongList(items);
   const auto pause = [&] {
-    wait.reset();
+    wait.Close();
     grid_->Model()->EndBulkAppend();
     grid_->setUpdatesEnabled(true);
   };
@@ -557,7 +560,6 @@ void CServoAction::LoadActionList() {
     resume();
     return true;
   };
-  constexpr int kProgressStep = 10000;
   resume();
   bool whole = true;
   for (int i = 0; i < items; ++i) {
@@ -567,7 +569,7 @@ void CServoAction::LoadActionList() {
       break;
     }
     InsertActionItem(i, e.frame0, e.frame1, e.delay, e.flag0 != 0, e.flag1 != 0, false);
-    if (counted && i % kProgressStep == 0) progress(i);
+    if (counted) wait.Count(i, items);
   }
   pause();
   // The items read before a stop stay, but they are not the file: it keeps its

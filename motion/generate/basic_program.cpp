@@ -126,19 +126,20 @@ std::string BasicProgramText(const GenerationInput& input, int first, int last) 
 }
 
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& programPath,
-                                      const QString& actionListPath) {
+                                      const QString& actionListPath, const ItemProgress& progress) {
   // The program and the list go together: the program is written in full
   // beside its place first and takes it only once the list is in place, so a
   // list that cannot be written leaves the old program with the old list.
   const QByteArray bytes = WithCrLf(BasicProgramText(input, 0, static_cast<int>(input.items.size()) - 1));
   plat::AtomicFile program(QFile::encodeName(programPath).toStdString());
   if (!program.Ok() || !program.Write(Bytes(bytes))) return Failed(programPath);
-  if (const GenerationResult list = WriteActionListOf(input, actionListPath); !list.Ok()) return list;
+  if (const GenerationResult list = WriteActionListOf(input, actionListPath, progress); !list.Ok()) return list;
   if (!program.Commit()) return Failed(programPath);
   return {};
 }
 
-GenerationResult WriteActionListOf(const GenerationInput& input, const QString& actionListPath) {
+GenerationResult WriteActionListOf(const GenerationInput& input, const QString& actionListPath,
+                                   const ItemProgress& progress) {
   ActionListHeader header;
   header.run0 = input.run0;
   header.id0 = input.id0;
@@ -148,6 +149,7 @@ GenerationResult WriteActionListOf(const GenerationInput& input, const QString& 
   std::vector<QString> entries;
   entries.reserve(input.items.size());
   for (const ActionItemCells& item : input.items) {
+    if (progress) progress(static_cast<int>(entries.size()));
     const ItemValues v = Derive(input, item);
     entries.push_back(FormatFramesEntry(item.frame0Text, v.e0, item.frame1Text, v.e1, v.d));
   }

@@ -6,6 +6,7 @@
 #pragma once
 #include <QString>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,17 @@ struct GenerationResult {
   bool Ok() const { return failedPath.isEmpty(); }
 };
 
+// Told of each item (from 0) as the .frs entry of it is made.
+using ItemProgress = std::function<void(int item)>;
+
 // Save mode: the whole list into `programPath` and the .frs at `actionListPath`,
 // each replaced whole. The two stay a pair: when the .frs cannot be written,
 // the program stays as it was too.
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& programPath,
-                                      const QString& actionListPath);
+                                      const QString& actionListPath, const ItemProgress& progress = {});
 // The .frs of the list alone, replaced whole like save mode's.
-GenerationResult WriteActionListOf(const GenerationInput& input, const QString& actionListPath);
+GenerationResult WriteActionListOf(const GenerationInput& input, const QString& actionListPath,
+                                   const ItemProgress& progress = {});
 // Range mode: items from..to into `rangePath`; no .frs is touched.
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& rangePath, int from, int to);
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <set>
 
 #include "continuous/action_list_file.h"
@@ -72,6 +73,26 @@ class ContinuousPageTest : public testing::Test {
     Click(CServoAction::kSave);
   }
   void SetDelayField(const QString& text) { Find<QLineEdit>(CServoAction::kDelay)->setText(text); }
+  // The texts the wait box showed while `run` ran.
+  static QStringList WaitBoxTexts(const std::function<void()>& run) {
+    QStringList texts;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("145") && w->isVisible())
+          if (auto* label = w->findChild<QLabel*>(QStringLiteral("1268"))) texts << label->text();
+    });
+    look.start(0);
+    run();
+    look.stop();
+    return texts;
+  }
+  static bool WaitBoxShown() {
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("145") && w->isVisible()) return true;
+    return false;
+  }
 
   test::ProgramFolderFixture folder_;
   CServoAction page_;
@@ -169,19 +190,59 @@ TEST_F(ContinuousPageTest, ARefusedDelayIsToldOnceInThePacksLanguage) {
   EXPECT_EQ(grid_->GetItemText(1, 3), QStringLiteral("250ms"));
 }
 
-TEST_F(ContinuousPageTest, ModuleIdsMustDifferAndRetitleTheirColumn) {
+TEST_F(ContinuousPageTest, ModuleIdsMustDiffer) {
   test::Choose(&page_, QStringLiteral("1002"), QStringLiteral("0"));
   EXPECT_EQ(Shown(), QStringList{QStringLiteral("Module id cannot be the same")});
   EXPECT_EQ(Find<QComboBox>(CServoAction::kId1)->currentText(), QStringLiteral("1"));
 
   test::Choose(&page_, QStringLiteral("1004"), QStringLiteral("5"));
-  EXPECT_EQ(Find<QLabel>(CServoAction::kFrame0Label)->text(), QStringLiteral("Module 5 Frame:"));
-  EXPECT_EQ(grid_->Model()->ColumnTitle(1), QStringLiteral("Module 5 Frame:"));
   EXPECT_EQ(page_.CurrentGenerationInput().id0, 5);
 
   // The run switch enables its id choice.
   Find<QCheckBox>(CServoAction::kRun0)->click();
   EXPECT_FALSE(Find<QComboBox>(CServoAction::kId0)->isEnabled());
+}
+
+// Each module's frame label and grid column name it by its place on the page,
+// whatever its id: with module 0 at id 1 beside module 1 kept off at id 1, or
+// after a load of other ids, the two still read apart, in the pack's language too.
+TEST_F(ContinuousPageTest, TheFrameTitlesNameEachModuleByItsPlace) {
+  WriteList(QStringLiteral("ids.frs"), "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 7\r\nM2=en: 0 , 7\r\n"
+                                       "[FRAMES]\r\n0=Frame1 : 1 , Frame2 : 0 , 10\r\n");
+  struct Case {
+    bool pack;
+    QStringList titles;  // labels 1491 and 1498, columns 1 and 2
+  };
+  const Case cases[] = {
+      {false, {"Module 0 Frame:", "Module 1 Frame:", "Module 0 Frame", "Module 1 Frame"}},
+      {true, {QString::fromUtf8("模块 0 帧："), QString::fromUtf8("模块 1 帧："), QString::fromUtf8("模块 0 帧"),
+              QString::fromUtf8("模块 1 帧")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pack ? "pack" : "English");
+    if (c.pack) {
+      folder_.AddPack();
+      ASSERT_TRUE(InstallResourcePack(folder_.Path()));
+    }
+    CServoAction page;
+    page.resize(900, 460);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto titles = [&] {
+      const auto label = [&](int control) { return page.findChild<QLabel*>(QString::number(control))->text(); };
+      return QStringList{label(CServoAction::kFrame0Label), label(CServoAction::kFrame1Label),
+                         page.Grid()->Model()->ColumnTitle(1), page.Grid()->Model()->ColumnTitle(2)};
+    };
+    EXPECT_EQ(titles(), c.titles);
+    test::Choose(&page, QString::number(CServoAction::kId0), QStringLiteral("1"));
+    ASSERT_EQ(page.CurrentGenerationInput().id0, page.CurrentGenerationInput().id1);
+    EXPECT_EQ(titles(), c.titles);
+    folder_.prompts.prompts->nextPath = folder_.Path(QStringLiteral("ids.frs"));
+    page.LoadActionList();
+    ASSERT_EQ(page.CurrentGenerationInput().id0, 7);
+    EXPECT_EQ(titles(), c.titles);
+  }
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
 
 TEST_F(ContinuousPageTest, SaveWritesBothFilesAndLoadReadsThemBack) {
@@ -315,25 +376,28 @@ TEST_F(ContinuousPageTest, ALongListLoadsInOnePassUnderACountingBox) {
   WriteList(QStringLiteral("long.frs"), body);
   int insertions = 0;
   QObject::connect(grid_->Model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
-  QStringList counted;
-  QTimer look;
-  QObject::connect(&look, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("145") && w->isVisible())
-        if (auto* label = w->findChild<QLabel*>(QStringLiteral("1268"))) counted << label->text();
-  });
-  look.start(0);
-  Load(QStringLiteral("long.frs"));
-  look.stop();
+  const QStringList counted = WaitBoxTexts([&] { Load(QStringLiteral("long.frs")); });
   ASSERT_EQ(grid_->GetItemCount(), 20000);
   EXPECT_EQ(grid_->Model()->rowCount(), 20000);
   EXPECT_EQ(insertions, 1);
   EXPECT_EQ(Row(19999), (QStringList{"19999", "Frame7", "Frame9", "1000ms", "1", "0"}));
   EXPECT_TRUE(counted.contains(QStringLiteral("Loading item 10001 of 20000..."))) << counted.join('|').toStdString();
   EXPECT_TRUE(Shown().isEmpty());
-  QCoreApplication::processEvents();
-  for (QWidget* w : QApplication::topLevelWidgets())
-    EXPECT_FALSE(w->objectName() == QStringLiteral("145") && w->isVisible()) << "the box stayed";
+  EXPECT_FALSE(WaitBoxShown()) << "the box stayed";
+
+  // Its Save, and Play's, count the items under the same box.
+  RecordingIde ide;
+  folder_.prompts.prompts->nextPath = folder_.Path(QStringLiteral("walk.brb"));
+  for (const int button : {CServoAction::kSave, CServoAction::kPlayAll}) {
+    SCOPED_TRACE(button);
+    QFile::remove(folder_.Path(QStringLiteral("walk.frs")));
+    const QStringList saving = WaitBoxTexts([&] { Click(button); });
+    EXPECT_TRUE(saving.contains(QStringLiteral("Saving item 10001 of 20000..."))) << saving.join('|').toStdString();
+    EXPECT_EQ(ReadActionList(folder_.Path(QStringLiteral("walk.frs"))).entries.size(), 20000u);
+    EXPECT_FALSE(WaitBoxShown()) << "the box stayed";
+  }
+  EXPECT_EQ(ide.received.size(), 1u);
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
 
 std::string PathOf(const plat::msg::Message& m) {

@@ -4,7 +4,7 @@
 // box, files sent to the modules and the offsets commands under boxes the user
 // sees, a range played through the IDE with the program saved beside it, the
 // servos posed and a frame stored after Play and Stop, the item Insert marks,
-// and the file dialog in the pack's language.
+// the frame titles apart under shared ids, and the file dialog in the pack's language.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +157,16 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
     return static_cast<std::size_t>(at - order.begin());
   }
   static int RowY(int row) { return kFirstRowY + row * kRowHeight; }
+  // The colours of every pixel of an area of the sheet, read in one look.
+  std::optional<std::vector<std::uint32_t>> Pixels(const Geometry& area) const {
+    const std::optional<Geometry> sheet = session_.WindowGeometry(*sheet_);
+    if (!sheet || sheet->width <= 0 || sheet->height <= 0) return std::nullopt;
+    std::vector<std::pair<double, double>> places;
+    for (int y = area.y; y < area.y + area.height; ++y)
+      for (int x = area.x; x < area.x + area.width; ++x)
+        places.emplace_back((x + 0.5) / sheet->width, (y + 0.5) / sheet->height);
+    return session_.PixelColors(*sheet_, places);
+  }
   // How often the board's log says `what` after its first `from` bytes.
   std::size_t LogCount(const std::string& what, std::size_t from = 0) const {
     const std::string log = ReadFile(boardLog_);
@@ -467,6 +477,35 @@ TEST_F(EditorDesktopTest, AModuleAtAnyIdPlaysThroughTheIde) {
   EXPECT_NE(ReadFile(session_.Home() + "shared.brb").find("Peripheral mySer1 As ServoStriderA @ 1\r\n"),
             std::string::npos);
   session_.Screenshot(Name() + "_shared");
+}
+
+// Module 0 given id 1 with the mouse and the keyboard, beside module 1 kept off
+// at id 1: the frame labels and the grid's frame columns stay as they were, each
+// naming its module's place, so the two read apart.
+TEST_F(EditorDesktopTest, TheFrameTitlesStayApartWhenTheModulesShareAnId) {
+  ASSERT_NO_FATAL_FAILURE(OpenContinuousPage());
+  // The two frame labels, the two frame columns' titles, and module 0's id choice.
+  const Geometry label0{715, 152, 70, 16}, label1{715, 180, 70, 16};
+  const Geometry column1{110, 48, 195, 16}, column2{320, 48, 195, 16};
+  const Geometry id0{1032, 52, 28, 14};
+  const auto titles = [&] {
+    std::vector<std::vector<std::uint32_t>> areas;
+    for (const Geometry& area : {label0, label1, column1, column2}) areas.push_back(Pixels(area).value_or(std::vector<std::uint32_t>{}));
+    return areas;
+  };
+  const auto before = titles();
+  const std::optional<std::vector<std::uint32_t>> idBefore = Pixels(id0);
+  ASSERT_TRUE(idBefore && !before[0].empty());
+  EXPECT_NE(before[0], before[1]);
+  EXPECT_NE(before[2], before[3]);
+
+  ClickIn(*sheet_, kId0X, kId0Y);
+  ASSERT_TRUE(session_.Type("1"));
+  ASSERT_TRUE(session_.Key("Return"));
+  // The choice shows the new id once the page has taken it, and the titles are painted with it.
+  ASSERT_TRUE(WaitUntil([&] { return Pixels(id0).value_or(*idBefore) != *idBefore; }, kWindowLimit));
+  session_.Screenshot(Name() + "_id_1");
+  EXPECT_EQ(titles(), before) << "a frame title changed with module 0's id";
 }
 
 // Module 1 given id 2, switched on and off again (its id choice goes grey),

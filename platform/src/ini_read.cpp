@@ -1,11 +1,9 @@
 // Reading INI files: values, numbers and the lists of sections and keys.
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "ini_document.h"
 #include "platform/ini.h"
-#include "platform/text.h"
 
 namespace plat::ini {
 
@@ -16,11 +14,12 @@ namespace {
 // The unquoted value of section/key; nullopt when the section or key is missing
 // (a file that could not be loaded has neither).
 std::optional<std::string> LookUp(const Document& doc, std::string_view section, std::string_view key) {
-  const std::size_t header = FindSection(doc, TrimBlanks(section));
-  if (header == kNone) return std::nullopt;
-  const std::size_t line = FindKey(doc, header, TrimBlanks(key));
+  const std::size_t s = FindSection(doc, TrimBlanks(section));
+  if (s == kNone) return std::nullopt;
+  const Section& found = doc.sections[s];
+  const std::size_t line = FindKey(found, TrimBlanks(key));
   if (line == kNone) return std::nullopt;
-  return std::string(Unquote(doc.lines[line].value));
+  return std::string(Unquote(found.lines[line].Value()));
 }
 
 // A text that does not fit is cut to size-1 bytes; the zero always fits.
@@ -104,14 +103,14 @@ std::uint32_t Snapshot::ReadStringBuffer(std::string_view section, std::string_v
 
 std::vector<std::pair<std::string, std::string>> Snapshot::ReadSection(std::string_view section) const {
   std::vector<std::pair<std::string, std::string>> values;
-  const std::size_t header = FindSection(*doc_, TrimBlanks(section));
-  if (header == kNone) return values;
-  std::unordered_set<std::string> seen;
-  const std::size_t end = SectionEnd(*doc_, header);
-  for (std::size_t i = header + 1; i < end; ++i) {
-    const Line& line = doc_->lines[i];
-    if (line.kind != LineKind::Key || line.name.empty()) continue;
-    if (seen.insert(ToLowerAscii(line.name)).second) values.emplace_back(line.name, std::string(Unquote(line.value)));
+  const std::size_t s = FindSection(*doc_, TrimBlanks(section));
+  if (s == kNone) return values;
+  const Section& found = doc_->sections[s];
+  for (std::size_t i = 0; i < found.lines.size(); ++i) {
+    const Line& line = found.lines[i];
+    // A key whose name came earlier in a different case is that key again.
+    if (line.kind != LineKind::Key || line.nameSize == 0 || FindKey(found, line.Name()) != i) continue;
+    values.emplace_back(line.Name(), Unquote(line.Value()));
   }
   return values;
 }
@@ -138,8 +137,8 @@ std::vector<std::string> ListSections(const std::string& file) {
   std::vector<std::string> names;
   Document doc;
   if (Load(file, doc) != LoadStatus::Loaded) return names;
-  for (const Line& line : doc.lines)
-    if (line.kind == LineKind::Section && !line.name.empty()) names.push_back(line.name);
+  for (const Section& section : doc.sections)
+    if (section.header.nameSize != 0) names.emplace_back(section.header.Name());
   return names;
 }
 
@@ -151,13 +150,10 @@ std::vector<std::string> ListKeys(const std::string& file, std::string_view sect
   std::vector<std::string> names;
   Document doc;
   if (Load(file, doc) != LoadStatus::Loaded) return names;
-  const std::size_t header = FindSection(doc, TrimBlanks(section));
-  if (header == kNone) return names;
-  const std::size_t end = SectionEnd(doc, header);
-  for (std::size_t i = header + 1; i < end; ++i) {
-    if (doc.lines[i].kind == LineKind::Key && !doc.lines[i].name.empty())
-      names.push_back(doc.lines[i].name);
-  }
+  const std::size_t s = FindSection(doc, TrimBlanks(section));
+  if (s == kNone) return names;
+  for (const Line& line : doc.sections[s].lines)
+    if (line.kind == LineKind::Key && line.nameSize != 0) names.emplace_back(line.Name());
   return names;
 }
 

@@ -3,6 +3,8 @@
 // case-insensitive sections and keys, first match wins, new keys at the end of
 // their section, new sections at the end of the file, CR LF line ends, values
 // trimmed and unquoted on read. Every write replaces the file atomically.
+// A look-up or a write costs the same however long the file is: a batch of
+// writes or a Snapshot's look-ups go through the file once, not once each.
 #pragma once
 #include <cstdint>
 #include <memory>
