@@ -143,6 +143,7 @@ class AtomicFile {
   std::string name_;        // the file's name in it
   std::string stem_;        // what the sibling's name holds of name_
   std::string temp_;        // the sibling's name; empty while it has none
+  std::string named_;       // the name its mark or note names (the one it takes, while it has none)
   int fd_ = -1;
   std::FILE* stream_ = nullptr;
   mode_t mode_ = 0600;  // the file's mode once in place
@@ -195,6 +196,11 @@ void UseSiblingMarks(bool use);
 // only when the file is closed (as a network file system may): every close
 // of a sibling a save wrote reports `error`; 0 lets closes through again.
 void FailSiblingClosesWith(int error);
+// Test seam: `step` is called with the name of each step of a save after
+// which a process killed there leaves something new behind ("created",
+// "named", "placed", ...), so that a test can end the process there; null
+// for none.
+void OnSaveSteps(void (*step)(const char* name));
 // How many folders this process has listed for stale siblings: each at most
 // once, however often files are saved in it (for tests and benchmarks).
 std::size_t SiblingFolderListings();
