@@ -33,10 +33,28 @@ std::string NameAt(const std::string& text) {
   return text.substr(0, n);
 }
 
-// The logical lines of a C text as its preprocessor reads them: continued
-// lines joined, comments gone, literals kept whole.
-std::vector<std::string> LogicalLines(const std::string& text) {
-  std::vector<std::string> lines(1);
+// Calls `directive` with each directive line of a C text as its preprocessor
+// reads it (continued lines joined, comments gone, literals kept whole),
+// trimmed and without its '#'. Only a directive line is kept while it is
+// read: a header costs its own size, however many lines it has.
+template <class OnDirective>
+void ForEachDirective(const std::string& text, OnDirective directive) {
+  enum class Kind { kUndecided, kDirective, kOther } kind = Kind::kUndecided;
+  std::string line;
+  const auto put = [&](char c) {
+    if (kind == Kind::kOther) return;
+    if (kind == Kind::kUndecided) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') return;
+      kind = c == '#' ? Kind::kDirective : Kind::kOther;
+      return;
+    }
+    line += c;
+  };
+  const auto end = [&] {
+    if (kind == Kind::kDirective) directive(Trimmed(line));
+    kind = Kind::kUndecided;
+    line.clear();
+  };
   bool inBlock = false;
   char quote = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -46,7 +64,7 @@ std::vector<std::string> LogicalLines(const std::string& text) {
       continue;
     }
     if (c == '\n') {
-      lines.emplace_back();
+      end();
       quote = 0;
       continue;
     }
@@ -54,13 +72,13 @@ std::vector<std::string> LogicalLines(const std::string& text) {
       if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
         inBlock = false;
         ++i;
-        lines.back() += ' ';
+        put(' ');
       }
       continue;
     }
     if (quote) {
-      lines.back() += c;
-      if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') lines.back() += text[++i];
+      put(c);
+      if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') put(text[++i]);
       else if (c == quote) quote = 0;
       continue;
     }
@@ -74,9 +92,9 @@ std::vector<std::string> LogicalLines(const std::string& text) {
       continue;
     }
     if (c == '"' || c == '\'') quote = c;
-    lines.back() += c;
+    put(c);
   }
-  return lines;
+  end();
 }
 
 // An open conditional block of a header, as the program's own are kept.
@@ -123,21 +141,37 @@ void HeaderMacros::Load() {
   for (const std::string& name : plat::BuildHeaderNames(programFolder_)) Read(name, 0, true);
 }
 
-const std::vector<HeaderMacros::Directive>* HeaderMacros::DirectivesOf(const std::string& name) {
-  const auto path = includeFolder_.empty() ? std::nullopt : plat::FindFixedName(includeFolder_, name);
+// The name of the guard around the whole of a header's directives: the first
+// is "#ifndef <name>" and its "#endif", with no "#else" or "#elif" of its
+// own, the last. Empty where there is none.
+std::string HeaderMacros::WholeFileGuard(const std::vector<Directive>& directives) {
+  if (directives.empty() || directives.front().word != "ifndef") return "";
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < directives.size(); ++i) {
+    const std::string& word = directives[i].word;
+    if (word == "if" || word == "ifdef" || word == "ifndef") ++depth;
+    else if (depth == 1 && (word == "else" || word == "elif")) return "";
+    else if (word == "endif" && --depth == 0) return i + 1 == directives.size() ? NameAt(directives.front().rest) : "";
+  }
+  return "";
+}
+
+const HeaderMacros::Header* HeaderMacros::HeaderOf(const std::string& name) {
+  auto found = pathOf_.find(name);
+  if (found == pathOf_.end())
+    found = pathOf_.emplace(name, includeFolder_.empty() ? std::nullopt : plat::FindFixedName(includeFolder_, name)).first;
+  const std::optional<std::string>& path = found->second;
   if (!path) return nullptr;
-  if (const auto it = directivesOf_.find(*path); it != directivesOf_.end()) return &it->second;
+  if (const auto it = headers_.find(*path); it != headers_.end()) return &it->second;
   std::string text;
   if (!plat::ReadTextFile(*path, text, kMostHeaderBytes)) return nullptr;
-  std::vector<Directive>& directives = directivesOf_[*path];
-  for (const std::string& line : LogicalLines(text)) {
-    const std::string trimmed = Trimmed(line);
-    if (trimmed.empty() || trimmed[0] != '#') continue;
-    const std::string after = Trimmed(trimmed.substr(1));
+  Header& header = headers_[*path];
+  ForEachDirective(text, [&](const std::string& after) {
     const std::string word = NameAt(after);
-    directives.push_back({word, Trimmed(after.substr(word.size()))});
-  }
-  return &directives;
+    header.directives.push_back({word, Trimmed(after.substr(word.size()))});
+  });
+  header.guard = WholeFileGuard(header.directives);
+  return &header;
 }
 
 void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
@@ -147,7 +181,7 @@ void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
     incomplete_ = true;
     return;
   }
-  const std::vector<Directive>* read = DirectivesOf(name);
+  const Header* read = HeaderOf(name);
   if (!read) {
     // A header of the build's own missing fails the C compile whatever it would define; one a
     // header includes may be the C compiler's own, which is not read here.
@@ -157,7 +191,10 @@ void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
                                               name));
     return;
   }
-  const std::vector<Directive>& directives = *read;
+  // Included again where its guard is defined for certain, a header changes nothing: it is not walked again.
+  if (!read->guard.empty() && Seen(read->guard) == State::kDefined) return;
+  const std::vector<Directive>& directives = read->directives;
+  directivesWalked_ += directives.size();
   std::vector<Block> open;
   const auto dropped = [&] {
     for (const Block& b : open)

@@ -2,6 +2,7 @@
 // lines begin, as the C preprocessor that compiles the program has them.
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,23 @@ class HeaderMacros {
   State Of(const std::string& name);
   // The build's own headers that could not be read: what they define is not known.
   const std::vector<std::string>& Unreadable();
+  // The directives walked so far, each include of a header counted (for tests).
+  std::size_t DirectivesWalked() const { return directivesWalked_; }
 
  private:
   struct Directive {
     std::string word;  // "define", "ifndef", ...
     std::string rest;  // its text after the word, spaces trimmed
   };
+  struct Header {
+    std::vector<Directive> directives;
+    std::string guard;  // the name whose #ifndef holds all the directives; empty: none
+  };
   void Load();
   // `outerSure`: the including line's branch is compiled for certain.
   void Read(const std::string& name, int depth, bool outerSure);
-  const std::vector<Directive>* DirectivesOf(const std::string& name);
+  const Header* HeaderOf(const std::string& name);
+  static std::string WholeFileGuard(const std::vector<Directive>& directives);
   State Seen(const std::string& name) const;
   void Change(const std::string& name, bool defined, bool sure);
 
@@ -38,8 +46,10 @@ class HeaderMacros {
   // goes on without a guard is read no further, nor is anything after it.
   std::size_t reads_ = 0;
   bool givenUp_ = false;
-  // Each header's directives, read from its file once.
-  std::map<std::string, std::vector<Directive>> directivesOf_;
+  // Each header's directives, read from its file once, by its path; the path of each name included.
+  std::map<std::string, Header> headers_;
+  std::map<std::string, std::optional<std::string>> pathOf_;
+  std::size_t directivesWalked_ = 0;
   bool incomplete_ = false;  // a header included something outside the Include folder
   std::string includeFolder_;
   std::map<std::string, State> names_;
