@@ -27,10 +27,10 @@ std::string Trimmed(const std::string& text) {
 }
 
 // The leading identifier of `text`.
-std::string NameAt(const std::string& text) {
+std::string NameAt(std::string_view text) {
   std::size_t n = 0;
   while (n < text.size() && (std::isalnum(static_cast<unsigned char>(text[n])) || text[n] == '_')) ++n;
-  return text.substr(0, n);
+  return std::string(text.substr(0, n));
 }
 
 // Calls `directive` with each directive line of a C text as its preprocessor
@@ -141,17 +141,26 @@ void HeaderMacros::Load() {
   for (const std::string& name : plat::BuildHeaderNames(programFolder_)) Read(name, 0, true);
 }
 
+HeaderMacros::Word HeaderMacros::WordOf(const std::string& word) {
+  static const std::map<std::string, Word, std::less<>> kWords = {
+      {"if", Word::kIf},         {"ifdef", Word::kIfdef},   {"ifndef", Word::kIfndef},
+      {"elif", Word::kElif},     {"else", Word::kElse},     {"endif", Word::kEndif},
+      {"define", Word::kDefine}, {"undef", Word::kUndef},   {"include", Word::kInclude}};
+  const auto it = kWords.find(word);
+  return it == kWords.end() ? Word::kOther : it->second;
+}
+
 // The name of the guard around the whole of a header's directives: the first
 // is "#ifndef <name>" and its "#endif", with no "#else" or "#elif" of its
 // own, the last. Empty where there is none.
-std::string HeaderMacros::WholeFileGuard(const std::vector<Directive>& directives) {
-  if (directives.empty() || directives.front().word != "ifndef") return "";
+std::string HeaderMacros::Header::WholeFileGuard() const {
+  if (directives.empty() || directives.front().word != Word::kIfndef) return "";
   std::size_t depth = 0;
   for (std::size_t i = 0; i < directives.size(); ++i) {
-    const std::string& word = directives[i].word;
-    if (word == "if" || word == "ifdef" || word == "ifndef") ++depth;
-    else if (depth == 1 && (word == "else" || word == "elif")) return "";
-    else if (word == "endif" && --depth == 0) return i + 1 == directives.size() ? NameAt(directives.front().rest) : "";
+    const Word word = directives[i].word;
+    if (word == Word::kIf || word == Word::kIfdef || word == Word::kIfndef) ++depth;
+    else if (depth == 1 && (word == Word::kElse || word == Word::kElif)) return "";
+    else if (word == Word::kEndif && --depth == 0) return i + 1 == directives.size() ? NameAt(Rest(directives.front())) : "";
   }
   return "";
 }
@@ -168,9 +177,14 @@ const HeaderMacros::Header* HeaderMacros::HeaderOf(const std::string& name) {
   Header& header = headers_[*path];
   ForEachDirective(text, [&](const std::string& after) {
     const std::string word = NameAt(after);
-    header.directives.push_back({word, Trimmed(after.substr(word.size()))});
+    const std::string rest = Trimmed(after.substr(word.size()));
+    header.directives.push_back({WordOf(word), static_cast<std::uint32_t>(header.rests.size()),
+                                 static_cast<std::uint32_t>(rest.size())});
+    header.rests += rest;
   });
-  header.guard = WholeFileGuard(header.directives);
+  header.rests.shrink_to_fit();
+  header.directives.shrink_to_fit();
+  header.guard = header.WholeFileGuard();
   return &header;
 }
 
@@ -209,42 +223,43 @@ void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
   };
   for (std::size_t i = 0; i < directives.size(); ++i) {
     const Directive& d = directives[i];
+    const std::string_view rest = read->Rest(d);
     const bool skipped = dropped();
-    if (d.word == "if" || d.word == "ifdef" || d.word == "ifndef") {
+    if (d.word == Word::kIf || d.word == Word::kIfdef || d.word == Word::kIfndef) {
       Block& block = open.emplace_back();
-      if (skipped || d.word == "if") {
+      if (skipped || d.word == Word::kIf) {
         block.Start(skipped ? Block::kDropped : Block::kUnknown);
         continue;
       }
-      const std::string tested = NameAt(d.rest);
+      const std::string tested = NameAt(rest);
       State state = Seen(tested);
       // A header's guard is its own name, whoever's names it borrows.
-      if (d.word == "ifndef" && state == State::kUnknown && !names_.count(tested) && i + 1 < directives.size() &&
-          directives[i + 1].word == "define" && NameAt(directives[i + 1].rest) == tested)
+      if (d.word == Word::kIfndef && state == State::kUnknown && !names_.count(tested) && i + 1 < directives.size() &&
+          directives[i + 1].word == Word::kDefine && NameAt(read->Rest(directives[i + 1])) == tested)
         state = State::kUndefined;
       if (state == State::kUnknown) block.Start(Block::kUnknown);
-      else block.Start((state == State::kDefined) == (d.word == "ifdef") ? Block::kCompiled : Block::kDropped);
-    } else if (d.word == "elif" || d.word == "else") {
+      else block.Start((state == State::kDefined) == (d.word == Word::kIfdef) ? Block::kCompiled : Block::kDropped);
+    } else if (d.word == Word::kElif || d.word == Word::kElse) {
       if (open.empty()) continue;
       Block& block = open.back();
       open.pop_back();
       const bool outerDropped = dropped();
       open.push_back(block);
-      open.back().Start(outerDropped ? Block::kDropped : d.word == "elif" ? Block::kUnknown : Block::kCompiled);
-    } else if (d.word == "endif") {
+      open.back().Start(outerDropped ? Block::kDropped : d.word == Word::kElif ? Block::kUnknown : Block::kCompiled);
+    } else if (d.word == Word::kEndif) {
       if (!open.empty()) open.pop_back();
     } else if (skipped) {
       continue;
-    } else if (d.word == "define" || d.word == "undef") {
-      const std::string defined = NameAt(d.rest);
-      if (!defined.empty()) Change(defined, d.word == "define", sure());
-    } else if (d.word == "include") {
-      const std::size_t close = d.rest.find(d.rest.empty() ? ' ' : d.rest[0] == '<' ? '>' : '"', 1);
-      if (d.rest.size() < 2 || (d.rest[0] != '<' && d.rest[0] != '"') || close == std::string::npos) {
+    } else if (d.word == Word::kDefine || d.word == Word::kUndef) {
+      const std::string defined = NameAt(rest);
+      if (!defined.empty()) Change(defined, d.word == Word::kDefine, sure());
+    } else if (d.word == Word::kInclude) {
+      const std::size_t close = rest.find(rest.empty() ? ' ' : rest[0] == '<' ? '>' : '"', 1);
+      if (rest.size() < 2 || (rest[0] != '<' && rest[0] != '"') || close == std::string_view::npos) {
         incomplete_ = true;  // a computed include names what is not read here
         continue;
       }
-      Read(d.rest.substr(1, close - 1), depth + 1, sure());
+      Read(std::string(rest.substr(1, close - 1)), depth + 1, sure());
     }
   }
 }

@@ -1,9 +1,11 @@
 // The macro names the build's headers leave defined where the program's own
 // lines begin, as the C preprocessor that compiles the program has them.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brisbc {
@@ -24,19 +26,24 @@ class HeaderMacros {
   std::size_t DirectivesWalked() const { return directivesWalked_; }
 
  private:
+  // The directives told apart here.
+  enum class Word : std::uint8_t { kOther, kIf, kIfdef, kIfndef, kElif, kElse, kEndif, kDefine, kUndef, kInclude };
+  static Word WordOf(const std::string& word);
   struct Directive {
-    std::string word;  // "define", "ifndef", ...
-    std::string rest;  // its text after the word, spaces trimmed
+    Word word;
+    std::uint32_t restAt, restSize;  // its text after the word, spaces trimmed, in its header's `rests`
   };
   struct Header {
+    std::string rests;  // the texts of all its directives, one after another
     std::vector<Directive> directives;
     std::string guard;  // the name whose #ifndef holds all the directives; empty: none
+    std::string_view Rest(const Directive& d) const { return std::string_view(rests).substr(d.restAt, d.restSize); }
+    std::string WholeFileGuard() const;
   };
   void Load();
   // `outerSure`: the including line's branch is compiled for certain.
   void Read(const std::string& name, int depth, bool outerSure);
   const Header* HeaderOf(const std::string& name);
-  static std::string WholeFileGuard(const std::vector<Directive>& directives);
   State Seen(const std::string& name) const;
   void Change(const std::string& name, bool defined, bool sure);
 
