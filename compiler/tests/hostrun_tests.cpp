@@ -196,10 +196,10 @@ TEST(HostRunScenario, RefusesEveryCommentThatBeginsWithAScenarioWordAndIsNoScena
         // After a list's number or bullet, a bracket, a dash, or a space that looks like ASCII's.
         "' 1. expect C: x", "' -expect C: x", "' (expect C: x)", "'\u00A0expect C: x", "'\u3000expect C: x",
         "' \u2022 host: debug: 1", "'2 reset 100", "' [time: 500]", "    w = 1 '\u00A0reset 100",
-        // A character that shows nothing inside the word, or a first letter of another script that looks Latin.
+        // A character that shows nothing inside the word, or a letter of another script that looks Latin.
         "' ex\u200Bpect C: x", "' ho\u00ADst: debug: 1", "' re\u2060set 100", "' ti\u200Dme: 500",
         "' expec\uFEFFt C: x", "' \u0435xpect C: x", "' \uFF45xpect C: x", "' \uFF25XPECT C: x",
-        "' \u0422ime: 500", "' \u0397ost: debug: 1", "' \u0430bsent 3", "' \u0456nput serial 1: 5"}) {
+        "' exp\u0435ct C: x", "' \u0422ime: 500", "' \u0397ost: debug: 1", "' \u0430bsent 3", "' \u0456nput serial 1: 5"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }

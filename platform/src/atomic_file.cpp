@@ -643,14 +643,11 @@ bool AtomicFile::Finish(Flush flush) {
   detail::Fd replaced = existed_ ? HoldReplaced(folder_, name_) : detail::Fd();
   // Exchanged with the sibling, the old file holds the sibling's name until
   // it goes: it is marked as the sibling first, unless a note names that; else renamed over.
-  Flush placing = flush;
-  if (flush == Flush::kScratch && replaced) {
-    if (!noted_ && !MarkSibling(replaced.Get(), temp_)) placing = Flush::kNone;
-  }
+  const Flush placing =
+      flush == Flush::kScratch && replaced && !noted_ && !MarkSibling(replaced.Get(), temp_) ? Flush::kNone : flush;
   Step("placing");
   bool ok = TakePlace(folder_, temp_, name_, placing);
   LetGo(std::move(replaced));
-  if (ok) Step("placed");
   if (!ok) {
     // Another user's file put at the name since the save began, in a sticky folder, is named as such.
     struct stat now;
@@ -659,13 +656,12 @@ bool AtomicFile::Finish(Flush flush) {
     const int saved = errno;
     ::unlinkat(folder_, temp_.c_str(), 0);
     errno = saved;
-  } else if (marked_) {
+  } else {
+    Step("placed");
     // Only now that it is in place: a save killed before leaves a marked
     // sibling, one killed after a mark that names no file. A mode that will
     // not let its owner write keeps the mark on, naming the sibling it was.
-    const int saved = errno;
-    ::fremovexattr(fd, kMark);
-    errno = saved;
+    if (marked_) ::fremovexattr(fd, kMark);
   }
   // Nothing was written through the copy: its close has nothing to tell.
   ::close(fd);
