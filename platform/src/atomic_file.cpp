@@ -253,7 +253,10 @@ bool CarriesMark(int fd, const struct stat& st, const std::string& name) {
   const std::string mark = MarkOf(fd, st, name);
   std::string value(mark.size() + 1, '\0');
   const ssize_t got = ::fgetxattr(fd, kMark, value.data(), value.size());
-  return got >= 0 && std::string_view(value.data(), static_cast<std::size_t>(got)) == mark;
+  if (got < 0) return false;
+  const std::string_view carried(value.data(), static_cast<std::size_t>(got));
+  // Earlier versions named no name, and took the mark off before the rename: theirs is never on a saved file.
+  return carried == mark || carried == std::string_view(mark).substr(0, mark.size() - name.size() - 1);
 }
 
 // The folders this process has listed for stale siblings, each with the stale

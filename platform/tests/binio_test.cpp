@@ -1161,6 +1161,26 @@ TEST_P(SiblingMarks, OnlySiblingsKilledSavesLeftAreSwept) {
   EXPECT_TRUE(std::filesystem::exists(otherFiles[0]));
   EXPECT_TRUE(std::filesystem::exists(fresh[0]));
 
+  // A sibling an earlier version marked, whose mark names no name, still goes.
+  if (GetParam()) {
+    const std::vector<std::string> earlierSave = SiblingsOfKilledSaves(dir.Path(), "big.brb", 1);
+    ASSERT_EQ(1u, earlierSave.size());
+    char mark[512];
+    const ssize_t size = ::getxattr(earlierSave[0].c_str(), "user.brisvane.save-sibling", mark, sizeof mark);
+    ASSERT_GT(size, 0);
+    const std::string_view named(mark, static_cast<std::size_t>(size));
+    const std::string earlierMark(named.substr(0, named.rfind(' ')));
+    ASSERT_EQ(0, ::setxattr(earlierSave[0].c_str(), "user.brisvane.save-sibling", earlierMark.data(),
+                            earlierMark.size(), 0));
+    // Nor did they note it.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache_.Path()))
+      if (entry.path().parent_path().filename() == "siblings") std::filesystem::remove(entry.path());
+    AgeByAnHour(earlierSave[0]);
+    plat::ForgetListedFolders();
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("new")));
+    EXPECT_FALSE(std::filesystem::exists(earlierSave[0]));
+  }
+
   // Another user's sibling is theirs to clear, never ours.
   if (!plat::testing::RunningAsRoot()) return;
   plat::ForgetListedFolders();
