@@ -27,16 +27,34 @@ std::string Trimmed(const std::string& text) {
 }
 
 // The leading identifier of `text`.
-std::string NameAt(const std::string& text) {
+std::string NameAt(std::string_view text) {
   std::size_t n = 0;
   while (n < text.size() && (std::isalnum(static_cast<unsigned char>(text[n])) || text[n] == '_')) ++n;
-  return text.substr(0, n);
+  return std::string(text.substr(0, n));
 }
 
-// The logical lines of a C text as its preprocessor reads them: continued
-// lines joined, comments gone, literals kept whole.
-std::vector<std::string> LogicalLines(const std::string& text) {
-  std::vector<std::string> lines(1);
+// Calls `directive` with each directive line of a C text as its preprocessor
+// reads it (continued lines joined, comments gone, literals kept whole),
+// trimmed and without its '#'. Only a directive line is kept while it is
+// read: a header costs its own size, however many lines it has.
+template <class OnDirective>
+void ForEachDirective(const std::string& text, OnDirective directive) {
+  enum class Kind { kUndecided, kDirective, kOther } kind = Kind::kUndecided;
+  std::string line;
+  const auto put = [&](char c) {
+    if (kind == Kind::kOther) return;
+    if (kind == Kind::kUndecided) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') return;
+      kind = c == '#' ? Kind::kDirective : Kind::kOther;
+      return;
+    }
+    line += c;
+  };
+  const auto end = [&] {
+    if (kind == Kind::kDirective) directive(Trimmed(line));
+    kind = Kind::kUndecided;
+    line.clear();
+  };
   bool inBlock = false;
   char quote = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -46,7 +64,7 @@ std::vector<std::string> LogicalLines(const std::string& text) {
       continue;
     }
     if (c == '\n') {
-      lines.emplace_back();
+      end();
       quote = 0;
       continue;
     }
@@ -54,13 +72,13 @@ std::vector<std::string> LogicalLines(const std::string& text) {
       if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
         inBlock = false;
         ++i;
-        lines.back() += ' ';
+        put(' ');
       }
       continue;
     }
     if (quote) {
-      lines.back() += c;
-      if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') lines.back() += text[++i];
+      put(c);
+      if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') put(text[++i]);
       else if (c == quote) quote = 0;
       continue;
     }
@@ -74,9 +92,9 @@ std::vector<std::string> LogicalLines(const std::string& text) {
       continue;
     }
     if (c == '"' || c == '\'') quote = c;
-    lines.back() += c;
+    put(c);
   }
-  return lines;
+  end();
 }
 
 // An open conditional block of a header, as the program's own are kept.
@@ -123,21 +141,51 @@ void HeaderMacros::Load() {
   for (const std::string& name : plat::BuildHeaderNames(programFolder_)) Read(name, 0, true);
 }
 
-const std::vector<HeaderMacros::Directive>* HeaderMacros::DirectivesOf(const std::string& name) {
-  const auto path = includeFolder_.empty() ? std::nullopt : plat::FindFixedName(includeFolder_, name);
+HeaderMacros::Word HeaderMacros::WordOf(const std::string& word) {
+  static const std::map<std::string, Word, std::less<>> kWords = {
+      {"if", Word::kIf},         {"ifdef", Word::kIfdef},   {"ifndef", Word::kIfndef},
+      {"elif", Word::kElif},     {"else", Word::kElse},     {"endif", Word::kEndif},
+      {"define", Word::kDefine}, {"undef", Word::kUndef},   {"include", Word::kInclude}};
+  const auto it = kWords.find(word);
+  return it == kWords.end() ? Word::kOther : it->second;
+}
+
+// The name of the guard around the whole of a header's directives: the first
+// is "#ifndef <name>" and its "#endif", with no "#else" or "#elif" of its
+// own, the last. Empty where there is none.
+std::string HeaderMacros::Header::WholeFileGuard() const {
+  if (directives.empty() || directives.front().word != Word::kIfndef) return "";
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < directives.size(); ++i) {
+    const Word word = directives[i].word;
+    if (word == Word::kIf || word == Word::kIfdef || word == Word::kIfndef) ++depth;
+    else if (depth == 1 && (word == Word::kElse || word == Word::kElif)) return "";
+    else if (word == Word::kEndif && --depth == 0) return i + 1 == directives.size() ? NameAt(Rest(directives.front())) : "";
+  }
+  return "";
+}
+
+const HeaderMacros::Header* HeaderMacros::HeaderOf(const std::string& name) {
+  auto found = pathOf_.find(name);
+  if (found == pathOf_.end())
+    found = pathOf_.emplace(name, includeFolder_.empty() ? std::nullopt : plat::FindFixedName(includeFolder_, name)).first;
+  const std::optional<std::string>& path = found->second;
   if (!path) return nullptr;
-  if (const auto it = directivesOf_.find(*path); it != directivesOf_.end()) return &it->second;
+  if (const auto it = headers_.find(*path); it != headers_.end()) return &it->second;
   std::string text;
   if (!plat::ReadTextFile(*path, text, kMostHeaderBytes)) return nullptr;
-  std::vector<Directive>& directives = directivesOf_[*path];
-  for (const std::string& line : LogicalLines(text)) {
-    const std::string trimmed = Trimmed(line);
-    if (trimmed.empty() || trimmed[0] != '#') continue;
-    const std::string after = Trimmed(trimmed.substr(1));
+  Header& header = headers_[*path];
+  ForEachDirective(text, [&](const std::string& after) {
     const std::string word = NameAt(after);
-    directives.push_back({word, Trimmed(after.substr(word.size()))});
-  }
-  return &directives;
+    const std::string rest = Trimmed(after.substr(word.size()));
+    header.directives.push_back({WordOf(word), static_cast<std::uint32_t>(header.rests.size()),
+                                 static_cast<std::uint32_t>(rest.size())});
+    header.rests += rest;
+  });
+  header.rests.shrink_to_fit();
+  header.directives.shrink_to_fit();
+  header.guard = header.WholeFileGuard();
+  return &header;
 }
 
 void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
@@ -147,7 +195,7 @@ void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
     incomplete_ = true;
     return;
   }
-  const std::vector<Directive>* read = DirectivesOf(name);
+  const Header* read = HeaderOf(name);
   if (!read) {
     // A header of the build's own missing fails the C compile whatever it would define; one a
     // header includes may be the C compiler's own, which is not read here.
@@ -157,7 +205,10 @@ void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
                                               name));
     return;
   }
-  const std::vector<Directive>& directives = *read;
+  // Included again where its guard is defined for certain, a header changes nothing: it is not walked again.
+  if (!read->guard.empty() && Seen(read->guard) == State::kDefined) return;
+  const std::vector<Directive>& directives = read->directives;
+  directivesWalked_ += directives.size();
   std::vector<Block> open;
   const auto dropped = [&] {
     for (const Block& b : open)
@@ -172,42 +223,43 @@ void HeaderMacros::Read(const std::string& name, int depth, bool outerSure) {
   };
   for (std::size_t i = 0; i < directives.size(); ++i) {
     const Directive& d = directives[i];
+    const std::string_view rest = read->Rest(d);
     const bool skipped = dropped();
-    if (d.word == "if" || d.word == "ifdef" || d.word == "ifndef") {
+    if (d.word == Word::kIf || d.word == Word::kIfdef || d.word == Word::kIfndef) {
       Block& block = open.emplace_back();
-      if (skipped || d.word == "if") {
+      if (skipped || d.word == Word::kIf) {
         block.Start(skipped ? Block::kDropped : Block::kUnknown);
         continue;
       }
-      const std::string tested = NameAt(d.rest);
+      const std::string tested = NameAt(rest);
       State state = Seen(tested);
       // A header's guard is its own name, whoever's names it borrows.
-      if (d.word == "ifndef" && state == State::kUnknown && !names_.count(tested) && i + 1 < directives.size() &&
-          directives[i + 1].word == "define" && NameAt(directives[i + 1].rest) == tested)
+      if (d.word == Word::kIfndef && state == State::kUnknown && !names_.count(tested) && i + 1 < directives.size() &&
+          directives[i + 1].word == Word::kDefine && NameAt(read->Rest(directives[i + 1])) == tested)
         state = State::kUndefined;
       if (state == State::kUnknown) block.Start(Block::kUnknown);
-      else block.Start((state == State::kDefined) == (d.word == "ifdef") ? Block::kCompiled : Block::kDropped);
-    } else if (d.word == "elif" || d.word == "else") {
+      else block.Start((state == State::kDefined) == (d.word == Word::kIfdef) ? Block::kCompiled : Block::kDropped);
+    } else if (d.word == Word::kElif || d.word == Word::kElse) {
       if (open.empty()) continue;
       Block& block = open.back();
       open.pop_back();
       const bool outerDropped = dropped();
       open.push_back(block);
-      open.back().Start(outerDropped ? Block::kDropped : d.word == "elif" ? Block::kUnknown : Block::kCompiled);
-    } else if (d.word == "endif") {
+      open.back().Start(outerDropped ? Block::kDropped : d.word == Word::kElif ? Block::kUnknown : Block::kCompiled);
+    } else if (d.word == Word::kEndif) {
       if (!open.empty()) open.pop_back();
     } else if (skipped) {
       continue;
-    } else if (d.word == "define" || d.word == "undef") {
-      const std::string defined = NameAt(d.rest);
-      if (!defined.empty()) Change(defined, d.word == "define", sure());
-    } else if (d.word == "include") {
-      const std::size_t close = d.rest.find(d.rest.empty() ? ' ' : d.rest[0] == '<' ? '>' : '"', 1);
-      if (d.rest.size() < 2 || (d.rest[0] != '<' && d.rest[0] != '"') || close == std::string::npos) {
+    } else if (d.word == Word::kDefine || d.word == Word::kUndef) {
+      const std::string defined = NameAt(rest);
+      if (!defined.empty()) Change(defined, d.word == Word::kDefine, sure());
+    } else if (d.word == Word::kInclude) {
+      const std::size_t close = rest.find(rest.empty() ? ' ' : rest[0] == '<' ? '>' : '"', 1);
+      if (rest.size() < 2 || (rest[0] != '<' && rest[0] != '"') || close == std::string_view::npos) {
         incomplete_ = true;  // a computed include names what is not read here
         continue;
       }
-      Read(d.rest.substr(1, close - 1), depth + 1, sure());
+      Read(std::string(rest.substr(1, close - 1)), depth + 1, sure());
     }
   }
 }

@@ -1,8 +1,11 @@
 // The macro names the build's headers leave defined where the program's own
 // lines begin, as the C preprocessor that compiles the program has them.
 #pragma once
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brisbc {
@@ -19,16 +22,28 @@ class HeaderMacros {
   State Of(const std::string& name);
   // The build's own headers that could not be read: what they define is not known.
   const std::vector<std::string>& Unreadable();
+  // The directives walked so far, each include of a header counted (for tests).
+  std::size_t DirectivesWalked() const { return directivesWalked_; }
 
  private:
+  // The directives told apart here.
+  enum class Word : std::uint8_t { kOther, kIf, kIfdef, kIfndef, kElif, kElse, kEndif, kDefine, kUndef, kInclude };
+  static Word WordOf(const std::string& word);
   struct Directive {
-    std::string word;  // "define", "ifndef", ...
-    std::string rest;  // its text after the word, spaces trimmed
+    Word word;
+    std::uint32_t restAt, restSize;  // its text after the word, spaces trimmed, in its header's `rests`
+  };
+  struct Header {
+    std::string rests;  // the texts of all its directives, one after another
+    std::vector<Directive> directives;
+    std::string guard;  // the name whose #ifndef holds all the directives; empty: none
+    std::string_view Rest(const Directive& d) const { return std::string_view(rests).substr(d.restAt, d.restSize); }
+    std::string WholeFileGuard() const;
   };
   void Load();
   // `outerSure`: the including line's branch is compiled for certain.
   void Read(const std::string& name, int depth, bool outerSure);
-  const std::vector<Directive>* DirectivesOf(const std::string& name);
+  const Header* HeaderOf(const std::string& name);
   State Seen(const std::string& name) const;
   void Change(const std::string& name, bool defined, bool sure);
 
@@ -38,8 +53,10 @@ class HeaderMacros {
   // goes on without a guard is read no further, nor is anything after it.
   std::size_t reads_ = 0;
   bool givenUp_ = false;
-  // Each header's directives, read from its file once.
-  std::map<std::string, std::vector<Directive>> directivesOf_;
+  // Each header's directives, read from its file once, by its path; the path of each name included.
+  std::map<std::string, Header> headers_;
+  std::map<std::string, std::optional<std::string>> pathOf_;
+  std::size_t directivesWalked_ = 0;
   bool incomplete_ = false;  // a header included something outside the Include folder
   std::string includeFolder_;
   std::map<std::string, State> names_;

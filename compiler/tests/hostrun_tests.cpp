@@ -176,6 +176,7 @@ TEST(HostRunScenario, RefusesScenarioLinesWrittenOtherwise) {
       "' low expectations\n' the name is input first\n' Loads of time\n' a timer: none\n' 'TIME' is a word\n"
       "' see the host: below\n'\n' \n' 2 keys reset the count\n' (the timer: none)\n'\u00A0the host waits\n"
       "' \u201Cexpect\u201D is a word\n' \u6642\u9593 time\n"
+      "' \u0432\u0440\u0435\u043C\u044F time\n' \u03B5\u03BD\u03B1 host\n' the host\u00ADname\n"
       "    SEROUT 1, BAUD9600, [\"' host: \"]\n    x = 1 ' the count is reset\n");
   EXPECT_EQ(plain.error, "");
 }
@@ -194,7 +195,11 @@ TEST(HostRunScenario, RefusesEveryCommentThatBeginsWithAScenarioWordAndIsNoScena
         "' EXPECT C: w=1;", "'\thost: debug: 1", "''' reset 100", "    w = 1 ' reset the count",
         // After a list's number or bullet, a bracket, a dash, or a space that looks like ASCII's.
         "' 1. expect C: x", "' -expect C: x", "' (expect C: x)", "'\u00A0expect C: x", "'\u3000expect C: x",
-        "' \u2022 host: debug: 1", "'2 reset 100", "' [time: 500]", "    w = 1 '\u00A0reset 100"}) {
+        "' \u2022 host: debug: 1", "'2 reset 100", "' [time: 500]", "    w = 1 '\u00A0reset 100",
+        // A character that shows nothing inside the word, or a letter of another script that looks Latin.
+        "' ex\u200Bpect C: x", "' ho\u00ADst: debug: 1", "' re\u2060set 100", "' ti\u200Dme: 500",
+        "' expec\uFEFFt C: x", "' \u0435xpect C: x", "' \uFF45xpect C: x", "' \uFF25XPECT C: x",
+        "' exp\u0435ct C: x", "' \u0422ime: 500", "' \u0397ost: debug: 1", "' \u0430bsent 3", "' \u0456nput serial 1: 5"}) {
     const hostrun::Scenario s = hostrun::ScenarioOf(std::string("Sub Main()\n") + line + "\nEnd Sub\n");
     EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << line << ": " << s.error;
   }

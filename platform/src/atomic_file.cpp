@@ -40,6 +40,12 @@ std::atomic<bool> unnamedSiblings{true};
 std::atomic<bool> siblingMarks{true};
 // The error the test seam makes every close of a written sibling report; 0 for none.
 std::atomic<int> closeFault{0};
+// The test seam's hook, called at each step of a save after which a kill leaves something new behind.
+std::atomic<void (*)(const char* step)> saveStep{nullptr};
+
+void Step(const char* step) {
+  if (const auto hook = saveStep.load()) hook(step);
+}
 
 // Closes the sibling's written descriptor: false, with errno, where the file
 // system reports a write it could not complete.
@@ -210,37 +216,47 @@ FileKey KeyOf(int fd, const struct stat& st) {
   return key;
 }
 
-// A save marks its sibling before it writes to it, and takes the mark off as
-// the sibling takes the file's place: only a file that carries the mark is
-// swept as a killed save's sibling, never a user's file that merely has a
-// sibling's name. The mark names the sibling's own inode and birth, so that a
-// copy that keeps attributes (cp -a) is not marked; not its device, whose
-// number may change when the disk is mounted again.
+// A save marks its sibling before the sibling has a name, and takes the mark
+// off once the sibling has taken the file's place: only a file that carries
+// the mark is swept as a killed save's sibling, never a user's file that
+// merely has a sibling's name. The mark names the sibling's own inode and
+// birth, so that a copy that keeps attributes (cp -a) is not marked (not its
+// device, whose number may change when the disk is mounted again), and the
+// sibling's name: a save killed after the rename leaves the mark on the saved
+// file, which the user may later rename to any sibling's name but the one its
+// save gave it for a moment, a name nobody foresees.
 constexpr char kMark[] = "user.brisvane.save-sibling";
 
-std::string MarkOf(int fd, const struct stat& st) {
+std::string MarkOf(int fd, const struct stat& st, const std::string& name) {
   const FileKey key = KeyOf(fd, st);
   char value[64];
-  std::snprintf(value, sizeof value, "%jx %jd.%09u", static_cast<std::uintmax_t>(key.inode),
+  std::snprintf(value, sizeof value, "%jx %jd.%09u ", static_cast<std::uintmax_t>(key.inode),
                 static_cast<std::intmax_t>(key.birthSeconds), static_cast<unsigned>(key.birthNanoseconds));
-  return value;
+  return value + name;
 }
 
-// False where the file system keeps no mark: the sibling's name is then noted
-// in the user's record folder (sibling_notes.h) once it has one.
-bool MarkSibling(int fd) {
+// Marks the file open as `fd` as the sibling `name` (in place of any mark it
+// carries). False where the file system keeps no mark: the sibling's name is
+// then noted in the user's record folder (sibling_notes.h).
+// `fd` may be open as a path only (O_PATH): the mark is then set through /proc.
+bool MarkSibling(int fd, const std::string& name) {
   struct stat st;
-  if (!siblingMarks.load() || ::fstat(fd, &st) != 0) return false;
-  const std::string mark = MarkOf(fd, st);
-  return ::fsetxattr(fd, kMark, mark.data(), mark.size(), XATTR_CREATE) == 0;
+  if (!siblingMarks.load() || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::string mark = MarkOf(fd, st, name);
+  if (::fsetxattr(fd, kMark, mark.data(), mark.size(), 0) == 0) return true;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return errno == EBADF && ::setxattr(self.c_str(), kMark, mark.data(), mark.size(), 0) == 0;
 }
 
-bool CarriesMark(int fd, const struct stat& st) {
+bool CarriesMark(int fd, const struct stat& st, const std::string& name) {
   if (!siblingMarks.load()) return false;
-  const std::string mark = MarkOf(fd, st);
-  char value[64];
-  const ssize_t got = ::fgetxattr(fd, kMark, value, sizeof value);
-  return got >= 0 && std::string_view(value, static_cast<std::size_t>(got)) == mark;
+  const std::string mark = MarkOf(fd, st, name);
+  std::string value(mark.size() + 1, '\0');
+  const ssize_t got = ::fgetxattr(fd, kMark, value.data(), value.size());
+  if (got < 0) return false;
+  const std::string_view carried(value.data(), static_cast<std::size_t>(got));
+  // Earlier versions named no name, and took the mark off before the rename: theirs is never on a saved file.
+  return carried == mark || carried == std::string_view(mark).substr(0, mark.size() - name.size() - 1);
 }
 
 // The folders this process has listed for stale siblings, each with the stale
@@ -277,7 +293,7 @@ void RemoveIfAbandoned(int folder, const std::string& name) {
   if (::fstat(fd.Get(), &opened) != 0 || ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       opened.st_dev != named.st_dev || opened.st_ino != named.st_ino || !IsStale(folder, name.c_str()))
     return;
-  if (CarriesMark(fd.Get(), opened)) {
+  if (CarriesMark(fd.Get(), opened, name)) {
     ::unlinkat(folder, name.c_str(), 0);
   } else if (detail::NotedSibling(folder, name)) {
     ::unlinkat(folder, name.c_str(), 0);
@@ -333,12 +349,14 @@ void LockSibling(int fd) {
   }
 }
 
-// The sibling, open for writing, locked, marked, and closed to others from
-// the start (whoever opens a file keeps what its mode allowed then): without a
-// name where the file system allows it, so that a killed save leaves nothing
-// behind; else under a name nobody can foresee, created exclusively. `temp`
-// gets the name, or stays empty; `marked` whether the file carries the mark,
-// and `noted` whether a note names it.
+// The sibling, open for writing, locked, and closed to others from the start
+// (whoever opens a file keeps what its mode allowed then): without a name
+// where the file system allows it, so that a killed save leaves nothing
+// behind (it is marked as it is named, in Finish); else under a name nobody
+// can foresee, created exclusively, noted before and marked after it is
+// created, so that a save killed at any moment leaves a sibling a mark or a
+// note names. `temp` gets the name, or stays empty; `marked` whether the
+// file carries the mark, and `noted` whether a note names it.
 int OpenSibling(int folder, const std::string& stem, std::string& temp, bool& marked, bool& noted) {
   temp.clear();
   marked = noted = false;
@@ -346,27 +364,34 @@ int OpenSibling(int folder, const std::string& stem, std::string& temp, bool& ma
     const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       LockSibling(fd);
-      // For the moment it is named, before it takes the file's place.
-      marked = MarkSibling(fd);
       return fd;
     }
   }
   int fd = -1;
   ClaimSiblingName(stem, temp, [&](const std::string& name) {
+    bool noteMade = false;
+    noted = detail::NoteSibling(folder, name, &noteMade);
+    Step("noted");
     fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    LockSibling(fd);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return true;
-    // Swept away before it was locked: another name is tried.
-    ::close(fd);
-    fd = -1;
-    errno = EEXIST;
+    if (fd >= 0) {
+      LockSibling(fd);
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return true;
+      // Swept away before it was locked: another name is tried.
+      ::close(fd);
+      fd = -1;
+      errno = EEXIST;
+    }
+    // Another's file at the name: a note of ours never names it.
+    const int saved = errno;
+    if (noteMade) detail::ForgetSibling(folder, name);
+    noted = false;
+    errno = saved;
     return false;
   });
   if (fd >= 0) {
-    marked = MarkSibling(fd);
-    noted = !marked && detail::NoteSibling(folder, temp);
+    Step("created");
+    marked = MarkSibling(fd, temp);
   }
   return fd;
 }
@@ -385,12 +410,13 @@ bool RefuseOthersFile(const struct stat& st, const std::string& path) {
 // ext4 starts writing the new file's data out at that rename, so that a crash
 // soon after leaves the old file or the new one, never an empty one. A folder
 // at the name fails the rename. A scratch file is not to be written out: the
-// two names are exchanged, and the old file's new name goes; where no
-// exchange can be made (no file at the name, a file system without it), the
-// rename.
+// two names are exchanged, and the old file's new name goes (the caller has
+// marked it as the sibling, or noted the name); where no exchange can be made
+// (no file at the name, a file system without it), the rename.
 bool TakePlace(int folder, const std::string& temp, const std::string& name, Flush flush) {
   if (flush == Flush::kScratch &&
       ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
+    Step("exchanged");
     // The old file's name may be gone already (a sweep took it for a sibling left behind).
     if (::unlinkat(folder, temp.c_str(), 0) == 0 || errno != EISDIR) return true;
     // A folder put at the name meanwhile goes back, and fails the save as it fails a rename.
@@ -469,6 +495,7 @@ bool AtomicFile::Open() {
   RemoveStaleSiblings(folder, place.folderStat, stem_);
   fd_ = OpenSibling(folder, stem_, temp_, marked_, noted_);
   if (fd_ < 0) return false;
+  named_ = temp_;
   folder_ = place.folder.Release();
   name_ = std::move(place.name);
   return true;
@@ -488,9 +515,10 @@ void AtomicFile::Discard() {
   stream_ = nullptr;
   ::close(fd_);
   if (!temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
-  if (noted_) detail::ForgetSibling(folder_, temp_);
+  if (noted_) detail::ForgetSibling(folder_, named_);
   noted_ = false;
   temp_.clear();
+  named_.clear();
   fd_ = -1;
   errno = saved;
 }
@@ -564,12 +592,17 @@ bool AtomicFile::Finish(Flush flush) {
   if (existed_ && ::fchown(fd_, static_cast<uid_t>(-1), gid_) != 0) {
     // The file's group is kept where this user belongs to it; else the sibling's stays.
   }
-  // The saved file carries no mark: renamed by its user to a sibling's name,
-  // it stays theirs. The mark goes just before the rename, so that a save
-  // killed before still leaves a marked sibling, unless the file's mode will
-  // not let its owner write, and so not take a mark off.
-  const bool ownerWrites = (mode_ & S_IWUSR) != 0;
-  if (!ownerWrites) ::fremovexattr(fd_, kMark);
+  // A sibling without a name is marked (or noted) for the name it will take
+  // before it takes it, while its mode still lets its owner write.
+  bool noteMade = false;
+  const auto witness = [&] {
+    marked_ = MarkSibling(fd_, named_);
+    noted_ = !marked_ && detail::NoteSibling(folder_, named_, &noteMade);
+  };
+  if (temp_.empty()) {
+    named_ = SiblingName(stem_);
+    witness();
+  }
   // After the group, which would clear set-id bits; the whole text is written by now.
   if (::fchmod(fd_, mode_) != 0) {
     Discard();
@@ -582,14 +615,22 @@ bool AtomicFile::Finish(Flush flush) {
   if (temp_.empty()) {
     // The complete file gets its name only now, for the moment until the rename.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    const bool named = ClaimSiblingName(stem_, temp_, [&](const std::string& name) {
-      return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    });
-    if (!named) {
-      Discard();
-      return false;
+    for (int tries = 0; temp_.empty(); ++tries) {
+      if (::linkat(AT_FDCWD, self.c_str(), folder_, named_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp_ = named_;
+        break;
+      }
+      if (errno != EEXIST || tries == 15) {
+        Discard();
+        return false;
+      }
+      // Another's file at the name, which a note of ours never names: the sibling is marked for another.
+      if (noteMade) detail::ForgetSibling(folder_, named_);
+      noted_ = noteMade = false;
+      named_ = SiblingName(stem_);
+      witness();
     }
-    noted_ = !marked_ && detail::NoteSibling(folder_, temp_);
+    Step("named");
   }
   // Closed before it takes the file's place, so that a write the file system
   // reports only at the close (a network file system may) fails the save
@@ -601,9 +642,14 @@ bool AtomicFile::Finish(Flush flush) {
     return false;
   }
   const int fd = std::exchange(fd_, -1);
-  if (ownerWrites) ::fremovexattr(fd, kMark);
+  Step("closed");
   detail::Fd replaced = existed_ ? HoldReplaced(folder_, name_) : detail::Fd();
-  bool ok = TakePlace(folder_, temp_, name_, flush);
+  // Exchanged with the sibling, the old file holds the sibling's name until
+  // it goes: it is marked as the sibling first, unless a note names that; else renamed over.
+  const Flush placing =
+      flush == Flush::kScratch && replaced && !noted_ && !MarkSibling(replaced.Get(), temp_) ? Flush::kNone : flush;
+  Step("placing");
+  bool ok = TakePlace(folder_, temp_, name_, placing);
   LetGo(std::move(replaced));
   if (!ok) {
     // Another user's file put at the name since the save began, in a sticky folder, is named as such.
@@ -613,16 +659,24 @@ bool AtomicFile::Finish(Flush flush) {
     const int saved = errno;
     ::unlinkat(folder_, temp_.c_str(), 0);
     errno = saved;
+  } else {
+    Step("placed");
+    // Only now that it is in place: a save killed before leaves a marked
+    // sibling, one killed after a mark that names no file. A mode that will
+    // not let its owner write keeps the mark on, naming the sibling it was.
+    if (marked_) ::fremovexattr(fd, kMark);
   }
   // Nothing was written through the copy: its close has nothing to tell.
   ::close(fd);
   if (noted_) {
+    if (ok) Step("unmarked");
     const int saved = errno;
-    detail::ForgetSibling(folder_, temp_);
+    detail::ForgetSibling(folder_, named_);
     noted_ = false;
     errno = saved;
   }
   temp_.clear();
+  named_.clear();
   return ok;
 }
 
@@ -635,6 +689,8 @@ void UseUnnamedSiblings(bool use) { unnamedSiblings = use; }
 void UseSiblingMarks(bool use) { siblingMarks = use; }
 
 void FailSiblingClosesWith(int error) { closeFault = error; }
+
+void OnSaveSteps(void (*step)(const char* name)) { saveStep = step; }
 
 std::size_t SiblingFolderListings() {
   Sweeps& sweeps = TheSweeps();

@@ -47,10 +47,12 @@ bool Names(const std::string& note, const std::string& path) {
 
 }  // namespace
 
-bool NoteSibling(int folder, const std::string& name) {
+bool NoteSibling(int folder, const std::string& name, bool* made) {
   const auto path = PathIn(folder, name);
   const auto note = path ? NoteOn(*path, true) : std::nullopt;
-  return note && (::symlink(path->c_str(), note->c_str()) == 0 || Names(*note, *path));
+  const bool fresh = note && ::symlink(path->c_str(), note->c_str()) == 0;
+  if (made) *made = fresh;
+  return fresh || (note && Names(*note, *path));
 }
 
 bool NotedSibling(int folder, const std::string& name) {

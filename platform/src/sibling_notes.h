@@ -6,8 +6,9 @@
 
 namespace plat::detail {
 
-// Notes the sibling `name` in the folder open as `folder`; false when no note can be kept.
-bool NoteSibling(int folder, const std::string& name);
+// Notes the sibling `name` in the folder open as `folder`; false when no note
+// can be kept. `made`, where given, tells whether this call made the note.
+bool NoteSibling(int folder, const std::string& name, bool* made = nullptr);
 // True when a note names `name` in that folder.
 bool NotedSibling(int folder, const std::string& name);
 // Takes the note on `name` in that folder off, where there is one.

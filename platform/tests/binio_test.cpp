@@ -13,6 +13,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/inotify.h>
@@ -1160,6 +1161,26 @@ TEST_P(SiblingMarks, OnlySiblingsKilledSavesLeftAreSwept) {
   EXPECT_TRUE(std::filesystem::exists(otherFiles[0]));
   EXPECT_TRUE(std::filesystem::exists(fresh[0]));
 
+  // A sibling an earlier version marked, whose mark names no name, still goes.
+  if (GetParam()) {
+    const std::vector<std::string> earlierSave = SiblingsOfKilledSaves(dir.Path(), "big.brb", 1);
+    ASSERT_EQ(1u, earlierSave.size());
+    char mark[512];
+    const ssize_t size = ::getxattr(earlierSave[0].c_str(), "user.brisvane.save-sibling", mark, sizeof mark);
+    ASSERT_GT(size, 0);
+    const std::string_view named(mark, static_cast<std::size_t>(size));
+    const std::string earlierMark(named.substr(0, named.rfind(' ')));
+    ASSERT_EQ(0, ::setxattr(earlierSave[0].c_str(), "user.brisvane.save-sibling", earlierMark.data(),
+                            earlierMark.size(), 0));
+    // Nor did they note it.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache_.Path()))
+      if (entry.path().parent_path().filename() == "siblings") std::filesystem::remove(entry.path());
+    AgeByAnHour(earlierSave[0]);
+    plat::ForgetListedFolders();
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("new")));
+    EXPECT_FALSE(std::filesystem::exists(earlierSave[0]));
+  }
+
   // Another user's sibling is theirs to clear, never ours.
   if (!plat::testing::RunningAsRoot()) return;
   plat::ForgetListedFolders();
@@ -1170,6 +1191,83 @@ TEST_P(SiblingMarks, OnlySiblingsKilledSavesLeftAreSwept) {
   ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("newer")));
   EXPECT_EQ("newer", ReadBytes(file));
   EXPECT_EQ("half", ReadBytes(theirs[0]));
+}
+
+// A save killed at any step leaves nothing, or a sibling its mark or note
+// names, which the file's next save removes; whatever a kill leaves at the
+// file's own name is the user's, kept under any sibling's name they give it.
+// Each sibling form, with marks and with notes, flushed and as a scratch file.
+std::vector<std::string> stepsSeen;
+const char* stepToKillAt = nullptr;
+void NoteStep(const char* step) { stepsSeen.emplace_back(step); }
+void KillAtStep(const char* step) {
+  if (std::strcmp(step, stepToKillAt) == 0) ::raise(SIGKILL);
+}
+
+class KilledSaves : public ::testing::TestWithParam<std::tuple<bool, bool, plat::Flush>> {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_CACHE_HOME", cache_.Path().c_str(), 1);
+    plat::UseUnnamedSiblings(std::get<0>(GetParam()));
+    plat::UseSiblingMarks(std::get<1>(GetParam()));
+  }
+  void TearDown() override {
+    plat::OnSaveSteps(nullptr);
+    plat::UseUnnamedSiblings(true);
+    plat::UseSiblingMarks(true);
+    if (saved_) ::setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
+    else ::unsetenv("XDG_CACHE_HOME");
+  }
+  ScratchFolder cache_;
+  std::optional<std::string> saved_ =
+      std::getenv("XDG_CACHE_HOME") ? std::optional<std::string>(std::getenv("XDG_CACHE_HOME")) : std::nullopt;
+};
+INSTANTIATE_TEST_SUITE_P(
+    Forms, KilledSaves,
+    ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Values(plat::Flush::kToDisk, plat::Flush::kScratch)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) ? "Unnamed" : "Named") + (std::get<1>(info.param) ? "Marks" : "Notes") +
+             (std::get<2>(info.param) == plat::Flush::kScratch ? "Scratch" : "Flushed");
+    });
+
+TEST_P(KilledSaves, AnyStepLeavesNothingTheNextSaveKeeps) {
+  const plat::Flush flush = std::get<2>(GetParam());
+  ScratchFolder dir;
+  const std::string file = dir / "out.lib";
+  WriteBytes(file, "old");
+  stepsSeen.clear();
+  plat::OnSaveSteps(NoteStep);
+  ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("saved"), flush));
+  plat::OnSaveSteps(nullptr);
+  ASSERT_GE(stepsSeen.size(), 3u);
+  const std::vector<std::string> steps = stepsSeen;
+  for (const std::string& step : steps) {
+    SCOPED_TRACE(step);
+    stepToKillAt = step.c_str();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      plat::OnSaveSteps(KillAtStep);
+      plat::WriteFileAtomic(file, std::string_view("killed"), flush);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the step was not reached";
+    const std::string atTheName = ReadBytes(file);
+    EXPECT_TRUE(atTheName == "saved" || atTheName == "killed") << atTheName;
+    // The user renames what the name holds to a sibling's name; all was written before this program started.
+    const std::string usersFile = dir / ".out.lib.00000000000000c9.new";
+    ASSERT_EQ(0, ::rename(file.c_str(), usersFile.c_str()));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) AgeByAnHour(entry.path().string());
+    plat::ForgetListedFolders();
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("saved"), flush));
+    EXPECT_EQ(atTheName, ReadBytes(usersFile)) << "the user's file of a sibling's name stays";
+    std::vector<std::string> left = SiblingsOf(dir.Path(), "out.lib");
+    std::erase(left, usersFile);
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path()));
+    ASSERT_EQ(0, ::unlink(usersFile.c_str()));
+  }
 }
 
 // The clean-up lists a folder once per process: the thousandth save in a

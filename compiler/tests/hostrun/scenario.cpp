@@ -129,12 +129,43 @@ bool BeforeAWord(char32_t c) {
 
 bool IsQuote(char32_t c) { return c == '\'' || c == '"' || c == '`' || (c >= 0x2018 && c <= 0x201F); }
 
+// A character that shows nothing where it stands inside a word: a soft
+// hyphen, a zero-width space or joiner, a word joiner, a byte-order mark.
+bool Invisible(char32_t c) {
+  return c == 0xAD || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
+// The ASCII letter, in lower case, that `c` is or looks like in any editor
+// (full-width Latin, Cyrillic and Greek letters drawn as Latin ones); 0 for
+// any other character.
+char LatinLookAlike(char32_t c) {
+  if (c < 0x80) return std::isalpha(static_cast<int>(c)) ? static_cast<char>(std::tolower(static_cast<int>(c))) : 0;
+  if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char>('a' + (c - 0xFF21));
+  if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char>('a' + (c - 0xFF41));
+  static const std::map<char32_t, char> kLookAlikes = {
+      // Cyrillic
+      {0x0410, 'a'}, {0x0430, 'a'}, {0x0412, 'b'}, {0x0421, 'c'}, {0x0441, 'c'}, {0x0415, 'e'}, {0x0435, 'e'},
+      {0x041D, 'h'}, {0x04BB, 'h'}, {0x0406, 'i'}, {0x0456, 'i'}, {0x0408, 'j'}, {0x0458, 'j'}, {0x041A, 'k'},
+      {0x041C, 'm'}, {0x041E, 'o'}, {0x043E, 'o'}, {0x0420, 'p'}, {0x0440, 'p'}, {0x0405, 's'}, {0x0455, 's'},
+      {0x0422, 't'}, {0x0425, 'x'}, {0x0445, 'x'}, {0x0423, 'y'}, {0x0443, 'y'}, {0x0501, 'd'}, {0x051B, 'q'},
+      {0x051D, 'w'},
+      // Greek
+      {0x0391, 'a'}, {0x0392, 'b'}, {0x0395, 'e'}, {0x0396, 'z'}, {0x0397, 'h'}, {0x0399, 'i'}, {0x039A, 'k'},
+      {0x039C, 'm'}, {0x039D, 'n'}, {0x039F, 'o'}, {0x03BF, 'o'}, {0x03A1, 'p'}, {0x03A4, 't'}, {0x03A5, 'y'},
+      {0x03A7, 'x'}, {0x03B9, 'i'}, {0x03BD, 'v'},
+  };
+  const auto it = kLookAlikes.find(c);
+  return it == kLookAlikes.end() ? 0 : it->second;
+}
+
 // Whether a comment's first word begins with a scenario word (host, input,
 // time, event, reset, absent, expect) in any letter case and with any ending
 // ("Hosts", "expecting", "Timer", "InputLog"), whatever spaces, numbers or
 // marks stand before it ("1. expect", "-expect", "(expect" and a no-break
 // space all count): such a comment is read by the grammar or fails the run,
-// so a scenario line misspelt is never taken for prose. A word in quotes
+// so a scenario line misspelt is never taken for prose; nor is one written
+// with an invisible character inside its word or a letter of another script
+// that looks Latin ("ex\u200Bpect", a Cyrillic "е"). A word in quotes
 // ("'TIME' is a word") is one named, not one used. `comment` is the text
 // after the apostrophes.
 bool BeginsWithScenarioWord(const std::string& comment) {
@@ -145,9 +176,17 @@ bool BeginsWithScenarioWord(const std::string& comment) {
     if (!BeforeAWord(c)) break;
     before = c;
   }
+  // The word as it looks: a character that shows nothing is passed over, a
+  // letter drawn as a Latin one read as that letter, so that a line that
+  // looks like a scenario line is read as one, or fails.
   std::string word;
-  for (; at < comment.size() && std::isalpha(static_cast<unsigned char>(comment[at])); ++at)
-    word += static_cast<char>(std::tolower(static_cast<unsigned char>(comment[at])));
+  for (; at < comment.size(); at += length) {
+    const char32_t c = CodePointAt(comment, at, length);
+    if (Invisible(c)) continue;
+    const char letter = LatinLookAlike(c);
+    if (!letter) break;
+    word += letter;
+  }
   if (IsQuote(before) && at < comment.size() && IsQuote(CodePointAt(comment, at, length))) return false;
   for (const char* scenarioWord : {"host", "input", "time", "event", "reset", "absent", "expect"})
     if (word.rfind(scenarioWord, 0) == 0) return true;

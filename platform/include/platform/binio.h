@@ -95,11 +95,13 @@ bool FileFitsToRead(const std::string& path, std::size_t limit);
 // can make such files; else it is ".<name>.<random>.new" (with the name cut
 // short where that would pass the file system's limit), created
 // exclusively; either way it is open to nobody else until it takes the file's
-// place, and locked (flock) until then. Siblings of this file that a save
-// killed before this program started are removed, never one a running save
-// holds locked, nor a file the save did not mark as its sibling (a user's file
-// of such a name, a copy of a sibling; every file where the file system keeps
-// no extended attributes); each folder is listed for them once per process.
+// place, and locked (flock) until then. A save killed at any moment leaves
+// nothing, or a sibling marked (or noted, where the file system keeps no
+// extended attributes) under the name it has. Siblings of this file that a
+// save killed before this program started are removed, never one a running
+// save holds locked, nor a file no save marked or noted under its name (a
+// user's file of such a name, a copy of a sibling, a saved file its user
+// renamed); each folder is listed for them once per process.
 // kToDisk also waits until the bytes reach the disk before the rename; a
 // file that is rebuilt whenever it is lost may skip that wait (kNone), though
 // a file system may still start writing it out at the rename over the old
@@ -143,6 +145,7 @@ class AtomicFile {
   std::string name_;        // the file's name in it
   std::string stem_;        // what the sibling's name holds of name_
   std::string temp_;        // the sibling's name; empty while it has none
+  std::string named_;       // the name its mark or note names (the one it takes, while it has none)
   int fd_ = -1;
   std::FILE* stream_ = nullptr;
   mode_t mode_ = 0600;  // the file's mode once in place
@@ -195,6 +198,11 @@ void UseSiblingMarks(bool use);
 // only when the file is closed (as a network file system may): every close
 // of a sibling a save wrote reports `error`; 0 lets closes through again.
 void FailSiblingClosesWith(int error);
+// Test seam: `step` is called with the name of each step of a save after
+// which a process killed there leaves something new behind ("created",
+// "named", "placed", ...), so that a test can end the process there; null
+// for none.
+void OnSaveSteps(void (*step)(const char* name));
 // How many folders this process has listed for stale siblings: each at most
 // once, however often files are saved in it (for tests and benchmarks).
 std::size_t SiblingFolderListings();

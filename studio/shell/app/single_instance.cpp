@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/command_stream.h"
 #include "platform/message.h"
 #include "platform/private_folder.h"
 
@@ -31,8 +32,8 @@ constexpr char kHeld = '\2';
 // which it sends as it takes a connection.
 constexpr char kDisplayNamed = '\3';
 // The byte a start sends once all its commands are taken: it has stopped
-// waiting, and the first opens them. No command begins with it.
-constexpr char kConfirmed = '\6';
+// waiting, and the first opens them.
+constexpr char kConfirmed = kCommandsConfirmed;
 
 enum class Answer { kTaken, kEnded, kUnanswered };
 
@@ -299,6 +300,8 @@ void SingleInstance::OnNewConnection() {
     socket->write(kDisplayNamed + ThisDisplay().toUtf8() + '\0');
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, this, [this, socket] { starts_.remove(socket); });
+    // Qt keeps no more of what the start sends than one command may hold, until it is drained.
+    socket->setReadBufferSize(static_cast<qint64>(CommandStream::kMostCommandBytes) + 1);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Drain(socket); });
     Drain(socket);
   }
@@ -307,21 +310,19 @@ void SingleInstance::OnNewConnection() {
 void SingleInstance::Drain(QLocalSocket* socket) {
   if (!server_ || !server_->isListening()) return;  // stopped: the IDE is closing
   Start& start = starts_[socket];
-  QByteArray bytes = std::exchange(start.pending, {}) + socket->readAll();
+  const QByteArray bytes = socket->readAll();
+  std::vector<CommandStream::Piece> pieces;
+  if (!start.stream.Take(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), pieces)) {
+    // No start sends a command that long: a peer that does is dropped, and nothing it sent is taken.
+    socket->abort();
+    return;
+  }
   QStringList commands;
   QStringList confirmed;
-  while (!bytes.isEmpty()) {
-    if (bytes.front() == kConfirmed) {
-      confirmed += std::exchange(start.taken, {});
-      bytes.remove(0, 1);
-      continue;
-    }
-    const qsizetype end = bytes.indexOf('\0');
-    if (end < 0) break;
-    commands << QString::fromUtf8(bytes.left(end));
-    bytes.remove(0, end + 1);
+  for (const CommandStream::Piece& piece : pieces) {
+    if (piece.confirmed) confirmed += std::exchange(start.taken, {});
+    else commands << QString::fromUtf8(piece.command.data(), static_cast<qsizetype>(piece.command.size()));
   }
-  start.pending = bytes;
   if (!commands.isEmpty()) {
     if (holding_) {
       for (const QString& command : commands) held_.append({QPointer<QLocalSocket>(socket), command});

@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 
+#include "app/command_stream.h"
 #include "platform/message.h"
 #include "platform/unix_socket.h"
 
@@ -117,7 +118,7 @@ class SingleInstance : public QObject {
   std::string boundPath_;
   QString firstDisplay_;
   struct Start {
-    QByteArray pending;  // bytes of a command not yet ended
+    CommandStream stream;  // what it has sent, read so far
     QStringList taken;   // answered as taken, opened once the start confirms them
   };
   QHash<QLocalSocket*, Start> starts_;

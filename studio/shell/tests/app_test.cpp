@@ -32,6 +32,7 @@
 
 #include "app/about_dialog.h"
 #include "app/brisstudio_app.h"
+#include "app/command_stream.h"
 #include "app/dde_command.h"
 #include "app/file_type_registration.h"
 #include "app/document_template.h"
@@ -304,6 +305,71 @@ int ListenAsFirst() {
   // the name come finds it served.
   plat::SocketFile file;
   return plat::ListenInPlaceAt(SingleInstance::ServerPath().toStdString(), 0, file);
+}
+
+// A peer of this user connected to the first's server, sending raw bytes.
+class RawStart {
+ public:
+  RawStart() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(SingleInstance::ServerPath());
+    std::memcpy(address.sun_path, path.constData(), std::min<std::size_t>(path.size(), sizeof address.sun_path - 1));
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawStart() { ::close(fd_); }
+  bool Connected() const { return connected_; }
+  bool Send(const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t put = ::write(fd_, bytes.data() + sent, bytes.size() - sent);
+      if (put <= 0) return false;
+      sent += static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+  // Takes what the first has answered; true once the first has closed the connection.
+  bool Closed() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got > 0) {
+        answers_.append(buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+      return got == 0 || errno != EAGAIN;
+    }
+  }
+  const std::string& Answers() const { return answers_; }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  std::string answers_;
+};
+
+// A command as long as a start may send is taken; a peer that sends more of
+// one command, never ending it, is dropped before it costs more.
+TEST(SingleInstance, APeerThatNeverEndsItsCommandIsDropped) {
+  SingleInstance first;
+  ASSERT_EQ(first.CheckAndHandOver(QString()), SingleInstance::Outcome::kFirst);
+  QSignalSpy activated(&first, &SingleInstance::Activated);
+  const std::string longest = "[open(\"/" + std::string(CommandStream::kMostCommandBytes - 11, 'a') + "\")]";
+  ASSERT_EQ(longest.size(), CommandStream::kMostCommandBytes);
+  RawStart start;
+  ASSERT_TRUE(start.Connected());
+  ASSERT_TRUE(start.Send(longest + '\0'));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return start.Closed() || start.Answers().ends_with('\1'); }, 10000));
+  ASSERT_TRUE(start.Send(std::string(1, kCommandsConfirmed)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return activated.size() == 1; }, 10000));
+  ASSERT_EQ(activated.size(), 1);
+  EXPECT_EQ(activated[0][0].toString().toStdString(), longest);
+
+  RawStart endless;
+  ASSERT_TRUE(endless.Connected());
+  ASSERT_TRUE(endless.Send(std::string(CommandStream::kMostCommandBytes + 1, 'a')));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return endless.Closed(); }, 10000)) << "the first still reads it";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(activated.size(), 1);
 }
 
 // An instance that reads the command and ends without taking it (it was

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QAction>
 #include <QApplication>
@@ -855,6 +857,36 @@ TEST(SourceDocument, OneFileIsOneDocument) {
     EXPECT_EQ(second->PathName(), yes ? w.dir.filePath("link.brb") : b);
     EXPECT_EQ(w.docs.OpenDocumentFile(a), yes ? second : first);
   }
+}
+
+// Two file systems number their files each on their own: a file on one and
+// a file on the other may share an inode number, and are still two files,
+// each opened in a document of its own.
+TEST(SourceDocument, FilesOfOneInodeNumberOnTwoDisksAreTwoFiles) {
+  plat::testing::SmallFileSystem one(1 << 20), two(1 << 20);
+  if (!one.Mounted() || !two.Mounted()) GTEST_SKIP() << "mounting a file system takes root and a system that allows it";
+  const QString a = QString::fromStdString(one / "a.brb");
+  plat::testing::WriteBytes(one / "a.brb", "' a\r\n");
+  const std::optional<FileId> first = IdOfFile(a);
+  ASSERT_TRUE(first);
+  // The second disk's files are made until one has the first's inode number.
+  QString b;
+  for (int n = 0; n < 64 && b.isEmpty(); ++n) {
+    const std::string name = "b" + std::to_string(n) + ".brb";
+    plat::testing::WriteBytes(two / name, "' b\r\n");
+    const std::optional<FileId> id = IdOfFile(QString::fromStdString(two / name));
+    if (id && id->inode == first->inode) b = QString::fromStdString(two / name);
+  }
+  if (b.isEmpty()) GTEST_SKIP() << "the two file systems gave no two files one inode number";
+  EXPECT_FALSE(NameOneFile(a, b));
+  EXPECT_FALSE(SameFile(a, b));
+  EXPECT_TRUE(NameOneFile(a, QString::fromStdString(one.Path() + "./a.brb")));
+  Workspace w;
+  CbrbDoc* doc = w.docs.OpenDocumentFile(a);
+  ASSERT_TRUE(doc);
+  CbrbDoc* other = w.docs.OpenDocumentFile(b);
+  EXPECT_NE(other, doc) << "the other disk's file opened the first's document";
+  EXPECT_EQ(w.docs.Documents().size(), 2);
 }
 
 }  // namespace
