@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 constexpr auto kWindowLimit = 20s;
 constexpr char kFrameTitle[] = "^BrisBASIC Studio$";
 constexpr char kBoxTitle[] = "^BrisBASIC Studio2$";
+constexpr char kReloadTitle[] = "^Reload Confirm Dialog$";
 constexpr char kSub[] = "Sub Main()\r\n    PRINT 1\r\nEnd Sub\r\n";
 // Places from the frame's top left corner at the size it first opens with (1024 x 720).
 struct Point {
@@ -393,6 +394,47 @@ TEST_F(DocumentsDesktopTest, ReplaceAllActsOnTheDocumentInFront) {
   ASSERT_TRUE(session_.Key("ctrl+z"));
   ASSERT_TRUE(session_.Key("ctrl+s"));
   EXPECT_TRUE(WaitForText(a, source, 10s)) << ReadFile(a);
+}
+
+// The Replace dialog stands and has the keys, and the file changed outside:
+// Ctrl+S there saves the document in front. Its question whether to write
+// over the changed file stands alone, also when the user tries the main
+// window meanwhile; once it is answered No, coming back to the main window
+// asks the reload question, alone too.
+TEST_F(DocumentsDesktopTest, CtrlSInTheReplaceDialogSavesAndTheQuestionsComeOneAtATime) {
+  const std::string path = Source("asked.brb", kSub);
+  const WindowId frame = StartIde({path});
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("ctrl+Home"));
+  ASSERT_TRUE(session_.Type("' mine"));
+  ASSERT_TRUE(session_.Key("Return"));
+  ASSERT_TRUE(session_.Key("ctrl+h"));
+  const std::optional<WindowId> dialog = session_.WaitForWindow("^Replace$", kWindowLimit);
+  ASSERT_TRUE(dialog) << session_.Screenshot("one_question_no_dialog");
+  ASSERT_TRUE(session_.Activate(*dialog));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "x = 2\r\n";
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+  ASSERT_TRUE(box) << "Ctrl+S in the dialog asked nothing: " << session_.Screenshot("one_question_none") << "\n"
+                   << ReadFile(path);
+  // The user tries the main window while the question stands: Qt hands the focus back to the question.
+  ASSERT_TRUE(desktop::testing::Run({"xdotool", "windowactivate", std::to_string(frame)}).Ok());
+  ASSERT_TRUE(session_.Activate(*box));
+  session_.Screenshot("one_question_save");
+  EXPECT_TRUE(session_.FindWindows(kReloadTitle).empty()) << "two questions at once: " << session_.Screenshot("one_question_both");
+  ASSERT_TRUE(session_.Key("alt+n"));
+  ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kWindowLimit));
+  // Back at the main window, whose changed-file check asks at once.
+  ASSERT_TRUE(desktop::testing::Run({"xdotool", "windowactivate", std::to_string(frame)}).Ok());
+  const std::optional<WindowId> reload = session_.WaitForWindow(kReloadTitle, kWindowLimit);
+  ASSERT_TRUE(reload) << session_.Screenshot("one_question_no_reload");
+  session_.Screenshot("one_question_reload");
+  EXPECT_TRUE(session_.FindWindows(kBoxTitle).empty()) << "two questions at once: " << session_.Screenshot("one_question_both_after");
+  ASSERT_TRUE(session_.Activate(*reload));
+  ASSERT_TRUE(session_.Key("alt+n"));  // this window keeps its text
+  ASSERT_TRUE(session_.WaitForNoWindow(kReloadTitle, kWindowLimit));
+  EXPECT_EQ(ReadFile(path), "x = 2\r\n");
 }
 
 }  // namespace
