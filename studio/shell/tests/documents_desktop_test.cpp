@@ -33,6 +33,7 @@ constexpr Point kFirstLineFold{238, 123};   // the collapse box of the source's 
 constexpr Point kFirstLineText{311, 123};  // the first line's text
 constexpr Point kToolBar{290, 33};          // the Standard tool bar
 constexpr Point kFileList{81, 468};
+constexpr Point kFirstFile{30, 382};        // the first row of the File View's file list
 constexpr Point kFirstTab{314, 98};        // with two documents open        // the File View's file list
 
 class DocumentsDesktopTest : public ::testing::Test {
@@ -435,6 +436,31 @@ TEST_F(DocumentsDesktopTest, CtrlSInTheReplaceDialogSavesAndTheQuestionsComeOneA
   ASSERT_TRUE(session_.Key("alt+n"));  // this window keeps its text
   ASSERT_TRUE(session_.WaitForNoWindow(kReloadTitle, kWindowLimit));
   EXPECT_EQ(ReadFile(path), "x = 2\r\n");
+}
+
+// A file renamed outside between the two clicks of a double-click on its
+// row in the File View: nothing is opened, no "No such file" is said, and
+// the list catches up. Whether the list refreshed between the clicks or
+// not, the double-click acts only on the file of its first click.
+TEST_F(DocumentsDesktopTest, ADoubleClickOnAFileRenamedBetweenItsClicksOpensNothing) {
+  for (const char* name : {"a.brb", "b.brb", "c.brb"}) std::ofstream(session_.Home() + name) << "PRINT 1\r\n";
+  const WindowId frame = StartIde({});
+  ASSERT_NE(frame, 0u);
+  session_.Screenshot("renamed_between_clicks_before");
+  ASSERT_TRUE(session_.Click(frame, kFirstFile.x, kFirstFile.y));
+  std::filesystem::rename(session_.Home() + "a.brb", session_.Home() + "z.brb");
+  ASSERT_TRUE(session_.Click(frame, kFirstFile.x, kFirstFile.y));
+  // Ctrl+N after it: a new document, named as the first one is when nothing else opened.
+  ASSERT_TRUE(session_.Key("ctrl+n"));
+  ASSERT_TRUE(session_.Type("' new"));
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  const std::optional<WindowId> saveAs = session_.WaitForWindow("^Save As$", kWindowLimit);
+  ASSERT_TRUE(saveAs) << "something opened: " << session_.Screenshot("renamed_between_clicks_opened");
+  session_.Screenshot("renamed_between_clicks_after");
+  EXPECT_TRUE(session_.FindWindows(kBoxTitle).empty());
+  ASSERT_TRUE(session_.Activate(*saveAs));
+  ASSERT_TRUE(session_.Key("Escape"));
+  ASSERT_TRUE(session_.WaitForNoWindow("^Save As$", kWindowLimit));
 }
 
 }  // namespace
