@@ -17,6 +17,8 @@ QDialog* NewWaitBox(const QString& title, const QString& labelName, const QStrin
   label->setObjectName(labelName);
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
+  // Wide enough for its title beside the window manager's buttons, which a narrow box would cut.
+  dialog->setMinimumWidth(3 * dialog->fontMetrics().horizontalAdvance(title));
   return dialog;
 }
 

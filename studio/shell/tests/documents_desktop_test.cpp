@@ -463,5 +463,38 @@ TEST_F(DocumentsDesktopTest, ADoubleClickOnAFileRenamedBetweenItsClicksOpensNoth
   ASSERT_TRUE(session_.WaitForNoWindow("^Save As$", kWindowLimit));
 }
 
+// Replace All in a source of 12 MB with 1.2 million places, by keys: the
+// wait box says that it works and goes once it is done; every place holds
+// the keyword in its case, and one Ctrl+Z takes all back.
+TEST_F(DocumentsDesktopTest, ReplaceAllInALongSourceShowsThatItWorksAndIsOneUndo) {
+  std::string source;
+  for (int line = 0; line < 600000; ++line) source += "  tally = tally + 1\r\n";
+  const std::string path = Source("long.brb", source);
+  const WindowId frame = StartIde({path});
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("ctrl+h"));
+  const std::optional<WindowId> dialog = session_.WaitForWindow("^Replace$", kWindowLimit);
+  ASSERT_TRUE(dialog) << session_.Screenshot("long_replace_none");
+  ASSERT_TRUE(session_.Activate(*dialog));
+  ASSERT_TRUE(session_.Type("tally"));
+  ASSERT_TRUE(session_.Key("Tab"));
+  ASSERT_TRUE(session_.Type("count"));
+  ASSERT_TRUE(session_.Key("alt+a"));  // Replace All
+  const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+  ASSERT_TRUE(box) << "no sign of the work: " << session_.Screenshot("long_replace_no_box");
+  session_.Screenshot("long_replace_box");
+  ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kStartLimit)) << session_.Screenshot("long_replace_box_stays");
+  ASSERT_TRUE(session_.Key("Escape"));
+  ASSERT_TRUE(session_.WaitForNoWindow("^Replace$", kWindowLimit));
+  ASSERT_TRUE(session_.Activate(frame));
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  ASSERT_TRUE(WaitUntil([&] { return CountOf(ReadFile(path), "  Count = Count + 1\r\n") == 600000; }, kStartLimit))
+      << CountOf(ReadFile(path), "tally") << " places left";
+  ASSERT_TRUE(session_.Key("ctrl+z"));
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == source; }, kStartLimit));
+}
+
 }  // namespace
 }  // namespace desktop::testing
