@@ -5,18 +5,15 @@
 // memory the process holds before and after.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <string>
 
+#include "bench_frame.h"
 #include "brb_view.h"
 #include "custom_edit_ctrl.h"
-#include "frame/main_frame.h"
-#include "settings/colour_model.h"
-#include "settings/profile_store.h"
 
 namespace {
 
@@ -52,15 +49,9 @@ int main(int argc, char** argv) {
   source.reserve(static_cast<qsizetype>(lineCount) * 27);
   for (int n = 0; n < lineCount; ++n) source += "  tally = tally + " + QByteArray::number(1000000 + n % 9000000) + "\r\n";
   const QString path = home.filePath(QStringLiteral("long.brb"));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(source) < 0) return 1;
-  file.close();
-
-  studio::LoadColourSettings(studio::Colours(), studio::CProfileStore());
-  studio::CMainFrame frame;
-  frame.resize(1024, 768);
-  frame.show();
-  Settle();
+  if (!bench::WriteSource(path, source)) return 1;
+  const std::unique_ptr<studio::CMainFrame> shown = bench::ShowFrame();
+  studio::CMainFrame& frame = *shown;
   std::printf("source: %d lines, %.2f MB; memory held %.0f MB\n", lineCount, source.size() / 1e6, StatusMb("VmRSS"));
 
   QElapsedTimer clock;

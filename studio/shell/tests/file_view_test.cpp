@@ -174,6 +174,14 @@ TEST_F(FileViewTest, RefreshAddsNewNamesExactlyAndDropsFilesGone) {
   EXPECT_EQ(Rows(view.FileList()), (QStringList{"late.c", "ab.brb", "new.brb", "ab.brb.bak", "keep.brb"}));
 }
 
+// The pane shown for clicks, each file it opens kept in `opened`.
+void ShowForClicks(CFileView& view, QStringList& opened) {
+  view.openFile = [&opened](const QString& p) { opened << p; };
+  view.resize(300, 500);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+}
+
 // A file renamed outside between the two clicks of a double-click. When the
 // list has caught up in between, the highlight is on no other file, and the
 // second click, on another file's row now, opens nothing; when it has not,
@@ -186,11 +194,8 @@ TEST_F(FileViewTest, ADoubleClickActsOnTheFileItsFirstClickWasMadeOn) {
     for (const char* f : {"a.brb", "b.brb", "c.brb"}) Touch(folder.filePath(f));
     CFileView view;
     QStringList opened;
-    view.openFile = [&](const QString& p) { opened << p; };
+    ShowForClicks(view, opened);
     QListWidget* list = view.FileList();
-    view.resize(300, 500);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_EQ(Rows(list), (QStringList{"a.brb", "b.brb", "c.brb"}));
     const QPoint pointer = list->visualItemRect(list->item(0)).center();
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, pointer);
@@ -297,11 +302,8 @@ TEST_F(FileViewTest, TheTreeOpensAlongTheStoredFolderAndListsWhatIsSelected) {
   EXPECT_EQ(tree->currentItem()->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
 
   QStringList opened;
-  view.openFile = [&](const QString& p) { opened << p; };
+  ShowForClicks(view, opened);
   QListWidget* list = view.FileList();
-  view.resize(300, 500);
-  view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   const QRect row = list->visualItemRect(list->item(0));
   QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row.center());
