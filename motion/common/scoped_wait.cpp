@@ -2,24 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include "common/motion_strings.h"
 #include "platform_qt/box_owner.h"
+#include "platform_qt/wait_box.h"
 
 namespace motion {
 
 QDialog* NewWaitBox(unsigned dialogId, const char* labelId, const QString& text, QWidget* fallback) {
-  auto* dialog = new QDialog(plat::qt::BoxOwner(fallback));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QDialog* dialog = plat::qt::NewWaitBox(DialogText(dialogId, 0, QString()), QString::fromLatin1(labelId), text, fallback);
   dialog->setObjectName(QString::number(dialogId));
-  dialog->setWindowTitle(DialogText(dialogId, 0, QString()));
-  auto* layout = new QVBoxLayout(dialog);
-  auto* label = new QLabel(text, dialog);
-  label->setObjectName(QString::fromLatin1(labelId));
-  label->setAlignment(Qt::AlignCenter);
-  layout->addWidget(label);
   return dialog;
 }
 
@@ -42,8 +34,7 @@ ScopedWait::~ScopedWait() { Close(); }
 
 void ScopedWait::SetText(const QString& text) {
   if (!dialog_) return;
-  if (auto* label = dialog_->findChild<QLabel*>(QStringLiteral("1268"))) label->setText(text);
-  dialog_->adjustSize();  // a longer text is shown whole
+  plat::qt::SetWaitText(dialog_, text);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -14,11 +14,9 @@
 #include <ctime>
 #include <vector>
 
+#include "bench_frame.h"
 #include "brb_view.h"
 #include "custom_edit_ctrl.h"
-#include "frame/main_frame.h"
-#include "settings/colour_model.h"
-#include "settings/profile_store.h"
 
 namespace {
 
@@ -96,16 +94,9 @@ int main(int argc, char** argv) {
   const qsizetype longLine = argc > 4 ? std::atoll(argv[4]) : 0;
   QByteArray source = GenerateSource(lineCount);
   if (longLine > 0) source = WithLongLine(source, typedLine, longLine);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(source) < 0) return 1;
-  file.close();
-
-  // The colours the program loads at start-up.
-  studio::LoadColourSettings(studio::Colours(), studio::CProfileStore());
-  studio::CMainFrame frame;
-  frame.resize(1024, 768);
-  frame.show();
-  QApplication::processEvents();
+  if (!bench::WriteSource(path, source)) return 1;
+  const std::unique_ptr<studio::CMainFrame> shown = bench::ShowFrame();
+  studio::CMainFrame& frame = *shown;
 
   QElapsedTimer clock;
   clock.start();

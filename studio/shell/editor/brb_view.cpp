@@ -380,17 +380,14 @@ void CbrbView::ReplaceAll(const SearchRequest& request) {
     services_.prompts.Beep();
     return;
   }
-  int count = 0;
-  control_->beginUndoAction();
-  // From the top, without wrapping, so that a replacement holding the text is never found again.
-  bool found = control_->findFirst(request.text, false, request.matchCase, request.wholeWord, false, true, 0, 0);
-  while (found) {
-    control_->replace(request.replacement);
-    control_->CorrectLastChange();  // each one alike, not only the last
-    ++count;
-    found = control_->findNext();
-  }
-  control_->endUndoAction();
+  // A long text is replaced under a box that counts the places as they are found.
+  const bool counted = control_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) > kCountedReplaceBytes;
+  if (counted) services_.prompts.ShowWork(tr("Replacing..."));
+  const int count = control_->ReplaceEvery(request.text, request.replacement, request.matchCase, request.wholeWord,
+                                           [this, counted](int found) {
+                                             if (counted) services_.prompts.ShowWork(tr("Replacing... %1 found").arg(found));
+                                           });
+  if (counted) services_.prompts.EndWork();
   if (count == 0) ReportNotFound(request.text);
 }
 

@@ -60,6 +60,8 @@ class CbrbView : public QWidget {
   };
   static constexpr int kBookmarkMenu = 166;
   static constexpr int kEditMenu = 149;
+  // A Replace All in a text longer than this shows that it works.
+  static constexpr long kCountedReplaceBytes = 2 << 20;
 
   // A view shows `shareWith`'s text when given (a further window on a document).
   CbrbView(EditorServices services, CbrbDoc* document, QWidget* parent = nullptr,

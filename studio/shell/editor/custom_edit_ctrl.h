@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -149,15 +150,20 @@ class CCustomEditCtrl : public QsciScintilla {
 
   // Keyword colouring: the lexer style of one word of plain text.
   int WordStyle(const QString& word) const;
-  // The word around an offset with the settings' delimiters; false when there is none.
-  bool GetWordAt(int offset, int* start, QString* word) const;
-  // Whether the word at an offset stands after an odd number of double quotes on its line.
-  bool IsInsideString(int offset) const;
   // Keyword case correction for a change at `offset`; runs once the change is complete.
   void OnTextChanged(int offset);
   // The correction of the last change, now rather than once control returns:
   // an edit of several changes is corrected change by change, within its undo step.
   void CorrectLastChange() { RunPendingCorrection(); }
+
+  // Every place Find Next finds `text` at, from the top, replaced by
+  // `replacement` in one change that one undo takes back; places never
+  // overlap, and each replacement takes its keyword case as a typed word
+  // does. `found` hears the count of places every kPlacesPerCount of them.
+  // Returns the number of places replaced.
+  int ReplaceEvery(const QString& text, const QString& replacement, bool matchCase, bool wholeWord,
+                   const std::function<void(int found)>& found = {});
+  static constexpr int kPlacesPerCount = 16384;
 
   // Completion: the peripherals the source declares and their module lists.
   void SetModuleLists(ModuleListCache* cache) { moduleLists_ = cache; }

@@ -4,16 +4,12 @@
 
 #include "custom_edit_ctrl.h"
 #include "completion_popup.h"
+#include "keyword_case.h"
 #include "keyword_tables.h"
 #include "source_lexer.h"
 
 namespace editor {
 namespace {
-
-// The bytes of a line around a place, read where the control keeps
-// them: at most kMostWordBytes each side, so that a word is found in the same
-// time on a line of any length. A longer word is cut, which no keyword is.
-constexpr int kMostWordBytes = 256;
 
 struct LineWindow {
   int lineStart = 0;
@@ -21,6 +17,7 @@ struct LineWindow {
   QByteArrayView bytes;
 };
 
+// The bytes of a line around a place, read where the control keeps them.
 LineWindow WindowAround(const QsciScintilla& control, int position, int before, int after) {
   auto& c = const_cast<QsciScintilla&>(control);
   const int line = static_cast<int>(c.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
@@ -35,16 +32,6 @@ LineWindow WindowAround(const QsciScintilla& control, int position, int before, 
   return w;
 }
 
-// A lower-case letter by the low byte of a character, as the tables see it.
-bool AboveBracket(char c) { return static_cast<signed char>(c) > '['; }
-
-QByteArray UpperAscii(QByteArray text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 }  // namespace
 
 int CCustomEditCtrl::WordStyle(const QString& word) const {
@@ -56,24 +43,6 @@ int CCustomEditCtrl::WordStyle(const QString& word) const {
   if (!percent && tables.FindKeyword(word) >= 0) return SourceLexer::kKeywordStyle;
   if (tables.FindTerminal(word) >= 0 || (percent && tables.IsFormatWord(word))) return SourceLexer::kKeywordStyle;
   return SourceLexer::kPlainStyle;
-}
-
-bool CCustomEditCtrl::GetWordAt(int offset, int* start, QString* word) const {
-  const LineWindow w = WindowAround(*this, offset, kMostWordBytes, kMostWordBytes);
-  const QString latin = QString::fromLatin1(w.bytes);
-  const WordBounds b = FindWordBoundsIn(latin, offset - w.start, settings_.wordDelimiters);
-  if (b.start < 0 || b.start >= b.end) return false;
-  if (start) *start = w.start + b.start;
-  if (word) *word = QString::fromUtf8(w.bytes.sliced(b.start, b.end - b.start));
-  return true;
-}
-
-bool CCustomEditCtrl::IsInsideString(int offset) const {
-  int wordStart = -1;
-  if (!GetWordAt(offset, &wordStart, nullptr)) return false;
-  // The quotes before the word, counted where the control keeps the line.
-  const LineWindow before = WindowAround(*this, wordStart, wordStart, 0);
-  return std::count(before.bytes.begin(), before.bytes.end(), '"') % 2 == 1;
 }
 
 void CCustomEditCtrl::OnModified(int position, int type) {
@@ -114,36 +83,26 @@ void CCustomEditCtrl::OnTextChanged(int offset) {
   if (!brisBasic_ || !ready_ || correcting_ || !parser_) return;
   const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
   if (offset > length) return;
-  if (IsInsideString(offset)) return;
-  const LineWindow before = WindowAround(*this, offset, offset, 0);
-  if (before.bytes.contains('\'')) return;  // inside a comment
-  int start = 0;
-  QString word;
-  if (!GetWordAt(offset, &start, &word)) return;
+  const LineWindow w = WindowAround(*this, offset, kMostWordBytes, kMostWordBytes);
+  // The line before the window, for the strings and comments it opens.
+  const QByteArrayView lineHead = WindowAround(*this, w.lineStart, 0, w.start - w.lineStart).bytes;
+  const std::optional<WordBounds> b =
+      CorrectableWordAt(w.bytes, offset - w.start, static_cast<int>(std::count(lineHead.begin(), lineHead.end(), '"')),
+                        lineHead.contains('\''), settings_.wordDelimiters);
+  if (!b) return;
+  const int start = w.start + b->start;
+  const QByteArray bytes = w.bytes.sliced(b->start, b->end - b->start).toByteArray();
+  const QString word = QString::fromUtf8(bytes);
   // The maps are read only by the completion list: the scan of the whole text
   // waits until the list asks, so typing in a long source stays quick.
   completionStale_ = true;
-  const QByteArray bytes = word.toUtf8();
-  const KeywordTables& tables = KeywordTables::Shared();
-
-  if (tables.FindKeyword(word) >= 0 && static_cast<signed char>(bytes[0]) >= '[') {
-    const QByteArray first = UpperAscii(bytes.left(1));
-    if (first != bytes.left(1)) {
-      ReplaceWordStart(start, QString::fromUtf8(bytes.left(1)), QString::fromUtf8(first));
-      rememberedWord_ = word;
-      return;
-    }
-  } else {
-    plainWord_ = bytes[0] != '%' && bytes[0] != '&';
-    const bool lower = std::any_of(bytes.begin(), bytes.end(), AboveBracket);
-    if (tables.IsFormatWord(word) && lower) {
-      const QByteArray upper = UpperAscii(bytes);
-      if (upper != bytes) {
-        ReplaceWordStart(start, word, QString::fromUtf8(upper));
-        rememberedWord_ = word;
-        return;
-      }
-    }
+  bool keywordRule = false;
+  const QByteArray cased = CasedWord(bytes, &keywordRule);
+  if (!keywordRule) plainWord_ = bytes[0] != '%' && bytes[0] != '&';
+  if (cased != bytes) {
+    ReplaceWordStart(start, word, QString::fromUtf8(cased));
+    rememberedWord_ = word;
+    return;
   }
   if (bytes.size() >= 2) {
     const QByteArray head = bytes.left(bytes.size() - 1);

@@ -64,6 +64,10 @@ class EditorPrompts {
   virtual void OpenLink(const QString& url) = 0;
   // Print preview: `paint` draws the pages on the printer it is given.
   virtual void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
+  // Long work under way: a box says `text`, which each call updates, until
+  // EndWork; input waits meanwhile. No box unless the IDE gives one.
+  virtual void ShowWork(const QString& text) { (void)text; }
+  virtual void EndWork() {}
 };
 
 struct EditorServices {

@@ -1,5 +1,6 @@
 // Word boundaries around an offset of a text.
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 
 namespace editor {
@@ -17,5 +18,7 @@ struct WordBounds {
 // skipped backwards first; when only blanks lie before it, both bounds are 0.
 // An end that finds no delimiter is the text length.
 WordBounds FindWordBoundsIn(const QString& text, int offset, const QString& delimiters);
+// The same over bytes, each taken as one character (the delimiters are ASCII).
+WordBounds FindWordBoundsIn(QByteArrayView text, int offset, const QString& delimiters);
 
 }  // namespace editor

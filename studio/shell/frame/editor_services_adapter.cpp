@@ -1,5 +1,7 @@
 #include "frame/editor_services_adapter.h"
 
+#include <QDialog>
+
 #include "app/document_template.h"
 #include "common/message_box.h"
 #include "common/prompts.h"
@@ -7,6 +9,8 @@
 #include "dialogs/small_dialogs.h"
 #include "frame/main_frame.h"
 #include "frame/print_setup.h"
+#include "platform_qt/box_owner.h"
+#include "platform_qt/wait_box.h"
 #include "settings/colour_model.h"
 #include "settings/profile_store.h"
 
@@ -95,6 +99,27 @@ void ShellEditorPrompts::OpenLink(const QString& url) { CurrentPrompts().OpenLin
 void ShellEditorPrompts::RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
   printer_.ApplyTo(printer);
   CurrentPrompts().RunPrintPreview(printer, paint);
+}
+
+}  // namespace studio
+
+namespace studio {
+
+void ShellEditorPrompts::ShowWork(const QString& text) {
+  if (work_) {
+    plat::qt::SetWaitText(work_, text);
+    return;
+  }
+  work_ = plat::qt::NewWaitBox(LoadString(ids::kAppName), QStringLiteral("work"), text, nullptr);
+  work_->setObjectName(QStringLiteral("work"));
+  // Nothing else starts while the work runs: the box holds the input.
+  work_->setWindowModality(Qt::ApplicationModal);
+  plat::qt::ShowWaitBox(work_);
+}
+
+void ShellEditorPrompts::EndWork() {
+  if (work_) work_->close();
+  work_ = nullptr;
 }
 
 }  // namespace studio

@@ -2,8 +2,11 @@
 // from the profile store and the frame's fonts, message boxes through the
 // shell's prompts (so tests answer them like every other box).
 #pragma once
+#include <QPointer>
+
 #include "editor_services.h"
 
+class QDialog;
 class QWidget;
 
 namespace studio {
@@ -45,9 +48,13 @@ class ShellEditorPrompts : public editor::EditorPrompts {
   bool ChoosePrinter(QPrinter& printer) override;
   void OpenLink(const QString& url) override;
   void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+  // The programs' wait box, named "work" after its label, over the window on top.
+  void ShowWork(const QString& text) override;
+  void EndWork() override;
 
  private:
   PrinterSetup& printer_;
+  QPointer<QDialog> work_;
 };
 
 }  // namespace studio

@@ -1,5 +1,6 @@
 // The frame's commands on the open documents as a whole, its tool commands,
 // the example menus and the check for files changed outside the editor.
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -323,6 +324,20 @@ void CMainFrame::TakeUpdatedFilesBeside(const QString& full) {
 bool CMainFrame::CheckChangedDocuments() {
   if (!checkArmed_) return true;
   if (CBrisStudioApp* app = CBrisStudioApp::Instance(); app && !app->Started()) return false;
+  // A save that asks whether to write over the changed file, or any other
+  // question, is answered first; the check follows it.
+  if (commandsRunning_ > 0) {
+    checkWaits_ = true;
+    return false;
+  }
+  if (QWidget* question = QApplication::activeModalWidget()) {
+    if (checkWaitsOn_ != question) {
+      checkWaitsOn_ = question;
+      connect(question, &QObject::destroyed, this,
+              [this] { QMetaObject::invokeMethod(this, [this] { CheckChangedDocuments(); }, Qt::QueuedConnection); });
+    }
+    return false;
+  }
   checkArmed_ = false;
   checkRunning_ = false;
   enum class Mode { kAsk, kReloadAll, kSkipAll } mode = Mode::kAsk;

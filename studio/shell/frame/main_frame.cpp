@@ -394,6 +394,8 @@ void CMainFrame::ConnectCommands() {
   connect(findDialog_, &editor::CFindDialog::findNext, this, toActiveView(&editor::CbrbView::FindRequested));
   connect(findDialog_, &editor::CFindDialog::replaceOne, this, toActiveView(&editor::CbrbView::ReplaceOne));
   connect(findDialog_, &editor::CFindDialog::replaceAll, this, toActiveView(&editor::CbrbView::ReplaceAll));
+  // Ctrl+S saves the document in front while the dialog has the keys too.
+  findDialog_->addAction(actions_.value(kSave));
   connect(active_, &ActiveDocumentWindow::changed, this, &CMainFrame::OnActiveWindowChanged);
 }
 
@@ -409,13 +411,18 @@ void CMainFrame::OnActiveWindowChanged(editor::CChildFrame* window) {
 // Commands go to the active view first, as the framework routes them, then
 // to the frame; each key of the accelerator table has this one owner.
 void CMainFrame::OnCommand(int id) {
+  ++commandsRunning_;
   if (editor::CbrbView* view = ActiveView(); view && view->Handles(id)) {
     QAction* own = view->Action(id);
     if (own && own->isEnabled()) view->Run(id);
   } else if (auto handler = handlers_.constFind(id); handler != handlers_.constEnd()) {
     (*handler)();
   }
+  --commandsRunning_;
   UpdateCommandUI();
+  // The changed-file check that waited for the command asks now.
+  if (commandsRunning_ == 0 && std::exchange(checkWaits_, false))
+    QMetaObject::invokeMethod(this, [this] { CheckChangedDocuments(); }, Qt::QueuedConnection);
 }
 
 std::vector<std::pair<int, QWidget*>> CMainFrame::ToggledWidgets() const {

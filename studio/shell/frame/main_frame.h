@@ -139,7 +139,9 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   // looked, and reloads it on Yes; on No the document keeps its own text.
   void OfferReload(editor::CbrbDoc* doc);
   // Asks about open files changed outside the editor since it last looked;
-  // false while the program is still starting.
+  // false while the program is still starting, or while it waits: one
+  // question at a time, so it asks only once the command that runs (which
+  // may ask) has ended and no other question stands.
   bool CheckChangedDocuments();
   void ApplyFontToEditors(const LogFont& font, bool printer);
   void ApplyPreferencesToEditors();
@@ -263,6 +265,9 @@ class CMainFrame : public QMainWindow, public DocumentHost {
   bool motionEditorPresent_ = false;
   bool checkArmed_ = false;
   bool checkRunning_ = false;
+  int commandsRunning_ = 0;
+  bool checkWaits_ = false;          // the check runs once the command under way ends
+  QPointer<QWidget> checkWaitsOn_;   // the check runs once this question is gone
   QString pathUnderCheck_;
   class CFileView* fileView_ = nullptr;
   editor::CFunctionListView* functionList_ = nullptr;

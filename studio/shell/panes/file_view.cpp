@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSplitter>
 #include <QThreadPool>
@@ -96,9 +97,8 @@ CFileView::CFileView(QWidget* parent)
   connect(tree_, &CViewTree::folderSelected, this, [this](const QString& folder) {
     ListFiles(folder, CurrentFilter(), false);
   });
-  connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    if (openFile) openFile(PathOf(item->data(kNameRole).toString()));
-  });
+  connect(list_, &QListWidget::itemDoubleClicked, this, &CFileView::OnRowDoubleClicked);
+  list_->viewport()->installEventFilter(this);
   connect(list_, &QListWidget::itemChanged, this, &CFileView::OnRowEdited);
   connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { changed_ = true; });
 
@@ -200,6 +200,11 @@ void CFileView::ApplyChanges(unsigned generation, const QStringList& added, cons
     changed_ = true;
     return;
   }
+  // The highlight stays on its file: a row removed would hand it to the row
+  // below, another file, now under the pointer.
+  const QListWidgetItem* current = list_->currentItem();
+  const QString currentName = current ? current->data(kNameRole).toString() : QString();
+  const bool highlighted = current && current->isSelected();
   updatingRows_ = true;
   if (!removed.isEmpty()) {
     const QSet<QString> gone(removed.cbegin(), removed.cend());
@@ -214,8 +219,42 @@ void CFileView::ApplyChanges(unsigned generation, const QStringList& added, cons
   for (const QString& name : added) {
     if (!listed_.contains(name)) list_->insertItem(inserted++, MakeRow(name));
   }
+  if (!removed.isEmpty()) {
+    QListWidgetItem* keep = nullptr;
+    for (int row = 0; listed_.contains(currentName) && row < list_->count() && !keep; ++row)
+      if (list_->item(row)->data(kNameRole).toString() == currentName) keep = list_->item(row);
+    list_->setCurrentItem(keep, keep && highlighted ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
+  }
   updatingRows_ = false;
   emit refreshed();
+}
+
+// A double-click acts on the file its first click was made on: when the list
+// changed between the two clicks and another file's row came under the
+// pointer, nothing opens. A row whose file has gone since the list was
+// compared is dropped by a refresh instead of being opened.
+void CFileView::OnRowDoubleClicked(QListWidgetItem* item) {
+  const QString name = item->data(kNameRole).toString();
+  if (name != clickedName_) return;
+  const QString path = PathOf(name);
+  if (!QFileInfo::exists(path)) {
+    changed_ = true;
+    Refresh();
+    return;
+  }
+  if (openFile) openFile(path);
+}
+
+bool CFileView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      const QListWidgetItem* row = list_->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      pressedName_ = row ? row->data(kNameRole).toString() : QString();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      clickedName_ = pressedName_;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // The stored history, top entry first, as the filter box lists it reversed.

@@ -1,6 +1,8 @@
 // CFileView: the File View pane. A filter box with its history, and below a
 // splitter with the folder tree and the list of the folder's files that match
 // the filter. A double-click opens a file; editing a row renames the file.
+// The rows are files by name: a refresh keeps the highlight on the file it
+// was on, and a double-click acts on the file its first click was made on.
 #pragma once
 #include <QListWidget>
 #include <QSet>
@@ -65,6 +67,8 @@ class CFileView : public QWidget {
   void Watch(const QString& folder);
   void ApplyChanges(unsigned generation, const QStringList& added, const QStringList& removed);
   bool RenameInProgress() const;
+  void OnRowDoubleClicked(QListWidgetItem* item);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   CHistoryComboEx* filter_;
   QSplitter* splitter_;
@@ -79,6 +83,8 @@ class CFileView : public QWidget {
   unsigned generation_ = 0;  // counts full listings; a compare begun before one is stale
   bool remoteFolder_ = false;
   int quietRefreshes_ = 0;
+  QString pressedName_;  // the file of the row under the last press
+  QString clickedName_;  // the file of the row the last whole click was made on
 };
 
 }  // namespace studio

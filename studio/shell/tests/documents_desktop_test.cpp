@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 constexpr auto kWindowLimit = 20s;
 constexpr char kFrameTitle[] = "^BrisBASIC Studio$";
 constexpr char kBoxTitle[] = "^BrisBASIC Studio2$";
+constexpr char kReloadTitle[] = "^Reload Confirm Dialog$";
 constexpr char kSub[] = "Sub Main()\r\n    PRINT 1\r\nEnd Sub\r\n";
 // Places from the frame's top left corner at the size it first opens with (1024 x 720).
 struct Point {
@@ -32,6 +33,7 @@ constexpr Point kFirstLineFold{238, 123};   // the collapse box of the source's 
 constexpr Point kFirstLineText{311, 123};  // the first line's text
 constexpr Point kToolBar{290, 33};          // the Standard tool bar
 constexpr Point kFileList{81, 468};
+constexpr Point kFirstFile{30, 382};        // the first row of the File View's file list
 constexpr Point kFirstTab{314, 98};        // with two documents open        // the File View's file list
 
 class DocumentsDesktopTest : public ::testing::Test {
@@ -393,6 +395,105 @@ TEST_F(DocumentsDesktopTest, ReplaceAllActsOnTheDocumentInFront) {
   ASSERT_TRUE(session_.Key("ctrl+z"));
   ASSERT_TRUE(session_.Key("ctrl+s"));
   EXPECT_TRUE(WaitForText(a, source, 10s)) << ReadFile(a);
+}
+
+// The Replace dialog stands and has the keys, and the file changed outside:
+// Ctrl+S there saves the document in front. Its question whether to write
+// over the changed file stands alone, also when the user tries the main
+// window meanwhile; once it is answered No, coming back to the main window
+// asks the reload question, alone too.
+TEST_F(DocumentsDesktopTest, CtrlSInTheReplaceDialogSavesAndTheQuestionsComeOneAtATime) {
+  const std::string path = Source("asked.brb", kSub);
+  const WindowId frame = StartIde({path});
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("ctrl+Home"));
+  ASSERT_TRUE(session_.Type("' mine"));
+  ASSERT_TRUE(session_.Key("Return"));
+  ASSERT_TRUE(session_.Key("ctrl+h"));
+  const std::optional<WindowId> dialog = session_.WaitForWindow("^Replace$", kWindowLimit);
+  ASSERT_TRUE(dialog) << session_.Screenshot("one_question_no_dialog");
+  ASSERT_TRUE(session_.Activate(*dialog));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "x = 2\r\n";
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+  ASSERT_TRUE(box) << "Ctrl+S in the dialog asked nothing: " << session_.Screenshot("one_question_none") << "\n"
+                   << ReadFile(path);
+  // The user tries the main window while the question stands: Qt hands the focus back to the question.
+  ASSERT_TRUE(desktop::testing::Run({"xdotool", "windowactivate", std::to_string(frame)}).Ok());
+  ASSERT_TRUE(session_.Activate(*box));
+  session_.Screenshot("one_question_save");
+  EXPECT_TRUE(session_.FindWindows(kReloadTitle).empty()) << "two questions at once: " << session_.Screenshot("one_question_both");
+  ASSERT_TRUE(session_.Key("alt+n"));
+  ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kWindowLimit));
+  // Back at the main window, whose changed-file check asks at once.
+  ASSERT_TRUE(desktop::testing::Run({"xdotool", "windowactivate", std::to_string(frame)}).Ok());
+  const std::optional<WindowId> reload = session_.WaitForWindow(kReloadTitle, kWindowLimit);
+  ASSERT_TRUE(reload) << session_.Screenshot("one_question_no_reload");
+  session_.Screenshot("one_question_reload");
+  EXPECT_TRUE(session_.FindWindows(kBoxTitle).empty()) << "two questions at once: " << session_.Screenshot("one_question_both_after");
+  ASSERT_TRUE(session_.Activate(*reload));
+  ASSERT_TRUE(session_.Key("alt+n"));  // this window keeps its text
+  ASSERT_TRUE(session_.WaitForNoWindow(kReloadTitle, kWindowLimit));
+  EXPECT_EQ(ReadFile(path), "x = 2\r\n");
+}
+
+// A file renamed outside between the two clicks of a double-click on its
+// row in the File View: nothing is opened, no "No such file" is said, and
+// the list catches up. Whether the list refreshed between the clicks or
+// not, the double-click acts only on the file of its first click.
+TEST_F(DocumentsDesktopTest, ADoubleClickOnAFileRenamedBetweenItsClicksOpensNothing) {
+  for (const char* name : {"a.brb", "b.brb", "c.brb"}) std::ofstream(session_.Home() + name) << "PRINT 1\r\n";
+  const WindowId frame = StartIde({});
+  ASSERT_NE(frame, 0u);
+  session_.Screenshot("renamed_between_clicks_before");
+  ASSERT_TRUE(session_.Click(frame, kFirstFile.x, kFirstFile.y));
+  std::filesystem::rename(session_.Home() + "a.brb", session_.Home() + "z.brb");
+  ASSERT_TRUE(session_.Click(frame, kFirstFile.x, kFirstFile.y));
+  // Ctrl+N after it: a new document, named as the first one is when nothing else opened.
+  ASSERT_TRUE(session_.Key("ctrl+n"));
+  ASSERT_TRUE(session_.Type("' new"));
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  const std::optional<WindowId> saveAs = session_.WaitForWindow("^Save As$", kWindowLimit);
+  ASSERT_TRUE(saveAs) << "something opened: " << session_.Screenshot("renamed_between_clicks_opened");
+  session_.Screenshot("renamed_between_clicks_after");
+  EXPECT_TRUE(session_.FindWindows(kBoxTitle).empty());
+  ASSERT_TRUE(session_.Activate(*saveAs));
+  ASSERT_TRUE(session_.Key("Escape"));
+  ASSERT_TRUE(session_.WaitForNoWindow("^Save As$", kWindowLimit));
+}
+
+// Replace All in a source of 12 MB with 1.2 million places, by keys: the
+// wait box says that it works and goes once it is done; every place holds
+// the keyword in its case, and one Ctrl+Z takes all back.
+TEST_F(DocumentsDesktopTest, ReplaceAllInALongSourceShowsThatItWorksAndIsOneUndo) {
+  std::string source;
+  for (int line = 0; line < 600000; ++line) source += "  tally = tally + 1\r\n";
+  const std::string path = Source("long.brb", source);
+  const WindowId frame = StartIde({path});
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(session_.Click(frame, kText.x, kText.y));
+  ASSERT_TRUE(session_.Key("ctrl+h"));
+  const std::optional<WindowId> dialog = session_.WaitForWindow("^Replace$", kWindowLimit);
+  ASSERT_TRUE(dialog) << session_.Screenshot("long_replace_none");
+  ASSERT_TRUE(session_.Activate(*dialog));
+  ASSERT_TRUE(session_.Type("tally"));
+  ASSERT_TRUE(session_.Key("Tab"));
+  ASSERT_TRUE(session_.Type("count"));
+  ASSERT_TRUE(session_.Key("alt+a"));  // Replace All
+  const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+  ASSERT_TRUE(box) << "no sign of the work: " << session_.Screenshot("long_replace_no_box");
+  session_.Screenshot("long_replace_box");
+  ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kStartLimit)) << session_.Screenshot("long_replace_box_stays");
+  ASSERT_TRUE(session_.Key("Escape"));
+  ASSERT_TRUE(session_.WaitForNoWindow("^Replace$", kWindowLimit));
+  ASSERT_TRUE(session_.Activate(frame));
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  ASSERT_TRUE(WaitUntil([&] { return CountOf(ReadFile(path), "  Count = Count + 1\r\n") == 600000; }, kStartLimit))
+      << CountOf(ReadFile(path), "tally") << " places left";
+  ASSERT_TRUE(session_.Key("ctrl+z"));
+  ASSERT_TRUE(session_.Key("ctrl+s"));
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == source; }, kStartLimit));
 }
 
 }  // namespace

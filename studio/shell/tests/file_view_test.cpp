@@ -174,6 +174,60 @@ TEST_F(FileViewTest, RefreshAddsNewNamesExactlyAndDropsFilesGone) {
   EXPECT_EQ(Rows(view.FileList()), (QStringList{"late.c", "ab.brb", "new.brb", "ab.brb.bak", "keep.brb"}));
 }
 
+// The pane shown for clicks, each file it opens kept in `opened`.
+void ShowForClicks(CFileView& view, QStringList& opened) {
+  view.openFile = [&opened](const QString& p) { opened << p; };
+  view.resize(300, 500);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+}
+
+// A file renamed outside between the two clicks of a double-click. When the
+// list has caught up in between, the highlight is on no other file, and the
+// second click, on another file's row now, opens nothing; when it has not,
+// the old name is not opened but dropped from the list.
+TEST_F(FileViewTest, ADoubleClickActsOnTheFileItsFirstClickWasMadeOn) {
+  for (const bool caughtUp : {true, false}) {
+    SCOPED_TRACE(caughtUp ? "list refreshed between the clicks" : "list not refreshed yet");
+    QTemporaryDir folder;
+    CProfileStore().SetActiveFolder(folder.path());
+    for (const char* f : {"a.brb", "b.brb", "c.brb"}) Touch(folder.filePath(f));
+    CFileView view;
+    QStringList opened;
+    ShowForClicks(view, opened);
+    QListWidget* list = view.FileList();
+    ASSERT_EQ(Rows(list), (QStringList{"a.brb", "b.brb", "c.brb"}));
+    const QPoint pointer = list->visualItemRect(list->item(0)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, pointer);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, pointer);
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    ASSERT_TRUE(QFile::rename(folder.filePath("a.brb"), folder.filePath("z.brb")));
+    if (caughtUp) {
+      ASSERT_TRUE(RefreshUntilCompared(view));
+      ASSERT_EQ(Rows(list), (QStringList{"z.brb", "b.brb", "c.brb"}));
+      EXPECT_TRUE(list->selectedItems().isEmpty()) << list->selectedItems().first()->text().toStdString();
+    }
+    QSignalSpy refreshed(&view, &CFileView::refreshed);
+    // The second click as the X server gives it: a press, the double-click, a release.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, pointer);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, pointer);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, pointer);
+    EXPECT_EQ(opened, QStringList{});
+    if (!caughtUp) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !refreshed.isEmpty(); }, 5000));
+      EXPECT_EQ(Rows(list), (QStringList{"z.brb", "b.brb", "c.brb"}));
+    }
+    // A double-click whose two clicks land on one file opens it.
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(opened, QStringList{folder.filePath("b.brb")});
+  }
+}
+
 // A local folder that stays as it is costs no compare at all, however many files it holds.
 TEST_F(FileViewTest, AnUnchangedFolderIsNotComparedAgain) {
   Touch(Path("a.brb"));
@@ -248,11 +302,8 @@ TEST_F(FileViewTest, TheTreeOpensAlongTheStoredFolderAndListsWhatIsSelected) {
   EXPECT_EQ(tree->currentItem()->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
 
   QStringList opened;
-  view.openFile = [&](const QString& p) { opened << p; };
+  ShowForClicks(view, opened);
   QListWidget* list = view.FileList();
-  view.resize(300, 500);
-  view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   const QRect row = list->visualItemRect(list->item(0));
   QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row.center());

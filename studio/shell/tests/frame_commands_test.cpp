@@ -274,6 +274,37 @@ TEST_F(FrameCommands, AnOutsideChangeIsAskedOncePerFile) {
   }
 }
 
+// The save asks whether to write over a file changed outside; while that
+// question stands the user comes back to the frame. The changed-file check
+// waits until the save is done and asks then, only when the file still
+// holds what this window does not show: one question at a time.
+TEST_F(FrameCommands, TheChangedFileCheckWaitsForTheSavesQuestion) {
+  for (const Button answer : {Button::No, Button::Yes}) {
+    SCOPED_TRACE(answer == Button::Yes ? "Yes" : "No");
+    const QString path = Source(answer == Button::Yes ? "yes.brb" : "no.brb");
+    editor::CCustomEditCtrl* control = Open(path);
+    ASSERT_NE(control, nullptr);
+    control->insertAt("' mine\n", 0, 0);
+    ChangeOutside(path, "x = 2\r\n", 10);
+    std::vector<QString> reloadWhileAsked;
+    scoped.prompts->answers = {answer};
+    scoped.prompts->onShow = [&](const MessageBoxRequest&) {
+      LeaveAndComeBack();  // inside the question's own event loop
+      reloadWhileAsked = scoped.prompts->reloadAsked;
+    };
+    scoped.prompts->reloadAsked.clear();
+    frame->Command(commands::kSave)->trigger();
+    scoped.prompts->onShow = nullptr;
+    ASSERT_EQ(scoped.prompts->shown.size(), 1u);
+    EXPECT_TRUE(scoped.prompts->shown[0].text.contains("has changed since it was read here"));
+    EXPECT_TRUE(reloadWhileAsked.empty()) << "asked over the save's question";
+    QApplication::processEvents();  // the check that waited
+    EXPECT_EQ(scoped.prompts->reloadAsked, answer == Button::Yes ? std::vector<QString>{} : std::vector<QString>{path});
+    EXPECT_EQ(ReadFile(path), answer == Button::Yes ? "' mine\r\nPRINT 1\r\n" : "x = 2\r\n");
+    scoped.prompts->shown.clear();
+  }
+}
+
 TEST_F(FrameCommands, FontsAndPreferencesReachEveryOpenEditor) {
   editor::CCustomEditCtrl* a = Open(Source("a.brb"));
   editor::CCustomEditCtrl* b = Open(Source("b.brb"));

@@ -66,6 +66,10 @@ class FakePrompts : public EditorPrompts {
   void RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override {
     if (preview) preview(printer, paint);
   }
+  QStringList work;  // every text the wait box was given
+  int workEnded = 0;
+  void ShowWork(const QString& text) override { work << text; }
+  void EndWork() override { ++workEnded; }
 };
 
 struct FakeServices {
