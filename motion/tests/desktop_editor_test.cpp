@@ -544,7 +544,10 @@ TEST_F(EditorDesktopTest, AfterARefusedSwitchTheModulesIdCanBeChosen) {
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(list).find("0=  Frame7 : 1 ,") != std::string::npos; }, kWindowLimit))
       << ReadFile(list);
   EXPECT_NE(ReadFile(list).find("M1=en: 1 ,  0\r\nM2=en: 1 ,  3\r\n"), std::string::npos) << ReadFile(list);
-  EXPECT_NE(ReadFile(saved).find("Peripheral mySer1 As ServoStriderA @ 3\r\n"), std::string::npos) << ReadFile(saved);
+  // The program takes its place only once the list is in place: wait for it as for the list.
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(saved).find("Peripheral mySer1 As ServoStriderA @ 3\r\n") != std::string::npos; },
+                        kWindowLimit))
+      << ReadFile(saved);
   session_.Screenshot(Name() + "_saved");
 }
 
