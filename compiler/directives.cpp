@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
@@ -136,9 +137,13 @@ void CParser::SkipDroppedBranch(int directiveLine) {
   preScan_.DropHeads(directiveLine + 1, lookahead_->line);
   // A call above the branch of a procedure only it held calls what the program does not have.
   const std::vector<CFunctionSignature>& heads = preScan_.Signatures();
-  for (const CFunctionSignature& head : heads) {
+  for (std::size_t i = 0; i < heads.size(); ++i) {
+    const CFunctionSignature& head = heads[i];
     if (!head.dropped || head.line <= directiveLine || head.line > lookahead_->line) continue;
-    if (preScan_.IsFunctionName(head.name)) continue;
+    if (preScan_.IsFunctionName(head.name)) {
+      RefuseCallsTypedByDroppedHead(i);
+      continue;
+    }
     for (std::size_t j = 0; j < heads.size() && j < callees_.size(); ++j) {
       if (callees_[j].firstCallLine == 0 || !plat::EqualsNoCase(heads[j].name, head.name)) continue;
       ++errorsRaised_;
@@ -148,6 +153,31 @@ void CParser::SkipDroppedBranch(int directiveLine) {
       callees_[j].firstCallLine = 0;
     }
   }
+}
+
+void CParser::ReadDirectivesAhead() {
+  TakeFirstToken();
+  symbols_->OpenScope();
+  while (!LookaheadIs(kEof)) {
+    if (lookahead_->kind >= kHashDefine && lookahead_->kind <= kHashElif) ParseDirective(false);
+    else Get();
+  }
+}
+
+// The conditions are read ahead of the parse as far as the directives alone
+// decide them; one that needs more (a Const, say) is decided only at its line,
+// after calls above it were typed by the first head of their name.
+void CParser::RefuseCallsTypedByDroppedHead(std::size_t dropped) {
+  const std::vector<CFunctionSignature>& heads = preScan_.Signatures();
+  const CFunctionSignature& head = heads[dropped];
+  const CFunctionSignature& kept = heads[preScan_.SignatureIndex(head.name)];
+  if (dropped >= callees_.size() || callees_[dropped].firstCallLine == 0 || !HeadsDiffer(head, kept)) return;
+  ++errorsRaised_;
+  errors_.Error(std::max(head.line, kept.line), 0,
+                head.name + " has heads that differ, and a call above them came before the #if that chooses one "
+                            "was decided: decide the #if with #define values alone, or call " +
+                    head.name + " below its heads");
+  callees_[dropped].firstCallLine = 0;
 }
 
 // The condition of #if or #elif, as the preprocessor reads it.

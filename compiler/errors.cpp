@@ -56,7 +56,7 @@ std::string SyntaxErrorMessage(int n) {
 }
 
 void CErrorReporter::Send(const std::string& line) {
-  channel_.SendText(line);
+  if (!silent_) channel_.SendText(line);
   ++count_;
 }
 

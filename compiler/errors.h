@@ -20,12 +20,15 @@ class CErrorReporter {
   // The same line with " but '<token>' found" where the token is worth naming.
   void SyntaxError(const CToken& token, int n);
   int Count() const { return count_; }
+  // Counts errors without telling them: for a reading ahead whose errors the compile itself tells.
+  void Silence() { silent_ = true; }
 
  private:
   void Send(const std::string& line);
   const IdeChannel& channel_;
   std::string path_;
   int count_ = 0;
+  bool silent_ = false;
 };
 
 }  // namespace brisbc

@@ -127,11 +127,15 @@ void CParser::SkipToLineEnd() {
   while (!LookaheadIs(kCr) && !LookaheadIs(kLf) && !LookaheadIs(kEof)) Get();
 }
 
-void CParser::Parse() {
+void CParser::TakeFirstToken() {
   static const CToken kFirstToken{.text = "Dummy Token"};
   lastToken_ = &kNoToken;
   lookahead_ = &kFirstToken;
   Get();
+}
+
+void CParser::Parse() {
+  TakeFirstToken();
   ParseProgram();
   Expect(kEof);
 }

@@ -242,11 +242,16 @@ class CParser {
 
   // The whole source: the program production, then the end of the file.
   void Parse();
+  // Only the directives of the source, before its parse: the branches the
+  // conditions leave out drop the procedure heads in them from the pre-scan.
+  void ReadDirectivesAhead();
 
   void ReportSyntaxError(int n);
   void ReportSemanticError(const std::string& text);
 
  private:
+  void TakeFirstToken();
+
   // program.cpp
   void ParseProgram();
   void InitParserConstants();
@@ -273,6 +278,10 @@ class CParser {
   // A branch the conditions leave out is passed over up to its block's next
   // #else, #elif or #endif, as the C preprocessor skips it; so are the heads in it.
   void SkipDroppedBranch(int directiveLine);
+  // A call above typed by the head at `dropped` (a place in the pre-scan's
+  // heads), which the parse has just left out, where its name keeps a head
+  // that differs: refused at the later of the two heads.
+  void RefuseCallsTypedByDroppedHead(std::size_t dropped);
 
   // constants.cpp
   void ParseIntegerConstant(std::int64_t& value, std::string& cText, bool& notInteger);

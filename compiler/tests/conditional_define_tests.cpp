@@ -229,6 +229,81 @@ TEST(ConditionalDefines, ACallOfAProcedureOnlyALeftOutBranchHoldsIsRefusedAtTheC
   EXPECT_EQ(errors.front().first, 6) << below.c.run.err;
 }
 
+// A procedure's C as brisbc writes it, from its head to its closing brace.
+std::string ProcedureC(const std::string& c, const std::string& head) {
+  const std::size_t at = c.find(head);
+  if (at == std::string::npos) return "";
+  const std::size_t end = c.find("\n}", at);
+  return end == std::string::npos ? c.substr(at) : c.substr(at, end + 2 - at);
+}
+
+// Heads of one name in branches of #if: a call above them is typed and checked
+// by the head the conditions keep, as a call below them is, whatever the
+// definitions in force at the #if (a name redefined after Main, a Float define).
+TEST(ConditionalDefines, ACallAboveTheHeadsMeansTheOneTheConditionsKeep) {
+  const struct {
+    const char* top;      // definitions and Dims before Main
+    const char* main;     // Main's body
+    const char* heads;    // the procedures, under their directives
+    const char* mainC;    // what Main's C holds
+  } cases[] = {
+      {"#define WIDE 0\nDim total As Long\n", "    total = Reading() + Reading()\n",
+       "#if WIDE\nFunction Reading() As Long\n    Return 40000\nEnd Function\n#else\n"
+       "Function Reading() As Word\n    Return 40000\nEnd Function\n#endif\n",
+       "total=(long)(reading())+reading();"},
+      {"#define WIDE 1\nDim total As Long\n", "    total = Reading() + Reading()\n",
+       "#undef WIDE\n#define WIDE 0\n#if WIDE\nFunction Reading() As Long\n    Return 40000\nEnd Function\n#else\n"
+       "Function Reading() As Word\n    Return 40000\nEnd Function\n#endif\n",
+       "total=(long)(reading())+reading();"},
+      {"#define BOARD 2\nDim hits As Byte\n", "    Tally(hits)\n",
+       "#if BOARD = 1\nSub Tally(ByRef n As Word)\nEnd Sub\n#elif BOARD = 2\nSub Tally(ByRef n As Byte)\nEnd Sub\n"
+       "#else\nSub Tally(ByRef n As Long)\nEnd Sub\n#endif\n",
+       "tally(&hits);"},
+      {"#define GAIN 0.5\nDim hits As Byte\n", "    Tally(hits)\n",
+       "#if 1\n#if GAIN\nSub Tally(ByRef n As Byte)\nEnd Sub\n#else\nSub Tally(ByRef n As Word)\nEnd Sub\n#endif\n#endif\n",
+       "tally(&hits);"},
+      {"#define SMALL\nDim level As Word\n", "    SetLevel(300)\n",
+       "#ifndef SMALL\nSub SetLevel(ByVal v As Byte)\nEnd Sub\n#else\nSub SetLevel(ByVal v As Word)\nEnd Sub\n#endif\n",
+       "setlevel(300);"},
+  };
+  for (const auto& k : cases) {
+    const std::string main = std::string("Sub Main()\n") + k.main + "End Sub\n";
+    CompiledProgram above(k.top + main + k.heads);
+    CompiledProgram below(k.top + std::string(k.heads) + main);
+    EXPECT_EQ(above.c.run.err, above.Errors({})) << k.top << k.heads;
+    EXPECT_EQ(below.c.run.err, below.Errors({})) << k.top << k.heads;
+    const std::string mainC = ProcedureC(above.c.cText(), "void main()");
+    EXPECT_NE(mainC.find(k.mainC), std::string::npos) << mainC;
+    EXPECT_EQ(mainC, ProcedureC(below.c.cText(), "void main()")) << k.heads;
+  }
+}
+
+// Where the directives alone do not decide which head is kept, a call above
+// the heads cannot be typed by the right one: two heads that differ are
+// refused at the later one, whether the board's C compiler decides (a
+// variable) or brisbc only at the #if's line (a Const).
+TEST(ConditionalDefines, HeadsThatDifferUnderAConditionTheDirectivesDoNotDecideAreRefused) {
+  const std::string heads =
+      "#if WIDE\nFunction Reading() As Long\n    Return 1\nEnd Function\n#else\n"  // from line 8
+      "Function Reading() As Word\n    Return 2\nEnd Function\n#endif\n";          // 13
+  const std::string main = "Sub Main()\n    total = Reading()\nEnd Sub\n";
+  const std::string constant = "Dim total As Long\nConst WIDE As Byte = 0\n";
+  CompiledProgram above(constant + "\n" + main + "\n" + heads);
+  EXPECT_EQ(above.c.run.err,
+            above.Errors({{13, "Reading has heads that differ, and a call above them came before the #if that chooses "
+                               "one was decided: decide the #if with #define values alone, or call Reading below its "
+                               "heads"}}));
+  // Below the heads, or where the head the call was typed by is the one kept, the Const decides.
+  CompiledProgram below(constant + "\n" + heads + main);
+  EXPECT_EQ(below.c.run.err, below.Errors({}));
+  CompiledProgram first("Dim total As Long\nConst WIDE As Byte = 1\n\n" + main + "\n" + heads);
+  EXPECT_EQ(first.c.run.err, first.Errors({}));
+  CompiledProgram variable("Dim total As Long\nDim WIDE As Byte\n\n" + main + "\n" + heads);
+  const auto errors = ErrorsOf(variable.c.run.err);
+  EXPECT_NE(std::find_if(errors.begin(), errors.end(), [](const auto& e) { return e.first == 13; }), errors.end())
+      << variable.c.run.err;
+}
+
 // Under a condition only the board's C compiler decides, what needs the
 // decision is refused at its line; statements are left to the C compiler.
 TEST(ConditionalDefines, WhatNeedsAConditionTheCompilerCannotDecideIsRefusedAtItsLine) {
