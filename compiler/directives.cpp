@@ -213,10 +213,40 @@ bool PreprocessorReads(const std::string& text) {
 }
 }  // namespace
 
+std::vector<CParser::ConditionWord> CParser::ConditionWords() {
+  std::vector<ConditionWord> words;
+  scanner_.ResetPeek();
+  int kind = lookahead_->kind;
+  std::string text = lookahead_->text;
+  for (std::size_t peeked = 0; peeked < CScanner::MostPeeked(); ++peeked) {
+    if (kind == kCr || kind == kLf || kind == kEof) break;
+    const CToken& next = scanner_.Peek();
+    if (kind == kIdentifier) words.push_back({text, next.kind == kLParen});
+    kind = next.kind;
+    text = next.text;
+  }
+  scanner_.ResetPeek();
+  return words;
+}
+
+std::string CParser::UnreadConditionItem(const std::vector<ConditionWord>& words) const {
+  for (const ConditionWord& word : words) {
+    if (word.called) return word.text + "(...) is a call";
+    const CSymbol* symbol = symbols_->Find(plat::ToLowerAscii(word.text), false);
+    if (symbol == symbols_->Undefined() || symbol->kind != kKindVariable) continue;
+    const int t = NormaliseType(symbol->type);
+    if (t == kTypeString) return word.text + " is a text";
+    if (IsFloatType(t) && (symbol->type <= 50 || symbol->type > 100)) return word.text + " is a Float variable";
+  }
+  return "";
+}
+
 // The condition of #if or #elif as its line writes it: what the compiler
 // decides, as 1 or 0 where the C preprocessor could not read it.
 std::string CParser::DirectiveCondition(bool& constant, bool evaluated) {
   int sign, type;
+  // Only a refused condition needs them: read ahead, as its tokens are gone once parsed.
+  const std::vector<ConditionWord> words = ConditionWords();
   ParseDirectiveValue(sign, type);
   // After a branch that is taken, the C preprocessor reads no #elif's condition.
   if (!evaluated) {
@@ -231,9 +261,14 @@ std::string CParser::DirectiveCondition(bool& constant, bool evaluated) {
   }
   constant = DirectiveValueIsConstant(type);
   if (constant && !PreprocessorReads(lastExprText_)) return lastConstValue_ ? "1" : "0";
-  if (!constant && !PreprocessorReads(lastExprText_))
-    ReportSemanticError("#if and #elif take whole numbers and their comparisons, as the C preprocessor reads them: "
-                        "a text, a Float variable or a call is no condition: test a #define of a whole number");
+  if (!constant && !PreprocessorReads(lastExprText_)) {
+    const std::string item = UnreadConditionItem(words);
+    ReportSemanticError(item.empty() ? "#if and #elif take whole numbers and their comparisons, as the C preprocessor "
+                                       "reads them: a text, a Float variable or a call is no condition: test a "
+                                       "#define of a whole number"
+                                     : item + ": #if and #elif take whole numbers and their comparisons, as the C "
+                                              "preprocessor reads them: test a #define of a whole number");
+  }
   return lastExprText_;
 }
 

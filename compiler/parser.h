@@ -246,11 +246,14 @@ class CParser {
   // conditions leave out drop the procedure heads in them from the pre-scan.
   void ReadDirectivesAhead();
 
+  // A "not" where an operand starts gets a note on where Not stands.
   void ReportSyntaxError(int n);
   void ReportSemanticError(const std::string& text);
 
  private:
   void TakeFirstToken();
+  // The note of syntax error `n` at the lookahead; empty for most.
+  std::string MisplacedNotNote(int n);
 
   // program.cpp
   void ParseProgram();
@@ -481,7 +484,11 @@ class CParser {
   void NarrowConstantBits(int target, int type);
   void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
   // The same for a place of that type: a Function's value.
-  void ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal);
+  // `note`, when given, follows the message and tells where the value goes.
+  void ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal,
+                          const std::string& note = {});
+  // A For loop's Step goes into its counter: the note that names the two.
+  static std::string StepRangeNote(const std::string& counter, int counterType);
   void RefuseIndexPastBounds(const CSymbol& symbol, int count, const std::string& literal);
   std::string StringInitializer(const std::string& literal, int size);
   std::string ArgumentTypeTag(int code);
@@ -550,6 +557,15 @@ class CParser {
   void ParseDirectiveValue(int& sign, int& type);
   bool DirectiveValueIsConstant(int type) const;
   std::string DirectiveCondition(bool& constant, bool evaluated);
+  // A name of a condition's line, and whether a "(" follows it.
+  struct ConditionWord {
+    std::string text;
+    bool called = false;
+  };
+  // The names of the condition that starts at the lookahead, up to its line's end.
+  std::vector<ConditionWord> ConditionWords();
+  // What the C preprocessor cannot read in the condition ("NAME is a text"); empty when no name tells.
+  std::string UnreadConditionItem(const std::vector<ConditionWord>& words) const;
   void RefuseSelectValue(int type);
 
   // loops.cpp

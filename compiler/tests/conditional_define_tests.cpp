@@ -336,9 +336,10 @@ TEST(ConditionalDefines, WhatNeedsAConditionTheCompilerCannotDecideIsRefusedAtIt
 // The C preprocessor reads whole numbers only: a condition over a Float or a
 // character #define is decided at its line, one it cannot read is refused there.
 TEST(ConditionalDefines, AConditionOverAFloatOrCharacterIsDecidedAtItsLine) {
+  // The refusal names what in the condition the C preprocessor cannot read.
   const std::string unread =
-      "#if and #elif take whole numbers and their comparisons, as the C preprocessor reads them: a text, a Float "
-      "variable or a call is no condition: test a #define of a whole number";
+      ": #if and #elif take whole numbers and their comparisons, as the C preprocessor reads them: test a #define of "
+      "a whole number";
   const struct {
     const char* directives;  // at line 2, each branch defining RATE
     const char* line;        // the #if line of the C, when accepted
@@ -351,8 +352,10 @@ TEST(ConditionalDefines, AConditionOverAFloatOrCharacterIsDecidedAtItsLine) {
       {"#define GAIN 0.0\n#if GAIN\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "#if 0", "r=3;", {}},
       {"#define KEY \"A\"c\n#if KEY = 65\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "#if 1", "r=9;", {}},
       {"#define KEY \"A\"c\n#if KEY\n#define RATE 9\n#endif\n", "#if 'A'", "r=9;", {}},
-      {"#define NAME \"OPEN\"\n#if NAME\nr = 1\n#endif\n", nullptr, nullptr, {{3, unread}}},
-      {"Dim f As Float\n#if f > 2.0\nr = 1\n#endif\n", nullptr, nullptr, {{3, unread}}},
+      {"#define NAME \"OPEN\"\n#if NAME\nr = 1\n#endif\n", nullptr, nullptr, {{3, "NAME is a text" + unread}}},
+      {"#define NAME \"OPEN\"\n#if 0\n#elif 1 + Name = 2\n#endif\n", nullptr, nullptr, {{4, "Name is a text" + unread}}},
+      {"Dim f As Float\n#if f > 2.0\nr = 1\n#endif\n", nullptr, nullptr, {{3, "f is a Float variable" + unread}}},
+      {"#if ABS(-2) > 1\nr = 1\n#endif\n", nullptr, nullptr, {{2, "ABS(...) is a call" + unread}}},
   };
   for (const auto& k : cases) {
     CompiledProgram p(std::string("Dim r As Byte\n") + k.directives + "Sub Main()\n    r = RATE\nEnd Sub\n");
