@@ -373,6 +373,50 @@ TEST(ConditionalDefines, AConditionOverAFloatOrCharacterIsDecidedAtItsLine) {
   }
 }
 
+// A Float #define tested alone holds when it is not zero; compared, it holds
+// as the single-precision comparison does, equal values included. Each value
+// is compared with each of the others and with itself, by every operator:
+// each row holds or fails, and only the branches that hold are compiled.
+TEST(ConditionalDefines, AFloatDefineIsTestedAsItsValueCompares) {
+  const std::vector<std::string> values = {"0.5", "2.5", "0.0", "-0.5", "1e-3"};
+  const struct {
+    const char* op;
+    bool (*holds)(float, float);
+  } operators[] = {
+      {">", [](float a, float b) { return a > b; }},   {"<", [](float a, float b) { return a < b; }},
+      {"=", [](float a, float b) { return a == b; }},  {">=", [](float a, float b) { return a >= b; }},
+      {"<=", [](float a, float b) { return a <= b; }}, {"<>", [](float a, float b) { return a != b; }},
+  };
+  for (const std::string& value : values) {
+    const float gain = std::stof(value);
+    std::vector<std::pair<std::string, bool>> rows = {{"GAIN", gain != 0}};  // each condition, and whether it holds
+    for (const auto& o : operators)
+      for (const std::string& other : values)
+        rows.push_back({"GAIN " + std::string(o.op) + " " + other, o.holds(gain, std::stof(other))});
+    // Row i sets r to i + 1 in its branch.
+    std::string program = "#define GAIN " + value + "\nDim r As Word\nSub Main()\n";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      program += "#if " + rows[i].first + "\n    r = " + std::to_string(i + 1) + "\n#endif\n";
+    CompiledProgram p(program + "End Sub\n");
+    ASSERT_EQ(p.c.run.err, p.Errors({})) << program;
+    const std::vector<std::string> statements = p.Statements();
+    std::vector<std::string> lines;  // the C preprocessor compares no floats: the #if lines carry the decisions
+    for (const std::string& line : p.CLines())
+      if (const std::size_t at = line.find("#if "); at != std::string::npos) lines.push_back(line.substr(at));
+    ASSERT_EQ(lines.size(), rows.size()) << p.c.cText();
+    std::size_t holding = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& [condition, holds] = rows[i];
+      const std::string marker = "r=" + std::to_string(i + 1) + ";";
+      const bool compiled = std::find(statements.begin(), statements.end(), marker) != statements.end();
+      EXPECT_EQ(compiled, holds) << "#define GAIN " << value << ", #if " << condition;
+      EXPECT_EQ(lines[i], holds ? "#if 1" : "#if 0") << "#define GAIN " << value << ", #if " << condition;
+      holding += holds;
+    }
+    EXPECT_EQ(statements.size(), holding) << p.c.cText();
+  }
+}
+
 // What lies beside brisbc: a missing run-time header is an error naming it
 // where it decides a value; a header of the user's that includes the C
 // compiler's own, or itself without end, changes nothing a branch of
