@@ -115,14 +115,15 @@ void CParser::ReportSyntaxError(int n) {
   tokensSinceError_ = 0;
 }
 
-// Not stands at the start of a value only and applies to all of it: where an
-// operand of And, Or or an operator should start, the bracket it needs is named.
+// Not stands only at the start of a condition and applies to all of it: where
+// an operand of And, Or or another operator should start, the bracket it needs is named.
 std::string CParser::MisplacedNotNote(int n) {
   constexpr int kNoOperand = 151;  // the token starts no operand
   if (n != kNoOperand || !LookaheadIs(kNot)) return "";
   scanner_.ResetPeek();
   const CToken& next = scanner_.Peek();
-  const std::string operand = next.kind == kIdentifier || (next.kind >= kNumber && next.kind <= kBinNum) ? next.text : "...";
+  const bool named = next.kind == kIdentifier || (next.kind >= kNumber && next.kind <= kBinNum);
+  const std::string operand = named ? next.text : "...";
   scanner_.ResetPeek();
   return lookahead_->text + " stands only at the start of a condition and applies to all that follows: write (" +
          lookahead_->text + " " + operand + ") in brackets";

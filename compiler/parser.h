@@ -246,7 +246,7 @@ class CParser {
   // conditions leave out drop the procedure heads in them from the pre-scan.
   void ReadDirectivesAhead();
 
-  // A "not" where an operand starts gets a note on where Not stands.
+  // A Not where an operand should start is told where Not stands.
   void ReportSyntaxError(int n);
   void ReportSemanticError(const std::string& text);
 

@@ -260,7 +260,8 @@ TEST(ConditionalDefines, ACallAboveTheHeadsMeansTheOneTheConditionsKeep) {
        "#else\nSub Tally(ByRef n As Long)\nEnd Sub\n#endif\n",
        "tally(&hits);"},
       {"#define GAIN 0.5\nDim hits As Byte\n", "    Tally(hits)\n",
-       "#if 1\n#if GAIN\nSub Tally(ByRef n As Byte)\nEnd Sub\n#else\nSub Tally(ByRef n As Word)\nEnd Sub\n#endif\n#endif\n",
+       "#if 1\n#if GAIN\nSub Tally(ByRef n As Byte)\nEnd Sub\n#else\nSub Tally(ByRef n As Word)\nEnd Sub\n#endif\n"
+       "#endif\n",
        "tally(&hits);"},
       {"#define SMALL\nDim level As Word\n", "    SetLevel(300)\n",
        "#ifndef SMALL\nSub SetLevel(ByVal v As Byte)\nEnd Sub\n#else\nSub SetLevel(ByVal v As Word)\nEnd Sub\n#endif\n",
@@ -353,7 +354,8 @@ TEST(ConditionalDefines, AConditionOverAFloatOrCharacterIsDecidedAtItsLine) {
       {"#define KEY \"A\"c\n#if KEY = 65\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "#if 1", "r=9;", {}},
       {"#define KEY \"A\"c\n#if KEY\n#define RATE 9\n#endif\n", "#if 'A'", "r=9;", {}},
       {"#define NAME \"OPEN\"\n#if NAME\nr = 1\n#endif\n", nullptr, nullptr, {{3, "NAME is a text" + unread}}},
-      {"#define NAME \"OPEN\"\n#if 0\n#elif 1 + Name = 2\n#endif\n", nullptr, nullptr, {{4, "Name is a text" + unread}}},
+      {"#define NAME \"OPEN\"\n#if 0\n#elif 1 + Name = 2\n#endif\n", nullptr, nullptr,
+       {{4, "Name is a text" + unread}}},
       {"Dim f As Float\n#if f > 2.0\nr = 1\n#endif\n", nullptr, nullptr, {{3, "f is a Float variable" + unread}}},
       {"#if ABS(-2) > 1\nr = 1\n#endif\n", nullptr, nullptr, {{2, "ABS(...) is a call" + unread}}},
   };
