@@ -51,7 +51,8 @@ void CParser::ReportIfOutOfRange(const std::string& name, const CSymbol& symbol,
 }
 
 std::string CParser::StepRangeNote(const std::string& counter, int counterType) {
-  return "the Step is added to " + counter + ", " + TypeWord(counterType) + ", which holds " + RangeText(counterType);
+  const std::string range = RangeText(counterType);
+  return "the Step is added to " + counter + ", " + TypeWord(counterType) + (range.empty() ? "" : ", which holds " + range);
 }
 
 void CParser::ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal,
