@@ -118,6 +118,23 @@ void CParser::RefuseUnderUndecidedBranch(const std::string& what) {
                                    "known here: write the #if or #elif with constants");
 }
 
+void CParser::RefuseProcedureUnderUndecidedBranch(const std::string& sourceText) {
+  const ConditionalBlock* block = UndecidedBlock();
+  if (!block) return;
+  // The head at this line, and one of the same name above it that differs.
+  const std::vector<CFunctionSignature>& heads = preScan_.Signatures();
+  const CFunctionSignature* here = nullptr;
+  for (const CFunctionSignature& head : heads)
+    if (head.line == lastToken_->line && plat::EqualsNoCase(head.name, sourceText)) here = &head;
+  const bool differs = here && std::any_of(heads.begin(), heads.end(), [&](const CFunctionSignature& head) {
+    return head.line < here->line && plat::EqualsNoCase(head.name, sourceText) && HeadsDiffer(head, *here);
+  });
+  if (!differs) return RefuseUnderUndecidedBranch("a procedure");
+  ReportSemanticError(sourceText + " has heads that differ under a condition brisbc cannot decide: which one a call " +
+                      "means is not known here: " +
+                      (block->undecidedWhy.empty() ? "write the #if or #elif with constants" : block->undecidedWhy));
+}
+
 void CParser::SkipDroppedBranch(int directiveLine) {
   if (conditionals_.empty() || conditionals_.back().branch != ConditionalBlock::kDropped) return;
   int depth = 0;
@@ -156,17 +173,25 @@ void CParser::SkipDroppedBranch(int directiveLine) {
 }
 
 void CParser::ReadDirectivesAhead() {
+  readingAhead_ = true;
   TakeFirstToken();
   symbols_->OpenScope();
   while (!LookaheadIs(kEof)) {
-    if (lookahead_->kind >= kHashDefine && lookahead_->kind <= kHashElif) ParseDirective(false);
-    else Get();
+    if (lookahead_->kind >= kHashDefine && lookahead_->kind <= kHashElif) {
+      ParseDirective(false);
+    } else if (frontPart_ && LookaheadIs(kConst)) {
+      // A condition may test a Const, and Consts stand in front of the procedures.
+      ParseConstStatement(true);
+    } else {
+      if (LookaheadIs(kSub) || LookaheadIs(kFunction) || LookaheadIs(kEvent)) frontPart_ = false;
+      Get();
+    }
   }
 }
 
-// The conditions are read ahead of the parse as far as the directives alone
-// decide them; one that needs more (a Const, say) is decided only at its line,
-// after calls above it were typed by the first head of their name.
+// The conditions are read ahead of the parse as far as the directives and the
+// Consts in front of the procedures decide them; one that needs more is decided
+// only at its line, after calls above it were typed by the first head of their name.
 void CParser::RefuseCallsTypedByDroppedHead(std::size_t dropped) {
   const std::vector<CFunctionSignature>& heads = preScan_.Signatures();
   const CFunctionSignature& head = heads[dropped];
@@ -175,7 +200,7 @@ void CParser::RefuseCallsTypedByDroppedHead(std::size_t dropped) {
   ++errorsRaised_;
   errors_.Error(std::max(head.line, kept.line), 0,
                 head.name + " has heads that differ, and a call above them came before the #if that chooses one "
-                            "was decided: decide the #if with #define values alone, or call " +
+                            "was decided: decide it with #define values or Consts in front of the procedures, or call " +
                     head.name + " below its heads");
   callees_[dropped].firstCallLine = 0;
 }

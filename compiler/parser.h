@@ -242,8 +242,9 @@ class CParser {
 
   // The whole source: the program production, then the end of the file.
   void Parse();
-  // Only the directives of the source, before its parse: the branches the
-  // conditions leave out drop the procedure heads in them from the pre-scan.
+  // Only the directives of the source, and the Consts in front of its
+  // procedures, before its parse: the branches the conditions leave out drop
+  // the procedure heads in them from the pre-scan.
   void ReadDirectivesAhead();
 
   // A Not where an operand should start is told where Not stands.
@@ -276,6 +277,9 @@ class CParser {
   // Whether `what` (a declaration or a procedure) is in the program depends
   // on a branch only the board's C compiler selects: refused at its line.
   void RefuseUnderUndecidedBranch(const std::string& what);
+  // The same for a procedure's head; one that differs from a head of its name
+  // above it is told that it does.
+  void RefuseProcedureUnderUndecidedBranch(const std::string& sourceText);
   // The innermost open block's first undecided branch, or none.
   const ConditionalBlock* UndecidedBlock() const;
   // A branch the conditions leave out is passed over up to its block's next
@@ -719,6 +723,7 @@ class CParser {
 
   // Working state of the productions; InitParserConstants sets the start values.
   bool frontPart_ = true;
+  bool readingAhead_ = false;  // ReadDirectivesAhead: no parse of the program follows in this parser
   bool inEvent_ = false;
   bool inMain_ = false;
   bool missingReturnValue_ = true;

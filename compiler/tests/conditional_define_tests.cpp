@@ -239,7 +239,8 @@ std::string ProcedureC(const std::string& c, const std::string& head) {
 
 // Heads of one name in branches of #if: a call above them is typed and checked
 // by the head the conditions keep, as a call below them is, whatever the
-// definitions in force at the #if (a name redefined after Main, a Float define).
+// definitions in force at the #if (a name redefined after Main, a Float
+// define, a Const).
 TEST(ConditionalDefines, ACallAboveTheHeadsMeansTheOneTheConditionsKeep) {
   const struct {
     const char* top;      // definitions and Dims before Main
@@ -263,6 +264,10 @@ TEST(ConditionalDefines, ACallAboveTheHeadsMeansTheOneTheConditionsKeep) {
        "#if 1\n#if GAIN\nSub Tally(ByRef n As Byte)\nEnd Sub\n#else\nSub Tally(ByRef n As Word)\nEnd Sub\n#endif\n"
        "#endif\n",
        "tally(&hits);"},
+      {"Const WIDE As Byte = 0\nDim total As Long\n", "    total = Reading() + Reading()\n",
+       "#if WIDE > 0\nFunction Reading() As Long\n    Return 40000\nEnd Function\n#else\n"
+       "Function Reading() As Word\n    Return 40000\nEnd Function\n#endif\n",
+       "total=(long)(reading())+reading();"},
       {"#define SMALL\nDim level As Word\n", "    SetLevel(300)\n",
        "#ifndef SMALL\nSub SetLevel(ByVal v As Byte)\nEnd Sub\n#else\nSub SetLevel(ByVal v As Word)\nEnd Sub\n#endif\n",
        "setlevel(300);"},
@@ -279,30 +284,39 @@ TEST(ConditionalDefines, ACallAboveTheHeadsMeansTheOneTheConditionsKeep) {
   }
 }
 
-// Where the directives alone do not decide which head is kept, a call above
-// the heads cannot be typed by the right one: two heads that differ are
-// refused at the later one, whether the board's C compiler decides (a
-// variable) or brisbc only at the #if's line (a Const).
-TEST(ConditionalDefines, HeadsThatDifferUnderAConditionTheDirectivesDoNotDecideAreRefused) {
-  const std::string heads =
-      "#if WIDE\nFunction Reading() As Long\n    Return 1\nEnd Function\n#else\n"  // from line 8
-      "Function Reading() As Word\n    Return 2\nEnd Function\n#endif\n";          // 13
+// Where the reading ahead of the parse does not decide which head is kept,
+// a call above the heads cannot be typed by the right one: two heads that
+// differ are refused at the later one, whether the board's C compiler
+// decides (a variable) or the parse alone (a Const it takes, though late,
+// after the procedures).
+TEST(ConditionalDefines, HeadsThatDifferUnderAConditionNotDecidedAheadAreRefused) {
   const std::string main = "Sub Main()\n    total = Reading()\nEnd Sub\n";
-  const std::string constant = "Dim total As Long\nConst WIDE As Byte = 0\n";
-  CompiledProgram above(constant + "\n" + main + "\n" + heads);
-  EXPECT_EQ(above.c.run.err,
-            above.Errors({{13, "Reading has heads that differ, and a call above them came before the #if that chooses "
-                               "one was decided: decide the #if with #define values alone, or call Reading below its "
-                               "heads"}}));
-  // Below the heads, or where the head the call was typed by is the one kept, the Const decides.
-  CompiledProgram below(constant + "\n" + heads + main);
-  EXPECT_EQ(below.c.run.err, below.Errors({}));
-  CompiledProgram first("Dim total As Long\nConst WIDE As Byte = 1\n\n" + main + "\n" + heads);
-  EXPECT_EQ(first.c.run.err, first.Errors({}));
-  CompiledProgram variable("Dim total As Long\nDim WIDE As Byte\n\n" + main + "\n" + heads);
+  const std::string heads =
+      "#if WIDE\nFunction Reading() As Long\n    Return 1\nEnd Function\n#else\n"  // from line 6
+      "Function Reading() As Word\n    Return 2\nEnd Function\n#endif\n";          // 11
+  CompiledProgram late("Dim total As Long\n" + main + "Const WIDE As Byte = 0\n" + heads);
+  EXPECT_EQ(late.c.run.err,
+            late.Errors({{5, "constant declaration must be in front of the program"},
+                         {11, "Reading has heads that differ, and a call above them came before the #if that chooses "
+                              "one was decided: decide it with #define values or Consts in front of the procedures, or "
+                              "call Reading below its heads"}}));
+  // Where the head the call was typed by is the one kept, the call stands.
+  CompiledProgram first("Dim total As Long\n" + main + "Const WIDE As Byte = 1\n" + heads);
+  EXPECT_EQ(ErrorsOf(first.c.run.err).size(), 1u) << first.c.run.err;
+  const std::string undecided = "a procedure under a condition that is no constant: whether it is in the program is "
+                                "not known here: write the #if or #elif with constants";
+  CompiledProgram variable("Dim total As Long\nDim WIDE As Byte\n" + main + heads);
   const auto errors = ErrorsOf(variable.c.run.err);
-  EXPECT_NE(std::find_if(errors.begin(), errors.end(), [](const auto& e) { return e.first == 13; }), errors.end())
-      << variable.c.run.err;
+  ASSERT_GE(errors.size(), 2u) << variable.c.run.err;
+  EXPECT_EQ(errors[0], std::make_pair(7, undecided));
+  EXPECT_EQ(errors[1], std::make_pair(11, std::string("Reading has heads that differ under a condition brisbc cannot "
+                                                      "decide: which one a call means is not known here: write the #if "
+                                                      "or #elif with constants")));
+  // Heads that do not differ need no choice for the calls: only what the condition leaves unknown is refused.
+  CompiledProgram same("Dim total As Long\nDim WIDE As Byte\n" + main +
+                       "#if WIDE\nFunction Reading() As Word\n    Return 1\nEnd Function\n#else\n"
+                       "Function Reading() As Word\n    Return 2\nEnd Function\n#endif\n");
+  EXPECT_EQ(ErrorsOf(same.c.run.err).at(1), std::make_pair(11, undecided)) << same.c.run.err;
 }
 
 // Under a condition only the board's C compiler decides, what needs the
