@@ -284,6 +284,19 @@ TEST(ConditionalDefines, ACallAboveTheHeadsMeansTheOneTheConditionsKeep) {
   }
 }
 
+// The reading ahead of the parse that chooses the heads hands the catalog
+// nothing: the global definitions and EEPROM data are the parse's, once each.
+TEST(ConditionalDefines, ChoosingTheHeadsAheadLeavesTheCatalogsListsToTheParse) {
+  CompiledProgram p(
+      "Const WIDE As Byte = 0\nConst START As PersistentByte = 3\nDim total As Long\n"
+      "Sub Main()\n    total = Reading()\nEnd Sub\n"
+      "#if WIDE\nFunction Reading() As Long\n    Return 1\nEnd Function\n#else\n"
+      "Function Reading() As Word\n    Return 2\nEnd Function\n#endif\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  EXPECT_EQ(p.Texts(2), (std::vector<std::string>{"#define _C_wide 0", "long total", "#if 0", "#else", "#endif"}));
+  EXPECT_EQ(p.RomData().size(), 1u);
+}
+
 // Where the reading ahead of the parse does not decide which head is kept,
 // a call above the heads cannot be typed by the right one: two heads that
 // differ are refused at the later one, whether the board's C compiler
