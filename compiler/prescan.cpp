@@ -373,9 +373,15 @@ void PreScan::DropHeads(int firstLine, int lastLine) {
 
 void PreScan::KeepChoicesOnly() {
   AnswerFromFirstKept();
-  for (CFunctionSignature& s : signatures_)
-    if (s.dropped && !IsFunctionName(CSpelling(s.name))) s.dropped = false;
-  AnswerFromFirstKept();
+  // A name left with no head answers from its first again, as before the reading.
+  for (std::size_t i = 0; i < signatures_.size(); ++i) {
+    if (!signatures_[i].dropped) continue;
+    NameAnswer& answer = answers_[CSpelling(signatures_[i].name)];
+    if (answer.signature != NameAnswer::kNoSignature) continue;
+    signatures_[i].dropped = false;
+    answer.signature = i;
+  }
+  hasLast_ = false;
 }
 
 void PreScan::AnswerFromFirstKept() {

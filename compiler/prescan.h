@@ -55,8 +55,9 @@ class PreScan {
   // the conditions' choice.
   bool HasDifferingHeads() const { return differingHeads_; }
   // After the conditions were read ahead of the parse: a head stays dropped
-  // only where its name keeps another; a name left with none waits for the
-  // parse to refuse its calls where its branch is passed over.
+  // where its name keeps another; a name left with none gets its first head
+  // back, so that the parse refuses the calls typed by it where its branch is
+  // passed over.
   void KeepChoicesOnly();
   const std::vector<std::string>& Labels() const { return labels_; }
 

@@ -227,6 +227,20 @@ TEST(ConditionalDefines, ACallOfAProcedureOnlyALeftOutBranchHoldsIsRefusedAtTheC
   const auto errors = ErrorsOf(below.c.run.err);
   ASSERT_FALSE(errors.empty()) << below.c.run.err;
   EXPECT_EQ(errors.front().first, 6) << below.c.run.err;
+  // So are two heads of the name that differ, both left out.
+  CompiledProgram both(
+      "Sub Main()\n"
+      "    Spare(1)\n"  // 2
+      "End Sub\n"
+      "#if 0\n"
+      "Sub Spare(a As Byte)\n"
+      "End Sub\n"
+      "#elif 0\n"
+      "Sub Spare(a As Word)\n"
+      "End Sub\n"
+      "#endif\n");
+  EXPECT_EQ(both.c.run.err,
+            both.Errors({{2, "Spare is in a branch that the #if conditions leave out: the program has no Spare to call"}}));
 }
 
 // A procedure's C as brisbc writes it, from its head to its closing brace.
