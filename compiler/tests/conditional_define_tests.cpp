@@ -206,16 +206,17 @@ TEST(ConditionalDefines, WhatABranchTheConditionsLeaveOutHoldsIsNotInTheProgram)
 // A call of a procedure only a left-out branch holds calls nothing: refused
 // at the call, above the branch or below it.
 TEST(ConditionalDefines, ACallOfAProcedureOnlyALeftOutBranchHoldsIsRefusedAtTheCall) {
-  CompiledProgram above(
-      "Sub Main()\n"
-      "    Spare\n"  // 2
-      "End Sub\n"
-      "#if 0\n"
-      "Sub Spare()\n"
-      "End Sub\n"
-      "#endif\n");
-  EXPECT_EQ(above.c.run.err,
-            above.Errors({{2, "Spare is in a branch that the #if conditions leave out: the program has no Spare to call"}}));
+  // Above the branch: one head, or two that differ, both left out.
+  for (const char* program :
+       {"Sub Main()\n    Spare\nEnd Sub\n#if 0\nSub Spare()\nEnd Sub\n#endif\n",
+        "Sub Main()\n    Spare(1)\nEnd Sub\n#if 0\nSub Spare(a As Byte)\nEnd Sub\n#elif 0\nSub Spare(a As Word)\n"
+        "End Sub\n#endif\n"}) {
+    CompiledProgram above(program);
+    EXPECT_EQ(above.c.run.err,
+              above.Errors({{2, "Spare is in a branch that the #if conditions leave out: the program has no Spare to "
+                                "call"}}))
+        << program;
+  }
   CompiledProgram below(
       "#if 0\n"
       "Sub Spare()\n"
@@ -227,20 +228,6 @@ TEST(ConditionalDefines, ACallOfAProcedureOnlyALeftOutBranchHoldsIsRefusedAtTheC
   const auto errors = ErrorsOf(below.c.run.err);
   ASSERT_FALSE(errors.empty()) << below.c.run.err;
   EXPECT_EQ(errors.front().first, 6) << below.c.run.err;
-  // So are two heads of the name that differ, both left out.
-  CompiledProgram both(
-      "Sub Main()\n"
-      "    Spare(1)\n"  // 2
-      "End Sub\n"
-      "#if 0\n"
-      "Sub Spare(a As Byte)\n"
-      "End Sub\n"
-      "#elif 0\n"
-      "Sub Spare(a As Word)\n"
-      "End Sub\n"
-      "#endif\n");
-  EXPECT_EQ(both.c.run.err,
-            both.Errors({{2, "Spare is in a branch that the #if conditions leave out: the program has no Spare to call"}}));
 }
 
 // A procedure's C as brisbc writes it, from its head to its closing brace.
