@@ -178,14 +178,6 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
 
 namespace {
 
-// The type's name as a program writes it, after "a" or "an".
-std::string TypeWord(int code) {
-  std::string name = BasicTypeName(code);
-  if (name == "dword") return "a DWord";
-  name[0] = static_cast<char>(name[0] - 'a' + 'A');
-  return (name[0] == 'I' ? "an " : "a ") + name;
-}
-
 // What C's pointer to a variable of the type points at, its sign aside: the
 // board's C compiler refuses a pointer to another width or to a Float for an
 // integer.

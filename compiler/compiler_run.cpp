@@ -50,6 +50,25 @@ struct Compilation {
   CSymbolTable symbols;
 };
 
+// Which of a name's differing heads the #if conditions keep, read by the
+// directives' own code before the parse: a call above the heads is then typed
+// by the one in the program, as a call below them is. What the reading
+// refuses, the parse refuses again and tells.
+void ChooseHeadsAhead(const std::string& path, PreScan& preScan) {
+  const IdeChannel untold;
+  CErrorReporter errors(untold, path);
+  errors.Silence();
+  CCodeGenerator code;
+  try {
+    Compilation ahead(std::make_unique<CScanner>(path), errors, preScan);
+    ahead.parser.Attach(ahead.symbols, code);
+    ahead.parser.ReadDirectivesAhead();
+  } catch (const FatalScanStop&) {
+  } catch (const NestingStop&) {
+  }
+  preScan.KeepChoicesOnly();
+}
+
 // What a run left for the process's end, still reachable from here: a leak
 // checker sees it kept, not lost.
 struct {
@@ -88,6 +107,7 @@ int Compile(IdeChannel& channel, const std::string& commandText, Teardown teardo
     // The scanner reads the tokens ahead on its own thread while the pre-scan runs.
     auto scanner = std::make_unique<CScanner>(cl.sourcePath);
     preScan->Scan(cl.sourcePath);
+    if (preScan->HasDifferingHeads()) ChooseHeadsAhead(cl.sourcePath, *preScan);
     code.StreamTo(cl.cPath, cl.mapPath);
     compilation = std::make_unique<Compilation>(std::move(scanner), errors, *preScan);
     compilation->parser.Attach(compilation->symbols, code);

@@ -140,6 +140,8 @@ void CParser::DeclareVariable(DeclaratorItem& item, int type, std::string_view c
 }
 
 void CParser::RecordGlobalDefine(const std::string& text) {
+  // The reading ahead of the directives leaves the catalog's lists to the parse.
+  if (readingAhead_) return;
   if (text.size() > kMaxGlobalDefine)
     ReportSemanticError("declaration is too long for the global definitions!");
   else

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
@@ -117,6 +118,23 @@ void CParser::RefuseUnderUndecidedBranch(const std::string& what) {
                                    "known here: write the #if or #elif with constants");
 }
 
+void CParser::RefuseProcedureUnderUndecidedBranch(const std::string& sourceText) {
+  const ConditionalBlock* block = UndecidedBlock();
+  if (!block) return;
+  // The head at this line, and one of the same name above it that differs.
+  const std::vector<CFunctionSignature>& heads = preScan_.Signatures();
+  const CFunctionSignature* here = nullptr;
+  for (const CFunctionSignature& head : heads)
+    if (head.line == lastToken_->line && plat::EqualsNoCase(head.name, sourceText)) here = &head;
+  const bool differs = here && std::any_of(heads.begin(), heads.end(), [&](const CFunctionSignature& head) {
+    return head.line < here->line && plat::EqualsNoCase(head.name, sourceText) && HeadsDiffer(head, *here);
+  });
+  if (!differs) return RefuseUnderUndecidedBranch("a procedure");
+  ReportSemanticError(sourceText + " has heads that differ under a condition brisbc cannot decide: which one a call " +
+                      "means is not known here: " +
+                      (block->undecidedWhy.empty() ? "write the #if or #elif with constants" : block->undecidedWhy));
+}
+
 void CParser::SkipDroppedBranch(int directiveLine) {
   if (conditionals_.empty() || conditionals_.back().branch != ConditionalBlock::kDropped) return;
   int depth = 0;
@@ -136,9 +154,13 @@ void CParser::SkipDroppedBranch(int directiveLine) {
   preScan_.DropHeads(directiveLine + 1, lookahead_->line);
   // A call above the branch of a procedure only it held calls what the program does not have.
   const std::vector<CFunctionSignature>& heads = preScan_.Signatures();
-  for (const CFunctionSignature& head : heads) {
+  for (std::size_t i = 0; i < heads.size(); ++i) {
+    const CFunctionSignature& head = heads[i];
     if (!head.dropped || head.line <= directiveLine || head.line > lookahead_->line) continue;
-    if (preScan_.IsFunctionName(head.name)) continue;
+    if (preScan_.IsFunctionName(head.name)) {
+      RefuseCallsTypedByDroppedHead(i);
+      continue;
+    }
     for (std::size_t j = 0; j < heads.size() && j < callees_.size(); ++j) {
       if (callees_[j].firstCallLine == 0 || !plat::EqualsNoCase(heads[j].name, head.name)) continue;
       ++errorsRaised_;
@@ -148,6 +170,39 @@ void CParser::SkipDroppedBranch(int directiveLine) {
       callees_[j].firstCallLine = 0;
     }
   }
+}
+
+void CParser::ReadDirectivesAhead() {
+  readingAhead_ = true;
+  TakeFirstToken();
+  symbols_->OpenScope();
+  while (!LookaheadIs(kEof)) {
+    if (lookahead_->kind >= kHashDefine && lookahead_->kind <= kHashElif) {
+      ParseDirective(false);
+    } else if (frontPart_ && LookaheadIs(kConst)) {
+      // A condition may test a Const, and Consts stand in front of the procedures.
+      ParseConstStatement(true);
+    } else {
+      if (LookaheadIs(kSub) || LookaheadIs(kFunction) || LookaheadIs(kEvent)) frontPart_ = false;
+      Get();
+    }
+  }
+}
+
+// The conditions are read ahead of the parse as far as the directives and the
+// Consts in front of the procedures decide them; one that needs more is decided
+// only at its line, after calls above it were typed by the first head of their name.
+void CParser::RefuseCallsTypedByDroppedHead(std::size_t dropped) {
+  const std::vector<CFunctionSignature>& heads = preScan_.Signatures();
+  const CFunctionSignature& head = heads[dropped];
+  const CFunctionSignature& kept = heads[preScan_.SignatureIndex(head.name)];
+  if (dropped >= callees_.size() || callees_[dropped].firstCallLine == 0 || !HeadsDiffer(head, kept)) return;
+  ++errorsRaised_;
+  errors_.Error(std::max(head.line, kept.line), 0,
+                head.name + " has heads that differ, and a call above them came before the #if that chooses one "
+                            "was decided: decide it with #define values or Consts in front of the procedures, or call " +
+                    head.name + " below its heads");
+  callees_[dropped].firstCallLine = 0;
 }
 
 // The condition of #if or #elif, as the preprocessor reads it.
@@ -183,10 +238,40 @@ bool PreprocessorReads(const std::string& text) {
 }
 }  // namespace
 
+std::vector<CParser::ConditionWord> CParser::ConditionWords() {
+  std::vector<ConditionWord> words;
+  scanner_.ResetPeek();
+  int kind = lookahead_->kind;
+  std::string text = lookahead_->text;
+  for (std::size_t peeked = 0; peeked < CScanner::MostPeeked(); ++peeked) {
+    if (kind == kCr || kind == kLf || kind == kEof) break;
+    const CToken& next = scanner_.Peek();
+    if (kind == kIdentifier) words.push_back({text, next.kind == kLParen});
+    kind = next.kind;
+    text = next.text;
+  }
+  scanner_.ResetPeek();
+  return words;
+}
+
+std::string CParser::UnreadConditionItem(const std::vector<ConditionWord>& words) const {
+  for (const ConditionWord& word : words) {
+    if (word.called) return word.text + "(...) is a call";
+    const CSymbol* symbol = symbols_->Find(plat::ToLowerAscii(word.text), false);
+    if (symbol == symbols_->Undefined() || symbol->kind != kKindVariable) continue;
+    const int t = NormaliseType(symbol->type);
+    if (t == kTypeString) return word.text + " is a text";
+    if (IsFloatType(t) && (symbol->type <= 50 || symbol->type > 100)) return word.text + " is a Float variable";
+  }
+  return "";
+}
+
 // The condition of #if or #elif as its line writes it: what the compiler
 // decides, as 1 or 0 where the C preprocessor could not read it.
 std::string CParser::DirectiveCondition(bool& constant, bool evaluated) {
   int sign, type;
+  // Only a refused condition needs them: read ahead, as its tokens are gone once parsed.
+  const std::vector<ConditionWord> words = ConditionWords();
   ParseDirectiveValue(sign, type);
   // After a branch that is taken, the C preprocessor reads no #elif's condition.
   if (!evaluated) {
@@ -201,9 +286,14 @@ std::string CParser::DirectiveCondition(bool& constant, bool evaluated) {
   }
   constant = DirectiveValueIsConstant(type);
   if (constant && !PreprocessorReads(lastExprText_)) return lastConstValue_ ? "1" : "0";
-  if (!constant && !PreprocessorReads(lastExprText_))
-    ReportSemanticError("#if and #elif take whole numbers and their comparisons, as the C preprocessor reads them: "
-                        "a text, a Float variable or a call is no condition: test a #define of a whole number");
+  if (!constant && !PreprocessorReads(lastExprText_)) {
+    const std::string item = UnreadConditionItem(words);
+    ReportSemanticError(item.empty() ? "#if and #elif take whole numbers and their comparisons, as the C preprocessor "
+                                       "reads them: a text, a Float variable or a call is no condition: test a "
+                                       "#define of a whole number"
+                                     : item + ": #if and #elif take whole numbers and their comparisons, as the C "
+                                              "preprocessor reads them: test a #define of a whole number");
+  }
   return lastExprText_;
 }
 

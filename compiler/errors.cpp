@@ -56,7 +56,7 @@ std::string SyntaxErrorMessage(int n) {
 }
 
 void CErrorReporter::Send(const std::string& line) {
-  channel_.SendText(line);
+  if (!silent_) channel_.SendText(line);
   ++count_;
 }
 
@@ -64,8 +64,9 @@ void CErrorReporter::Error(int line, int column, const std::string& text) {
   Send("Error " + path_ + " " + std::to_string(line) + " : " + text + "\n");
 }
 
-void CErrorReporter::SyntaxError(const CToken& token, int n) {
+void CErrorReporter::SyntaxError(const CToken& token, int n, const std::string& note) {
   std::string line = "Error " + path_ + " " + std::to_string(token.line) + " : " + SyntaxErrorMessage(n);
+  if (!note.empty()) line += ": " + note;
   const bool lineEnd = token.text == "\n" || token.text == "\r";
   if (n >= 0 && n <= 128 && !lineEnd) line += " but '" + token.text + "' found";
   Send(line + "\n");

@@ -17,15 +17,19 @@ class CErrorReporter {
 
   // "Error <path> <line> : <text>" with the path as given; the column is not printed.
   void Error(int line, int column, const std::string& text);
-  // The same line with " but '<token>' found" where the token is worth naming.
-  void SyntaxError(const CToken& token, int n);
+  // The same line with " but '<token>' found" where the token is worth naming;
+  // `note`, when given, follows the message and says what to change.
+  void SyntaxError(const CToken& token, int n, const std::string& note = {});
   int Count() const { return count_; }
+  // Counts errors without telling them: for a reading ahead whose errors the compile itself tells.
+  void Silence() { silent_ = true; }
 
  private:
   void Send(const std::string& line);
   const IdeChannel& channel_;
   std::string path_;
   int count_ = 0;
+  bool silent_ = false;
 };
 
 }  // namespace brisbc

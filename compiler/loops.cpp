@@ -168,7 +168,9 @@ Operand CParser::ParseForValue(const CSymbol& variable, const std::string& varia
       IsIntegerType(type) && (kind == kExprConstant || kind == kExprNamedConstant);
   if (typeCheck && !TypesCompatible(type == kTypeMixed ? kTypeDword : type, variableType) && !integerConstant)
     ReportSemanticError("type mismatched");
-  if (kind == kExprConstant) ReportIfOutOfRange(variableSource, variable, text);
+  if (kind == kExprConstant)
+    ReportIfOutOfRange(variableSource, variable.type, text,
+                       bound ? "" : StepRangeNote(variableSource, NormaliseType(variable.type)));
   // The loop's C compares and steps with it: an operation of a lower C
   // precedence (And, Or, Xor) stays whole.
   if (kind == kExprCompound && IsIntegerType(type)) text = "(" + text + ")";

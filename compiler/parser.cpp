@@ -111,8 +111,22 @@ CParser::NestingLevel::NestingLevel(CParser& parser) : parser_(parser) {
 
 void CParser::ReportSyntaxError(int n) {
   ++errorsRaised_;
-  if (tokensSinceError_ >= kMinTokensSinceError) errors_.SyntaxError(*lookahead_, n);
+  if (tokensSinceError_ >= kMinTokensSinceError) errors_.SyntaxError(*lookahead_, n, MisplacedNotNote(n));
   tokensSinceError_ = 0;
+}
+
+// Not stands only at the start of a condition and applies to all of it: where
+// an operand of And, Or or another operator should start, the bracket it needs is named.
+std::string CParser::MisplacedNotNote(int n) {
+  constexpr int kNoOperand = 151;  // the token starts no operand
+  if (n != kNoOperand || !LookaheadIs(kNot)) return "";
+  scanner_.ResetPeek();
+  const CToken& next = scanner_.Peek();
+  const bool named = next.kind == kIdentifier || (next.kind >= kNumber && next.kind <= kBinNum);
+  const std::string operand = named ? next.text : "...";
+  scanner_.ResetPeek();
+  return lookahead_->text + " stands only at the start of a condition and applies to all that follows: write (" +
+         lookahead_->text + " " + operand + ") in brackets";
 }
 
 void CParser::ReportSemanticError(const std::string& text) {
@@ -127,11 +141,15 @@ void CParser::SkipToLineEnd() {
   while (!LookaheadIs(kCr) && !LookaheadIs(kLf) && !LookaheadIs(kEof)) Get();
 }
 
-void CParser::Parse() {
+void CParser::TakeFirstToken() {
   static const CToken kFirstToken{.text = "Dummy Token"};
   lastToken_ = &kNoToken;
   lookahead_ = &kFirstToken;
   Get();
+}
+
+void CParser::Parse() {
+  TakeFirstToken();
   ParseProgram();
   Expect(kEof);
 }

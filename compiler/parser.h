@@ -242,11 +242,20 @@ class CParser {
 
   // The whole source: the program production, then the end of the file.
   void Parse();
+  // Only the directives of the source, and the Consts in front of its
+  // procedures, before its parse: the branches the conditions leave out drop
+  // the procedure heads in them from the pre-scan.
+  void ReadDirectivesAhead();
 
+  // A Not where an operand should start is told where Not stands.
   void ReportSyntaxError(int n);
   void ReportSemanticError(const std::string& text);
 
  private:
+  void TakeFirstToken();
+  // The note of syntax error `n` at the lookahead; empty for most.
+  std::string MisplacedNotNote(int n);
+
   // program.cpp
   void ParseProgram();
   void InitParserConstants();
@@ -268,11 +277,18 @@ class CParser {
   // Whether `what` (a declaration or a procedure) is in the program depends
   // on a branch only the board's C compiler selects: refused at its line.
   void RefuseUnderUndecidedBranch(const std::string& what);
+  // The same for a procedure's head; one that differs from a head of its name
+  // above it is told that it does.
+  void RefuseProcedureUnderUndecidedBranch(const std::string& sourceText);
   // The innermost open block's first undecided branch, or none.
   const ConditionalBlock* UndecidedBlock() const;
   // A branch the conditions leave out is passed over up to its block's next
   // #else, #elif or #endif, as the C preprocessor skips it; so are the heads in it.
   void SkipDroppedBranch(int directiveLine);
+  // A call above typed by the head at `dropped` (a place in the pre-scan's
+  // heads), which the parse has just left out, where its name keeps a head
+  // that differs: refused at the later of the two heads.
+  void RefuseCallsTypedByDroppedHead(std::size_t dropped);
 
   // constants.cpp
   void ParseIntegerConstant(std::int64_t& value, std::string& cText, bool& notInteger);
@@ -472,7 +488,11 @@ class CParser {
   void NarrowConstantBits(int target, int type);
   void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
   // The same for a place of that type: a Function's value.
-  void ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal);
+  // `note`, when given, follows the message and tells where the value goes.
+  void ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal,
+                          const std::string& note = {});
+  // A For loop's Step goes into its counter: the note that names the two.
+  static std::string StepRangeNote(const std::string& counter, int counterType);
   void RefuseIndexPastBounds(const CSymbol& symbol, int count, const std::string& literal);
   std::string StringInitializer(const std::string& literal, int size);
   std::string ArgumentTypeTag(int code);
@@ -541,6 +561,15 @@ class CParser {
   void ParseDirectiveValue(int& sign, int& type);
   bool DirectiveValueIsConstant(int type) const;
   std::string DirectiveCondition(bool& constant, bool evaluated);
+  // A name of a condition's line, and whether a "(" follows it.
+  struct ConditionWord {
+    std::string text;
+    bool called = false;
+  };
+  // The names of the condition that starts at the lookahead, up to its line's end.
+  std::vector<ConditionWord> ConditionWords();
+  // What the C preprocessor cannot read in the condition ("NAME is a text"); empty when no name tells.
+  std::string UnreadConditionItem(const std::vector<ConditionWord>& words) const;
   void RefuseSelectValue(int type);
 
   // loops.cpp
@@ -694,6 +723,7 @@ class CParser {
 
   // Working state of the productions; InitParserConstants sets the start values.
   bool frontPart_ = true;
+  bool readingAhead_ = false;  // ReadDirectivesAhead: no parse of the program follows in this parser
   bool inEvent_ = false;
   bool inMain_ = false;
   bool missingReturnValue_ = true;

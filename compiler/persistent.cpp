@@ -143,8 +143,10 @@ void CParser::EmitRomInitialiser(const std::vector<InitializerGroup>& groups, co
 
 // One block of EEPROM bytes to the catalog, and its trace in the C file.
 void CParser::WriteRomBytes(std::int64_t address, const std::vector<std::uint8_t>& bytes) {
-  catalog::WriteROMData(static_cast<std::uint8_t>(address & 0xFF), bytes.data(),
-                        static_cast<std::uint8_t>(bytes.size()));
+  // The reading ahead of the directives leaves the catalog's lists to the parse.
+  if (!readingAhead_)
+    catalog::WriteROMData(static_cast<std::uint8_t>(address & 0xFF), bytes.data(),
+                          static_cast<std::uint8_t>(bytes.size()));
   std::string hex;
   static const char kDigits[] = "0123456789ABCDEF";
   for (std::uint8_t b : bytes) {

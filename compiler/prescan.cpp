@@ -341,11 +341,17 @@ void PreScan::LabelsOfLine(std::string_view rest) {
   }
 }
 
+bool HeadsDiffer(const CFunctionSignature& a, const CFunctionSignature& b) {
+  return a.returnType != b.returnType || a.byRef != b.byRef || a.types != b.types || a.stringSizes != b.stringSizes;
+}
+
 void PreScan::IndexNames() {
   answers_.reserve(answers_.size() + (signatures_.size() - indexedSignatures_) + (labels_.size() - indexedLabels_));
   for (; indexedSignatures_ < signatures_.size(); ++indexedSignatures_) {
     NameAnswer& answer = answers_[CSpelling(signatures_[indexedSignatures_].name)];
     if (answer.signature == NameAnswer::kNoSignature) answer.signature = indexedSignatures_;
+    // A head that differs from the first of its name differs from one of them at least.
+    else if (HeadsDiffer(signatures_[answer.signature], signatures_[indexedSignatures_])) differingHeads_ = true;
   }
   for (; indexedLabels_ < labels_.size(); ++indexedLabels_) answers_[CSpelling(labels_[indexedLabels_])].label = true;
   hasLast_ = false;
@@ -361,6 +367,29 @@ void PreScan::DropHeads(int firstLine, int lastLine) {
     std::size_t next = answer.signature;
     while (next < signatures_.size() && (signatures_[next].dropped || CSpelling(signatures_[next].name) != name)) ++next;
     answer.signature = next < signatures_.size() ? next : NameAnswer::kNoSignature;
+  }
+  hasLast_ = false;
+}
+
+void PreScan::KeepChoicesOnly() {
+  AnswerFromFirstKept();
+  // A name left with no head answers from its first again, as before the reading.
+  for (std::size_t i = 0; i < signatures_.size(); ++i) {
+    if (!signatures_[i].dropped) continue;
+    NameAnswer& answer = answers_[CSpelling(signatures_[i].name)];
+    if (answer.signature != NameAnswer::kNoSignature) continue;
+    signatures_[i].dropped = false;
+    answer.signature = i;
+  }
+  hasLast_ = false;
+}
+
+void PreScan::AnswerFromFirstKept() {
+  for (auto& entry : answers_) entry.second.signature = NameAnswer::kNoSignature;
+  for (std::size_t i = 0; i < signatures_.size(); ++i) {
+    if (signatures_[i].dropped) continue;
+    NameAnswer& answer = answers_[CSpelling(signatures_[i].name)];
+    if (answer.signature == NameAnswer::kNoSignature) answer.signature = i;
   }
   hasLast_ = false;
 }

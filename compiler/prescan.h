@@ -20,6 +20,9 @@ struct CFunctionSignature {
   bool dropped = false;    // in a branch of #if that the conditions leave out
 };
 
+// Whether a call is typed differently by the two heads: its value, or a parameter's type or passing.
+bool HeadsDiffer(const CFunctionSignature& a, const CFunctionSignature& b);
+
 // Removes white space at both ends of `rest`; when it holds `separator`,
 // `word` is the text before it and `rest` the text after it, both trimmed
 // where they meet it; otherwise `word` takes all of `rest`.
@@ -48,6 +51,14 @@ class PreScan {
   // The heads from `firstLine` to `lastLine` are not in the program: each name
   // answers from its first head left, or is no procedure's when none is.
   void DropHeads(int firstLine, int lastLine);
+  // Two heads of one name type calls differently: which one a call means is
+  // the conditions' choice.
+  bool HasDifferingHeads() const { return differingHeads_; }
+  // After the conditions were read ahead of the parse: a head stays dropped
+  // where its name keeps another; a name left with none gets its first head
+  // back, so that the parse refuses the calls typed by it where its branch is
+  // passed over.
+  void KeepChoicesOnly();
   const std::vector<std::string>& Labels() const { return labels_; }
 
  private:
@@ -70,11 +81,14 @@ class PreScan {
   const NameAnswer* AnswerFor(const std::string& name) const;
   const CFunctionSignature* First(const std::string& name) const;
   void IndexNames();
+  // Each name answers from its first head that is not dropped.
+  void AnswerFromFirstKept();
   std::vector<CFunctionSignature> signatures_;
   std::vector<std::string> labels_;
   std::unordered_map<std::string, NameAnswer, NameHash, std::equal_to<>> answers_;
   std::size_t indexedSignatures_ = 0;
   std::size_t indexedLabels_ = 0;
+  bool differingHeads_ = false;
   mutable std::string lastName_;
   mutable const NameAnswer* lastAnswer_ = nullptr;
   mutable bool hasLast_ = false;

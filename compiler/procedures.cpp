@@ -81,7 +81,7 @@ void CParser::ParseSub() {
   if (keyword) Get();
   std::string name, sourceText;
   ParseIdentifier(name, sourceText);
-  RefuseUnderUndecidedBranch("a procedure");
+  RefuseProcedureUnderUndecidedBranch(sourceText);
   blockKinds_.push_back(kBlockSub);
   inMain_ = plat::EqualsNoCase(name, "main");
   if (inMain_)
@@ -121,7 +121,7 @@ void CParser::ParseFunction() {
   inMain_ = false;
   std::string name, sourceText;
   ParseDeclaredName(name, sourceText);
-  RefuseUnderUndecidedBranch("a procedure");
+  RefuseProcedureUnderUndecidedBranch(sourceText);
   Expect(kLParen);
   code_->EmitText("", true);
   CSymbol* symbol = symbols_->NewObj(name, kKindProcedure, 0);

@@ -50,7 +50,13 @@ void CParser::ReportIfOutOfRange(const std::string& name, const CSymbol& symbol,
   ReportIfOutOfRange(name, symbol.type, literal);
 }
 
-void CParser::ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal) {
+std::string CParser::StepRangeNote(const std::string& counter, int counterType) {
+  const std::string range = RangeText(counterType);
+  return "the Step is added to " + counter + ", " + TypeWord(counterType) + (range.empty() ? "" : ", which holds " + range);
+}
+
+void CParser::ReportIfOutOfRange(const std::string& name, int declaredType, const std::string& literal,
+                                 const std::string& note) {
   const int type = NormaliseType(declaredType);
   bool report;
   if (IsFloatType(type)) {
@@ -59,7 +65,7 @@ void CParser::ReportIfOutOfRange(const std::string& name, int declaredType, cons
   } else {
     report = ConstantHasRange(type) && !ConstantFitsType(type, literal);
   }
-  if (report) ReportSemanticError(name + " is out of range (" + literal + ")");
+  if (report) ReportSemanticError(name + " is out of range (" + literal + ")" + (note.empty() ? "" : ": " + note));
 }
 
 std::string CParser::StringInitializer(const std::string& literal, int size) {

@@ -123,6 +123,18 @@ const char* BasicTypeName(int code) {
   return t ? t->basicName : "undef";
 }
 
+std::string TypeWord(int code) {
+  std::string name = BasicTypeName(code);
+  if (name == "dword") return "a DWord";
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return (name[0] == 'I' ? "an " : "a ") + name;
+}
+
+std::string RangeText(int code) {
+  const TypeInfo* t = InfoOf(code);
+  return t && t->hasRange ? std::to_string(t->min) + " to " + std::to_string(t->max) : std::string();
+}
+
 int ElementSize(int code) {
   const TypeInfo* t = InfoOf(code);
   return t ? t->elementSize : 0;

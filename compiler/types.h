@@ -71,6 +71,10 @@ inline bool IsIntegerType(int code) {
 bool TypesCompatible(int a, int b);
 const char* CTypeName(int code);
 const char* BasicTypeName(int code);
+// The type's name as a program writes it, after "a" or "an": "a Byte", "an Integer", "a DWord".
+std::string TypeWord(int code);
+// The values a type with a range holds ("0 to 255"); empty for one without.
+std::string RangeText(int code);
 // Zero, 1.17549e-38 to 3.402821e38, or -3.40283e38 to -1.17549e-38.
 bool FloatInRange(double v);
 // Whether a constant's text fits the value range of the type.

@@ -206,16 +206,17 @@ TEST(ConditionalDefines, WhatABranchTheConditionsLeaveOutHoldsIsNotInTheProgram)
 // A call of a procedure only a left-out branch holds calls nothing: refused
 // at the call, above the branch or below it.
 TEST(ConditionalDefines, ACallOfAProcedureOnlyALeftOutBranchHoldsIsRefusedAtTheCall) {
-  CompiledProgram above(
-      "Sub Main()\n"
-      "    Spare\n"  // 2
-      "End Sub\n"
-      "#if 0\n"
-      "Sub Spare()\n"
-      "End Sub\n"
-      "#endif\n");
-  EXPECT_EQ(above.c.run.err,
-            above.Errors({{2, "Spare is in a branch that the #if conditions leave out: the program has no Spare to call"}}));
+  // Above the branch: one head, or two that differ, both left out.
+  for (const char* program :
+       {"Sub Main()\n    Spare\nEnd Sub\n#if 0\nSub Spare()\nEnd Sub\n#endif\n",
+        "Sub Main()\n    Spare(1)\nEnd Sub\n#if 0\nSub Spare(a As Byte)\nEnd Sub\n#elif 0\nSub Spare(a As Word)\n"
+        "End Sub\n#endif\n"}) {
+    CompiledProgram above(program);
+    EXPECT_EQ(above.c.run.err,
+              above.Errors({{2, "Spare is in a branch that the #if conditions leave out: the program has no Spare to "
+                                "call"}}))
+        << program;
+  }
   CompiledProgram below(
       "#if 0\n"
       "Sub Spare()\n"
@@ -227,6 +228,109 @@ TEST(ConditionalDefines, ACallOfAProcedureOnlyALeftOutBranchHoldsIsRefusedAtTheC
   const auto errors = ErrorsOf(below.c.run.err);
   ASSERT_FALSE(errors.empty()) << below.c.run.err;
   EXPECT_EQ(errors.front().first, 6) << below.c.run.err;
+}
+
+// A procedure's C as brisbc writes it, from its head to its closing brace.
+std::string ProcedureC(const std::string& c, const std::string& head) {
+  const std::size_t at = c.find(head);
+  if (at == std::string::npos) return "";
+  const std::size_t end = c.find("\n}", at);
+  return end == std::string::npos ? c.substr(at) : c.substr(at, end + 2 - at);
+}
+
+// Heads of one name in branches of #if: a call above them is typed and checked
+// by the head the conditions keep, as a call below them is, whatever the
+// definitions in force at the #if (a name redefined after Main, a Float
+// define, a Const).
+TEST(ConditionalDefines, ACallAboveTheHeadsMeansTheOneTheConditionsKeep) {
+  const struct {
+    const char* top;      // definitions and Dims before Main
+    const char* main;     // Main's body
+    const char* heads;    // the procedures, under their directives
+    const char* mainC;    // what Main's C holds
+  } cases[] = {
+      {"#define WIDE 0\nDim total As Long\n", "    total = Reading() + Reading()\n",
+       "#if WIDE\nFunction Reading() As Long\n    Return 40000\nEnd Function\n#else\n"
+       "Function Reading() As Word\n    Return 40000\nEnd Function\n#endif\n",
+       "total=(long)(reading())+reading();"},
+      {"#define WIDE 1\nDim total As Long\n", "    total = Reading() + Reading()\n",
+       "#undef WIDE\n#define WIDE 0\n#if WIDE\nFunction Reading() As Long\n    Return 40000\nEnd Function\n#else\n"
+       "Function Reading() As Word\n    Return 40000\nEnd Function\n#endif\n",
+       "total=(long)(reading())+reading();"},
+      {"#define BOARD 2\nDim hits As Byte\n", "    Tally(hits)\n",
+       "#if BOARD = 1\nSub Tally(ByRef n As Word)\nEnd Sub\n#elif BOARD = 2\nSub Tally(ByRef n As Byte)\nEnd Sub\n"
+       "#else\nSub Tally(ByRef n As Long)\nEnd Sub\n#endif\n",
+       "tally(&hits);"},
+      {"#define GAIN 0.5\nDim hits As Byte\n", "    Tally(hits)\n",
+       "#if 1\n#if GAIN\nSub Tally(ByRef n As Byte)\nEnd Sub\n#else\nSub Tally(ByRef n As Word)\nEnd Sub\n#endif\n"
+       "#endif\n",
+       "tally(&hits);"},
+      {"Const WIDE As Byte = 0\nDim total As Long\n", "    total = Reading() + Reading()\n",
+       "#if WIDE > 0\nFunction Reading() As Long\n    Return 40000\nEnd Function\n#else\n"
+       "Function Reading() As Word\n    Return 40000\nEnd Function\n#endif\n",
+       "total=(long)(reading())+reading();"},
+      {"#define SMALL\nDim level As Word\n", "    SetLevel(300)\n",
+       "#ifndef SMALL\nSub SetLevel(ByVal v As Byte)\nEnd Sub\n#else\nSub SetLevel(ByVal v As Word)\nEnd Sub\n#endif\n",
+       "setlevel(300);"},
+  };
+  for (const auto& k : cases) {
+    const std::string main = std::string("Sub Main()\n") + k.main + "End Sub\n";
+    CompiledProgram above(k.top + main + k.heads);
+    CompiledProgram below(k.top + std::string(k.heads) + main);
+    EXPECT_EQ(above.c.run.err, above.Errors({})) << k.top << k.heads;
+    EXPECT_EQ(below.c.run.err, below.Errors({})) << k.top << k.heads;
+    const std::string mainC = ProcedureC(above.c.cText(), "void main()");
+    EXPECT_NE(mainC.find(k.mainC), std::string::npos) << mainC;
+    EXPECT_EQ(mainC, ProcedureC(below.c.cText(), "void main()")) << k.heads;
+  }
+}
+
+// The reading ahead of the parse that chooses the heads hands the catalog
+// nothing: the global definitions and EEPROM data are the parse's, once each.
+TEST(ConditionalDefines, ChoosingTheHeadsAheadLeavesTheCatalogsListsToTheParse) {
+  CompiledProgram p(
+      "Const WIDE As Byte = 0\nConst START As PersistentByte = 3\nDim total As Long\n"
+      "Sub Main()\n    total = Reading()\nEnd Sub\n"
+      "#if WIDE\nFunction Reading() As Long\n    Return 1\nEnd Function\n#else\n"
+      "Function Reading() As Word\n    Return 2\nEnd Function\n#endif\n");
+  EXPECT_EQ(p.c.run.err, p.Errors({}));
+  EXPECT_EQ(p.Texts(2), (std::vector<std::string>{"#define _C_wide 0", "long total", "#if 0", "#else", "#endif"}));
+  EXPECT_EQ(p.RomData().size(), 1u);
+}
+
+// Where the reading ahead of the parse does not decide which head is kept,
+// a call above the heads cannot be typed by the right one: two heads that
+// differ are refused at the later one, whether the board's C compiler
+// decides (a variable) or the parse alone (a Const it takes, though late,
+// after the procedures).
+TEST(ConditionalDefines, HeadsThatDifferUnderAConditionNotDecidedAheadAreRefused) {
+  const std::string main = "Sub Main()\n    total = Reading()\nEnd Sub\n";
+  const std::string heads =
+      "#if WIDE\nFunction Reading() As Long\n    Return 1\nEnd Function\n#else\n"  // from line 6
+      "Function Reading() As Word\n    Return 2\nEnd Function\n#endif\n";          // 11
+  CompiledProgram late("Dim total As Long\n" + main + "Const WIDE As Byte = 0\n" + heads);
+  EXPECT_EQ(late.c.run.err,
+            late.Errors({{5, "constant declaration must be in front of the program"},
+                         {11, "Reading has heads that differ, and a call above them came before the #if that chooses "
+                              "one was decided: decide it with #define values or Consts in front of the procedures, or "
+                              "call Reading below its heads"}}));
+  // Where the head the call was typed by is the one kept, the call stands.
+  CompiledProgram first("Dim total As Long\n" + main + "Const WIDE As Byte = 1\n" + heads);
+  EXPECT_EQ(ErrorsOf(first.c.run.err).size(), 1u) << first.c.run.err;
+  const std::string undecided = "a procedure under a condition that is no constant: whether it is in the program is "
+                                "not known here: write the #if or #elif with constants";
+  CompiledProgram variable("Dim total As Long\nDim WIDE As Byte\n" + main + heads);
+  const auto errors = ErrorsOf(variable.c.run.err);
+  ASSERT_GE(errors.size(), 2u) << variable.c.run.err;
+  EXPECT_EQ(errors[0], std::make_pair(7, undecided));
+  EXPECT_EQ(errors[1], std::make_pair(11, std::string("Reading has heads that differ under a condition brisbc cannot "
+                                                      "decide: which one a call means is not known here: write the #if "
+                                                      "or #elif with constants")));
+  // Heads that do not differ need no choice for the calls: only what the condition leaves unknown is refused.
+  CompiledProgram same("Dim total As Long\nDim WIDE As Byte\n" + main +
+                       "#if WIDE\nFunction Reading() As Word\n    Return 1\nEnd Function\n#else\n"
+                       "Function Reading() As Word\n    Return 2\nEnd Function\n#endif\n");
+  EXPECT_EQ(ErrorsOf(same.c.run.err).at(1), std::make_pair(11, undecided)) << same.c.run.err;
 }
 
 // Under a condition only the board's C compiler decides, what needs the
@@ -261,9 +365,10 @@ TEST(ConditionalDefines, WhatNeedsAConditionTheCompilerCannotDecideIsRefusedAtIt
 // The C preprocessor reads whole numbers only: a condition over a Float or a
 // character #define is decided at its line, one it cannot read is refused there.
 TEST(ConditionalDefines, AConditionOverAFloatOrCharacterIsDecidedAtItsLine) {
+  // The refusal names what in the condition the C preprocessor cannot read.
   const std::string unread =
-      "#if and #elif take whole numbers and their comparisons, as the C preprocessor reads them: a text, a Float "
-      "variable or a call is no condition: test a #define of a whole number";
+      ": #if and #elif take whole numbers and their comparisons, as the C preprocessor reads them: test a #define of "
+      "a whole number";
   const struct {
     const char* directives;  // at line 2, each branch defining RATE
     const char* line;        // the #if line of the C, when accepted
@@ -276,8 +381,11 @@ TEST(ConditionalDefines, AConditionOverAFloatOrCharacterIsDecidedAtItsLine) {
       {"#define GAIN 0.0\n#if GAIN\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "#if 0", "r=3;", {}},
       {"#define KEY \"A\"c\n#if KEY = 65\n#define RATE 9\n#else\n#define RATE 3\n#endif\n", "#if 1", "r=9;", {}},
       {"#define KEY \"A\"c\n#if KEY\n#define RATE 9\n#endif\n", "#if 'A'", "r=9;", {}},
-      {"#define NAME \"OPEN\"\n#if NAME\nr = 1\n#endif\n", nullptr, nullptr, {{3, unread}}},
-      {"Dim f As Float\n#if f > 2.0\nr = 1\n#endif\n", nullptr, nullptr, {{3, unread}}},
+      {"#define NAME \"OPEN\"\n#if NAME\nr = 1\n#endif\n", nullptr, nullptr, {{3, "NAME is a text" + unread}}},
+      {"#define NAME \"OPEN\"\n#if 0\n#elif 1 + Name = 2\n#endif\n", nullptr, nullptr,
+       {{4, "Name is a text" + unread}}},
+      {"Dim f As Float\n#if f > 2.0\nr = 1\n#endif\n", nullptr, nullptr, {{3, "f is a Float variable" + unread}}},
+      {"#if ABS(-2) > 1\nr = 1\n#endif\n", nullptr, nullptr, {{2, "ABS(...) is a call" + unread}}},
   };
   for (const auto& k : cases) {
     CompiledProgram p(std::string("Dim r As Byte\n") + k.directives + "Sub Main()\n    r = RATE\nEnd Sub\n");
@@ -292,6 +400,50 @@ TEST(ConditionalDefines, AConditionOverAFloatOrCharacterIsDecidedAtItsLine) {
     const std::vector<std::string> lines = p.CLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), k.line), lines.end()) << k.directives << p.c.cText();
     EXPECT_EQ(p.Statements(), std::vector<std::string>{k.c}) << k.directives;
+  }
+}
+
+// A Float #define tested alone holds when it is not zero; compared, it holds
+// as the single-precision comparison does, equal values included. Each value
+// is compared with each of the others and with itself, by every operator:
+// each row holds or fails, and only the branches that hold are compiled.
+TEST(ConditionalDefines, AFloatDefineIsTestedAsItsValueCompares) {
+  const std::vector<std::string> values = {"0.5", "2.5", "0.0", "-0.5", "1e-3"};
+  const struct {
+    const char* op;
+    bool (*holds)(float, float);
+  } operators[] = {
+      {">", [](float a, float b) { return a > b; }},   {"<", [](float a, float b) { return a < b; }},
+      {"=", [](float a, float b) { return a == b; }},  {">=", [](float a, float b) { return a >= b; }},
+      {"<=", [](float a, float b) { return a <= b; }}, {"<>", [](float a, float b) { return a != b; }},
+  };
+  for (const std::string& value : values) {
+    const float gain = std::stof(value);
+    std::vector<std::pair<std::string, bool>> rows = {{"GAIN", gain != 0}};  // each condition, and whether it holds
+    for (const auto& o : operators)
+      for (const std::string& other : values)
+        rows.push_back({"GAIN " + std::string(o.op) + " " + other, o.holds(gain, std::stof(other))});
+    // Row i sets r to i + 1 in its branch.
+    std::string program = "#define GAIN " + value + "\nDim r As Word\nSub Main()\n";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      program += "#if " + rows[i].first + "\n    r = " + std::to_string(i + 1) + "\n#endif\n";
+    CompiledProgram p(program + "End Sub\n");
+    ASSERT_EQ(p.c.run.err, p.Errors({})) << program;
+    const std::vector<std::string> statements = p.Statements();
+    std::vector<std::string> lines;  // the C preprocessor compares no floats: the #if lines carry the decisions
+    for (const std::string& line : p.CLines())
+      if (const std::size_t at = line.find("#if "); at != std::string::npos) lines.push_back(line.substr(at));
+    ASSERT_EQ(lines.size(), rows.size()) << p.c.cText();
+    std::size_t holding = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& [condition, holds] = rows[i];
+      const std::string marker = "r=" + std::to_string(i + 1) + ";";
+      const bool compiled = std::find(statements.begin(), statements.end(), marker) != statements.end();
+      EXPECT_EQ(compiled, holds) << "#define GAIN " << value << ", #if " << condition;
+      EXPECT_EQ(lines[i], holds ? "#if 1" : "#if 0") << "#define GAIN " << value << ", #if " << condition;
+      holding += holds;
+    }
+    EXPECT_EQ(statements.size(), holding) << p.c.cText();
   }
 }
 

@@ -265,6 +265,29 @@ TEST(Semantics, PersistentOperandsAreRefusedByEveryLevel) {
   }
 }
 
+// Not stands at the start of a condition only: where an operand should
+// start, the refusal says so and names the bracket that holds it.
+TEST(Semantics, NotInsideAConditionNamesTheBracketItNeeds) {
+  const std::string note = ": Not stands only at the start of a condition and applies to all that follows: write ";
+  const std::pair<const char*, std::string> cases[] = {
+      {"hot And Not night", "Error /P.BRB 1 : invalid item" + note + "(Not night) in brackets\n"},
+      {"hot Or NOT 3", "Error /P.BRB 1 : invalid item: NOT stands only at the start of a condition and applies to "
+                       "all that follows: write (NOT 3) in brackets\n"},
+      {"1 + Not (hot)", "Error /P.BRB 1 : invalid item" + note + "(Not ...) in brackets\n"},
+      {"hot And (Not night)", ""},
+      {"Not hot And night", ""},
+  };
+  for (const auto& [source, error] : cases) {
+    ParserProbe probe(source);
+    probe.Declare("hot", kTypeByte);
+    probe.Declare("night", kTypeByte);
+    int type, kind;
+    testing::internal::CaptureStderr();
+    probe.Expression(type, kind);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), error) << source;
+  }
+}
+
 TEST(Semantics, MembersLabelsAndNamedConstants) {
   struct Case {
     const char* source;

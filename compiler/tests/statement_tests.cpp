@@ -194,6 +194,29 @@ TEST(Statements, ForLoopsToTheEdgeOfTheirTypeEnd) {
   });
 }
 
+// A Step out of its counter's range names the Step and the counter's type;
+// a bound out of range stays the counter's.
+TEST(Statements, AStepOutOfRangeNamesTheStepAndTheCountersType) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"for c = 250 to 0 step -250\nnext\n",
+       "c is out of range (-250): the Step is added to c, a Byte, which holds 0 to 255"},
+      {"for i = 0 to 10 step 40000\nnext\n",
+       "i is out of range (40000): the Step is added to i, an Integer, which holds -32768 to 32767"},
+      {"for d = 0 to 10 step -1\nnext\n",
+       "d is out of range (-1): the Step is added to d, a DWord, which holds 0 to 4294967295"},
+      {"for c = 0 to 300 step 1\nnext\n", "c is out of range (300)"},
+  };
+  for (const auto& [source, message] : cases) {
+    ParserProbe probe(source);
+    probe.Declare("c", kTypeByte);
+    probe.Declare("i", kTypeInteger);
+    probe.Declare("d", kTypeDword);
+    testing::internal::CaptureStderr();
+    probe.Statements();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), Error(1, message)) << source;
+  }
+}
+
 TEST(Statements, ForRefusesLoopVariablesItCannotStep) {
   const std::string whole = ": a For counter must be a whole-number variable (Byte, Short, Integer, Word, Long or DWord)";
   const std::pair<const char*, std::string> cases[] = {
