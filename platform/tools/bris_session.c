@@ -64,6 +64,16 @@ static void Handle(int signal, void (*handler)(int)) {
   sigaction(signal, &action, NULL);
 }
 
+/* Does to this process what `signal` does by default: ends or stops it. */
+static void RaiseAsDefault(int signal) {
+  Handle(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, NULL);
+  raise(signal);
+}
+
 /* The launcher hands an end, and a continue, to the guard, which hands it to the job. */
 static void PassOn(int signal) {
   if (guardPid > 0) kill(guardPid, signal);
@@ -74,12 +84,7 @@ static void PassOn(int signal) {
 static void PassStopOn(int signal) {
   const int saved = errno;
   if (guardPid > 0) kill(guardPid, SIGTSTP);
-  Handle(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, NULL);
-  raise(signal);
+  RaiseAsDefault(signal);
   Handle(signal, PassStopOn);
   if (guardPid > 0) kill(guardPid, SIGCONT);
   errno = saved;
@@ -102,12 +107,7 @@ static void EndAs(int status) {
     /* The signal tells the runner what happened; the core, if any, was the command's. */
     const struct rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
-    Handle(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, NULL);
-    raise(signal);
+    RaiseAsDefault(signal);
   }
   _exit(255);
 }
