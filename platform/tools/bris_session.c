@@ -5,10 +5,10 @@
    shares the processors between sessions first, every job gets a session's
    part of a busy machine. This process stays in its parent's group and
    session, so Ctrl+C, a closed terminal, Ctrl+Z and a runner's time limit
-   reach it; it hands SIGINT, SIGTERM and SIGHUP on to the new session, and
-   stops the whole job before it stops itself (SIGTSTP, SIGTTIN, SIGTTOU; a
-   SIGSTOP it cannot catch is seen within a fraction of a second) and resumes
-   it on SIGCONT. A guard (`bris-guard` in ps) leads the new session: it starts
+   reach it; it hands SIGINT, SIGTERM and SIGHUP on to the new session; on a
+   stop (SIGTSTP, SIGTTIN, SIGTTOU) it has the guard stop the whole job, then
+   stops itself, and on SIGCONT the job goes on (a SIGSTOP it cannot catch the
+   guard sees within a fraction of a second). A guard (`bris-guard` in ps) leads the new session: it starts
    COMMAND, outlives it, and ends whatever of it is left when COMMAND has ended,
    when a signal came and COMMAND is not gone within a few seconds, or when this
    process is gone (killed outright, it closes the pipe the guard watches).
