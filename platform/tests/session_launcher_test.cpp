@@ -318,6 +318,12 @@ TEST(SessionLauncher, TheGuardIsNamedApartFromTheLauncher) {
   EXPECT_EQ(job.ReadToEnd(), "");
 }
 
+std::string StatesOf(const std::vector<pid_t>& pids) {
+  std::string states;
+  for (pid_t pid : pids) states += std::to_string(pid) + ":" + StateOf(pid) + " ";
+  return states;
+}
+
 // Whether every one of `pids` is stopped (`stopped`) or none is, before the
 // time is up; looks every few milliseconds, as /proc tells no one of a stop.
 bool AllBecome(const std::vector<pid_t>& pids, bool stopped) {
@@ -348,7 +354,9 @@ TEST(SessionLauncher, AStopOfTheLauncherHoldsTheWholeJobUntilItGoesOn) {
     SCOPED_TRACE(c.name);
     Job::Start start;
     start.onTerminal = true;
-    Job job(R"(echo "$$ $beside $!" >&3; while echo tick >&3; do sleep 0.1; done)", start);
+    // It writes without a pause (the pipe, once full, holds it) and forks nothing more: a shell
+    // waiting on a stopped child it forked shows as 'D', not 'T'.
+    Job job(R"(echo "$$ $beside $!" >&3; while echo tick >&3; do :; done)", start);
     ASSERT_TRUE(job.WaitReady());
     std::istringstream told(job.ReadUntil("\n"));
     std::vector<pid_t> pids;
@@ -357,7 +365,8 @@ TEST(SessionLauncher, AStopOfTheLauncherHoldsTheWholeJobUntilItGoesOn) {
     if (c.signal) ::kill(-job.Launcher(), c.signal);
     else job.Terminal().Type('\x1a');
     EXPECT_EQ(job.Terminal().Told(), c.told);
-    EXPECT_TRUE(AllBecome(pids, true)) << "the job runs on while its launcher is stopped";
+    EXPECT_TRUE(AllBecome(pids, true)) << "the job runs on while its launcher is stopped: " << StatesOf(pids)
+                                       << ", the launcher " << StateOf(job.Launcher());
     job.Drain();
     job.Terminal().Continue();
     EXPECT_TRUE(AllBecome(pids, false)) << "the job stays stopped";
