@@ -8,12 +8,12 @@
    reach it; it hands SIGINT, SIGTERM and SIGHUP on to the new session; on a
    stop (SIGTSTP, SIGTTIN, SIGTTOU) it has the guard stop the whole job, then
    stops itself, and on SIGCONT the job goes on (a SIGSTOP it cannot catch the
-   guard sees within a fraction of a second). A guard (`bris-guard` in ps) leads the new session: it starts
-   COMMAND, outlives it, and ends whatever of it is left when COMMAND has ended,
-   when a signal came and COMMAND is not gone within a few seconds, or when this
-   process is gone (killed outright, it closes the pipe the guard watches).
-   Killed outright itself, the guard leaves the job to this process, which ends
-   it. The exit status is COMMAND's.
+   guard sees within a fraction of a second). A guard (`bris-guard` in ps)
+   leads the new session: it starts COMMAND, outlives it, and ends whatever of
+   it is left when COMMAND has ended, when a signal came and COMMAND is not
+   gone within a few seconds, or when this process is gone (killed outright, it
+   closes the pipe the guard watches). Killed outright itself, the guard leaves
+   the job to this process, which ends it. The exit status is COMMAND's.
 
    --launcher: COMMAND is a launcher of the user's that runs the compiler. A
    process of its own program that moved to a session of its own (the server a
