@@ -1,14 +1,18 @@
 # Warnings, sanitizers and ccache for every target of the tree.
 include(${CMAKE_CURRENT_LIST_DIR}/Session.cmake)
 find_program(CCACHE_PROGRAM ccache)
-# A launcher the user gives is kept, inside the session; ccache only when the user gives none.
+# A launcher the user gives is kept, inside the session, and a server it starts
+# outlives the job (bris-session --launcher); ccache only when the user gives none.
 foreach(_lang C CXX)
   foreach(_step COMPILER LINKER)
     set(_given ${CMAKE_${_lang}_${_step}_LAUNCHER})
-    if(NOT _given AND _step STREQUAL "COMPILER" AND CCACHE_PROGRAM)
+    set(_session ${BRIS_SESSION})
+    if(_given AND BRIS_SESSION)
+      list(APPEND _session --launcher)
+    elseif(NOT _given AND _step STREQUAL "COMPILER" AND CCACHE_PROGRAM)
       set(_given ${CCACHE_PROGRAM})
     endif()
-    set(CMAKE_${_lang}_${_step}_LAUNCHER ${BRIS_SESSION} ${_given})
+    set(CMAKE_${_lang}_${_step}_LAUNCHER ${_session} ${_given})
   endforeach()
 endforeach()
 

@@ -13,8 +13,8 @@ endfunction()
 # case | cmake options (comma-separated; - for none) | what the compile rule runs | what the link rule runs
 foreach(case IN ITEMS
     "none|-|command = [^ ]*/tools/bris-session ([^ ]*ccache )?/|/tools/bris-session /"
-    "given|-DCMAKE_CXX_COMPILER_LAUNCHER=/usr/bin/env,-DCMAKE_CXX_LINKER_LAUNCHER=/usr/bin/env|command = [^ ]*/tools/bris-session /usr/bin/env /|/tools/bris-session /usr/bin/env /"
-    "given, configured again|again|command = [^ ]*/tools/bris-session /usr/bin/env /|/tools/bris-session /usr/bin/env /"
+    "given|-DCMAKE_CXX_COMPILER_LAUNCHER=/usr/bin/env,-DCMAKE_CXX_LINKER_LAUNCHER=/usr/bin/env|command = [^ ]*/tools/bris-session --launcher /usr/bin/env /|/tools/bris-session --launcher /usr/bin/env /"
+    "given, configured again|again|command = [^ ]*/tools/bris-session --launcher /usr/bin/env /|/tools/bris-session --launcher /usr/bin/env /"
     "sessions off|-DBRIS_SESSIONS=OFF,-DCMAKE_CXX_COMPILER_LAUNCHER=/usr/bin/env|command = /usr/bin/env /|&& /")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
@@ -43,7 +43,8 @@ foreach(case IN ITEMS
   rule_of(${folder} CXX_EXECUTABLE_LINKER link)
   if(NOT compile MATCHES "${compiles}" OR NOT link MATCHES "${links}" OR
      (NOT name STREQUAL "none" AND compile MATCHES "ccache") OR
-     (name STREQUAL "sessions off" AND "${compile} ${link}" MATCHES "bris-session"))
+     (name STREQUAL "sessions off" AND "${compile} ${link}" MATCHES "bris-session|--launcher") OR
+     (name STREQUAL "none" AND "${compile} ${link}" MATCHES "--launcher"))
     list(APPEND failed "${name}: compiles with '${compile}', links with '${link}'")
   endif()
 endforeach()

@@ -15,9 +15,9 @@
 
 enum { kRoom = 512, kLastWaitMs = 5000 };
 
-enum Field { kParent, kSession };
+enum Field { kParent, kSession, kState };
 
-/* The parent or session that /proc/<pid>/stat gives, of a live process; -1 otherwise. */
+/* The parent, session or state letter that /proc/<pid>/stat gives, of a live process; -1 otherwise. */
 static long FieldOf(const char* pid, enum Field field) {
   char path[64], text[512];
   snprintf(path, sizeof path, "/proc/%s/stat", pid);
@@ -34,7 +34,7 @@ static long FieldOf(const char* pid, enum Field field) {
   long parent = 0, group = 0, session = 0;
   if (sscanf(after + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) != 4) return -1;
   if (state == 'Z' || state == 'X') return -1;
-  return field == kParent ? parent : session;
+  return field == kParent ? parent : field == kSession ? session : state;
 }
 
 /* The live processes other than the caller whose `field` is `value`. */
@@ -58,6 +58,52 @@ static int Scan(enum Field field, pid_t value, pid_t* pids, int room) {
 int bris_session_members(pid_t sid, pid_t* pids, int room) { return Scan(kSession, sid, pids, room); }
 
 int bris_children(pid_t parent, pid_t* pids, int room) { return Scan(kParent, parent, pids, room); }
+
+int bris_stopped(pid_t pid) {
+  char name[24];
+  snprintf(name, sizeof name, "%d", (int)pid);
+  return FieldOf(name, kState) == 'T';
+}
+
+int bris_descendants(pid_t ancestor, pid_t* pids, int room) {
+  /* Every live process with its parent, then the tree below `ancestor` in rounds. */
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  size_t size = 0, capacity = 1024;
+  pid_t(*all)[2] = malloc(capacity * sizeof *all);
+  struct dirent* entry;
+  while (all && (entry = readdir(proc)) != NULL) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    const long parent = FieldOf(entry->d_name, kParent);
+    if (parent < 0) continue;
+    if (size == capacity) {
+      pid_t(*more)[2] = realloc(all, 2 * capacity * sizeof *all);
+      if (!more) break;
+      all = more;
+      capacity *= 2;
+    }
+    all[size][0] = (pid_t)strtol(entry->d_name, NULL, 10);
+    all[size][1] = (pid_t)parent;
+    ++size;
+  }
+  closedir(proc);
+  if (!all) return 0;
+  /* found[0..count) holds the tree so far (the ancestor first, kept apart from `pids`). */
+  pid_t* found = malloc((size + 1) * sizeof *found);
+  int count = 0;
+  if (found) {
+    found[0] = ancestor;
+    int known = 1;
+    for (int next = 0; next < known; ++next)
+      for (size_t i = 0; i < size; ++i)
+        if (all[i][1] == found[next]) found[known++] = all[i][0];
+    count = known - 1;
+    for (int i = 0; i < count && i < room; ++i) pids[i] = found[i + 1];
+  }
+  free(found);
+  free(all);
+  return count;
+}
 
 static long long NowMs(void) {
   struct timespec now;

@@ -1,15 +1,24 @@
-/* bris-session COMMAND [ARGUMENT...]: runs COMMAND in a session of its own and
-   owns all it starts.
+/* bris-session [--launcher] COMMAND [ARGUMENT...]: runs COMMAND in a session of
+   its own and owns all it starts.
 
    The build runs each compile, link and test through it: where the scheduler
    shares the processors between sessions first, every job gets a session's
    part of a busy machine. This process stays in its parent's group and
-   session, so Ctrl+C, a closed terminal and a runner's time limit reach it;
-   it hands SIGINT, SIGTERM and SIGHUP on to the new session. A guard leads the
-   new session: it starts COMMAND, outlives it, and ends whatever of it is
-   left when COMMAND has ended, when a signal came and COMMAND is not gone
-   within a few seconds, or when this process is gone (killed outright, it
-   closes the pipe the guard watches). The exit status is COMMAND's. */
+   session, so Ctrl+C, a closed terminal, Ctrl+Z and a runner's time limit
+   reach it; it hands SIGINT, SIGTERM and SIGHUP on to the new session; on a
+   stop (SIGTSTP, SIGTTIN, SIGTTOU) it has the guard stop the whole job, then
+   stops itself, and on SIGCONT the job goes on (a SIGSTOP it cannot catch the
+   guard sees within a fraction of a second). A guard (`bris-guard` in ps)
+   leads the new session: it starts COMMAND, outlives it, and ends whatever of
+   it is left when COMMAND has ended, when a signal came and COMMAND is not
+   gone within a few seconds, or when this process is gone (killed outright, it
+   closes the pipe the guard watches). Killed outright itself, the guard leaves
+   the job to this process, which ends it. The exit status is COMMAND's.
+
+   --launcher: COMMAND is a launcher of the user's that runs the compiler. A
+   process of its own program that moved to a session of its own (the server a
+   caching or distributing launcher starts on its first job) is the launcher's,
+   not the job's, and outlives the job; everything else stays owned. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -20,6 +29,7 @@
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,26 +39,22 @@
 enum {
   kStopGraceMs = 3000,  /* a command asked to stop gets this long before it is killed */
   kLeftGraceMs = 1000,  /* what it leaves behind gets this long to end by itself */
+  kWatchMs = 200,       /* how often the guard looks whether the launcher was stopped (SIGSTOP) */
+  kHeldRoom = 1024,     /* processes of one job the guard stops at a time */
 };
 
-static const int kPassedOn[] = {SIGINT, SIGTERM, SIGHUP};
+/* The signals both processes handle: the ends, the stops and the continue. */
+static const int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+enum { kHandledCount = sizeof kHandled / sizeof kHandled[0] };
 
-/* The signals of kPassedOn ignored when this process started (nohup's SIGHUP): they stay ignored. */
-static int ignored[sizeof kPassedOn / sizeof kPassedOn[0]];
+/* The signals of kHandled ignored when this process started (nohup's SIGHUP): they stay ignored. */
+static int ignored[kHandledCount];
+
+static int IsEnd(int signal) { return signal == SIGINT || signal == SIGTERM || signal == SIGHUP; }
 
 static volatile sig_atomic_t guardPid = 0;
-static volatile sig_atomic_t stopSignal = 0;
-
-/* The launcher hands a signal to the guard, which hands it to the command. */
-static void PassOn(int signal) {
-  if (guardPid > 0) kill(guardPid, signal);
-}
-
-static void NoteStop(int signal) {
-  if (!stopSignal) stopSignal = signal;
-}
-
-static void NoteChild(int signal) { (void)signal; }
+static volatile sig_atomic_t endSignal = 0;
+static volatile sig_atomic_t holdAsked = 0;
 
 static void Handle(int signal, void (*handler)(int)) {
   struct sigaction action;
@@ -58,6 +64,41 @@ static void Handle(int signal, void (*handler)(int)) {
   sigaction(signal, &action, NULL);
 }
 
+/* Does to this process what `signal` does by default: ends or stops it. */
+static void RaiseAsDefault(int signal) {
+  Handle(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, NULL);
+  raise(signal);
+}
+
+/* The launcher hands an end, and a continue, to the guard, which hands it to the job. */
+static void PassOn(int signal) {
+  if (guardPid > 0) kill(guardPid, signal);
+}
+
+/* A stop: the guard stops the job, then the launcher stops as `signal` says. Once continued
+   (or when the stop does not apply, as in an orphaned group), so is the job. */
+static void PassStopOn(int signal) {
+  const int saved = errno;
+  if (guardPid > 0) kill(guardPid, SIGTSTP);
+  RaiseAsDefault(signal);
+  Handle(signal, PassStopOn);
+  if (guardPid > 0) kill(guardPid, SIGCONT);
+  errno = saved;
+}
+
+static void NoteEnd(int signal) {
+  if (!endSignal) endSignal = signal;
+}
+
+/* The guard: a stop from the launcher holds the job until a continue comes. */
+static void NoteHold(int signal) { holdAsked = signal != SIGCONT; }
+
+static void NoteChild(int signal) { (void)signal; }
+
 /* Ends this process as `status` (from waitpid) says the one it waited for ended. */
 static void EndAs(int status) {
   if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
@@ -66,12 +107,7 @@ static void EndAs(int status) {
     /* The signal tells the runner what happened; the core, if any, was the command's. */
     const struct rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
-    Handle(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, NULL);
-    raise(signal);
+    RaiseAsDefault(signal);
   }
   _exit(255);
 }
@@ -82,12 +118,65 @@ static long long NowMs(void) {
   return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-/* The guard's state: the command and how it ended. */
+/* The state of whoever waits: the child it waits for and how that ended. */
 struct Command {
   pid_t pid;
   int ended;
   int status;
 };
+
+/* The job's session, and with --launcher the user launcher's program, whose processes in
+   sessions of their own are its servers: left running, never stopped. */
+struct Owned {
+  pid_t session;
+  int launcher;
+  dev_t device;
+  ino_t inode;
+};
+
+static int IsLaunchersServer(const struct Owned* owned, pid_t pid) {
+  if (!owned->launcher) return 0;
+  const pid_t session = getsid(pid);
+  if (session < 0 || session == owned->session) return 0;
+  char path[32];
+  snprintf(path, sizeof path, "/proc/%d/exe", (int)pid);
+  struct stat program;
+  return stat(path, &program) == 0 && program.st_dev == owned->device && program.st_ino == owned->inode;
+}
+
+/* Whether a member of `session` is a server of the user launcher's. */
+static int HoldsServer(const struct Owned* owned, pid_t session) {
+  if (!owned->launcher) return 0;
+  pid_t members[64];
+  int count = bris_session_members(session, members, 64);
+  if (count > 64) count = 64;
+  for (int i = 0; i < count; ++i)
+    if (IsLaunchersServer(owned, members[i])) return 1;
+  return 0;
+}
+
+/* The file `name` runs, found as execvp finds it; false when there is none. */
+static int FindProgram(const char* name, struct Owned* owned) {
+  struct stat program;
+  if (strchr(name, '/')) {
+    if (stat(name, &program) != 0) return 0;
+  } else {
+    const char* path = getenv("PATH");
+    if (!path) path = "/bin:/usr/bin";
+    for (;;) {
+      const char* end = strchrnul(path, ':');
+      const int length = (int)(end - path);
+      char file[4096];
+      snprintf(file, sizeof file, "%.*s/%s", length ? length : 1, length ? path : ".", name);
+      if (stat(file, &program) == 0 && S_ISREG(program.st_mode) && access(file, X_OK) == 0) break;
+      if (!*end) return 0;
+      path = end + 1;
+    }
+  }
+  owned->device = program.st_dev;
+  owned->inode = program.st_ino;
+  return 1;
+}
 
 /* Reaps every ended child; notes the command's end when it is among them. */
 static void Reap(struct Command* command) {
@@ -107,16 +196,16 @@ static int HasChildren(void) {
   return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
-/* Ends what is left of the command: its session, and what moved to sessions
-   of its own (orphans of all it started come to the guard). Returns once the
-   guard has no child left. */
-static void EndAllLeft(int graceMs, struct Command* command) {
+/* Ends what is left of the job: its session, and what moved to sessions of its
+   own (orphans of all it started come to the caller, a subreaper); the user
+   launcher's servers stay. Returns once the caller has no other child left. */
+static void EndAllLeft(int graceMs, struct Command* command, const struct Owned* owned) {
   const pid_t self = getpid();
   for (;;) {
-    /* All of the session descends from the guard: without a child, nothing is left (the usual end). */
+    /* All of the session descends from the caller: without a child, nothing is left (the usual end). */
     Reap(command);
     if (!HasChildren()) return;
-    bris_end_session(self, graceMs);
+    bris_end_session(owned->session, graceMs);
     graceMs = 0;
     Reap(command);
     if (!HasChildren()) return;
@@ -124,11 +213,15 @@ static void EndAllLeft(int graceMs, struct Command* command) {
     pid_t children[64];
     int count = bris_children(self, children, 64);
     if (count > 64) count = 64;
+    int ended = 0;
     for (int i = 0; i < count; ++i) {
+      if (IsLaunchersServer(owned, children[i])) continue;
       const pid_t session = getsid(children[i]);
-      if (session > 1 && session != self) bris_end_session(session, 0);
+      if (session > 1 && session != owned->session && !HoldsServer(owned, session)) bris_end_session(session, 0);
       kill(children[i], SIGKILL);
+      ++ended;
     }
+    if (!ended) return; /* only the launcher's servers: they go on as they would without this */
     int status = 0;
     const pid_t pid = waitpid(-1, &status, 0);
     if (pid == command->pid) {
@@ -136,6 +229,42 @@ static void EndAllLeft(int graceMs, struct Command* command) {
       command->ended = 1;
     }
   }
+}
+
+/* The processes of the job the guard stopped, continued when the hold ends. */
+struct Held {
+  int on;
+  int count;
+  pid_t pids[kHeldRoom];
+};
+
+/* Stops every process below the guard but the launcher's servers, and notes
+   each; one stopped by another already is left for that one to continue. */
+static void Hold(struct Held* held, const struct Owned* owned) {
+  held->on = 1;
+  held->count = 0;
+  /* Again until a look finds none new: one may have started another meanwhile. */
+  for (int round = 0; round < 100; ++round) {
+    pid_t pids[kHeldRoom];
+    int count = bris_descendants(getpid(), pids, kHeldRoom);
+    if (count > kHeldRoom) count = kHeldRoom;
+    int added = 0;
+    for (int i = 0; i < count && held->count < kHeldRoom; ++i) {
+      int known = 0;
+      for (int j = 0; j < held->count && !known; ++j) known = held->pids[j] == pids[i];
+      if (known || bris_stopped(pids[i]) || IsLaunchersServer(owned, pids[i])) continue;
+      kill(pids[i], SIGSTOP);
+      held->pids[held->count++] = pids[i];
+      ++added;
+    }
+    if (!added) return;
+  }
+}
+
+static void Release(struct Held* held) {
+  for (int i = 0; i < held->count; ++i) kill(held->pids[i], SIGCONT);
+  held->on = 0;
+  held->count = 0;
 }
 
 /* A job started under `nice` stays as polite beside other sessions: the
@@ -155,17 +284,32 @@ static void KeepNice(void) {
   close(fd);
 }
 
+/* The guard shows as bris-guard in ps, apart from the launcher with the same
+   command line: its name, and the first word of its command line where it fits. */
+static void NameGuard(int argc, char** argv) {
+  static const char kName[] = "bris-guard";
+  prctl(PR_SET_NAME, kName);
+  char* const start = argv[0];
+  char* const end = argv[argc - 1] + strlen(argv[argc - 1]) + 1;
+  const size_t first = strlen(argv[0]) + 1;
+  if (sizeof kName > first) return;
+  memcpy(start, kName, sizeof kName);
+  memmove(start + sizeof kName, start + first, (size_t)(end - start) - first);
+  memset(end - (first - sizeof kName), 0, first - sizeof kName);
+}
+
 /* The guard: leads the new session, runs the command and ends what it leaves. */
-static void Guard(int lifeline, char** argv, const sigset_t* original) {
-  for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i) Handle(kPassedOn[i], NoteStop);
+static void Guard(int lifeline, pid_t launcher, int argc, char** argv, int first, const sigset_t* original,
+                  const struct Owned* owned) {
   Handle(SIGCHLD, NoteChild);
   sigset_t blocked = *original, waiting = *original;
   sigaddset(&blocked, SIGCHLD);
-  for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i) {
-    sigaddset(&blocked, kPassedOn[i]);
-    sigdelset(&waiting, kPassedOn[i]);
-  }
   sigdelset(&waiting, SIGCHLD);
+  for (int i = 0; i < kHandledCount; ++i) {
+    Handle(kHandled[i], IsEnd(kHandled[i]) ? NoteEnd : NoteHold);
+    sigaddset(&blocked, kHandled[i]);
+    sigdelset(&waiting, kHandled[i]);
+  }
   sigprocmask(SIG_SETMASK, &blocked, NULL);
   /* Orphans of all it starts come here, so nothing of it slips away. */
   prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -177,62 +321,75 @@ static void Guard(int lifeline, char** argv, const sigset_t* original) {
     _exit(126);
   }
   if (command.pid == 0) {
-    for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i)
-      Handle(kPassedOn[i], ignored[i] ? SIG_IGN : SIG_DFL);
+    for (int i = 0; i < kHandledCount; ++i) Handle(kHandled[i], ignored[i] ? SIG_IGN : SIG_DFL);
     Handle(SIGCHLD, SIG_DFL);
     sigprocmask(SIG_SETMASK, original, NULL);
-    execvp(argv[0], argv);
-    fprintf(stderr, "bris-session: %s: %s\n", argv[0], strerror(errno));
+    execvp(argv[first], argv + first);
+    fprintf(stderr, "bris-session: %s: %s\n", argv[first], strerror(errno));
     _exit(errno == ENOENT ? 127 : 126);
   }
+  NameGuard(argc, argv);
 
+  struct Held held = {0, 0, {0}};
   int passed = 0;
   long long stopBy = 0;
   for (;;) {
     Reap(&command);
     if (command.ended) break;
-    if (stopSignal && !passed) {
-      /* To the command's group, where it and the processes it started alongside itself are. */
+    if (endSignal && !passed) {
+      /* To the command's group, where it and the processes it started alongside itself are;
+         a held job first goes on, or it could not act on it. */
       passed = 1;
-      kill(-getpid(), stopSignal);
+      Release(&held);
+      kill(-getpid(), endSignal);
       stopBy = NowMs() + kStopGraceMs;
     }
-    struct pollfd life = {lifeline, POLLIN, 0};
-    struct timespec left, *limit = NULL;
-    if (stopBy) {
-      const long long ms = stopBy - NowMs();
-      if (ms <= 0) break; /* asked to stop, and it did not */
-      left.tv_sec = ms / 1000;
-      left.tv_nsec = (ms % 1000) * 1000000;
-      limit = &left;
+    if (!passed) {
+      /* Held while the launcher asks it or is seen stopped. */
+      const int hold = holdAsked || bris_stopped(launcher);
+      if (hold && !held.on) Hold(&held, owned);
+      if (!hold && held.on) Release(&held);
     }
-    if (ppoll(&life, 1, limit, &waiting) > 0) break; /* the launcher is gone: nobody waits for it any more */
+    long long ms = kWatchMs;
+    if (stopBy) {
+      ms = stopBy - NowMs();
+      if (ms <= 0) break; /* asked to stop, and it did not */
+    }
+    struct pollfd life = {lifeline, POLLIN, 0};
+    const struct timespec left = {ms / 1000, (ms % 1000) * 1000000};
+    if (ppoll(&life, 1, &left, &waiting) > 0) break; /* the launcher is gone: nobody waits for it any more */
   }
   /* A command past its stop grace is killed outright; what is left after an end is asked first. */
-  EndAllLeft(command.ended || !stopBy ? kLeftGraceMs : 0, &command);
+  EndAllLeft(command.ended || !stopBy ? kLeftGraceMs : 0, &command, owned);
   if (command.ended) EndAs(command.status);
   EndAs(SIGKILL); /* as a status: killed by SIGKILL */
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: bris-session COMMAND [ARGUMENT...]\n");
+  const int first = argc > 1 && strcmp(argv[1], "--launcher") == 0 ? 2 : 1;
+  if (argc <= first) {
+    fprintf(stderr, "usage: bris-session [--launcher] COMMAND [ARGUMENT...]\n");
     return 2;
   }
+  struct Owned owned = {0, 0, 0, 0};
+  if (first == 2) owned.launcher = FindProgram(argv[first], &owned);
   /* The guard sees end of file here once this process is gone, however it ends. */
   int lifeline[2];
   if (pipe2(lifeline, O_CLOEXEC) != 0) {
     perror("bris-session: pipe");
     return 126;
   }
-  for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i) {
+  for (int i = 0; i < kHandledCount; ++i) {
     struct sigaction now;
-    ignored[i] = sigaction(kPassedOn[i], NULL, &now) == 0 && now.sa_handler == SIG_IGN;
+    ignored[i] = sigaction(kHandled[i], NULL, &now) == 0 && now.sa_handler == SIG_IGN;
   }
-  sigset_t passed, before;
-  sigemptyset(&passed);
-  for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i) sigaddset(&passed, kPassedOn[i]);
-  sigprocmask(SIG_BLOCK, &passed, &before);
+  sigset_t handled, before;
+  sigemptyset(&handled);
+  for (int i = 0; i < kHandledCount; ++i) sigaddset(&handled, kHandled[i]);
+  sigprocmask(SIG_BLOCK, &handled, &before);
+  /* A guard killed outright leaves the job's orphans to this process. */
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const pid_t self = getpid();
   const pid_t guard = fork();
   if (guard < 0) {
     perror("bris-session: fork");
@@ -241,17 +398,26 @@ int main(int argc, char** argv) {
   if (guard == 0) {
     close(lifeline[1]);
     if (setsid() < 0) _exit(126);
-    Guard(lifeline[0], argv + 1, &before);
+    owned.session = getpid();
+    Guard(lifeline[0], self, argc, argv, first, &before, &owned);
   }
   close(lifeline[0]);
   guardPid = guard;
-  for (size_t i = 0; i < sizeof kPassedOn / sizeof kPassedOn[0]; ++i)
-    if (!ignored[i]) Handle(kPassedOn[i], PassOn);
+  owned.session = guard;
+  for (int i = 0; i < kHandledCount; ++i) {
+    if (ignored[i]) continue;
+    const int signal = kHandled[i];
+    Handle(signal, IsEnd(signal) || signal == SIGCONT ? PassOn : PassStopOn);
+  }
   sigprocmask(SIG_SETMASK, &before, NULL);
   int status = 0;
   while (waitpid(guard, &status, 0) < 0) {
     if (errno != EINTR) return 126;
   }
+  guardPid = 0;
+  /* Nothing is left unless the guard was killed outright: then its session, and what left it, end here. */
+  struct Command none = {0, 0, 0};
+  EndAllLeft(kLeftGraceMs, &none, &owned);
   EndAs(status);
   return 255;
 }

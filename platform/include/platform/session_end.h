@@ -15,6 +15,12 @@ int bris_session_members(pid_t sid, pid_t* pids, int room);
 /* The live children of `parent`, as bris_session_members counts them. */
 int bris_children(pid_t parent, pid_t* pids, int room);
 
+/* The live processes below `pid` in the tree of parents, as bris_session_members counts them. */
+int bris_descendants(pid_t pid, pid_t* pids, int room);
+
+/* Whether process `pid` is stopped (by a stop signal, not a tracer). */
+int bris_stopped(pid_t pid);
+
 /* Ends every process of session `sid` but the caller: SIGTERM (and SIGCONT,
    for a stopped one) first when `grace_ms` > 0, SIGKILL to whatever is left
    after that time. Returns once none is left, or after a few seconds more
