@@ -312,7 +312,10 @@ Node ApplyIn(const Node& l, const std::string& op, const Node& r, bool wide) {
       }
       return Made(l, op, r, WrapIn(v, kW), kW, InClass(kW, whole), wrapped);
     }
-    const Class c = a == kL || b == kL ? kL : kW;
+    // A constant of 32768 to 65535 is a long in C, whose value is the 16
+    // bits' own: computed from a difference, or into a narrow place, the
+    // value stays in them; into a wide place otherwise it is the long.
+    const Class c = (a == kL || b == kL) && wide && !wrapped ? kL : kW;
     return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : v, c, OtherRange(c, l.range, op, r.range), wrapped);
   }
   if (a == kI && b == kI) {
@@ -518,6 +521,21 @@ std::vector<Expression> WrappedBesideCarriedExpressions() {
     const std::pair<Node, Node> negated{Negated(x.first), Negated(x.second)};
     add(apply(difference, "+", negated));
     add(apply(negated, "-", difference));
+  }
+  // A constant that fits in 16 bits, of 32768 or more (a long in C), on
+  // either side of the difference and of what a wide place keeps the carry
+  // of, then times 2 and plus a Word, which show whether the 16 bits stayed.
+  const auto two = leaf({"2", 'c', 2});
+  for (const char* op : {"And", "Or", "Xor", "\\", "Mod"}) {
+    for (const Term& k : {Term{"65535", 'c', 65535}, Term{"&H8000", 'c', 32768}, Term{"40000", 'c', 40000}}) {
+      const auto c = leaf(k);
+      for (const auto& inner : {apply(difference, op, c), apply(c, op, difference), apply(carried[0], op, c),
+                                apply(c, op, carried[1])}) {
+        add(apply(inner, "*", two));
+        add(apply(inner, "+", w5));
+        add(apply(difference, "+", inner));
+      }
+    }
   }
   std::size_t turn = 0;
   for (const auto& b : kBeside) {
@@ -1038,6 +1056,13 @@ const FormCase kARunTimeShiftAtAndPastItsLastBit[] = {
        {LongRecord(1, -1)}},
       {"a Long right past its bits", "    j = 31\n    k = 2147483647\n    k = k >> (j + 1)\n    debugout k",
        {LongRecord(1, 0)}},
+      // Every count past the width gives the sign: the lowest Integer keeps none of its bits shifted by 14.
+      {"the lowest Integer right past its bits",
+       "    j = 16\n    i = -32768\n    i = i >> (j + 1)\n    r = i\n    debugout r", {LongRecord(1, -1)}},
+      {"a DWord left by 31", "    j = 30\n    d = 1\n    d = d << (j + 1)\n    debugout d", {LongRecord(1, 2147483648LL)}},
+      {"a DWord left past its bits", "    j = 31\n    d = 1\n    d = d << (j + 1)\n    debugout d", {LongRecord(1, 0)}},
+      {"a Long left by 31", "    j = 30\n    k = 1\n    k = k << (j + 1)\n    d = k\n    debugout d",
+       {LongRecord(1, 2147483648LL)}},
 };
 INSTANTIATE_TEST_SUITE_P(ARunTimeShiftAtAndPastItsLastBit, IntegerValues,
                          ::testing::ValuesIn(kARunTimeShiftAtAndPastItsLastBit), FormName);
@@ -1064,6 +1089,23 @@ const FormCase kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits[] = {
       {"beside a sum, sent", "    debugout +(w2 - w1) + (w1 + w2)", {"debug: 1" + Bytes(60000, 2)}},
       {"on the right of a sum over it into a Long",
        "    w = 65\n    t0 = 1430\n    r = (1440 + (w - t0)) Mod 1440\n    debugout r", {LongRecord(1, 75)}},
+      // A carrying value inside a further operator gives its 16 bits beside a difference as well.
+      {"beside a sum Or a constant", "    hi = 40000\n    lo = 30000\n    r = ((hi + lo) Or 1) + (w1 - w2)\n    debugout r",
+       {LongRecord(1, 14465)}},
+      {"beside a sum times a constant", "    hi = 40000\n    lo = 30000\n    r = (hi + lo) * 2 + (w1 - w2)\n    debugout r",
+       {LongRecord(1, 18928)}},
+      {"beside a sum shifted", "    hi = 40000\n    lo = 30000\n    r = (w1 - w2) + ((hi + lo) << 1)\n    debugout r",
+       {LongRecord(1, 18928)}},
+      // A constant that fits in 16 bits keeps the difference in them, whatever its size and however written.
+      {"times 2", "    r = (w2 - w1) * 2\n    debugout r", {LongRecord(1, 45536)}},
+      {"And &HFFFF, times 2", "    r = ((w2 - w1) And &HFFFF) * 2\n    debugout r", {LongRecord(1, 45536)}},
+      {"65535 And it, times 2", "    r = (65535 And (w2 - w1)) * 2\n    debugout r", {LongRecord(1, 45536)}},
+      {"Or &H8000, plus a Word", "    r = ((w2 - w1) Or &H8000) + w1\n    debugout r", {LongRecord(1, 30000)}},
+      {"Xor 32768, plus a Word", "    r = ((w2 - w1) Xor 32768) + w1\n    debugout r", {LongRecord(1, 62768)}},
+      {"Mod 60000, plus a Word", "    r = ((w2 - w1) Mod 60000) + w1\n    debugout r", {LongRecord(1, 30000)}},
+      {"divided by 40000, minus 2", "    r = ((w2 - w1) \\ 40000) - 2\n    debugout r", {LongRecord(1, 65535)}},
+      {"a Word's 16 bits Or &H8000, plus a Word",
+       "    hi = 40000\n    lo = 30000\n    r = (w2 - w1) + ((hi + lo) Or &H8000)\n    debugout r", {LongRecord(1, 27232)}},
 };
 INSTANTIATE_TEST_SUITE_P(AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits, IntegerValues,
                          ::testing::ValuesIn(kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits), FormName);
