@@ -46,27 +46,6 @@ void CountUp(char* digits, std::size_t& length) {
 
 }  // namespace
 
-void CParser::ParseValueFor(int target, int& sign, int& type, bool lowBitsTaken) {
-  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(target));
-  ParseExpression(sign, type, 0, MixedUse::Taken());
-  wideTarget_ = outerWide;
-  if (lowBitsTaken) NarrowConstantBits(target, type);
-}
-
-// The chip's C compiler folds the bits an And, Or or Xor with a constant
-// gives, and refuses to narrow them implicitly: a value that holds one goes
-// into a narrower type by a cast, which keeps the same low bits.
-void CParser::NarrowConstantBits(int target, int type) {
-  if (!lastExprConstantBits_ || lastExprKind_ == kExprConstant || !IsIntegerType(type) || type == kTypeMixed) return;
-  const int t = NormaliseType(target);
-  const int bits = t == kTypeByte || t == kTypeShort ? 8 : t == kTypeInteger || t == kTypeWord ? 16 : 0;
-  Operand value;
-  value.type = type, value.kind = lastExprKind_, value.low = lastExprLow_, value.high = lastExprHigh_;
-  const int c = IntegerClass(value);
-  if (bits == 0 || bits >= (c == kTypeLong || c == kTypeDword ? 32 : 16)) return;
-  lastExprText_ = std::string("(") + CTypeName(t) + ")(" + lastExprText_ + ")";
-}
-
 // Assignment = Subscripts AssignOperator Expression
 void CParser::ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
                               bool callStatement) {
@@ -95,18 +74,18 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   else assignTarget_ = targetText;
   groupCounter_ = 0;
   openGroups_.push_back(0);
-  int sign, type;
   assignedValueStart_ = lookahead_->pos;
   KeptResultsScope kept(*this);
-  // A division takes its divisor whole, the other forms its low bits.
-  ParseValueFor(target, sign, type, op != "/=");
+  // A division is by the value as it is; the other forms store it.
+  const Operand value = ParseValue({op != "/=" ? Place::kStored : Place::kBeside, target});
+  int type = value.type;
   kept.Copy();
   assignedValueStart_ = -1;
   openGroups_.pop_back();
   // "x \= v" divides by the whole value, which no routine gives; "+=", "-="
   // and "*=" store 32 bits, as "=" does.
   if (type == kTypeMixed && op == "/=") return RefuseMixed("divided");
-  if (type == kTypeMixed) TakeMixedValue(target, lastExprMixed_, type, lastExprText_);
+  if (type == kTypeMixed) TakeMixedValue(target, value.mixed, type, lastExprText_);
   const int e = std::abs(type);
   // The value's text, changed in place where the target takes it otherwise:
   // every reader of the expression's text reads it right after its own expression.

@@ -941,6 +941,7 @@ TEST_P(IntegerValues, Case) {
                              "Dim w As Word, w1 As Word, w2 As Word, hi As Word, lo As Word, i As Integer\n"
                              "Dim j As Integer, k As Long, d As DWord, r As Long, f As Float, s As Short\n"
                              "Dim t0 As Word, elapsed As Word, count As Byte\n"
+                             "Dim pb As PersistentByte, pn As PersistentInteger\n"
                              "Sub KeepF(ByVal v As Float)\n    f = v\nEnd Sub\n"
                              "Sub Main()\n    w = 50000\n    w1 = 40000\n    w2 = 30000\n    i = 300\n" +
                              k.body + "\nEnd Sub\n" + k.tail;
@@ -1128,6 +1129,10 @@ const FormCase kAnAndOrXorWithAConstantGoesIntoANarrowerPlace[] = {
        {LongRecord(1, 1)}},
       {"a Byte divided by it, whole", "    count = 200\n    count \\= w And 65280\n    r = count\n    debugout r",
        {LongRecord(1, 0)}},
+      {"a PersistentByte from a Word And &HFF00", "    pb = w And &HFF00\n    r = pb\n    debugout r",
+       {"poke 0: 0", LongRecord(1, 0)}},
+      {"a PersistentInteger from a Byte Or 65535", "    count = 7\n    pn = count Or 65535\n    r = pn\n    debugout r",
+       {"poke 1: 255", "poke 2: 255", LongRecord(1, -1)}},
 };
 INSTANTIATE_TEST_SUITE_P(AnAndOrXorWithAConstantGoesIntoANarrowerPlace, IntegerValues,
                          ::testing::ValuesIn(kAnAndOrXorWithAConstantGoesIntoANarrowerPlace), FormName);
