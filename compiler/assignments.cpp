@@ -182,28 +182,13 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   }
   if (!plain && op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
   if ((target == kTypeBoolean || target == kTypeBit) && plain && IsIntegerType(e)) text = TruthValue(text, kind);
-  if (!plain && op == "/=" && IsIntegerType(target) && IsIntegerType(e)) {
-    // A signed value beside an unsigned one divides by value, not as C would.
+  if (!plain && IsIntegerType(target) && IsIntegerType(e)) {
     Operand stored, by;
     stored.type = target, stored.kind = kExprVariable, stored.text = targetText;
     by.type = e, by.kind = kind, by.text = text;
-    const IntegerOperation division = IntegerOperationText(stored, "/", by);
-    if (!division.refusal.empty()) return ReportSemanticError(MixedRefusal(division.refusal));
-    if (division.text != targetText + "/" + text)
-      return code_->EmitLine("_EIDI(); " + targetText + "=" + division.text + ";", true, line);
-  }
-  if ((target == kTypeByte || target == kTypeShort) && (op == "+=" || op == "-=" || op == "*=") && IsIntegerType(e)) {
-    // Values C promotes to int whose sum may pass an int's range: written as
-    // the sum is. The range needs no text but a constant's.
-    Operand stored, by;
-    stored.type = target, stored.kind = kExprVariable;
-    by.type = e, by.kind = kind;
-    if (kind == kExprConstant) by.text = text;
-    if (PromotedMayPassInt(stored, op.substr(0, 1), by)) {
-      stored.text = targetText, by.text = text;
-      const IntegerOperation sum = IntegerOperationText(stored, op.substr(0, 1), by);
-      return code_->EmitLine("_EIDI(); " + targetText + "=" + sum.text + ";", true, line);
-    }
+    const IntegerOperation compound = CompoundAssignment(stored, op, by);
+    if (!compound.refusal.empty()) return ReportSemanticError(MixedRefusal(compound.refusal));
+    if (!compound.text.empty()) return code_->EmitLine("_EIDI(); " + targetText + "=" + compound.text + ";", true, line);
   }
   code_->EmitLine(CLine({"_EIDI(); ", targetText, op, text, ";"}), true, line);
 }

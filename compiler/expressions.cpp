@@ -130,14 +130,14 @@ Operand CParser::ParseExpression(int inArguments, MixedUse mixed) {
       r.kind = kExprCompound;
     }
   }
-  lastExprText_ = r.text;
   lastExprKind_ = r.kind;
   lastExprGroup_ = r.group;
   return r;
 }
 
 void CParser::ParseExpression(int& signedness, int& type, int inArguments, MixedUse mixed) {
-  const Operand r = ParseExpression(inArguments, mixed);
+  Operand r = ParseExpression(inArguments, mixed);
+  lastExprText_ = std::move(r.text);
   type = r.type;
   signedness = r.sign;
 }
@@ -146,10 +146,8 @@ Operand CParser::ParseValue(const Place& place, int inArguments, MixedUse mixed)
   const bool outerWide = std::exchange(wideTarget_, ReadsWhole(place));
   Operand r = ParseExpression(inArguments, mixed);
   wideTarget_ = outerWide;
-  if (IsIntegerType(r.type)) {
-    r.text = IntoPlace(r, place);
-    lastExprText_ = r.text;
-  }
+  if (IsIntegerType(r.type)) IntoPlace(r, place);
+  lastExprText_ = r.text;
   return r;
 }
 

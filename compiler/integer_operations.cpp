@@ -539,25 +539,26 @@ int StoredType(int type) {
 }
 
 // An And, Or or Xor with a constant into a narrower type, cast explicitly.
-std::string NarrowedConstantBits(const Operand& value, int target) {
+void NarrowConstantBits(Operand& value, int target) {
   if (!value.constantBits || value.kind == kExprConstant || !IsIntegerType(value.type) || value.type == kTypeMixed)
-    return value.text;
+    return;
   const int t = StoredType(target);
   const int bits = t == kTypeByte || t == kTypeShort ? 8 : t == kTypeInteger || t == kTypeWord ? 16 : 0;
   const int c = IntegerClass(value);
-  if (bits == 0 || bits >= (c == kTypeLong || c == kTypeDword ? 32 : 16)) return value.text;
-  return std::string("(") + CTypeName(t) + ")(" + value.text + ")";
+  if (bits == 0 || bits >= (c == kTypeLong || c == kTypeDword ? 32 : 16)) return;
+  value.text = std::string("(") + CTypeName(t) + ")(" + value.text + ")";
 }
 }  // namespace
 
-std::string IntoPlace(const Operand& value, const Place& place) {
+void IntoPlace(Operand& value, const Place& place) {
   switch (place.kind) {
-    case Place::kBeside: return value.text;
+    case Place::kBeside: return;
     case Place::kSelect:
       // C would take a negative Case value beside a Word as a large one.
-      return IsIntegerType(value.type) && IntegerClass(value) == kTypeWord ? AsLong(value.text) : value.text;
-    case Place::kBusByte: return NarrowedConstantBits(value, kTypeByte);
-    default: return NarrowedConstantBits(value, place.type);
+      if (IsIntegerType(value.type) && IntegerClass(value) == kTypeWord) value.text = AsLong(value.text);
+      return;
+    case Place::kBusByte: return NarrowConstantBits(value, kTypeByte);
+    default: return NarrowConstantBits(value, place.type);
   }
 }
 
@@ -599,6 +600,21 @@ IntegerValue AbsoluteValues(int argument, int routine) {
   a.type = argument, r.type = routine;
   const IntegerValue v = Describe(a), held = Describe(r);
   return {held.cType, std::max<std::int64_t>(0, held.low), std::min(std::max(-v.low, v.high), held.high)};
+}
+
+IntegerOperation CompoundAssignment(const Operand& stored, std::string_view op, const Operand& by) {
+  if (op == "/=") {
+    IntegerOperation division = IntegerOperationText(stored, "/", by);
+    if (division.refusal.empty() && division.text == stored.text + "/" + by.text) division.text.clear();
+    return division;
+  }
+  const int t = NormaliseType(stored.type);
+  if ((t != kTypeByte && t != kTypeShort) || (op != "+=" && op != "-=" && op != "*=")) return {};
+  // The range needs no text but a constant's.
+  Operand value = by;
+  if (value.kind != kExprConstant) value.text.clear();
+  if (!PromotedMayPassInt(stored, op.substr(0, 1), value)) return {};
+  return IntegerOperationText(stored, op.substr(0, 1), by);
 }
 
 std::string MixedRefusal(std::string_view what) {

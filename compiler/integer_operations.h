@@ -114,6 +114,18 @@ struct OperationPlace {
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
                                       OperationPlace place = {});
 
+// A compound assignment "stored op= by" of whole numbers ("+=", "-=",
+// "*=", "/=", the BrisBASIC "\=" arriving as "/="): the value to store
+// where C's compound operator would not give it, else an empty text.
+// - a division of a signed value beside an unsigned one is by their values,
+//   not as C would take them (i \= w with i = -300: -300 / w, in long);
+// - a Byte's or Short's sum, difference or product that may pass an int's
+//   range is written as the operation is (b += 200 with b = 200: 400 in
+//   int, then its low byte 144, as b = b + 200 stores it).
+// A refusal (MixedRefusal) where the division needs a whole value no
+// routine gives.
+IntegerOperation CompoundAssignment(const Operand& stored, std::string_view op, const Operand& by);
+
 // A negated or inverted operand ("-" or "~"), its text and description, and
 // its narrow form's alike.
 void NegateInteger(std::string_view op, Operand& o);
@@ -165,7 +177,7 @@ struct Place {
 // Whether a value that goes into `place` is read whole.
 bool ReadsWhole(const Place& place);
 
-// The value's C text as it goes into its place:
+// The value's C text made what goes into its place:
 // - an And, Or or Xor with a constant into a narrower type (a Byte, Short,
 //   Integer or Word, persistent or not, a bus item's byte) takes an explicit
 //   cast: the chip's C compiler folds the constant bits and refuses to narrow
@@ -174,7 +186,7 @@ bool ReadsWhole(const Place& place);
 // - a Select's Word value is matched as a long, so that a negative Case
 //   value beside it is no large one;
 // - elsewhere the text as the operations wrote it.
-std::string IntoPlace(const Operand& value, const Place& place);
+void IntoPlace(Operand& value, const Place& place);
 
 // The value as a variable `held` holds it once assigned: itself where the
 // variable's type holds every value it may have, else cast to that type.
