@@ -77,7 +77,8 @@ const char* const kDeclarations =
     "Dim rb As Byte, rs As Short, ri As Integer, rw As Word, rl As Long, rd As DWord, rf As Float\n"
     "Dim c As Long, cnt As Integer, rg As Boolean\n"
     "Dim b2 As Byte, s2 As Short, s3 As Short, i3 As Integer, i4 As Integer, w3 As Word, w4 As Word, w5 As Word\n"
-    "Dim l3 As Long, d2 As DWord, wt As Word\n";
+    "Dim l3 As Long, d2 As DWord, wt As Word\n"
+    "Dim pb As PersistentByte, pn As PersistentInteger\n";
 const char* const kStart =
     "    b1 = 200\n    s1 = -100\n    i1 = -300\n    i2 = 30000\n    w1 = 100\n    w2 = 50000\n"
     "    l1 = -100000\n    l2 = 2000000000\n    d1 = 3000000000\n    n = 3\n    n2 = 20\n"
@@ -581,7 +582,9 @@ struct Program {
   std::vector<hostrun::AdcValues> adc;  // what the analog inputs read
 };
 
-constexpr int kConsumers = 25;
+constexpr int kConsumers = 27;
+// The consumers of a call's value: a persistent variable (25, 26) takes none.
+constexpr int kCallConsumers = 25;
 
 // The statements of expression `e` into consumer `k`, checked in the program
 // (a mismatch calls Fail with the check's number) or by the record.
@@ -683,6 +686,19 @@ void AddCheck(Program& p, const Expression& e, int k) {
       what = "a Boolean argument";
       check("TakeB(" + e.text + ")", "rg", e.wide.value != 0 ? "True" : "False");
       break;
+    case 25:
+    case 26: {
+      // A persistent variable is a narrow place as its plain type is; the run records each byte it stores.
+      const bool byte = k == 25;
+      what = byte ? "a PersistentByte" : "a PersistentInteger";
+      // It is read back through a variable: a comparison takes no persistent operand.
+      check((byte ? "pb = " : "pn = ") + e.text + (byte ? "\n    rb = pb" : "\n    ri = pn"), byte ? "rb" : "ri",
+            byte ? narrow(8, false) : narrow(16, true));
+      const auto stored = static_cast<std::uint64_t>(e.narrow.value);
+      p.expected.push_back(byte ? "poke 0: " + std::to_string(stored & 0xFF) : "poke 1: " + std::to_string(stored & 0xFF));
+      if (!byte) p.expected.push_back("poke 2: " + std::to_string((stored >> 8) & 0xFF));
+      break;
+    }
     default:
       what = "a bus item";
       m += "    SEROUT 0, BAUD9600, [" + e.text + "]\n";
@@ -877,7 +893,7 @@ std::vector<Program> SystemFunctionPrograms() {
       if (!narrow.ok || !wide.ok) return;
       const std::size_t j = table.size();
       table.push_back({{wide.text, false, narrow, wide},
-                       {static_cast<int>(j % kConsumers), kWide[j % std::size(kWide)]}});
+                       {static_cast<int>(j % kCallConsumers), kWide[j % std::size(kWide)]}});
     };
     for (const Term& t : kBeside)
       for (const char* op : kOperators) {
@@ -890,7 +906,7 @@ std::vector<Program> SystemFunctionPrograms() {
         add(Apply(value, op, count, false), Apply(value, op, count, true));
       }
     add(Negated(value), Negated(value));
-    for (int k = 0; k < kConsumers; ++k) table.push_back({{value.text, false, value, value}, {k}});
+    for (int k = 0; k < kCallConsumers; ++k) table.push_back({{value.text, false, value, value}, {k}});
     Program start;
     start.main = edge.start;
     start.expected = edge.startRecord;
