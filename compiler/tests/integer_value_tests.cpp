@@ -401,6 +401,15 @@ std::vector<Expression> TableExpressions() {
     }
     add(Negated(Leaf(l)), Negated(Leaf(l)));
   }
+  // Counts the program computes, which the run-time's shifts take: at the
+  // last bit of a 32-bit value and past a 16-bit one's.
+  const Node n2 = Leaf(kCounts[1]);
+  const Node computed[] = {Apply(n2, "-", Leaf({"3", 'c', 3}), false), Apply(n2, "+", Leaf({"11", 'c', 11}), false)};
+  for (const Term& l : kEdgeTerms) {
+    if (l.kind == 'c') continue;
+    for (const char* op : {"<<", ">>"})
+      for (const Node& count : computed) add(Apply(Leaf(l), op, count, false), Apply(Leaf(l), op, count, true));
+  }
   return all;
 }
 
