@@ -96,6 +96,7 @@ std::string Joined(std::string_view left, std::string_view op, std::string_view 
 
 // A number as a Boolean's or Bit's value: 1 when it is not 0, as True is.
 std::string TruthValue(const std::string& text, int kind);
+
 // Where an integer operation's text goes.
 struct OperationPlace {
   // The value goes into a Long, DWord or Float (a variable, a parameter, a
@@ -120,8 +121,9 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
 // - a division of a signed value beside an unsigned one is by their values,
 //   not as C would take them (i \= w with i = -300: -300 / w, in long);
 // - a Byte's or Short's sum, difference or product that may pass an int's
-//   range is written as the operation is (b += 200 with b = 200: 400 in
-//   int, then its low byte 144, as b = b + 200 stores it).
+//   range, whose overflow C leaves undefined, is written as the operation
+//   is, in unsigned arithmetic (b *= 200 with b = 255: 51000, past an int;
+//   b keeps its low byte 56, as b = b * 200 stores it).
 // A refusal (MixedRefusal) where the division needs a whole value no
 // routine gives.
 IntegerOperation CompoundAssignment(const Operand& stored, std::string_view op, const Operand& by);
