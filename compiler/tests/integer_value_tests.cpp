@@ -10,7 +10,9 @@
 //   or product keeps its carry where it goes into a wide place (a Long,
 //   DWord or Float, a comparison wherever it stands, a Select, a For of a
 //   Long counter, a run-time routine, a display or debugout), else its low
-//   16 bits;
+//   16 bits; a constant of 32768 to 65535 is one of them, though C writes it
+//   as a long: a division, remainder, And, Or or Xor with it is the long
+//   only into a wide place and of no difference;
 // - two values C takes as int (Bytes, Shorts, Integers, constants of an
 //   Integer's range): a sum or product into a wide place whole, else the 16
 //   bits of an Integer;
