@@ -165,7 +165,7 @@ Operand CParser::ParseValue(const Place& place, int inArguments, MixedUse mixed)
 Operand CParser::ParseLevel(Level level, int inArguments) {
   const int outer = static_cast<int>(level);
   const bool outerWide = wideTarget_;
-  if (!wideTarget_ && level <= Level::kEquality) wideTarget_ = ComparisonAhead();
+  if (!wideTarget_ && level <= Level::kEquality && ComparisonAhead()) wideTarget_ = ReadsWhole({Place::kCompared});
   Operand result = ParseUnary(inArguments);
   // Each level sets the signedness of its first operand: the term level from
   // its type, the others from the signedness the inner level gave, which
@@ -240,7 +240,7 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
   // A comparison's second operand is read whole, as its first is (ParseLevel).
   const bool compared = level == Level::kEquality || level == Level::kRelation;
   auto apply = [&](Operand& left) {
-    const bool outerWide = std::exchange(wideTarget_, wideTarget_ || compared);
+    const bool outerWide = std::exchange(wideTarget_, wideTarget_ || (compared && ReadsWhole({Place::kCompared})));
     Operand right = ParseOperandOf(level, inArguments);
     wideTarget_ = outerWide;
     result.type = rules.defaultType;

@@ -517,7 +517,8 @@ void Bracket(Operand& o) {
 
 bool ReadsWhole(const Place& place) {
   switch (place.kind) {
-    case Place::kCondition: case Place::kSelect: case Place::kRoutine: case Place::kShown: return true;
+    case Place::kCondition: case Place::kCompared: case Place::kSelect: case Place::kRoutine: case Place::kShown:
+      return true;
     case Place::kBusByte: case Place::kIndex: return false;
     default: return IsWideTarget(place.type);
   }

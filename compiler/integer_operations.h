@@ -163,6 +163,7 @@ struct Place {
     // or dividing it ("\="): read as its value, its text as it is.
     kBeside,
     kCondition,  // an If's, a Do's: every sum and product whole
+    kCompared,   // an operand of a comparison, wherever the comparison stands
     kSelect,     // a Select's value, which its Case values are matched against
     kRoutine,    // a run-time routine's argument: a method's, a System function's
     // A hexadecimal or binary display or debug item, shown in the digits of
