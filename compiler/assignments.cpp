@@ -46,27 +46,6 @@ void CountUp(char* digits, std::size_t& length) {
 
 }  // namespace
 
-void CParser::ParseValueFor(int target, int& sign, int& type, bool lowBitsTaken) {
-  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(target));
-  ParseExpression(sign, type, 0, MixedUse::Taken());
-  wideTarget_ = outerWide;
-  if (lowBitsTaken) NarrowConstantBits(target, type);
-}
-
-// The chip's C compiler folds the bits an And, Or or Xor with a constant
-// gives, and refuses to narrow them implicitly: a value that holds one goes
-// into a narrower type by a cast, which keeps the same low bits.
-void CParser::NarrowConstantBits(int target, int type) {
-  if (!lastExprConstantBits_ || lastExprKind_ == kExprConstant || !IsIntegerType(type) || type == kTypeMixed) return;
-  const int t = NormaliseType(target);
-  const int bits = t == kTypeByte || t == kTypeShort ? 8 : t == kTypeInteger || t == kTypeWord ? 16 : 0;
-  Operand value;
-  value.type = type, value.kind = lastExprKind_, value.low = lastExprLow_, value.high = lastExprHigh_;
-  const int c = IntegerClass(value);
-  if (bits == 0 || bits >= (c == kTypeLong || c == kTypeDword ? 32 : 16)) return;
-  lastExprText_ = std::string("(") + CTypeName(t) + ")(" + lastExprText_ + ")";
-}
-
 // Assignment = Subscripts AssignOperator Expression
 void CParser::ParseAssignment(const std::string& name, const std::string& sourceText, CSymbol& symbol,
                               bool callStatement) {
@@ -95,18 +74,18 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   else assignTarget_ = targetText;
   groupCounter_ = 0;
   openGroups_.push_back(0);
-  int sign, type;
   assignedValueStart_ = lookahead_->pos;
   KeptResultsScope kept(*this);
-  // A division takes its divisor whole, the other forms its low bits.
-  ParseValueFor(target, sign, type, op != "/=");
+  // A division is by the value as it is; the other forms store it.
+  const Operand value = ParseValue({op != "/=" ? Place::kStored : Place::kBeside, target});
+  int type = value.type;
   kept.Copy();
   assignedValueStart_ = -1;
   openGroups_.pop_back();
   // "x \= v" divides by the whole value, which no routine gives; "+=", "-="
   // and "*=" store 32 bits, as "=" does.
   if (type == kTypeMixed && op == "/=") return RefuseMixed("divided");
-  if (type == kTypeMixed) TakeMixedValue(target, lastExprMixed_, type, lastExprText_);
+  if (type == kTypeMixed) TakeMixedValue(target, value.mixed, type, lastExprText_);
   const int e = std::abs(type);
   // The value's text, changed in place where the target takes it otherwise:
   // every reader of the expression's text reads it right after its own expression.
@@ -203,28 +182,13 @@ void CParser::ParseAssignment(const std::string& name, const std::string& source
   }
   if (!plain && op == "\\=") return ReportSemanticError("integer doesn't support '/=' operation");
   if ((target == kTypeBoolean || target == kTypeBit) && plain && IsIntegerType(e)) text = TruthValue(text, kind);
-  if (!plain && op == "/=" && IsIntegerType(target) && IsIntegerType(e)) {
-    // A signed value beside an unsigned one divides by value, not as C would.
+  if (!plain && IsIntegerType(target) && IsIntegerType(e)) {
     Operand stored, by;
     stored.type = target, stored.kind = kExprVariable, stored.text = targetText;
     by.type = e, by.kind = kind, by.text = text;
-    const IntegerOperation division = IntegerOperationText(stored, "/", by);
-    if (!division.refusal.empty()) return ReportSemanticError(MixedRefusal(division.refusal));
-    if (division.text != targetText + "/" + text)
-      return code_->EmitLine("_EIDI(); " + targetText + "=" + division.text + ";", true, line);
-  }
-  if ((target == kTypeByte || target == kTypeShort) && (op == "+=" || op == "-=" || op == "*=") && IsIntegerType(e)) {
-    // Values C promotes to int whose sum may pass an int's range: written as
-    // the sum is. The range needs no text but a constant's.
-    Operand stored, by;
-    stored.type = target, stored.kind = kExprVariable;
-    by.type = e, by.kind = kind;
-    if (kind == kExprConstant) by.text = text;
-    if (PromotedMayPassInt(stored, op.substr(0, 1), by)) {
-      stored.text = targetText, by.text = text;
-      const IntegerOperation sum = IntegerOperationText(stored, op.substr(0, 1), by);
-      return code_->EmitLine("_EIDI(); " + targetText + "=" + sum.text + ";", true, line);
-    }
+    const IntegerOperation compound = CompoundAssignment(stored, op, by);
+    if (!compound.refusal.empty()) return ReportSemanticError(MixedRefusal(compound.refusal));
+    if (!compound.text.empty()) return code_->EmitLine("_EIDI(); " + targetText + "=" + compound.text + ";", true, line);
   }
   code_->EmitLine(CLine({"_EIDI(); ", targetText, op, text, ";"}), true, line);
 }

@@ -134,7 +134,10 @@ void CParser::ParseActualParameters(const std::string& calledName, CallArguments
     const int callsBefore = userFunctionCalls_;
     const int parameter = calledName.empty() ? kUndefined : preScan_.ParameterType(calledName, i);
     const int declared = routine ? RoutineArgumentType(calledName, definition, routineTypes, i) : parameter;
-    ParseArgumentExpression(sign, type, 0, parameter, routine, declared);
+    // A run-time routine takes a whole number up to a long, but where it
+    // shows the digits of its operands' width.
+    const Place place{!routine ? Place::kStored : digitsOfOwnWidth_ ? Place::kOwnWidth : Place::kRoutine, parameter};
+    ParseArgumentExpression(sign, type, 0, place, declared);
     if (!calledName.empty() && type == kTypeString && lastExprKind_ == kExprVariable &&
         !FitsStringParameter(calledName, i, lastExprText_, SizeOfLastVariable(kTypeString)))
       call.ok = false;
@@ -242,23 +245,22 @@ bool CParser::FitsStringParameter(const std::string& calledName, std::size_t pos
   return false;
 }
 
-// One argument's expression, for a parameter of the type `parameter`
-// (0 where the callee's parameters are not known, which refuses a Mixed
-// value). A run-time routine (a peripheral method's or a System function's)
-// takes a whole number in a type of its own, up to a long: a sum or product
-// goes to it whole, and one that needs a long is passed as a Long. A call
-// inside it parses arguments of its own; the records of this list so far
-// are kept aside meanwhile.
-void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter, bool routineArgument,
-                                      int declared) {
+// One argument's expression, for a parameter of the place's type (0 where
+// the callee's parameters are not known, which refuses a Mixed value). A
+// run-time routine (a peripheral method's or a System function's) takes a
+// whole number in a type of its own, up to a long: a sum or product goes to
+// it whole, and one that needs a long is passed as a Long. A call inside it
+// parses arguments of its own; the records of this list so far are kept
+// aside meanwhile.
+void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, const Place& place, int declared) {
   std::vector<ArgumentRecord> records = std::move(arguments_);
   std::vector<std::string> texts = std::move(argumentTexts_);
+  const int parameter = place.type;
   // An argument's value goes into its parameter, not into the statement's target.
-  const bool outerWide =
-      std::exchange(wideTarget_, (routineArgument && !digitsOfOwnWidth_) || IsWideTarget(parameter));
-  ParseExpression(sign, type, inArguments, parameter == kUndefined ? MixedUse::Refused("passed") : MixedUse::Taken());
-  wideTarget_ = outerWide;
-  NarrowConstantBits(parameter, type);
+  const Operand value =
+      ParseValue(place, inArguments, parameter == kUndefined ? MixedUse::Refused("passed") : MixedUse::Taken());
+  type = value.type;
+  sign = value.sign;
   // A constant goes into its parameter as into a variable of its type,
   // whatever the callee: a procedure, a method or a System function.
   if (declared != kUndefined && lastExprKind_ == kExprConstant && IsIntegerType(type)) {
@@ -273,7 +275,7 @@ void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, int
       ReportIfOutOfRange("the argument", received, lastExprText_);
     }
   }
-  if (type == kTypeMixed) TakeMixedValue(parameter, lastExprMixed_, type, lastExprText_);
+  if (type == kTypeMixed) TakeMixedValue(parameter, value.mixed, type, lastExprText_);
   arguments_ = std::move(records);
   argumentTexts_ = std::move(texts);
 }
@@ -308,7 +310,7 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
     } else if (InTokenSet(kSetExpressionStart)) {
       int sign, type;
       const int group = OpenArgumentGroup();
-      ParseArgumentExpression(sign, type, 1, kUndefined, false,
+      ParseArgumentExpression(sign, type, 1, {Place::kStored},
                               position < routineTypes.size() ? routineTypes[position] : kUndefined);
       AppendDescribedItem(call, type, TakeStringArgument(call, group, type, lastExprText_),
                           FlagPlaceAt(definition, position));
@@ -383,10 +385,10 @@ void CParser::ParseBracketedArgument(CallArguments& call, const std::string& sta
     }
     int sign, type;
     const int group = OpenArgumentGroup();
-    ParseArgumentExpression(sign, type, 1);
     // SEROUT and I2COUT send a number's low byte.
-    if (formatter.empty() && (plat::EqualsNoCase(statement, "SEROUT") || plat::EqualsNoCase(statement, "I2COUT")))
-      NarrowConstantBits(kTypeByte, type);
+    const bool busByte =
+        formatter.empty() && (plat::EqualsNoCase(statement, "SEROUT") || plat::EqualsNoCase(statement, "I2COUT"));
+    ParseArgumentExpression(sign, type, 1, {busByte ? Place::kBusByte : Place::kStored});
     const std::string text = TakeStringArgument(call, group, type, lastExprText_);
     const int t = NormaliseType(type);
     if (formatterType != kUndefined && !TypesCompatible(formatterType, t)) {
@@ -578,12 +580,8 @@ void RuntimeValue(Operand& call, const std::string& name, const std::vector<Argu
   if (!plat::EqualsNoCase(name, "abs") || arguments.size() != 1 || !IsIntegerType(cType) ||
       !IsIntegerType(arguments[0].type))
     return;
-  Operand argument, result;
-  argument.type = arguments[0].type;
-  result.type = cType;
-  const IntegerValue v = Describe(argument), held = Describe(result);
-  call.low = std::max<std::int64_t>(0, held.low);
-  call.high = std::min(std::max(-v.low, v.high), held.high);
+  const IntegerValue v = AbsoluteValues(arguments[0].type, cType);
+  call.low = v.low, call.high = v.high;
 }
 }  // namespace
 

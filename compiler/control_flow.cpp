@@ -121,15 +121,9 @@ void CParser::ParseSelect() {
   constructMarks_.push_back(kMarkSelect);
   int sign, type;
   // The Case values are matched against the whole number a sum or product makes.
-  const bool outerWide = std::exchange(wideTarget_, true);
-  ParseExpression(sign, type, 0, MixedUse::Refused("selected on"));
-  wideTarget_ = outerWide;
-  RefuseSelectValue(type);
-  Operand selector;
-  selector.type = type, selector.kind = lastExprKind_, selector.text = std::move(lastExprText_);
+  const Operand selector = ParseValue({Place::kSelect}, 0, MixedUse::Refused("selected on"));
+  RefuseSelectValue(selector.type);
   const int selectorClass = IntegerClass(selector);
-  // C would take a negative Case value beside a Word as a large one.
-  if (selectorClass == kTypeWord) selector.text = "(long)(" + selector.text + ")";
   code_->EmitLine(CLine({selector.text, ") {"}), false, lastToken_->line);
   symbols_->OpenScope();
   ParseStatementEnd();

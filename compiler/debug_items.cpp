@@ -1,3 +1,4 @@
+#include "integer_operations.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -85,9 +86,8 @@ void CParser::DisplayWordItem(std::string& itemText, std::string& typeText) {
 
 // One argument of a display word: its value is sent with _DEBUG_OUT unless it is a constant.
 void CParser::DisplayWordArgument(std::string& itemText, std::string& typeText, bool first) {
-  int sign, type;
   // Its 32 bits would be shown as a DWord's, unsigned, whatever its sign.
-  ParseExpression(sign, type, 0, MixedUse::Refused("shown"));
+  const int type = ParseValue({Place::kOwnWidth}, 0, MixedUse::Refused("shown")).type;
   const int kind = lastExprKind_;
   const std::string e = lastExprText_;
   if (!IsIntegerType(type)) {
@@ -122,7 +122,7 @@ void CParser::DisplayWordArgument(std::string& itemText, std::string& typeText, 
   } else {
     typeText += BasicTypeName(type);
     code_->EmitLine("{", true, line);
-    code_->EmitLine(std::string(CTypeName(type)) + " _s;", true, line);
+    code_->EmitLine(std::string(ValueCType(type)) + " _s;", true, line);
     code_->EmitLine("_s=" + e + ";", true, line);
     code_->EmitLine("_DEBUG_OUT(&_s,sizeof(_s));", true, line);
     code_->EmitLine("}", true, line);

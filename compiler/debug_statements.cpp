@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "catalog_bridge.h"
+#include "integer_operations.h"
 #include "parser.h"
 #include "types.h"
 
@@ -85,12 +86,10 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     s.command += formatter + " ";
   }
   lastVarName_.clear();
-  int sign, type;
   // Shown as a display shows it: a sum or product whole, but in hexadecimal
   // or binary digits in its operands' width.
-  const bool outerWide = std::exchange(wideTarget_, !Has(formatter, "HEX") && !Has(formatter, "BIN"));
-  ParseExpression(sign, type, 0, MixedUse::Taken());
-  wideTarget_ = outerWide;
+  const bool ownWidth = Has(formatter, "HEX") || Has(formatter, "BIN");
+  int type = ParseValue({ownWidth ? Place::kOwnWidth : Place::kShown}).type;
   if (type == kTypeMixed) {
     // Its 32 bits would be shown as a DWord's, unsigned, whatever its sign.
     RefuseMixed("shown");
@@ -148,7 +147,7 @@ void CParser::ParseDebugItem(DebugStatement& s) {
     symbol = nullptr;
   } else {
     code_->EmitLine("{", true, line);
-    code_->EmitLine(std::string(CTypeName(t)) + " _s;", true, line);
+    code_->EmitLine(std::string(ValueCType(t)) + " _s;", true, line);
     code_->EmitLine("_s=" + text + ";", true, line);
     operand = "_s";
     symbol = nullptr;

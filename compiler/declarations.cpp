@@ -118,10 +118,10 @@ void CParser::ParseDeclarationInitializer(std::vector<DeclaratorItem>& items, in
     ParseInitializerList(text, initializerGroups_, type);
     initType = kTypeArray;
   } else if (InTokenSet(3)) {
-    int sign;
     // The value goes into the variable, as an assignment's does.
-    ParseValueFor(type, sign, initType);
-    if (initType == kTypeMixed) TakeMixedValue(type, lastExprMixed_, initType, lastExprText_);
+    const Operand read = ParseValue({Place::kStored, type});
+    initType = read.type;
+    if (initType == kTypeMixed) TakeMixedValue(type, read.mixed, initType, lastExprText_);
     text = lastExprText_;
     if (lastExprKind_ == kExprConstant) kind = kInitConstant;
     else if (lastExprKind_ == kExprNamedConstant) kind = kInitNamedConstant;

@@ -105,7 +105,7 @@ const LevelRules& RulesOf(int level) {
 }  // namespace
 
 // Expression = ["not"] Equality {("and" | "or" | "xor") Equality}
-void CParser::ParseExpression(int& signedness, int& type, int inArguments, MixedUse mixed) {
+Operand CParser::ParseExpression(int inArguments, MixedUse mixed) {
   const NestingLevel level(*this);
   lastExprText_.clear();
   lastExprKind_ = kExprCompound;
@@ -118,15 +118,10 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments, Mixed
     r.type = kTypeDword;
     r.mixed.clear();
   }
-  lastExprMixed_ = std::move(r.mixed);
-  lastExprLow_ = r.low, lastExprHigh_ = r.high;
-  lastExprWrapped_ = r.wrapped;
-  lastExprConstantBits_ = r.constantBits;
-  lastExprNarrow_ = std::move(r.narrow);
   if (negate) {
-    lastExprLow_ = 1, lastExprHigh_ = 0;
-    lastExprWrapped_ = false;
-    lastExprNarrow_.reset();
+    r.low = 1, r.high = 0;
+    r.wrapped = false;
+    r.narrow.reset();
     if (r.kind == kExprConstant) {
       lastConstValue_ = lastConstValue_ == 0 ? 1 : 0;
       r.text = lastConstValue_ ? "1" : "0";
@@ -135,11 +130,25 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments, Mixed
       r.kind = kExprCompound;
     }
   }
-  lastExprText_ = std::move(r.text);
   lastExprKind_ = r.kind;
   lastExprGroup_ = r.group;
+  return r;
+}
+
+void CParser::ParseExpression(int& signedness, int& type, int inArguments, MixedUse mixed) {
+  Operand r = ParseExpression(inArguments, mixed);
+  lastExprText_ = std::move(r.text);
   type = r.type;
   signedness = r.sign;
+}
+
+Operand CParser::ParseValue(const Place& place, int inArguments, MixedUse mixed) {
+  const bool outerWide = std::exchange(wideTarget_, ReadsWhole(place));
+  Operand r = ParseExpression(inArguments, mixed);
+  wideTarget_ = outerWide;
+  if (IsIntegerType(r.type)) IntoPlace(r, place);
+  lastExprText_ = r.text;
+  return r;
 }
 
 // Operand of `level`: a unary operand, then the operators of every level
@@ -156,7 +165,7 @@ void CParser::ParseExpression(int& signedness, int& type, int inArguments, Mixed
 Operand CParser::ParseLevel(Level level, int inArguments) {
   const int outer = static_cast<int>(level);
   const bool outerWide = wideTarget_;
-  if (!wideTarget_ && level <= Level::kEquality) wideTarget_ = ComparisonAhead();
+  if (!wideTarget_ && level <= Level::kEquality && ComparisonAhead()) wideTarget_ = ReadsWhole({Place::kCompared});
   Operand result = ParseUnary(inArguments);
   // Each level sets the signedness of its first operand: the term level from
   // its type, the others from the signedness the inner level gave, which
@@ -231,7 +240,7 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
   // A comparison's second operand is read whole, as its first is (ParseLevel).
   const bool compared = level == Level::kEquality || level == Level::kRelation;
   auto apply = [&](Operand& left) {
-    const bool outerWide = std::exchange(wideTarget_, wideTarget_ || compared);
+    const bool outerWide = std::exchange(wideTarget_, wideTarget_ || (compared && ReadsWhole({Place::kCompared})));
     Operand right = ParseOperandOf(level, inArguments);
     wideTarget_ = outerWide;
     result.type = rules.defaultType;
@@ -286,14 +295,7 @@ void CParser::ContinueLevel(Level level, Operand& result, int inArguments) {
     } else {
       if (level == Level::kLogic) {
         const std::string_view cOp = TakesLogicalForm(left, right) ? logical : op;
-        if (!lastLogicOp.empty() && cOp != lastLogicOp && left.kind != kExprConstant) {
-          left.text = "(" + left.text + ")";
-          if (left.narrow) {
-            auto narrow = std::make_shared<Operand>(*left.narrow);
-            narrow->text = "(" + narrow->text + ")";
-            left.narrow = std::move(narrow);
-          }
-        }
+        if (!lastLogicOp.empty() && cOp != lastLogicOp && left.kind != kExprConstant) Bracket(left);
         lastLogicOp = cOp;
       }
       ApplyIntegerRules(level, op, logical, left, right, result, inArguments);
@@ -426,36 +428,9 @@ void CParser::ApplyIntegerRules(Level level, std::string_view op, std::string_vi
     result.text = Joined(left.text, cOp, right.text);
     return;
   }
-  const auto constant = [](const Operand& o) { return o.kind == kExprConstant || o.kind == kExprNamedConstant; };
-  result.constantBits =
-      left.constantBits || right.constantBits || (level == Level::kLogic && (constant(left) || constant(right)));
-  // By the operands' values, in the type that holds them (C would take a
-  // signed operand beside a Word or DWord as unsigned). What is computed
-  // from a wrapped value stays in 16 bits whichever side it stands on: the
-  // operation takes its operands as a narrow place computes them.
-  const bool wide = wideTarget_ && !directiveValue_;
-  const bool wrapped = left.wrapped || right.wrapped;
-  const auto narrowOf = [](const Operand& o) -> const Operand& { return o.narrow ? *o.narrow : o; };
-  IntegerOperation operation =
-      wide && wrapped ? IntegerOperationText(narrowOf(left), cOp, narrowOf(right), {false, directiveValue_})
-                      : IntegerOperationText(left, cOp, right, {wideTarget_, directiveValue_});
-  if (!operation.refusal.empty()) return RefuseMixed(operation.refusal);
-  // A value the wide place keeps the carry of keeps beside it the value a
-  // narrow place gives, for an operation with a wrapped value around it.
-  if (wide && !wrapped && (operation.carried || left.narrow || right.narrow)) {
-    IntegerOperation n = IntegerOperationText(narrowOf(left), cOp, narrowOf(right), {false, directiveValue_});
-    if (n.refusal.empty() && n.type != kTypeMixed) {
-      auto narrow = std::make_shared<Operand>();
-      narrow->type = n.type, narrow->kind = kExprCompound, narrow->text = std::move(n.text);
-      narrow->low = n.low, narrow->high = n.high, narrow->wrapped = n.wrapped;
-      result.narrow = std::move(narrow);
-    }
-  }
-  result.text = std::move(operation.text);
-  result.type = operation.type;
-  result.low = operation.low, result.high = operation.high;
-  result.wrapped = operation.wrapped;
-  result.mixed = std::move(operation.mixed);
+  if (const std::string_view refusal = IntegerResult(left, cOp, right, {wideTarget_, directiveValue_}, result);
+      !refusal.empty())
+    RefuseMixed(refusal);
 }
 
 // An operation with a Mixed operand: beside a float its whole value as a
@@ -651,11 +626,6 @@ Operand CParser::ParseUnary(int inArguments) {
     return p;
   }
   NegateInteger(op, p);
-  if (p.narrow) {
-    auto narrow = std::make_shared<Operand>(*p.narrow);
-    NegateInteger(op, *narrow);
-    p.narrow = std::move(narrow);
-  }
   if (p.kind != kExprConstant) {
     p.kind = kExprCompound;
   } else if (IsIntegerType(p.type)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <memory>
 
 #include "number_text.h"
 #include "types.h"
@@ -27,7 +28,6 @@ std::string_view Mirrored(std::string_view op) {
   return op;
 }
 
-std::string AsLong(std::string_view text) { return "(long)(" + std::string(text) + ")"; }
 
 // The values a C type holds.
 IntegerValue TypeValues(int cType) {
@@ -351,6 +351,28 @@ IntegerOperation SumText(const Operand& left, const IntegerValue& a, std::string
                      InType(kTypeDword, low, high));
   return Described(plain, cType, InType(cType, low, high));
 }
+
+// A division, remainder, And, Or or Xor of a Word and a constant of 32768 to
+// 65535, which C writes as a long: the board's 16 bits give the same value,
+// and it stays in them (a Word, its wrapped mark kept) where it is computed
+// from a difference of 16 bits or goes into a narrow place. Into a wide
+// place otherwise it is the long C gives, whose 16 bits a narrow place takes
+// beside a wrapped value. Empty for any other operation.
+//   (w2 - w1) And &HFFFF, w1 = 40000, w2 = 30000: 55536 of 16 bits, so that
+//   times 2 into a Long is 45536 as (w2 - w1) * 2 is;
+//   w And 40000 into a Long: the long 0 to 40000, as C gives it.
+IntegerOperation SixteenBitsText(const Operand& left, const IntegerValue& a, std::string_view op,
+                                 const Operand& right, const IntegerValue& b, bool wide) {
+  const bool longConstant = (a.cType == kTypeLong && left.kind == kExprConstant && Within(a, 0, kWordHigh)) ||
+                            (b.cType == kTypeLong && right.kind == kExprConstant && Within(b, 0, kWordHigh));
+  const bool word = a.cType == kTypeWord || b.cType == kTypeWord;
+  if (!longConstant || !word) return {};
+  const IntegerValue v = OtherValues(kTypeWord, {kTypeWord, a.low, a.high}, op, {kTypeWord, b.low, b.high});
+  const bool wrapped = a.wrapped || b.wrapped;
+  const std::string plain = Joined(left.text, op, right.text);
+  if (wide && !wrapped) return Carried(Described(plain, kTypeLong, {kTypeLong, v.low, v.high}));
+  return Described("(unsigned)(" + plain + ")", kTypeWord, Wrapped(v, wrapped));
+}
 }  // namespace
 
 IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, const Operand& right,
@@ -401,6 +423,9 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
   }
   if (sum && !place.preprocessor && !left.text.empty() && !right.text.empty())
     return SumText(left, a, op, right, b, place.wideTarget);
+  if (!comparison && !place.preprocessor) {
+    if (IntegerOperation r = SixteenBitsText(left, a, op, right, b, place.wideTarget); !r.text.empty()) return r;
+  }
   const int cType = Converted(a.cType, b.cType);
   if (comparison) return Described(Joined(left.text, op, right.text), kTypeBoolean, kTruth);
   std::int64_t low = 0, high = -1;
@@ -409,7 +434,10 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
                    Wrapped(sum ? InType(cType, low, high) : OtherValues(cType, a, op, b), a.wrapped || b.wrapped));
 }
 
-void NegateInteger(std::string_view op, Operand& o) {
+std::string AsLong(std::string_view text) { return "(long)(" + std::string(text) + ")"; }
+
+namespace {
+void NegateValue(std::string_view op, Operand& o) {
   const IntegerValue v = Describe(o);
   if (op == "-" && o.kind != kExprConstant && v.cType == kTypeWord) {
     // The difference 0 - w of the board's 16 unsigned bits, as C negates it.
@@ -431,6 +459,163 @@ void NegateInteger(std::string_view op, Operand& o) {
     const IntegerValue n = InType(v.cType, -v.high, -v.low);
     o.low = n.low, o.high = n.high;
   }
+}
+}  // namespace
+
+void NegateInteger(std::string_view op, Operand& o) {
+  NegateValue(op, o);
+  if (o.narrow) {
+    auto narrow = std::make_shared<Operand>(*o.narrow);
+    NegateValue(op, *narrow);
+    o.narrow = std::move(narrow);
+  }
+}
+
+std::string_view IntegerResult(const Operand& left, std::string_view op, const Operand& right,
+                               OperationPlace place, Operand& result) {
+  const auto constant = [](const Operand& o) { return o.kind == kExprConstant || o.kind == kExprNamedConstant; };
+  const bool bitwise = op == "&" || op == "|" || op == "^";
+  result.constantBits = left.constantBits || right.constantBits || (bitwise && (constant(left) || constant(right)));
+  // By the operands' values, in the type that holds them (C would take a
+  // signed operand beside a Word or DWord as unsigned). What is computed
+  // from a wrapped value stays in 16 bits whichever side it stands on: the
+  // operation takes its operands as a narrow place computes them.
+  const bool wide = place.wideTarget && !place.preprocessor;
+  const bool wrapped = left.wrapped || right.wrapped;
+  const auto narrowOf = [](const Operand& o) -> const Operand& { return o.narrow ? *o.narrow : o; };
+  const OperationPlace narrowPlace{false, place.preprocessor};
+  IntegerOperation operation = wide && wrapped ? IntegerOperationText(narrowOf(left), op, narrowOf(right), narrowPlace)
+                                               : IntegerOperationText(left, op, right, place);
+  if (!operation.refusal.empty()) return operation.refusal;
+  // A value the wide place keeps the carry of keeps beside it the value a
+  // narrow place gives, for an operation with a wrapped value around it.
+  if (wide && !wrapped && (operation.carried || left.narrow || right.narrow)) {
+    IntegerOperation n = IntegerOperationText(narrowOf(left), op, narrowOf(right), narrowPlace);
+    if (n.refusal.empty() && n.type != kTypeMixed) {
+      auto narrow = std::make_shared<Operand>();
+      narrow->type = n.type, narrow->kind = kExprCompound, narrow->text = std::move(n.text);
+      narrow->low = n.low, narrow->high = n.high, narrow->wrapped = n.wrapped;
+      result.narrow = std::move(narrow);
+    }
+  }
+  result.text = std::move(operation.text);
+  result.type = operation.type;
+  result.low = operation.low, result.high = operation.high;
+  result.wrapped = operation.wrapped;
+  result.mixed = std::move(operation.mixed);
+  return {};
+}
+
+void Bracket(Operand& o) {
+  o.text = "(" + o.text + ")";
+  if (o.narrow) {
+    auto narrow = std::make_shared<Operand>(*o.narrow);
+    narrow->text = "(" + narrow->text + ")";
+    o.narrow = std::move(narrow);
+  }
+}
+
+bool ReadsWhole(const Place& place) {
+  switch (place.kind) {
+    case Place::kCondition: case Place::kCompared: case Place::kSelect: case Place::kRoutine: case Place::kShown:
+      return true;
+    case Place::kBusByte: case Place::kIndex: return false;
+    default: return IsWideTarget(place.type);
+  }
+}
+
+namespace {
+// The type a place stores: a persistent variable's is its plain type's.
+int StoredType(int type) {
+  switch (NormaliseType(type)) {
+    case kTypePersistentByte: return kTypeByte;
+    case kTypePersistentShort: return kTypeShort;
+    case kTypePersistentInteger: return kTypeInteger;
+    case kTypePersistentWord: return kTypeWord;
+    case kTypePersistentLong: return kTypeLong;
+    case kTypePersistentDword: return kTypeDword;
+    case kTypePersistentFloat: return kTypeFloat;
+    default: return NormaliseType(type);
+  }
+}
+
+// An And, Or or Xor with a constant into a narrower type, cast explicitly.
+void NarrowConstantBits(Operand& value, int target) {
+  if (!value.constantBits || value.kind == kExprConstant || !IsIntegerType(value.type) || value.type == kTypeMixed)
+    return;
+  const int t = StoredType(target);
+  const int bits = t == kTypeByte || t == kTypeShort ? 8 : t == kTypeInteger || t == kTypeWord ? 16 : 0;
+  const int c = IntegerClass(value);
+  if (bits == 0 || bits >= (c == kTypeLong || c == kTypeDword ? 32 : 16)) return;
+  value.text = std::string("(") + CTypeName(t) + ")(" + value.text + ")";
+}
+}  // namespace
+
+void IntoPlace(Operand& value, const Place& place) {
+  switch (place.kind) {
+    case Place::kBeside: return;
+    case Place::kSelect:
+      // C would take a negative Case value beside a Word as a large one.
+      if (IsIntegerType(value.type) && IntegerClass(value) == kTypeWord) value.text = AsLong(value.text);
+      return;
+    case Place::kBusByte: return NarrowConstantBits(value, kTypeByte);
+    default: return NarrowConstantBits(value, place.type);
+  }
+}
+
+Operand AsHeldBy(const Operand& held, Operand value) {
+  if (!IsIntegerType(held.type) || !IsIntegerType(value.type)) return value;
+  const IntegerValue h = Describe(held), v = Describe(value);
+  if (value.type != kTypeMixed && v.low >= h.low && v.high <= h.high) return value;
+  value.text = std::string("(").append(CTypeName(held.type)).append(")(").append(value.text).append(")");
+  value.type = held.type;
+  value.kind = kExprCompound;
+  value.mixed.clear();
+  value.low = 1, value.high = 0;
+  return value;
+}
+
+// The type's own C type; a value of no integer type named is taken as a long.
+const char* ValueCType(int type) { return CTypeName(type); }
+
+int ConstantBytes(std::int64_t v) {
+  if (v >= -128 && v <= 255) return 1;
+  if (v >= -32768 && v <= 65535) return 2;
+  return 4;
+}
+
+std::string PersistentRead(int persistentType, const std::string& address) {
+  const int b = NormaliseType(persistentType);
+  const char* peek = "_PEEKBYTE";
+  if (b == kTypePersistentInteger || b == kTypePersistentWord) peek = "_PEEKWORD";
+  else if (b == kTypePersistentLong || b == kTypePersistentDword) peek = "_PEEKDWORD";
+  else if (b == kTypePersistentFloat) peek = "_PEEKFLOAT";
+  std::string read = std::string(peek) + "(" + address + ")";
+  if (b == kTypePersistentShort || b == kTypePersistentInteger || b == kTypePersistentLong)
+    read = "((" + std::string(CTypeName(b)) + ")" + read + ")";
+  return read;
+}
+
+IntegerValue AbsoluteValues(int argument, int routine) {
+  Operand a, r;
+  a.type = argument, r.type = routine;
+  const IntegerValue v = Describe(a), held = Describe(r);
+  return {held.cType, std::max<std::int64_t>(0, held.low), std::min(std::max(-v.low, v.high), held.high)};
+}
+
+IntegerOperation CompoundAssignment(const Operand& stored, std::string_view op, const Operand& by) {
+  if (op == "/=") {
+    IntegerOperation division = IntegerOperationText(stored, "/", by);
+    if (division.refusal.empty() && division.text == stored.text + "/" + by.text) division.text.clear();
+    return division;
+  }
+  const int t = NormaliseType(stored.type);
+  if ((t != kTypeByte && t != kTypeShort) || (op != "+=" && op != "-=" && op != "*=")) return {};
+  // The range needs no text but a constant's.
+  Operand value = by;
+  if (value.kind != kExprConstant) value.text.clear();
+  if (!PromotedMayPassInt(stored, op.substr(0, 1), value)) return {};
+  return IntegerOperationText(stored, op.substr(0, 1), by);
 }
 
 std::string MixedRefusal(std::string_view what) {

@@ -49,21 +49,6 @@ std::string Compared(const Operand& variable, const std::string& op, const Opera
   return IntegerOperationText(variable, op, value).text;
 }
 
-// The start as the counter holds it once the loop's assignment put it
-// there: the entry test compares the counter with that, never with the start
-// read again in a type of its own.
-Operand AsCounterValue(const Operand& counter, Operand start) {
-  if (!IsIntegerType(counter.type) || !IsIntegerType(start.type)) return start;
-  const IntegerValue held = Describe(counter), value = Describe(start);
-  if (start.type != kTypeMixed && value.low >= held.low && value.high <= held.high) return start;
-  start.text = std::string("(").append(CTypeName(counter.type)).append(")(").append(start.text).append(")");
-  start.type = counter.type;
-  start.kind = kExprCompound;
-  start.mixed.clear();
-  start.low = 1, start.high = 0;
-  return start;
-}
-
 // The C test of a for loop holds for every value of the variable's type when
 // the end is its largest (or, stepping down, its smallest) value: the step
 // wraps and the test holds again. Such a loop keeps a flag, set by the step
@@ -146,23 +131,23 @@ CSymbol* CParser::ParseLoopVariable(std::string& cText, std::string& sourceText)
 // compared with its whole value; a Float counter takes it as a float.
 Operand CParser::ParseForValue(const CSymbol& variable, const std::string& variableSource,
                                int variableType, bool typeCheck, bool namedConstantGetsPoint, bool bound) {
-  int sign, type;
-  // A bound is compared with the counter, so it is read as a value that goes into it.
-  const bool outerWide = std::exchange(wideTarget_, IsWideTarget(variableType));
-  ParseExpression(sign, type, 0, bound ? MixedUse::Taken() : MixedUse::Refused("the step of a For loop"));
-  wideTarget_ = outerWide;
-  // The start goes into the counter.
-  if (typeCheck && bound) NarrowConstantBits(variableType, type);
-  std::string text = lastExprText_;
-  const int kind = lastExprKind_;
+  // The start goes into the counter; a bound is compared with it and the
+  // step added to it, so each is read as a value that goes into it.
+  const Place place{typeCheck && bound ? Place::kStored : Place::kBeside, variableType};
+  const Operand read =
+      ParseValue(place, 0, bound ? MixedUse::Taken() : MixedUse::Refused("the step of a For loop"));
+  int type = read.type;
+  const int sign = read.sign;
+  std::string text = read.text;
+  const int kind = read.kind;
   Operand value;
   if (type == kTypeMixed && IsFloatType(variableType)) {
-    TakeMixedValue(variableType, lastExprMixed_, type, text);
-  } else if (type == kTypeMixed && lastExprMixed_.empty()) {
+    TakeMixedValue(variableType, read.mixed, type, text);
+  } else if (type == kTypeMixed && read.mixed.empty()) {
     RefuseMixed("compared");
     type = kTypeDword;
   } else if (type == kTypeMixed) {
-    value.mixed = lastExprMixed_;
+    value.mixed = read.mixed;
   }
   const bool integerConstant =
       IsIntegerType(type) && (kind == kExprConstant || kind == kExprNamedConstant);
@@ -222,7 +207,7 @@ void CParser::ParseFor() {
     if (startValue.type == kTypeMixed || endValue.type == kTypeMixed) RefuseMixed("a bound of a loop with a Step");
   }
   std::string step = stepValue.text;
-  const Operand held = AsCounterValue(variable, startValue);
+  const Operand held = AsHeldBy(variable, startValue);
   const bool guarded = IsIntegerType(type) &&
                        ForLoopMayWrap(type, startValue, endValue, stepped ? &stepValue : nullptr);
   const std::string flag = "_forEnd" + std::to_string(depth);

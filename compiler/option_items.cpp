@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "integer_operations.h"
 #include "parser.h"
 #include "platform/text.h"
 #include "types.h"
@@ -13,14 +14,6 @@ bool IsPlainName(const std::string& text) {
   return !text.empty() && !(text[0] >= '0' && text[0] <= '9') && std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   });
-}
-
-// The bytes of the smallest type that holds a constant: a Byte or a Short,
-// an Integer or a Word, else a Long or a DWord.
-int ConstantBytes(std::int64_t v) {
-  if (v >= -128 && v <= 255) return 1;
-  if (v >= -32768 && v <= 65535) return 2;
-  return 4;
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ std::string CParser::OptionItemText(CallArguments& call, int type, int kind, con
     item.write = "_I2C_WRITE_VALUE(" + text + ", sizeof(" + text + "));";
   } else {
     // A computed value goes in the width of its type, as a debug statement sends it.
-    item.write = "_I2C_WRITE_VALUE(" + text + ", sizeof(" + CTypeName(t) + "));";
+    item.write = "_I2C_WRITE_VALUE(" + text + ", sizeof(" + ValueCType(t) + "));";
   }
   // Only a variable or an element can be filled.
   if (!whole && kind == kExprVariable) item.read = "_I2C_READ_VALUE(&" + text + ", sizeof(" + text + "));";

@@ -60,6 +60,8 @@ struct Operand {
   std::shared_ptr<const Operand> narrow{};
 };
 
+struct Place;  // integer_operations.h: where a value goes
+
 // What the consumer of an expression does with a kTypeMixed value: refuses
 // it, saying what it would do with it, or takes it and handles the kind.
 struct MixedUse {
@@ -297,10 +299,16 @@ class CParser {
 
   // expressions.cpp
   enum class Level { kLogic, kEquality, kRelation, kShift, kSum, kTerm };
-  // A kTypeMixed value is refused unless `mixed` takes it; taken, its
-  // arguments are in lastExprMixed_.
+  // An expression's value: its text, type and marks (Operand). A kTypeMixed
+  // value is refused unless `mixed` takes it; taken, its arguments are in
+  // the value's `mixed`. The value is read as the place around it reads it.
+  Operand ParseExpression(int inArguments, MixedUse mixed = MixedUse::Refused("used"));
+  // The same, for a consumer that takes only its type and sign.
   void ParseExpression(int& signedness, int& type, int inArguments,
                        MixedUse mixed = MixedUse::Refused("used"));
+  // The value of an expression that goes into `place`: read whole where the
+  // place is wide, its text as it goes into the place (IntoPlace).
+  Operand ParseValue(const Place& place, int inArguments = 0, MixedUse mixed = MixedUse::Taken());
   Operand ParseLevel(Level level, int inArguments);
   // Whether the operand that starts at the lookahead is compared: a
   // comparison follows it before an And, Or or Xor ends it.
@@ -357,11 +365,12 @@ class CParser {
   bool FitsStringParameter(const std::string& calledName, std::size_t position, const std::string& text, int held);
   void ParseDescribedArguments(const std::string& name, CallArguments& call, std::string_view definition,
                                std::span<const int> routineTypes);
-  // `parameter`: a procedure's parameter type, which the value is converted
-  // to; `declared`: the type the callee gives the parameter, a procedure's or
-  // a routine's, past whose range a constant argument is refused.
-  void ParseArgumentExpression(int& sign, int& type, int inArguments, int parameter = kUndefined,
-                               bool routineArgument = false, int declared = kUndefined);
+  // `place`: where the value goes, of a procedure's parameter type, which
+  // the value is converted to; `declared`: the type the callee gives the
+  // parameter, a procedure's or a routine's, past whose range a constant
+  // argument is refused.
+  void ParseArgumentExpression(int& sign, int& type, int inArguments, const Place& place,
+                               int declared = kUndefined);
   // The type of each parameter of a module's method or a System function
   // (module "System") as the catalog's parameter check names it, kUndefined
   // where it names none; asked of the catalog once per routine.
@@ -480,12 +489,6 @@ class CParser {
   std::string ConstantStringLength(const std::string& name, int& length) const;
   std::string PersistentSizeSuffix(std::size_t firstDimension, const CSymbol& symbol) const;
   void ConvertFloatLiteral(const std::string& literal, std::uint8_t* out);
-  // The value of an assignment, a start value or a Return, read for a place
-  // of type `target`: whole where the place is wide, a Mixed value taken.
-  // lowBitsTaken: the place keeps only the bits of its type (not a divisor).
-  void ParseValueFor(int target, int& sign, int& type, bool lowBitsTaken = true);
-  // An And, Or or Xor with a constant into a narrower type: cast explicitly.
-  void NarrowConstantBits(int target, int type);
   void ReportIfOutOfRange(const std::string& name, const CSymbol& symbol, const std::string& literal);
   // The same for a place of that type: a Function's value.
   // `note`, when given, follows the message and tells where the value goes.
@@ -763,16 +766,14 @@ class CParser {
   HeaderMacros headerMacros_;
 
   // The expression compiler's state.
+  // The last expression's text and kind, for the readers of its text; its
+  // value with its marks is what ParseExpression returns.
   std::string lastExprText_;
-  std::string lastExprMixed_;  // Operand::mixed of a kTypeMixed value taken
-  std::int64_t lastExprLow_ = 1, lastExprHigh_ = 0;  // Operand::low and high of the last expression
-  bool lastExprWrapped_ = false;                       // and its Operand::wrapped
-  bool lastExprConstantBits_ = false;                  // and its Operand::constantBits
-  std::shared_ptr<const Operand> lastExprNarrow_;      // and its Operand::narrow
   int lastExprKind_ = 0;
   int lastExprGroup_ = 0;  // the group number of an expression that is one group
-  // The value being read goes into a wide place (a Long, DWord or Float, a
-  // comparison, a display): C ints are summed in long, Words keep their carry.
+  // The value being read goes into a wide place (ReadsWhole of the place
+  // ParseValue reads it for, or a comparison): C ints are summed in long,
+  // Words keep their carry.
   bool wideTarget_ = false;
   // The arguments being read are shown in the digits of their operands'
   // width (a hexadecimal or binary display): a sum keeps its low bits.

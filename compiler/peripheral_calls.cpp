@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "catalog_bridge.h"
+#include "integer_operations.h"
 #include "module_definition.h"
 #include "parser.h"
 #include "platform/text.h"
@@ -112,7 +113,7 @@ MethodCall CParser::WholeNumbersOfFloats(const std::string& moduleType, const Me
     const catalog::MethodText asLong =
         catalog::GetMethodFunctionEx3(moduleType, call.method, call.arguments, "", types, peripheralId);
     if (asLong.result == catalog::kDone && asFloat.result == catalog::kDone && asLong.text != asFloat.text)
-      passed.arguments[i] = "(long)(" + call.arguments[i] + ")";
+      passed.arguments[i] = AsLong(call.arguments[i]);
     else
       types[i] = kFloatCode;
   }

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "catalog_bridge.h"
+#include "integer_operations.h"
 #include "number_text.h"
 #include "parser.h"
 #include "platform/text.h"
@@ -246,30 +247,20 @@ Operand CParser::ParseVariableOperand(const CSymbol& symbol, const std::string& 
 
 // Group = "(" Expression ")"
 Operand CParser::ParseGroup(int inArguments) {
-  Operand r;
   Get();
-  r.group = ++groupCounter_;
-  openGroups_.push_back(r.group);
+  const int group = ++groupCounter_;
+  openGroups_.push_back(group);
   // A group is a value of the expression around it, which handles a Mixed one.
-  ParseExpression(r.sign, r.type, inArguments, MixedUse::Taken());
-  r.mixed = std::move(lastExprMixed_);
-  r.low = lastExprLow_, r.high = lastExprHigh_;
-  r.wrapped = lastExprWrapped_;
-  r.constantBits = lastExprConstantBits_;
-  std::shared_ptr<const Operand> narrow = std::move(lastExprNarrow_);
+  Operand r = ParseExpression(inArguments, MixedUse::Taken());
   Expect(kRParen);
   if (!openGroups_.empty()) openGroups_.pop_back();
   const bool bare = r.type == kTypeFloatConstant || r.type == kTypeFloat || r.type == kTypeString ||
-                    lastExprKind_ == kExprConstant;
-  r.text = bare ? lastExprText_ : "(" + lastExprText_ + ")";
-  if (narrow) {
-    auto group = std::make_shared<Operand>(*narrow);
-    group->text = "(" + group->text + ")";
-    r.narrow = std::move(group);
-  }
-  r.kind = lastExprKind_ == kExprCompound ? kExprGroup : lastExprKind_;
+                    r.kind == kExprConstant;
+  if (!bare) Bracket(r);
+  r.stringLength = 0;
   // A group that holds only a group has the inner one's value.
-  if (lastExprKind_ == kExprGroup) r.group = lastExprGroup_;
+  if (r.kind != kExprGroup) r.group = group;
+  if (r.kind == kExprCompound) r.kind = kExprGroup;
   return r;
 }
 
@@ -286,10 +277,7 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
       ++count;
       if (persistent && count > 1) out += "+";
       const std::string factor = persistent ? PersistentSizeSuffix(static_cast<std::size_t>(count), symbol) : "";
-      int sign, type;
-      const bool outerWide = std::exchange(wideTarget_, false);
-      ParseExpression(sign, type, 0, MixedUse::Refused("used as an index"));
-      wideTarget_ = outerWide;
+      const int type = ParseValue({Place::kIndex}, 0, MixedUse::Refused("used as an index")).type;
       if (!IsIntegerType(type)) ReportSemanticError("Integer expected!");
       else if (lastExprKind_ == kExprConstant) RefuseIndexPastBounds(symbol, count, lastExprText_);
       out += persistent ? "(" + lastExprText_ + ")" + factor : "[" + lastExprText_ + "]";
@@ -309,15 +297,7 @@ void CParser::ParseSubscripts(std::string& out, int& count, const CSymbol& symbo
     out = address;
     return;
   }
-  const char* peek = "_PEEKBYTE";
-  if (b == kTypePersistentInteger || b == kTypePersistentWord) peek = "_PEEKWORD";
-  else if (b == kTypePersistentLong || b == kTypePersistentDword) peek = "_PEEKDWORD";
-  else if (b == kTypePersistentFloat) peek = "_PEEKFLOAT";
-  out = std::string(peek) + "(" + address + ")";
-  // The reads give the stored bytes unsigned; a signed type takes its own C
-  // type, so that a stored -12 reads as -12 and not as 244.
-  if (b == kTypePersistentShort || b == kTypePersistentInteger || b == kTypePersistentLong)
-    out = "((" + std::string(CTypeName(b)) + ")" + out + ")";
+  out = PersistentRead(b, address);
 }
 
 // A constant index outside its dimension would reach another variable's

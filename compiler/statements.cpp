@@ -113,12 +113,10 @@ const std::string& CParser::CLine(std::initializer_list<std::string_view> pieces
 
 // Condition = Expression   (of if, elseif and the do loops)
 void CParser::ParseCondition(std::string& text, bool checkModuleCall, bool checkType) {
-  int sign, type;
   // A sum or product is compared as the whole number it makes.
-  const bool outerWide = std::exchange(wideTarget_, true);
-  ParseExpression(sign, type, 0, MixedUse::Refused("taken as a truth value"));
-  wideTarget_ = outerWide;
-  text = std::move(lastExprText_);
+  Operand value = ParseValue({Place::kCondition}, 0, MixedUse::Refused("taken as a truth value"));
+  const int type = value.type;
+  text = std::move(value.text);
   if (checkModuleCall && text.find(';') != std::string::npos)
     ReportSemanticError("Elements of expression cannot be a module function");
   if (checkType) {
@@ -233,13 +231,14 @@ void CParser::ParseReturn() {
   std::optional<KeptResultsScope> kept;
   if (stored) kept.emplace(*this);
   if (InTokenSet(kSetExpressionStart)) {
-    int sign, group = 0;
+    int group = 0;
     if (stored) {
       groupCounter_ = 0;
       group = OpenArgumentGroup();
     }
-    ParseValueFor(currentReturnType_, sign, type);
-    if (type == kTypeMixed) TakeMixedValue(stored ? kUndefined : currentReturnType_, lastExprMixed_, type, lastExprText_);
+    const Operand value = ParseValue({Place::kStored, currentReturnType_});
+    type = value.type;
+    if (type == kTypeMixed) TakeMixedValue(stored ? kUndefined : currentReturnType_, value.mixed, type, lastExprText_);
     kind = lastExprKind_;
     // A constant goes into the Function's value as into a variable of its type.
     if (kind == kExprConstant && currentReturnType_ != 0 && !stored)

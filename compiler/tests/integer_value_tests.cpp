@@ -10,7 +10,9 @@
 //   or product keeps its carry where it goes into a wide place (a Long,
 //   DWord or Float, a comparison wherever it stands, a Select, a For of a
 //   Long counter, a run-time routine, a display or debugout), else its low
-//   16 bits;
+//   16 bits; a constant of 32768 to 65535 is one of them, though C writes it
+//   as a long: a division, remainder, And, Or or Xor with it is the long
+//   only into a wide place and of no difference;
 // - two values C takes as int (Bytes, Shorts, Integers, constants of an
 //   Integer's range): a sum or product into a wide place whole, else the 16
 //   bits of an Integer;
@@ -77,7 +79,8 @@ const char* const kDeclarations =
     "Dim rb As Byte, rs As Short, ri As Integer, rw As Word, rl As Long, rd As DWord, rf As Float\n"
     "Dim c As Long, cnt As Integer, rg As Boolean\n"
     "Dim b2 As Byte, s2 As Short, s3 As Short, i3 As Integer, i4 As Integer, w3 As Word, w4 As Word, w5 As Word\n"
-    "Dim l3 As Long, d2 As DWord, wt As Word\n";
+    "Dim l3 As Long, d2 As DWord, wt As Word\n"
+    "Dim pb As PersistentByte, pn As PersistentInteger\n";
 const char* const kStart =
     "    b1 = 200\n    s1 = -100\n    i1 = -300\n    i2 = 30000\n    w1 = 100\n    w2 = 50000\n"
     "    l1 = -100000\n    l2 = 2000000000\n    d1 = 3000000000\n    n = 3\n    n2 = 20\n"
@@ -312,7 +315,10 @@ Node ApplyIn(const Node& l, const std::string& op, const Node& r, bool wide) {
       }
       return Made(l, op, r, WrapIn(v, kW), kW, InClass(kW, whole), wrapped);
     }
-    const Class c = a == kL || b == kL ? kL : kW;
+    // A constant of 32768 to 65535 is a long in C, whose value is the 16
+    // bits' own: computed from a difference, or into a narrow place, the
+    // value stays in them; into a wide place otherwise it is the long.
+    const Class c = (a == kL || b == kL) && wide && !wrapped ? kL : kW;
     return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : v, c, OtherRange(c, l.range, op, r.range), wrapped);
   }
   if (a == kI && b == kI) {
@@ -396,6 +402,15 @@ std::vector<Expression> TableExpressions() {
       for (const Term& count : kCounts) add(Reference(l, op, count, false), Reference(l, op, count, true));
     }
     add(Negated(Leaf(l)), Negated(Leaf(l)));
+  }
+  // Counts the program computes, which the run-time's shifts take: at the
+  // last bit of a 32-bit value and past a 16-bit one's.
+  const Node n2 = Leaf(kCounts[1]);
+  const Node computed[] = {Apply(n2, "-", Leaf({"3", 'c', 3}), false), Apply(n2, "+", Leaf({"11", 'c', 11}), false)};
+  for (const Term& l : kEdgeTerms) {
+    if (l.kind == 'c') continue;
+    for (const char* op : {"<<", ">>"})
+      for (const Node& count : computed) add(Apply(Leaf(l), op, count, false), Apply(Leaf(l), op, count, true));
   }
   return all;
 }
@@ -519,6 +534,21 @@ std::vector<Expression> WrappedBesideCarriedExpressions() {
     add(apply(difference, "+", negated));
     add(apply(negated, "-", difference));
   }
+  // A constant that fits in 16 bits, of 32768 or more (a long in C), on
+  // either side of the difference and of what a wide place keeps the carry
+  // of, then times 2 and plus a Word, which show whether the 16 bits stayed.
+  const auto two = leaf({"2", 'c', 2});
+  for (const char* op : {"And", "Or", "Xor", "\\", "Mod"}) {
+    for (const Term& k : {Term{"65535", 'c', 65535}, Term{"&H8000", 'c', 32768}, Term{"40000", 'c', 40000}}) {
+      const auto c = leaf(k);
+      for (const auto& inner : {apply(difference, op, c), apply(c, op, difference), apply(carried[0], op, c),
+                                apply(c, op, carried[1])}) {
+        add(apply(inner, "*", two));
+        add(apply(inner, "+", w5));
+        add(apply(difference, "+", inner));
+      }
+    }
+  }
   std::size_t turn = 0;
   for (const auto& b : kBeside) {
     const auto& x = carried[turn++ % std::size(carried)];
@@ -563,7 +593,9 @@ struct Program {
   std::vector<hostrun::AdcValues> adc;  // what the analog inputs read
 };
 
-constexpr int kConsumers = 25;
+constexpr int kConsumers = 27;
+// The consumers of a call's value: a persistent variable (25, 26) takes none.
+constexpr int kCallConsumers = 25;
 
 // The statements of expression `e` into consumer `k`, checked in the program
 // (a mismatch calls Fail with the check's number) or by the record.
@@ -665,6 +697,19 @@ void AddCheck(Program& p, const Expression& e, int k) {
       what = "a Boolean argument";
       check("TakeB(" + e.text + ")", "rg", e.wide.value != 0 ? "True" : "False");
       break;
+    case 25:
+    case 26: {
+      // A persistent variable is a narrow place as its plain type is; the run records each byte it stores.
+      const bool byte = k == 25;
+      what = byte ? "a PersistentByte" : "a PersistentInteger";
+      // It is read back through a variable: a comparison takes no persistent operand.
+      check((byte ? "pb = " : "pn = ") + e.text + (byte ? "\n    rb = pb" : "\n    ri = pn"), byte ? "rb" : "ri",
+            byte ? narrow(8, false) : narrow(16, true));
+      const auto stored = static_cast<std::uint64_t>(e.narrow.value);
+      p.expected.push_back(byte ? "poke 0: " + std::to_string(stored & 0xFF) : "poke 1: " + std::to_string(stored & 0xFF));
+      if (!byte) p.expected.push_back("poke 2: " + std::to_string((stored >> 8) & 0xFF));
+      break;
+    }
     default:
       what = "a bus item";
       m += "    SEROUT 0, BAUD9600, [" + e.text + "]\n";
@@ -859,7 +904,7 @@ std::vector<Program> SystemFunctionPrograms() {
       if (!narrow.ok || !wide.ok) return;
       const std::size_t j = table.size();
       table.push_back({{wide.text, false, narrow, wide},
-                       {static_cast<int>(j % kConsumers), kWide[j % std::size(kWide)]}});
+                       {static_cast<int>(j % kCallConsumers), kWide[j % std::size(kWide)]}});
     };
     for (const Term& t : kBeside)
       for (const char* op : kOperators) {
@@ -872,7 +917,7 @@ std::vector<Program> SystemFunctionPrograms() {
         add(Apply(value, op, count, false), Apply(value, op, count, true));
       }
     add(Negated(value), Negated(value));
-    for (int k = 0; k < kConsumers; ++k) table.push_back({{value.text, false, value, value}, {k}});
+    for (int k = 0; k < kCallConsumers; ++k) table.push_back({{value.text, false, value, value}, {k}});
     Program start;
     start.main = edge.start;
     start.expected = edge.startRecord;
@@ -923,6 +968,7 @@ TEST_P(IntegerValues, Case) {
                              "Dim w As Word, w1 As Word, w2 As Word, hi As Word, lo As Word, i As Integer\n"
                              "Dim j As Integer, k As Long, d As DWord, r As Long, f As Float, s As Short\n"
                              "Dim t0 As Word, elapsed As Word, count As Byte\n"
+                             "Dim pb As PersistentByte, pn As PersistentInteger\n"
                              "Sub KeepF(ByVal v As Float)\n    f = v\nEnd Sub\n"
                              "Sub Main()\n    w = 50000\n    w1 = 40000\n    w2 = 30000\n    i = 300\n" +
                              k.body + "\nEnd Sub\n" + k.tail;
@@ -1038,6 +1084,13 @@ const FormCase kARunTimeShiftAtAndPastItsLastBit[] = {
        {LongRecord(1, -1)}},
       {"a Long right past its bits", "    j = 31\n    k = 2147483647\n    k = k >> (j + 1)\n    debugout k",
        {LongRecord(1, 0)}},
+      // Every count past the width gives the sign: the lowest Integer keeps none of its bits shifted by 14.
+      {"the lowest Integer right past its bits",
+       "    j = 16\n    i = -32768\n    i = i >> (j + 1)\n    r = i\n    debugout r", {LongRecord(1, -1)}},
+      {"a DWord left by 31", "    j = 30\n    d = 1\n    d = d << (j + 1)\n    debugout d", {LongRecord(1, 2147483648LL)}},
+      {"a DWord left past its bits", "    j = 31\n    d = 1\n    d = d << (j + 1)\n    debugout d", {LongRecord(1, 0)}},
+      {"a Long left by 31", "    j = 30\n    k = 1\n    k = k << (j + 1)\n    d = k\n    debugout d",
+       {LongRecord(1, 2147483648LL)}},
 };
 INSTANTIATE_TEST_SUITE_P(ARunTimeShiftAtAndPastItsLastBit, IntegerValues,
                          ::testing::ValuesIn(kARunTimeShiftAtAndPastItsLastBit), FormName);
@@ -1064,6 +1117,23 @@ const FormCase kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits[] = {
       {"beside a sum, sent", "    debugout +(w2 - w1) + (w1 + w2)", {"debug: 1" + Bytes(60000, 2)}},
       {"on the right of a sum over it into a Long",
        "    w = 65\n    t0 = 1430\n    r = (1440 + (w - t0)) Mod 1440\n    debugout r", {LongRecord(1, 75)}},
+      // A carrying value inside a further operator gives its 16 bits beside a difference as well.
+      {"beside a sum Or a constant", "    hi = 40000\n    lo = 30000\n    r = ((hi + lo) Or 1) + (w1 - w2)\n    debugout r",
+       {LongRecord(1, 14465)}},
+      {"beside a sum times a constant", "    hi = 40000\n    lo = 30000\n    r = (hi + lo) * 2 + (w1 - w2)\n    debugout r",
+       {LongRecord(1, 18928)}},
+      {"beside a sum shifted", "    hi = 40000\n    lo = 30000\n    r = (w1 - w2) + ((hi + lo) << 1)\n    debugout r",
+       {LongRecord(1, 18928)}},
+      // A constant that fits in 16 bits keeps the difference in them, whatever its size and however written.
+      {"times 2", "    r = (w2 - w1) * 2\n    debugout r", {LongRecord(1, 45536)}},
+      {"And &HFFFF, times 2", "    r = ((w2 - w1) And &HFFFF) * 2\n    debugout r", {LongRecord(1, 45536)}},
+      {"65535 And it, times 2", "    r = (65535 And (w2 - w1)) * 2\n    debugout r", {LongRecord(1, 45536)}},
+      {"Or &H8000, plus a Word", "    r = ((w2 - w1) Or &H8000) + w1\n    debugout r", {LongRecord(1, 30000)}},
+      {"Xor 32768, plus a Word", "    r = ((w2 - w1) Xor 32768) + w1\n    debugout r", {LongRecord(1, 62768)}},
+      {"Mod 60000, plus a Word", "    r = ((w2 - w1) Mod 60000) + w1\n    debugout r", {LongRecord(1, 30000)}},
+      {"divided by 40000, minus 2", "    r = ((w2 - w1) \\ 40000) - 2\n    debugout r", {LongRecord(1, 65535)}},
+      {"a Word's 16 bits Or &H8000, plus a Word",
+       "    hi = 40000\n    lo = 30000\n    r = (w2 - w1) + ((hi + lo) Or &H8000)\n    debugout r", {LongRecord(1, 27232)}},
 };
 INSTANTIATE_TEST_SUITE_P(AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits, IntegerValues,
                          ::testing::ValuesIn(kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits), FormName);
@@ -1086,6 +1156,10 @@ const FormCase kAnAndOrXorWithAConstantGoesIntoANarrowerPlace[] = {
        {LongRecord(1, 1)}},
       {"a Byte divided by it, whole", "    count = 200\n    count \\= w And 65280\n    r = count\n    debugout r",
        {LongRecord(1, 0)}},
+      {"a PersistentByte from a Word And &HFF00", "    pb = w And &HFF00\n    r = pb\n    debugout r",
+       {"poke 0: 0", LongRecord(1, 0)}},
+      {"a PersistentInteger from a Byte Or 65535", "    count = 7\n    pn = count Or 65535\n    r = pn\n    debugout r",
+       {"poke 1: 255", "poke 2: 255", LongRecord(1, -1)}},
 };
 INSTANTIATE_TEST_SUITE_P(AnAndOrXorWithAConstantGoesIntoANarrowerPlace, IntegerValues,
                          ::testing::ValuesIn(kAnAndOrXorWithAConstantGoesIntoANarrowerPlace), FormName);
