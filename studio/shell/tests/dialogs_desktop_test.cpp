@@ -111,16 +111,17 @@ TEST_F(DialogsDesktopTest, AButtonTakenOffComesBackAndResetRestoresTheBar) {
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(session_.Key("Up"));
     ASSERT_TRUE(session_.Key("space"));
   };
+  // The dialog saves the layout once its window is gone, a key at a time: each check waits for its key.
+  const auto hasFindNext = [&] { return EditButtons(Settings()).find("57640") != std::string::npos; };
   customize("customize_find_next_off", clearFindNext);
-  ASSERT_TRUE(WaitUntil([&] { return !EditButtons(Settings()).empty(); }, 10s)) << Settings();
-  EXPECT_EQ(EditButtons(Settings()).find("57640"), std::string::npos) << EditButtons(Settings());
+  EXPECT_TRUE(WaitUntil([&] { return !EditButtons(Settings()).empty() && !hasFindNext(); }, 10s)) << Settings();
 
   customize("customize_find_next_back", checkFindNext);
-  EXPECT_NE(EditButtons(Settings()).find("57640"), std::string::npos) << EditButtons(Settings());
+  EXPECT_TRUE(WaitUntil(hasFindNext, 10s)) << EditButtons(Settings());
   EXPECT_NE(EditButtons(Settings()), kEditDefault);  // back, at the end of the bar
 
   customize("customize_reset", [&](WindowId dialog) { ASSERT_TRUE(session_.Click(dialog, kReset.x, kReset.y)); });
-  EXPECT_EQ(EditButtons(Settings()), kEditDefault);
+  EXPECT_TRUE(WaitUntil([&] { return EditButtons(Settings()) == kEditDefault; }, 10s)) << EditButtons(Settings());
 }
 
 // The user toolbars as the settings keep them: their ids, empty when there are none.
