@@ -124,7 +124,8 @@ class EditorDesktopTest : public desktop::testing::BoardDesktopTest {
   }
   // Clicks at (x, y) until the box `title` comes up. A click right after the
   // open dialog closes can be taken while it winds down, before the load it
-  // asked for; once the box is up it holds the sheet, so a further click goes nowhere.
+  // asked for (Load itself among them); once the box is up it holds the sheet,
+  // so a further click goes nowhere.
   bool ClickUntilBox(int x, int y, const char* title) {
     const auto end = std::chrono::steady_clock::now() + kWindowLimit;
     while (std::chrono::steady_clock::now() < end) {
@@ -373,7 +374,7 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
   ASSERT_NO_FATAL_FAILURE(OpenContinuousPage());
   session_.Screenshot(Name() + "_page");
   const auto load = [&](const std::string& path) {
-    ClickIn(*sheet_, kLoadX, kLoadY);
+    ASSERT_TRUE(ClickUntilBox(kLoadX, kLoadY, kOpenDialog));
     ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, path, kWindowLimit));
   };
   load(good);
@@ -417,7 +418,7 @@ TEST_F(EditorDesktopTest, AfterARefusedListPlayWritesTheListThatWasLoaded) {
 TEST_F(EditorDesktopTest, SwitchingOnAModuleUnderTheOthersIdIsRefused) {
   const std::string shared = WriteSharedIdList();
   ASSERT_NO_FATAL_FAILURE(OpenContinuousPage(true));
-  ClickIn(*sheet_, kLoadX, kLoadY);
+  ASSERT_TRUE(ClickUntilBox(kLoadX, kLoadY, kOpenDialog));
   ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, shared, kWindowLimit));
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a list with module 1 off was refused";
   session_.Screenshot(Name() + "_loaded");
@@ -435,7 +436,7 @@ TEST_F(EditorDesktopTest, SwitchingOnAModuleUnderTheOthersIdIsRefused) {
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(list).find("0=  Frame7 : 1 ,") != std::string::npos; }, kWindowLimit))
       << ReadFile(list);
   EXPECT_NE(ReadFile(list).find("M1=en: 1 ,  0\r\nM2=en: 0 ,  0\r\n"), std::string::npos) << ReadFile(list);
-  ClickIn(*sheet_, kLoadX, kLoadY);
+  ASSERT_TRUE(ClickUntilBox(kLoadX, kLoadY, kOpenDialog));
   ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, list, kWindowLimit));
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "the saved list was refused";
   session_.Screenshot(Name() + "_saved_and_loaded");
@@ -460,7 +461,7 @@ TEST_F(EditorDesktopTest, AModuleAtAnyIdPlaysThroughTheIde) {
   session_.Screenshot(Name() + "_id_1");
 
   ASSERT_TRUE(session_.Activate(*sheet_));
-  ClickIn(*sheet_, kLoadX, kLoadY);
+  ASSERT_TRUE(ClickUntilBox(kLoadX, kLoadY, kOpenDialog));
   ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, shared, kWindowLimit));
   before = Downloads();
   // A click the sheet takes while the open dialog winds down comes before the
@@ -524,7 +525,7 @@ TEST_F(EditorDesktopTest, AfterARefusedSwitchTheModulesIdCanBeChosen) {
   ClickIn(*sheet_, kRun1X, kRun1Y);
   ClickIn(*sheet_, kRun1X, kRun1Y);
   session_.Screenshot(Name() + "_switched_off");
-  ClickIn(*sheet_, kLoadX, kLoadY);
+  ASSERT_TRUE(ClickUntilBox(kLoadX, kLoadY, kOpenDialog));
   ASSERT_TRUE(session_.AnswerFileDialog(kOpenDialog, shared, kWindowLimit));
   EXPECT_TRUE(session_.FindWindows(kConfirmBox).empty()) << "a list with module 1 off was refused";
 
