@@ -140,6 +140,8 @@ TEST(RealisticPrograms, ACommentChangesNoCall) {
       {"  n = ABS(n - 3) ' ABS: distance to 3\r\n", "  n = ABS(n - 3)\r\n"},
       {"  ' Half: rounds down\r\n  raw = Half(raw) + 1\r\n", "  raw = Half(raw) + 1\r\n"},
       {"  raw = Half(PEEK(3)) ' half: of the byte\r\n", "  raw = Half(PEEK(3))\r\n"},
+      {"  ' b: 1 to read\r\n  I2COUT 1, 160 | b, [raw]\r\n", "  I2COUT 1, 160 | b, [raw]\r\n"},
+      {"  I2CIN 1, 161 | b, [raw] ' B: the flag\r\n", "  I2CIN 1, 161 | b, [raw]\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.commented);
