@@ -489,8 +489,12 @@ void CParser::ParseBackslashParameters(std::string& tail, std::string& pattern, 
     if (LookaheadIs(kIdentifier)) {
       std::string source;
       ParseIdentifier(value, source);
-      // A label may stand before its definition; the pre-scan knows it.
-      const bool label = preScan_.IsLabelName(value);
+      // A label may stand before its definition; the pre-scan knows it. A count
+      // or flag that names a declared variable is the variable, as in an
+      // expression: the pre-scan takes any word before a colon, a comment's too.
+      const CSymbol* declared = symbols_->Find(value, false);
+      const bool variable = declared != symbols_->Undefined() && declared->kind == kKindVariable;
+      const bool label = !(variable && place != BackslashPlace::kLabel) && preScan_.IsLabelName(value);
       const CSymbol* symbol = symbols_->Find(value, !label);
       // C takes a number where a count or flag goes: no text, array or label.
       const bool number = !label && symbol->kind == kKindVariable && NormaliseType(symbol->type) != kTypeString &&

@@ -150,12 +150,17 @@ Operand CParser::ParseIdentifierOperand(int inArguments) {
   // A declared variable is read as one whatever else its name may be: only
   // another name is asked whether it is a label or a System function, and
   // whether it is a function's unless the place refuses functions.
+  // A name followed by its argument list is a call: the pre-scanned labels
+  // (any word before a colon, in a comment as well) are not asked then, and
+  // a label of a function's name, refused where it stands, hides no call.
   const CSymbol* symbol = symbols_->Find(name, false);
   const bool variable = symbol != symbols_->Undefined() && symbol->kind == kKindVariable;
   const bool function = (!variable || inDebugStatement_ || inEvent_) && preScan_.IsFunctionName(name);
-  const bool label = !variable && !function && preScan_.IsLabelName(name);
+  const bool called = LookaheadIs(kLParen);
+  const bool label = !variable && !function && !called && preScan_.IsLabelName(name);
   bool systemFunction = false;
   if (!variable && !function && !label) systemFunction = IsSystemFunction(name);
+  if (called && (function || systemFunction) && symbol->kind == kKindLabel) symbol = symbols_->Undefined();
   // Not found: asked again only to report it, where no other meaning of the name stands.
   if (symbol == symbols_->Undefined() && !(function || label || systemFunction)) symbol = symbols_->Find(name, true);
   const bool undefined = symbol == symbols_->Undefined();

@@ -60,8 +60,18 @@ void CParser::RefuseTargetName(const std::string& name, const std::string& sourc
 }
 
 // Labels have names of their own in C: only C's own words clash with them.
+// A routine's name is refused as well: a reader would take the call of that
+// name for the label, and a call is always the routine's.
 void CParser::RefuseLabelName(const std::string& name, const std::string& sourceText) {
-  if (IsWordOfC(name)) ReportTargetName(sourceText);
+  if (IsWordOfC(name)) {
+    ReportTargetName(sourceText);
+  } else if (const std::size_t head = preScan_.SignatureIndex(name); head != PreScan::kNone) {
+    ReportSemanticError("label '" + sourceText + "' and the procedure '" + preScan_.Signatures()[head].name +
+                        "' share a name: rename one of them");
+  } else if (IsSystemFunction(name)) {
+    ReportSemanticError("label '" + sourceText + "' and the System function '" + plat::ToUpperAscii(name) +
+                        "' share a name: rename the label");
+  }
 }
 
 void CParser::ReportTargetName(const std::string& sourceText) {

@@ -119,6 +119,64 @@ TEST(RealisticPrograms, RenamedCKeywordsGiveValidC) {
   EXPECT_EQ(CSyntaxErrors(kStrictCalls, p.c.cText()), "");
 }
 
+// A comment means nothing to the program, though the word before a colon in
+// it is taken for a label before the parse: a name followed by its argument
+// list still calls the System function or the function of that name.
+TEST(RealisticPrograms, ACommentChangesNoCall) {
+  const std::string head =
+      "Dim raw As Word, b As Byte, n As Integer\r\n"
+      "Function Half(x As Word) As Word\r\n  Return x \\ 2\r\nEnd Function\r\n"
+      "Sub Main()\r\n";
+  const std::string tail = "End Sub\r\n";
+  const struct {
+    const char* commented;
+    const char* plain;
+  } cases[] = {
+      {"  ' ADCREAD: 0 to 1023 on this board\r\n  raw = ADCREAD(AN0)\r\n", "  raw = ADCREAD(AN0)\r\n"},
+      {"  raw = ADCREAD(AN1) ' adcread: the second input\r\n", "  raw = ADCREAD(AN1)\r\n"},
+      {"  ' PEEK: one byte of data memory\r\n  b = PEEK(100)\r\n", "  b = PEEK(100)\r\n"},
+      {"  b = PEEK(100) + 1 ' PEEK: one byte\r\n", "  b = PEEK(100) + 1\r\n"},
+      {"  ' ABS: the size of n\r\n  n = ABS(n) * 2\r\n", "  n = ABS(n) * 2\r\n"},
+      {"  n = ABS(n - 3) ' ABS: distance to 3\r\n", "  n = ABS(n - 3)\r\n"},
+      {"  ' Half: rounds down\r\n  raw = Half(raw) + 1\r\n", "  raw = Half(raw) + 1\r\n"},
+      {"  raw = Half(PEEK(3)) ' half: of the byte\r\n", "  raw = Half(PEEK(3))\r\n"},
+      {"  ' b: 1 to read\r\n  I2COUT 1, 160 | b, [raw]\r\n", "  I2COUT 1, 160 | b, [raw]\r\n"},
+      {"  I2CIN 1, 161 | b, [raw] ' B: the flag\r\n", "  I2CIN 1, 161 | b, [raw]\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commented);
+    const CompiledProgram plain(head + c.plain + tail);
+    const CompiledProgram commented(head + c.commented + tail);
+    EXPECT_EQ(plain.c.run.err, plain.Errors({}));
+    EXPECT_EQ(commented.c.run.err, commented.Errors({}));
+    EXPECT_EQ(commented.c.cText(), plain.c.cText());
+  }
+}
+
+// A label of a function's name, a System function's or the program's own,
+// is refused where it stands, naming both; a call of the name is the
+// function's, before the label or after it.
+TEST(RealisticPrograms, ALabelOfAFunctionsNameIsAnError) {
+  const struct {
+    const char* source;
+    int line;
+    const char* error;
+  } cases[] = {
+      {"Dim raw As Word\r\nFunction Half(x As Word) As Word\r\n  Return x \\ 2\r\nEnd Function\r\n"
+       "Sub Main()\r\nhalf:\r\n  raw = Half(raw)\r\n  Goto half\r\nEnd Sub\r\n",
+       6, "label 'half' and the procedure 'Half' share a name: rename one of them"},
+      {"Sub Blink(t As Byte)\r\nEnd Sub\r\nSub Main()\r\n  Blink(3)\r\nBlink:\r\nEnd Sub\r\n",
+       5, "label 'Blink' and the procedure 'Blink' share a name: rename one of them"},
+      {"Dim b As Byte\r\nSub Main()\r\n  b = PEEK(100)\r\nPeek:\r\n  b = PEEK(b)\r\nEnd Sub\r\n",
+       4, "label 'Peek' and the System function 'PEEK' share a name: rename the label"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const CompiledProgram p(c.source);
+    EXPECT_EQ(p.c.run.err, p.Errors({{c.line, c.error}}));
+  }
+}
+
 
 // The System definition's functions in the forms it documents.
 struct DocumentedForm {
