@@ -354,10 +354,8 @@ void InitSelections(OptionModel& model, bool fromOptionFile) {
   }
 
   for (MiscItem& item : model.miscItems) {
-    for (MiscSelection& s : item.selections)
-      if (!s.dependency.empty()) s.enabled = EvalDependency(model, s.dependency) != 0;
-    const bool selectedEnabled = item.selected >= 0 && static_cast<std::size_t>(item.selected) < item.selections.size() &&
-                                 item.selections[static_cast<std::size_t>(item.selected)].enabled;
+    const MiscSelection* settled = SettledSelection(model, item);
+    const bool selectedEnabled = settled && settled - item.selections.data() == item.selected;
     // A value under a selection that stays enabled is kept as it stands, inside
     // its range or not: only the user's edit in the dialog changes it.
     // Otherwise each enabled selection in turn takes the item, the value into
@@ -409,6 +407,18 @@ void InitSelections(OptionModel& model, bool fromOptionFile) {
       ResyncOffset(model, option.offset);
     }
   }
+}
+
+const MiscSelection* SettledSelection(OptionModel& model, MiscItem& item) {
+  const MiscSelection* last = nullptr;
+  for (MiscSelection& s : item.selections) {
+    if (!s.dependency.empty()) s.enabled = EvalDependency(model, s.dependency) != 0;
+    if (s.enabled) last = &s;
+  }
+  if (item.selected >= 0 && static_cast<std::size_t>(item.selected) < item.selections.size() &&
+      item.selections[static_cast<std::size_t>(item.selected)].enabled)
+    return &item.selections[static_cast<std::size_t>(item.selected)];
+  return last;
 }
 
 void StoreSelections(OptionModel& model) {

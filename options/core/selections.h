@@ -16,6 +16,11 @@ void InitSelections(OptionModel& model, bool fromOptionFile);
 void StoreSelections(OptionModel& model);
 void ResyncOffset(OptionModel& model, std::uint32_t offset);
 
+// The selection a misc item comes under once its dependencies are evaluated
+// against the model's choices (InitSelections settles it there): the selected
+// one while it stays enabled, else the last enabled one; null when none is.
+const MiscSelection* SettledSelection(OptionModel& model, MiscItem& item);
+
 // Position of selection `index` as a selected index counts it (enabled
 // selections only, all of them for I/O options); -1 for a disabled one
 // where only enabled ones count.

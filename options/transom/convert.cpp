@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "chipconfig.h"
+#include "clock.h"
 #include "optionfile.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -179,6 +180,33 @@ void ListUntranslated(const OptionModel& target, const std::string& source, cons
   }
 }
 
+// The target runs at the source's clock, with the source's setting, where
+// the range its SysFreq comes under holds that clock; else at the clock
+// nearest to it that the range gives, and SysFreq is listed. The SysFreq
+// written is the clock the target's setting runs at.
+void CarryClock(const OptionModel& from, OptionModel& to) {
+  to.crystalSelect = from.crystalSelect;
+  to.clockMode = from.clockMode;
+  to.clockDivisor = from.clockDivisor;
+  const auto clock = options::ModelClock(from);  // nothing for the external clock
+  for (options::MiscItem& item : to.miscItems) {
+    if (!clock) break;
+    if (item.mode != options::kTypeInMode || !plat::EqualsNoCase(item.name, "SysFreq")) continue;
+    const options::MiscSelection* range = options::SettledSelection(to, item);
+    if (!range) break;
+    const auto low = static_cast<std::uint32_t>(range->minimum), high = static_cast<std::uint32_t>(range->maximum);
+    if (*clock >= low && *clock <= high) break;
+    if (const auto fit = options::ClockForRange(*clock, low, high)) {
+      to.clockMode = fit->clockMode;
+      to.crystalSelect = fit->crystalSelect;
+      to.clockDivisor = fit->divisor;
+    }
+    if (options::ModelClock(to) != clock) Report().push_back(item.name);
+    break;
+  }
+  options::StateModelClock(to);
+}
+
 }  // namespace
 
 bool ConversionAllowed(const std::string& folder, const std::string& source, const std::string& target) {
@@ -244,11 +272,7 @@ int Convert(const std::string& folder, const std::string& sourceOpt, const std::
     if (option.kind != options::kInternalItem && option.kind != options::kNonDisplay) Translate(option, to);
   CompleteTarget(to);
   ListUntranslated(to, source, target);
-  to.crystalSelect = from.crystalSelect;
-  to.clockMode = from.clockMode;
-  to.clockDivisor = 0;
-  // The divisor is not carried over: the clock the target states is the one its setting gives.
-  options::StateModelClock(to);
+  CarryClock(from, to);
   options::StoreSelections(to);
   int result = Report().size() > 2 ? kSomeNotTranslated : kAllTranslated;
   if (!targetOpt.empty() && !options::WriteOptionFile(to, targetOpt)) {
