@@ -247,11 +247,11 @@ bool CParser::FitsStringParameter(const std::string& calledName, std::size_t pos
 
 // One argument's expression, for a parameter of the place's type (0 where
 // the callee's parameters are not known, which refuses a Mixed value). A
-// run-time routine (a peripheral method's or a System function's) takes a
-// whole number in a type of its own, up to a long: a sum or product goes to
-// it whole, and one that needs a long is passed as a Long. A call inside it
-// parses arguments of its own; the records of this list so far are kept
-// aside meanwhile.
+// run-time routine (a peripheral method's, a System function's or a System
+// statement's) takes a whole number in a type of its own, up to a long: a
+// sum or product goes to it whole, and one that needs a long is passed as a
+// Long. A call inside it parses arguments of its own; the records of this
+// list so far are kept aside meanwhile.
 void CParser::ParseArgumentExpression(int& sign, int& type, int inArguments, const Place& place, int declared) {
   std::vector<ArgumentRecord> records = std::move(arguments_);
   std::vector<std::string> texts = std::move(argumentTexts_);
@@ -310,7 +310,10 @@ void CParser::ParseDescribedArguments(const std::string& name, CallArguments& ca
     } else if (InTokenSet(kSetExpressionStart)) {
       int sign, type;
       const int group = OpenArgumentGroup();
-      ParseArgumentExpression(sign, type, 1, {Place::kStored},
+      // A statement's argument goes to its run-time routine as a method's or
+      // a System function's does; an option list's item is written in the
+      // bytes of its type, as a bracketed item is.
+      ParseArgumentExpression(sign, type, 1, {optionList ? Place::kStored : Place::kRoutine},
                               position < routineTypes.size() ? routineTypes[position] : kUndefined);
       AppendDescribedItem(call, type, TakeStringArgument(call, group, type, lastExprText_),
                           FlagPlaceAt(definition, position));

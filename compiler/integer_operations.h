@@ -165,7 +165,7 @@ struct Place {
     kCondition,  // an If's, a Do's: every sum and product whole
     kCompared,   // an operand of a comparison, wherever the comparison stands
     kSelect,     // a Select's value, which its Case values are matched against
-    kRoutine,    // a run-time routine's argument: a method's, a System function's
+    kRoutine,    // a run-time routine's argument: a method's, a System function's or statement's
     // A hexadecimal or binary display or debug item, shown in the digits of
     // its operands' width; a display word's argument, an index: as they are.
     kOwnWidth,

@@ -392,6 +392,58 @@ TEST(Calls, AValueGoesIntoARoutinesTruthParameterAsATruthValue) {
       << p.c.cText();
 }
 
+// A System statement's argument goes to its run-time routine whole, as a
+// method's and a System function's do: with m = 40000 and e = 30000,
+// (m + e) \ 100 is 700 and m * 3 \ 160 750, not what their low 16 bits give
+// (44 and 340). A wait is measured by TIMER and sent as its two bytes; a
+// seed by the first number RANDOM gives after it.
+TEST(Calls, AStatementTakesItsArgumentsWholeAsEveryRunTimeRoutine) {
+  struct StatementArgument {
+    const char* what;
+    const char* statements;
+    std::vector<std::string> record;
+  };
+  const StatementArgument kArguments[] = {
+      {"BEEP's frequency", "BEEP((m + e) \\ 100, 50)", {"beep: 700 50"}},
+      {"BEEP's time", "BEEP(440, (m + e) \\ 1000)", {"beep: 440 70"}},
+      {"POKE's address, the same as PEEK's",
+       "POKE((m + e) \\ 100, 9)\n    SEROUT 0, BAUD9600, [PEEK((m + e) \\ 100)]",
+       {"poke 700: 9", "serial 0: 9"}},
+      {"POKE's value", "POKE 600, m * 3 \\ 2000", {"poke 600: 60"}},
+      {"PAUSE's milliseconds", "t = TIMER\n    PAUSE m * 3 \\ 160\n    t = TIMER - t\n    SEROUT 0, BAUD9600, [t >> 8, t]",
+       {"serial 0: 2 238"}},
+      {"DELAY's milliseconds", "t = TIMER\n    DELAY((m + e) \\ 100)\n    t = TIMER - t\n    SEROUT 0, BAUD9600, [t >> 8, t]",
+       {"serial 0: 2 188"}},
+      {"RANDOMIZE's seed",
+       "RANDOMIZE m * 3 \\ 160\n    t = RANDOM\n    RANDOMIZE 750\n    SEROUT 0, BAUD9600, [t - RANDOM]",
+       {"serial 0: 0"}},
+  };
+  std::string body;
+  std::vector<std::string> record;
+  for (const StatementArgument& k : kArguments) {
+    body += "    " + std::string(k.statements) + "\n";
+    record.insert(record.end(), k.record.begin(), k.record.end());
+  }
+  const std::string source = "Dim m As Word, e As Word, t As Word\n"
+                             "Sub Main()\n    m = 40000\n    e = 30000\n" + body + "End Sub\n";
+  CompiledProgram p(source);
+  ASSERT_EQ(p.c.run.err, p.Errors({}));
+  hostrun::Scenario scenario;
+  scenario.expected = record;
+  EXPECT_EQ(hostrun::CompareRecord(record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())), "")
+      << p.c.cText();
+}
+
+// An option list's item given without its brackets is no routine's argument:
+// it is written in the bytes of its type, as within them (a Word's two).
+TEST(Calls, AnOptionItemWithoutItsBracketsIsWrittenAsWithinThem) {
+  CompiledProgram p("Dim m As Word, e As Word\nSub Main()\n  EEWRITE 160, m + e\n  EEWRITE 160, [m + e]\nEnd Sub\n");
+  ASSERT_EQ(p.c.run.err, p.Errors({}));
+  const std::vector<std::string> statements = p.Statements();
+  ASSERT_EQ(statements.size(), 2u);
+  EXPECT_EQ(statements[0], statements[1]);
+}
+
 std::string LowerText(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
