@@ -67,6 +67,7 @@ void CbrbDoc::CheckFileType(const QString& path) {
 }
 
 void CbrbDoc::TakeFileOfText() {
+  fileGone_ = false;
   if (views_.isEmpty()) return;
   known_ = views_.first()->EditControl()->FileOfText();
   asked_ = known_;
@@ -93,6 +94,22 @@ SourceEncoding CbrbDoc::Encoding() const {
 bool CbrbDoc::FileChangedOutside() const {
   if (path_.isEmpty() || !IdOfFile(path_)) return false;  // a file gone is no change to reload
   return IsReadOnlyFile(path_) != (asked_.attribute == kReadOnlyAttribute) || !StillHolds(path_, asked_);
+}
+
+void CbrbDoc::FollowFileGoneOrBack() {
+  if (path_.isEmpty()) return;
+  const bool gone = !IdOfFile(path_);
+  if (gone == fileGone_) return;
+  fileGone_ = gone;
+  if (!gone) {
+    // Put back as the check last saw it: the same file again. Other bytes stay
+    // a change outside, which the check asks about.
+    const FileStatus now = StatusOfFile(path_);
+    if (now.size == asked_.size && now.digest == asked_.digest && now.attribute == asked_.attribute) {
+      known_.id = asked_.id = now.id;
+    }
+  }
+  UpdateAllViews();  // the title's mark and Save follow
 }
 
 void CbrbDoc::AddView(CbrbView* view) {
@@ -318,6 +335,8 @@ void CbrbDoc::OnFileSaveAs() {
 }
 
 bool CbrbDoc::SaveModified() {
+  // A close may come with the user's return, before the changed-file check has looked.
+  FollowFileGoneOrBack();
   if (!IsModified()) return true;
   const QString name = path_.isEmpty() ? title_ : path_;
   const PromptAnswer answer = services_.prompts.ShowMessage(

@@ -30,8 +30,9 @@ class CbrbDoc : public QObject {
   // The file was renamed outside the document: new path and title, the
   // modified mark kept as it was.
   void Rename(const QString& path);
-  // Edited, or holding a text the user kept over a change made to the file outside.
-  bool IsModified() const { return modified_ || keptOverFile_; }
+  // Edited, holding a text the user kept over a change made to the file
+  // outside, or the only copy of a file removed outside.
+  bool IsModified() const { return modified_ || keptOverFile_ || fileGone_; }
   void SetModifiedFlag(bool modified) { modified_ = modified; }
   // The user declined to reload a file changed outside: the document no longer
   // holds its file's text, until it is saved or loaded again, and a save may
@@ -48,6 +49,11 @@ class CbrbDoc : public QObject {
   // Whether the file changed since it was last read, written or asked about:
   // another file at the path, other bytes, or the write protection.
   bool FileChangedOutside() const;
+  // Looks whether the file is still at the path. Once it is gone the views
+  // hold the only copy of its text: the document counts as modified until it
+  // is saved or read again. A file put back as it was is this document's file
+  // again, and nothing is asked about it.
+  void FollowFileGoneOrBack();
 
   bool IsCompilable() const { return compilable_; }
   bool MarkShown() const { return markShown_; }
@@ -71,7 +77,8 @@ class CbrbDoc : public QObject {
   void OnFileSaveAs();
   void OnFileClose();
 
-  // The framework's question "Save changes to %1?"; false when cancelled.
+  // The framework's question "Save changes to %1?", asked too when the file
+  // is found gone; false when cancelled.
   bool SaveModified();
   bool CanCloseFrame(CChildFrame* frame);
 
@@ -117,6 +124,7 @@ class CbrbDoc : public QObject {
   QString path_;
   bool modified_ = false;
   bool keptOverFile_ = false;
+  bool fileGone_ = false;
 
   bool compilable_ = true;
   bool markShown_ = false;

@@ -344,6 +344,7 @@ bool CMainFrame::CheckChangedDocuments() {
   for (editor::CbrbDoc* doc : QList<editor::CbrbDoc*>(docTemplate_->Documents())) {
     QPointer<editor::CbrbDoc> guard = doc;
     pathUnderCheck_ = doc->PathName();
+    doc->FollowFileGoneOrBack();  // a file gone is not asked about; its document holds the only copy
     if (!doc->FileChangedOutside()) continue;
     bool reload = mode == Mode::kReloadAll;
     if (mode == Mode::kAsk) {

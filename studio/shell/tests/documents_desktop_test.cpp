@@ -1,7 +1,8 @@
 // Documents as a user meets them on a real X server: typing next to a
-// collapsed block, sources in an 8-bit code page, a file handed over while
-// the IDE asks whether to close, several files on the command line, files
-// dropped on the IDE's windows, and Replace among several documents.
+// collapsed block, sources in an 8-bit code page, a file removed outside
+// while it is open, a file handed over while the IDE asks whether to close,
+// several files on the command line, files dropped on the IDE's windows, and
+// Replace among several documents.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,6 +78,17 @@ class DocumentsDesktopTest : public ::testing::Test {
     ASSERT_TRUE(session_.Activate(*box));
     ASSERT_TRUE(session_.Key(keys));
     ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kWindowLimit)) << session_.Screenshot(shot + "_stays");
+  }
+  // The frame loses the focus to a dialog of the IDE (Go To Line) and takes
+  // it back when the dialog goes: the changed-file check runs.
+  void AwayAndBack(WindowId frame, const std::string& shot) {
+    ASSERT_TRUE(session_.Activate(frame));
+    ASSERT_TRUE(session_.Key("ctrl+g"));
+    const std::optional<WindowId> goTo = session_.WaitForWindow("^Go To Line$", kWindowLimit);
+    ASSERT_TRUE(goTo) << session_.Screenshot(shot + "_no_go_to");
+    ASSERT_TRUE(session_.Activate(*goTo));
+    ASSERT_TRUE(session_.Key("Escape"));
+    ASSERT_TRUE(session_.WaitForNoWindow("^Go To Line$", kWindowLimit)) << session_.Screenshot(shot + "_go_to_stays");
   }
   // The caret to the end of the text of the document in front.
   void ToTheEnd(WindowId frame) {
@@ -234,13 +246,7 @@ TEST_F(DocumentsDesktopTest, ABuildAfterAReloadThatCouldNotReadTheFileAsksFirst)
   ASSERT_NE(frame, 0u);
   const std::uintmax_t grown = std::uintmax_t{65} << 20;
   std::filesystem::resize_file(path, grown);
-  // Away to a dialog of the IDE and back: the changed file is asked about.
-  ASSERT_TRUE(session_.Activate(frame));
-  ASSERT_TRUE(session_.Key("ctrl+g"));
-  const std::optional<WindowId> goTo = session_.WaitForWindow("^Go To Line$", kWindowLimit);
-  ASSERT_TRUE(goTo) << session_.Screenshot("grown_no_go_to");
-  ASSERT_TRUE(session_.Activate(*goTo));
-  ASSERT_TRUE(session_.Key("Escape"));
+  AwayAndBack(frame, "grown");  // the changed file is asked about
   const std::optional<WindowId> reload = session_.WaitForWindow("^Reload Confirm Dialog$", kWindowLimit);
   ASSERT_TRUE(reload) << session_.Screenshot("grown_not_asked");
   ASSERT_TRUE(session_.Activate(*reload));
@@ -261,6 +267,27 @@ TEST_F(DocumentsDesktopTest, ABuildAfterAReloadThatCouldNotReadTheFileAsksFirst)
   ASSERT_TRUE(session_.Key("alt+n"));
   ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kWindowLimit));
   EXPECT_EQ(std::filesystem::file_size(path), grown);
+}
+
+// An unedited source removed from a shell while it is open: back in the IDE
+// nothing is asked, and Alt+F4 asks "Save changes?" for the window that
+// holds the only copy of the text; Yes writes the file back and the IDE ends.
+TEST_F(DocumentsDesktopTest, AFileRemovedOutsideIsAskedAboutAtExitAndWrittenBack) {
+  const std::string path = Source("removed.brb", kSub);
+  const WindowId frame = StartIde({path});
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(std::filesystem::remove(path));
+  AwayAndBack(frame, "removed");
+  session_.Screenshot("removed_back");
+  ASSERT_TRUE(session_.Activate(frame));
+  ASSERT_TRUE(session_.Key("alt+F4"));
+  const std::optional<WindowId> box = session_.WaitForWindow(kBoxTitle, kWindowLimit);
+  ASSERT_TRUE(box) << "nothing asked: " << session_.Screenshot("removed_no_box");
+  session_.Screenshot("removed_save_changes");
+  ASSERT_TRUE(session_.Activate(*box));
+  ASSERT_TRUE(session_.Key("alt+y"));  // "&Yes"
+  EXPECT_TRUE(session_.WaitForExit(ide_, kWindowLimit));
+  EXPECT_EQ(ReadFile(path), kSub);
 }
 
 // While "Save changes?" stands a second start brings a file; the user answers

@@ -274,6 +274,63 @@ TEST_F(FrameCommands, AnOutsideChangeIsAskedOncePerFile) {
   }
 }
 
+// A file removed outside while its document is open and unedited: coming
+// back asks nothing, and the window, which holds the only copy of the text,
+// shows the modified mark and asks at its Close; Yes writes the file back.
+// Put back as it was, the file is the document's own again: nothing to ask.
+TEST_F(FrameCommands, AFileRemovedOutsideLeavesItsWindowAskingAtClose) {
+  struct Case {
+    const char* what;
+    const char* putBack;  // the bytes put back before the user comes back again; none: left gone
+    int reloads;          // reload questions after the put back, answered No
+    bool asked;           // "Save changes?" at the Close, answered Yes
+  } const cases[] = {
+      {"left gone", nullptr, 0, true},
+      {"put back as it was", "PRINT 1\r\n", 0, false},
+      {"put back with other bytes", "x = 2\r\n", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = Source(QStringLiteral("%1.brb").arg(&c - cases));
+    const QString name = QFileInfo(path).fileName();
+    ASSERT_NE(Open(path), nullptr);
+    ASSERT_TRUE(QFile::remove(path));
+    scoped.prompts->reloadAsked.clear();
+    scoped.prompts->shown.clear();
+    LeaveAndComeBack();
+    EXPECT_TRUE(scoped.prompts->reloadAsked.empty());
+    EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), name + " *");
+    EXPECT_TRUE(frame->Command(commands::kSave)->isEnabled());
+    if (c.putBack) {
+      WriteFile(path, c.putBack);
+      LeaveAndComeBack();
+      EXPECT_EQ(scoped.prompts->reloadAsked.size(), std::size_t(c.reloads));
+    }
+    EXPECT_EQ(frame->MdiArea()->currentSubWindow()->windowTitle(), c.asked ? name + " *" : name);
+    scoped.prompts->answers = {Button::Yes};
+    Run(commands::kClose);
+    ASSERT_EQ(scoped.prompts->shown.size(), c.asked ? 1u : 0u);
+    if (c.asked) EXPECT_EQ(scoped.prompts->shown[0].text, "Save changes to " + path + "?");
+    EXPECT_EQ(OpenWindows(), 0);
+    EXPECT_EQ(ReadFile(path), c.asked ? "PRINT 1\r\n" : c.putBack);
+  }
+}
+
+// File > Exit asks for the window of a file removed outside, and only for it,
+// also when it comes before the changed-file check (the close box clicked as
+// the user comes back).
+TEST_F(FrameCommands, ExitAsksForTheWindowOfAFileRemovedOutside) {
+  const QString gone = Source("gone.brb", "' only here\r\n");
+  Open(gone);
+  Open(Source("kept.brb"));
+  ASSERT_TRUE(QFile::remove(gone));
+  scoped.prompts->answers = {Button::Yes};
+  EXPECT_TRUE(frame->close());
+  ASSERT_EQ(scoped.prompts->shown.size(), 1u);
+  EXPECT_EQ(scoped.prompts->shown[0].text, "Save changes to " + gone + "?");
+  EXPECT_EQ(ReadFile(gone), "' only here\r\n");
+}
+
 // The save asks whether to write over a file changed outside; while that
 // question stands the user comes back to the frame. The changed-file check
 // waits until the save is done and asks then, only when the file still
