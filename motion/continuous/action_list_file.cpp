@@ -1,6 +1,7 @@
 #include "continuous/action_list_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "common/motion_paths.h"
@@ -13,10 +14,8 @@ namespace {
 
 constexpr char kIdSection[] = "ID";
 constexpr char kFramesSection[] = "FRAMES";
-// A list has no bound of its own: an item takes about 45 bytes, so this is some
-// 370,000 items, far beyond any robot's list, and it keeps a stray file from
-// filling the memory.
-constexpr std::size_t kMostActionListBytes = 16 * 1024 * 1024;
+std::optional<std::size_t> limitForTesting;
+
 // The longest value a load takes of a key, as the page has always read them.
 constexpr std::size_t kLongestValue = 510;
 
@@ -27,12 +26,23 @@ QString Taken(const std::string& value) {
   return QString::fromLocal8Bit(value.data(), static_cast<qsizetype>(std::min(value.size(), kLongestValue)));
 }
 
+// A text's bytes in the file: one each for the ASCII the formats make.
+std::size_t LocalBytes(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80) return static_cast<std::size_t>(text.toLocal8Bit().size());
+  return static_cast<std::size_t>(text.size());
+}
+
 void AppendRightAligned(QString& out, const QString& text, qsizetype width) {
   for (qsizetype i = text.size(); i < width; ++i) out += u' ';
   out += text;
 }
 
 }  // namespace
+
+std::size_t MostActionListBytes() { return limitForTesting.value_or(kMostActionListBytes); }
+
+void SetMostActionListBytesForTesting(std::optional<std::size_t> bytes) { limitForTesting = bytes; }
 
 QString FormatModuleSwitch(bool run, int id) {
   return QStringLiteral("en: %1 , %2").arg(run ? 1 : 0).arg(id, 2, 10, QChar(u' '));
@@ -81,7 +91,7 @@ FramesEntry ParseFramesEntry(QString value) {
 ActionListContents ReadActionList(const QString& path) {
   ActionListContents c;
   const std::string file = Native(path);
-  if (const FrameFileStatus fits = CheckSmallFile(file, kMostActionListBytes); fits != FrameFileStatus::kOk) {
+  if (const FrameFileStatus fits = CheckSmallFile(file, MostActionListBytes()); fits != FrameFileStatus::kOk) {
     c.tooLarge = fits == FrameFileStatus::kInvalidFormat;
     return c;
   }
@@ -113,7 +123,35 @@ ActionListRefusal RefusalOf(const ActionListContents& contents) {
   return ActionListRefusal::kNone;
 }
 
-bool WriteActionList(const QString& path, const ActionListHeader& header, const std::vector<QString>& entries) {
+std::size_t ActionListBytes(const ActionListHeader& header, const std::vector<QString>& entries) {
+  // The file as WriteActionList lays it out: every line "[section]" or
+  // "key=value", each ended by CR LF; the entries keep their leading blanks.
+  const auto line = [](std::size_t name, std::size_t value) { return name + 1 + value + 2; };
+  // "[name]" takes as many bytes as "name=" with one character of value.
+  std::size_t bytes = line(std::strlen(kIdSection), 1);
+  if (!entries.empty()) bytes += line(std::strlen(kFramesSection), 1);
+  bytes += line(std::strlen("Signature"), std::strlen(kActionListSignature));
+  bytes += line(2, LocalBytes(FormatModuleSwitch(header.run0, header.id0)));
+  bytes += line(2, LocalBytes(FormatModuleSwitch(header.run1, header.id1)));
+  bytes += line(std::strlen("REPEAT"), 1);
+  std::size_t keyDigits = 1;
+  for (std::size_t row = 0, next = 10; row < entries.size(); ++row) {
+    if (row == next) {
+      ++keyDigits;
+      next *= 10;
+    }
+    bytes += line(keyDigits, LocalBytes(entries[row]));
+  }
+  return bytes;
+}
+
+bool ActionListFits(const ActionListHeader& header, const std::vector<QString>& entries) {
+  return ActionListBytes(header, entries) <= MostActionListBytes();
+}
+
+ActionListWrite WriteActionList(const QString& path, const ActionListHeader& header,
+                                const std::vector<QString>& entries) {
+  if (!ActionListFits(header, entries)) return ActionListWrite::kTooLarge;
   // Every text first: the entries point into them until the write is done.
   std::vector<std::string> texts{FormatModuleSwitch(header.run0, header.id0).toStdString(),
                                  FormatModuleSwitch(header.run1, header.id1).toStdString()};
@@ -128,7 +166,8 @@ bool WriteActionList(const QString& path, const ActionListHeader& header, const 
   // An entry's first cell is padded to its width like the second.
   for (std::size_t row = 0; row < entries.size(); ++row)
     keys.push_back({kFramesSection, texts[2 + 2 * row], texts[3 + 2 * row], true});
-  return plat::ini::WriteStrings(Native(path), keys, plat::ini::Start::kEmpty);
+  return plat::ini::WriteStrings(Native(path), keys, plat::ini::Start::kEmpty) ? ActionListWrite::kWritten
+                                                                                  : ActionListWrite::kFailed;
 }
 
 }  // namespace motion

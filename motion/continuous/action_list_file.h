@@ -2,12 +2,24 @@
 // ids in [ID] and one entry per item in [FRAMES], keyed by the item's row.
 #pragma once
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 namespace motion {
 
 inline constexpr char kActionListSignature[] = "FRAMES";
+// The most bytes a .frs may take, for both ways: a load refuses a larger file,
+// and a save that would write a larger one writes nothing, so every list saved
+// loads again. An item takes some 45 bytes, so this is some 370,000 items, far
+// beyond any robot's list; it keeps a stray file from filling the memory. (The
+// INI reader under the load takes files of this size.)
+inline constexpr std::size_t kMostActionListBytes = 16 * 1024 * 1024;
+// The limit in force: kMostActionListBytes unless a test set another.
+std::size_t MostActionListBytes();
+// Test seam: a smaller limit for both ways, so that a list of a few thousand
+// items reaches it; nullopt restores kMostActionListBytes.
+void SetMostActionListBytesForTesting(std::optional<std::size_t> bytes);
 // An item's delay in ms; the program pauses for it as a Word.
 inline constexpr int kLongestDelay = 65535;
 // The ids the page's id choices offer.
@@ -49,10 +61,10 @@ struct ActionListContents {
   std::optional<ModuleSwitch> module1;
   bool repeat = false;
   std::vector<FramesEntry> entries;     // up to the first missing or empty key
-  bool tooLarge = false;                // far larger than any list: nothing was read
+  bool tooLarge = false;                // larger than MostActionListBytes: nothing was read
 };
-// A file that is no regular file, or far larger than any list, reads as one
-// without the signature.
+// A file that is no regular file, or larger than MostActionListBytes, reads as
+// one without the signature.
 ActionListContents ReadActionList(const QString& path);
 
 // Why a list read from a file cannot be loaded. A refused file gives the page
@@ -62,9 +74,10 @@ enum class ActionListRefusal { kNone, kTooLarge, kInvalidFormat, kSameModuleId }
 ActionListRefusal RefusalOf(const ActionListContents& contents);
 
 // The whole file in one write: [ID] (Signature, M1, M2, REPEAT) then the
-// [FRAMES] entries keyed by their place. The old file is replaced whole, so
-// no entry of a longer list survives and a failed write leaves it as it was;
-// false when it cannot be written.
+// [FRAMES] entries keyed by their place. The old file is replaced whole,
+// without reading it, so no entry of a longer list survives and a failed write
+// leaves it as it was. A list whose file would take more than
+// MostActionListBytes is refused before anything is written.
 struct ActionListHeader {
   bool run0 = true;
   int id0 = 0;
@@ -72,6 +85,12 @@ struct ActionListHeader {
   int id1 = 1;
   bool repeat = false;
 };
-bool WriteActionList(const QString& path, const ActionListHeader& header, const std::vector<QString>& entries);
+// The bytes WriteActionList writes for the list, counted without making them.
+std::size_t ActionListBytes(const ActionListHeader& header, const std::vector<QString>& entries);
+// True when a load takes the file of the list back.
+bool ActionListFits(const ActionListHeader& header, const std::vector<QString>& entries);
+enum class ActionListWrite { kWritten, kTooLarge, kFailed };
+ActionListWrite WriteActionList(const QString& path, const ActionListHeader& header,
+                                const std::vector<QString>& entries);
 
 }  // namespace motion

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/motion_paths.h"
+#include "common/motion_strings.h"
 #include "continuous/action_list_file.h"
 #include "kits/kit_table.h"
 #include "platform/binio.h"
@@ -107,6 +108,39 @@ bool WriteProgramFile(const QString& path, const std::string& text) {
 // A file the platform's writer could not make, with its reason.
 GenerationResult Failed(const QString& path) { return {path, QString::fromStdString(plat::WriteFailureReason())}; }
 
+// A list its own load would refuse, with the load's reason in the editor's language.
+GenerationResult TooLarge(const QString& path) { return {path, LoadString(ids::kFileTooLarge)}; }
+
+struct ActionListOfInput {
+  ActionListHeader header;
+  std::vector<QString> entries;
+};
+
+ActionListOfInput ActionListOf(const GenerationInput& input, const ItemProgress& progress) {
+  ActionListOfInput list;
+  list.header.run0 = input.run0;
+  list.header.id0 = input.id0;
+  list.header.run1 = input.run1;
+  list.header.id1 = input.id1;
+  list.header.repeat = input.repeat;
+  list.entries.reserve(input.items.size());
+  for (const ActionItemCells& item : input.items) {
+    if (progress) progress(static_cast<int>(list.entries.size()));
+    const ItemValues v = Derive(input, item);
+    list.entries.push_back(FormatFramesEntry(item.frame0Text, v.e0, item.frame1Text, v.e1, v.d));
+  }
+  return list;
+}
+
+GenerationResult Write(const ActionListOfInput& list, const QString& actionListPath) {
+  switch (WriteActionList(actionListPath, list.header, list.entries)) {
+    case ActionListWrite::kWritten: return {};
+    case ActionListWrite::kTooLarge: return TooLarge(actionListPath);
+    case ActionListWrite::kFailed: break;
+  }
+  return Failed(actionListPath);
+}
+
 }  // namespace
 
 const char* PeripheralTypeName(int kind) {
@@ -127,34 +161,24 @@ std::string BasicProgramText(const GenerationInput& input, int first, int last) 
 
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& programPath,
                                       const QString& actionListPath, const ItemProgress& progress) {
+  // A list whose file its own load would refuse is told before anything is
+  // written: both old files stay.
+  const ActionListOfInput list = ActionListOf(input, progress);
+  if (!ActionListFits(list.header, list.entries)) return TooLarge(actionListPath);
   // The program and the list go together: the program is written in full
   // beside its place first and takes it only once the list is in place, so a
   // list that cannot be written leaves the old program with the old list.
   const QByteArray bytes = WithCrLf(BasicProgramText(input, 0, static_cast<int>(input.items.size()) - 1));
   plat::AtomicFile program(QFile::encodeName(programPath).toStdString());
   if (!program.Ok() || !program.Write(Bytes(bytes))) return Failed(programPath);
-  if (const GenerationResult list = WriteActionListOf(input, actionListPath, progress); !list.Ok()) return list;
+  if (const GenerationResult written = Write(list, actionListPath); !written.Ok()) return written;
   if (!program.Commit()) return Failed(programPath);
   return {};
 }
 
 GenerationResult WriteActionListOf(const GenerationInput& input, const QString& actionListPath,
                                    const ItemProgress& progress) {
-  ActionListHeader header;
-  header.run0 = input.run0;
-  header.id0 = input.id0;
-  header.run1 = input.run1;
-  header.id1 = input.id1;
-  header.repeat = input.repeat;
-  std::vector<QString> entries;
-  entries.reserve(input.items.size());
-  for (const ActionItemCells& item : input.items) {
-    if (progress) progress(static_cast<int>(entries.size()));
-    const ItemValues v = Derive(input, item);
-    entries.push_back(FormatFramesEntry(item.frame0Text, v.e0, item.frame1Text, v.e1, v.d));
-  }
-  if (!WriteActionList(actionListPath, header, entries)) return Failed(actionListPath);
-  return {};
+  return Write(ActionListOf(input, progress), actionListPath);
 }
 
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& rangePath, int from, int to) {

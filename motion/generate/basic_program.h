@@ -46,7 +46,7 @@ std::string BasicProgramText(const GenerationInput& input, int first, int last);
 // What went wrong in a pass: the file that could not be written (empty: none).
 struct GenerationResult {
   QString failedPath;
-  QString why;  // the platform writer's reason for the failed path
+  QString why;  // the reason for the failed path: the platform writer's, or the list's own
   bool Ok() const { return failedPath.isEmpty(); }
 };
 
@@ -55,7 +55,8 @@ using ItemProgress = std::function<void(int item)>;
 
 // Save mode: the whole list into `programPath` and the .frs at `actionListPath`,
 // each replaced whole. The two stay a pair: when the .frs cannot be written,
-// the program stays as it was too.
+// the program stays as it was too. A list too large for a load to take back is
+// refused before either is written, with the load's reason.
 GenerationResult GenerateBasicProgram(const GenerationInput& input, const QString& programPath,
                                       const QString& actionListPath, const ItemProgress& progress = {});
 // The .frs of the list alone, replaced whole like save mode's.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -398,6 +399,62 @@ TEST_F(ContinuousPageTest, ALongListLoadsInOnePassUnderACountingBox) {
   }
   EXPECT_EQ(ide.received.size(), 1u);
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
+
+// One limit for both ways: a list the Load takes as a user wrote it, without
+// blanks, but whose padded file the Load would refuse, is not saved. Save and
+// Play say so in the window's language before anything is written: the pair
+// of files there stays as it was and nothing is handed over. (The limit is
+// brought down to a list of 2,000 items; generate_test holds the real one.)
+TEST_F(ContinuousPageTest, AListWhoseSavedFileTheLoadWouldRefuseIsNotSaved) {
+  struct SmallLimit {
+    SmallLimit() { SetMostActionListBytesForTesting(64 * 1024); }
+    ~SmallLimit() { SetMostActionListBytesForTesting(std::nullopt); }
+  } limit;
+  folder_.AddPack();
+  ASSERT_TRUE(InstallResourcePack(folder_.Path()));
+  RecordingIde ide;
+  QByteArray body = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 , 0\r\nM2=en: 1 , 1\r\n[FRAMES]\r\n";
+  constexpr int kItems = 2000;
+  for (int i = 0; i < kItems; ++i) body += QByteArray::number(i) + "=Frame7:1,Frame9:1,1000\r\n";
+  ASSERT_LT(static_cast<std::size_t>(body.size()), MostActionListBytes());
+  WriteList(QStringLiteral("big.frs"), body);
+  const QByteArray program = "Sub Main()\r\nEnd Sub\r\n";
+  const QByteArray list = "[ID]\r\nSignature=FRAMES\r\nM1=en: 1 ,  0\r\nM2=en: 1 ,  1\r\n[FRAMES]\r\n0=Frame1 : 1 , Frame1 : 1 , 10\r\n";
+  folder_.WriteFile(QStringLiteral("walk.brb"), program);
+  folder_.WriteFile(QStringLiteral("walk.frs"), list);
+  Load(QStringLiteral("big.frs"));
+  ASSERT_EQ(grid_->GetItemCount(), kItems);
+  ASSERT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+
+  const QString said = QString::fromUtf8("无法创建“%1”。\n文件太大。").arg(folder_.Path("walk.frs"));
+  SaveAs(QStringLiteral("walk.brb"));
+  EXPECT_EQ(Shown(), QStringList{said});
+  Click(CServoAction::kPlayAll);
+  EXPECT_EQ(Shown(), (QStringList{said, said}));
+  EXPECT_TRUE(ide.received.empty());
+  EXPECT_EQ(folder_.ReadFile("walk.brb"), program);
+  EXPECT_EQ(folder_.ReadFile("walk.frs"), list);
+  EXPECT_EQ(folder_.ReadFile("big.frs"), body);
+  EXPECT_EQ(QDir(folder_.Path()).entryList({QStringLiteral("*.brb"), QStringLiteral("*.frs")}, QDir::Files | QDir::Hidden).size(), 3);
+  EXPECT_FALSE(WaitBoxShown()) << "the box stayed";
+}
+
+// A Save replaces the list whole and needs nothing of the old file: one far
+// too large to load is replaced by Save and by Play alike.
+TEST_F(ContinuousPageTest, SaveAndPlayReplaceAListFileTooLargeToLoad) {
+  RecordingIde ide;
+  const QByteArray huge = "[ID]\r\nSignature=FRAMES\r\n" + QByteArray(17 << 20, '\n');
+  WriteList(QStringLiteral("walk.frs"), huge);
+  SaveAs(QStringLiteral("walk.brb"));
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+  EXPECT_EQ(ReadActionList(folder_.Path(QStringLiteral("walk.frs"))).entries.size(), 1u);
+
+  WriteList(QStringLiteral("walk.frs"), huge);
+  Click(CServoAction::kPlayAll);
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+  EXPECT_EQ(ide.received.size(), 1u);
+  EXPECT_EQ(ReadActionList(folder_.Path(QStringLiteral("walk.frs"))).entries.size(), 1u);
 }
 
 std::string PathOf(const plat::msg::Message& m) {

@@ -235,6 +235,38 @@ TEST_F(GenerateTest, AFullDiskDuringTheListsSaveLeavesTheOldPairWhole) {
   EXPECT_EQ(ReadBytes(Path("walk.frs")), oldList);
 }
 
+// The Save's limit is the Load's to the byte: the counted size is the file
+// written, a list whose file takes the limit exactly is written and loads
+// whole, and one byte more is refused with nothing written.
+TEST_F(GenerateTest, TheSavesLimitIsTheLoadsToTheByte) {
+  const ActionListHeader header{true, 3, false, 12, true};
+  for (const int items : {0, 1, 10, 11, 100, 101}) {
+    std::vector<QString> entries;
+    for (int i = 0; i < items; ++i) entries.push_back(FormatFramesEntry(QStringLiteral("Frame%1").arg(i), 1, "Frame0", 0, i * 7));
+    ASSERT_EQ(WriteActionList(Path("counted.frs"), header, entries), ActionListWrite::kWritten);
+    EXPECT_EQ(ActionListBytes(header, entries), static_cast<std::size_t>(QFileInfo(Path("counted.frs")).size())) << items;
+  }
+
+  // Entries of 1,000 characters up to just below the limit.
+  const QString value(1000, u'7');
+  std::vector<QString> entries(kMostActionListBytes / 1010, value);
+  while (ActionListBytes(header, entries) + 2 * 1010 < kMostActionListBytes) entries.push_back(value);
+  // The last entry takes what is left: its key, "=", its value and CR LF.
+  const std::size_t key = QString::number(entries.size()).size();
+  entries.push_back(QString(static_cast<qsizetype>(kMostActionListBytes - ActionListBytes(header, entries) - key - 3), u'7'));
+  ASSERT_EQ(ActionListBytes(header, entries), kMostActionListBytes);
+  ASSERT_EQ(WriteActionList(Path("walk.frs"), header, entries), ActionListWrite::kWritten);
+  EXPECT_EQ(static_cast<std::size_t>(QFileInfo(Path("walk.frs")).size()), kMostActionListBytes);
+  const ActionListContents read = ReadActionList(Path("walk.frs"));
+  EXPECT_EQ(RefusalOf(read), ActionListRefusal::kNone);
+  EXPECT_EQ(read.entries.size(), entries.size());
+
+  const QByteArray written = ReadBytes(Path("walk.frs"));
+  entries.back() += u'7';
+  EXPECT_EQ(WriteActionList(Path("walk.frs"), header, entries), ActionListWrite::kTooLarge);
+  EXPECT_EQ(ReadBytes(Path("walk.frs")), written);
+}
+
 TEST_F(GenerateTest, ListValuesAreTakenApart) {
   struct SwitchCase {
     const char* text;

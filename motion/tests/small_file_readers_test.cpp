@@ -45,8 +45,9 @@ class SmallFileReaders : public ::testing::Test {
   QByteArray Written(const QString& extension) {
     const QString path = Path("written." + extension);
     if (extension == "frs") {
-      EXPECT_TRUE(WriteActionList(path, ActionListHeader{true, 0, true, 1, false},
-                                  {FormatFramesEntry("Frame1", 1, "Frame2", 1, 100)}));
+      EXPECT_EQ(WriteActionList(path, ActionListHeader{true, 0, true, 1, false},
+                                {FormatFramesEntry("Frame1", 1, "Frame2", 1, 100)}),
+                ActionListWrite::kWritten);
     } else if (extension.endsWith("txt") ? extension == "ftxt" : extension == "frm") {
       EXPECT_EQ(WriteFrameFile(path, SomeFrame()), FrameFileStatus::kOk);
     } else {

@@ -62,7 +62,7 @@ inline constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 enum class LoadStatus { Loaded, Missing, Unreadable };
 
-// The file's bytes alone, for a write that replaces them whole.
+// The file's bytes alone.
 LoadStatus ReadBytes(const std::string& file, std::string& bytes);
 // `bytes`, when given, receives the file as it was read.
 LoadStatus Load(const std::string& file, Document& doc, std::string* bytes = nullptr);

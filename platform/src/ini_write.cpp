@@ -23,13 +23,12 @@ std::string_view LeadingTrimmed(std::string_view text) {
   return text;
 }
 
-// Loads the file for an edit, with its bytes as read (without `doc`, the bytes
-// alone); a file that exists but cannot be read is never treated as empty, or
-// the write would replace its contents.
+// Loads the file for an edit, with its bytes as read; a file that exists but
+// cannot be read is never treated as empty, or the edit would replace its contents.
 // A file that cannot be read is not written: the failure names it, so no
 // earlier write's reason is shown for it.
-bool LoadForEdit(const std::string& file, Document* doc, std::string& bytes, bool& existed) {
-  const LoadStatus status = doc ? Load(file, *doc, &bytes) : ReadBytes(file, bytes);
+bool LoadForEdit(const std::string& file, Document& doc, std::string& bytes, bool& existed) {
+  const LoadStatus status = Load(file, doc, &bytes);
   existed = status == LoadStatus::Loaded;
   if (status != LoadStatus::Unreadable) return true;
   plat::detail::BeginWrite();
@@ -49,7 +48,7 @@ bool Delete(const std::string& file, std::string_view section, std::optional<std
   Document doc;
   std::string bytes;
   bool existed = false;
-  if (!LoadForEdit(file, &doc, bytes, existed)) return false;
+  if (!LoadForEdit(file, doc, bytes, existed)) return false;
   // A delete in a missing file leaves an empty file, as the profile functions do.
   if (!existed) return WriteFileAtomic(file, std::string_view());
   const std::size_t s = FindSection(doc, section);
@@ -95,8 +94,9 @@ bool WriteStrings(const std::string& file, std::span<const Entry> entries, Start
   Document doc;
   std::string before;
   bool existed = false;
-  // From an empty start the old bytes only tell whether anything changes.
-  if (!LoadForEdit(file, start == Start::kEmpty ? nullptr : &doc, before, existed)) return false;
+  // A whole replacement needs nothing of the old file, so it never reads it:
+  // one that cannot be read (too large, say) is replaced like any other.
+  if (start == Start::kFile && !LoadForEdit(file, doc, before, existed)) return false;
   for (const Entry& e : entries)
     if (!Apply(doc, e.section, e.key, e.value, e.keepLeadingBlanks)) {
       plat::detail::BeginWrite();
@@ -104,7 +104,7 @@ bool WriteStrings(const std::string& file, std::span<const Entry> entries, Start
       return false;
     }
   const std::string after = Bytes(doc);
-  if (existed && after == before) return true;  // same values: leave the file untouched
+  if (existed && after == before) return true;  // same values: leave the file untouched (an edit only)
   return WriteFileAtomic(file, std::string_view(after));
 }
 

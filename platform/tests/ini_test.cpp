@@ -192,6 +192,37 @@ TEST(Ini, FailedWritesReturnFalseAndKeepTheFile) {
   EXPECT_EQ(2u, plat::testing::EntryCount(dir.Path())) << "a temporary file was left behind";
 }
 
+// A whole replacement needs nothing of the old file and reads none of it: a
+// file too large or not allowed to read is replaced, while an edit of it is
+// refused and keeps it.
+TEST(Ini, AWholeReplacementReadsNothingOfTheOldFile) {
+  plat::testing::AsOrdinaryUser([] {
+    struct Case {
+      const char* what;
+      std::string before;
+      mode_t mode;
+    };
+    const Case cases[] = {
+        {"far larger than any INI text", "[S]\r\nk=1\r\n" + std::string(17 << 20, '\n'), 0644},
+        {"unreadable", "[S]\r\nk=1\r\n", 0200},
+    };
+    const ini::Entry entries[] = {{"S", "k", "2"}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      ScratchFolder dir;
+      const std::string file = dir / "list.ini";
+      WriteBytes(file, c.before);
+      ::chmod(file.c_str(), c.mode);
+      EXPECT_FALSE(ini::WriteStrings(file, entries));
+      EXPECT_EQ("it cannot be read to change it", plat::WriteFailureReason());
+      EXPECT_TRUE(ini::WriteStrings(file, entries, ini::Start::kEmpty));
+      ::chmod(file.c_str(), 0644);
+      EXPECT_EQ("[S]\r\nk=2\r\n", ReadBytes(file));
+      EXPECT_EQ(1u, plat::testing::EntryCount(dir.Path()));
+    }
+  });
+}
+
 // A named pipe in place of the file is neither waited on nor replaced.
 TEST(Ini, ANamedPipeReadsAsMissingAndIsNotWritten) {
   ScratchFolder dir;

@@ -64,8 +64,9 @@ bool WriteString(const std::string& file, std::string_view section, std::string_
                  std::string_view value);
 // Many writes, each as WriteString makes it, with the file read and stored once; nothing is
 // stored when one of them is refused. With Start::kEmpty they go into an empty file that
-// replaces the old one whole. An entry that keeps its leading blanks writes its value as
-// given, for files whose values are padded to a width (a read still trims them).
+// replaces the old one whole without reading it, so one that cannot be read is replaced
+// too. An entry that keeps its leading blanks writes its value as given, for files whose
+// values are padded to a width (a read still trims them).
 struct Entry {
   std::string_view section, key, value;
   bool keepLeadingBlanks = false;
