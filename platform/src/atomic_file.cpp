@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "name_digest.h"
 #include "output_place.h"
 #include "replaced_files.h"
 #include "sibling_notes.h"
@@ -224,15 +225,27 @@ FileKey KeyOf(int fd, const struct stat& st) {
 // device, whose number may change when the disk is mounted again), and the
 // sibling's name: a save killed after the rename leaves the mark on the saved
 // file, which the user may later rename to any sibling's name but the one its
-// save gave it for a moment, a name nobody foresees.
+// save gave it for a moment, a name nobody foresees. The name is there as its
+// digest, so that the whole mark fits in the inode beside the file's other
+// data (ext4 keeps 48 bytes of a value there): a mark too long for it takes a
+// block of its own, and freeing that block, as the mark comes off or the
+// replaced file goes, waits for the disk wherever it is told of freed blocks.
 constexpr char kMark[] = "user.brisvane.save-sibling";
 
-std::string MarkOf(int fd, const struct stat& st, const std::string& name) {
+// What a mark keys the file open as `fd` by: its inode and birth.
+std::string KeyText(int fd, const struct stat& st) {
   const FileKey key = KeyOf(fd, st);
-  char value[64];
-  std::snprintf(value, sizeof value, "%jx %jd.%09u ", static_cast<std::uintmax_t>(key.inode),
+  char text[64];
+  std::snprintf(text, sizeof text, "%jx %jd.%09u", static_cast<std::uintmax_t>(key.inode),
                 static_cast<std::intmax_t>(key.birthSeconds), static_cast<unsigned>(key.birthNanoseconds));
-  return value + name;
+  return text;
+}
+
+// The mark of the file keyed `key` as the sibling `name`.
+std::string MarkOf(const std::string& key, const std::string& name) {
+  char digest[24];
+  std::snprintf(digest, sizeof digest, " %016llx", static_cast<unsigned long long>(detail::NameDigest(name)));
+  return key + digest;
 }
 
 // Marks the file open as `fd` as the sibling `name` (in place of any mark it
@@ -242,7 +255,7 @@ std::string MarkOf(int fd, const struct stat& st, const std::string& name) {
 bool MarkSibling(int fd, const std::string& name) {
   struct stat st;
   if (!siblingMarks.load() || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const std::string mark = MarkOf(fd, st, name);
+  const std::string mark = MarkOf(KeyText(fd, st), name);
   if (::fsetxattr(fd, kMark, mark.data(), mark.size(), 0) == 0) return true;
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   return errno == EBADF && ::setxattr(self.c_str(), kMark, mark.data(), mark.size(), 0) == 0;
@@ -250,13 +263,15 @@ bool MarkSibling(int fd, const std::string& name) {
 
 bool CarriesMark(int fd, const struct stat& st, const std::string& name) {
   if (!siblingMarks.load()) return false;
-  const std::string mark = MarkOf(fd, st, name);
-  std::string value(mark.size() + 1, '\0');
+  const std::string key = KeyText(fd, st);
+  // The longest form a mark has had: the key and the whole name.
+  std::string value(key.size() + 1 + name.size() + 1, '\0');
   const ssize_t got = ::fgetxattr(fd, kMark, value.data(), value.size());
   if (got < 0) return false;
   const std::string_view carried(value.data(), static_cast<std::size_t>(got));
-  // Earlier versions named no name, and took the mark off before the rename: theirs is never on a saved file.
-  return carried == mark || carried == std::string_view(mark).substr(0, mark.size() - name.size() - 1);
+  // Earlier versions named the name whole, and before them no name, taking the
+  // mark off before the rename: theirs is never on a saved file.
+  return carried == MarkOf(key, name) || carried == key + ' ' + name || carried == key;
 }
 
 // The folders this process has listed for stale siblings, each with the stale

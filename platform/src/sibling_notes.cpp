@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "name_digest.h"
 #include "platform/private_folder.h"
 #include "record_folder.h"
 
@@ -32,10 +33,8 @@ std::optional<std::string> NoteOn(const std::string& path, bool make) {
   if (!records) return std::nullopt;
   const std::string folder = *records + "/siblings";
   if (make && !EnsurePrivateFolder(folder)) return std::nullopt;
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   char name[24];
-  std::snprintf(name, sizeof name, "/%016llx", static_cast<unsigned long long>(hash));
+  std::snprintf(name, sizeof name, "/%016llx", static_cast<unsigned long long>(NameDigest(path)));
   return folder + name;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "name_digest.h"
 #include "record_folder.h"
 
 namespace plat {
@@ -45,14 +46,13 @@ using detail::RecordFolder;
 
 // One record per name and machine: a home shared between machines meets a /tmp of each.
 std::string RecordName(const std::string& foreseeable) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : foreseeable) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
   for (char* c = host; *c; ++c)
     if (*c == '/') *c = '_';
   char name[300];
-  std::snprintf(name, sizeof name, "place-%s-%016llx", host, static_cast<unsigned long long>(hash));
+  std::snprintf(name, sizeof name, "place-%s-%016llx", host,
+                static_cast<unsigned long long>(detail::NameDigest(foreseeable)));
   return name;
 }
 

@@ -642,6 +642,54 @@ TEST(WriteFileAtomic, AScratchFileIsLeftForTheSystemToWriteOut) {
   EXPECT_EQ(true, scratch.second);
 }
 
+// A save's mark takes no block of its own, on the sibling or on the file it
+// replaces: where the file system keeps a small attribute in the inode (ext4)
+// a larger one takes a block, and freeing that block, as the mark comes off
+// or the replaced file goes, waits for the disk where the disk is told of
+// freed blocks - a few milliseconds added to each tool's every save.
+// At each step of a save, every file of the folder holds what its few bytes
+// need, and no more.
+std::string stepFolder;
+blkcnt_t plainBlocks = 0;
+std::vector<std::string> largerThanPlain;
+void CheckBlocksAtStep(const char* step) {
+  for (const auto& entry : std::filesystem::directory_iterator(stepFolder)) {
+    struct stat st;
+    if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_blocks > plainBlocks)
+      largerThanPlain.push_back(std::string(step) + ": " + entry.path().filename().string() + " holds " +
+                                std::to_string(st.st_blocks) + " blocks");
+  }
+}
+
+TEST(WriteFileAtomic, AMarkTakesNoBlockOfItsOwn) {
+  ScratchFolder plain;
+  WriteBytes(plain / "plain", "saved");
+  struct stat st;
+  ASSERT_EQ(0, ::stat((plain / "plain").c_str(), &st));
+  plainBlocks = st.st_blocks;
+  if (::setxattr((plain / "plain").c_str(), "user.brisvane.probe", "x", 1, 0) != 0 ||
+      ::stat((plain / "plain").c_str(), &st) != 0 || st.st_blocks != plainBlocks)
+    GTEST_SKIP() << "this file system keeps no attribute in the inode";
+  for (const bool unnamed : {true, false})
+    for (const plat::Flush flush : {plat::Flush::kToDisk, plat::Flush::kScratch}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (flush == plat::Flush::kScratch ? ", scratch" : ""));
+      plat::UseUnnamedSiblings(unnamed);
+      ScratchFolder dir;
+      // A long name, as the tools' outputs have: the mark names its sibling.
+      const std::string file = dir / "a_program_with_a_long_name_of_its_own.lst";
+      WriteBytes(file, "old");
+      stepFolder = dir.Path();
+      largerThanPlain.clear();
+      plat::OnSaveSteps(CheckBlocksAtStep);
+      const bool saved = plat::WriteFileAtomic(file, std::string_view("saved"), flush);
+      plat::OnSaveSteps(nullptr);
+      ASSERT_TRUE(saved);
+      EXPECT_EQ("saved", ReadBytes(file));
+      EXPECT_TRUE(largerThanPlain.empty()) << largerThanPlain.front();
+    }
+  plat::UseUnnamedSiblings(true);
+}
+
 // Runs the test's body as the file system keeps marks, then as on one that
 // keeps no extended attributes, with notes in a record folder of the test's.
 class SiblingMarks : public ::testing::TestWithParam<bool> {
@@ -1161,17 +1209,24 @@ TEST_P(SiblingMarks, OnlySiblingsKilledSavesLeftAreSwept) {
   EXPECT_TRUE(std::filesystem::exists(otherFiles[0]));
   EXPECT_TRUE(std::filesystem::exists(fresh[0]));
 
-  // A sibling an earlier version marked, whose mark names no name, still goes.
-  if (GetParam()) {
+  // A sibling an earlier version marked still goes: its mark named no name,
+  // or the name whole, where this one names the name's digest.
+  const std::vector<std::pair<const char*, std::function<std::string(std::string_view key, const std::string& name)>>>
+      earlierMarks = {
+          {"no name", [](std::string_view key, const std::string&) { return std::string(key); }},
+          {"the whole name", [](std::string_view key, const std::string& name) { return std::string(key) + ' ' + name; }},
+      };
+  for (const auto& [form, earlierMark] : GetParam() ? earlierMarks : decltype(earlierMarks){}) {
+    SCOPED_TRACE(form);
     const std::vector<std::string> earlierSave = SiblingsOfKilledSaves(dir.Path(), "big.brb", 1);
     ASSERT_EQ(1u, earlierSave.size());
     char mark[512];
     const ssize_t size = ::getxattr(earlierSave[0].c_str(), "user.brisvane.save-sibling", mark, sizeof mark);
     ASSERT_GT(size, 0);
-    const std::string_view named(mark, static_cast<std::size_t>(size));
-    const std::string earlierMark(named.substr(0, named.rfind(' ')));
-    ASSERT_EQ(0, ::setxattr(earlierSave[0].c_str(), "user.brisvane.save-sibling", earlierMark.data(),
-                            earlierMark.size(), 0));
+    const std::string_view ours(mark, static_cast<std::size_t>(size));
+    const std::string theirs =
+        earlierMark(ours.substr(0, ours.rfind(' ')), std::filesystem::path(earlierSave[0]).filename().string());
+    ASSERT_EQ(0, ::setxattr(earlierSave[0].c_str(), "user.brisvane.save-sibling", theirs.data(), theirs.size(), 0));
     // Nor did they note it.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(cache_.Path()))
       if (entry.path().parent_path().filename() == "siblings") std::filesystem::remove(entry.path());
