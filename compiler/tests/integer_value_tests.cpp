@@ -11,8 +11,8 @@
 //   DWord or Float, a comparison wherever it stands, a Select, a For of a
 //   Long counter, a run-time routine, a display or debugout), else its low
 //   16 bits; a constant of 32768 to 65535 is one of them, though C writes it
-//   as a long: a division, remainder, And, Or or Xor with it is the long
-//   only into a wide place and of no difference;
+//   as a long: a division, remainder, And, Or or Xor of a Word with it is a
+//   Word wherever it goes;
 // - two values C takes as int (Bytes, Shorts, Integers, constants of an
 //   Integer's range): a sum or product into a wide place whole, else the 16
 //   bits of an Integer;
@@ -316,10 +316,8 @@ Node ApplyIn(const Node& l, const std::string& op, const Node& r, bool wide) {
       return Made(l, op, r, WrapIn(v, kW), kW, InClass(kW, whole), wrapped);
     }
     // A constant of 32768 to 65535 is a long in C, whose value is the 16
-    // bits' own: computed from a difference, or into a narrow place, the
-    // value stays in them; into a wide place otherwise it is the long.
-    const Class c = (a == kL || b == kL) && wide && !wrapped ? kL : kW;
-    return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : v, c, OtherRange(c, l.range, op, r.range), wrapped);
+    // bits' own: the value stays in them wherever it goes, a Word.
+    return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : v, kW, OtherRange(kW, l.range, op, r.range), wrapped);
   }
   if (a == kI && b == kI) {
     if (IsSum(op) && !Fits(whole, kI))
@@ -557,6 +555,33 @@ std::vector<Expression> WrappedBesideCarriedExpressions() {
     for (const auto& inner : {apply(difference, b.op, leaf(b.right)), apply(leaf(b.left), b.op, difference)}) {
       add(apply(inner, "+", x));
       add(apply(x, "+", inner));
+    }
+  }
+  return all;
+}
+
+// A Word with a constant of 32768 to 65535 (a long in C) under each of
+// the operators that keep it in 16 bits, on either side, then in a
+// difference and under minus, where a long would go below 0: it is the
+// Word's 16 bits wherever it goes.
+std::vector<Expression> MaskedWordExpressions() {
+  const auto leaf = [](const Term& t) { return Leaf(t); };
+  const Node w1 = leaf({"w1", 'w', 100}), w2 = leaf({"w2", 'w', 50000}), w5 = leaf({"w5", 'w', 40000});
+  std::vector<Expression> all;
+  const auto add = [&](const std::function<Node(bool)>& made) {
+    const Node narrow = made(false), wide = made(true);
+    if (narrow.ok && wide.ok) all.push_back({wide.text, false, narrow, wide});
+  };
+  for (const char* op : {"And", "Or", "Xor", "\\", "Mod"}) {
+    for (const Term& k : {Term{"65535", 'c', 65535}, Term{"&H8000", 'c', 32768}, Term{"40000", 'c', 40000}}) {
+      const auto masked = [&](bool onLeft, bool wide) {
+        return onLeft ? Apply(w5, op, leaf(k), wide) : Apply(leaf(k), op, w2, wide);
+      };
+      for (const bool onLeft : {true, false}) {
+        add([&](bool wide) { return Apply(masked(onLeft, wide), "-", w2, wide); });
+        add([&](bool wide) { return Apply(w1, "-", masked(onLeft, wide), wide); });
+        add([&](bool wide) { return Negated(masked(onLeft, wide)); });
+      }
     }
   }
   return all;
@@ -806,9 +831,13 @@ const std::vector<Program>& TablePrograms() {
     for (Expression& e : NestedExpressions()) generated.push_back(std::move(e));
     for (std::size_t j = 0; j < generated.size(); ++j)
       table.push_back({generated[j], {static_cast<int>(j % kConsumers), kWide[j % std::size(kWide)]}});
-    // Into a Long, a comparison, debugout and one more wide place each.
+    // Into a Long, a comparison, debugout and one more wide place each (a
+    // masked Word into one more place as well).
     const std::vector<Expression> wrapped = WrappedBesideCarriedExpressions();
     for (std::size_t j = 0; j < wrapped.size(); ++j) table.push_back({wrapped[j], {4, 12, 17, kWide[j % std::size(kWide)]}});
+    const std::vector<Expression> masked = MaskedWordExpressions();
+    for (std::size_t j = 0; j < masked.size(); ++j)
+      table.push_back({masked[j], {4, 12, 17, kWide[j % std::size(kWide)], static_cast<int>(j % kConsumers)}});
     return Gathered(table, Program());
   }();
   return programs;
@@ -1138,6 +1167,22 @@ const FormCase kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits[] = {
 INSTANTIATE_TEST_SUITE_P(AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits, IntegerValues,
                          ::testing::ValuesIn(kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits), FormName);
 
+// A Word with a constant of 32768 to 65535 is a Word wherever it goes: a
+// mask that changes no bit leaves the value the Word's own.
+const FormCase kAMaskedWordIsAWordWhereverItGoes[] = {
+      {"And &HFFFF minus a Word into a Long", "    w = 500\n    t0 = 65000\n    r = (w And &HFFFF) - t0\n    debugout r",
+       {LongRecord(1, 1036)}},
+      {"And &HFFFF minus a Word compared",
+       "    w = 500\n    t0 = 65000\n    If (w And &HFFFF) - t0 > 1000 Then r = 1\n    debugout r", {LongRecord(1, 1)}},
+      {"And &HFF00 minus a constant", "    w = 0\n    r = (w And &HFF00) - 1000\n    debugout r", {LongRecord(1, 64536)}},
+      {"minus a Word And &HFFFF", "    r = -(w1 And &HFFFF)\n    debugout r", {LongRecord(1, 25536)}},
+      {"Mod 60000 minus a Word", "    w = 29900\n    r = (w Mod 60000) - w2\n    debugout r", {LongRecord(1, 65436)}},
+      {"divided by 40000 minus a constant into a DWord", "    d = (w \\ 40000) - 2\n    debugout d",
+       {LongRecord(1, 65535)}},
+};
+INSTANTIATE_TEST_SUITE_P(AMaskedWordIsAWordWhereverItGoes, IntegerValues,
+                         ::testing::ValuesIn(kAMaskedWordIsAWordWhereverItGoes), FormName);
+
 // An And, Or or Xor with a constant goes into a narrower place as the board
 // narrows it; the chip's C compiler refuses the constant bits it folds
 // narrowed implicitly.
@@ -1219,12 +1264,15 @@ const std::string everySecond[] = {
       body("    PAUSE 400\n    Do While TIMER - t0 < 800\n        PAUSE 10\n    Loop\n    count = 3\n"),
       body("    PAUSE 400\n    Do While elapsed < 800\n        PAUSE 10\n        elapsed = TIMER - t0\n    Loop\n"
            "    count = 3\n"),
+      body("    Do While count < 3\n        If (TIMER And &HFFFF) - t0 >= 300 Then\n            t0 = TIMER\n"
+           "            count += 1\n        End If\n        PAUSE 10\n    Loop\n"),
   };
 const FormCase kElapsedTimeRunsAcrossTheTimersWrap[] = {
       {"in place, in an If", everySecond[0].c_str(), {"debug: 1 3"}, kDeclared},
       {"through a Word, in an If", everySecond[1].c_str(), {"debug: 1 3"}, kDeclared},
       {"in place, in a Do While", everySecond[2].c_str(), {"debug: 1 3"}, kDeclared},
       {"through a Word, in a Do While", everySecond[3].c_str(), {"debug: 1 3"}, kDeclared},
+      {"masked, in an If", everySecond[4].c_str(), {"debug: 1 3"}, kDeclared},
 };
 INSTANTIATE_TEST_SUITE_P(ElapsedTimeRunsAcrossTheTimersWrap, IntegerValues,
                          ::testing::ValuesIn(kElapsedTimeRunsAcrossTheTimersWrap), FormName);
