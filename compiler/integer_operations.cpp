@@ -354,24 +354,22 @@ IntegerOperation SumText(const Operand& left, const IntegerValue& a, std::string
 
 // A division, remainder, And, Or or Xor of a Word and a constant of 32768 to
 // 65535, which C writes as a long: the board's 16 bits give the same value,
-// and it stays in them (a Word, its wrapped mark kept) where it is computed
-// from a difference of 16 bits or goes into a narrow place. Into a wide
-// place otherwise it is the long C gives, whose 16 bits a narrow place takes
-// beside a wrapped value. Empty for any other operation.
+// and it stays in them, a Word wherever it goes (its wrapped mark kept), as
+// the Word it is computed from would be: a mask that changes no bit changes
+// no value.
 //   (w2 - w1) And &HFFFF, w1 = 40000, w2 = 30000: 55536 of 16 bits, so that
 //   times 2 into a Long is 45536 as (w2 - w1) * 2 is;
-//   w And 40000 into a Long: the long 0 to 40000, as C gives it.
+//   (now And &HFFFF) - start into a Long, now = 500, start = 65000: 1036 as
+//   now - start is.
 IntegerOperation SixteenBitsText(const Operand& left, const IntegerValue& a, std::string_view op,
-                                 const Operand& right, const IntegerValue& b, bool wide) {
+                                 const Operand& right, const IntegerValue& b) {
   const bool longConstant = (a.cType == kTypeLong && left.kind == kExprConstant && Within(a, 0, kWordHigh)) ||
                             (b.cType == kTypeLong && right.kind == kExprConstant && Within(b, 0, kWordHigh));
   const bool word = a.cType == kTypeWord || b.cType == kTypeWord;
   if (!longConstant || !word) return {};
   const IntegerValue v = OtherValues(kTypeWord, {kTypeWord, a.low, a.high}, op, {kTypeWord, b.low, b.high});
   const bool wrapped = a.wrapped || b.wrapped;
-  const std::string plain = Joined(left.text, op, right.text);
-  if (wide && !wrapped) return Carried(Described(plain, kTypeLong, {kTypeLong, v.low, v.high}));
-  return Described("(unsigned)(" + plain + ")", kTypeWord, Wrapped(v, wrapped));
+  return Described("(unsigned)(" + Joined(left.text, op, right.text) + ")", kTypeWord, Wrapped(v, wrapped));
 }
 }  // namespace
 
@@ -424,7 +422,7 @@ IntegerOperation IntegerOperationText(const Operand& left, std::string_view op, 
   if (sum && !place.preprocessor && !left.text.empty() && !right.text.empty())
     return SumText(left, a, op, right, b, place.wideTarget);
   if (!comparison && !place.preprocessor) {
-    if (IntegerOperation r = SixteenBitsText(left, a, op, right, b, place.wideTarget); !r.text.empty()) return r;
+    if (IntegerOperation r = SixteenBitsText(left, a, op, right, b); !r.text.empty()) return r;
   }
   const int cType = Converted(a.cType, b.cType);
   if (comparison) return Described(Joined(left.text, op, right.text), kTypeBoolean, kTruth);

@@ -18,9 +18,11 @@
 //   so does a value beside it that a wide place would have kept the carry of
 //   ((w2 - w1) + (w1 + w2) into a Long is 60000: the value carries its narrow
 //   form, the value as a narrow place computes it);
-// - a constant of 0 to 65535 beside such a value is one of the 16-bit
-//   values, though C writes one of 32768 or more as a long
-//   (((w2 - w1) And &HFFFF) * 2 is 45536, ((w2 - w1) Mod 60000) + w1 30000);
+// - a constant of 0 to 65535 beside a Word is one of the 16-bit values,
+//   though C writes one of 32768 or more as a long: a division, remainder,
+//   And, Or or Xor of them is a Word wherever it goes, as the Word itself
+//   would be ((w2 And &HFFFF) - w1 into a Long is w2 - w1, 55536;
+//   ((w2 - w1) And &HFFFF) * 2 is 45536, ((w2 - w1) Mod 60000) + w1 30000);
 // - two values C takes as int (Bytes, Shorts, Integers, constants of an
 //   Integer's range): a sum or product into a wide place whole, else the 16
 //   bits of an Integer;

@@ -261,6 +261,9 @@ TEST(ConditionalDefines, ACallAboveTheHeadsMeansTheOneTheConditionsKeep) {
        "#if BOARD = 1\nSub Tally(ByRef n As Word)\nEnd Sub\n#elif BOARD = 2\nSub Tally(ByRef n As Byte)\nEnd Sub\n"
        "#else\nSub Tally(ByRef n As Long)\nEnd Sub\n#endif\n",
        "tally(&hits);"},
+      {"#define BOARD 2\nDim hits As Byte\n", "    Tally(hits)\n",
+       "#if BOARD = 1\nSub Tally(ByRef n As Byte)\nEnd Sub\n#else\nSub Tally(ByVal n As Byte)\nEnd Sub\n#endif\n",
+       "tally(hits);"},
       {"#define GAIN 0.5\nDim hits As Byte\n", "    Tally(hits)\n",
        "#if 1\n#if GAIN\nSub Tally(ByRef n As Byte)\nEnd Sub\n#else\nSub Tally(ByRef n As Word)\nEnd Sub\n#endif\n"
        "#endif\n",

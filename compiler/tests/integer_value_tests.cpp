@@ -8,11 +8,11 @@
 //   and what is computed from one stays in them, on either side of any
 //   operator, its other operand taken as a narrow place computes it; a sum
 //   or product keeps its carry where it goes into a wide place (a Long,
-//   DWord or Float, a comparison wherever it stands, a Select, a For of a
-//   Long counter, a run-time routine, a display or debugout), else its low
-//   16 bits; a constant of 32768 to 65535 is one of them, though C writes it
-//   as a long: a division, remainder, And, Or or Xor with it is the long
-//   only into a wide place and of no difference;
+//   DWord or Float, persistent or not, a comparison wherever it stands, a
+//   condition, a Select, a For of a Long counter, a run-time routine, a
+//   display or debugout), else its low 16 bits; a constant of 32768 to 65535 is one of them, though C writes it
+//   as a long: a division, remainder, And, Or or Xor of a Word with it is a
+//   Word wherever it goes;
 // - two values C takes as int (Bytes, Shorts, Integers, constants of an
 //   Integer's range): a sum or product into a wide place whole, else the 16
 //   bits of an Integer;
@@ -39,6 +39,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,7 +81,8 @@ const char* const kDeclarations =
     "Dim c As Long, cnt As Integer, rg As Boolean\n"
     "Dim b2 As Byte, s2 As Short, s3 As Short, i3 As Integer, i4 As Integer, w3 As Word, w4 As Word, w5 As Word\n"
     "Dim l3 As Long, d2 As DWord, wt As Word\n"
-    "Dim pb As PersistentByte, pn As PersistentInteger\n";
+    "Dim pb As PersistentByte, pn As PersistentInteger, pl As PersistentLong, pd As PersistentDWord\n"
+    "Dim pf As PersistentFloat\n";
 const char* const kStart =
     "    b1 = 200\n    s1 = -100\n    i1 = -300\n    i2 = 30000\n    w1 = 100\n    w2 = 50000\n"
     "    l1 = -100000\n    l2 = 2000000000\n    d1 = 3000000000\n    n = 3\n    n2 = 20\n"
@@ -316,10 +318,8 @@ Node ApplyIn(const Node& l, const std::string& op, const Node& r, bool wide) {
       return Made(l, op, r, WrapIn(v, kW), kW, InClass(kW, whole), wrapped);
     }
     // A constant of 32768 to 65535 is a long in C, whose value is the 16
-    // bits' own: computed from a difference, or into a narrow place, the
-    // value stays in them; into a wide place otherwise it is the long.
-    const Class c = (a == kL || b == kL) && wide && !wrapped ? kL : kW;
-    return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : v, c, OtherRange(c, l.range, op, r.range), wrapped);
+    // bits' own: the value stays in them wherever it goes, a Word.
+    return Made(l, op, r, bitwise ? BoardBitwise(l, op, r) : v, kW, OtherRange(kW, l.range, op, r.range), wrapped);
   }
   if (a == kI && b == kI) {
     if (IsSum(op) && !Fits(whole, kI))
@@ -499,6 +499,12 @@ std::vector<Expression> NestedExpressions() {
   return all;
 }
 
+// An expression built alike for a narrow and a wide place, kept where both give a value.
+void AddBuilt(std::vector<Expression>& all, const std::function<Node(bool wide)>& built) {
+  const Node narrow = built(false), wide = built(true);
+  if (narrow.ok && wide.ok) all.push_back({wide.text, wide.usesTimer, narrow, wide});
+}
+
 // A wrapped difference beside values a wide place keeps the carry of, on
 // either side of every operator, and carried on through every operator
 // into a sum with one: what is computed from it stays in the 16 bits.
@@ -549,6 +555,23 @@ std::vector<Expression> WrappedBesideCarriedExpressions() {
       }
     }
   }
+  // What keeps its carry at the head of a chain of And, Or and Xor, which
+  // BrisBASIC reads in order, C by its ranks: the chain as a narrow place
+  // computes it beside the difference.
+  const struct {
+    const char *first, *a, *second, *b;
+  } kChains[] = {{"Or", "1", "And", "2"}, {"Xor", "1", "And", "2"}, {"Or", "16", "Xor", "16"}};
+  for (const auto& chain : kChains) {
+    const Node a = Leaf({chain.a, 'c', std::stoll(chain.a)}), b = Leaf({chain.b, 'c', std::stoll(chain.b)});
+    const auto chained = [&](bool wide) {
+      const Node& head = wide ? carried[0].second : carried[0].first;
+      Node n = Apply(Apply(head, chain.first, a, wide), chain.second, b, wide);
+      n.text = Operand(head) + " " + chain.first + " " + chain.a + " " + chain.second + " " + chain.b;
+      return n;
+    };
+    AddBuilt(all, [&](bool wide) { return Apply(chained(wide), "+", wide ? difference.second : difference.first, wide); });
+    AddBuilt(all, [&](bool wide) { return Apply(wide ? difference.second : difference.first, "-", chained(wide), wide); });
+  }
   std::size_t turn = 0;
   for (const auto& b : kBeside) {
     const auto& x = carried[turn++ % std::size(carried)];
@@ -559,6 +582,42 @@ std::vector<Expression> WrappedBesideCarriedExpressions() {
       add(apply(x, "+", inner));
     }
   }
+  return all;
+}
+
+// A Word with a constant of 32768 to 65535 (a long in C) under each of
+// the operators that keep it in 16 bits, on either side, then in a
+// difference and under minus, where a long would go below 0: it is the
+// Word's 16 bits wherever it goes.
+std::vector<Expression> MaskedWordExpressions() {
+  const auto leaf = [](const Term& t) { return Leaf(t); };
+  const Node w1 = leaf({"w1", 'w', 100}), w2 = leaf({"w2", 'w', 50000}), w5 = leaf({"w5", 'w', 40000});
+  std::vector<Expression> all;
+  const auto add = [&](const std::function<Node(bool)>& made) { AddBuilt(all, made); };
+  for (const char* op : {"And", "Or", "Xor", "\\", "Mod"}) {
+    for (const Term& k : {Term{"65535", 'c', 65535}, Term{"&H8000", 'c', 32768}, Term{"40000", 'c', 40000}}) {
+      const auto masked = [&](bool onLeft, bool wide) {
+        return onLeft ? Apply(w5, op, leaf(k), wide) : Apply(leaf(k), op, w2, wide);
+      };
+      for (const bool onLeft : {true, false}) {
+        add([&](bool wide) { return Apply(masked(onLeft, wide), "-", w2, wide); });
+        add([&](bool wide) { return Apply(w1, "-", masked(onLeft, wide), wide); });
+        add([&](bool wide) { return Negated(masked(onLeft, wide)); });
+      }
+    }
+  }
+  return all;
+}
+
+// Values a wide place keeps the carry of, whose low byte, truth and 16 bits
+// are not those a narrow place computes: each goes into every consumer.
+std::vector<Expression> CarryShowingExpressions() {
+  const Node w2 = Leaf({"w2", 'w', 50000}), w5 = Leaf({"w5", 'w', 40000});
+  const auto sum = [&](bool wide) { return Apply(w5, "+", w2, wide); };
+  std::vector<Expression> all;
+  AddBuilt(all, [&](bool wide) { return Apply(sum(wide), "\\", Leaf({"3", 'c', 3}), wide); });
+  AddBuilt(all, [&](bool wide) { return Apply(sum(wide), "\\", Leaf({"65536", 'c', 65536}), wide); });
+  AddBuilt(all, [&](bool wide) { return Apply(sum(wide), ">>", Leaf({"16", 'c', 16}), wide); });
   return all;
 }
 
@@ -593,9 +652,26 @@ struct Program {
   std::vector<hostrun::AdcValues> adc;  // what the analog inputs read
 };
 
-constexpr int kConsumers = 27;
-// The consumers of a call's value: a persistent variable (25, 26) takes none.
-constexpr int kCallConsumers = 25;
+constexpr int kConsumers = 32;
+// The consumers of a call's value: a persistent variable (27 to 31) takes none.
+constexpr int kCallConsumers = 27;
+
+// The persistent variables, consumers 27 to 31: each stores the value as the
+// variable its plain type names does, read back through one. A
+// PersistentFloat takes no integer value but a constant: the value goes in
+// through a float operation, whose operands its place reads.
+struct PersistentPlace {
+  const char* name;  // as kDeclarations declares it
+  const char* what;
+  const char* readBack;  // the variable of its plain type it is read back through
+  int address;           // of its first byte
+  char kind;             // b Byte, i Integer, l Long, d DWord, f Float
+};
+const PersistentPlace kPersistentPlaces[] = {
+    {"pb", "a PersistentByte", "rb", 0, 'b'},  {"pn", "a PersistentInteger", "ri", 1, 'i'},
+    {"pl", "a PersistentLong", "rl", 3, 'l'},  {"pd", "a PersistentDWord", "rd", 7, 'd'},
+    {"pf", "a PersistentFloat", "rf", 11, 'f'},
+};
 
 // The statements of expression `e` into consumer `k`, checked in the program
 // (a mismatch calls Fail with the check's number) or by the record.
@@ -697,17 +773,38 @@ void AddCheck(Program& p, const Expression& e, int k) {
       what = "a Boolean argument";
       check("TakeB(" + e.text + ")", "rg", e.wide.value != 0 ? "True" : "False");
       break;
+    case 24:
+      what = "a comparison into a Byte";
+      check("rb = (" + compared + " = " + wideValue + ")", "rb", "1");
+      break;
     case 25:
-    case 26: {
-      // A persistent variable is a narrow place as its plain type is; the run records each byte it stores.
-      const bool byte = k == 25;
-      what = byte ? "a PersistentByte" : "a PersistentInteger";
+      what = "a condition of its own";
+      check("rg = False\n    If " + e.text + " Then rg = True", "rg", e.wide.value != 0 ? "True" : "False");
+      break;
+    case 27: case 28: case 29: case 30: case 31: {
+      // A persistent variable is the place its plain type is, narrow or wide;
+      // the run records each byte it stores.
+      const PersistentPlace& place = kPersistentPlaces[k - 27];
+      what = place.what;
+      const bool isFloat = place.kind == 'f';
+      const int bytes = place.kind == 'b' ? 1 : place.kind == 'i' ? 2 : 4;
+      const std::string stored = place.kind == 'b'   ? narrow(8, false)
+                                 : place.kind == 'i' ? narrow(16, true)
+                                 : isFloat           ? FloatText(e.wide.value)
+                                                     : wide(32, place.kind == 'l');
+      const std::string value = isFloat ? "(" + e.text + ") * 1.0" : e.text;
       // It is read back through a variable: a comparison takes no persistent operand.
-      check((byte ? "pb = " : "pn = ") + e.text + (byte ? "\n    rb = pb" : "\n    ri = pn"), byte ? "rb" : "ri",
-            byte ? narrow(8, false) : narrow(16, true));
-      const auto stored = static_cast<std::uint64_t>(e.narrow.value);
-      p.expected.push_back(byte ? "poke 0: " + std::to_string(stored & 0xFF) : "poke 1: " + std::to_string(stored & 0xFF));
-      if (!byte) p.expected.push_back("poke 2: " + std::to_string((stored >> 8) & 0xFF));
+      check(std::string(place.name) + " = " + value + "\n    " + place.readBack + " = " + place.name, place.readBack,
+            stored);
+      std::uint64_t bits = static_cast<std::uint64_t>(bytes == 4 ? e.wide.value : e.narrow.value);
+      if (isFloat) {
+        const float f = static_cast<float>(e.wide.value);
+        std::uint32_t fb;
+        std::memcpy(&fb, &f, sizeof fb);
+        bits = fb;
+      }
+      for (int i = 0; i < bytes; ++i)
+        p.expected.push_back("poke " + std::to_string(place.address + i) + ": " + std::to_string((bits >> (8 * i)) & 0xFF));
       break;
     }
     default:
@@ -806,9 +903,18 @@ const std::vector<Program>& TablePrograms() {
     for (Expression& e : NestedExpressions()) generated.push_back(std::move(e));
     for (std::size_t j = 0; j < generated.size(); ++j)
       table.push_back({generated[j], {static_cast<int>(j % kConsumers), kWide[j % std::size(kWide)]}});
-    // Into a Long, a comparison, debugout and one more wide place each.
+    // Into a Long, a comparison, debugout and one more wide place each (a
+    // masked Word into one more place as well).
     const std::vector<Expression> wrapped = WrappedBesideCarriedExpressions();
     for (std::size_t j = 0; j < wrapped.size(); ++j) table.push_back({wrapped[j], {4, 12, 17, kWide[j % std::size(kWide)]}});
+    for (const Expression& e : CarryShowingExpressions()) {
+      std::vector<int> every(kConsumers);
+      std::iota(every.begin(), every.end(), 0);
+      table.push_back({e, every});
+    }
+    const std::vector<Expression> masked = MaskedWordExpressions();
+    for (std::size_t j = 0; j < masked.size(); ++j)
+      table.push_back({masked[j], {4, 12, 17, kWide[j % std::size(kWide)], static_cast<int>(j % kConsumers)}});
     return Gathered(table, Program());
   }();
   return programs;
@@ -1138,6 +1244,22 @@ const FormCase kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits[] = {
 INSTANTIATE_TEST_SUITE_P(AWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits, IntegerValues,
                          ::testing::ValuesIn(kAWordsDifferenceAndWhatIsComputedFromItStayInSixteenBits), FormName);
 
+// A Word with a constant of 32768 to 65535 is a Word wherever it goes: a
+// mask that changes no bit leaves the value the Word's own.
+const FormCase kAMaskedWordIsAWordWhereverItGoes[] = {
+      {"And &HFFFF minus a Word into a Long", "    w = 500\n    t0 = 65000\n    r = (w And &HFFFF) - t0\n    debugout r",
+       {LongRecord(1, 1036)}},
+      {"And &HFFFF minus a Word compared",
+       "    w = 500\n    t0 = 65000\n    If (w And &HFFFF) - t0 > 1000 Then r = 1\n    debugout r", {LongRecord(1, 1)}},
+      {"And &HFF00 minus a constant", "    w = 0\n    r = (w And &HFF00) - 1000\n    debugout r", {LongRecord(1, 64536)}},
+      {"minus a Word And &HFFFF", "    r = -(w1 And &HFFFF)\n    debugout r", {LongRecord(1, 25536)}},
+      {"Mod 60000 minus a Word", "    w = 29900\n    r = (w Mod 60000) - w2\n    debugout r", {LongRecord(1, 65436)}},
+      {"divided by 40000 minus a constant into a DWord", "    d = (w \\ 40000) - 2\n    debugout d",
+       {LongRecord(1, 65535)}},
+};
+INSTANTIATE_TEST_SUITE_P(AMaskedWordIsAWordWhereverItGoes, IntegerValues,
+                         ::testing::ValuesIn(kAMaskedWordIsAWordWhereverItGoes), FormName);
+
 // An And, Or or Xor with a constant goes into a narrower place as the board
 // narrows it; the chip's C compiler refuses the constant bits it folds
 // narrowed implicitly.
@@ -1219,12 +1341,15 @@ const std::string everySecond[] = {
       body("    PAUSE 400\n    Do While TIMER - t0 < 800\n        PAUSE 10\n    Loop\n    count = 3\n"),
       body("    PAUSE 400\n    Do While elapsed < 800\n        PAUSE 10\n        elapsed = TIMER - t0\n    Loop\n"
            "    count = 3\n"),
+      body("    Do While count < 3\n        If (TIMER And &HFFFF) - t0 >= 300 Then\n            t0 = TIMER\n"
+           "            count += 1\n        End If\n        PAUSE 10\n    Loop\n"),
   };
 const FormCase kElapsedTimeRunsAcrossTheTimersWrap[] = {
       {"in place, in an If", everySecond[0].c_str(), {"debug: 1 3"}, kDeclared},
       {"through a Word, in an If", everySecond[1].c_str(), {"debug: 1 3"}, kDeclared},
       {"in place, in a Do While", everySecond[2].c_str(), {"debug: 1 3"}, kDeclared},
       {"through a Word, in a Do While", everySecond[3].c_str(), {"debug: 1 3"}, kDeclared},
+      {"masked, in an If", everySecond[4].c_str(), {"debug: 1 3"}, kDeclared},
 };
 INSTANTIATE_TEST_SUITE_P(ElapsedTimeRunsAcrossTheTimersWrap, IntegerValues,
                          ::testing::ValuesIn(kElapsedTimeRunsAcrossTheTimersWrap), FormName);
