@@ -34,9 +34,13 @@
 // - a signed value that may be negative beside a Word is taken in long, and
 //   beside a DWord by the run-time's routines of mixed signs (below).
 // The wide places, which take a sum or product whole: a Long, DWord or Float
-// variable, parameter or Function value, a comparison wherever it stands,
-// an If's or Do's condition, a Select, a run-time routine's argument, a
-// display and a debug item in decimal. Every other place is narrow.
+// variable (persistent or not), array element, parameter, Function value or
+// For counter (its start, end and step); a Boolean or Bit; a comparison
+// wherever it stands; an If's, ElseIf's or Do's condition; a Select; a
+// run-time routine's argument (a module method's, a System function's or a
+// System statement's); a display and a debug item in decimal. Every other
+// place is narrow: a Byte, Short, Integer or Word (persistent or not), an
+// index, a bus item, a display or debug item in hexadecimal or binary.
 #pragma once
 #include <cstdint>
 #include <string>
