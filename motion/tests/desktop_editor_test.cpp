@@ -318,6 +318,7 @@ TEST_F(EditorDesktopTest, FilesSentToTheModulesRunUnderABoxAboveTheDialog) {
   ASSERT_TRUE(match);
   ClickIn(*match, kBrowseX, kBrowseY);
   ASSERT_TRUE(session_.AnswerFileDialog(kFolderDialog, frames, kWindowLimit));
+  ASSERT_TRUE(session_.Activate(*match));
   ClickIn(*match, kFirstFileX, kFirstFileY);
   ASSERT_TRUE(session_.Key("ctrl+a"));
   ClickIn(*match, kFirstSlotX, kFirstSlotY);

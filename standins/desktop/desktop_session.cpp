@@ -329,7 +329,7 @@ DesktopSession::DesktopSession(const Options& options) {
     error_.clear();
     if (!StartServer(options.screen, attempt)) return;
     SetEnvironment("DISPLAY", display_.c_str());
-    ready_ = StartWindowManager() && TurnKeyRepeatOff();
+    ready_ = TakeTheKeyboardMap() && StartWindowManager() && TurnKeyRepeatOff();
     if (!ready_) {
       error_ += "\nXvfb: " + ReadFile(root_ + "Xvfb.log");
       EndGroup(windowManager_);
@@ -373,9 +373,11 @@ bool DesktopSession::StartServer(const std::string& screen, int attempt) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) break;
     constexpr int kReadyFd = 9;
-    // Asked to end, a dying test's server removes its lock, and its number is free again.
+    // Asked to end, a dying test's server removes its lock, and its number is
+    // free again. It keeps what was set (the keyboard's map among it) while no
+    // program is connected, as before the window manager comes: -noreset.
     const pid_t pid = StartChild({{"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-nolisten", "tcp",
-                                   "-displayfd", std::to_string(kReadyFd)},
+                                   "-noreset", "-displayfd", std::to_string(kReadyFd)},
                                   "", log, ready[1], kReadyFd, SIGTERM});
     ::close(ready[1]);
     if (pid < 0) {
@@ -406,6 +408,21 @@ bool DesktopSession::StartServer(const std::string& screen, int attempt) {
   ::close(log);
   if (error_.empty()) error_ = "no free display for Xvfb; see " + root_ + "Xvfb.log";
   return false;
+}
+
+// The server's keyboard takes the map of the device that last typed; the keys
+// of the test come from another device (XTest) than the server's own, so the
+// first of them changes the map, and every program connected hears of it. The
+// window manager then takes its key bindings again, one by one, and a key
+// pressed meanwhile (the Alt+F4 right after a first typed text, on a busy
+// machine) passes its binding by and reaches the window instead. One key typed
+// before any program connects makes the change while nobody listens.
+bool DesktopSession::TakeTheKeyboardMap() {
+  if (!Tool({"key", "shift"}).Ok()) {
+    error_ = "cannot type on the display " + display_ + " (is xdotool installed? scripts/deps.sh)";
+    return false;
+  }
+  return true;
 }
 
 // No key repeats by itself: a key held past the repeat delay by a busy

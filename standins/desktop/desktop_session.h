@@ -135,6 +135,7 @@ class DesktopSession {
 
  private:
   bool StartServer(const std::string& screen, int attempt);
+  bool TakeTheKeyboardMap();
   bool StartWindowManager();
   bool TurnKeyRepeatOff();
   void SetEnvironment(const std::string& name, const char* value);

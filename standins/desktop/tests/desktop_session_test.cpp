@@ -103,6 +103,27 @@ TEST(DesktopSessionTest, KeysDoNotRepeatByThemselves) {
   XCloseDisplay(display);
 }
 
+// The keys of a test change nothing of the keyboard that the programs and the
+// window manager know: a change would make the window manager take its key
+// bindings (Alt+F4) again, and a key pressed meanwhile would reach no binding.
+TEST(DesktopSessionTest, KeysLeaveTheKeyboardMapAsTheWindowManagerFoundIt) {
+  DesktopSession session(Shots());
+  ASSERT_TRUE(session.Ready()) << session.Error();
+  // A client of the core protocol, as the window manager is: it hears of a change as MappingNotify.
+  XkbIgnoreExtension(True);
+  Display* display = XOpenDisplay(session.Display().c_str());
+  XkbIgnoreExtension(False);
+  ASSERT_NE(display, nullptr);
+  XSync(display, False);
+  ASSERT_TRUE(session.Type("' edit"));
+  ASSERT_TRUE(session.Key("alt+F4"));
+  XSync(display, False);
+  int changes = 0;
+  for (XEvent event; XCheckTypedEvent(display, MappingNotify, &event);) ++changes;
+  EXPECT_EQ(changes, 0);
+  XCloseDisplay(display);
+}
+
 // A test that dies (Ctrl+C, a time limit) takes its X server, its window
 // manager and the programs it started with it: none runs on for nobody.
 TEST(DesktopSessionTest, ATestThatDiesTakesItsServerWindowManagerAndProgramsWithIt) {

@@ -168,6 +168,7 @@ TEST_F(DialogsDesktopTest, GoToLineRefusesAComposedLetter) {
   ASSERT_TRUE(session_.Key("ctrl+g"));
   const std::optional<WindowId> dialog = session_.WaitForWindow("^Go To Line$", kWindowLimit);
   ASSERT_TRUE(dialog) << session_.Screenshot("goto_no_dialog");
+  ASSERT_TRUE(session_.Activate(*dialog));
   ASSERT_TRUE(session_.Type("1"));
   ASSERT_TRUE(session_.Key("dead_acute"));
   ASSERT_TRUE(session_.Key("e"));
@@ -195,6 +196,7 @@ TEST_F(DialogsDesktopTest, PrintSetupAndPrinterFontDialogs) {
   const std::optional<WindowId> setup = session_.WaitForWindow("^Print Setup$", kWindowLimit);
   ASSERT_TRUE(setup) << session_.Screenshot("print_setup_none");
   session_.Screenshot("print_setup");
+  ASSERT_TRUE(session_.Activate(*setup));
   ASSERT_TRUE(session_.Key("Return"));  // OK
   EXPECT_TRUE(session_.WaitForNoWindow("^Print Setup$", kWindowLimit)) << session_.Screenshot("print_setup_stays");
 
@@ -204,6 +206,7 @@ TEST_F(DialogsDesktopTest, PrintSetupAndPrinterFontDialogs) {
   const std::optional<WindowId> fonts = session_.WaitForWindow("^Printer Font Setup$", kWindowLimit);
   ASSERT_TRUE(fonts) << session_.Screenshot("printer_font_none");
   session_.Screenshot("printer_font");
+  ASSERT_TRUE(session_.Activate(*fonts));
   ASSERT_TRUE(session_.Key("Escape"));
   EXPECT_TRUE(session_.WaitForNoWindow("^Printer Font Setup$", kWindowLimit));
 }
@@ -303,6 +306,7 @@ TEST_F(DialogsDesktopTest, F1ShowsTheHelpPage) {
   // The contents' first link leads to the statements further down.
   ASSERT_TRUE(session_.Click(*help, kHelpStatementsLink.x, kHelpStatementsLink.y));
   session_.Screenshot("help_statements");
+  ASSERT_TRUE(session_.Activate(*help));  // the window manager closes the active window
   ASSERT_TRUE(session_.Key("alt+F4"));
   EXPECT_TRUE(session_.WaitForNoWindow("^BrisBASIC Studio2 Help$", kWindowLimit));
 }

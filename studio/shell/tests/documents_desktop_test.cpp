@@ -512,6 +512,7 @@ TEST_F(DocumentsDesktopTest, ReplaceAllInALongSourceShowsThatItWorksAndIsOneUndo
   ASSERT_TRUE(box) << "no sign of the work: " << session_.Screenshot("long_replace_no_box");
   session_.Screenshot("long_replace_box");
   ASSERT_TRUE(session_.WaitForNoWindow(kBoxTitle, kStartLimit)) << session_.Screenshot("long_replace_box_stays");
+  ASSERT_TRUE(session_.Activate(*dialog));
   ASSERT_TRUE(session_.Key("Escape"));
   ASSERT_TRUE(session_.WaitForNoWindow("^Replace$", kWindowLimit));
   ASSERT_TRUE(session_.Activate(frame));
