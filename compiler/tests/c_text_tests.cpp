@@ -352,8 +352,10 @@ TEST(Names, LabelsNamedWithWordsOfCAreRefusedAtTheirLine) {
                             "  goto " + word, "End Sub"}));
     EXPECT_EQ(p.c.run.err, p.Errors({{5, "'" + word + "' is a name of C or of the run-time!"}}));
   }
-  CompiledProgram kept(CrLf({"Dim k As Byte", "Sub Main()", "  goto hour", "main:", "  k = 1", "hour:",
-                             "  SERIN 2, BAUD4800, 500 | main, [k]", "End Sub"}));
+  // Words C's library gives a meaning are labels like any other (main is the
+  // program's Main, a routine, which no label may be named after).
+  CompiledProgram kept(CrLf({"Dim k As Byte", "Sub Main()", "  goto hour", "strlen:", "  k = 1", "hour:",
+                             "  SERIN 2, BAUD4800, 500 | strlen, [k]", "End Sub"}));
   EXPECT_EQ(kept.c.run.err, kept.Errors({}));
   EXPECT_EQ(hostrun::StrictCompileErrors(kept.c.cText()), "");
 }
