@@ -353,6 +353,17 @@ TEST(Calls, AConstantPastItsParametersTypeIsRefusedInEveryCallForm) {
   EXPECT_EQ(p.c.run.err, p.Errors(errors)) << places;
 }
 
+// The program compiles without a word and its run on the chip records
+// `record`, line for line.
+void ExpectRecordOnTheChip(const std::string& source, const std::vector<std::string>& record) {
+  CompiledProgram p(source);
+  ASSERT_EQ(p.c.run.err, p.Errors({}));
+  hostrun::Scenario scenario;
+  scenario.expected = record;
+  EXPECT_EQ(hostrun::CompareRecord(record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())), "")
+      << p.c.cText();
+}
+
 // A truth value's parameter takes a constant as a Boolean or Bit variable
 // stores it: on is 1, whatever its low byte.
 TEST(Calls, AConstantGoesIntoATruthParameterAsATruthValue) {
@@ -384,12 +395,7 @@ TEST(Calls, AValueGoesIntoARoutinesTruthParameterAsATruthValue) {
   const std::string source = "Peripheral lcd As Lcd @ 2\nDim w As Word, k As Long, lit As Bit\n"
                              "Sub Light(ByVal b As Bit)\n    lit = b\n    debugout lit\nEnd Sub\n"
                              "Sub Main()\n" + body + "End Sub\n";
-  CompiledProgram p(source);
-  ASSERT_EQ(p.c.run.err, p.Errors({}));
-  hostrun::Scenario scenario;
-  scenario.expected = record;
-  EXPECT_EQ(hostrun::CompareRecord(record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())), "")
-      << p.c.cText();
+  ExpectRecordOnTheChip(source, record);
 }
 
 // A System statement's argument goes to its run-time routine whole, as a
@@ -426,12 +432,7 @@ TEST(Calls, AStatementTakesItsArgumentsWholeAsEveryRunTimeRoutine) {
   }
   const std::string source = "Dim m As Word, e As Word, t As Word\n"
                              "Sub Main()\n    m = 40000\n    e = 30000\n" + body + "End Sub\n";
-  CompiledProgram p(source);
-  ASSERT_EQ(p.c.run.err, p.Errors({}));
-  hostrun::Scenario scenario;
-  scenario.expected = record;
-  EXPECT_EQ(hostrun::CompareRecord(record, hostrun::RunOnHost(source, p.c.cText(), scenario, p.c.scratch.Dir())), "")
-      << p.c.cText();
+  ExpectRecordOnTheChip(source, record);
 }
 
 // An option list's item given without its brackets is no routine's argument:
