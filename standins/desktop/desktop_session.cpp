@@ -506,6 +506,16 @@ std::vector<WindowId> DesktopSession::FindWindows(const std::string& titlePatter
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) out.push_back(std::stoul(line));
   }
+  if (out.empty()) return out;
+  // A start-up logo without a title of its own shows the program's name, the
+  // title of the program's message boxes too; no test means the logo.
+  const XQuestion x(display_);
+  if (!x.Ok()) return out;
+  const WindowId logo = static_cast<WindowId>(x.Name("_NET_WM_WINDOW_TYPE_SPLASH"));
+  std::erase_if(out, [&](WindowId window) {
+    const std::optional<std::vector<WindowId>> types = x.Ids(window, "_NET_WM_WINDOW_TYPE");
+    return types && std::find(types->begin(), types->end(), logo) != types->end();
+  });
   return out;
 }
 

@@ -85,7 +85,8 @@ class DesktopSession {
   // Ends one program (its whole group) and reaps it.
   void Stop(pid_t pid);
 
-  // Visible windows whose title matches the regular expression.
+  // Visible windows whose title matches the regular expression; a start-up
+  // logo (a splash window) is never one of them.
   std::vector<WindowId> FindWindows(const std::string& titlePattern) const;
   std::optional<WindowId> WaitForWindow(const std::string& titlePattern, std::chrono::milliseconds limit) const;
   bool WaitForNoWindow(const std::string& titlePattern, std::chrono::milliseconds limit) const;

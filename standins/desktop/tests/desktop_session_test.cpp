@@ -19,6 +19,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 
 namespace desktop::testing {
 namespace {
@@ -121,6 +122,39 @@ TEST(DesktopSessionTest, KeysLeaveTheKeyboardMapAsTheWindowManagerFoundIt) {
   int changes = 0;
   for (XEvent event; XCheckTypedEvent(display, MappingNotify, &event);) ++changes;
   EXPECT_EQ(changes, 0);
+  XCloseDisplay(display);
+}
+
+// A program's start-up logo takes the program's name when it has no title of
+// its own, which is also the title of the program's message boxes: a test
+// that waits for a box finds the box, never the logo shown beside it.
+TEST(DesktopSessionTest, AWindowSoughtByTitleIsNeverAStartUpLogo) {
+  DesktopSession session(Shots());
+  ASSERT_TRUE(session.Ready()) << session.Error();
+  Display* display = XOpenDisplay(session.Display().c_str());
+  ASSERT_NE(display, nullptr);
+  const auto show = [&](const char* type) {
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+    XStoreName(display, window, "Logo and Box");
+    const Atom kind = XInternAtom(display, type, False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&kind), 1);
+    XMapWindow(display, window);
+    return window;
+  };
+  const Window logo = show("_NET_WM_WINDOW_TYPE_SPLASH");
+  const Window box = show("_NET_WM_WINDOW_TYPE_DIALOG");
+  XSync(display, False);
+  const auto viewable = [&](Window window) {
+    XWindowAttributes seen{};
+    return XGetWindowAttributes(display, window, &seen) && seen.map_state == IsViewable;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return viewable(logo) && viewable(box); }, 10s));
+  EXPECT_EQ(session.FindWindows("^Logo and Box$"), std::vector<WindowId>{box});
+  EXPECT_EQ(session.WaitForWindow("^Logo and Box$", 10s), std::optional<WindowId>(box));
+  XDestroyWindow(display, box);
+  XSync(display, False);
+  EXPECT_TRUE(session.WaitForNoWindow("^Logo and Box$", 10s)) << "the logo was taken for a box";
   XCloseDisplay(display);
 }
 

@@ -329,7 +329,9 @@ class FrontDocumentDesktopTest : public IdeDesktopTest, public ::testing::WithPa
     ASSERT_TRUE(session_.Type(path));
     ASSERT_TRUE(session_.Key("Return"));
     // The name's completion list, when it came up, takes the first Return.
-    if (!session_.WaitForNoWindow("^Open$", 5s)) ASSERT_TRUE(session_.Key("Return"));
+    if (!session_.WaitForNoWindow("^Open$", 5s)) {
+      ASSERT_TRUE(session_.Key("Return"));
+    }
     ASSERT_TRUE(session_.WaitForNoWindow("^Open$", kWindowLimit)) << session_.Screenshot("front-open-dialog-stays");
   }
   // Window > Windows..., the first window of the list, Activate.

@@ -249,12 +249,16 @@ TEST_F(DialogsDesktopTest, ReturnInPreferenceSetupIsOk) {
     const std::size_t before = Settings().find("Max Line=");
     const std::optional<WindowId> dialog = OpenPreferenceSetup();
     ASSERT_TRUE(dialog);
-    if (std::string(place) == "tab_size_field") ASSERT_TRUE(session_.Click(*dialog, kTabSizeField.x, kTabSizeField.y));
+    if (std::string(place) == "tab_size_field") {
+      ASSERT_TRUE(session_.Click(*dialog, kTabSizeField.x, kTabSizeField.y));
+    }
     session_.Screenshot(std::string("preference_return_") + place);
     ASSERT_TRUE(session_.Key("Return"));
     EXPECT_TRUE(session_.WaitForNoWindow("^Preference Setup$", kWindowLimit))
         << session_.Screenshot(std::string("preference_stays_") + place);
-    if (before == std::string::npos) EXPECT_TRUE(WaitUntil([&] { return Settings().find("Max Line=10000") != std::string::npos; }, 10s)) << Settings();
+    if (before == std::string::npos) {
+      EXPECT_TRUE(WaitUntil([&] { return Settings().find("Max Line=10000") != std::string::npos; }, 10s)) << Settings();
+    }
     session_.Key("Escape");  // a dialog that stayed
   }
 }

@@ -56,7 +56,9 @@ class DocumentsDesktopTest : public ::testing::Test {
     EXPECT_GT(ide_, 0);
     const std::optional<WindowId> frame = session_.WaitForWindow(kFrameTitle, kStartLimit);
     EXPECT_TRUE(frame) << ReadFile(session_.LogOf(name));
-    if (frame) EXPECT_TRUE(session_.Activate(*frame));
+    if (frame) {
+      EXPECT_TRUE(session_.Activate(*frame));
+    }
     return frame.value_or(0);
   }
   // A line typed at the top of the document in front and saved: `path` holds it.
